@@ -1,0 +1,1 @@
+#include "protocol/plan_templates.h"

@@ -1,0 +1,1 @@
+#include "protocol/playback_relay.h"

@@ -1,0 +1,48 @@
+#include "util/log.h"
+
+#include <QMutex>
+
+#include <cstdio>
+
+namespace fc::log {
+
+namespace {
+QMutex g_mutex;
+LogCapture* g_capture = nullptr;
+} // namespace
+
+void line(const QString& text)
+{
+    QMutexLocker lock(&g_mutex);
+    if (g_capture) {
+        g_capture->m_lines.append(text);
+        return;
+    }
+    const QByteArray bytes = text.toUtf8();
+    std::fprintf(stderr, "%s\n", bytes.constData());
+}
+
+LogCapture::LogCapture()
+{
+    QMutexLocker lock(&g_mutex);
+    m_previous = g_capture;
+    g_capture = this;
+}
+
+LogCapture::~LogCapture()
+{
+    QMutexLocker lock(&g_mutex);
+    g_capture = m_previous;
+}
+
+QStringList LogCapture::withTag(const QString& tag) const
+{
+    QStringList out;
+    for (const auto& entry : m_lines) {
+        if (entry.startsWith(tag))
+            out.append(entry);
+    }
+    return out;
+}
+
+} // namespace fc::log

@@ -1,0 +1,3 @@
+#include "protocol/protocol.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,18 @@
+// Shared main() of every test binary: a headless Qt application around GoogleTest.
+//
+// gtest_discover_tests runs the binaries at build time without the tests' environment,
+// so the headless defaults are set here when the caller has not chosen otherwise.
+#include <QCoreApplication>
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
