@@ -1,3 +1,0 @@
-# Files of src/state, compiled into fc_core.
-target_sources(fc_core PRIVATE
-)
