@@ -171,7 +171,7 @@ RoundTemplate RoundTemplate::fromJson(const Json& json)
         .defaultBreakFillerVolumePercent = field::optionalInt(json, "defaultBreakFillerVolumePercent"),
         .defaultBreakMode = field::optionalEnum<SpacerMode>(json, "defaultBreakMode"),
         .defaultBreakBeeps = field::optionalInt(json, "defaultBreakBeeps"),
-        .slots = field::requiredList<RoundSlot>(json, "slots"),
+        .slotList = field::requiredList<RoundSlot>(json, "slots"),
         .createdAt = field::requiredInt(json, "createdAt"),
         .updatedAt = field::requiredInt(json, "updatedAt"),
     });
@@ -194,7 +194,7 @@ Json RoundTemplate::toJson() const
     field::put(json, "defaultBreakFillerVolumePercent", m_fields.defaultBreakFillerVolumePercent);
     field::put(json, "defaultBreakMode", m_fields.defaultBreakMode);
     field::put(json, "defaultBreakBeeps", m_fields.defaultBreakBeeps);
-    field::put(json, "slots", m_fields.slots);
+    field::put(json, "slots", m_fields.slotList);
     field::put(json, "createdAt", m_fields.createdAt);
     field::put(json, "updatedAt", m_fields.updatedAt);
     return json;
@@ -333,7 +333,7 @@ SocialTemplate SocialTemplate::fromJson(const Json& json)
         .sortOrder = field::requiredReal(json, "sortOrder"),
         .defaultDurationMs = field::optionalInt(json, "defaultDurationMs"),
         .fadeDurationMs = field::optionalInt(json, "fadeDurationMs"),
-        .slots = field::requiredList<SocialSlot>(json, "slots"),
+        .slotList = field::requiredList<SocialSlot>(json, "slots"),
         .createdAt = field::requiredInt(json, "createdAt"),
         .updatedAt = field::requiredInt(json, "updatedAt"),
     });
@@ -348,7 +348,7 @@ Json SocialTemplate::toJson() const
     field::put(json, "sortOrder", m_fields.sortOrder);
     field::put(json, "defaultDurationMs", m_fields.defaultDurationMs);
     field::put(json, "fadeDurationMs", m_fields.fadeDurationMs);
-    field::put(json, "slots", m_fields.slots);
+    field::put(json, "slots", m_fields.slotList);
     field::put(json, "createdAt", m_fields.createdAt);
     field::put(json, "updatedAt", m_fields.updatedAt);
     return json;

@@ -129,6 +129,7 @@ private:
 };
 
 // A saved round: an ordered list of dances with the round's fade and break settings.
+// The dances travel under "slots"; in code they are slotList, since Qt defines `slots` as a macro.
 class RoundTemplate {
 public:
     struct Fields {
@@ -146,7 +147,7 @@ public:
         std::optional<std::int64_t> defaultBreakFillerVolumePercent = std::nullopt;
         std::optional<SpacerMode> defaultBreakMode = std::nullopt;
         std::optional<std::int64_t> defaultBreakBeeps = std::nullopt;
-        PtrList<RoundSlot> slots = {};
+        PtrList<RoundSlot> slotList = {};
         std::int64_t createdAt = 0;
         std::int64_t updatedAt = 0;
     };
@@ -170,7 +171,7 @@ public:
     const std::optional<std::int64_t>& defaultBreakFillerVolumePercent() const { return m_fields.defaultBreakFillerVolumePercent; }
     const std::optional<SpacerMode>& defaultBreakMode() const { return m_fields.defaultBreakMode; }
     const std::optional<std::int64_t>& defaultBreakBeeps() const { return m_fields.defaultBreakBeeps; }
-    const PtrList<RoundSlot>& slots() const { return m_fields.slots; }
+    const PtrList<RoundSlot>& slotList() const { return m_fields.slotList; }
     std::int64_t createdAt() const { return m_fields.createdAt; }
     std::int64_t updatedAt() const { return m_fields.updatedAt; }
 
@@ -297,7 +298,7 @@ public:
         double sortOrder = 0.0;
         std::optional<std::int64_t> defaultDurationMs = std::nullopt;
         std::optional<std::int64_t> fadeDurationMs = std::nullopt;
-        PtrList<SocialSlot> slots = {};
+        PtrList<SocialSlot> slotList = {};
         std::int64_t createdAt = 0;
         std::int64_t updatedAt = 0;
     };
@@ -313,7 +314,7 @@ public:
     double sortOrder() const { return m_fields.sortOrder; }
     const std::optional<std::int64_t>& defaultDurationMs() const { return m_fields.defaultDurationMs; }
     const std::optional<std::int64_t>& fadeDurationMs() const { return m_fields.fadeDurationMs; }
-    const PtrList<SocialSlot>& slots() const { return m_fields.slots; }
+    const PtrList<SocialSlot>& slotList() const { return m_fields.slotList; }
     std::int64_t createdAt() const { return m_fields.createdAt; }
     std::int64_t updatedAt() const { return m_fields.updatedAt; }
 

@@ -163,7 +163,7 @@ TEST(PlanRecords, RecordsBuiltInCodeWriteTheFixtures)
         .defaultBreakFillerVolumePercent = 40,
         .defaultBreakMode = SpacerMode::clap,
         .defaultBreakBeeps = 3,
-        .slots = {std::make_shared<const RoundSlot>(RoundSlot::Fields{
+        .slotList = {std::make_shared<const RoundSlot>(RoundSlot::Fields{
                       .id = "s1",
                       .templateId = "r1",
                       .position = 1.0,
@@ -223,7 +223,7 @@ TEST(PlanRecords, RecordsBuiltInCodeWriteTheFixtures)
         .sortOrder = 3.0,
         .defaultDurationMs = 90000,
         .fadeDurationMs = 6000,
-        .slots = {std::make_shared<const SocialSlot>(SocialSlot::Fields{
+        .slotList = {std::make_shared<const SocialSlot>(SocialSlot::Fields{
                       .id = "ss1",
                       .templateId = "so1",
                       .position = 1.0,
