@@ -6,4 +6,5 @@ target_sources(fc_protocol PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/playback_relay.h ${CMAKE_CURRENT_LIST_DIR}/playback_relay.cpp
   ${CMAKE_CURRENT_LIST_DIR}/client_messages.h ${CMAKE_CURRENT_LIST_DIR}/client_messages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/server_messages.h ${CMAKE_CURRENT_LIST_DIR}/server_messages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/uuid.h ${CMAKE_CURRENT_LIST_DIR}/uuid.cpp
 )
