@@ -1,0 +1,85 @@
+#pragma once
+// The composition root: made once at start-up and passed down. It owns the time seam, the secure
+// store and every application-wide state holder; services join it as they arrive. Nothing here is
+// global: whoever needs a holder gets it from the context they were given.
+//
+// Holders are made with the context and live as long as it does; the persisted ones start loading
+// their stored entries at that moment.
+
+#include "session/interface_preferences.h"
+#include "session/last_import_folder.h"
+#include "session/navigation_signals.h"
+#include "session/pending_links.h"
+#include "util/clock.h"
+#include "util/secure_store.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace fc {
+
+class AppContext final : public QObject {
+    Q_OBJECT
+public:
+    // Production start-up: the system clock and timers, and the keychain (or, when no keychain
+    // service answers, the in-memory store for this run).
+    static QCoro::Task<std::unique_ptr<AppContext>> create();
+
+    AppContext(std::unique_ptr<Scheduler> scheduler, std::unique_ptr<SecureStore> store, QObject* parent = nullptr);
+    ~AppContext() override;
+
+    Scheduler& scheduler() { return *m_scheduler; }
+    const Clock& clock() const { return m_scheduler->clock(); }
+    SecureStore& secureStore() { return *m_store; }
+
+    // Persisted interface preferences.
+    LibraryTileSizeNotifier& libraryTileSize() { return m_libraryTileSize; }
+    RecentFoldersNotifier& recentFolders() { return m_recentFolders; }
+    RightPaneWidthNotifier& rightPaneWidth() { return m_rightPaneWidth; }
+    HiddenPlaylistIdsNotifier& hiddenAppleMusicPlaylistIds() { return m_hiddenAppleMusicPlaylistIds; }
+    LibraryRowDensityNotifier& libraryRowDensity() { return m_libraryRowDensity; }
+    NowPlayingHintDismissedNotifier& nowPlayingHintDismissed() { return m_nowPlayingHintDismissed; }
+    QueueGestureTipDismissedNotifier& queueGestureTipDismissed() { return m_queueGestureTipDismissed; }
+
+    // Navigation and search signals of this run.
+    RoomDestinationNotifier& roomDestination() { return m_roomDestination; }
+    RoomTabIndex& roomTabIndex() { return m_roomTabIndex; }
+    DesktopPaneIndex& desktopPaneIndex() { return m_desktopPaneIndex; }
+    LibrarySearchActive& librarySearchActive() { return m_librarySearchActive; }
+    LibrarySearchFocusSignal& librarySearchFocusSignal() { return m_librarySearchFocusSignal; }
+    QueuePanelAnchor& queuePanelAnchor() { return m_queuePanelAnchor; }
+
+    // Links from outside and the last import folder.
+    PendingJoinNotifier& pendingJoin() { return m_pendingJoin; }
+    PendingImportUrlNotifier& pendingImportUrl() { return m_pendingImportUrl; }
+    LibraryMountedNotifier& libraryMounted() { return m_libraryMounted; }
+    LastImportFolder& lastImportFolder() { return m_lastImportFolder; }
+
+private:
+    // Declared first so they outlive every holder that reads time or the store.
+    std::unique_ptr<Scheduler> m_scheduler;
+    std::unique_ptr<SecureStore> m_store;
+
+    LibraryTileSizeNotifier m_libraryTileSize;
+    RecentFoldersNotifier m_recentFolders;
+    RightPaneWidthNotifier m_rightPaneWidth;
+    HiddenPlaylistIdsNotifier m_hiddenAppleMusicPlaylistIds;
+    LibraryRowDensityNotifier m_libraryRowDensity;
+    DismissedFlagNotifier m_nowPlayingHintDismissed;
+    DismissedFlagNotifier m_queueGestureTipDismissed;
+
+    RoomDestinationNotifier m_roomDestination;
+    RoomTabIndex m_roomTabIndex;
+    DesktopPaneIndex m_desktopPaneIndex;
+    LibrarySearchActive m_librarySearchActive;
+    LibrarySearchFocusSignal m_librarySearchFocusSignal;
+    QueuePanelAnchor m_queuePanelAnchor;
+
+    PendingJoinNotifier m_pendingJoin;
+    PendingImportUrlNotifier m_pendingImportUrl;
+    LibraryMountedNotifier m_libraryMounted;
+    LastImportFolder m_lastImportFolder;
+};
+
+} // namespace fc
