@@ -10,6 +10,8 @@
 #include "session/last_import_folder.h"
 #include "session/navigation_signals.h"
 #include "session/pending_links.h"
+#include "session/room_notifier.h"
+#include "session/topic_holders.h"
 #include "util/clock.h"
 #include "util/secure_store.h"
 
@@ -32,6 +34,21 @@ public:
     Scheduler& scheduler() { return *m_scheduler; }
     const Clock& clock() const { return m_scheduler->clock(); }
     SecureStore& secureStore() { return *m_store; }
+
+    // The current room, and one holder per server topic.
+    RoomNotifier& room() { return m_room; }
+    LibraryNotifier& library() { return m_library; }
+    PlaylistsNotifier& playlists() { return m_playlists; }
+    RoundsNotifier& rounds() { return m_rounds; }
+    HeatsNotifier& heats() { return m_heats; }
+    SocialsNotifier& socials() { return m_socials; }
+    PlanTemplatesLoadedNotifier& planTemplatesLoaded() { return m_planTemplatesLoaded; }
+    LinkedAccountsNotifier& linkedAccounts() { return m_linkedAccounts; }
+    RoomListNotifier& roomList() { return m_roomList; }
+    RoomPlaybackNotifier& roomPlayback() { return m_roomPlayback; }
+    PlaybackCommandNotifier& playbackCommand() { return m_playbackCommand; }
+    YouTubeBridgeStateNotifier& youtubeBridgeState() { return m_youtubeBridgeState; }
+    AppleMusicBridgeStateNotifier& appleMusicBridgeState() { return m_appleMusicBridgeState; }
 
     // Persisted interface preferences.
     LibraryTileSizeNotifier& libraryTileSize() { return m_libraryTileSize; }
@@ -60,6 +77,20 @@ private:
     // Declared first so they outlive every holder that reads time or the store.
     std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<SecureStore> m_store;
+
+    RoomNotifier m_room;
+    LibraryNotifier m_library;
+    PlaylistsNotifier m_playlists;
+    PlanTemplatesLoadedNotifier m_planTemplatesLoaded;
+    RoundsNotifier m_rounds;
+    HeatsNotifier m_heats;
+    SocialsNotifier m_socials;
+    LinkedAccountsNotifier m_linkedAccounts;
+    RoomListNotifier m_roomList;
+    RoomPlaybackNotifier m_roomPlayback;
+    PlaybackCommandNotifier m_playbackCommand;
+    YouTubeBridgeStateNotifier m_youtubeBridgeState;
+    AppleMusicBridgeStateNotifier m_appleMusicBridgeState;
 
     LibraryTileSizeNotifier m_libraryTileSize;
     RecentFoldersNotifier m_recentFolders;
