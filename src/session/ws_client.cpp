@@ -1,0 +1,319 @@
+#include "session/ws_client.h"
+
+#include "protocol/client_messages.h"
+#include "protocol/server_messages.h"
+#include "util/clock.h"
+#include "util/log.h"
+
+#include <QFuture>
+#include <QStringDecoder>
+#include <QWebSocket>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorosignal.h>
+
+namespace fc {
+
+namespace {
+
+// Wakes the connect() coroutine. A separate object (kept alive by the coroutine) so that the
+// coroutine can resume safely even when the client was destroyed while it waited.
+class ConnectNotifier : public QObject {
+    Q_OBJECT
+signals:
+    void settled();
+};
+
+} // namespace
+
+WsDecodeError::WsDecodeError(const std::string& cause)
+    : std::runtime_error("WsDecodeError: " + cause)
+    , m_cause(cause)
+{
+}
+
+WsConnectError::WsConnectError(const std::string& text, std::optional<QAbstractSocket::SocketError> socketError)
+    : std::runtime_error(text)
+    , m_socketError(socketError)
+{
+}
+
+struct WsClient::ConnectWait {
+    ConnectNotifier notifier;
+    bool settled = false;
+    bool clientGone = false;
+    std::optional<WsConnectError> failure;
+};
+
+struct WsClient::ParseResult {
+    std::optional<protocol::Json> json;
+    std::string error;
+};
+
+namespace {
+
+WsClient::TextParser defaultParser()
+{
+    return [](std::string_view text) { return protocol::field::parse(text); };
+}
+
+} // namespace
+
+WsClient::WsClient(QUrl url, Scheduler& scheduler, QObject* parent)
+    : QObject(parent)
+    , m_url(std::move(url))
+    , m_scheduler(scheduler)
+    , m_parser(defaultParser())
+{
+}
+
+WsClient::~WsClient()
+{
+    if (m_connectWait) {
+        m_connectWait->clientGone = true;
+        settleConnect(WsConnectError("Connection failed: the client was discarded", std::nullopt));
+    }
+    if (m_socket) {
+        // Its last signals must not reach a half-destroyed client.
+        m_socket->disconnect(this);
+        delete m_socket;
+    }
+}
+
+void WsClient::setTextParser(TextParser parser)
+{
+    m_parser = parser ? std::move(parser) : defaultParser();
+}
+
+QCoro::Task<> WsClient::connect()
+{
+    if (m_started || m_closed)
+        throw WsConnectError("Connection failed: the client was already used", std::nullopt);
+    m_started = true;
+
+    auto wait = std::make_shared<ConnectWait>();
+    m_connectWait = wait;
+
+    // No subprotocols, no extra headers; TLS comes from the process's default configuration.
+    m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    QObject::connect(m_socket, &QWebSocket::connected, this, [this] {
+        m_open = true;
+        m_holding = true;
+        settleConnect(std::nullopt);
+    });
+    QObject::connect(m_socket, &QWebSocket::textMessageReceived, this, &WsClient::onText);
+    QObject::connect(m_socket, &QWebSocket::binaryMessageReceived, this, &WsClient::onBinary);
+    QObject::connect(m_socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
+                     &WsClient::onSocketError);
+    QObject::connect(m_socket, &QWebSocket::disconnected, this, &WsClient::onDisconnected);
+
+    m_readyTimer = m_scheduler.singleShot(kReadyLimit, [this] {
+        // The half-open socket is closed; the failure reads as a network time-out.
+        m_closed = true;
+        settleConnect(WsConnectError("Connection timed out: the server was not ready within 10 s",
+                                     QAbstractSocket::SocketTimeoutError));
+        m_socket->abort();
+    });
+    m_socket->open(m_url);
+
+    if (!wait->settled)
+        co_await qCoro(&wait->notifier, &ConnectNotifier::settled);
+
+    // From here `this` may be gone: only `wait` is known to be alive.
+    if (wait->failure)
+        throw *wait->failure;
+    if (wait->clientGone)
+        throw WsConnectError("Connection failed: the client was discarded", std::nullopt);
+
+    // Frames that arrived since the socket became ready wait until the caller, which resumes right
+    // after this returns, has connected to the signals.
+    m_holding = false;
+    QMetaObject::invokeMethod(this, &WsClient::pump, Qt::QueuedConnection);
+}
+
+void WsClient::settleConnect(std::optional<WsConnectError> failure)
+{
+    auto wait = std::move(m_connectWait);
+    m_connectWait.reset();
+    // Cancelled, not destroyed: this may run inside the timer's own callback.
+    if (m_readyTimer)
+        m_readyTimer->cancel();
+    if (!wait || wait->settled)
+        return;
+    wait->settled = true;
+    wait->failure = std::move(failure);
+    emit wait->notifier.settled();
+}
+
+bool WsClient::send(const protocol::ClientToServerMessage& message)
+{
+    return sendJson(message.toJson());
+}
+
+bool WsClient::sendJson(const protocol::Json& value)
+{
+    if (!m_open || m_closed || !m_socket)
+        return false;
+    return sendText(QString::fromStdString(protocol::field::dump(value)));
+}
+
+bool WsClient::sendText(const QString& text)
+{
+    if (m_socket->state() != QAbstractSocket::ConnectedState) {
+        // The socket is already going away; nothing more can be sent on it.
+        m_closed = true;
+        return false;
+    }
+    m_socket->sendTextMessage(text);
+    return true;
+}
+
+void WsClient::close()
+{
+    m_closed = true;
+    if (m_connectWait) {
+        settleConnect(WsConnectError("Connection failed: the client was closed", std::nullopt));
+        if (m_socket)
+            m_socket->abort();
+    } else if (m_socket && m_socket->state() != QAbstractSocket::UnconnectedState) {
+        m_socket->close();
+    }
+    endStream();
+}
+
+void WsClient::onSocketError(QAbstractSocket::SocketError error)
+{
+    const QString reason = m_socket ? m_socket->errorString() : QString();
+    if (!m_open) {
+        m_closed = true;
+        const bool tls = error == QAbstractSocket::SslHandshakeFailedError
+            || error == QAbstractSocket::SslInternalError || error == QAbstractSocket::SslInvalidUserDataError;
+        // Network failures carry a common prefix; TLS failures keep their own text.
+        const QString text = tls ? reason : QStringLiteral("Connection failed: ") + reason;
+        settleConnect(WsConnectError(text.toStdString(), error));
+        return;
+    }
+    enqueue({Item::Kind::Failure, reason});
+}
+
+void WsClient::onDisconnected()
+{
+    m_closed = true;
+    if (!m_open) {
+        settleConnect(WsConnectError("Connection failed: the connection closed before it was ready",
+                                     QAbstractSocket::RemoteHostClosedError));
+        return;
+    }
+    // Frames that arrived before the end are still delivered, then the stream ends.
+    enqueue({Item::Kind::End, {}});
+}
+
+void WsClient::onText(const QString& text)
+{
+    enqueue({Item::Kind::Text, text});
+}
+
+void WsClient::onBinary(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) {
+        // Not delivered; later frames go on normally.
+        log::line(QStringLiteral("[ws] dropped a binary frame that is not valid UTF-8 (%1 bytes)").arg(bytes.size()));
+        return;
+    }
+    enqueue({Item::Kind::Text, std::move(text)});
+}
+
+void WsClient::enqueue(Item item)
+{
+    if (m_ended)
+        return;
+    m_queue.push_back(std::move(item));
+    pump();
+}
+
+void WsClient::pump()
+{
+    if (m_pumping || m_busy || m_holding)
+        return;
+    m_pumping = true;
+    QPointer<WsClient> self(this);
+    while (!m_queue.empty() && !m_ended && !m_busy) {
+        Item item = std::move(m_queue.front());
+        m_queue.pop_front();
+        switch (item.kind) {
+        case Item::Kind::Text:
+            if (item.text.size() < kWorkerThreshold) {
+                deliver(parseFrame(m_parser, item.text));
+            } else {
+                m_busy = true;
+                QtConcurrent::run([parser = m_parser, text = std::move(item.text)] { return parseFrame(parser, text); })
+                    .then(this, [this](ParseResult result) {
+                        m_busy = false;
+                        QPointer<WsClient> alive(this);
+                        deliver(std::move(result));
+                        if (alive)
+                            pump();
+                    });
+            }
+            break;
+        case Item::Kind::Failure:
+            emit failed(item.text);
+            break;
+        case Item::Kind::End:
+            endStream();
+            break;
+        }
+        if (!self)
+            return; // a listener destroyed the client
+    }
+    m_pumping = false;
+}
+
+void WsClient::deliver(ParseResult result)
+{
+    if (m_ended)
+        return; // the stream ended while this frame was being decoded
+    if (!result.json) {
+        emit decodeError(WsDecodeError(result.error));
+        return;
+    }
+    protocol::Ptr<protocol::ServerToClientMessage> message;
+    std::optional<WsDecodeError> failure;
+    try {
+        message = protocol::ServerToClientMessage::fromJson(*result.json);
+    } catch (const std::exception& error) {
+        failure.emplace(error.what());
+    }
+    if (failure)
+        emit decodeError(*failure);
+    else
+        emit messageReceived(std::move(message));
+}
+
+void WsClient::endStream()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_closed = true;
+    m_queue.clear();
+    emit ended();
+}
+
+// Text to a JSON object, on the UI thread or on the worker. Never throws.
+WsClient::ParseResult WsClient::parseFrame(const TextParser& parser, const QString& text)
+{
+    try {
+        protocol::Json value = parser(text.toStdString());
+        protocol::field::requireObject(value, "a server message");
+        return {std::move(value), {}};
+    } catch (const std::exception& error) {
+        return {std::nullopt, error.what()};
+    }
+}
+
+} // namespace fc
+
+#include "ws_client.moc"

@@ -1,0 +1,157 @@
+#pragma once
+// WsClient: one WebSocket connection to the server, for exactly one socket lifetime.
+//
+// Outgoing client messages become JSON text frames; incoming frames become decoded server messages,
+// emitted strictly in arrival order. Frames of 16384 UTF-16 code units or more are parsed (text to
+// JSON) on a worker thread so that a large room frame does not stall the UI; the message reader
+// itself always runs on the UI thread. One decode chain serialises everything: at most one frame is
+// being decoded at a time and a small frame waits for a large one ahead of it.
+//
+// Signals stand for the stream of server messages:
+//   messageReceived  each decoded message
+//   decodeError      a frame that is not JSON, not an object, or not a known message (the
+//                    connection stays open)
+//   failed           a socket failure while open (the session treats it as a drop)
+//   ended            the end of the stream; emitted exactly once, after the frames that arrived
+//                    before the socket's end (or at once on close())
+//
+// Calling order: construct, connect(), connect the signals, any number of send(), close().
+// TLS: the socket takes the process's default QSslConfiguration (trust roots set at start-up).
+
+#include "protocol/json_fields.h"
+
+#include <QAbstractSocket>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+class QWebSocket;
+
+namespace fc::protocol {
+class ClientToServerMessage;
+class ServerToClientMessage;
+} // namespace fc::protocol
+
+namespace fc {
+
+class Scheduler;
+class Timer;
+
+// A frame that could not be decoded. The text form is "WsDecodeError: " followed by the cause.
+class WsDecodeError : public std::runtime_error {
+public:
+    explicit WsDecodeError(const std::string& cause);
+    const std::string& cause() const { return m_cause; }
+    QString text() const { return QString::fromStdString(what()); }
+
+private:
+    std::string m_cause;
+};
+
+// connect() failed: the socket could not be opened, was not ready in time, or the client was
+// closed first. Failures of the network itself read "Connection failed: ..." or "Connection timed
+// out ..." so the session can tell them from TLS and protocol failures by their text.
+class WsConnectError : public std::runtime_error {
+public:
+    WsConnectError(const std::string& text, std::optional<QAbstractSocket::SocketError> socketError);
+    // The socket's error code, none for the ready limit and for a client closed while connecting.
+    std::optional<QAbstractSocket::SocketError> socketError() const { return m_socketError; }
+    QString text() const { return QString::fromStdString(what()); }
+
+private:
+    std::optional<QAbstractSocket::SocketError> m_socketError;
+};
+
+class WsClient : public QObject {
+    Q_OBJECT
+public:
+    // Text to JSON. Called on a worker thread for large frames, so it must be thread-safe.
+    using TextParser = std::function<protocol::Json(std::string_view text)>;
+
+    // Frames of this many UTF-16 code units or more are parsed on the worker.
+    static constexpr qsizetype kWorkerThreshold = 16384;
+    // How long connect() waits for the socket to be ready.
+    static constexpr std::chrono::milliseconds kReadyLimit{10'000};
+
+    // An unconnected client for a "ws" or "wss" address. The scheduler times the ready limit.
+    WsClient(QUrl url, Scheduler& scheduler, QObject* parent = nullptr);
+    ~WsClient() override;
+
+    const QUrl& url() const { return m_url; }
+
+    // Opens the socket and waits until it is ready, at most kReadyLimit. Throws WsConnectError.
+    // A client connects once; it never reopens.
+    QCoro::Task<> connect();
+
+    // Hands the message to the socket as one JSON text frame. False before connect(), after close()
+    // or the socket's end, and when the socket refuses because it is closed (the client then counts
+    // as closed).
+    bool send(const protocol::ClientToServerMessage& message);
+    // The same for an already built JSON value.
+    bool sendJson(const protocol::Json& value);
+
+    // No more sends; closes the socket (close frame) and ends the stream at once unless it has ended.
+    // Frames still being decoded are dropped.
+    void close();
+
+    bool isClosed() const { return m_closed; }
+
+    // Replaces the text parser (by default protocol::field::parse), for a faster decoder or a test.
+    void setTextParser(TextParser parser);
+
+signals:
+    void messageReceived(fc::protocol::Ptr<fc::protocol::ServerToClientMessage> message);
+    void decodeError(const fc::WsDecodeError& error);
+    void failed(const QString& text);
+    void ended();
+
+private:
+    struct ConnectWait;
+    struct ParseResult;
+    // One entry of the decode chain, in arrival order.
+    struct Item {
+        enum class Kind { Text, Failure, End };
+        Kind kind;
+        QString text;
+    };
+
+    static ParseResult parseFrame(const TextParser& parser, const QString& text);
+    void settleConnect(std::optional<WsConnectError> failure);
+    void onText(const QString& text);
+    void onBinary(const QByteArray& bytes);
+    void onSocketError(QAbstractSocket::SocketError error);
+    void onDisconnected();
+    void enqueue(Item item);
+    void pump();
+    void deliver(ParseResult result);
+    void endStream();
+    bool sendText(const QString& text);
+
+    QUrl m_url;
+    Scheduler& m_scheduler;
+    QWebSocket* m_socket = nullptr;
+    std::unique_ptr<Timer> m_readyTimer;
+    std::shared_ptr<ConnectWait> m_connectWait;
+    bool m_started = false;
+    bool m_open = false;      // connect() succeeded
+    bool m_closed = false;    // no more sends
+    bool m_ended = false;     // ended() was emitted
+    bool m_busy = false;      // a frame is being parsed on the worker
+    bool m_pumping = false;
+    bool m_holding = false;   // connected, but connect()'s caller has not resumed yet
+    std::deque<Item> m_queue;
+    TextParser m_parser;
+};
+
+} // namespace fc
