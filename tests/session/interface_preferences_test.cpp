@@ -29,26 +29,20 @@ protected:
 
 // ---- tile size -------------------------------------------------------------------------------
 
-struct TileLoadCase {
-    std::optional<QString> stored;
-    double expected;
-};
-
-class TileSizeLoad : public PreferencesTest, public ::testing::WithParamInterface<TileLoadCase> {};
-
-TEST_P(TileSizeLoad, ClampsUsableTextAndIgnoresTheRest)
+TEST_F(PreferencesTest, StoredTileSizeIsClampedAndUnreadableTextIgnored)
 {
-    if (GetParam().stored)
-        store.preset(prefkey::libraryTileSize, *GetParam().stored);
-    LibraryTileSizeNotifier tile(store);
-    EXPECT_DOUBLE_EQ(tile.value(), GetParam().expected);
+    struct Case {
+        std::optional<QString> stored;
+        double expected;
+    };
+    const Case cases[] = {{"500", 320}, {"12", 96}, {"200.5", 200.5}, {"abc", 168}, {"nan", 168}, {"", 168}, {std::nullopt, 168}};
+    for (const Case& c : cases) {
+        RecordingSecureStore local;
+        if (c.stored)
+            local.preset(prefkey::libraryTileSize, *c.stored);
+        EXPECT_DOUBLE_EQ(LibraryTileSizeNotifier(local).value(), c.expected) << c.stored.value_or("(absent)").toStdString();
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Cases, TileSizeLoad,
-                         ::testing::Values(TileLoadCase{QStringLiteral("500"), 320}, TileLoadCase{QStringLiteral("12"), 96},
-                                           TileLoadCase{QStringLiteral("200.5"), 200.5}, TileLoadCase{QStringLiteral("abc"), 168},
-                                           TileLoadCase{QStringLiteral("nan"), 168}, TileLoadCase{QStringLiteral(""), 168},
-                                           TileLoadCase{std::nullopt, 168}));
 
 TEST_F(PreferencesTest, TileCommitSnapsToAStopWhilePersistKeepsTheSize)
 {
