@@ -216,8 +216,8 @@ HiddenPlaylistIdsNotifier::HiddenPlaylistIdsNotifier(SecureStore& store, QString
         if (text.isEmpty())
             return;
         std::vector<std::string> ids;
-        for (const QString& piece : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            std::string id = piece.toStdString();
+        for (const QString& entry : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            std::string id = entry.toStdString();
             if (std::find(ids.begin(), ids.end(), id) == ids.end())
                 ids.push_back(std::move(id));
         }

@@ -197,7 +197,7 @@ TEST_F(PreferencesTest, PaneWidthLoadsUnclampedButNeverOverTheUsersOwnWidth)
 
 // ---- hidden playlists, row density, dismissed hints ------------------------------------------
 
-TEST_F(PreferencesTest, HiddenIdsDropEmptyPiecesAndStoreOnRealChangesOnly)
+TEST_F(PreferencesTest, HiddenIdsDropEmptyEntriesAndStoreOnRealChangesOnly)
 {
     const QString key = prefkey::hiddenAppleMusicPlaylists;
     store.preset(key, ",a,,b,a,");
