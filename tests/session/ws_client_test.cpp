@@ -297,6 +297,26 @@ TEST_F(WsClientTest, ConnectFailsWhenTheSocketIsNotReadyWithinTenSeconds)
     EXPECT_FALSE(client.send(protocol::Ping()));
 }
 
+TEST_F(WsClientTest, ConnectFailsWhenTheClientIsClosedOrDiscardedWhileConnecting)
+{
+    enum class Stop { Close, Destroy };
+    peer.ws().setUpgradeStalled(true);
+    for (const Stop stop : {Stop::Close, Stop::Destroy}) {
+        SCOPED_TRACE(stop == Stop::Close ? "closed" : "destroyed");
+        QSignalSpy accepted(&peer.ws(), &PeerWsServer::tcpAccepted);
+        auto client = std::make_unique<WsClient>(peer.wsUrl(), system);
+        auto outcome = std::make_shared<ConnectOutcome>();
+        auto task = runConnect(*client, outcome);
+        ASSERT_TRUE(accepted.wait(kWaitMs));
+        if (stop == Stop::Close)
+            client->close();
+        else
+            client.reset();
+        ASSERT_TRUE(waitDone(*outcome));
+        EXPECT_TRUE(outcome->error);
+    }
+}
+
 TEST_F(WsClientTest, ARefusedConnectionFailsWithANetworkFailure)
 {
     QTcpServer probe;
