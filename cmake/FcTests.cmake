@@ -1,11 +1,17 @@
 include(GoogleTest)
 
-# fc_add_test(<name> SOURCES ... LIBS ...): one GoogleTest binary, registered with CTest.
-# Every test binary links fc_test_main, which prepares a headless Qt application.
+# fc_add_test(<name> [WIDGETS] SOURCES ... LIBS ...): one GoogleTest binary, registered with CTest.
+# Every test binary links fc_test_main, which prepares a headless Qt application (a QApplication
+# with WIDGETS, a QCoreApplication otherwise).
 function(fc_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE fc_test_main ${ARG_LIBS} GTest::gtest GTest::gmock)
+  if(ARG_WIDGETS)
+    set(main fc_test_main_widgets)
+  else()
+    set(main fc_test_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${main} ${ARG_LIBS} GTest::gtest GTest::gmock)
   fc_set_warnings(${name})
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60

@@ -1,0 +1,48 @@
+// The Floorcast executable: opens the main window, registers the platform services, then loads the
+// application library and starts it in the window. The host has no logic of its own and never calls
+// into the library beyond starting it.
+#include "main_app_window.h"
+#include "platform_services.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLibrary>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+using StartFunction = void (*)(QWidget* content);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Floorcast"));
+    QApplication::setApplicationName(QStringLiteral("Floorcast"));
+    QApplication::setApplicationVersion(QStringLiteral(FLOORCAST_VERSION));
+    QApplication::setQuitOnLastWindowClosed(true);
+
+    fc::host::MainAppWindow window;
+    fc::host::registerPlatformServices(&app, &window);
+
+    QLibrary library(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("floorcast_app")));
+    library.setLoadHints(QLibrary::ExportExternalSymbolsHint);
+    const auto start = reinterpret_cast<StartFunction>(library.resolve("floorcast_app_start"));
+    if (!start) {
+        std::fprintf(stderr, "[host] cannot start the application library: %s\n", qPrintable(library.errorString()));
+        return 1;
+    }
+    std::fprintf(stderr, "[host] starting the application library\n");
+    start(window.content());
+    window.show();
+
+    // Development aid for smoke tests: close the window after the given number of milliseconds.
+    const int quitAfterMs = qEnvironmentVariableIntValue("FLOORCAST_CLOSE_AFTER_MS");
+    if (quitAfterMs > 0)
+        QTimer::singleShot(quitAfterMs, &window, &QWidget::close);
+
+    return QApplication::exec();
+}
