@@ -1,0 +1,152 @@
+#pragma once
+// The HTTP half of the test peer: a small HTTP/1.1 server on loopback for the REST routes.
+//
+// It runs on a plain QTcpServer (not QHttpServer) so that a route can answer late, never answer, or
+// drop the connection, and so that multipart bodies can be taken apart for the tests. Every request
+// is recorded (method, raw path, query, headers, raw body, multipart parts) before it is answered.
+//
+// Answers come, in this order, from: one-shot answers queued for the route, the route's handler or
+// fixed answer, the built-in routes (bridge tokens, track resolution, releases), and otherwise
+// 404 {"message":"Not found"}. Routes match on the method and the path exactly as it stands on the
+// request line (still percent-encoded, without the query), so tests see which path was really asked.
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <utility>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace fc::test {
+
+using HttpHeaderList = QList<std::pair<QByteArray, QByteArray>>;
+
+// One scripted answer.
+struct PeerHttpAnswer {
+    int status = 200;
+    QByteArray body;
+    // Extra headers. "Content-Type: application/json" is added when the body is not empty and no
+    // Content-Type is given; Content-Length is always written by the server.
+    HttpHeaderList headers;
+    // Real time to wait before answering.
+    std::chrono::milliseconds delay{0};
+    // Never answer; the connection stays open until the client closes it or the server shuts down.
+    bool hang = false;
+    // Close the connection instead of answering.
+    bool drop = false;
+
+    static PeerHttpAnswer json(int status, const QByteArray& body);
+    static PeerHttpAnswer text(int status, const QByteArray& body);
+    static PeerHttpAnswer hanging();
+    static PeerHttpAnswer dropped();
+};
+
+// One part of a multipart/form-data body.
+struct PeerMultipartPart {
+    QString name;
+    std::optional<QString> fileName; // the part's filename parameter, as written (quotes removed)
+    QByteArray contentType;
+    HttpHeaderList headers;
+    QByteArray data;
+};
+
+// One request as the peer received it.
+struct PeerHttpRequest {
+    int connection = 0;     // which TCP connection it came on (1, 2, ...)
+    QByteArray method;
+    QByteArray rawPath;     // as on the request line, without the query
+    QByteArray rawQuery;    // as on the request line, without "?"
+    QList<std::pair<QString, QString>> query; // form-decoded ("+" is a blank)
+    HttpHeaderList headers; // in the order received
+    QByteArray body;
+    QList<PeerMultipartPart> parts; // when the body is multipart/form-data
+
+    // The path with percent escapes decoded.
+    QString path() const;
+    bool hasHeader(const QByteArray& name) const;
+    // The first header of that name (case-insensitive), or an empty array.
+    QByteArray header(const QByteArray& name) const;
+    // Every header of that name (case-insensitive).
+    QList<QByteArray> headerValues(const QByteArray& name) const;
+    std::optional<QString> queryValue(const QString& key) const;
+};
+
+class PeerHttpServer : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<PeerHttpAnswer(const PeerHttpRequest&)>;
+
+    explicit PeerHttpServer(QObject* parent = nullptr);
+    ~PeerHttpServer() override;
+
+    // Listens on its own TCP port (0 picks a free one). False when the port cannot be bound.
+    bool listen(const QHostAddress& address = QHostAddress::LocalHost, quint16 port = 0);
+    bool isListening() const;
+    quint16 port() const;
+    // "http://<address>:<port>" (no trailing slash).
+    QString baseUrl() const;
+    // Takes over a TCP socket whose request has not been read yet (for a front that serves HTTP and
+    // WebSocket on one port). Ownership passes to the server.
+    void acceptSocket(QTcpSocket* socket);
+    // Closes every connection and stops listening.
+    void shutdown();
+
+    // ---- script ----------------------------------------------------------------------------------
+    // The route's fixed answer (replaces its handler).
+    void setAnswer(const QByteArray& method, const QByteArray& rawPath, PeerHttpAnswer answer);
+    // The route's handler (replaces its fixed answer); an empty function removes the route.
+    void setHandler(const QByteArray& method, const QByteArray& rawPath, Handler handler);
+    // One-shot answers, used in order before the route's own answer.
+    void queueAnswer(const QByteArray& method, const QByteArray& rawPath, PeerHttpAnswer answer);
+    // The version offered by GET /api/releases/latest for every platform (default "0.0.1"); each
+    // platform's "url" is "/downloads/floorcast-<platform>".
+    void setLatestRelease(const QString& version) { m_latestVersion = version; }
+
+    // ---- record ----------------------------------------------------------------------------------
+    const QList<PeerHttpRequest>& requests() const { return m_requests; }
+    QList<PeerHttpRequest> requestsTo(const QByteArray& method, const QByteArray& rawPath) const;
+    void clearRequests() { m_requests.clear(); }
+    int acceptedConnections() const { return m_accepted; }
+    int closedConnections() const { return m_closed; }
+    int openConnections() const;
+
+signals:
+    // `index` is the request's position in requests().
+    void requestReceived(int index);
+    void connectionClosed();
+
+private:
+    struct Connection;
+    struct Route {
+        std::deque<PeerHttpAnswer> queued;
+        Handler handler;
+    };
+
+    void onNewConnection();
+    void onReadable(Connection& connection);
+    void serve(Connection& connection, PeerHttpRequest request);
+    void respond(Connection& connection, const PeerHttpAnswer& answer, bool closeAfter);
+    std::optional<PeerHttpAnswer> builtInAnswer(const PeerHttpRequest& request);
+    void forget(Connection* connection);
+
+    QTcpServer* m_listener;
+    std::map<std::pair<QByteArray, QByteArray>, Route> m_routes;
+    std::map<QTcpSocket*, std::unique_ptr<Connection>> m_connections;
+    QList<PeerHttpRequest> m_requests;
+    QString m_latestVersion = QStringLiteral("0.0.1");
+    int m_accepted = 0;
+    int m_closed = 0;
+    int m_bridgeTokens = 0;
+};
+
+} // namespace fc::test
