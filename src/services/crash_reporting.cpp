@@ -104,8 +104,13 @@ int installCrashReportingAndRun(std::function<QCoro::Task<void>()> body)
     if (const std::optional<QString> path = CrashReporter::crashLogPath())
         log::line(QStringLiteral("[crash] first errors logged to ") + *path);
     installCrashHooks();
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [body = std::move(body)] { runGuarded(body); }, Qt::QueuedConnection);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        CrashReporter::instance().report(QStringLiteral("no application object to run in"), std::nullopt, zone(), true,
+                                         zone());
+        return 1;
+    }
+    QMetaObject::invokeMethod(app, [body = std::move(body)] { runGuarded(body); }, Qt::QueuedConnection);
     return QCoreApplication::exec();
 }
 

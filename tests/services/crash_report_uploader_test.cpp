@@ -123,7 +123,7 @@ TEST_F(CrashUploaderTest, CollapsesRepeatsAndBoundsDistinctReports)
         {"different first stack lines stay apart",
          {{{"qt", "boom", "#0 a"}, 1}, {{"qt", "boom", "#0 b"}, 1}},
          {{"boom", 1}, {"boom", 1}}},
-        {"the kind is part of the key",
+        {"the kind counts in the key",
          {{{"qt", "boom", std::nullopt}, 1}, {{"zone", "boom", std::nullopt}, 1}},
          {{"boom", 1}, {"boom", 1}}},
         {"a repeat keeps its place",
