@@ -116,7 +116,10 @@ QString wsUrlToHttpBase(const QString& wsUrl)
     const QUrl url(wsUrl);
     const QString scheme = url.scheme().toLower() == QLatin1String("wss") ? QStringLiteral("https")
                                                                            : QStringLiteral("http");
-    QString base = scheme + QStringLiteral("://") + url.host();
+    // An IPv6 literal keeps its brackets, or the port could not be told from the address.
+    const QString host = url.host().contains(QLatin1Char(':')) ? QLatin1Char('[') + url.host() + QLatin1Char(']')
+                                                                : url.host();
+    QString base = scheme + QStringLiteral("://") + host;
     if (url.port() >= 0)
         base += QLatin1Char(':') + QString::number(url.port());
     return base;

@@ -151,6 +151,8 @@ QCoro::Task<ApiResponse> sendTimed(QPointer<QNetworkAccessManager> network, Sche
         sent = network->get(request);
     else if (verb == "DELETE" && !body)
         sent = network->deleteResource(request);
+    else if (verb == "POST" && !body)
+        sent = network->post(request, QByteArray()); // "Content-Length: 0", still no Content-Type
     else if (body)
         sent = network->sendCustomRequest(request, verb, *body);
     else

@@ -81,6 +81,9 @@ TEST_F(ApiClientTest, SendsExactlyOneCredentialHeaderAndJsonOnlyWithABody)
                 EXPECT_FALSE(request.hasHeader("Authorization"));
             }
             EXPECT_EQ(request.hasHeader("Content-Type"), !c.contentType.isEmpty());
+            if (c.method == "POST" || c.method == "PUT" || c.method == "PATCH") {
+                EXPECT_EQ(request.header("Content-Length"), QByteArray::number(c.body.size()));
+            }
             EXPECT_EQ(request.header("Content-Type"), c.contentType);
             EXPECT_EQ(request.body, c.body);
         }
@@ -99,6 +102,20 @@ TEST_F(ApiClientTest, ReturnsTheRawAnswerWhateverItsStatus)
     EXPECT_EQ(outcome->value->status, 409);
     EXPECT_EQ(outcome->value->text(), QStringLiteral(R"({"message":"busy"})"));
     EXPECT_EQ(outcome->value->header("x-trace"), "t-1");
+}
+
+TEST_F(ApiClientTest, LateAnswerWithinTheLimitIsTaken)
+{
+    PeerHttpAnswer late = PeerHttpAnswer::json(200, R"({"origin":"http://192.168.1.5:8787"})");
+    late.delay = 50ms;
+    peer.setAnswer("GET", "/api/net/lan-origin", late);
+    const ApiClient client = tokenClient(virtualTime);
+
+    auto outcome = test::finish(client.get(client.url("/api/net/lan-origin"), 4s));
+
+    ASSERT_TRUE(outcome->value);
+    EXPECT_EQ(outcome->value->status, 200);
+    EXPECT_EQ(virtualTime.pendingTimers(), 0u);
 }
 
 TEST_F(ApiClientTest, TimeLimitRaisesTimeoutAndOnlyUploadsAreAborted)
@@ -272,6 +289,7 @@ TEST(ApiAddresses, HttpBaseOfAWebSocketAddress)
         {"WSS://Rooms.Example/ws", "https://rooms.example"},
         {"ws://127.0.0.1:8787/ws", "http://127.0.0.1:8787"},
         {"https://rooms.example/ws", "http://rooms.example"},
+        {"ws://[::1]:8787/ws", "http://[::1]:8787"},
     };
     for (const auto& [ws, http] : cases)
         EXPECT_EQ(wsUrlToHttpBase(ws), http) << ws.toStdString();
