@@ -1,0 +1,236 @@
+#include "signin_routes.h"
+
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+#include <QUrl>
+
+namespace fc::test {
+
+namespace field = protocol::field;
+
+namespace {
+
+QString randomHex(int bytes)
+{
+    QByteArray raw;
+    for (int i = 0; i < bytes; ++i)
+        raw.append(static_cast<char>(QRandomGenerator::global()->bounded(256)));
+    return QString::fromLatin1(raw.toHex());
+}
+
+QByteArray dumped(const protocol::Json& value)
+{
+    return QByteArray::fromStdString(field::dump(value));
+}
+
+PeerHttpAnswer message(int status, const char* text, const char* code = nullptr)
+{
+    protocol::Json body = protocol::Json::object();
+    field::put(body, "message", text);
+    if (code)
+        field::put(body, "code", code);
+    return PeerHttpAnswer::json(status, dumped(body));
+}
+
+std::optional<protocol::Json> jsonBody(const PeerHttpRequest& request)
+{
+    if (request.body.isEmpty())
+        return std::nullopt;
+    try {
+        protocol::Json value = field::parse(request.body.toStdString());
+        field::requireObject(value, "request");
+        return value;
+    } catch (const protocol::DecodeError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> textOf(const protocol::Json& object, const char* key)
+{
+    try {
+        if (const auto text = field::optionalText(object, key))
+            return QString::fromStdString(*text);
+    } catch (const protocol::DecodeError&) {
+    }
+    return std::nullopt;
+}
+
+QString s256(const QString& verifier)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256)
+                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+PeerHttpAnswer htmlPage(int status, const QByteArray& text)
+{
+    PeerHttpAnswer answer;
+    answer.status = status;
+    answer.body = "<!DOCTYPE html><html><body><p>" + text + "</p></body></html>";
+    answer.headers.emplaceBack("Content-Type", "text/html; charset=utf-8");
+    return answer;
+}
+
+} // namespace
+
+protocol::Json PeerSignInRoutes::defaultGoogleUser()
+{
+    protocol::Json user = protocol::Json::object();
+    field::put(user, "id", "google-anna");
+    field::put(user, "email", "anna@example.org");
+    field::put(user, "displayName", "Anna Lee");
+    field::put(user, "oauthProvider", "google");
+    field::put(user, "colorSeed", std::int64_t{4283178389});
+    return user;
+}
+
+PeerSignInRoutes::PeerSignInRoutes(PeerHttpServer& http, QObject* parent)
+    : QObject(parent)
+    , m_http(http)
+{
+    m_appleUser = protocol::Json::object();
+    field::put(m_appleUser, "id", "apple-ben");
+    field::put(m_appleUser, "email", "ben@example.org");
+    field::put(m_appleUser, "displayName", "Ben");
+    field::put(m_appleUser, "oauthProvider", "apple");
+
+    http.setHandler("POST", "/api/auth/sign-in/google/start", [this](const PeerHttpRequest& r) { return start(r); });
+    http.setHandler("GET", "/oauth/consent", [this](const PeerHttpRequest& r) { return consent(r); });
+    http.setHandler("POST", "/api/auth/sign-in/exchange", [this](const PeerHttpRequest& r) { return exchange(r); });
+    http.setHandler("GET", "/api/auth/sign-in/poll", [this](const PeerHttpRequest& r) { return poll(r); });
+    http.setHandler("POST", "/api/auth/sign-in", [this](const PeerHttpRequest& r) { return apple(r); });
+}
+
+void PeerSignInRoutes::approvePending()
+{
+    for (auto& pending : m_pending) {
+        if (!pending.loopback)
+            pending.ready = true;
+    }
+}
+
+std::optional<protocol::Json> PeerSignInRoutes::userForToken(const QString& token) const
+{
+    const auto it = m_tokens.find(token);
+    if (it == m_tokens.end())
+        return std::nullopt;
+    return *it;
+}
+
+PeerHttpAnswer PeerSignInRoutes::signedIn(const protocol::Json& user, std::optional<std::string> status)
+{
+    const QString token = QStringLiteral("tok-") + randomHex(16);
+    m_tokens.insert(token, user);
+    m_issued.append(token);
+    protocol::Json body = protocol::Json::object();
+    if (status)
+        field::put(body, "status", *status);
+    field::put(body, "user", user);
+    field::put(body, "sessionToken", token.toStdString());
+    return PeerHttpAnswer::json(200, dumped(body));
+}
+
+PeerHttpAnswer PeerSignInRoutes::start(const PeerHttpRequest& request)
+{
+    if (!m_googleConfigured)
+        return message(503, "Google sign-in is not set up on this server.");
+    Pending pending;
+    if (const auto body = jsonBody(request)) {
+        std::optional<std::int64_t> port;
+        try {
+            port = field::optionalInt(*body, "loopbackPort");
+        } catch (const protocol::DecodeError&) {
+        }
+        const auto challenge = textOf(*body, "codeChallenge");
+        if (!port || *port <= 0 || *port > 65535 || !challenge
+            || textOf(*body, "codeChallengeMethod") != QLatin1String("S256"))
+            return message(400, "Invalid loopback sign-in request.");
+        pending.loopback = m_offerLoopback;
+        pending.port = static_cast<quint16>(*port);
+        pending.challenge = *challenge;
+        m_lastPort = pending.port;
+    }
+    const QString state = randomHex(12);
+    m_pending.insert(state, pending);
+
+    protocol::Json answer = protocol::Json::object();
+    field::put(answer, "state", state.toStdString());
+    field::put(answer, "url", (m_http.baseUrl() + QStringLiteral("/oauth/consent?state=") + state).toStdString());
+    field::put(answer, "loopback", pending.loopback);
+    return PeerHttpAnswer::json(200, dumped(answer));
+}
+
+PeerHttpAnswer PeerSignInRoutes::consent(const PeerHttpRequest& request)
+{
+    const QString state = request.queryValue(QStringLiteral("state")).value_or(QString());
+    const auto it = m_pending.find(state);
+    if (it == m_pending.end())
+        return htmlPage(404, "Unknown sign-in.");
+    if (!it->loopback) {
+        if (m_consentError) {
+            m_pending.erase(it);
+            return htmlPage(200, "Sign-in was not completed.");
+        }
+        it->ready = true;
+        return htmlPage(200, "You are signed in. Return to the app.");
+    }
+    QByteArray query = "state=" + QUrl::toPercentEncoding(state);
+    if (m_consentError) {
+        query += "&error=" + QUrl::toPercentEncoding(*m_consentError);
+        if (m_consentDescription)
+            query += "&error_description=" + QUrl::toPercentEncoding(*m_consentDescription);
+    } else {
+        it->code = randomHex(16);
+        query += "&code=" + QUrl::toPercentEncoding(it->code);
+    }
+    PeerHttpAnswer answer;
+    answer.status = 302;
+    answer.headers.emplaceBack("Location",
+                               "http://127.0.0.1:" + QByteArray::number(it->port) + "/callback?" + query);
+    return answer;
+}
+
+PeerHttpAnswer PeerSignInRoutes::exchange(const PeerHttpRequest& request)
+{
+    const auto body = jsonBody(request);
+    const auto state = body ? textOf(*body, "state") : std::nullopt;
+    const auto code = body ? textOf(*body, "code") : std::nullopt;
+    const auto verifier = body ? textOf(*body, "codeVerifier") : std::nullopt;
+    if (!state || !code || !verifier)
+        return message(400, "Missing state, code or verifier.");
+    const auto it = m_pending.find(*state);
+    if (it == m_pending.end() || !it->loopback || it->code.isEmpty() || it->code != *code)
+        return message(400, "Unknown or used sign-in code.");
+    const QString challenge = it->challenge;
+    m_pending.erase(it);
+    if (s256(*verifier) != challenge) {
+        ++m_pkceFailures;
+        return message(400, "PKCE verification failed.");
+    }
+    PeerHttpAnswer answer = signedIn(m_googleUser);
+    answer.delay = m_exchangeDelay;
+    return answer;
+}
+
+PeerHttpAnswer PeerSignInRoutes::poll(const PeerHttpRequest& request)
+{
+    const QString state = request.queryValue(QStringLiteral("state")).value_or(QString());
+    const auto it = m_pending.find(state);
+    if (it == m_pending.end() || it->loopback)
+        return message(404, "Unknown sign-in state.");
+    if (!it->ready)
+        return PeerHttpAnswer::json(200, R"({"status":"pending"})");
+    m_pending.erase(it);
+    return signedIn(m_googleUser, "ready");
+}
+
+PeerHttpAnswer PeerSignInRoutes::apple(const PeerHttpRequest& request)
+{
+    const auto body = jsonBody(request);
+    if (!body || textOf(*body, "provider") != QLatin1String("apple"))
+        return message(400, "Unsupported sign-in provider.", "unsupported_provider");
+    if (textOf(*body, "idToken") != m_appleIdToken)
+        return message(401, "The Apple identity token was refused.", "invalid_apple_token");
+    return signedIn(m_appleUser);
+}
+
+} // namespace fc::test
