@@ -4,13 +4,15 @@
 #include "platform_channel.h"
 
 #include "services/app_version.h"
+#include "services/crash_reporter.h"
+#include "services/crash_reporting.h"
 #include "session/app_context.h"
 #include "session/full_screen.h"
 #include "session/trust_roots.h"
+#include "ui/full_screen_keys.h"
 #include "util/log.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -23,25 +25,17 @@ namespace fc::app {
 
 namespace {
 
-// Routes key presses to the full-screen keys before any widget sees them.
-class GlobalKeyFilter : public QObject {
+// Receives the host's announcement of an exception that escaped an event handler.
+class UncaughtExceptionSink : public QObject {
+    Q_OBJECT
 public:
-    GlobalKeyFilter(FullScreenController& fullScreen, QObject* parent) : QObject(parent), m_fullScreen(fullScreen) {}
+    using QObject::QObject;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+public slots:
+    void report(const QString& error, const QString& context)
     {
-        if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            // Only the window's own delivery counts, not its re-delivery to parents.
-            if (static_cast<QWidget*>(watched)->isWindow() || watched == QApplication::focusWidget())
-                return m_fullScreen.handleKeyPress(key->key(), key->isAutoRepeat());
-        }
-        return QObject::eventFilter(watched, event);
+        CrashReporter::instance().report(error, std::nullopt, context, false, QStringLiteral("qt"));
     }
-
-private:
-    FullScreenController& m_fullScreen;
 };
 
 struct Application {
@@ -80,6 +74,9 @@ QCoro::Task<bool> requestFullScreen(bool fullScreen)
 
 QCoro::Task<void> start(QPointer<QWidget> surface)
 {
+    auto* sink = new UncaughtExceptionSink(qApp);
+    QObject::connect(qApp, SIGNAL(uncaughtException(QString,QString)), sink, SLOT(report(QString,QString)));
+
     installLetsEncryptTrust();
     prepareAudioBackend();
     AppVersion::init(hostVersion);
@@ -87,7 +84,7 @@ QCoro::Task<void> start(QPointer<QWidget> surface)
 
     auto& app = application();
     app.fullScreen = std::make_unique<FullScreenController>(requestFullScreen);
-    qApp->installEventFilter(new GlobalKeyFilter(*app.fullScreen, qApp));
+    qApp->installEventFilter(new ui::FullScreenKeyFilter(*app.fullScreen, qApp));
 
     app.context = co_await AppContext::create();
     if (!surface)
@@ -103,7 +100,17 @@ QCoro::Task<void> start(QPointer<QWidget> surface)
 
 } // namespace fc::app
 
-extern "C" Q_DECL_EXPORT void floorcast_app_start(QWidget* surface)
+// The library's entry point: runs the client inside the crash guard until the application quits.
+extern "C" Q_DECL_EXPORT int floorcast_app_run(QWidget* surface)
 {
-    fc::app::start(QPointer<QWidget>(surface));
+    QPointer<QWidget> target(surface);
+    const int status = fc::installCrashReportingAndRun([target] { return fc::app::start(target); });
+    // Screens go before the state they watch.
+    auto& app = fc::app::application();
+    delete app.root;
+    app.fullScreen.reset();
+    app.context.reset();
+    return status;
 }
+
+#include "app_main.moc"

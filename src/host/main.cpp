@@ -1,6 +1,7 @@
 // The Floorcast executable: opens the main window, registers the platform services, then loads the
 // application library and starts it in the window. The host has no logic of its own and never calls
 // into the library beyond starting it.
+#include "host_application.h"
 #include "main_app_window.h"
 #include "platform_services.h"
 
@@ -13,13 +14,14 @@
 
 namespace {
 
-using StartFunction = void (*)(QWidget* content);
+// Runs the library in `content` until the application quits; returns the exit status.
+using RunFunction = int (*)(QWidget* content);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    fc::host::HostApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Floorcast"));
     QApplication::setApplicationName(QStringLiteral("Floorcast"));
     QApplication::setApplicationVersion(QStringLiteral(FLOORCAST_VERSION));
@@ -30,13 +32,11 @@ int main(int argc, char** argv)
 
     QLibrary library(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("floorcast_app")));
     library.setLoadHints(QLibrary::ExportExternalSymbolsHint);
-    const auto start = reinterpret_cast<StartFunction>(library.resolve("floorcast_app_start"));
-    if (!start) {
+    const auto run = reinterpret_cast<RunFunction>(library.resolve("floorcast_app_run"));
+    if (!run) {
         std::fprintf(stderr, "[host] cannot start the application library: %s\n", qPrintable(library.errorString()));
         return 1;
     }
-    std::fprintf(stderr, "[host] starting the application library\n");
-    start(window.content());
     window.show();
 
     // Development aid for smoke tests: close the window after the given number of milliseconds.
@@ -44,5 +44,6 @@ int main(int argc, char** argv)
     if (quitAfterMs > 0)
         QTimer::singleShot(quitAfterMs, &window, &QWidget::close);
 
-    return QApplication::exec();
+    std::fprintf(stderr, "[host] starting the application library\n");
+    return run(window.content());
 }
