@@ -1,13 +1,27 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the client.
+# Installs what is missing, builds, starts the local development server on 127.0.0.1:8787 (unless
+# something already listens there) and then the client, which connects to it by default.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/install-deps.sh"
 source "$here/env.sh"
 "$here/build.sh"
-client="$FC_BUILD_DIR/src/host/floorcast"
-if [[ ! -x "$client" ]]; then
-  echo "Built everything. The desktop client itself is not part of this build yet, so there is nothing to start."
-  exit 0
+
+client="$FC_BUILD_DIR/bin/floorcast"
+server="$FC_BUILD_DIR/tests/peer/floorcast-devserver"
+
+if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
+  echo "No desktop display found (DISPLAY / WAYLAND_DISPLAY are unset)."
+  echo "Start this from a desktop session, or set QT_QPA_PLATFORM=offscreen to run without a window."
+  exit 1
 fi
-exec "$client" "$@"
+
+server_pid=""
+cleanup() { [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null || true; }
+trap cleanup EXIT
+if ! (exec 3<>/dev/tcp/127.0.0.1/8787) 2>/dev/null; then
+  "$server" --port 8787 >"$FC_BUILD_DIR/devserver.log" 2>&1 &
+  server_pid=$!
+  echo "Development server on ws://127.0.0.1:8787/ws (log: $FC_BUILD_DIR/devserver.log)"
+fi
+"$client" "$@"
