@@ -1,5 +1,6 @@
 #include "session/app_context.h"
 
+#include "services/crash_report_uploader.h"
 #include "util/keychain_secure_store.h"
 
 namespace fc {
@@ -32,7 +33,15 @@ AppContext::AppContext(std::unique_ptr<Scheduler> scheduler, std::unique_ptr<Sec
     , m_pendingJoin(std::nullopt)
     , m_pendingImportUrl(std::nullopt)
     , m_lastImportFolder(*m_store)
+    , m_serverUrl(*m_store)
+    , m_deviceId(*m_store)
+    , m_auth(*m_store, *m_scheduler)
+    , m_initialSession(m_auth, m_serverUrl)
+    , m_wsClientFactory(defaultWsClientFactory(*m_scheduler))
+    , m_connection(std::make_unique<SettableHolder<ConnectionState>>(ConnectionState()))
 {
+    m_sessionServices = std::make_unique<SessionServices>(*m_scheduler, *m_connection, m_room, m_serverUrl, nullptr,
+                                                          &crashUploader());
 }
 
 AppContext::~AppContext() = default;

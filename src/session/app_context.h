@@ -12,6 +12,13 @@
 #include "session/pending_links.h"
 #include "session/room_notifier.h"
 #include "session/topic_holders.h"
+#include "services/auth_service.h"
+#include "session/connection_state.h"
+#include "session/device_id.h"
+#include "session/initial_session.h"
+#include "session/server_url_notifier.h"
+#include "session/session_services.h"
+#include "session/ws_client_factory.h"
 #include "util/clock.h"
 #include "util/secure_store.h"
 
@@ -73,6 +80,19 @@ public:
     LibraryMountedNotifier& libraryMounted() { return m_libraryMounted; }
     LastImportFolder& lastImportFolder() { return m_lastImportFolder; }
 
+    // Server address, device id, sign-in and the saved session.
+    ServerUrlNotifier& serverUrl() { return m_serverUrl; }
+    DeviceIdProvider& deviceId() { return m_deviceId; }
+    AuthService& authService() { return m_auth; }
+    InitialSessionProvider& initialSession() { return m_initialSession; }
+    const WsClientFactory& wsClientFactory() const { return m_wsClientFactory; }
+    void setWsClientFactory(WsClientFactory factory) { m_wsClientFactory = std::move(factory); }
+
+    // The session state, and the REST credentials and services, master flag, server answers,
+    // crash uploader settings and theme colour derived from it.
+    const ValueHolder<ConnectionState>& connectionState() const { return *m_connection; }
+    SessionServices& sessionServices() { return *m_sessionServices; }
+
 private:
     // Declared first so they outlive every holder that reads time or the store.
     std::unique_ptr<Scheduler> m_scheduler;
@@ -111,6 +131,15 @@ private:
     PendingImportUrlNotifier m_pendingImportUrl;
     LibraryMountedNotifier m_libraryMounted;
     LastImportFolder m_lastImportFolder;
+
+    ServerUrlNotifier m_serverUrl;
+    DeviceIdProvider m_deviceId;
+    AuthService m_auth;
+    InitialSessionProvider m_initialSession;
+    WsClientFactory m_wsClientFactory;
+    // The session controller takes this place when it joins the context.
+    std::unique_ptr<ValueHolder<ConnectionState>> m_connection;
+    std::unique_ptr<SessionServices> m_sessionServices;
 };
 
 } // namespace fc
