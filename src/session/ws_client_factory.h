@@ -5,7 +5,6 @@
 #include "session/ws_client.h"
 #include "util/clock.h"
 
-#include <QString>
 #include <QUrl>
 
 #include <functional>
@@ -13,12 +12,12 @@
 
 namespace fc {
 
-using WsClientFactory = std::function<std::unique_ptr<WsClient>(const QString& address)>;
+using WsClientFactory = std::function<std::unique_ptr<WsClient>(const QUrl& address)>;
 
 // Clients timed by `scheduler`, which must outlive them.
 inline WsClientFactory defaultWsClientFactory(Scheduler& scheduler)
 {
-    return [&scheduler](const QString& address) { return std::make_unique<WsClient>(QUrl(address), scheduler); };
+    return [&scheduler](const QUrl& address) { return std::make_unique<WsClient>(address, scheduler); };
 }
 
 } // namespace fc
