@@ -38,10 +38,35 @@ AppContext::AppContext(std::unique_ptr<Scheduler> scheduler, std::unique_ptr<Sec
     , m_auth(*m_store, *m_scheduler)
     , m_initialSession(m_auth, m_serverUrl)
     , m_wsClientFactory(defaultWsClientFactory(*m_scheduler))
-    , m_connection(std::make_unique<SettableHolder<ConnectionState>>(ConnectionState()))
 {
+    m_connection = std::make_unique<ConnectionController>(ConnectionController::Collaborators{
+        .scheduler = *m_scheduler,
+        .store = *m_store,
+        .holders = {.room = m_room,
+                    .roomList = m_roomList,
+                    .library = m_library,
+                    .playlists = m_playlists,
+                    .rounds = m_rounds,
+                    .heats = m_heats,
+                    .socials = m_socials,
+                    .linkedAccounts = m_linkedAccounts,
+                    .roomPlayback = m_roomPlayback,
+                    .playbackCommand = m_playbackCommand,
+                    .youtubeBridgeState = m_youtubeBridgeState,
+                    .appleMusicBridgeState = m_appleMusicBridgeState,
+                    .pendingJoin = m_pendingJoin},
+        .deviceId = m_deviceId,
+        .initialSession = m_initialSession,
+        .auth = m_auth,
+        .serverUrl = m_serverUrl,
+        // Through the context, so a factory set later is the one used.
+        .wsClientFactory = [this](const QUrl& address) { return m_wsClientFactory(address); },
+        .appVersion = {},
+        .osText = {},
+    });
     m_sessionServices = std::make_unique<SessionServices>(*m_scheduler, *m_connection, m_room, m_serverUrl, nullptr,
                                                           &crashUploader());
+    m_connection->setThemeColorHolder(&m_sessionServices->myThemeColor());
 }
 
 AppContext::~AppContext() = default;

@@ -13,6 +13,7 @@
 #include "session/room_notifier.h"
 #include "session/topic_holders.h"
 #include "services/auth_service.h"
+#include "session/connection_controller.h"
 #include "session/connection_state.h"
 #include "session/device_id.h"
 #include "session/initial_session.h"
@@ -91,6 +92,8 @@ public:
     // The session state, and the REST credentials and services, master flag, server answers,
     // crash uploader settings and theme colour derived from it.
     const ValueHolder<ConnectionState>& connectionState() const { return *m_connection; }
+    // The session controller: the one WebSocket session, its commands, and the state above.
+    ConnectionController& connection() { return *m_connection; }
     SessionServices& sessionServices() { return *m_sessionServices; }
 
 private:
@@ -137,8 +140,7 @@ private:
     AuthService m_auth;
     InitialSessionProvider m_initialSession;
     WsClientFactory m_wsClientFactory;
-    // The session controller takes this place when it joins the context.
-    std::unique_ptr<ValueHolder<ConnectionState>> m_connection;
+    std::unique_ptr<ConnectionController> m_connection;
     std::unique_ptr<SessionServices> m_sessionServices;
 };
 

@@ -13,6 +13,13 @@ bool TestPeer::start(const QHostAddress& address, quint16 wsPort)
     return m_ws->listen(address, wsPort);
 }
 
+PeerRoomModel& TestPeer::rooms()
+{
+    if (!m_rooms)
+        m_rooms = new PeerRoomModel(*m_ws, this);
+    return *m_rooms;
+}
+
 void TestPeer::shutdown()
 {
     m_ws->shutdown();

@@ -6,6 +6,7 @@
 //   TestPeer peer; ASSERT_TRUE(peer.start()); client.connect(peer.wsUrl()) ...
 // and scripts each half through its accessor.
 
+#include "room_model.h"
 #include "ws_server.h"
 
 #include <QHostAddress>
@@ -28,9 +29,13 @@ public:
     const PeerWsServer& ws() const { return *m_ws; }
     // The room-session address, "ws://127.0.0.1:<port>/ws".
     QUrl wsUrl() const { return m_ws->url(); }
+    // The room model on the WebSocket half; made on first use, so a peer that never asks for it
+    // only welcomes and records.
+    PeerRoomModel& rooms();
 
 private:
     PeerWsServer* m_ws;
+    PeerRoomModel* m_rooms = nullptr;
 };
 
 } // namespace fc::test

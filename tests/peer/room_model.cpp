@@ -1,0 +1,516 @@
+#include "room_model.h"
+
+#include "protocol/room.h"
+#include "protocol/track.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+
+namespace fc::test {
+
+using protocol::Json;
+
+namespace {
+
+std::optional<std::string> textOf(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        return std::nullopt;
+    return it->get<std::string>();
+}
+
+std::optional<std::int64_t> intOf(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_number_integer())
+        return std::nullopt;
+    return it->get<std::int64_t>();
+}
+
+std::optional<bool> flagOf(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_boolean())
+        return std::nullopt;
+    return it->get<bool>();
+}
+
+Json typed(const char* type)
+{
+    Json message = Json::object();
+    message["type"] = type;
+    return message;
+}
+
+void ack(PeerWsConnection& connection, const Json& request)
+{
+    if (const auto id = textOf(request, "id")) {
+        Json message = typed("ack");
+        message["id"] = *id;
+        connection.sendJson(message);
+    }
+}
+
+} // namespace
+
+const PeerRoomModel::ItemData* PeerRoomModel::RoomData::item(const std::string& itemId) const
+{
+    const auto it = std::find_if(queue.begin(), queue.end(), [&](const ItemData& i) { return i.id == itemId; });
+    return it == queue.end() ? nullptr : &*it;
+}
+
+PeerRoomModel::PeerRoomModel(PeerWsServer& ws, QObject* parent)
+    : QObject(parent)
+    , m_ws(ws)
+{
+    connect(&m_ws, &PeerWsServer::frameReceived, this, &PeerRoomModel::onFrame);
+    connect(&m_ws, &PeerWsServer::connectionClosed, this, &PeerRoomModel::onClosed);
+
+    const auto answerOnly = [this](const char* type) {
+        m_ws.setHandler(type, [](PeerWsConnection& connection, const Json& message) { ack(connection, message); });
+    };
+    answerOnly("ping");
+    answerOnly("client_info");
+
+    m_ws.setHandler("create_room", [this](PeerWsConnection& connection, const Json& message) {
+        leave(connection, true);
+        const Client& client = m_clients[&connection];
+        RoomData& room = m_rooms[addRoom(textOf(message, "name").value_or("Room"), client.deviceId)];
+        room.hostUserId = client.userId;
+        room.masterConnId = connection.connectionId();
+        ack(connection, message);
+        enter(connection, room);
+    });
+    m_ws.setHandler("join_room", [this](PeerWsConnection& connection, const Json& message) {
+        const std::string wanted = textOf(message, "roomId").value_or("");
+        const auto it = std::find_if(m_rooms.begin(), m_rooms.end(), [&](const auto& entry) {
+            return entry.second.id == wanted || QString::fromStdString(entry.second.joinCode).compare(QString::fromStdString(wanted), Qt::CaseInsensitive) == 0;
+        });
+        if (it == m_rooms.end()) {
+            refuse(connection, message, "room_not_found", "That room does not exist.");
+            return;
+        }
+        if (m_clients[&connection].roomId != it->first)
+            leave(connection, true);
+        ack(connection, message);
+        enter(connection, it->second);
+    });
+    m_ws.setHandler("leave_room", [this](PeerWsConnection& connection, const Json& message) {
+        ack(connection, message);
+        leave(connection, true);
+    });
+    m_ws.setHandler("close_room", [this](PeerWsConnection& connection, const Json& message) {
+        RoomData* room = mutableRoomOf(connection);
+        if (!room) {
+            refuse(connection, message, "not_in_room", "You are not in a room.");
+            return;
+        }
+        ack(connection, message);
+        Json exit = typed("room_exit");
+        exit["roomId"] = room->id;
+        exit["reason"] = "closed";
+        exit["byDisplayName"] = m_clients[&connection].displayName;
+        const std::string roomId = room->id;
+        for (auto& [peer, client] : m_clients) {
+            if (client.roomId != roomId)
+                continue;
+            client.roomId.reset();
+            if (auto* target = connectionById(peer->connectionId()))
+                target->sendJson(exit);
+        }
+        m_rooms.erase(roomId);
+    });
+
+    // Commands on the room of the sending connection; true when the room changed.
+    install("queue_add", [this](PeerWsConnection&, const Json& message, RoomData& room) {
+        ItemData item{"item-" + std::to_string(m_nextItem++), textOf(message, "trackId").value_or("track"), 180'000};
+        const auto after = textOf(message, "afterItemId");
+        auto at = room.queue.end();
+        if (after) {
+            const auto found = std::find_if(room.queue.begin(), room.queue.end(), [&](const ItemData& i) { return i.id == *after; });
+            if (found != room.queue.end())
+                at = found + 1;
+        }
+        room.queue.insert(at, item);
+    });
+    install("queue_add_spacer", [this](PeerWsConnection&, const Json& message, RoomData& room) {
+        ItemData item{"item-" + std::to_string(m_nextItem++), std::nullopt, intOf(message, "durationMs").value_or(10'000)};
+        const auto after = textOf(message, "afterItemId");
+        auto at = room.queue.end();
+        if (after) {
+            const auto found = std::find_if(room.queue.begin(), room.queue.end(), [&](const ItemData& i) { return i.id == *after; });
+            if (found != room.queue.end())
+                at = found + 1;
+        }
+        room.queue.insert(at, item);
+    });
+    install("queue_reorder", [](PeerWsConnection&, const Json& message, RoomData& room) {
+        const auto id = textOf(message, "itemId").value_or("");
+        const auto found = std::find_if(room.queue.begin(), room.queue.end(), [&](const ItemData& i) { return i.id == id; });
+        if (found == room.queue.end() || room.queue.empty())
+            return;
+        const ItemData item = *found;
+        room.queue.erase(found);
+        const auto index = std::clamp<std::int64_t>(intOf(message, "toIndex").value_or(0), 0, static_cast<std::int64_t>(room.queue.size()));
+        room.queue.insert(room.queue.begin() + index, item);
+    });
+    install("queue_remove", [](PeerWsConnection&, const Json& message, RoomData& room) {
+        const auto id = textOf(message, "itemId").value_or("");
+        std::erase_if(room.queue, [&](const ItemData& i) { return i.id == id; });
+        if (room.activeItemId == id) {
+            room.activeItemId.reset();
+            room.playing = false;
+        }
+    });
+    install("queue_clear", [](PeerWsConnection&, const Json&, RoomData& room) {
+        room.queue.clear();
+        room.activeItemId.reset();
+        room.playing = false;
+    });
+    install("queue_select", [](PeerWsConnection&, const Json& message, RoomData& room) {
+        const auto id = textOf(message, "itemId").value_or("");
+        if (room.item(id))
+            room.activeItemId = id;
+    });
+    install("set_playing", [](PeerWsConnection&, const Json& message, RoomData& room) { room.playing = flagOf(message, "playing").value_or(false); });
+    install("set_playback_mode", [](PeerWsConnection&, const Json& message, RoomData& room) {
+        room.playbackMode = textOf(message, "mode").value_or(room.playbackMode);
+    });
+    install("promote_master", [](PeerWsConnection&, const Json& message, RoomData& room) {
+        const auto device = textOf(message, "deviceId").value_or("");
+        for (const auto& member : room.members) {
+            if (member.deviceId == device && member.online) {
+                room.masterDeviceId = member.deviceId;
+                room.masterConnId = member.connId;
+            }
+        }
+    });
+
+    // Membership changes: no revision bump, a fresh room for whoever stays.
+    const auto removeConnection = [this](PeerWsConnection& by, const std::string& connId) {
+        PeerWsConnection* target = connectionById(connId);
+        if (!target || target == &by)
+            return;
+        const RoomData* room = roomOf(*target);
+        if (!room || room != roomOf(by))
+            return;
+        Json exit = typed("room_exit");
+        exit["roomId"] = room->id;
+        exit["reason"] = "removed";
+        exit["byDisplayName"] = m_clients[&by].displayName;
+        target->sendJson(exit);
+        leave(*target, true);
+    };
+    m_ws.setHandler("disconnect_member", [this, removeConnection](PeerWsConnection& connection, const Json& message) {
+        ack(connection, message);
+        removeConnection(connection, textOf(message, "connId").value_or(""));
+    });
+    m_ws.setHandler("disconnect_others", [this, removeConnection](PeerWsConnection& connection, const Json& message) {
+        ack(connection, message);
+        const RoomData* room = roomOf(connection);
+        if (!room)
+            return;
+        std::vector<std::string> others;
+        for (const auto& member : room->members) {
+            if (member.connId != connection.connectionId())
+                others.push_back(member.connId);
+        }
+        for (const auto& connId : others)
+            removeConnection(connection, connId);
+    });
+
+    // Playback relay: the master's reports go to the members, the members' requests to the master.
+    m_ws.setHandler("playback_state_push", [this](PeerWsConnection& connection, const Json& message) {
+        const RoomData* room = roomOf(connection);
+        if (!room || room->masterConnId != connection.connectionId())
+            return;
+        Json state = typed("room_playback_state");
+        state["roomId"] = room->id;
+        state["playing"] = flagOf(message, "playing").value_or(false);
+        state["positionMs"] = intOf(message, "positionMs").value_or(0);
+        if (const auto duration = intOf(message, "durationMs"))
+            state["durationMs"] = *duration;
+        state["updatedAt"] = QDateTime::currentMSecsSinceEpoch();
+        if (const auto item = textOf(message, "itemId"))
+            state["itemId"] = *item;
+        for (const auto& member : room->members) {
+            if (member.connId != connection.connectionId())
+                if (auto* target = connectionById(member.connId))
+                    target->sendJson(state);
+        }
+    });
+    const auto relay = [this](const char* type, const char* kind) {
+        m_ws.setHandler(type, [this, kind](PeerWsConnection& connection, const Json& message) {
+            const RoomData* room = roomOf(connection);
+            if (!room) {
+                refuse(connection, message, "not_in_room", "You are not in a room.");
+                return;
+            }
+            ack(connection, message);
+            Json command = typed("playback_command");
+            command["kind"] = kind;
+            if (const auto position = intOf(message, "positionMs"))
+                command["positionMs"] = *position;
+            if (auto* master = connectionById(room->masterConnId))
+                master->sendJson(command);
+        });
+    };
+    relay("playback_play", "play");
+    relay("playback_pause", "pause");
+    relay("playback_next", "next");
+    relay("playback_seek", "seek");
+}
+
+std::string PeerRoomModel::addRoom(const std::string& name, const std::string& masterDeviceId)
+{
+    RoomData room;
+    const int number = m_nextRoom++;
+    room.id = "room-" + std::to_string(number);
+    room.joinCode = "JC" + QString::number(number).rightJustified(4, QLatin1Char('0')).toStdString();
+    room.name = name;
+    room.hostUserId = "user-elsewhere";
+    room.masterDeviceId = masterDeviceId;
+    room.masterConnId = "conn-elsewhere";
+    room.incarnation = m_incarnation;
+    m_rooms[room.id] = room;
+    return room.id;
+}
+
+void PeerRoomModel::install(const std::string& type, std::function<void(PeerWsConnection&, const Json&, RoomData&)> apply)
+{
+    m_ws.setHandler(type, [this, apply = std::move(apply)](PeerWsConnection& connection, const Json& message) {
+        RoomData* room = mutableRoomOf(connection);
+        if (!room) {
+            refuse(connection, message, "not_in_room", "You are not in a room.");
+            return;
+        }
+        ack(connection, message);
+        apply(connection, message, *room);
+        ++room->revision;
+        broadcast(*room);
+    });
+}
+
+void PeerRoomModel::onFrame(PeerWsConnection* connection, const PeerFrame& frame)
+{
+    if (frame.type != "hello" || !frame.json)
+        return;
+    const Json& hello = *frame.json;
+    Client& client = m_clients[connection];
+    if (const auto device = hello.find("device"); device != hello.end() && device->is_object())
+        client.deviceId = textOf(*device, "id").value_or("");
+    if (const auto dev = hello.find("devAuth"); dev != hello.end() && dev->is_object()) {
+        if (const auto id = textOf(*dev, "fakeUserId")) {
+            client.userId = *id;
+            client.displayName = textOf(*dev, "displayName").value_or(*id);
+        }
+    }
+
+    // Refusals answer instead of the server's welcome: the socket goes quiet for its handlers until a
+    // later hello on it is accepted.
+    std::optional<std::string> code = m_helloRefusal;
+    if (!code && m_refuseResume && hello.contains("resumeConnId"))
+        code = "schema_violation";
+    if (code) {
+        refuse(*connection, hello, *code, "Hello refused.");
+        connection->setSilent(true);
+        client.silencedByRefusal = true;
+    } else if (client.silencedByRefusal) {
+        connection->setSilent(false);
+        client.silencedByRefusal = false;
+    }
+}
+
+void PeerRoomModel::onClosed(PeerWsConnection* connection)
+{
+    const auto client = m_clients.find(connection);
+    if (client == m_clients.end() || !client->second.roomId)
+        return;
+    const auto room = m_rooms.find(*client->second.roomId);
+    if (room == m_rooms.end())
+        return;
+    // The member stays, offline, so a returning device takes its place again.
+    for (auto& member : room->second.members) {
+        if (member.connId == connection->connectionId())
+            member.online = false;
+    }
+    broadcast(room->second);
+}
+
+void PeerRoomModel::restart(std::int64_t revision)
+{
+    m_incarnation = "inc-" + std::to_string(++m_incarnations);
+    for (auto& [id, room] : m_rooms) {
+        room.members.clear();
+        room.revision = revision;
+        room.incarnation = m_incarnation;
+    }
+    m_clients.clear();
+    for (auto* connection : m_ws.connections()) {
+        if (connection->isOpen())
+            connection->drop();
+    }
+}
+
+const PeerRoomModel::RoomData* PeerRoomModel::room(const std::string& roomId) const
+{
+    const auto it = m_rooms.find(roomId);
+    return it == m_rooms.end() ? nullptr : &it->second;
+}
+
+const PeerRoomModel::RoomData* PeerRoomModel::roomOf(const PeerWsConnection& connection) const
+{
+    const auto client = m_clients.find(&connection);
+    if (client == m_clients.end() || !client->second.roomId)
+        return nullptr;
+    return room(*client->second.roomId);
+}
+
+PeerRoomModel::RoomData* PeerRoomModel::mutableRoomOf(const PeerWsConnection& connection)
+{
+    return const_cast<RoomData*>(roomOf(connection));
+}
+
+std::vector<std::string> PeerRoomModel::roomIds() const
+{
+    std::vector<std::string> ids;
+    for (const auto& entry : m_rooms)
+        ids.push_back(entry.first);
+    return ids;
+}
+
+void PeerRoomModel::edit(const std::string& roomId, const std::function<void(RoomData&)>& change, bool bump, bool broadcastIt)
+{
+    const auto it = m_rooms.find(roomId);
+    if (it == m_rooms.end())
+        return;
+    change(it->second);
+    if (bump)
+        ++it->second.revision;
+    if (broadcastIt)
+        broadcast(it->second);
+}
+
+Json PeerRoomModel::roomJson(const RoomData& room) const
+{
+    using namespace protocol;
+    PtrList<Member> members;
+    for (const auto& m : room.members) {
+        members.push_back(std::make_shared<const Member>(Member({
+            .userId = m.userId,
+            .displayName = m.displayName,
+            .connId = m.connId,
+            .deviceId = m.deviceId,
+            .deviceKind = DeviceKind::desktop,
+            .joinedAt = 0,
+            .isMaster = m.connId == room.masterConnId,
+            .online = m.online,
+            .libraryShareLevel = MemberLibraryShareLevel::none,
+        })));
+    }
+    PtrList<QueueItem> queue;
+    for (const auto& item : room.queue) {
+        QueueItem::Fields fields{.id = item.id, .addedByUserId = room.hostUserId, .addedAt = 0};
+        if (item.trackId) {
+            fields.kind = QueueItemKind::track;
+            fields.track = std::make_shared<const UploadTrack>(UploadTrack({
+                .id = *item.trackId,
+                .userId = room.hostUserId,
+                .sortOrder = 1,
+                .blobSha = std::string(64, 'a'),
+                .title = *item.trackId,
+                .durationMs = item.durationMs,
+            }));
+        } else {
+            fields.kind = QueueItemKind::spacer;
+            fields.spacer = std::make_shared<const QueueItemSpacer>(QueueItemSpacer({.durationMs = item.durationMs}));
+        }
+        queue.push_back(std::make_shared<const QueueItem>(QueueItem(std::move(fields))));
+    }
+    const bool masterOnline = std::any_of(room.members.begin(), room.members.end(),
+                                          [&](const MemberData& m) { return m.connId == room.masterConnId && m.online; });
+    return Room({
+                    .id = room.id,
+                    .joinCode = room.joinCode,
+                    .name = room.name,
+                    .hostUserId = room.hostUserId,
+                    .masterDeviceId = room.masterDeviceId,
+                    .masterConnId = room.masterConnId,
+                    .createdAt = 0,
+                    .members = std::move(members),
+                    .queue = std::move(queue),
+                    .activeItemId = room.activeItemId,
+                    .playbackMode = enumFromJson<PlaybackMode>(room.playbackMode),
+                    .playing = room.playing,
+                    .queueDefaults = std::make_shared<const QueueDefaults>(QueueDefaults({.fadeStartAtMs = 0, .fadeDurationMs = 0, .defaultSpacerMs = 10'000})),
+                    .revision = room.revision,
+                    .incarnation = room.incarnation,
+                    .masterReconnecting = masterOnline ? std::nullopt : std::optional<bool>(true),
+                })
+        .toJson();
+}
+
+void PeerRoomModel::broadcast(const RoomData& room)
+{
+    for (const auto& [connection, client] : m_clients) {
+        if (client.roomId != room.id)
+            continue;
+        if (auto* target = connectionById(connection->connectionId()))
+            sendRoom(*target, room);
+    }
+}
+
+void PeerRoomModel::sendRoom(PeerWsConnection& connection, const RoomData& room)
+{
+    Json message = typed("room_state");
+    message["room"] = roomJson(room);
+    connection.sendJson(message);
+}
+
+void PeerRoomModel::refuse(PeerWsConnection& connection, const Json& request, const std::string& code, const std::string& message)
+{
+    Json error = typed("error");
+    if (const auto id = textOf(request, "id"))
+        error["id"] = *id;
+    error["code"] = code;
+    error["message"] = message;
+    connection.sendJson(error);
+}
+
+void PeerRoomModel::enter(PeerWsConnection& connection, RoomData& room)
+{
+    Client& client = m_clients[&connection];
+    client.roomId = room.id;
+    // A device that comes back takes its old place; the master device gets its role back.
+    std::erase_if(room.members, [&](const MemberData& m) { return m.deviceId == client.deviceId || m.connId == connection.connectionId(); });
+    room.members.push_back({client.userId, client.displayName, connection.connectionId(), client.deviceId, true});
+    if (room.masterDeviceId == client.deviceId)
+        room.masterConnId = connection.connectionId();
+    broadcast(room);
+}
+
+void PeerRoomModel::leave(PeerWsConnection& connection, bool removeMember)
+{
+    Client& client = m_clients[&connection];
+    if (!client.roomId)
+        return;
+    const auto room = m_rooms.find(*client.roomId);
+    client.roomId.reset();
+    if (room == m_rooms.end() || !removeMember)
+        return;
+    std::erase_if(room->second.members, [&](const MemberData& m) { return m.connId == connection.connectionId(); });
+    broadcast(room->second);
+}
+
+PeerWsConnection* PeerRoomModel::connectionById(const std::string& connId) const
+{
+    for (auto* connection : m_ws.connections()) {
+        if (connection->connectionId() == connId && connection->isOpen())
+            return connection;
+    }
+    return nullptr;
+}
+
+} // namespace fc::test

@@ -1,0 +1,118 @@
+#pragma once
+// The peer's room model: the rooms the test peer keeps, and the answers it gives to the room,
+// queue and transport commands of its clients.
+//
+// Everything a room holds lives here in one place (members, master, queue, active item, playing
+// flag, mode, revision, incarnation). Every applied command bumps the room's revision and sends
+// "room_state" to every connection inside the room; entering and leaving a room changes who is in
+// it but not its revision. Requests that name no known room or item are refused with an "error"
+// that quotes the request's id. The master's playback reports are relayed to the other members as
+// "room_playback_state", and the members' transport requests to the master as "playback_command".
+//
+// It also scripts the session itself: refusing hellos with an error code, refusing resuming hellos
+// once with "schema_violation", and restarting with a new incarnation.
+
+#include "ws_server.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fc::test {
+
+class PeerRoomModel : public QObject {
+    Q_OBJECT
+public:
+    struct MemberData {
+        std::string userId;
+        std::string displayName;
+        std::string connId;
+        std::string deviceId;
+        bool online = true;
+    };
+    struct ItemData {
+        std::string id;
+        std::optional<std::string> trackId; // none for a break
+        std::int64_t durationMs = 180'000;
+    };
+    struct RoomData {
+        std::string id;
+        std::string joinCode;
+        std::string name;
+        std::string hostUserId;
+        std::string masterDeviceId;
+        std::string masterConnId;
+        std::vector<MemberData> members;
+        std::vector<ItemData> queue;
+        std::optional<std::string> activeItemId;
+        std::string playbackMode = "play_all";
+        bool playing = false;
+        std::int64_t revision = 0;
+        std::string incarnation;
+        const ItemData* item(const std::string& itemId) const;
+    };
+
+    explicit PeerRoomModel(PeerWsServer& ws, QObject* parent = nullptr);
+
+    // ---- script ----------------------------------------------------------------------------------
+    // Answer every hello with an "error" of this code (and no welcome); none welcomes again.
+    void setHelloRefusal(std::optional<std::string> code) { m_helloRefusal = std::move(code); }
+    // Answer a hello that carries "resumeConnId" with "schema_violation"; the plain hello that
+    // follows on the same socket is welcomed.
+    void setRefuseResume(bool refuse) { m_refuseResume = refuse; }
+    // A server restart: every connection drops, the incarnation changes, and every room comes back
+    // empty of members at `revision`.
+    void restart(std::int64_t revision = 0);
+    const std::string& incarnation() const { return m_incarnation; }
+
+    // ---- rooms -----------------------------------------------------------------------------------
+    // A room nobody is in yet (as if its members had all gone), whose master is `masterDeviceId`.
+    // Returns its id.
+    std::string addRoom(const std::string& name, const std::string& masterDeviceId = "device-elsewhere");
+    const RoomData* room(const std::string& roomId) const;
+    // The room of a given connection, or null.
+    const RoomData* roomOf(const PeerWsConnection& connection) const;
+    std::vector<std::string> roomIds() const;
+    // Changes a room by hand, as another member or the server itself would. With `bump` the
+    // revision goes up by one; with `broadcast` the members get the new "room_state".
+    void edit(const std::string& roomId, const std::function<void(RoomData&)>& change, bool bump = true, bool broadcast = true);
+    // The room's wire form (a valid Room object).
+    protocol::Json roomJson(const RoomData& room) const;
+
+private:
+    struct Client {
+        std::string userId = "dev-user";
+        std::string displayName = "Dev user";
+        std::string deviceId;
+        std::optional<std::string> roomId;
+        bool silencedByRefusal = false;
+    };
+
+    void onFrame(PeerWsConnection* connection, const PeerFrame& frame);
+    void onClosed(PeerWsConnection* connection);
+    void install(const std::string& type, std::function<void(PeerWsConnection&, const protocol::Json&, RoomData&)> apply);
+    void broadcast(const RoomData& room);
+    void sendRoom(PeerWsConnection& connection, const RoomData& room);
+    void refuse(PeerWsConnection& connection, const protocol::Json& request, const std::string& code, const std::string& message);
+    void enter(PeerWsConnection& connection, RoomData& room);
+    void leave(PeerWsConnection& connection, bool removeMember);
+    PeerWsConnection* connectionById(const std::string& connId) const;
+    RoomData* mutableRoomOf(const PeerWsConnection& connection);
+
+    PeerWsServer& m_ws;
+    std::map<std::string, RoomData> m_rooms;
+    std::map<const PeerWsConnection*, Client> m_clients;
+    std::optional<std::string> m_helloRefusal;
+    bool m_refuseResume = false;
+    std::string m_incarnation = "inc-1";
+    int m_incarnations = 1;
+    int m_nextRoom = 1;
+    int m_nextItem = 1;
+};
+
+} // namespace fc::test

@@ -1,0 +1,190 @@
+#pragma once
+// The session controller against the test peer: a real WebSocket server on loopback with its room
+// model, the controller's timers on virtual time, and its holders, device id, saved session and
+// sign-in service made here so each test can see and steer them.
+//
+// Network events are waited for on the event loop (waitFor); timers move only with time.advance().
+
+#include "peer/test_peer.h"
+#include "recording_secure_store.h"
+#include "services/api_client.h"
+#include "services/auth_service.h"
+#include "session/connection_controller.h"
+#include "util/log.h"
+#include "virtual_time.h"
+
+#include <QSignalSpy>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <coroutine>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fc::test {
+
+inline constexpr int kNetworkWaitMs = 5000;
+
+// A point a test opens by hand, for "the wait is still running" cases.
+class TestGate {
+public:
+    void release()
+    {
+        m_open = true;
+        auto waiting = std::move(m_waiting);
+        m_waiting.clear();
+        for (auto handle : waiting)
+            handle.resume();
+    }
+    auto wait()
+    {
+        struct Awaiter {
+            TestGate& gate;
+            bool await_ready() const noexcept { return gate.m_open; }
+            void await_suspend(std::coroutine_handle<> handle) { gate.m_waiting.push_back(handle); }
+            void await_resume() const noexcept {}
+        };
+        return Awaiter{*this};
+    }
+
+private:
+    bool m_open = false;
+    std::vector<std::coroutine_handle<>> m_waiting;
+};
+
+inline QCoro::Task<QString> deviceIdAfter(TestGate* gate, QString id)
+{
+    if (gate)
+        co_await gate->wait();
+    co_return id;
+}
+
+inline QCoro::Task<std::optional<Session>> savedSession(std::optional<Session> session)
+{
+    co_return session;
+}
+
+// Starts a task whose result nobody waits for.
+template <class T>
+void detach(QCoro::Task<T> task)
+{
+    [](QCoro::Task<T> t) -> QCoro::Task<> { co_await std::move(t); }(std::move(task));
+}
+
+class ConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(peer.start());
+        serverUrl.set(peer.wsUrl().toString());
+    }
+
+    void TearDown() override { controller.reset(); }
+
+    ConnectionController& make()
+    {
+        controller = std::make_unique<ConnectionController>(ConnectionController::Collaborators{
+            .scheduler = time,
+            .store = store,
+            .holders = {.room = room,
+                        .roomList = roomList,
+                        .library = library,
+                        .playlists = playlists,
+                        .rounds = rounds,
+                        .heats = heats,
+                        .socials = socials,
+                        .linkedAccounts = linkedAccounts,
+                        .roomPlayback = roomPlayback,
+                        .playbackCommand = playbackCommand,
+                        .youtubeBridgeState = youtubeBridgeState,
+                        .appleMusicBridgeState = appleMusicBridgeState,
+                        .pendingJoin = pendingJoin},
+            .deviceId = deviceId,
+            .initialSession = initialSession,
+            .auth = auth,
+            .serverUrl = serverUrl,
+            .wsClientFactory = [this](const auto& address) {
+                auto client = defaultWsClientFactory(time)(address);
+                clients.emplace_back(client.get());
+                return client;
+            },
+            .appVersion = [] { return std::optional<QString>(QStringLiteral("1.2.3+4")); },
+            .osText = {},
+        });
+        return *controller;
+    }
+
+    const ConnectionState& state() const { return controller->value(); }
+
+    static bool waitFor(const std::function<bool()>& condition, int timeoutMs = kNetworkWaitMs)
+    {
+        return QTest::qWaitFor(condition, timeoutMs);
+    }
+    bool waitStatus(Status status) { return waitFor([&] { return state().status() == status; }); }
+
+    // The peer's side of the newest socket.
+    PeerWsConnection& server() { return *peer.ws().lastConnection(); }
+    std::vector<std::string> typesOn(const PeerWsConnection& connection) const
+    {
+        std::vector<std::string> types;
+        for (const auto& frame : connection.frames())
+            types.push_back(frame.type);
+        return types;
+    }
+    // Waits until the newest socket has received `count` frames.
+    bool waitFrames(qsizetype count) { return waitFor([&] { return peer.ws().lastConnection() && server().frames().size() >= count; }); }
+
+    // Signs in and waits for the welcome.
+    bool signIn(Session session)
+    {
+        if (!controller)
+            make();
+        detach(controller->connect(std::move(session)));
+        return waitStatus(Status::ready);
+    }
+
+    static Session devSession(const QString& name = QStringLiteral("Ana")) { return Session::dev(name); }
+    Session tokenSession(const QString& token = QStringLiteral("tok-1")) const
+    {
+        return Session(UserProfile({.id = "user-ana", .email = "ana@example.test", .displayName = "Ana", .oauthProvider = "google"}), token,
+                       wsUrlToHttpBase(peer.wsUrl().toString()));
+    }
+
+    void preset(const QString& key, const QString& value) { store.preset(key, value); }
+
+    TestPeer peer;
+    VirtualTime time;
+    RecordingSecureStore store;
+
+    PlanTemplatesLoadedNotifier loaded;
+    RoomNotifier room{time};
+    RoomListNotifier roomList;
+    LibraryNotifier library;
+    PlaylistsNotifier playlists;
+    RoundsNotifier rounds{loaded};
+    HeatsNotifier heats{loaded};
+    SocialsNotifier socials{loaded};
+    LinkedAccountsNotifier linkedAccounts;
+    RoomPlaybackNotifier roomPlayback;
+    PlaybackCommandNotifier playbackCommand;
+    YouTubeBridgeStateNotifier youtubeBridgeState;
+    AppleMusicBridgeStateNotifier appleMusicBridgeState;
+    PendingJoinNotifier pendingJoin{std::nullopt};
+
+    SettableHolder<QString> serverUrl{QString()};
+    TestGate* deviceIdGate = nullptr;
+    AsyncValue<QString> deviceId{[this] { return deviceIdAfter(deviceIdGate, QStringLiteral("device-A")); }};
+    std::optional<Session> saved;
+    AsyncValue<std::optional<Session>> initialSession{[this] { return savedSession(saved); }};
+    AuthService auth{store, time};
+    log::LogCapture log;
+
+    std::vector<QPointer<WsClient>> clients;
+    std::unique_ptr<ConnectionController> controller;
+};
+
+} // namespace fc::test
