@@ -41,7 +41,6 @@ WsConnectError::WsConnectError(const std::string& text, std::optional<QAbstractS
 struct WsClient::ConnectWait {
     ConnectNotifier notifier;
     bool settled = false;
-    bool clientGone = false;
     std::optional<WsConnectError> failure;
 };
 
@@ -70,7 +69,6 @@ WsClient::WsClient(QUrl url, Scheduler& scheduler, QObject* parent)
 WsClient::~WsClient()
 {
     if (m_connectWait) {
-        m_connectWait->clientGone = true;
         settleConnect(WsConnectError("Connection failed: the client was discarded", std::nullopt));
     }
     if (m_socket) {
@@ -116,14 +114,18 @@ QCoro::Task<> WsClient::connect()
     });
     m_socket->open(m_url);
 
+    QPointer<WsClient> self(this);
     if (!wait->settled)
         co_await qCoro(&wait->notifier, &ConnectNotifier::settled);
 
-    // From here `this` may be gone: only `wait` is known to be alive.
+    // The resume is queued, so the client may have been closed or destroyed even after the socket
+    // became ready: only `wait` is known to be alive here.
     if (wait->failure)
         throw *wait->failure;
-    if (wait->clientGone)
+    if (!self)
         throw WsConnectError("Connection failed: the client was discarded", std::nullopt);
+    if (m_ended)
+        throw WsConnectError("Connection failed: the client was closed", std::nullopt);
 
     // Frames that arrived since the socket became ready wait until the caller, which resumes right
     // after this returns, has connected to the signals.

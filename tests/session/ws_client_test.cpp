@@ -13,11 +13,13 @@
 #include <QTcpServer>
 #include <QThread>
 #include <QTimer>
+#include <QWebSocket>
 
 #include <qcoro/qcorotask.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -61,6 +63,29 @@ bool waitDone(ConnectOutcome& outcome)
     outcome.waiting = nullptr;
     return outcome.done;
 }
+
+// Runs an action ahead of every event already queued at normal priority, such as the queued
+// resume of a coroutine whose awaited signal has just fired.
+class AheadOfQueuedEvents : public QObject {
+public:
+    explicit AheadOfQueuedEvents(std::function<void()> action)
+        : m_action(std::move(action))
+    {
+    }
+    void post() { QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority); }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        m_action();
+        return true;
+    }
+
+private:
+    std::function<void()> m_action;
+};
 
 Json ack(const std::string& id)
 {
@@ -297,23 +322,39 @@ TEST_F(WsClientTest, ConnectFailsWhenTheSocketIsNotReadyWithinTenSeconds)
     EXPECT_FALSE(client.send(protocol::Ping()));
 }
 
-TEST_F(WsClientTest, ConnectFailsWhenTheClientIsClosedOrDiscardedWhileConnecting)
+TEST_F(WsClientTest, ConnectFailsWhenTheClientIsClosedOrDiscardedBeforeConnectReturns)
 {
     enum class Stop { Close, Destroy };
-    peer.ws().setUpgradeStalled(true);
-    for (const Stop stop : {Stop::Close, Stop::Destroy}) {
-        SCOPED_TRACE(stop == Stop::Close ? "closed" : "destroyed");
-        QSignalSpy accepted(&peer.ws(), &PeerWsServer::tcpAccepted);
-        auto client = std::make_unique<WsClient>(peer.wsUrl(), system);
-        auto outcome = std::make_shared<ConnectOutcome>();
-        auto task = runConnect(*client, outcome);
-        ASSERT_TRUE(accepted.wait(kWaitMs));
-        if (stop == Stop::Close)
-            client->close();
-        else
-            client.reset();
-        ASSERT_TRUE(waitDone(*outcome));
-        EXPECT_TRUE(outcome->error);
+    // While the upgrade is still pending, or once the socket is ready but before connect() has
+    // resumed (its resume is a queued event).
+    enum class Moment { Connecting, ReadyNotResumed };
+    for (const Moment moment : {Moment::Connecting, Moment::ReadyNotResumed}) {
+        for (const Stop stop : {Stop::Close, Stop::Destroy}) {
+            SCOPED_TRACE(std::string(moment == Moment::Connecting ? "connecting, " : "ready, ")
+                         + (stop == Stop::Close ? "closed" : "destroyed"));
+            peer.ws().setUpgradeStalled(moment == Moment::Connecting);
+            QSignalSpy accepted(&peer.ws(), &PeerWsServer::tcpAccepted);
+            auto client = std::make_unique<WsClient>(peer.wsUrl(), system);
+            auto stopClient = [&] {
+                if (stop == Stop::Close)
+                    client->close();
+                else
+                    client.reset();
+            };
+            AheadOfQueuedEvents ahead(stopClient);
+            auto outcome = std::make_shared<ConnectOutcome>();
+            auto task = runConnect(*client, outcome);
+            if (moment == Moment::Connecting) {
+                ASSERT_TRUE(accepted.wait(kWaitMs));
+                stopClient();
+            } else {
+                auto* socket = client->findChild<QWebSocket*>();
+                ASSERT_TRUE(socket);
+                QObject::connect(socket, &QWebSocket::connected, &ahead, &AheadOfQueuedEvents::post);
+            }
+            ASSERT_TRUE(waitDone(*outcome));
+            EXPECT_TRUE(outcome->error);
+        }
     }
 }
 
