@@ -24,7 +24,12 @@ QCoro::Task<void> FullScreenController::setFullScreen(bool requested)
     m_inProgress = true;
     m_flag.set(requested);
     QPointer<FullScreenController> self(this);
-    const bool done = co_await m_request(requested);
+    bool done = false;
+    try {
+        done = co_await m_request(requested);
+    } catch (...) {
+        // A window that fails counts as one that refused; it must not leave the change in progress.
+    }
     if (!self)
         co_return;
     m_inProgress = false;

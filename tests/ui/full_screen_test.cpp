@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using fc::FullScreenController;
 
 namespace {
@@ -22,11 +24,14 @@ class WindowDouble : public QObject {
 public:
     QList<bool> requests;
     bool holdAnswers = false;
+    bool failAnswers = false;
 
     FullScreenController::WindowRequest request()
     {
         return [this](bool fullScreen) -> QCoro::Task<bool> {
             requests.append(fullScreen);
+            if (failAnswers)
+                throw std::runtime_error("the window is gone");
             if (holdAnswers)
                 co_await qCoro(this, &WindowDouble::released);
             co_return true;
@@ -114,6 +119,16 @@ TEST(FullScreenKeys, ASecondF11WhileEnteringIsSwallowed)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !f.controller.changeInProgress(); }, 2000));
     EXPECT_TRUE(f.controller.isFullScreen());
     EXPECT_EQ(f.window.requests, (QList<bool>{true}));
+}
+
+TEST(FullScreenKeys, AWindowThatFailsDoesNotBlockLaterRequests)
+{
+    Fixture f;
+    f.window.failAnswers = true;
+    QTest::keyPress(f.field, Qt::Key_F11);
+    EXPECT_FALSE(f.controller.changeInProgress());
+    QTest::keyPress(f.field, Qt::Key_F11);
+    EXPECT_EQ(f.window.requests, (QList<bool>{true, false}));
 }
 
 #include "full_screen_test.moc"
