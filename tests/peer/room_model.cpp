@@ -354,6 +354,18 @@ void PeerRoomModel::restart(std::int64_t revision)
     }
 }
 
+void PeerRoomModel::reset()
+{
+    m_rooms.clear();
+    m_clients.clear();
+    m_helloRefusal.reset();
+    m_refuseResume = false;
+    m_incarnation = "inc-1";
+    m_incarnations = 1;
+    m_nextRoom = 1;
+    m_nextItem = 1;
+}
+
 const PeerRoomModel::RoomData* PeerRoomModel::room(const std::string& roomId) const
 {
     const auto it = m_rooms.find(roomId);

@@ -69,6 +69,9 @@ public:
     // empty of members at `revision`.
     void restart(std::int64_t revision = 0);
     const std::string& incarnation() const { return m_incarnation; }
+    // Forgets every room and client, as a freshly started server would; room and item numbers
+    // start again at 1 (for tables of cases on one peer).
+    void reset();
 
     // ---- rooms -----------------------------------------------------------------------------------
     // A room nobody is in yet (as if its members had all gone), whose master is `masterDeviceId`.

@@ -87,6 +87,9 @@ protected:
 
     ConnectionController& make()
     {
+        // A new controller starts from no room, as after a restart of the application.
+        room.clear();
+        roomPlayback.clear();
         controller = std::make_unique<ConnectionController>(ConnectionController::Collaborators{
             .scheduler = time,
             .store = store,
@@ -155,6 +158,35 @@ protected:
     }
 
     void preset(const QString& key, const QString& value) { store.preset(key, value); }
+
+    // Signed in (development session) and inside a new room of the peer with the songs "song-a",
+    // "song-b" and "song-c" queued as item-1 to item-3.
+    bool enterRoomWithQueue()
+    {
+        peer.rooms();
+        if (!signIn(devSession()))
+            return false;
+        controller->createRoom("Friday");
+        if (!waitFor([&] { return room.value() != nullptr; }))
+            return false;
+        for (const char* song : {"song-a", "song-b", "song-c"})
+            controller->addToQueue(song);
+        return waitFor([&] { return room.value()->queue().size() == 3; });
+    }
+
+    // The frames the newest socket received from `index` on, each without its "id".
+    std::vector<protocol::Json> sentFrom(qsizetype index)
+    {
+        std::vector<protocol::Json> out;
+        const auto& frames = server().frames();
+        for (qsizetype i = index; i < frames.size(); ++i) {
+            protocol::Json frame = frames[i].json.value_or(protocol::Json());
+            if (frame.is_object())
+                frame.erase("id");
+            out.push_back(std::move(frame));
+        }
+        return out;
+    }
 
     TestPeer peer;
     VirtualTime time;
