@@ -180,4 +180,27 @@ Json requiredAny(const Json& object, std::string_view key)
     return present(object, key, "a value");
 }
 
+Json requiredRawObject(const Json& object, std::string_view key)
+{
+    const Json& value = present(object, key, "an object");
+    if (!value.is_object())
+        failType(key, "an object");
+    return value;
+}
+
+std::optional<std::string> kindName(const Json& object, std::string_view key)
+{
+    const Json* value = object.is_object() ? find(object, key) : nullptr;
+    if (!value || !value->is_string())
+        return std::nullopt;
+    return value->get<std::string>();
+}
+
+void failUnknownKind(const Json& object, std::string_view what, std::string_view key)
+{
+    const Json* value = object.is_object() ? find(object, key) : nullptr;
+    const std::string shown = !value ? "null" : value->is_string() ? value->get<std::string>() : dump(*value);
+    throw FormatError("Unknown " + std::string(what) + " " + std::string(key) + ": " + shown);
+}
+
 } // namespace fc::protocol::field

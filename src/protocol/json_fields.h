@@ -63,6 +63,15 @@ std::optional<std::vector<std::string>> optionalTextList(const Json& object, std
 
 // Any JSON value, unchecked (for the few opaque payloads the protocol passes through).
 Json requiredAny(const Json& object, std::string_view key);
+// A JSON object kept as it is, unread (an opaque payload that must at least be an object).
+Json requiredRawObject(const Json& object, std::string_view key);
+
+// The discriminator of an abstract kind ("type", "source", "kind") when it is a string; none when
+// it is missing, null or any other value, or when `object` is no object.
+std::optional<std::string> kindName(const Json& object, std::string_view key);
+// Fails with FormatError "Unknown <what> <key>: <value>", the discriminator shown as its text when it
+// is a string, as "null" when missing or null, and as its JSON text otherwise (5, true).
+[[noreturn]] void failUnknownKind(const Json& object, std::string_view what, std::string_view key);
 
 template <class E>
 E requiredEnum(const Json& object, std::string_view key)

@@ -8,30 +8,6 @@ namespace {
 
 constexpr const char* kKindKey = "kind";
 
-// The discriminator as text for the failure message: the string itself, "null" for a missing key
-// or a null, the JSON text of anything else (the decimal text of a number).
-std::string kindAsText(const Json& json)
-{
-    const Json* value = field::find(json, kKindKey);
-    if (!value)
-        return "null";
-    try {
-        return field::requiredText(json, kKindKey);
-    } catch (const TypeError&) {
-        return field::dump(*value);
-    }
-}
-
-// The value of "kind" when it is a string; anything else names no kind.
-std::optional<std::string> kindText(const Json& json)
-{
-    try {
-        return field::optionalText(json, kKindKey);
-    } catch (const TypeError&) {
-        return std::nullopt;
-    }
-}
-
 Json withKind(const char* kind)
 {
     Json json = Json::object();
@@ -46,15 +22,15 @@ Json withKind(const char* kind)
 Ptr<RoundSlotSource> RoundSlotSource::fromJson(const Json& json)
 {
     field::requireObject(json, "RoundSlotSource");
-    if (const auto kind = kindText(json)) {
+    if (const auto kind = field::kindName(json, kKindKey)) {
         if (*kind == RoundSlotSourceTrack::wireKind)
-            return std::make_shared<const RoundSlotSourceTrack>(RoundSlotSourceTrack::fromJson(json));
+            return field::readRecord<RoundSlotSourceTrack>(json);
         if (*kind == RoundSlotSourceFolder::wireKind)
-            return std::make_shared<const RoundSlotSourceFolder>(RoundSlotSourceFolder::fromJson(json));
+            return field::readRecord<RoundSlotSourceFolder>(json);
         if (*kind == RoundSlotSourcePlaylist::wireKind)
-            return std::make_shared<const RoundSlotSourcePlaylist>(RoundSlotSourcePlaylist::fromJson(json));
+            return field::readRecord<RoundSlotSourcePlaylist>(json);
     }
-    throw FormatError("Unknown RoundSlotSource kind: " + kindAsText(json));
+    field::failUnknownKind(json, "RoundSlotSource", kKindKey);
 }
 
 RoundSlotSourceTrack::RoundSlotSourceTrack(Fields fields)

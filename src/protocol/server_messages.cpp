@@ -44,41 +44,17 @@ constexpr MessageReader messageReaders[] = {
     {AppleMusicBridgeState::wireType, &readAs<AppleMusicBridgeState>},
 };
 
-// The discriminator as the failure message shows it: a string as itself, a missing key or a null
-// as "null", any other value as its JSON text (a number in decimal).
-std::string typeText(const Json* value)
-{
-    if (!value)
-        return "null";
-    if (value->is_string())
-        return value->get<std::string>();
-    return field::dump(*value);
-}
-
-// "patch" of "state_patch" is kept as the raw object the server sent.
-Json requiredObject(const Json& json, std::string_view key)
-{
-    const Json* value = field::find(json, key);
-    if (!value)
-        field::failMissing(key, "an object");
-    if (!value->is_object())
-        field::failType(key, "an object");
-    return *value;
-}
-
 } // namespace
 
 Ptr<ServerToClientMessage> ServerToClientMessage::fromJson(const Json& json)
 {
-    const Json* type = json.is_object() ? field::find(json, "type") : nullptr;
-    if (type && type->is_string()) {
-        const auto& text = type->get_ref<const std::string&>();
+    if (const auto type = field::kindName(json, "type")) {
         for (const auto& reader : messageReaders) {
-            if (reader.type == text)
+            if (reader.type == *type)
                 return reader.read(json);
         }
     }
-    throw FormatError("Unknown ServerToClientMessage type: " + typeText(type));
+    field::failUnknownKind(json, "ServerToClientMessage", "type");
 }
 
 Welcome::Welcome(Fields fields)
@@ -204,7 +180,7 @@ StatePatch StatePatch::fromJson(const Json& json)
 {
     return StatePatch({
         .roomId = field::requiredText(json, "roomId"),
-        .patch = requiredObject(json, "patch"),
+        .patch = field::requiredRawObject(json, "patch"),
     });
 }
 

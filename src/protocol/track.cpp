@@ -50,36 +50,23 @@ Json writeTrackFields(std::string_view source, const F& f, KindKeys kindKeys)
     return json;
 }
 
-template <class Kind>
-Ptr<Track> readKind(const Json& json)
-{
-    return std::make_shared<const Kind>(Kind::fromJson(json));
-}
-
 } // namespace
 
 Ptr<Track> Track::fromJson(const Json& json)
 {
     field::requireObject(json, "Track");
-    std::optional<std::string> source;
-    try {
-        source = field::optionalText(json, "source");
-    } catch (const TypeError&) {
-        // Not a string: it names no kind. The message shows the value as JSON text (5, true, ...).
-        throw FormatError("Unknown Track source: " + field::dump(field::requiredAny(json, "source")));
-    }
-    if (!source)
-        throw FormatError("Unknown Track source: null");
     // Kinds are compared in declaration order.
-    if (*source == UploadTrack::sourceName)
-        return readKind<UploadTrack>(json);
-    if (*source == SpotifyTrack::sourceName)
-        return readKind<SpotifyTrack>(json);
-    if (*source == YouTubeTrack::sourceName)
-        return readKind<YouTubeTrack>(json);
-    if (*source == AppleMusicTrack::sourceName)
-        return readKind<AppleMusicTrack>(json);
-    throw FormatError("Unknown Track source: " + *source);
+    if (const auto source = field::kindName(json, "source")) {
+        if (*source == UploadTrack::sourceName)
+            return field::readRecord<UploadTrack>(json);
+        if (*source == SpotifyTrack::sourceName)
+            return field::readRecord<SpotifyTrack>(json);
+        if (*source == YouTubeTrack::sourceName)
+            return field::readRecord<YouTubeTrack>(json);
+        if (*source == AppleMusicTrack::sourceName)
+            return field::readRecord<AppleMusicTrack>(json);
+    }
+    field::failUnknownKind(json, "Track", "source");
 }
 
 // ---- UploadTrack ------------------------------------------------------------------------------
