@@ -35,10 +35,12 @@ AppContext::AppContext(std::unique_ptr<Scheduler> scheduler, std::unique_ptr<Sec
     , m_lastImportFolder(*m_store)
     , m_serverUrl(*m_store)
     , m_deviceId(*m_store)
+    , m_bridgeTokens(m_scheduler->clock())
     , m_auth(*m_store, *m_scheduler)
     , m_initialSession(m_auth, m_serverUrl)
     , m_wsClientFactory(defaultWsClientFactory(*m_scheduler))
 {
+    m_auth.setForgetBridgeToken([this] { m_bridgeTokens.clear(); });
     m_connection = std::make_unique<ConnectionController>(ConnectionController::Collaborators{
         .scheduler = *m_scheduler,
         .store = *m_store,

@@ -13,6 +13,7 @@
 #include "session/room_notifier.h"
 #include "session/topic_holders.h"
 #include "services/auth_service.h"
+#include "services/bridge_tokens.h"
 #include "session/connection_controller.h"
 #include "session/connection_state.h"
 #include "session/device_id.h"
@@ -85,6 +86,8 @@ public:
     ServerUrlNotifier& serverUrl() { return m_serverUrl; }
     DeviceIdProvider& deviceId() { return m_deviceId; }
     AuthService& authService() { return m_auth; }
+    // The one cached streaming bridge token; sign-out forgets it.
+    BridgeTokenCache& bridgeTokens() { return m_bridgeTokens; }
     InitialSessionProvider& initialSession() { return m_initialSession; }
     const WsClientFactory& wsClientFactory() const { return m_wsClientFactory; }
     void setWsClientFactory(WsClientFactory factory) { m_wsClientFactory = std::move(factory); }
@@ -137,6 +140,7 @@ private:
 
     ServerUrlNotifier m_serverUrl;
     DeviceIdProvider m_deviceId;
+    BridgeTokenCache m_bridgeTokens;
     AuthService m_auth;
     InitialSessionProvider m_initialSession;
     WsClientFactory m_wsClientFactory;
