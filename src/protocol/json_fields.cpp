@@ -68,6 +68,16 @@ std::vector<std::string> asTextList(const Json& value, std::string_view key)
     return out;
 }
 
+// The value under key read by `read`, or none when the key is missing or null.
+template <class T>
+std::optional<T> optionalValue(const Json& object, std::string_view key, T (*read)(const Json&, std::string_view))
+{
+    const Json* value = find(object, key);
+    if (!value)
+        return std::nullopt;
+    return read(*value, key);
+}
+
 } // namespace
 
 Json parse(std::string_view text)
@@ -117,10 +127,7 @@ std::string requiredText(const Json& object, std::string_view key)
 
 std::optional<std::string> optionalText(const Json& object, std::string_view key)
 {
-    const Json* value = find(object, key);
-    if (!value)
-        return std::nullopt;
-    return asText(*value, key);
+    return optionalValue(object, key, &asText);
 }
 
 std::int64_t requiredInt(const Json& object, std::string_view key)
@@ -130,10 +137,7 @@ std::int64_t requiredInt(const Json& object, std::string_view key)
 
 std::optional<std::int64_t> optionalInt(const Json& object, std::string_view key)
 {
-    const Json* value = find(object, key);
-    if (!value)
-        return std::nullopt;
-    return asInt(*value, key);
+    return optionalValue(object, key, &asInt);
 }
 
 double requiredReal(const Json& object, std::string_view key)
@@ -143,10 +147,7 @@ double requiredReal(const Json& object, std::string_view key)
 
 std::optional<double> optionalReal(const Json& object, std::string_view key)
 {
-    const Json* value = find(object, key);
-    if (!value)
-        return std::nullopt;
-    return asReal(*value, key);
+    return optionalValue(object, key, &asReal);
 }
 
 bool requiredFlag(const Json& object, std::string_view key)
@@ -156,10 +157,7 @@ bool requiredFlag(const Json& object, std::string_view key)
 
 std::optional<bool> optionalFlag(const Json& object, std::string_view key)
 {
-    const Json* value = find(object, key);
-    if (!value)
-        return std::nullopt;
-    return asFlag(*value, key);
+    return optionalValue(object, key, &asFlag);
 }
 
 std::vector<std::string> requiredTextList(const Json& object, std::string_view key)
@@ -169,10 +167,7 @@ std::vector<std::string> requiredTextList(const Json& object, std::string_view k
 
 std::optional<std::vector<std::string>> optionalTextList(const Json& object, std::string_view key)
 {
-    const Json* value = find(object, key);
-    if (!value)
-        return std::nullopt;
-    return asTextList(*value, key);
+    return optionalValue(object, key, &asTextList);
 }
 
 Json requiredAny(const Json& object, std::string_view key)
