@@ -287,7 +287,6 @@ private:
     void update(const ConnectionState::Changes& changes) { replace(value().copyWith(changes)); }
     int protocolVersion() const { return value().serverProtocolVersion().value_or(1); }
     std::string appVersionText() const;
-    bool hasSession() const { return m_session.has_value(); }
 
     // lifecycle
     QCoro::Task<> tryAutoConnect();

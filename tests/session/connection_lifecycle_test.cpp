@@ -158,6 +158,21 @@ TEST_F(ConnectionTest, ConnectWhileReadyDoesNothingAndSignOutEndsEverything)
     EXPECT_FALSE(opened.wait(200));
 }
 
+// A token belongs to the server that issued it; the address may have been changed since (a join
+// link to another server). The token is not offered there: the user signs in anew.
+TEST_F(ConnectionTest, ATokenIsNeverSentToAServerThatDidNotIssueIt)
+{
+    make();
+    const Session elsewhere(UserProfile({.id = "user-ana", .email = "ana@example.test", .displayName = "Ana", .oauthProvider = "google"}),
+                            QStringLiteral("tok-1"), QStringLiteral("https://floor.example.test"));
+    QSignalSpy opened(&peer.ws(), &PeerWsServer::tcpAccepted);
+    detach(controller->connect(elsewhere));
+    EXPECT_EQ(state().status(), Status::idle);
+    EXPECT_EQ(state().lastError(), QString::fromUtf8(connectiontext::sessionExpired));
+    EXPECT_EQ(state().bearerToken(), std::nullopt);
+    EXPECT_FALSE(opened.wait(200));
+}
+
 TEST_F(ConnectionTest, CallbacksOfAnOldGenerationChangeNothing)
 {
     // A late device id: the opening it belonged to was replaced meanwhile, so it opens nothing.
