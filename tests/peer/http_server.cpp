@@ -188,22 +188,27 @@ std::optional<QByteArray> decodeChunked(const QByteArray& data, qsizetype& consu
 
 // ---- answers and requests -------------------------------------------------------------------------
 
-PeerHttpAnswer PeerHttpAnswer::json(int status, const QByteArray& body)
+namespace {
+
+PeerHttpAnswer answerWithBody(int status, const QByteArray& body, const QByteArray& contentType)
 {
     PeerHttpAnswer answer;
     answer.status = status;
     answer.body = body;
-    answer.headers.emplaceBack("Content-Type", "application/json");
+    answer.headers.emplaceBack("Content-Type", contentType);
     return answer;
+}
+
+} // namespace
+
+PeerHttpAnswer PeerHttpAnswer::json(int status, const QByteArray& body)
+{
+    return answerWithBody(status, body, "application/json");
 }
 
 PeerHttpAnswer PeerHttpAnswer::text(int status, const QByteArray& body)
 {
-    PeerHttpAnswer answer;
-    answer.status = status;
-    answer.body = body;
-    answer.headers.emplaceBack("Content-Type", "text/plain; charset=utf-8");
-    return answer;
+    return answerWithBody(status, body, "text/plain; charset=utf-8");
 }
 
 PeerHttpAnswer PeerHttpAnswer::hanging()

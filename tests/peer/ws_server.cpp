@@ -9,6 +9,20 @@
 
 namespace fc::test {
 
+namespace {
+
+QList<PeerFrame> framesOf(const QList<PeerFrame>& frames, const std::string& type)
+{
+    QList<PeerFrame> out;
+    for (const auto& frame : frames) {
+        if (frame.type == type)
+            out.append(frame);
+    }
+    return out;
+}
+
+} // namespace
+
 // ---- PeerWsConnection ---------------------------------------------------------------------------
 
 PeerWsConnection::PeerWsConnection(PeerWsServer& server, QWebSocket* socket, int index)
@@ -39,12 +53,7 @@ QUrl PeerWsConnection::requestUrl() const
 
 QList<PeerFrame> PeerWsConnection::framesOfType(const std::string& type) const
 {
-    QList<PeerFrame> out;
-    for (const auto& frame : m_frames) {
-        if (frame.type == type)
-            out.append(frame);
-    }
-    return out;
+    return framesOf(m_frames, type);
 }
 
 void PeerWsConnection::sendText(const QString& text)
@@ -213,12 +222,7 @@ void PeerWsServer::setHandler(const std::string& type, Handler handler)
 
 QList<PeerFrame> PeerWsServer::framesOfType(const std::string& type) const
 {
-    QList<PeerFrame> out;
-    for (const auto& frame : m_frames) {
-        if (frame.type == type)
-            out.append(frame);
-    }
-    return out;
+    return framesOf(m_frames, type);
 }
 
 int PeerWsServer::stalledUpgrades() const
