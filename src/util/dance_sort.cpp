@@ -27,10 +27,10 @@ QStringList titleCandidates(const QString& title)
     QStringList candidates;
     for (auto it = bracketed.globalMatch(title); it.hasNext();)
         candidates.append(it.next().captured(1));
-    const QStringList pieces = title.split(separator);
-    if (pieces.size() >= 2) {
-        candidates.append(pieces.first());
-        candidates.append(pieces.last());
+    const QStringList segments = title.split(separator);
+    if (segments.size() >= 2) {
+        candidates.append(segments.first());
+        candidates.append(segments.last());
     }
     return candidates;
 }

@@ -12,7 +12,7 @@
 
 namespace fc {
 
-// The canonical dance a title marks in a bracketed part or as the first or last piece between
+// The canonical dance a title marks in a bracketed part or as the first or last segment between
 // " - " separators (tempo numbers and units removed), or none. The title as a whole never counts:
 // a song named just "Waltz" is not assumed to be one.
 std::optional<QString> danceMarkedInTitle(const QString& title);

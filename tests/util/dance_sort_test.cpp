@@ -73,9 +73,9 @@ TEST(DanceMarkedInTitle, BracketsAndSeparatedPieces)
         {"Song (Tempo 28,5) [Samba]", "samba"},
         {"Artist \u2013 Slow Fox", "foxtrot"},
         {"Artist \u2014 Quickstep", "quickstep"},
-        {"Jive | Live | Band", "jive"}, // the first piece
-        {"Band | Live | Jive", "jive"}, // the last piece
-        {"Band | Jive | Live", nullptr}, // middle pieces are not read
+        {"Jive | Live | Band", "jive"}, // the first segment
+        {"Band | Live | Jive", "jive"}, // the last segment
+        {"Band | Jive | Live", nullptr}, // middle segments are not read
         {"Salsa 96bpm - X", "salsa"},
         {"Tango 2020 Remix", nullptr},
         {"Cha-Cha", nullptr},
