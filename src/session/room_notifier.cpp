@@ -107,7 +107,8 @@ Ptr<Room> RoomNotifier::cloneRoom(const Room& room, const Changes& changes)
     try {
         return std::make_shared<const Room>(Room::fromJson(changed.toJson()));
     } catch (const protocol::DecodeError& error) {
-        // Only a fault of the records themselves gets here; the unshared copy is still correct.
+        // Only a fault of the records themselves gets here. The direct copy shares its unchanged
+        // nested records with the original, which is still correct since records never change.
         log::line(QStringLiteral("[ws] room copy could not be re-read: %1").arg(QString::fromUtf8(error.what())));
         return std::make_shared<const Room>(std::move(changed));
     }
