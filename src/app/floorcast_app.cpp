@@ -1,7 +1,12 @@
 #include "floorcast_app.h"
 
+#include "status_view.h"
+
 #include "session/app_context.h"
+#include "session/link_bootstrappers.h"
+#include "session/session_services.h"
 #include "ui/theme/app_theme.h"
+#include "util/log.h"
 
 #include <QStackedLayout>
 
@@ -37,6 +42,25 @@ FloorcastApp::FloorcastApp(AppContext& context, QWidget* parent)
     hiddenPlayerHost(QStringLiteral("YouTubeWatchHost"), this);
     setAutoFillBackground(true);
     applyTheme();
+    connect(&m_context.sessionServices().activeThemeSeed(), &StateHolder::changed, this, &FloorcastApp::applyTheme);
+
+    ConnectionController& connection = m_context.connection();
+    m_deepLinks = new DeepLinkBootstrapper(
+        m_context.pendingJoin(), m_context.serverUrl(), connection, m_context.room(),
+        {.joinRoom = [&connection](const std::string& id) { connection.joinRoom(id); },
+         .leaveRoom = [&connection] { connection.leaveRoom(); },
+         .signOut = [&connection] { return connection.disconnect(); }},
+        this);
+    const auto& libraryApi = m_context.sessionServices().libraryApi();
+    m_shareIntents = new ShareIntentBootstrapper(
+        m_context.pendingImportUrl(), m_context.libraryMounted(), [&libraryApi] { return libraryApi.value() != nullptr; },
+        {&libraryApi}, this);
+    connect(m_shareIntents, &ShareIntentBootstrapper::openLibraryRequested, this,
+            [] { log::line(QStringLiteral("[app] a link waits to be imported; the library screen is not part of this build")); });
+    initDeepLinkListener(m_context);
+    initShareIntentListener(m_context);
+
+    setPage(new StatusView(connection, m_context.authService(), m_context.serverUrl(), m_context.room(), this));
 }
 
 void FloorcastApp::setPage(QWidget* page)
@@ -54,7 +78,7 @@ void FloorcastApp::setPage(QWidget* page)
 
 void FloorcastApp::applyTheme()
 {
-    setPalette(ui::buildAppTheme(ui::seedColor(ui::kDefaultThemeSeed)));
+    setPalette(ui::buildAppTheme(ui::seedColor(m_context.sessionServices().activeThemeSeed().value())));
 }
 
 } // namespace fc::app

@@ -1,6 +1,6 @@
 #pragma once
-// The root view: the theme from the user's colour, the page area, and the hidden streaming player
-// hosts that stay mounted under every page.
+// The root view: the theme from the user's colour, the page area, the hidden streaming player hosts
+// that stay mounted under every page, and the two bootstrappers that act on links from outside.
 
 #include <QPointer>
 #include <QWidget>
@@ -9,7 +9,9 @@ class QStackedLayout;
 
 namespace fc {
 class AppContext;
-}
+class DeepLinkBootstrapper;
+class ShareIntentBootstrapper;
+} // namespace fc
 
 namespace fc::app {
 
@@ -28,6 +30,8 @@ private:
     AppContext& m_context;
     QPointer<QWidget> m_page;
     QStackedLayout* m_stack;
+    DeepLinkBootstrapper* m_deepLinks;
+    ShareIntentBootstrapper* m_shareIntents;
 };
 
 } // namespace fc::app
