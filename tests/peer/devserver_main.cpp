@@ -3,8 +3,16 @@
 //
 //   floorcast-devserver [--port 8787] [--protocol-version 1..5]
 //
-// It answers "hello" with a welcome (a development hello's user, or a fixed development user) and
-// logs every frame type it receives. It listens on 127.0.0.1 only.
+// One port serves both halves: the room session at ws://127.0.0.1:<port>/ws and the REST routes,
+// among them the sign-in routes, at http://127.0.0.1:<port>. A hello with a session token that the
+// sign-in routes issued is welcomed as that token's user, an unknown token is refused with
+// "invalid_session", and a development hello is welcomed as the user it names. It logs request
+// lines (method and path, never the query) and the type of every frame it receives. It listens on
+// 127.0.0.1 only.
+#include "http_server.h"
+#include "one_port_front.h"
+#include "session_token_hello.h"
+#include "signin_routes.h"
 #include "test_peer.h"
 
 #include <QCommandLineParser>
@@ -39,7 +47,16 @@ int main(int argc, char** argv)
     }
 
     fc::test::TestPeer peer;
+    fc::test::PeerHttpServer http;
+    fc::test::PeerSignInRoutes signIn(http);
     peer.ws().setProtocolVersion(version);
+    fc::test::acceptSessionTokens(peer.ws(), signIn);
+
+    QObject::connect(&http, &fc::test::PeerHttpServer::requestReceived, [&http](int index) {
+        // rawPath holds no query: sign-in state and codes travel there.
+        const fc::test::PeerHttpRequest& request = http.requests().at(index);
+        std::fprintf(stderr, "[devserver] http %s %s\n", request.method.constData(), request.rawPath.constData());
+    });
     QObject::connect(&peer.ws(), &fc::test::PeerWsServer::frameReceived,
                      [](fc::test::PeerWsConnection* connection, const fc::test::PeerFrame& frame) {
                          // Only the type: frames may carry session tokens.
@@ -49,10 +66,25 @@ int main(int argc, char** argv)
                          std::fprintf(stderr, "[devserver] %s <- %s\n", connection->connectionId().c_str(),
                                       what.c_str());
                      });
-    if (!peer.start(QHostAddress::LocalHost, static_cast<quint16>(port))) {
+
+    fc::test::OnePortFront front(peer.ws(), http);
+    QObject::connect(&front, &fc::test::OnePortFront::handedOver,
+                     [](fc::test::OnePortFront::Half half, const QByteArray& method, const QByteArray& path) {
+                         if (half == fc::test::OnePortFront::Half::WebSocket)
+                             std::fprintf(stderr, "[devserver] ws %s %s\n", method.constData(), path.constData());
+                     });
+    if (!front.listen(QHostAddress::LocalHost, static_cast<quint16>(port))) {
         std::fprintf(stderr, "floorcast-devserver: cannot listen on 127.0.0.1:%u\n", port);
         return 1;
     }
-    std::fprintf(stderr, "floorcast-devserver: listening on %s\n", peer.wsUrl().toString().toUtf8().constData());
+    // The sign-in routes build the consent page's address from the HTTP half's own listener, so that
+    // half also listens on a free loopback port of its own; clients only need the front's port.
+    if (!http.listen(QHostAddress::LocalHost, 0)) {
+        std::fprintf(stderr, "floorcast-devserver: cannot listen for the consent page on 127.0.0.1\n");
+        return 1;
+    }
+    std::fprintf(stderr, "floorcast-devserver: room session on %s, REST on %s (consent page on %s)\n",
+                 front.wsUrl().toString().toUtf8().constData(), front.httpBaseUrl().toUtf8().constData(),
+                 http.baseUrl().toUtf8().constData());
     return app.exec();
 }
