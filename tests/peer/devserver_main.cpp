@@ -51,6 +51,7 @@ int main(int argc, char** argv)
     fc::test::PeerSignInRoutes signIn(http);
     peer.ws().setProtocolVersion(version);
     fc::test::acceptSessionTokens(peer.ws(), signIn);
+    peer.rooms(); // keep rooms: create, join, queue and transport commands are applied and broadcast
 
     QObject::connect(&http, &fc::test::PeerHttpServer::requestReceived, [&http](int index) {
         // rawPath holds no query: sign-in state and codes travel there.
