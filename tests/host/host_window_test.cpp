@@ -65,7 +65,8 @@ RunResult runProgram(const QString& configHome, int closeAfterMs = 400)
 TEST(HostProgram, StartsTheLibraryAfterTheServicesInOrderAndExitsCleanly)
 {
     QTemporaryDir config;
-    const RunResult run = runProgram(config.path());
+    // Long enough for the library to finish starting (it first asks whether a keychain answers).
+    const RunResult run = runProgram(config.path(), 5000);
     ASSERT_EQ(run.exitCode, 0) << run.log.toStdString();
 
     const QStringList expectedOrder = {
