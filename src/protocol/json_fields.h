@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -165,8 +166,13 @@ inline void put(Json& object, std::string_view key, const char* value) { object[
 inline void put(Json& object, std::string_view key, bool value) { object[std::string(key)] = value; }
 inline void put(Json& object, std::string_view key, std::int64_t value) { object[std::string(key)] = value; }
 inline void put(Json& object, std::string_view key, int value) { object[std::string(key)] = std::int64_t{value}; }
-// Reals are written as reals even when integral, so "5.0" stays "5.0".
-inline void put(Json& object, std::string_view key, double value) { object[std::string(key)] = value; }
+// Reals are written as reals even when integral, so "5.0" stays "5.0". A value with no JSON form
+// (NaN, infinity) leaves the key out rather than writing null.
+inline void put(Json& object, std::string_view key, double value)
+{
+    if (std::isfinite(value))
+        object[std::string(key)] = value;
+}
 inline void put(Json& object, std::string_view key, const std::vector<std::string>& value)
 {
     Json array = Json::array();

@@ -1,4 +1,4 @@
-# Start-up pieces below the screens: TLS trust roots and the full-screen flag.
+# Start-up code below the screens: TLS trust roots and the full-screen flag.
 target_sources(fc_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/trust_roots.h ${CMAKE_CURRENT_LIST_DIR}/trust_roots.cpp
   ${CMAKE_CURRENT_LIST_DIR}/full_screen.h ${CMAKE_CURRENT_LIST_DIR}/full_screen.cpp

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 using namespace fc::protocol;
 namespace field = fc::protocol::field;
@@ -62,7 +63,9 @@ TEST(FieldHelpers, RealsAreWrittenAsReals)
     field::put(object, "a", 5.0);
     field::put(object, "b", std::int64_t{5});
     field::put(object, "c", std::optional<std::string>{});
-    EXPECT_EQ(field::dump(object), R"({"a":5.0,"b":5})");
+    field::put(object, "d", std::numeric_limits<double>::quiet_NaN());
+    field::put(object, "e", std::numeric_limits<double>::infinity());
+    EXPECT_EQ(field::dump(object), R"({"a":5.0,"b":5})") << "no null for an absent or unwritable value";
 }
 
 TEST(FieldHelpers, InvalidTextIsADecodeError)
