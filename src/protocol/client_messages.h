@@ -42,6 +42,17 @@ private:
     std::string m_id;
 };
 
+// A message with no keys of its own: only "type" and "id".
+template <const char* Type>
+class KeylessMessage final : public ClientToServerMessage {
+public:
+    static constexpr const char* wireType = Type;
+
+    KeylessMessage() = default;
+
+    std::string_view type() const override { return wireType; }
+};
+
 // ---- session ------------------------------------------------------------------------------------
 
 // Tells the server which protocol version and application version this client speaks.
@@ -158,15 +169,9 @@ private:
     Fields m_fields;
 };
 
+inline constexpr char kPingType[] = "ping";
 // Liveness probe.
-class Ping final : public ClientToServerMessage {
-public:
-    static constexpr const char* wireType = "ping";
-
-    Ping() = default;
-
-    std::string_view type() const override { return wireType; }
-};
+using Ping = KeylessMessage<kPingType>;
 
 // ---- room membership ----------------------------------------------------------------------------
 
@@ -214,15 +219,9 @@ private:
     Fields m_fields;
 };
 
+inline constexpr char kLeaveRoomType[] = "leave_room";
 // Leaves the current room.
-class LeaveRoom final : public ClientToServerMessage {
-public:
-    static constexpr const char* wireType = "leave_room";
-
-    LeaveRoom() = default;
-
-    std::string_view type() const override { return wireType; }
-};
+using LeaveRoom = KeylessMessage<kLeaveRoomType>;
 
 // Sends the member with this connection id back to the lobby.
 class DisconnectMember final : public ClientToServerMessage {
@@ -246,25 +245,13 @@ private:
     Fields m_fields;
 };
 
+inline constexpr char kDisconnectOthersType[] = "disconnect_others";
 // Sends every other connection of the room back to the lobby.
-class DisconnectOthers final : public ClientToServerMessage {
-public:
-    static constexpr const char* wireType = "disconnect_others";
+using DisconnectOthers = KeylessMessage<kDisconnectOthersType>;
 
-    DisconnectOthers() = default;
-
-    std::string_view type() const override { return wireType; }
-};
-
+inline constexpr char kCloseRoomType[] = "close_room";
 // Closes the room this connection is in.
-class CloseRoom final : public ClientToServerMessage {
-public:
-    static constexpr const char* wireType = "close_room";
-
-    CloseRoom() = default;
-
-    std::string_view type() const override { return wireType; }
-};
+using CloseRoom = KeylessMessage<kCloseRoomType>;
 
 // Makes this device the one that plays the room's audio.
 class PromoteMaster final : public ClientToServerMessage {
@@ -440,15 +427,9 @@ private:
     Fields m_fields;
 };
 
+inline constexpr char kQueueClearType[] = "queue_clear";
 // Removes every item of the queue.
-class QueueClear final : public ClientToServerMessage {
-public:
-    static constexpr const char* wireType = "queue_clear";
-
-    QueueClear() = default;
-
-    std::string_view type() const override { return wireType; }
-};
+using QueueClear = KeylessMessage<kQueueClearType>;
 
 // Removes every item of a round.
 class QueueRemoveRound final : public ClientToServerMessage {
@@ -794,25 +775,13 @@ private:
     Fields m_fields;
 };
 
+inline constexpr char kPlaybackPlayType[] = "playback_play";
 // Asks the master device to play.
-class PlaybackPlay final : public ClientToServerMessage {
-public:
-    static constexpr const char* wireType = "playback_play";
+using PlaybackPlay = KeylessMessage<kPlaybackPlayType>;
 
-    PlaybackPlay() = default;
-
-    std::string_view type() const override { return wireType; }
-};
-
+inline constexpr char kPlaybackPauseType[] = "playback_pause";
 // Asks the master device to pause.
-class PlaybackPause final : public ClientToServerMessage {
-public:
-    static constexpr const char* wireType = "playback_pause";
-
-    PlaybackPause() = default;
-
-    std::string_view type() const override { return wireType; }
-};
+using PlaybackPause = KeylessMessage<kPlaybackPauseType>;
 
 // Asks the master device to seek.
 class PlaybackSeek final : public ClientToServerMessage {
@@ -836,15 +805,9 @@ private:
     Fields m_fields;
 };
 
+inline constexpr char kPlaybackNextType[] = "playback_next";
 // Asks the master device to go to the next item.
-class PlaybackNext final : public ClientToServerMessage {
-public:
-    static constexpr const char* wireType = "playback_next";
-
-    PlaybackNext() = default;
-
-    std::string_view type() const override { return wireType; }
-};
+using PlaybackNext = KeylessMessage<kPlaybackNextType>;
 
 // The master's player state, relayed by the server to the other members.
 class PlaybackStatePush final : public ClientToServerMessage {
