@@ -189,6 +189,12 @@ void ConnectionController::onWelcome(const Welcome& welcome)
     if (!heldCounts)
         m_heldRoomId.reset();
     m_heldConnId = heldCounts ? std::optional(welcome.connectionId()) : std::nullopt;
+    const std::optional<std::string> heldRoomId = m_heldRoomId;
+
+    // What waits to be joined is read before "ready" goes out: a link handler that hears of it
+    // joins its room and clears its request at once, and the room to join must not change under us.
+    const std::optional<PendingJoin> outsideJoin = m_holders.pendingJoin.value();
+    const std::optional<std::string> pending = std::exchange(m_pendingRoomId, std::nullopt);
 
     ConnectionState::Changes changes{.status = Status::ready,
                                      .user = welcome.user(),
@@ -204,17 +210,16 @@ void ConnectionController::onWelcome(const Welcome& welcome)
         send(ClientInfo({.appVersion = appVersionText()}));
 
     // The room to join: outside join requests are handled by their own handler.
-    const bool outsideJoinWaiting = m_holders.pendingJoin.value().has_value();
-    const std::optional<std::string> pending = std::exchange(m_pendingRoomId, std::nullopt);
     m_joinRequestId.reset();
     m_joinRoomId.reset();
     m_abandonJoin = false;
     std::optional<std::string> target;
     if (!heldCounts) {
-        target = outsideJoinWaiting ? std::nullopt : pending;
-    } else if (outsideJoinWaiting && m_holders.pendingJoin.value()->roomId != *m_heldRoomId) {
+        target = outsideJoin ? std::nullopt : pending;
+    } else if (outsideJoin && outsideJoin->roomId != *heldRoomId) {
         releaseHeldRoom();
     } else {
+        // The link handler may have left the held room meanwhile; then there is nothing to rejoin.
         target = m_heldRoomId;
     }
 

@@ -1,6 +1,9 @@
 // Room entry and exit, the held room across a drop, the rejoin and what a returning master
 // re-asserts, against the test peer's room model.
 #include "connection_fixture.h"
+#include "session/link_bootstrappers.h"
+#include "session/server_url_notifier.h"
+#include "util/in_memory_secure_store.h"
 
 namespace fc::test {
 namespace {
@@ -195,6 +198,37 @@ TEST_F(ConnectionTest, TheLastRoomIsWrittenOncePerRoomAndDeletedOnLeaving)
     EXPECT_EQ(room.value(), nullptr);
     ASSERT_TRUE(waitFor([&] { return !store.stored(QString::fromLatin1(ConnectionController::kLastRoomKey)); }));
     EXPECT_TRUE(waitFor([&] { return server().frames().last().type == "leave_room"; }));
+}
+
+// The link handler hears of "ready" while the welcome is still being handled, joins the link's room
+// and clears its request; the controller must not then join its own last room on top of it.
+TEST_F(ConnectionTest, AJoinLinkWaitingAtTheWelcomeWinsOverTheLastRoom)
+{
+    const std::string lastRoom = peer.rooms().addRoom("Friday");
+    const std::string linkRoom = peer.rooms().addRoom("Saturday");
+    preset(QString::fromLatin1(ConnectionController::kLastRoomKey), QString::fromStdString(lastRoom));
+    saved = devSession();
+    pendingJoin.set(PendingJoin{linkRoom, std::nullopt});
+
+    make();
+    InMemorySecureStore addressStore;
+    ServerUrlNotifier address(addressStore);
+    DeepLinkBootstrapper links(pendingJoin, address, *controller, room,
+                               {.joinRoom = [this](const std::string& id) { controller->joinRoom(id); },
+                                .leaveRoom = [this] { controller->leaveRoom(); },
+                                .signOut = [this] { return controller->disconnect(); }});
+
+    ASSERT_TRUE(waitFor([&] { return room.value() != nullptr; }));
+    QSignalSpy more(&server(), &PeerWsConnection::frameReceived);
+    more.wait(200);
+    std::vector<std::string> joined;
+    for (const auto& frame : server().frames()) {
+        if (frame.type == "join_room")
+            joined.push_back((*frame.json)["roomId"].get<std::string>());
+    }
+    EXPECT_EQ(joined, std::vector<std::string>{linkRoom});
+    EXPECT_EQ(room.value()->id(), linkRoom);
+    EXPECT_EQ(pendingJoin.value(), std::nullopt);
 }
 
 TEST_F(ConnectionTest, ClosingTheRoomKeepsItOnScreenUntilTheServerEndsIt)
