@@ -28,8 +28,11 @@ void DeepLinkBootstrapper::maybeJoin()
     const std::optional<PendingJoin> pending = m_pendingJoin.value();
     if (!pending || m_switching)
         return;
-    if (pending->serverUrl && pending->serverUrl->trimmed() != m_serverUrl.value()) {
-        switchServer(pending->serverUrl->trimmed());
+    // A blank address names no server: the link is for the current one. (Switching to it would
+    // land on the default address, which never equals the blank text, and switch again forever.)
+    const QString address = pending->serverUrl ? pending->serverUrl->trimmed() : QString();
+    if (!address.isEmpty() && address != m_serverUrl.value()) {
+        switchServer(address);
         return;
     }
     const ConnectionState& state = m_connection.value();

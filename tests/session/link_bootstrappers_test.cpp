@@ -102,6 +102,18 @@ TEST(DeepLinkBootstrapper, ALinkToAnotherServerSignsOutBeforeSwitchingAndWaitsFo
     EXPECT_EQ(f.actions, (QStringList{"sign out", "join room-b"}));
 }
 
+TEST(DeepLinkBootstrapper, ABlankServerAddressInALinkMeansTheCurrentServer)
+{
+    Fixture f;
+    f.serverUrl.update(QStringLiteral("wss://custom.example/ws"));
+    f.connection.set(readyState());
+    f.pending.set(PendingJoin{"room-b", QString("   ")});
+
+    EXPECT_EQ(f.actions, QStringList{"join room-b"});
+    EXPECT_EQ(f.serverUrl.value(), "wss://custom.example/ws");
+    EXPECT_FALSE(f.pending.value());
+}
+
 TEST(ShareIntentBootstrapper, AsksForALibraryOnlyWithAClientAndNoLibraryShowing)
 {
     PendingImportUrlNotifier pending{std::nullopt};
