@@ -69,14 +69,14 @@ QCoro::Task<> ConnectionController::tryAutoConnect()
     if (!self || !saved)
         co_return;
     const std::optional<std::string> lastRoom = co_await loadLastRoomId();
-    if (!self)
+    // A sign-in may have happened while the store was read: that session keeps its own rooms and
+    // must not be sent into the saved session's last room after its next drop.
+    if (!self || !mayStart())
         co_return;
     m_storedLastRoomId = lastRoom;
     if (!m_pendingRoomId)
         m_pendingRoomId = lastRoom;
-    // A sign-in may have happened while the store was read.
-    if (mayStart())
-        co_await connect(std::move(*saved));
+    co_await connect(std::move(*saved));
 }
 
 QCoro::Task<> ConnectionController::connect(Session session)

@@ -8,6 +8,7 @@ namespace fc::test {
 namespace {
 
 using protocol::Json;
+using namespace std::chrono_literals;
 
 TEST_F(ConnectionTest, SavedSessionSaysHelloAndJoinsTheLastRoomShowingTheRejoiningCardUntilItsState)
 {
@@ -65,6 +66,31 @@ TEST_F(ConnectionTest, TheRejoiningCardGoesAfterEightSecondsWithoutAnAnswer)
     EXPECT_EQ(state().rejoiningRoomId(), roomId);
     time.advance(Millis(1));
     EXPECT_EQ(state().rejoiningRoomId(), std::nullopt);
+}
+
+TEST_F(ConnectionTest, ASignInWhileTheSavedLastRoomIsReadKeepsThatRoomOutOfTheNewSession)
+{
+    const std::string roomId = peer.rooms().addRoom("Friday");
+    preset(QString::fromLatin1(ConnectionController::kLastRoomKey), QString::fromStdString(roomId));
+    saved = tokenSession();
+    store.holdReads();
+    make();
+    // The saved session is found; its last room is still being read when somebody signs in by hand.
+    ASSERT_TRUE(waitFor([&] { return initialSession.value().has_value(); }));
+    ASSERT_TRUE(signIn(devSession(QStringLiteral("Bea"))));
+    store.releaseReads();
+
+    // A drop with no room on screen: the next welcome has nothing to join.
+    server().drop();
+    ASSERT_TRUE(waitStatus(Status::connecting));
+    time.advance(1s);
+    ASSERT_TRUE(waitStatus(Status::ready));
+    ASSERT_TRUE(waitFrames(2));
+    QSignalSpy more(&server(), &PeerWsConnection::frameReceived);
+    EXPECT_FALSE(more.wait(200));
+    EXPECT_EQ(typesOn(server()), (std::vector<std::string>{"hello", "client_info"}));
+    EXPECT_EQ(state().rejoiningRoomId(), std::nullopt);
+    EXPECT_EQ(state().user()->displayName(), "Bea");
 }
 
 TEST_F(ConnectionTest, WithoutASavedSessionNothingOpensAndAnEmptyLastRoomCountsAsNone)
