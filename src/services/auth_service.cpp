@@ -319,11 +319,18 @@ QCoro::Task<Session> AuthService::persistSession(QString baseUrl, const QByteArr
     SecureStore& store = m_store;
     if (!co_await store.write(QString::fromLatin1(signinkey::sessionToken), token))
         throw SignInException(kStoreFailed);
-    if (!co_await store.write(QString::fromLatin1(signinkey::sessionUserJson),
-                              QString::fromStdString(field::dump(profile->toJson()))))
+    bool complete = co_await store.write(QString::fromLatin1(signinkey::sessionUserJson),
+                                         QString::fromStdString(field::dump(profile->toJson())));
+    if (complete)
+        complete = co_await store.write(QString::fromLatin1(signinkey::sessionServerUrl), baseUrl);
+    if (!complete) {
+        // The new token now sits beside the previous sign-in's profile or server, and would be
+        // offered to that server on the next start: the stored sign-in goes altogether.
+        co_await deleteSecureKey(store, QString::fromLatin1(signinkey::sessionToken));
+        co_await deleteSecureKey(store, QString::fromLatin1(signinkey::sessionUserJson));
+        co_await deleteSecureKey(store, QString::fromLatin1(signinkey::sessionServerUrl));
         throw SignInException(kStoreFailed);
-    if (!co_await store.write(QString::fromLatin1(signinkey::sessionServerUrl), baseUrl))
-        throw SignInException(kStoreFailed);
+    }
     co_await deleteSecureKey(store, QString::fromLatin1(signinkey::devDisplayName));
     co_return Session(*profile, token, baseUrl);
 }

@@ -476,6 +476,26 @@ TEST_F(AuthServiceTest, ACompletedSignInThatCannotBeStoredFails)
     EXPECT_EQ(failureText<SignInException>(outcome), QStringLiteral("Could not save the sign-in on this computer."));
 }
 
+// A sign-in stored only in part must not leave its token paired with the previous sign-in's profile
+// or server: the next start would offer the new token to the old server.
+TEST_F(AuthServiceTest, ASignInStoredOnlyInPartLeavesNoTokenForTheOldServer)
+{
+    for (const char* failing : {signinkey::sessionUserJson, signinkey::sessionServerUrl}) {
+        SCOPED_TRACE(failing);
+        presetOldSession();
+        store.setFailing(QString::fromLatin1(failing), true);
+        auth.setAppleCredentialSource(std::make_unique<FixedAppleCredential>(QStringLiteral("apple-identity-token")));
+        auto outcome = test::finish(auth.signInWithApple(base()));
+        EXPECT_EQ(failureText<SignInException>(outcome), QStringLiteral("Could not save the sign-in on this computer."));
+        store.setFailing(QString::fromLatin1(failing), false);
+
+        auto loaded = test::finish(auth.loadSessionFor(QStringLiteral("https://old.example.org")));
+        ASSERT_TRUE(loaded->done && !loaded->error);
+        const std::optional<Session>& session = *loaded->value;
+        EXPECT_FALSE(session && session->sessionToken()) << "a token went back to the old server";
+    }
+}
+
 // ---- development sign-in, stored session, sign-out ----------------------------------------------------
 
 TEST_F(AuthServiceTest, DevelopmentSignInStoresTheNameAndDropsTheTokenKeys)
