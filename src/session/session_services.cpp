@@ -32,18 +32,20 @@ bool isLoopbackHost(const QString& host)
 MyThemeColorNotifier::MyThemeColorNotifier(const ValueHolder<ConnectionState>& connection, QObject* parent)
     : ValueHolder<std::optional<std::int64_t>>(std::nullopt, parent)
 {
-    const auto selection = [&connection]() -> std::optional<std::int64_t> {
+    // The user is part of the selection: a colour set by one user (who had no seed of their own)
+    // must not stay on after sign-out or for the next user.
+    const auto selection = [&connection]() -> Selection {
         const auto& user = connection.value().user();
-        return user ? user->colorSeed() : std::nullopt;
+        return user ? Selection{user->id(), user->colorSeed()} : Selection{};
     };
     m_selected = selection();
-    replace(m_selected);
+    replace(m_selected.second);
     connect(&connection, &StateHolder::changed, this, [this, selection] {
-        const std::optional<std::int64_t> next = selection();
+        Selection next = selection();
         if (next == m_selected)
             return;
-        m_selected = next;
-        replace(next);
+        m_selected = std::move(next);
+        replace(m_selected.second);
     });
 }
 

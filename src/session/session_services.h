@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace fc {
 
@@ -78,7 +79,7 @@ template <class T>
 using ServiceHolder = RebuiltService<T, ServiceKey>;
 
 // The signed-in user's theme colour (32-bit ARGB): the colour seed of the session's user, following
-// every change of that selection (none when the user goes away), unless set() in between.
+// every change of that seed or of the user (none when the user goes away), unless set() in between.
 class MyThemeColorNotifier final : public ValueHolder<std::optional<std::int64_t>> {
 public:
     explicit MyThemeColorNotifier(const ValueHolder<ConnectionState>& connection, QObject* parent = nullptr);
@@ -87,7 +88,9 @@ public:
     void set(std::optional<std::int64_t> color) { replace(color); }
 
 private:
-    std::optional<std::int64_t> m_selected;
+    // The user's id and colour seed; both none without a user.
+    using Selection = std::pair<std::optional<std::string>, std::optional<std::int64_t>>;
+    Selection m_selected;
 };
 
 class SessionServices final : public QObject {

@@ -463,5 +463,19 @@ TEST_F(SessionServicesTest, ThemeColourFollowsTheUserAndFallsBackAfterSignOut)
     EXPECT_EQ(services().activeThemeSeed().value(), fallback);
 }
 
+TEST_F(SessionServicesTest, AColourPickedByAUserWithoutASeedGoesWithThatUser)
+{
+    const quint32 fallback = SessionServices::kDefaultThemeSeed;
+    connection.set(signedIn("u1", QStringLiteral("tok-1")));
+    services().myThemeColor().set(0xFF112233);
+    EXPECT_EQ(services().activeThemeSeed().value(), 0xFF112233u);
+
+    connection.set(ConnectionState());
+    EXPECT_EQ(services().activeThemeSeed().value(), fallback) << "signed out";
+    services().myThemeColor().set(0xFF112233);
+    connection.set(signedIn("u2", QStringLiteral("tok-2")));
+    EXPECT_EQ(services().activeThemeSeed().value(), fallback) << "another user";
+}
+
 } // namespace
 } // namespace fc
