@@ -1,15 +1,15 @@
 // The application library's entry point: prepares the process, then starts the root view in the
 // surface the host hands over.
-#include "floorcast_app.h"
-#include "platform_channel.h"
+#include "app/floorcast_app.h"
+#include "app/platform_channel.h"
 
 #include "services/app_version.h"
 #include "services/crash_reporter.h"
 #include "services/crash_reporting.h"
-#include "session/app_context.h"
-#include "session/full_screen.h"
-#include "session/trust_roots.h"
-#include "ui/full_screen_keys.h"
+#include "app/app_context.h"
+#include "app/full_screen.h"
+#include "app/trust_roots.h"
+#include "app/full_screen_keys.h"
 #include "util/log.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
-#include "floorcast_app.h"
+#include "app/floorcast_app.h"
 
-#include "status_view.h"
+#include "screens/startup/status_view.h"
 
-#include "session/app_context.h"
-#include "session/link_bootstrappers.h"
-#include "session/session_services.h"
+#include "app/app_context.h"
+#include "app/link_bootstrappers.h"
+#include "session/session_values.h"
 #include "ui/theme/app_theme.h"
 #include "util/log.h"
 
@@ -42,7 +42,7 @@ FloorcastApp::FloorcastApp(AppContext& context, QWidget* parent)
     hiddenPlayerHost(QStringLiteral("YouTubeWatchHost"), this);
     setAutoFillBackground(true);
     applyTheme();
-    connect(&m_context.sessionServices().activeThemeSeed(), &StateHolder::changed, this, &FloorcastApp::applyTheme);
+    connect(&m_context.sessionValues().activeThemeSeed(), &StateHolder::changed, this, &FloorcastApp::applyTheme);
 
     ConnectionController& connection = m_context.connection();
     m_deepLinks = new DeepLinkBootstrapper(
@@ -51,7 +51,7 @@ FloorcastApp::FloorcastApp(AppContext& context, QWidget* parent)
          .leaveRoom = [&connection] { connection.leaveRoom(); },
          .signOut = [&connection] { return connection.disconnect(); }},
         this);
-    const auto& libraryApi = m_context.sessionServices().libraryApi();
+    const auto& libraryApi = m_context.sessionValues().libraryApi();
     m_shareIntents = new ShareIntentBootstrapper(
         m_context.pendingImportUrl(), m_context.libraryMounted(), [&libraryApi] { return libraryApi.value() != nullptr; },
         {&libraryApi}, this);
@@ -78,7 +78,7 @@ void FloorcastApp::setPage(QWidget* page)
 
 void FloorcastApp::applyTheme()
 {
-    setPalette(ui::buildAppTheme(ui::seedColor(m_context.sessionServices().activeThemeSeed().value())));
+    setPalette(ui::buildAppTheme(ui::seedColor(m_context.sessionValues().activeThemeSeed().value())));
 }
 
 } // namespace fc::app

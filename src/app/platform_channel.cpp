@@ -1,4 +1,4 @@
-#include "platform_channel.h"
+#include "app/platform_channel.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 # The REST client and error texts, streaming bridge tokens and track resolution, the application
 # version and the update check.
-target_sources(fc_core PRIVATE
+target_sources(fc_services PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/api_errors.h ${CMAKE_CURRENT_LIST_DIR}/api_errors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/api_client.h ${CMAKE_CURRENT_LIST_DIR}/api_client.cpp
   ${CMAKE_CURRENT_LIST_DIR}/reply_deadline.h ${CMAKE_CURRENT_LIST_DIR}/reply_deadline.cpp

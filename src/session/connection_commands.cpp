@@ -4,7 +4,7 @@
 
 #include "services/api_client.h"
 #include "session/rest_auth.h"
-#include "session/session_services.h"
+#include "session/session_values.h"
 
 #include <QPointer>
 

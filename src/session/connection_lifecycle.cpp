@@ -3,7 +3,7 @@
 
 #include "services/app_version.h"
 #include "services/auth_service.h"
-#include "session/device_id.h"
+#include "util/os_text.h"
 #include "session/ws_client.h"
 #include "util/log.h"
 

@@ -12,8 +12,8 @@
 
 #include "services/api_client.h"
 #include "session/connection_state.h"
-#include "session/server_url_notifier.h"
-#include "session/value_holder.h"
+#include "state/server_url_notifier.h"
+#include "state/value_holder.h"
 
 #include <QString>
 

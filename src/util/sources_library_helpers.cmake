@@ -1,6 +1,6 @@
 # Library helpers: search scoring, join codes and member labels, song names and sort orders,
 # dance names and folder matching, dance sorting, the dropped-folder walk.
-target_sources(fc_core PRIVATE
+target_sources(fc_util PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/fuzzy_match.h ${CMAKE_CURRENT_LIST_DIR}/fuzzy_match.cpp
   ${CMAKE_CURRENT_LIST_DIR}/room_id_input.h ${CMAKE_CURRENT_LIST_DIR}/room_id_input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/track_naming.h ${CMAKE_CURRENT_LIST_DIR}/track_naming.cpp

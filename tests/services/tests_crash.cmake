@@ -2,4 +2,4 @@
 # exception-reporting application class instead of a plain QCoreApplication.
 fc_add_test(services_crash_test
   SOURCES crash_test_main.cpp crash_test_support.h crash_report_uploader_test.cpp crash_reporting_test.cpp
-  LIBS fc_test_peer)
+  LIBS fc_services fc_test_peer)

@@ -1,8 +1,8 @@
 // Room entry and exit, the held room across a drop, the rejoin and what a returning master
 // re-asserts, against the test peer's room model.
 #include "connection_fixture.h"
-#include "session/link_bootstrappers.h"
-#include "session/server_url_notifier.h"
+#include "app/link_bootstrappers.h"
+#include "state/server_url_notifier.h"
 #include "util/in_memory_secure_store.h"
 
 namespace fc::test {

@@ -3,4 +3,4 @@ fc_add_test(session_connection_test
   SOURCES connection_fixture.h connection_lifecycle_test.cpp connection_dispatch_test.cpp
           connection_liveness_test.cpp connection_rooms_test.cpp
           connection_commands_test.cpp
-  LIBS fc_test_peer)
+  LIBS fc_app fc_test_peer)

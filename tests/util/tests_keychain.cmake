@@ -1,2 +1,2 @@
 # The real keychain: runs where a Secret Service answers (scripts/test.sh provides one).
-fc_add_test(util_keychain_test SOURCES keychain_secure_store_test.cpp)
+fc_add_test(util_keychain_test SOURCES keychain_secure_store_test.cpp LIBS fc_util)

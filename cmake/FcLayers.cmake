@@ -1,0 +1,37 @@
+# fc_add_layer(<target> <folder> [INTERFACE]): one library per layer of src/ (docs/ARCHITECTURE.md).
+# fc_layer_include_root(<target> <folder>): the include root alone, for a layer made by hand.
+#
+# A layer's headers are reached as "<folder>/name.h" through an include root of its own in the build
+# tree that holds nothing but a link to src/<folder>. The root is PUBLIC, so a layer sees exactly its
+# own folder and the folders of the layers it links, and an include against the direction of the
+# layers finds no file and fails to build. The layer's files come from the sources*.cmake fragments
+# of its folder (one fragment per topic), which name the target themselves.
+function(fc_layer_include_root target folder)
+  set(root ${CMAKE_BINARY_DIR}/layers/${target})
+  get_filename_component(parent ${root}/${folder} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  if(NOT EXISTS ${root}/${folder})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${folder} ${root}/${folder} SYMBOLIC)
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${root})
+  else()
+    target_include_directories(${target} PUBLIC ${root})
+  endif()
+endfunction()
+
+function(fc_add_layer target folder)
+  cmake_parse_arguments(ARG "INTERFACE" "" "" ${ARGN})
+  if(ARG_INTERFACE)
+    add_library(${target} INTERFACE)
+  else()
+    add_library(${target} STATIC)
+    fc_set_warnings(${target})
+  endif()
+  fc_layer_include_root(${target} ${folder})
+  file(GLOB fragments CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${folder}/sources*.cmake)
+  foreach(fragment IN LISTS fragments)
+    include(${fragment})
+  endforeach()
+endfunction()

@@ -1,0 +1,76 @@
+#include "app/app_context.h"
+
+#include "services/crash_report_uploader.h"
+#include "util/keychain_secure_store.h"
+
+namespace fc {
+
+QCoro::Task<std::unique_ptr<AppContext>> AppContext::create()
+{
+    std::unique_ptr<SecureStore> store = co_await openSecureStore();
+    co_return std::make_unique<AppContext>(std::make_unique<SystemScheduler>(), std::move(store));
+}
+
+AppContext::AppContext(std::unique_ptr<Scheduler> scheduler, std::unique_ptr<SecureStore> store, QObject* parent)
+    : QObject(parent)
+    , m_scheduler(std::move(scheduler))
+    , m_store(std::move(store))
+    , m_room(m_scheduler->clock())
+    , m_rounds(m_planTemplatesLoaded)
+    , m_heats(m_planTemplatesLoaded)
+    , m_socials(m_planTemplatesLoaded)
+    , m_libraryTileSize(*m_store)
+    , m_recentFolders(*m_store)
+    , m_rightPaneWidth(*m_store, *m_scheduler)
+    , m_hiddenAppleMusicPlaylistIds(*m_store, prefkey::hiddenAppleMusicPlaylists)
+    , m_libraryRowDensity(*m_store)
+    , m_nowPlayingHintDismissed(*m_store, prefkey::nowPlayingHintDismissed)
+    , m_queueGestureTipDismissed(*m_store, prefkey::queueGestureTipDismissed)
+    , m_roomDestination(RoomDestination::now)
+    , m_roomTabIndex(m_roomDestination)
+    , m_desktopPaneIndex(m_roomDestination)
+    , m_librarySearchFocusSignal(m_scheduler->clock())
+    , m_pendingJoin(std::nullopt)
+    , m_pendingImportUrl(std::nullopt)
+    , m_lastImportFolder(*m_store)
+    , m_serverUrl(*m_store)
+    , m_deviceId(*m_store)
+    , m_bridgeTokens(m_scheduler->clock())
+    , m_auth(*m_store, *m_scheduler)
+    , m_initialSession(m_auth, m_serverUrl)
+    , m_wsClientFactory(defaultWsClientFactory(*m_scheduler))
+{
+    m_auth.setForgetBridgeToken([this] { m_bridgeTokens.clear(); });
+    m_connection = std::make_unique<ConnectionController>(ConnectionController::Collaborators{
+        .scheduler = *m_scheduler,
+        .store = *m_store,
+        .holders = {.room = m_room,
+                    .roomList = m_roomList,
+                    .library = m_library,
+                    .playlists = m_playlists,
+                    .rounds = m_rounds,
+                    .heats = m_heats,
+                    .socials = m_socials,
+                    .linkedAccounts = m_linkedAccounts,
+                    .roomPlayback = m_roomPlayback,
+                    .playbackCommand = m_playbackCommand,
+                    .youtubeBridgeState = m_youtubeBridgeState,
+                    .appleMusicBridgeState = m_appleMusicBridgeState,
+                    .pendingJoin = m_pendingJoin},
+        .deviceId = m_deviceId,
+        .initialSession = m_initialSession,
+        .auth = m_auth,
+        .serverUrl = m_serverUrl,
+        // Through the context, so a factory set later is the one used.
+        .wsClientFactory = [this](const QUrl& address) { return m_wsClientFactory(address); },
+        .appVersion = {},
+        .osText = {},
+    });
+    m_sessionValues = std::make_unique<SessionValues>(*m_scheduler, *m_connection, m_room, m_serverUrl, nullptr,
+                                                          &crashUploader());
+    m_connection->setThemeColorHolder(&m_sessionValues->myThemeColor());
+}
+
+AppContext::~AppContext() = default;
+
+} // namespace fc

@@ -1,0 +1,151 @@
+#pragma once
+// The composition root: made once at start-up and passed down. It owns the time seam, the secure
+// store and every application-wide state holder; services join it as they arrive. Nothing here is
+// global: whoever needs a holder gets it from the context they were given.
+//
+// Holders are made with the context and live as long as it does; the persisted ones start loading
+// their stored entries at that moment.
+
+#include "state/interface_preferences.h"
+#include "state/last_import_folder.h"
+#include "state/navigation_signals.h"
+#include "state/pending_links.h"
+#include "state/room_notifier.h"
+#include "state/topic_holders.h"
+#include "services/auth_service.h"
+#include "services/bridge_tokens.h"
+#include "session/connection_controller.h"
+#include "session/connection_state.h"
+#include "app/device_id.h"
+#include "state/initial_session.h"
+#include "state/server_url_notifier.h"
+#include "session/session_values.h"
+#include "session/ws_client_factory.h"
+#include "util/clock.h"
+#include "util/secure_store.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace fc {
+
+class AppContext final : public QObject {
+    Q_OBJECT
+public:
+    // Production start-up: the system clock and timers, and the keychain (or, when no keychain
+    // service answers, the in-memory store for this run).
+    static QCoro::Task<std::unique_ptr<AppContext>> create();
+
+    AppContext(std::unique_ptr<Scheduler> scheduler, std::unique_ptr<SecureStore> store, QObject* parent = nullptr);
+    ~AppContext() override;
+
+    Scheduler& scheduler() { return *m_scheduler; }
+    const Clock& clock() const { return m_scheduler->clock(); }
+    SecureStore& secureStore() { return *m_store; }
+
+    // The current room, and one holder per server topic.
+    RoomNotifier& room() { return m_room; }
+    LibraryNotifier& library() { return m_library; }
+    PlaylistsNotifier& playlists() { return m_playlists; }
+    RoundsNotifier& rounds() { return m_rounds; }
+    HeatsNotifier& heats() { return m_heats; }
+    SocialsNotifier& socials() { return m_socials; }
+    PlanTemplatesLoadedNotifier& planTemplatesLoaded() { return m_planTemplatesLoaded; }
+    LinkedAccountsNotifier& linkedAccounts() { return m_linkedAccounts; }
+    RoomListNotifier& roomList() { return m_roomList; }
+    RoomPlaybackNotifier& roomPlayback() { return m_roomPlayback; }
+    PlaybackCommandNotifier& playbackCommand() { return m_playbackCommand; }
+    YouTubeBridgeStateNotifier& youtubeBridgeState() { return m_youtubeBridgeState; }
+    AppleMusicBridgeStateNotifier& appleMusicBridgeState() { return m_appleMusicBridgeState; }
+
+    // Persisted interface preferences.
+    LibraryTileSizeNotifier& libraryTileSize() { return m_libraryTileSize; }
+    RecentFoldersNotifier& recentFolders() { return m_recentFolders; }
+    RightPaneWidthNotifier& rightPaneWidth() { return m_rightPaneWidth; }
+    HiddenPlaylistIdsNotifier& hiddenAppleMusicPlaylistIds() { return m_hiddenAppleMusicPlaylistIds; }
+    LibraryRowDensityNotifier& libraryRowDensity() { return m_libraryRowDensity; }
+    NowPlayingHintDismissedNotifier& nowPlayingHintDismissed() { return m_nowPlayingHintDismissed; }
+    QueueGestureTipDismissedNotifier& queueGestureTipDismissed() { return m_queueGestureTipDismissed; }
+
+    // Navigation and search signals of this run.
+    RoomDestinationNotifier& roomDestination() { return m_roomDestination; }
+    RoomTabIndex& roomTabIndex() { return m_roomTabIndex; }
+    DesktopPaneIndex& desktopPaneIndex() { return m_desktopPaneIndex; }
+    LibrarySearchActive& librarySearchActive() { return m_librarySearchActive; }
+    LibrarySearchFocusSignal& librarySearchFocusSignal() { return m_librarySearchFocusSignal; }
+    QueuePanelAnchor& queuePanelAnchor() { return m_queuePanelAnchor; }
+
+    // Links from outside and the last import folder.
+    PendingJoinNotifier& pendingJoin() { return m_pendingJoin; }
+    PendingImportUrlNotifier& pendingImportUrl() { return m_pendingImportUrl; }
+    LibraryMountedNotifier& libraryMounted() { return m_libraryMounted; }
+    LastImportFolder& lastImportFolder() { return m_lastImportFolder; }
+
+    // Server address, device id, sign-in and the saved session.
+    ServerUrlNotifier& serverUrl() { return m_serverUrl; }
+    DeviceIdProvider& deviceId() { return m_deviceId; }
+    AuthService& authService() { return m_auth; }
+    // The one cached streaming bridge token; sign-out forgets it.
+    BridgeTokenCache& bridgeTokens() { return m_bridgeTokens; }
+    InitialSessionProvider& initialSession() { return m_initialSession; }
+    const WsClientFactory& wsClientFactory() const { return m_wsClientFactory; }
+    void setWsClientFactory(WsClientFactory factory) { m_wsClientFactory = std::move(factory); }
+
+    // The session state, and the REST credentials and services, master flag, server answers,
+    // crash uploader settings and theme colour derived from it.
+    const ValueHolder<ConnectionState>& connectionState() const { return *m_connection; }
+    // The session controller: the one WebSocket session, its commands, and the state above.
+    ConnectionController& connection() { return *m_connection; }
+    SessionValues& sessionValues() { return *m_sessionValues; }
+
+private:
+    // Declared first so they outlive every holder that reads time or the store.
+    std::unique_ptr<Scheduler> m_scheduler;
+    std::unique_ptr<SecureStore> m_store;
+
+    RoomNotifier m_room;
+    LibraryNotifier m_library;
+    PlaylistsNotifier m_playlists;
+    PlanTemplatesLoadedNotifier m_planTemplatesLoaded;
+    RoundsNotifier m_rounds;
+    HeatsNotifier m_heats;
+    SocialsNotifier m_socials;
+    LinkedAccountsNotifier m_linkedAccounts;
+    RoomListNotifier m_roomList;
+    RoomPlaybackNotifier m_roomPlayback;
+    PlaybackCommandNotifier m_playbackCommand;
+    YouTubeBridgeStateNotifier m_youtubeBridgeState;
+    AppleMusicBridgeStateNotifier m_appleMusicBridgeState;
+
+    LibraryTileSizeNotifier m_libraryTileSize;
+    RecentFoldersNotifier m_recentFolders;
+    RightPaneWidthNotifier m_rightPaneWidth;
+    HiddenPlaylistIdsNotifier m_hiddenAppleMusicPlaylistIds;
+    LibraryRowDensityNotifier m_libraryRowDensity;
+    DismissedFlagNotifier m_nowPlayingHintDismissed;
+    DismissedFlagNotifier m_queueGestureTipDismissed;
+
+    RoomDestinationNotifier m_roomDestination;
+    RoomTabIndex m_roomTabIndex;
+    DesktopPaneIndex m_desktopPaneIndex;
+    LibrarySearchActive m_librarySearchActive;
+    LibrarySearchFocusSignal m_librarySearchFocusSignal;
+    QueuePanelAnchor m_queuePanelAnchor;
+
+    PendingJoinNotifier m_pendingJoin;
+    PendingImportUrlNotifier m_pendingImportUrl;
+    LibraryMountedNotifier m_libraryMounted;
+    LastImportFolder m_lastImportFolder;
+
+    ServerUrlNotifier m_serverUrl;
+    DeviceIdProvider m_deviceId;
+    BridgeTokenCache m_bridgeTokens;
+    AuthService m_auth;
+    InitialSessionProvider m_initialSession;
+    WsClientFactory m_wsClientFactory;
+    std::unique_ptr<ConnectionController> m_connection;
+    std::unique_ptr<SessionValues> m_sessionValues;
+};
+
+} // namespace fc

@@ -1,0 +1,50 @@
+#include "state/background_store.h"
+
+#include "util/delete_secure_key.h"
+
+#include <QPointer>
+
+namespace fc {
+
+namespace {
+
+QCoro::Task<> readTask(QPointer<QObject> owner, SecureStore& store, QString key,
+                       std::function<void(const std::optional<QString>&)> apply)
+{
+    const std::optional<QString> text = co_await store.read(std::move(key));
+    if (!owner)
+        co_return;
+    apply(text);
+}
+
+QCoro::Task<> writeTask(SecureStore& store, QString key, QString value)
+{
+    co_await store.write(std::move(key), std::move(value));
+}
+
+} // namespace
+
+void readOrAbsentInBackground(QObject* owner, SecureStore& store, QString key, std::function<void(const std::optional<QString>&)> apply)
+{
+    readTask(owner, store, std::move(key), std::move(apply));
+}
+
+void readInBackground(QObject* owner, SecureStore& store, QString key, std::function<void(const QString&)> apply)
+{
+    readTask(owner, store, std::move(key), [apply = std::move(apply)](const std::optional<QString>& text) {
+        if (text)
+            apply(*text);
+    });
+}
+
+void writeInBackground(SecureStore& store, QString key, QString value)
+{
+    writeTask(store, std::move(key), std::move(value));
+}
+
+void deleteInBackground(SecureStore& store, QString key)
+{
+    deleteSecureKey(store, std::move(key));
+}
+
+} // namespace fc

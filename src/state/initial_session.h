@@ -1,0 +1,28 @@
+#pragma once
+// The saved session the application starts with, loaded once per sign-in: the session controller
+// reads it at start-up and invalidates it on sign-out, so the next read loads the (then empty)
+// saved session again.
+//
+// It waits until the saved server address has been read, and gives none for a stored token
+// session of another server: that user is signed out there and signs in anew.
+
+#include "services/auth_service.h"
+#include "state/async_value.h"
+#include "state/server_url_notifier.h"
+
+#include <optional>
+
+namespace fc {
+
+class InitialSessionProvider final : public AsyncValue<std::optional<Session>> {
+public:
+    // Both must outlive the provider.
+    InitialSessionProvider(AuthService& auth, ServerUrlNotifier& serverUrl, QObject* parent = nullptr);
+
+    QCoro::Task<std::optional<Session>> session() { return future(); }
+
+private:
+    static QCoro::Task<std::optional<Session>> load(QPointer<AuthService> auth, ServerUrlNotifier& serverUrl);
+};
+
+} // namespace fc

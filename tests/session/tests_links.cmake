@@ -1,1 +1,0 @@
-fc_add_test(session_link_bootstrappers_test SOURCES link_bootstrappers_test.cpp)
