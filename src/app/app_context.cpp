@@ -7,8 +7,9 @@ namespace fc {
 
 QCoro::Task<std::unique_ptr<AppContext>> AppContext::create()
 {
-    std::unique_ptr<SecureStore> store = co_await openSecureStore();
-    co_return std::make_unique<AppContext>(std::make_unique<SystemScheduler>(), std::move(store));
+    auto scheduler = std::make_unique<SystemScheduler>();
+    std::unique_ptr<SecureStore> store = co_await openSecureStore(*scheduler);
+    co_return std::make_unique<AppContext>(std::move(scheduler), std::move(store));
 }
 
 AppContext::AppContext(std::unique_ptr<Scheduler> scheduler, std::unique_ptr<SecureStore> store, QObject* parent)

@@ -19,7 +19,8 @@ bool keychainRequired()
 TEST(KeychainSecureStore, RoundTripsAndRemovesAValue)
 {
     // A service of its own, so a run never touches the client's real entries.
-    KeychainSecureStore store(QStringLiteral("floorcast-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    SystemScheduler scheduler;
+    KeychainSecureStore store(scheduler, QStringLiteral("floorcast-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
     if (!QCoro::waitFor(store.answers())) {
         if (keychainRequired())
             FAIL() << "REQUIRE_KEYCHAIN=1 but no Secret Service answers on this D-Bus session";
@@ -41,9 +42,10 @@ TEST(KeychainSecureStore, RoundTripsAndRemovesAValue)
 // in-memory store with one log line.
 TEST(KeychainSecureStore, StartUpChoiceFallsBackToMemoryOnlyWithoutAKeychain)
 {
-    const bool answers = QCoro::waitFor(KeychainSecureStore().answers());
+    SystemScheduler scheduler;
+    const bool answers = QCoro::waitFor(KeychainSecureStore(scheduler).answers());
     log::LogCapture capture;
-    auto store = QCoro::waitFor(openSecureStore());
+    auto store = QCoro::waitFor(openSecureStore(scheduler));
     ASSERT_NE(store, nullptr);
     if (answers) {
         EXPECT_NE(dynamic_cast<KeychainSecureStore*>(store.get()), nullptr);
