@@ -4,6 +4,7 @@
 #include "host_application.h"
 #include "main_app_window.h"
 #include "platform_services.h"
+#include "startup_trace.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(true);
 
     fc::host::MainAppWindow window;
+    fc::host::installStartupTrace(&window, window.content());
     fc::host::registerPlatformServices(&app, &window);
 
     QLibrary library(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("floorcast_app")));
