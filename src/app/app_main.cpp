@@ -1,15 +1,15 @@
 // The application library's entry point: prepares the process, then starts the root view in the
-// surface the host hands over.
-#include "app/floorcast_app.h"
-#include "app/platform_channel.h"
-
-#include "services/app_version.h"
-#include "services/crash_reporter.h"
-#include "services/crash_reporting.h"
+// surface the host hands over, using the platform services the host hands over with it.
 #include "app/app_context.h"
+#include "app/floorcast_app.h"
 #include "app/full_screen.h"
-#include "app/trust_roots.h"
 #include "app/full_screen_keys.h"
+#include "app/host_platform.h"
+#include "app/trust_roots.h"
+#include "platform/app_entry.h"
+#include "platform/host_services.h"
+#include "services/app_version.h"
+#include "services/crash_reporting.h"
 #include "util/log.h"
 
 #include <QApplication>
@@ -20,23 +20,11 @@
 
 #include <clocale>
 #include <memory>
+#include <type_traits>
 
 namespace fc::app {
 
 namespace {
-
-// Receives the host's announcement of an exception that escaped an event handler.
-class UncaughtExceptionSink : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-
-public slots:
-    void report(const QString& error, const QString& context)
-    {
-        CrashReporter::instance().report(error, std::nullopt, context, false, QStringLiteral("qt"));
-    }
-};
 
 struct Application {
     std::unique_ptr<AppContext> context;
@@ -58,32 +46,17 @@ void prepareAudioBackend()
     log::line(QStringLiteral("[audio] libmpv client API %1.%2").arg(api >> 16).arg(api & 0xffff));
 }
 
-AppVersion::PlatformVersion hostVersion()
+QCoro::Task<void> start(platform::HostServices& host, QPointer<QWidget> surface)
 {
-    const auto version = callPlatform<QString>(QStringLiteral("app_version"), "version");
-    const auto build = callPlatform<QString>(QStringLiteral("app_version"), "buildNumber");
-    if (!version)
-        return AppVersion::platformLookup();
-    return {*version, build.value_or(QString())};
-}
-
-QCoro::Task<bool> requestFullScreen(bool fullScreen)
-{
-    co_return callPlatform<bool>(QStringLiteral("window_manager"), "setFullScreen", Q_ARG(bool, fullScreen)).value_or(false);
-}
-
-QCoro::Task<void> start(QPointer<QWidget> surface)
-{
-    auto* sink = new UncaughtExceptionSink(qApp);
-    QObject::connect(qApp, SIGNAL(uncaughtException(QString,QString)), sink, SLOT(report(QString,QString)));
+    reportHostExceptions(host);
 
     installLetsEncryptTrust();
     prepareAudioBackend();
-    AppVersion::init(hostVersion);
-    callPlatform<bool>(QStringLiteral("window_manager"), "setMinimumSize", Q_ARG(int, 640), Q_ARG(int, 480));
+    AppVersion::init(hostVersionLookup(host));
+    host.windowManager().setMinimumSize(kMinimumWindowWidth, kMinimumWindowHeight);
 
     auto& app = application();
-    app.fullScreen = std::make_unique<FullScreenController>(requestFullScreen);
+    app.fullScreen = std::make_unique<FullScreenController>(hostFullScreenRequest(host));
     qApp->installEventFilter(new ui::FullScreenKeyFilter(*app.fullScreen, qApp));
 
     app.context = co_await AppContext::create();
@@ -100,17 +73,24 @@ QCoro::Task<void> start(QPointer<QWidget> surface)
 
 } // namespace fc::app
 
-// The library's entry point: runs the client inside the crash guard until the application quits.
-extern "C" Q_DECL_EXPORT int floorcast_app_run(QWidget* surface)
+// The library's entry point (platform::AppRun): runs the client inside the crash guard until the
+// application quits.
+extern "C" Q_DECL_EXPORT int floorcast_app_run(QWidget* surface, fc::platform::HostServices* host)
 {
+    if (!host) {
+        fc::log::line(QStringLiteral("[app] cannot start without the host's platform services"));
+        return 1;
+    }
     QPointer<QWidget> target(surface);
-    const int status = fc::installCrashReportingAndRun([target] { return fc::app::start(target); });
+    const int status = fc::installCrashReportingAndRun([host, target] { return fc::app::start(*host, target); });
     // Screens go before the state they watch.
     auto& app = fc::app::application();
     delete app.root;
     app.fullScreen.reset();
     app.context.reset();
+    // The host outlives this library's code: it must not call back into it.
+    host->setUncaughtExceptionHandler({});
     return status;
 }
-
-#include "app_main.moc"
+static_assert(std::is_same_v<decltype(&floorcast_app_run), fc::platform::AppRun>,
+              "the entry point is what the host resolves");

@@ -1,8 +1,8 @@
 #pragma once
 // The host's application object. An exception that escapes an event handler must not unwind through
 // Qt's event loop: it is caught here, the event counts as unhandled, and the failure is announced on
-// the signal "uncaughtException(QString,QString)" (error text, context) for whoever listens — the
-// application library connects to it by name to report crashes.
+// uncaughtException (error text, context). The host's platform services pass it on to the handler
+// the application library registers there, which reports the crash.
 
 #include <QApplication>
 

@@ -1,10 +1,12 @@
 // The Floorcast executable: opens the main window, registers the platform services, then loads the
-// application library and starts it in the window. The host has no logic of its own and never calls
-// into the library beyond starting it.
+// application library and starts it in the window with those services. The host has no logic of its
+// own and never calls into the library beyond starting it.
 #include "host_application.h"
 #include "main_app_window.h"
 #include "platform_services.h"
 #include "startup_trace.h"
+
+#include "platform/app_entry.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,13 +14,6 @@
 #include <QTimer>
 
 #include <cstdio>
-
-namespace {
-
-// Runs the library in `content` until the application quits; returns the exit status.
-using RunFunction = int (*)(QWidget* content);
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -30,11 +25,11 @@ int main(int argc, char** argv)
 
     fc::host::MainAppWindow window;
     fc::host::installStartupTrace(&window, window.content());
-    fc::host::registerPlatformServices(&app, &window);
+    fc::host::HostPlatformServices services(app, &window);
 
     QLibrary library(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("floorcast_app")));
     library.setLoadHints(QLibrary::ExportExternalSymbolsHint);
-    const auto run = reinterpret_cast<RunFunction>(library.resolve("floorcast_app_run"));
+    const auto run = reinterpret_cast<fc::platform::AppRun>(library.resolve(fc::platform::kAppRunSymbol));
     if (!run) {
         std::fprintf(stderr, "[host] cannot start the application library: %s\n", qPrintable(library.errorString()));
         return 1;
@@ -47,5 +42,5 @@ int main(int argc, char** argv)
         QTimer::singleShot(quitAfterMs, &window, &QWidget::close);
 
     std::fprintf(stderr, "[host] starting the application library\n");
-    return run(window.content());
+    return run(window.content(), &services);
 }

@@ -1,11 +1,11 @@
 #include "platform_services.h"
 
+#include "host_application.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMainWindow>
-#include <QObject>
-#include <QPointer>
 #include <QScreen>
 #include <QUrl>
 
@@ -15,53 +15,38 @@ namespace fc::host {
 
 namespace {
 
-// A service with no methods of its own on this platform: its presence tells the library that the
-// host was asked for it (incoming links, audio session, drag and drop, ... are handled in-process
-// by Qt on Linux).
-class PassiveService : public QObject {
-    Q_OBJECT
+class UrlLauncher final : public platform::UrlLauncherService {
 public:
-    using QObject::QObject;
+    bool openUrl(const QString& address) override { return QDesktopServices::openUrl(QUrl(address)); }
 };
 
-class UrlLauncherService : public QObject {
-    Q_OBJECT
+class ScreenGeometry final : public platform::ScreenGeometryService {
 public:
-    using QObject::QObject;
-    Q_INVOKABLE bool openUrl(const QString& address) { return QDesktopServices::openUrl(QUrl(address)); }
-};
-
-class ScreenGeometryService : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    Q_INVOKABLE QRect availableGeometry() const
+    QRect availableGeometry() const override
     {
         const QScreen* screen = QGuiApplication::primaryScreen();
         return screen ? screen->availableGeometry() : QRect();
     }
 };
 
-class AppVersionService : public QObject {
-    Q_OBJECT
+class AppVersion final : public platform::AppVersionService {
 public:
-    using QObject::QObject;
-    Q_INVOKABLE QString version() const { return QCoreApplication::applicationVersion(); }
-    Q_INVOKABLE QString buildNumber() const { return QStringLiteral(FLOORCAST_BUILD_NUMBER); }
+    QString version() const override { return QCoreApplication::applicationVersion(); }
+    QString buildNumber() const override { return QStringLiteral(FLOORCAST_BUILD_NUMBER); }
 };
 
-class WindowManagerService : public QObject {
-    Q_OBJECT
+class WindowManager final : public platform::WindowManagerService {
 public:
-    WindowManagerService(QMainWindow* window, QObject* parent) : QObject(parent), m_window(window) {}
-    Q_INVOKABLE bool setMinimumSize(int width, int height)
+    explicit WindowManager(QMainWindow* window) : m_window(window) {}
+
+    bool setMinimumSize(int width, int height) override
     {
         if (!m_window)
             return false;
         m_window->setMinimumSize(width, height);
         return true;
     }
-    Q_INVOKABLE bool setFullScreen(bool fullScreen)
+    bool setFullScreen(bool fullScreen) override
     {
         if (!m_window)
             return false;
@@ -71,53 +56,73 @@ public:
             m_window->showNormal();
         return true;
     }
-    Q_INVOKABLE bool isFullScreen() const { return m_window && m_window->isFullScreen(); }
+    bool isFullScreen() const override { return m_window && m_window->isFullScreen(); }
 
 private:
     QPointer<QMainWindow> m_window;
 };
 
-QObject* makeService(const QString& key, QObject* owner, QMainWindow* window)
-{
-    if (key == QLatin1String("url_launcher"))
-        return new UrlLauncherService(owner);
-    if (key == QLatin1String("screen_geometry"))
-        return new ScreenGeometryService(owner);
-    if (key == QLatin1String("app_version"))
-        return new AppVersionService(owner);
-    if (key == QLatin1String("window_manager"))
-        return new WindowManagerService(window, owner);
-    return new PassiveService(owner);
-}
-
 } // namespace
 
-QStringList registerPlatformServices(QObject* owner, QMainWindow* window)
+struct HostPlatformServices::Services {
+    UrlLauncher urlLauncher;
+    ScreenGeometry screenGeometry;
+    AppVersion appVersion;
+    WindowManager windowManager;
+};
+
+HostPlatformServices::HostPlatformServices(HostApplication& application, QMainWindow* window)
+    : m_application(application)
+    , m_services(new Services{{}, {}, {}, WindowManager(window)})
 {
-    // The order the library may rely on: links first, window management last.
-    static const char* const kOrder[] = {
-        "app_links",        "audio_session", "drop_target",   "file_picker",  "web_view",
-        "secure_storage",   "google_sign_in", "audio_player", "audio_codecs", "app_version",
-        "microphone",       "screen_geometry", "apple_sign_in", "url_launcher", "keep_awake",
-        "window_manager",
-    };
-    QStringList keys;
-    for (const char* rawKey : kOrder) {
-        const QString key = QString::fromLatin1(rawKey);
-        if (key == QLatin1String("audio_codecs")) {
+    for (const platform::ServiceEntry& entry : platform::kServices) {
+        const int keyLength = int(entry.key.size());
+        if (entry.service == platform::Service::AudioCodecs) {
             // The decoders ship inside libmpv; nothing to register beyond noting it.
-            std::fprintf(stderr, "[host] audio_codecs: provided by the audio player\n");
-            keys.append(key);
-            continue;
+            std::fprintf(stderr, "[host] %.*s: provided by the audio player\n", keyLength, entry.key.data());
+        } else {
+            std::fprintf(stderr, "[host] registered %.*s\n", keyLength, entry.key.data());
         }
-        QObject* service = makeService(key, owner, window);
-        service->setObjectName(QString::fromLatin1(kServicePrefix) + key);
-        std::fprintf(stderr, "[host] registered %s\n", rawKey);
-        keys.append(key);
+        m_registered[std::size_t(entry.service)] = true;
     }
-    return keys;
+}
+
+HostPlatformServices::~HostPlatformServices()
+{
+    QObject::disconnect(m_exceptionConnection);
+}
+
+bool HostPlatformServices::offers(platform::Service service) const
+{
+    return m_registered[std::size_t(service)];
+}
+
+platform::UrlLauncherService& HostPlatformServices::urlLauncher()
+{
+    return m_services->urlLauncher;
+}
+
+platform::ScreenGeometryService& HostPlatformServices::screenGeometry()
+{
+    return m_services->screenGeometry;
+}
+
+platform::AppVersionService& HostPlatformServices::appVersion()
+{
+    return m_services->appVersion;
+}
+
+platform::WindowManagerService& HostPlatformServices::windowManager()
+{
+    return m_services->windowManager;
+}
+
+void HostPlatformServices::setUncaughtExceptionHandler(ExceptionHandler handler)
+{
+    QObject::disconnect(m_exceptionConnection);
+    m_exceptionConnection = {};
+    if (handler)
+        m_exceptionConnection = QObject::connect(&m_application, &HostApplication::uncaughtException, &m_application, std::move(handler));
 }
 
 } // namespace fc::host
-
-#include "platform_services.moc"

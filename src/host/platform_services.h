@@ -1,22 +1,46 @@
 #pragma once
-// The platform services the host offers the application library.
-//
-// Each service is a QObject child of the application object named "floorcast.platform.<key>",
-// registered in a fixed order before the library starts. The library finds a service by name and
-// calls its invokable methods through Qt's meta-object system, so host and library share no type:
-// a service's name, its methods and their arguments are the whole contract.
+// The host's platform services: the implementation of platform::HostServices that the executable
+// hands to the application library when it starts it.
 
-#include <QStringList>
+#include "platform/host_services.h"
 
-class QObject;
+#include <QMetaObject>
+#include <QPointer>
+
+#include <array>
+#include <memory>
+
 class QMainWindow;
 
 namespace fc::host {
 
-inline constexpr const char* kServicePrefix = "floorcast.platform.";
+class HostApplication;
 
-// Registers every service under `owner`, in order, and logs one line per service.
-// Returns the keys in registration order.
-QStringList registerPlatformServices(QObject* owner, QMainWindow* window);
+class HostPlatformServices final : public platform::HostServices {
+public:
+    // Registers every service in platform::kServices order and logs one line per service
+    // ("[host] registered <key>"; the audio player's decoders get a line of their own). Exceptions
+    // the application catches are passed to the library's handler; window requests go to `window`
+    // while it exists.
+    HostPlatformServices(HostApplication& application, QMainWindow* window);
+    ~HostPlatformServices() override;
+    HostPlatformServices(const HostPlatformServices&) = delete;
+    HostPlatformServices& operator=(const HostPlatformServices&) = delete;
+
+    bool offers(platform::Service service) const override;
+    platform::UrlLauncherService& urlLauncher() override;
+    platform::ScreenGeometryService& screenGeometry() override;
+    platform::AppVersionService& appVersion() override;
+    platform::WindowManagerService& windowManager() override;
+    void setUncaughtExceptionHandler(ExceptionHandler handler) override;
+
+private:
+    struct Services;
+
+    HostApplication& m_application;
+    std::unique_ptr<Services> m_services;
+    std::array<bool, platform::kServices.size()> m_registered{};
+    QMetaObject::Connection m_exceptionConnection;
+};
 
 } // namespace fc::host

@@ -1,0 +1,27 @@
+#pragma once
+// What start-up takes from the host's platform services: the client's version, the window's full
+// screen, and the reports of exceptions the host catches while delivering events.
+
+#include "app/full_screen.h"
+#include "platform/host_services.h"
+#include "services/app_version.h"
+
+namespace fc::app {
+
+// The smallest window the client's layouts are made for.
+inline constexpr int kMinimumWindowWidth = 640;
+inline constexpr int kMinimumWindowHeight = 480;
+
+// AppVersion's lookup: the host's version and build number. Throws (so the version stays absent and
+// "0.0.1" is reported) when the host has no version: a bare build number is no version.
+AppVersion::Lookup hostVersionLookup(platform::HostServices& host);
+
+// FullScreenController's window request, carried out by the host's window manager.
+FullScreenController::WindowRequest hostFullScreenRequest(platform::HostServices& host);
+
+// Registers the host's exception handler: every exception it catches goes to the crash reporter as
+// kind "qt", not fatal, with the host's context. The library clears the handler before it returns,
+// since the host outlives the library's code.
+void reportHostExceptions(platform::HostServices& host);
+
+} // namespace fc::app
