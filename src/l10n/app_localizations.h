@@ -1,5 +1,5 @@
 #pragma once
-// The English catalogue: every text the screens show comes from here, so wording lives in one place.
+// The English catalogue: every text the user sees comes from here, so wording lives in one place.
 // English only; loaded at once, never reloaded.
 
 #include <QCoreApplication>
