@@ -1,5 +1,6 @@
 #include "app/device_id.h"
 
+#include "l10n/app_localizations.h"
 #include "protocol/uuid.h"
 
 #include <stdexcept>
@@ -18,7 +19,7 @@ QCoro::Task<QString> DeviceIdProvider::readOrCreate(SecureStore& store)
         co_return *stored;
     const QString id = QString::fromStdString(protocol::makeUuidV4());
     if (!co_await store.write(QString::fromLatin1(kKey), id))
-        throw std::runtime_error("Could not save this device's id in the secure store.");
+        throw std::runtime_error(l10n::AppLocalizations::deviceIdNotSaved().toStdString());
     co_return id;
 }
 

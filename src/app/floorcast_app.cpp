@@ -4,6 +4,7 @@
 
 #include "app/app_context.h"
 #include "app/link_bootstrappers.h"
+#include "l10n/app_localizations.h"
 #include "session/session_values.h"
 #include "ui/theme/app_theme.h"
 #include "util/log.h"
@@ -35,7 +36,7 @@ FloorcastApp::FloorcastApp(AppContext& context, QWidget* parent)
     , m_stack(new QStackedLayout(this))
 {
     setObjectName(QStringLiteral("FloorcastApp"));
-    setWindowTitle(QStringLiteral("Floorcast"));
+    setWindowTitle(l10n::AppLocalizations::appTitle());
     m_stack->setStackingMode(QStackedLayout::StackAll);
     m_stack->setContentsMargins(0, 0, 0, 0);
     hiddenPlayerHost(QStringLiteral("YouTubePlayerHost"), this);

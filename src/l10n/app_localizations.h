@@ -1,5 +1,5 @@
 #pragma once
-// The English catalogue: every text the screens show comes from here, so wording lives in one place.
+// The English catalogue: every text the user sees comes from here, so wording lives in one place.
 // English only; loaded at once, never reloaded.
 
 #include <QCoreApplication>
@@ -39,6 +39,63 @@ struct AppLocalizations {
     static QString membersHeading(int count) { return count == 1 ? QStringLiteral("1 device") : QStringLiteral("%1 devices").arg(count); }
     static QString queueSummary(int count) { return count == 1 ? QStringLiteral("1 entry in the queue") : QStringLiteral("%1 entries in the queue").arg(count); }
     static QString masterSuffix() { return QStringLiteral(" (playing)"); }
+
+    // The start-up window.
+    static QString statusWithRejoining(const QString& status) { return status + QStringLiteral(" · ") + rejoining(); }
+    static QString deviceIdNotSaved() { return QStringLiteral("Could not save this device's id in the secure store."); }
+
+    // Failures as humanizeError words them.
+    static QString errorGeneric() { return QStringLiteral("Something went wrong. Please try again."); }
+    static QString errorBadRequest() { return QStringLiteral("That request couldn't be processed."); }
+    static QString errorSessionExpired() { return QStringLiteral("Your session expired \u2014 please sign in again."); }
+    static QString errorNoAccess() { return QStringLiteral("You don't have access to that."); }
+    static QString errorNotFound() { return QStringLiteral("That couldn't be found."); }
+    static QString errorConflict() { return QStringLiteral("That conflicts with the current state."); }
+    static QString errorFileTooLarge() { return QStringLiteral("That file is too large to upload."); }
+    static QString errorNotPlayableHere() { return QStringLiteral("That can't be played here."); }
+    static QString errorTooManyRequests() { return QStringLiteral("Too many requests \u2014 please wait a moment and try again."); }
+    static QString errorServer() { return QStringLiteral("Something went wrong on the server. Please try again."); }
+    static QString errorLibraryNotShared() { return QStringLiteral("The owner hasn't shared their library here."); }
+    static QString errorPlatformNotLinked(const QString& platform) { return platform + QStringLiteral(" isn't linked yet \u2014 link it and try again."); }
+    static QString errorPlatformUnavailable(const QString& platform) { return platform + QStringLiteral(" isn't available on this server."); }
+    static QString errorNoResponse() { return QStringLiteral("The server didn't respond \u2014 check your connection and try again."); }
+
+    // Sign-in failures. The texts that fall back to the server's own message are used only when the
+    // server sends none.
+    static QString signInTimedOut() { return QStringLiteral("Sign-in timed out after 5 minutes."); }
+    static QString signInNotSaved() { return QStringLiteral("Could not save the sign-in on this computer."); }
+    static QString signInInterrupted() { return QStringLiteral("Sign-in was interrupted."); }
+    static QString signInAppleUnavailable() { return QStringLiteral("Sign in with Apple is not available on this computer."); }
+    static QString signInAppleNoToken() { return QStringLiteral("Apple did not return an identity token."); }
+    static QString signInFailed() { return QStringLiteral("Sign-in failed."); }
+    static QString signInFailedWithStatus(int status) { return QStringLiteral("Sign-in failed (%1).").arg(status); }
+    static QString signInGoogleFailed(const QString& error) { return QStringLiteral("Google sign-in failed (%1).").arg(error); }
+    static QString signInGoogleNotConfigured() { return QStringLiteral("Server has no Google OAuth credentials configured."); }
+    static QString signInStartFailed(int status, const QString& answer)
+    {
+        return QStringLiteral("Sign-in start failed (%1): %2").arg(QString::number(status), answer);
+    }
+    static QString signInNoCode() { return QStringLiteral("Sign-in did not return a code."); }
+    static QString signInUnusableAddress() { return QStringLiteral("The server sent an unusable sign-in address."); }
+    static QString signInExpired() { return QStringLiteral("Sign-in state expired before completion."); }
+    static QString signInUnexpectedPollAnswer(int status) { return QStringLiteral("Unexpected poll response (%1).").arg(status); }
+    static QString signInBrowserNotOpened() { return QStringLiteral("Failed to open the browser. Sign-in URL is in the server log."); }
+
+    // The pages the browser shows when it comes back from a sign-in to this computer.
+    static QString signInPageDoneHeading() { return QStringLiteral("Signed in to %1").arg(appTitle()); }
+    static QString signInPageDone() { return QStringLiteral("You can close this tab and return to %1.").arg(appTitle()); }
+    static QString signInPageNotDoneHeading() { return QStringLiteral("Sign-in not completed"); }
+    static QString signInPageTryAgain() { return QStringLiteral("Return to %1 and try again.").arg(appTitle()); }
+    static QString signInPageAlreadyFinished() { return QStringLiteral("Sign-in already finished."); }
+    static QString signInPageOtherWindow() { return QStringLiteral("This isn't the sign-in this app window is waiting for."); }
+    static QString signInPageDeclined() { return QStringLiteral("Sign-in was not completed."); }
+    static QString signInPageNoCode() { return QStringLiteral("No sign-in code arrived."); }
+    static QString signInPageNotFinished() { return QStringLiteral("The app could not finish signing in."); }
+    static QString signInPageBadRequest() { return QStringLiteral("Bad request"); }
+
+    // App updates.
+    static QString updateBrowserNotOpened() { return QStringLiteral("Couldn't open the browser to download the update."); }
+    static QString updateNotInstalled() { return QStringLiteral("Couldn't install the update. Try again, or download it from the website."); }
 };
 
 } // namespace fc::l10n

@@ -1,5 +1,6 @@
 #include "services/app_update_controller.h"
 
+#include "l10n/app_localizations.h"
 #include "protocol/json_fields.h"
 #include "services/api_client.h"
 #include "services/app_version.h"
@@ -15,8 +16,7 @@ namespace {
 using protocol::Json;
 namespace field = protocol::field;
 
-const QString kOpenFailedText = QStringLiteral("Couldn't open the browser to download the update.");
-const QString kRunFailedText = QStringLiteral("Couldn't install the update. Try again, or download it from the website.");
+using Text = l10n::AppLocalizations;
 
 // This platform's entry of the release answer, or none when the answer has another shape.
 std::optional<UpdateInfo> readRelease(const Json& answer, const std::string& platform)
@@ -160,15 +160,15 @@ QCoro::Task<std::optional<QString>> AppUpdateController::run()
         co_return std::nullopt;
     const std::optional<QUrl> address = downloadUrl(m_state.available()->url);
     if (!address)
-        co_return kOpenFailedText;
+        co_return Text::updateBrowserNotOpened();
     try {
         if (m_urlOpener.openExternal(*address))
             co_return std::nullopt;
-        co_return kOpenFailedText;
+        co_return Text::updateBrowserNotOpened();
     } catch (const std::exception& error) {
         log::line(QStringLiteral("[app-update] update failed: ") + QString::fromUtf8(error.what()));
         setState(m_state.copyWith());
-        co_return kRunFailedText;
+        co_return Text::updateNotInstalled();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "services/auth_service.h"
 
+#include "l10n/app_localizations.h"
 #include "services/loopback_listener.h"
 #include "services/reply_deadline.h"
 #include "util/delete_secure_key.h"
@@ -20,10 +21,7 @@ namespace field = protocol::field;
 
 namespace {
 
-const QString kNoResponse = QStringLiteral("The server didn't respond \u2014 check your connection and try again.");
-const QString kTimedOut = QStringLiteral("Sign-in timed out after 5 minutes.");
-const QString kStoreFailed = QStringLiteral("Could not save the sign-in on this computer.");
-const QString kServiceGone = QStringLiteral("Sign-in was interrupted.");
+using Text = l10n::AppLocalizations;
 
 // ---- awaiting on the Scheduler --------------------------------------------------------------------
 
@@ -106,8 +104,8 @@ std::shared_ptr<CallbackWait> awaitLoopbackCallback(LoopbackListener& listener, 
     QObject::connect(&listener, &LoopbackListener::requestReceived, &listener,
                      [wait](const std::shared_ptr<LoopbackRequest>& request) {
                          if (wait->outcome != CallbackWait::Outcome::pending) {
-                             request->respondHtml(200, loopbackResultPage(QStringLiteral("Sign-in not completed"),
-                                                                          QStringLiteral("Sign-in already finished.")));
+                             request->respondHtml(200, loopbackResultPage(Text::signInPageNotDoneHeading(),
+                                                                          Text::signInPageAlreadyFinished()));
                              return;
                          }
                          if (request->path() == QLatin1String("/callback")
@@ -117,8 +115,7 @@ std::shared_ptr<CallbackWait> awaitLoopbackCallback(LoopbackListener& listener, 
                              return;
                          }
                          request->respondHtml(
-                             404, loopbackResultPage(QStringLiteral("Sign-in not completed"),
-                                                     QStringLiteral("This isn't the sign-in this app window is waiting for.")));
+                             404, loopbackResultPage(Text::signInPageNotDoneHeading(), Text::signInPageOtherWindow()));
                      });
     QObject::connect(&listener, &LoopbackListener::failed, &listener, [wait](const QString& text) {
         if (wait->outcome != CallbackWait::Outcome::pending)
@@ -133,15 +130,13 @@ std::shared_ptr<CallbackWait> awaitLoopbackCallback(LoopbackListener& listener, 
 
 void respondSuccess(LoopbackRequest& request)
 {
-    request.respondHtml(200, loopbackResultPage(QStringLiteral("Signed in to Floorcast"),
-                                                QStringLiteral("You can close this tab and return to Floorcast.")));
+    request.respondHtml(200, loopbackResultPage(Text::signInPageDoneHeading(), Text::signInPageDone()));
 }
 
 void respondFailure(LoopbackRequest& request, const QString& detail)
 {
-    request.respondHtml(200, loopbackResultPage(QStringLiteral("Sign-in not completed"),
-                                                detail.isEmpty() ? QStringLiteral("Return to Floorcast and try again.")
-                                                                 : detail));
+    request.respondHtml(200, loopbackResultPage(Text::signInPageNotDoneHeading(),
+                                                detail.isEmpty() ? Text::signInPageTryAgain() : detail));
 }
 
 // The body as a JSON object, or none when it is no JSON object.
@@ -197,7 +192,7 @@ QString base64Url(const QByteArray& bytes)
 void requireAlive(const QPointer<AuthService>& self)
 {
     if (!self)
-        throw SignInException(kServiceGone);
+        throw SignInException(Text::signInInterrupted());
 }
 
 // Closes the listener however the flow ends; deleted later, as its own signal may be running.
@@ -218,7 +213,7 @@ SignInCancelledException::SignInCancelledException() : std::runtime_error("Sign-
 
 QCoro::Task<std::optional<QString>> UnavailableAppleCredentialSource::identityToken()
 {
-    throw SignInException(QString::fromLatin1(kMessage));
+    throw SignInException(Text::signInAppleUnavailable());
     co_return std::nullopt;
 }
 
@@ -289,7 +284,7 @@ QCoro::Task<Session> AuthService::signInDev(QString displayName)
     Session session = Session::dev(displayName);
     if (!co_await store.write(QString::fromLatin1(signinkey::devDisplayName),
                               QString::fromStdString(session.user().displayName())))
-        throw SignInException(kStoreFailed);
+        throw SignInException(Text::signInNotSaved());
     co_await deleteSecureKey(store, QString::fromLatin1(signinkey::sessionToken));
     co_await deleteSecureKey(store, QString::fromLatin1(signinkey::sessionUserJson));
     co_await deleteSecureKey(store, QString::fromLatin1(signinkey::sessionServerUrl));
@@ -318,7 +313,7 @@ QCoro::Task<Session> AuthService::persistSession(QString baseUrl, const QByteArr
 
     SecureStore& store = m_store;
     if (!co_await store.write(QString::fromLatin1(signinkey::sessionToken), token))
-        throw SignInException(kStoreFailed);
+        throw SignInException(Text::signInNotSaved());
     bool complete = co_await store.write(QString::fromLatin1(signinkey::sessionUserJson),
                                          QString::fromStdString(field::dump(profile->toJson())));
     if (complete)
@@ -329,7 +324,7 @@ QCoro::Task<Session> AuthService::persistSession(QString baseUrl, const QByteArr
         co_await deleteSecureKey(store, QString::fromLatin1(signinkey::sessionToken));
         co_await deleteSecureKey(store, QString::fromLatin1(signinkey::sessionUserJson));
         co_await deleteSecureKey(store, QString::fromLatin1(signinkey::sessionServerUrl));
-        throw SignInException(kStoreFailed);
+        throw SignInException(Text::signInNotSaved());
     }
     co_await deleteSecureKey(store, QString::fromLatin1(signinkey::devDisplayName));
     co_return Session(*profile, token, baseUrl);
@@ -343,7 +338,7 @@ QCoro::Task<Session> AuthService::signInWithApple(QString baseUrl)
     const std::optional<QString> token = co_await m_apple->identityToken();
     requireAlive(self);
     if (!token || token->isEmpty())
-        throw SignInException(QStringLiteral("Apple did not return an identity token."));
+        throw SignInException(Text::signInAppleNoToken());
     co_return co_await exchangeIdToken(std::move(baseUrl), *token);
 }
 
@@ -362,7 +357,7 @@ QCoro::Task<Session> AuthService::exchangeIdToken(QString baseUrl, QString idTok
                                               QByteArray::fromStdString(field::dump(body)), kRequestTimeout,
                                               QStringLiteral("POST /api/auth/sign-in"));
     } catch (const ApiTimeoutException&) {
-        throw SignInException(kNoResponse);
+        throw SignInException(Text::errorNoResponse());
     }
     requireAlive(self);
     if (response.status != 200) {
@@ -370,7 +365,7 @@ QCoro::Task<Session> AuthService::exchangeIdToken(QString baseUrl, QString idTok
         if (!object)
             throw SignInException(response.text());
         const QString message = memberAsText(*object, "message")
-                                    .value_or(QStringLiteral("Sign-in failed (%1).").arg(response.status));
+                                    .value_or(Text::signInFailedWithStatus(response.status));
         throw SignInException(message, memberAsText(*object, "code"));
     }
     co_return co_await persistSession(std::move(baseUrl), response.body);
@@ -426,7 +421,7 @@ QCoro::Task<Session> AuthService::signInWithGoogleLoopback(QString baseUrl, Loop
     requireAlive(self);
 
     switch (wait->outcome) {
-    case CallbackWait::Outcome::timedOut: throw SignInException(kTimedOut);
+    case CallbackWait::Outcome::timedOut: throw SignInException(Text::signInTimedOut());
     case CallbackWait::Outcome::failed: throw std::runtime_error(wait->error.toStdString());
     case CallbackWait::Outcome::pending:
     case CallbackWait::Outcome::request: break;
@@ -435,23 +430,23 @@ QCoro::Task<Session> AuthService::signInWithGoogleLoopback(QString baseUrl, Loop
     LoopbackRequest& request = *wait->request;
     const std::optional<QString> error = request.queryValue(QStringLiteral("error"));
     if (error) {
-        respondFailure(request, QStringLiteral("Sign-in was not completed."));
+        respondFailure(request, Text::signInPageDeclined());
         if (*error == QLatin1String("access_denied"))
             throw SignInCancelledException();
         const std::optional<QString> description = request.queryValue(QStringLiteral("error_description"));
-        throw SignInException(description.value_or(QStringLiteral("Google sign-in failed (%1).").arg(*error)));
+        throw SignInException(description.value_or(Text::signInGoogleFailed(*error)));
     }
     const QString code = request.queryValue(QStringLiteral("code")).value_or(QString());
     if (code.isEmpty()) {
-        respondFailure(request, QStringLiteral("No sign-in code arrived."));
-        throw SignInException(QStringLiteral("Sign-in did not return a code."));
+        respondFailure(request, Text::signInPageNoCode());
+        throw SignInException(Text::signInNoCode());
     }
     // The browser's request stays open until the exchange is done, so its page tells the outcome.
     std::optional<Session> session;
     try {
         session = co_await redeemLoopbackCode(std::move(baseUrl), start.state, code, verifier);
     } catch (...) {
-        respondFailure(request, QStringLiteral("The app could not finish signing in."));
+        respondFailure(request, Text::signInPageNotFinished());
         throw;
     }
     respondSuccess(request);
@@ -473,16 +468,16 @@ QCoro::Task<AuthService::GoogleStart> AuthService::startGoogleSignIn(QString bas
         response = co_await detail::sendTimed(network(), &m_scheduler, request, "POST", payload, kRequestTimeout,
                                               QStringLiteral("POST /api/auth/sign-in/google/start"));
     } catch (const ApiTimeoutException&) {
-        throw SignInException(kNoResponse);
+        throw SignInException(Text::errorNoResponse());
     }
     requireAlive(self);
     if (response.status == 503) {
         const std::optional<protocol::Json> object = jsonObject(response.body);
         throw SignInException((object ? memberAsText(*object, "message") : std::nullopt)
-                                  .value_or(QStringLiteral("Server has no Google OAuth credentials configured.")));
+                                  .value_or(Text::signInGoogleNotConfigured()));
     }
     if (response.status != 200)
-        throw SignInException(QStringLiteral("Sign-in start failed (%1): %2").arg(response.status).arg(response.text()));
+        throw SignInException(Text::signInStartFailed(response.status, response.text()));
 
     const protocol::Json answer = field::parse(std::string_view(response.body.constData(),
                                                                 static_cast<size_t>(response.body.size())));
@@ -494,7 +489,7 @@ QCoro::Task<AuthService::GoogleStart> AuthService::startGoogleSignIn(QString bas
     // Only a web page may be handed to the system's URL handler.
     const QString scheme = start.url.scheme().toLower();
     if (!start.url.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
-        throw SignInException(QStringLiteral("The server sent an unusable sign-in address."));
+        throw SignInException(Text::signInUnusableAddress());
     co_return start;
 }
 
@@ -513,13 +508,13 @@ QCoro::Task<Session> AuthService::redeemLoopbackCode(QString baseUrl, QString st
                                               QByteArray::fromStdString(field::dump(body)), kRequestTimeout,
                                               QStringLiteral("POST /api/auth/sign-in/exchange"));
     } catch (const ApiTimeoutException&) {
-        throw SignInException(kNoResponse);
+        throw SignInException(Text::errorNoResponse());
     }
     requireAlive(self);
     if (response.status != 200) {
         const std::optional<protocol::Json> object = jsonObject(response.body);
         throw SignInException((object ? memberAsText(*object, "message") : std::nullopt)
-                                  .value_or(QStringLiteral("Sign-in failed (%1).").arg(response.status)));
+                                  .value_or(Text::signInFailedWithStatus(response.status)));
     }
     co_return co_await persistSession(std::move(baseUrl), response.body);
 }
@@ -532,7 +527,7 @@ QCoro::Task<Session> AuthService::pollForSession(QString baseUrl, QString state)
     const QUrl pollUrl(baseUrl + QStringLiteral("/api/auth/sign-in/poll?state=") + encodeFormComponent(state));
     for (;;) {
         if (scheduler.clock().wallMs() >= deadline)
-            throw SignInException(kTimedOut);
+            throw SignInException(Text::signInTimedOut());
         Pause pause(scheduler, kPollInterval);
         co_await pause;
         requireAlive(self);
@@ -547,15 +542,15 @@ QCoro::Task<Session> AuthService::pollForSession(QString baseUrl, QString state)
         }
         requireAlive(self);
         if (response.status == 404)
-            throw SignInException(QStringLiteral("Sign-in state expired before completion."));
+            throw SignInException(Text::signInExpired());
         if (response.status == 400) {
             const std::optional<protocol::Json> object = jsonObject(response.body);
             if (!object)
                 throw SignInException(response.text());
-            throw SignInException(memberAsText(*object, "message").value_or(QStringLiteral("Sign-in failed.")));
+            throw SignInException(memberAsText(*object, "message").value_or(Text::signInFailed()));
         }
         if (response.status != 200)
-            throw SignInException(QStringLiteral("Unexpected poll response (%1).").arg(response.status));
+            throw SignInException(Text::signInUnexpectedPollAnswer(response.status));
         const protocol::Json answer = field::parse(std::string_view(response.body.constData(),
                                                                     static_cast<size_t>(response.body.size())));
         field::requireObject(answer, "poll answer");
@@ -568,7 +563,7 @@ QCoro::Task<Session> AuthService::pollForSession(QString baseUrl, QString state)
 void AuthService::launchSignInUrl(const QUrl& url)
 {
     if (!m_urlOpener || !m_urlOpener->openExternal(url))
-        throw SignInException(QStringLiteral("Failed to open the browser. Sign-in URL is in the server log."));
+        throw SignInException(Text::signInBrowserNotOpened());
 }
 
 } // namespace fc

@@ -58,7 +58,6 @@ public:
 // This computer has no Apple ID credentials: fails at once with a SignInException that says so.
 class UnavailableAppleCredentialSource final : public AppleCredentialSource {
 public:
-    static constexpr auto kMessage = "Sign in with Apple is not available on this computer.";
     QCoro::Task<std::optional<QString>> identityToken() override;
 };
 

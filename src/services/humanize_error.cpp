@@ -1,5 +1,6 @@
 #include "services/humanize_error.h"
 
+#include "l10n/app_localizations.h"
 #include "protocol/json_fields.h"
 #include "services/api_errors.h"
 
@@ -11,12 +12,9 @@ namespace fc {
 
 namespace {
 
-constexpr qsizetype kMaxServerMessageLength = 200;
+using Text = l10n::AppLocalizations;
 
-QString generic()
-{
-    return QString::fromLatin1(kGenericErrorText);
-}
+constexpr qsizetype kMaxServerMessageLength = 200;
 
 // Texts that read like a program's output rather than a sentence for people: request labels, error
 // kinds, status fields, null checks, async frames and stack-trace lines.
@@ -50,44 +48,42 @@ std::optional<QString> serverMessage(const QString& body)
 
 QString humanizeApi(const ApiException& error)
 {
-    const auto orMessage = [&](const char* fallback) {
-        return serverMessage(error.body()).value_or(QString::fromUtf8(fallback));
-    };
+    const auto orMessage = [&](const QString& fallback) { return serverMessage(error.body()).value_or(fallback); };
     const int status = error.statusCode();
     switch (status) {
-    case 400: return orMessage("That request couldn't be processed.");
-    case 401: return QStringLiteral("Your session expired \u2014 please sign in again.");
-    case 403: return orMessage("You don't have access to that.");
-    case 404: return orMessage("That couldn't be found.");
-    case 409: return orMessage("That conflicts with the current state.");
-    case 413: return QStringLiteral("That file is too large to upload.");
-    case 422: return orMessage("That can't be played here.");
-    case 429: return QStringLiteral("Too many requests \u2014 please wait a moment and try again.");
-    case 503: return orMessage("Something went wrong on the server. Please try again.");
+    case 400: return orMessage(Text::errorBadRequest());
+    case 401: return Text::errorSessionExpired();
+    case 403: return orMessage(Text::errorNoAccess());
+    case 404: return orMessage(Text::errorNotFound());
+    case 409: return orMessage(Text::errorConflict());
+    case 413: return Text::errorFileTooLarge();
+    case 422: return orMessage(Text::errorNotPlayableHere());
+    case 429: return Text::errorTooManyRequests();
+    case 503: return orMessage(Text::errorServer());
     default: break;
     }
     if (status >= 500)
-        return QStringLiteral("Something went wrong on the server. Please try again.");
-    return orMessage(kGenericErrorText);
+        return Text::errorServer();
+    return orMessage(Text::errorGeneric());
 }
 
 } // namespace
 
 QString humanizeError(std::nullptr_t)
 {
-    return generic();
+    return Text::errorGeneric();
 }
 
 QString humanizeError(const std::exception_ptr& error)
 {
     if (!error)
-        return generic();
+        return Text::errorGeneric();
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& caught) {
         return humanizeError(caught);
     } catch (...) {
-        return generic();
+        return Text::errorGeneric();
     }
 }
 
@@ -99,20 +95,20 @@ QString humanizeError(const std::exception& error)
         if (const auto* rejected = dynamic_cast<const ImportRejectedException*>(&error))
             return rejected->message();
         if (dynamic_cast<const SharedLibraryNoAccessException*>(&error))
-            return QStringLiteral("The owner hasn't shared their library here.");
+            return Text::errorLibraryNotShared();
         if (const auto* unlinked = dynamic_cast<const UnlinkedPlatformException*>(&error))
-            return unlinked->platform() + QStringLiteral(" isn't linked yet \u2014 link it and try again.");
+            return Text::errorPlatformNotLinked(unlinked->platform());
         if (const auto* missing = dynamic_cast<const PlatformNotConfiguredException*>(&error))
-            return missing->platform() + QStringLiteral(" isn't available on this server.");
+            return Text::errorPlatformUnavailable(missing->platform());
         if (dynamic_cast<const ApiTimeoutException*>(&error))
-            return QStringLiteral("The server didn't respond \u2014 check your connection and try again.");
+            return Text::errorNoResponse();
         if (const auto* api = dynamic_cast<const ApiException*>(&error))
             return humanizeApi(*api);
         if (dynamic_cast<const AccountApiException*>(&error) || dynamic_cast<const VoiceApiException*>(&error))
-            return generic();
+            return Text::errorGeneric();
         return humanizeError(QString::fromUtf8(error.what()));
     } catch (...) {
-        return generic();
+        return Text::errorGeneric();
     }
 }
 
@@ -123,7 +119,7 @@ QString humanizeError(const QString& text)
     result.remove(leadingKind);
     result = result.trimmed();
     if (result.isEmpty() || looksTechnical(result))
-        return generic();
+        return Text::errorGeneric();
     return result;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // humanizeError: the one line of text the user sees for any failure. REST failures never reach the
-// user as raw text; labels and bodies are for logs only.
+// user as raw text; labels and bodies are for logs only. The texts come from the catalogue.
 
 #include <QString>
 
@@ -8,8 +8,6 @@
 #include <exception>
 
 namespace fc {
-
-inline constexpr auto kGenericErrorText = "Something went wrong. Please try again.";
 
 // No error at all.
 QString humanizeError(std::nullptr_t);

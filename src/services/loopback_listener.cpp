@@ -1,5 +1,7 @@
 #include "services/loopback_listener.h"
 
+#include "l10n/app_localizations.h"
+
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -139,7 +141,7 @@ void LoopbackListener::onReadable(QTcpSocket* socket)
     if (end < 0) {
         if (buffer.size() > kMaxRequestBytes) {
             disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
-            writeAndClose(socket, 400, loopbackResultPage(QStringLiteral("Bad request"), QString()).toUtf8());
+            writeAndClose(socket, 400, loopbackResultPage(l10n::AppLocalizations::signInPageBadRequest(), QString()).toUtf8());
             return;
         }
         socket->setProperty(kBufferProperty, buffer);
@@ -152,7 +154,7 @@ void LoopbackListener::onReadable(QTcpSocket* socket)
     const QByteArray requestLine = buffer.left(buffer.indexOf("\r\n"));
     const QList<QByteArray> parts = requestLine.split(' ');
     if (parts.size() != 3 || !parts[2].startsWith("HTTP/")) {
-        writeAndClose(socket, 400, loopbackResultPage(QStringLiteral("Bad request"), QString()).toUtf8());
+        writeAndClose(socket, 400, loopbackResultPage(l10n::AppLocalizations::signInPageBadRequest(), QString()).toUtf8());
         return;
     }
     const QByteArray& target = parts[1];

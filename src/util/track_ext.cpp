@@ -40,15 +40,4 @@ protocol::Ptr<protocol::Track> TrackCommon::copyCommon(const protocol::Track& tr
     return copyKind(appleMusic, folder, sortOrder);
 }
 
-const TrackSourceVisual& TrackCommon::visual(const protocol::Track& track)
-{
-    if (dynamic_cast<const protocol::SpotifyTrack*>(&track))
-        return kSpotifyVisual;
-    if (dynamic_cast<const protocol::YouTubeTrack*>(&track))
-        return kYouTubeVisual;
-    if (dynamic_cast<const protocol::AppleMusicTrack*>(&track))
-        return kAppleMusicVisual;
-    return kUploadVisual;
-}
-
 } // namespace fc

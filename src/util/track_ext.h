@@ -1,30 +1,12 @@
 #pragma once
-// Operations on a song of any kind: its tempo, a copy with a new folder or sort order, and the
-// icon and colour that stand for its kind.
+// Operations on a song of any kind: its tempo and a copy with a new folder or sort order.
 
 #include "protocol/track.h"
-
-#include <QtGlobal>
 
 #include <optional>
 #include <string>
 
 namespace fc {
-
-// Which icon stands for a song's kind. The UI layer draws it: the toolkit's audio-track icon for
-// uploads, otherwise `glyph` of the brand icon font.
-enum class TrackSourceIcon { upload, spotify, youtube, appleMusic };
-
-struct TrackSourceVisual {
-    TrackSourceIcon icon;
-    char32_t glyph; // code point in the brand icon font; 0 for the toolkit's own icon
-    quint32 argb; // the kind's colour
-};
-
-inline constexpr TrackSourceVisual kUploadVisual{TrackSourceIcon::upload, 0, 0xB3FFFFFF}; // white, 70 %
-inline constexpr TrackSourceVisual kSpotifyVisual{TrackSourceIcon::spotify, 0xF1BC, 0xFF1DB954};
-inline constexpr TrackSourceVisual kYouTubeVisual{TrackSourceIcon::youtube, 0xF167, 0xFFFF0000};
-inline constexpr TrackSourceVisual kAppleMusicVisual{TrackSourceIcon::appleMusic, 0xF3B5, 0xFFFA243C};
 
 struct TrackCommon {
     // A new folder for copyCommon; a folder id of none moves the song to the library's top level.
@@ -44,8 +26,6 @@ struct TrackCommon {
     static protocol::Ptr<protocol::Track> copyCommon(const protocol::Track& track,
                                                      const std::optional<FolderChange>& folder = std::nullopt,
                                                      std::optional<double> sortOrder = std::nullopt);
-
-    static const TrackSourceVisual& visual(const protocol::Track& track);
 };
 
 } // namespace fc

@@ -184,24 +184,3 @@ TEST(TrackCommon, CopyKeepsKindAndEveryOtherField)
         EXPECT_EQ(reordered->toJson(), expected) << kind;
     }
 }
-
-TEST(TrackCommon, VisualByKind)
-{
-    const auto tracks = oneOfEachKind();
-    const struct {
-        fc::TrackSourceIcon icon;
-        char32_t glyph;
-        quint32 argb;
-    } expected[] = {
-        {fc::TrackSourceIcon::upload, 0, 0xB3FFFFFF},
-        {fc::TrackSourceIcon::spotify, 0xF1BC, 0xFF1DB954},
-        {fc::TrackSourceIcon::youtube, 0xF167, 0xFFFF0000},
-        {fc::TrackSourceIcon::appleMusic, 0xF3B5, 0xFFFA243C},
-    };
-    for (std::size_t i = 0; i < tracks.size(); ++i) {
-        const auto& visual = fc::TrackCommon::visual(*tracks[i]);
-        EXPECT_EQ(visual.icon, expected[i].icon);
-        EXPECT_EQ(visual.glyph, expected[i].glyph);
-        EXPECT_EQ(visual.argb, expected[i].argb);
-    }
-}

@@ -152,7 +152,7 @@ void StatusView::refresh()
     const ConnectionState& state = m_connection.value();
     QString status = statusText(state);
     if (state.rejoiningRoomId())
-        status += QStringLiteral(" · ") + Text::rejoining();
+        status = Text::statusWithRejoining(status);
     m_status->setText(status);
     showNotice(state.lastError().value_or(QString()));
 
