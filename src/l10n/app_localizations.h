@@ -93,6 +93,19 @@ struct AppLocalizations {
     static QString signInPageNotFinished() { return QStringLiteral("The app could not finish signing in."); }
     static QString signInPageBadRequest() { return QStringLiteral("Bad request"); }
 
+    // Room members and tempo readouts.
+    static QString memberYou() { return QStringLiteral("You"); }
+    static QString devicePhone() { return QStringLiteral("phone"); }
+    static QString deviceTablet() { return QStringLiteral("tablet"); }
+    static QString deviceComputer() { return QStringLiteral("computer"); }
+    static QString thisDevice(const QString& kindWord) { return QStringLiteral("This ") + kindWord; }
+    static QString memberDetailName(const QString& name) { return QStringLiteral("Name: ") + name; }
+    static QString memberDetailUserId(const QString& id) { return QStringLiteral("User ID: ") + id; }
+    static QString memberDetailDevice(const QString& kind) { return QStringLiteral("Device: ") + kind; }
+    static QString memberDetailDeviceId(const QString& id) { return QStringLiteral("Device ID: ") + id; }
+    static QString memberDetailConnectionId(const QString& id) { return QStringLiteral("Connection ID: ") + id; }
+    static QString bpmValue(const QString& number) { return number + QStringLiteral(" BPM"); }
+
     // App updates.
     static QString updateBrowserNotOpened() { return QStringLiteral("Couldn't open the browser to download the update."); }
     static QString updateNotInstalled() { return QStringLiteral("Couldn't install the update. Try again, or download it from the website."); }

@@ -1,5 +1,7 @@
 #include "util/bidi.h"
 
+#include "l10n/app_localizations.h"
+
 namespace fc {
 
 QString bidiIsolate(const QString& text)
@@ -11,7 +13,7 @@ QString bidiIsolate(const QString& text)
 
 QString bidiIsolateValue(int bpm)
 {
-    return bidiIsolate(QString::number(bpm) + QStringLiteral(" BPM"));
+    return bidiIsolate(l10n::AppLocalizations::bpmValue(QString::number(bpm)));
 }
 
 } // namespace fc

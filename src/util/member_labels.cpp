@@ -1,5 +1,7 @@
 #include "util/member_labels.h"
 
+#include "l10n/app_localizations.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -8,15 +10,17 @@
 namespace fc {
 namespace {
 
+using l10n::AppLocalizations;
+
 QString kindWord(protocol::DeviceKind kind)
 {
     switch (kind) {
     case protocol::DeviceKind::phone:
-        return QStringLiteral("phone");
+        return AppLocalizations::devicePhone();
     case protocol::DeviceKind::tablet:
-        return QStringLiteral("tablet");
+        return AppLocalizations::deviceTablet();
     case protocol::DeviceKind::desktop:
-        return QStringLiteral("computer");
+        return AppLocalizations::deviceComputer();
     }
     return {};
 }
@@ -85,7 +89,7 @@ QString shortDeviceId(const QString& deviceId)
 QString memberTitle(const protocol::Member& member, bool own)
 {
     if (own)
-        return QStringLiteral("You");
+        return AppLocalizations::memberYou();
     if (auto name = cleanName(member))
         return *name;
     return sentenceCase(kindWord(member.deviceKind()));
@@ -93,7 +97,7 @@ QString memberTitle(const protocol::Member& member, bool own)
 
 QString memberSubtitle(const protocol::Member& member, bool own, const protocol::PtrList<protocol::Member>& members)
 {
-    QString text = own ? QStringLiteral("This ") + kindWord(member.deviceKind())
+    QString text = own ? AppLocalizations::thisDevice(kindWord(member.deviceKind()))
                        : sentenceCase(kindWord(member.deviceKind()));
     if (sameKindTwin(member, members))
         text += kDot + shortIdOf(member);
@@ -118,11 +122,11 @@ QString memberDebugDetails(const protocol::Member& member)
 {
     QStringList lines;
     if (auto name = cleanName(member))
-        lines.append(QStringLiteral("Name: ") + *name);
-    lines.append(QStringLiteral("User ID: ") + QString::fromStdString(member.userId()));
-    lines.append(QStringLiteral("Device: ") + wireName(member.deviceKind()));
-    lines.append(QStringLiteral("Device ID: ") + QString::fromStdString(member.deviceId()));
-    lines.append(QStringLiteral("Connection ID: ") + QString::fromStdString(member.connId()));
+        lines.append(AppLocalizations::memberDetailName(*name));
+    lines.append(AppLocalizations::memberDetailUserId(QString::fromStdString(member.userId())));
+    lines.append(AppLocalizations::memberDetailDevice(wireName(member.deviceKind())));
+    lines.append(AppLocalizations::memberDetailDeviceId(QString::fromStdString(member.deviceId())));
+    lines.append(AppLocalizations::memberDetailConnectionId(QString::fromStdString(member.connId())));
     return lines.join(u'\n');
 }
 

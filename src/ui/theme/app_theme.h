@@ -6,8 +6,8 @@
 
 namespace fc::ui {
 
-// The seed used while the user has chosen no colour (ARGB 0xFF4C1D95).
-inline constexpr quint32 kDefaultThemeSeed = 0xFF4C1D95u;
+// The seed used while the user has chosen no colour is SessionValues::kDefaultThemeSeed: the
+// session's theme colour falls back to it, so it is declared once, there.
 
 // Converts a stored 32-bit ARGB seed into a colour (sRGB).
 QColor seedColor(quint32 argb);
