@@ -16,9 +16,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include <mpv/client.h>
-
-#include <clocale>
 #include <memory>
 #include <type_traits>
 
@@ -38,20 +35,11 @@ Application& application()
     return instance;
 }
 
-void prepareAudioBackend()
-{
-    // libmpv parses numbers with the C library; a locale with decimal commas breaks it.
-    std::setlocale(LC_NUMERIC, "C");
-    const unsigned long api = mpv_client_api_version();
-    log::line(QStringLiteral("[audio] libmpv client API %1.%2").arg(api >> 16).arg(api & 0xffff));
-}
-
 QCoro::Task<void> start(platform::HostServices& host, QPointer<QWidget> surface)
 {
     reportHostExceptions(host);
 
     installLetsEncryptTrust();
-    prepareAudioBackend();
     AppVersion::init(hostVersionLookup(host));
     host.windowManager().setMinimumSize(kMinimumWindowWidth, kMinimumWindowHeight);
 

@@ -4,6 +4,8 @@
 #include "main_app_window.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QLibrary>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -130,4 +132,16 @@ TEST_F(MainWindowFrame, AResizeSurvivesARestartAndACorruptedFrameFallsBack)
         EXPECT_FALSE(window.restoredSavedFrame());
         EXPECT_EQ(window.geometry(), firstFrame);
     }
+}
+
+// Loading the application library must not bring libmpv in: it is loaded when the first deck needs
+// it, so a device that never plays never maps it.
+TEST(HostProgram, TheApplicationLibraryLoadsWithoutTheAudioBackEnd)
+{
+    QLibrary library(QStringLiteral(FLOORCAST_BIN_DIR "/floorcast_app"));
+    ASSERT_TRUE(library.load()) << library.errorString().toStdString();
+    EXPECT_NE(library.resolve("floorcast_app_run"), nullptr);
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(maps.readAll().contains("libmpv")) << "libmpv was mapped with the application library";
 }
