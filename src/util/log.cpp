@@ -35,8 +35,21 @@ LogCapture::~LogCapture()
     g_capture = m_previous;
 }
 
+QStringList LogCapture::lines() const
+{
+    QMutexLocker lock(&g_mutex);
+    return m_lines;
+}
+
+void LogCapture::clear()
+{
+    QMutexLocker lock(&g_mutex);
+    m_lines.clear();
+}
+
 QStringList LogCapture::withTag(const QString& tag) const
 {
+    QMutexLocker lock(&g_mutex);
     QStringList out;
     for (const auto& entry : m_lines) {
         if (entry.startsWith(tag))

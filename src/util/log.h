@@ -11,6 +11,8 @@ namespace fc::log {
 void line(const QString& text);
 
 // While alive, collects every logged line (and keeps them off stderr). Not nestable across threads.
+// Lines may be logged from any thread (crash reports are), so reading takes the log's lock and hands
+// out a copy.
 class LogCapture {
 public:
     LogCapture();
@@ -18,10 +20,10 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    const QStringList& lines() const { return m_lines; }
+    QStringList lines() const;
     // Lines that start with the given tag, e.g. "[ws]".
     QStringList withTag(const QString& tag) const;
-    void clear() { m_lines.clear(); }
+    void clear();
 
 private:
     friend void line(const QString& text);
