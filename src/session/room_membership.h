@@ -131,6 +131,7 @@ public:
     {
     }
     const Fields& fields() const { return m; }
+    friend bool operator==(const RoomMembership&, const RoomMembership&) = default;
 
     // ---- reading --------------------------------------------------------------------------------
     bool inRoom() const { return m.inRoom; }
