@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <optional>
+
 namespace fc::l10n {
 
 struct AppLocalizations {
@@ -18,6 +20,23 @@ struct AppLocalizations {
     static QString statusReady(const QString& name) { return QStringLiteral("Signed in as %1").arg(name); }
     static QString statusDisconnected() { return QStringLiteral("Disconnected"); }
     static QString rejoining() { return QStringLiteral("Rejoining your room…"); }
+
+    // Connection notices, as the session controller publishes them (drops, refused sessions,
+    // unreadable messages, the end of a room).
+    static QString connectionHelloTimeout() { return QStringLiteral("The server did not answer. Retrying…"); }
+    static QString connectionProbeFailed() { return QStringLiteral("The server stopped responding."); }
+    static QString connectionUnreachable() { return QStringLiteral("Could not reach Floorcast. Check your connection and try again."); }
+    static QString connectionSessionExpired() { return QStringLiteral("Your session expired — please sign in again."); }
+    static QString connectionUnreadable()
+    {
+        return QStringLiteral("This app couldn't read a message from the server. It may be out of date — check for an update.");
+    }
+    static QString connectionRoomClosed() { return QStringLiteral("This room was closed."); }
+    // `by`: the cleaned display name of the member who disconnected this device, if known.
+    static QString connectionRemovedFromRoom(const std::optional<QString>& by)
+    {
+        return by ? QStringLiteral("You were disconnected from the room by %1.").arg(*by) : QStringLiteral("You were disconnected from the room.");
+    }
 
     static QString serverAddressLabel() { return QStringLiteral("Server address"); }
     static QString displayNameLabel() { return QStringLiteral("Display name"); }

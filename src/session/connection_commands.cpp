@@ -1,5 +1,5 @@
-// Room, queue and transport commands: one client message each, sent only while this socket is
-// inside a room; outside a room they are dropped without a report.
+// The thin command layer: room, queue and transport commands, one client message each, sent only
+// while this socket is inside a room; outside a room they are dropped without a report.
 #include "session/connection_controller.h"
 
 #include "services/api_client.h"
@@ -16,12 +16,12 @@ using namespace protocol;
 
 bool ConnectionController::sendRoom(const ClientToServerMessage& message)
 {
-    return m_inRoom && send(message);
+    return m_membership.inRoom() && send(message);
 }
 
 bool ConnectionController::canInsertAfter() const
 {
-    return protocolVersion() >= 5;
+    return serverProtocolVersion() >= 5;
 }
 
 std::optional<std::string> ConnectionController::insertAfter(std::optional<std::string> itemId) const
@@ -52,7 +52,7 @@ void ConnectionController::setPlaying(bool playing, bool forwardToMaster)
         return;
     }
     // Servers before 5 do not relay "set_playing" to the master by themselves.
-    if (forwardToMaster && protocolVersion() < 5) {
+    if (forwardToMaster && serverProtocolVersion() < 5) {
         if (playing)
             sendRoom(PlaybackPlay());
         else
@@ -82,7 +82,7 @@ void ConnectionController::playbackSeek(std::int64_t positionMs)
 
 void ConnectionController::pushPlaybackState(const PlaybackReport& report)
 {
-    const int version = protocolVersion();
+    const int version = serverProtocolVersion();
     PlaybackStatePush::Fields fields{
         .playing = report.playing,
         .positionMs = static_cast<std::int64_t>(std::trunc(report.positionMs)),
@@ -186,7 +186,7 @@ void ConnectionController::clearQueue()
     const Ptr<Room> room = m_holders.room.value();
     if (!room)
         return;
-    if (protocolVersion() >= 4) {
+    if (serverProtocolVersion() >= 4) {
         sendRoom(QueueClear());
         return;
     }

@@ -12,10 +12,13 @@
 // late frame, a late connect or a late timer of an old socket leaves no trace. The counter moves
 // before any tear-down, so callbacks fired by the tear-down itself find a stale generation too.
 //
-// The implementation is split by concern: connection_lifecycle.cpp (start-up, opening, hello,
-// welcome, sign-out), connection_dispatch.cpp (server messages), connection_liveness.cpp (probes,
-// drops, back-off), connection_rooms.cpp (room entry, rejoin, last room) and
-// connection_commands.cpp (room, queue and transport commands).
+// It works with three collaborators of its own: a RoomMembership value (room_membership.h) that
+// holds where the session stands with its room and decides what each event means for it, a
+// LivenessWatch (liveness_watch.h) that notices a silent connection and reports the drop, and the
+// reconnect policy (reconnect_policy.h). The controller applies their decisions and owns every
+// side effect: the socket, the holders, the published state, the stored last room and the timers.
+// connection_controller.cpp holds the lifecycle and the server messages; connection_commands.cpp
+// the thin command layer (room, queue and transport commands).
 //
 // Everything runs on the UI thread.
 
@@ -26,6 +29,9 @@
 #include "services/user_profile.h"
 #include "state/async_value.h"
 #include "session/connection_state.h"
+#include "session/liveness_watch.h"
+#include "session/reconnect_policy.h"
+#include "session/room_membership.h"
 #include "state/pending_links.h"
 #include "state/room_notifier.h"
 #include "state/topic_holders.h"
@@ -51,75 +57,12 @@ namespace fc {
 class AuthService;
 class MyThemeColorNotifier;
 
-// What the reconnect policy decides after a drop.
-struct ReconnectPlan {
-    bool retry = false;
-    Millis delay{0};
-    int nextAttempt = 0;
-    bool showError = false;
-    int displayAttempt = 0; // 0: no number is shown
-
-    friend bool operator==(const ReconnectPlan&, const ReconnectPlan&) = default;
-};
-
-// Never welcomed: the first opening plus three more after 1, 2 and 5 s, then give up. Welcomed at
-// least once: forever, after 1, 2, 5, 10, 20 and then every 30 s, with attempt numbers and no text.
-ReconnectPlan planReconnect(int attempt, bool welcomedOnce);
-
-// What the client last saw of a room.
-struct RoomSighting {
-    std::optional<std::int64_t> revision{};
-    std::optional<std::string> incarnation{};
-    std::optional<std::string> activeItemId{};
-    bool playing = false;
-
-    static RoomSighting of(const protocol::Room& room);
-    friend bool operator==(const RoomSighting&, const RoomSighting&) = default;
-};
-
-// What a returning master re-asserts after getting back into its room.
-struct RejoinPlan {
-    std::optional<std::string> activeItemId{};
-    std::optional<bool> playing{};
-    bool resendPush = false;
-
-    friend bool operator==(const RejoinPlan&, const RejoinPlan&) = default;
-};
-
-struct RejoinInput {
-    bool isMasterNow = false;                      // this connection is master of the returned room
-    std::optional<RoomSighting> lastSighting{};    // the room as last seen before the drop
-    std::optional<std::string> localActiveItemId{};// the held room's active item (the master's choice)
-    bool localPlaying = false;                     // the held room's playing flag
-    RoomSighting returned{};                       // the room the server gave back
-    std::function<bool(const std::string&)> inReturnedQueue{};
-    bool wasMaster = false;                        // this device was master of the held room
-};
-
-// A returning master re-asserts a choice only while the room counts as unchanged, or where the
-// server still shows what the master last saw; a change made by another member meanwhile wins.
-// Members, and devices that lost the master role, adopt the server's room (the empty plan).
-RejoinPlan planRejoin(const RejoinInput& input);
-
-// The failure texts of a drop as the user sees them: network failures read as one sentence, any
-// other text is shown as it is.
-std::optional<QString> userFacingConnectionError(const std::optional<QString>& text);
-
-namespace connectiontext {
-inline constexpr auto helloTimeout = "The server did not answer. Retrying…";
-inline constexpr auto probeFailed = "The server stopped responding.";
-inline constexpr auto unreachable = "Could not reach Floorcast. Check your connection and try again.";
-inline constexpr auto sessionExpired = "Your session expired — please sign in again.";
-inline constexpr auto unreadable = "This app couldn't read a message from the server. It may be out of date — check for an update.";
-inline constexpr auto roomClosed = "This room was closed.";
-} // namespace connectiontext
-
 class ConnectionController final : public ValueHolder<ConnectionState> {
 public:
     static constexpr Millis kHelloLimit{15'000};
-    static constexpr Millis kLivenessTick{5'000};
-    static constexpr Millis kProbeAfter{20'000};
-    static constexpr Millis kProbeLimit{10'000};
+    static constexpr Millis kLivenessTick = LivenessWatch::kTick;
+    static constexpr Millis kProbeAfter = LivenessWatch::kProbeAfter;
+    static constexpr Millis kProbeLimit = LivenessWatch::kProbeLimit;
     static constexpr Millis kRejoiningCard{8'000};
     static constexpr auto kLastRoomKey = "last_room_id";
 
@@ -278,14 +221,14 @@ public:
     QCoro::Task<> setThemeColor(std::int64_t color);
 
 private:
-    struct Probe;
     struct LastPush {
         protocol::PlaybackStatePush::Fields fields;
         Millis builtAt;
     };
 
     void update(const ConnectionState::Changes& changes) { replace(value().copyWith(changes)); }
-    int protocolVersion() const { return value().serverProtocolVersion().value_or(1); }
+    // The server's protocol version as published in the state (1 before the first welcome).
+    int serverProtocolVersion() const { return value().serverProtocolVersion().value_or(1); }
     std::string appVersionText() const;
 
     // lifecycle
@@ -294,34 +237,26 @@ private:
     void sendHello(const Session& session, const std::string& deviceId, std::optional<std::string> resumeConnId);
     void onWelcome(const protocol::Welcome& welcome);
     void teardownSocket();
-    void forgetSessionContinuity();
     void endSession();
     void clearUserHolders();
     void forceSignOut();
     bool send(const protocol::ClientToServerMessage& message);
+    LivenessWatch::Probe sendProbe();
+    void handleDrop(std::uint64_t generation, std::optional<QString> text);
+    void scheduleReconnect(const std::optional<QString>& text);
 
-    // dispatch
+    // server messages
     void onMessage(const protocol::Ptr<protocol::ServerToClientMessage>& message);
     void onRoomState(const protocol::Ptr<protocol::Room>& room);
     void onError(const protocol::ErrorMsg& error);
     void onRoomExit(const protocol::RoomExit& exit);
     void onDecodeError(const WsDecodeError& error);
 
-    // liveness
-    void startLivenessWatch(std::uint64_t generation);
-    void noteFrame();
-    void probeSocket(std::function<void(bool)> done);
-    void completeProbe(bool answered);
-    void failProbe() { completeProbe(false); }
-    void handleDrop(std::uint64_t generation, std::optional<QString> text);
-    void scheduleReconnect(const std::optional<QString>& text);
-
-    // rooms
+    // the room's side effects
     void releaseHeldRoom();
-    void abandonRejoinInFlight();
     void setRejoining(std::optional<std::string> roomId);
     void setLastRoomId(std::optional<std::string> roomId);
-    void completeRejoin(const protocol::Ptr<protocol::Room>& room);
+    void completeRejoin(const protocol::Ptr<protocol::Room>& room, const RoomMembership::RoomArrival& arrival);
     void resendLastPush();
     bool heldAsMaster() const;
     QCoro::Task<std::optional<std::string>> loadLastRoomId();
@@ -342,35 +277,32 @@ private:
     std::function<QString()> m_osText;
     MyThemeColorNotifier* m_themeColor = nullptr;
 
+    // One socket lifetime.
     std::unique_ptr<WsClient> m_client;
     std::uint64_t m_generation = 0;
     std::unique_ptr<Timer> m_helloTimer;
-    std::unique_ptr<Timer> m_livenessTimer;
-    Millis m_silence{0};
-    std::shared_ptr<Probe> m_probe;
-    std::unique_ptr<Timer> m_probeTimer;
-    bool m_inRoom = false;
-    std::optional<std::string> m_heldRoomId;
-    std::optional<std::string> m_heldConnId;
-    std::optional<std::string> m_lastConnectionId;
-    int m_protocolVersion = 1;
-    bool m_helloWasResume = false;
-    std::optional<RoomSighting> m_lastSighting;
-    std::optional<LastPush> m_lastPush;
+    LivenessWatch m_liveness;
+
+    // The session across sockets.
     std::optional<Session> m_session;
+    bool m_stopped = false;
+    bool m_disposed = false;
     int m_attempt = 0;
     bool m_welcomedOnce = false;
     std::unique_ptr<Timer> m_reconnectTimer;
-    bool m_stopped = false;
-    std::optional<std::string> m_pendingRoomId;
-    std::optional<std::string> m_joinRequestId;
-    std::optional<std::string> m_joinRoomId;
-    bool m_abandonJoin = false;
-    std::unique_ptr<Timer> m_rejoiningTimer;
-    std::optional<QString> m_rejoinRoomName;
-    std::optional<std::string> m_storedLastRoomId;
-    bool m_disposed = false;
+    // Resumption: the last welcome's connection id, whether the next hello may offer it (a server
+    // of protocol 5 or later welcomed it and did not refuse or ignore a resuming hello since), and
+    // whether the hello on the current socket offered it.
+    std::optional<std::string> m_lastConnectionId;
+    bool m_nextHelloMayResume = false;
+    bool m_helloWasResume = false;
     int m_decodeErrors = 0;
+
+    // The room.
+    RoomMembership m_membership;
+    std::optional<LastPush> m_lastPush;
+    std::unique_ptr<Timer> m_rejoiningTimer;
+    std::optional<std::string> m_storedLastRoomId;
 };
 
 } // namespace fc

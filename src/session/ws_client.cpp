@@ -85,9 +85,9 @@ void WsClient::setTextParser(TextParser parser)
 
 QCoro::Task<> WsClient::connect()
 {
-    if (m_started || m_closed)
+    if (m_state != State::unused)
         throw WsConnectError("Connection failed: the client was already used", std::nullopt);
-    m_started = true;
+    m_state = State::connecting;
 
     auto wait = std::make_shared<ConnectWait>();
     m_connectWait = wait;
@@ -95,8 +95,9 @@ QCoro::Task<> WsClient::connect()
     // No subprotocols, no extra headers; TLS comes from the process's default configuration.
     m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     QObject::connect(m_socket, &QWebSocket::connected, this, [this] {
-        m_open = true;
-        m_holding = true;
+        if (m_state != State::connecting)
+            return; // closed, refused or timed out first: connect() has failed already
+        m_state = State::handover;
         settleConnect(std::nullopt);
     });
     QObject::connect(m_socket, &QWebSocket::textMessageReceived, this, &WsClient::onText);
@@ -107,7 +108,7 @@ QCoro::Task<> WsClient::connect()
 
     m_readyTimer = m_scheduler.singleShot(kReadyLimit, [this] {
         // The half-open socket is closed; the failure reads as a network time-out.
-        m_closed = true;
+        m_state = State::refused;
         settleConnect(WsConnectError("Connection timed out: the server was not ready within 10 s",
                                      QAbstractSocket::SocketTimeoutError));
         m_socket->abort();
@@ -124,12 +125,14 @@ QCoro::Task<> WsClient::connect()
         throw *wait->failure;
     if (!self)
         throw WsConnectError("Connection failed: the client was discarded", std::nullopt);
-    if (m_ended)
+    if (m_state == State::ended)
         throw WsConnectError("Connection failed: the client was closed", std::nullopt);
 
     // Frames that arrived since the socket became ready wait until the caller, which resumes right
-    // after this returns, has connected to the signals.
-    m_holding = false;
+    // after this returns, has connected to the signals. A socket that ended meanwhile has its end
+    // waiting among them.
+    if (m_state == State::handover)
+        m_state = State::open;
     QMetaObject::invokeMethod(this, &WsClient::pump, Qt::QueuedConnection);
 }
 
@@ -154,7 +157,7 @@ bool WsClient::send(const protocol::ClientToServerMessage& message)
 
 bool WsClient::sendJson(const protocol::Json& value)
 {
-    if (!m_open || m_closed || !m_socket)
+    if ((m_state != State::open && m_state != State::handover) || !m_socket)
         return false;
     return sendText(QString::fromStdString(protocol::field::dump(value)));
 }
@@ -162,8 +165,10 @@ bool WsClient::sendJson(const protocol::Json& value)
 bool WsClient::sendText(const QString& text)
 {
     if (m_socket->state() != QAbstractSocket::ConnectedState) {
-        // The socket is already going away; nothing more can be sent on it.
-        m_closed = true;
+        // The socket is already going away; nothing more can be sent on it. (During the hand-over
+        // its end waits among the frames and moves the state on once they flow.)
+        if (m_state == State::open)
+            m_state = State::closing;
         return false;
     }
     m_socket->sendTextMessage(text);
@@ -172,7 +177,12 @@ bool WsClient::sendText(const QString& text)
 
 void WsClient::close()
 {
-    m_closed = true;
+    // During the hand-over the state stays until the stream ends below, so no waiting frame is
+    // delivered on the way.
+    if (m_state == State::unused || m_state == State::connecting)
+        m_state = State::refused;
+    else if (m_state == State::open)
+        m_state = State::closing;
     if (m_connectWait) {
         settleConnect(WsConnectError("Connection failed: the client was closed", std::nullopt));
         if (m_socket)
@@ -186,8 +196,8 @@ void WsClient::close()
 void WsClient::onSocketError(QAbstractSocket::SocketError error)
 {
     const QString reason = m_socket ? m_socket->errorString() : QString();
-    if (!m_open) {
-        m_closed = true;
+    if (m_state == State::connecting || m_state == State::refused) {
+        m_state = State::refused;
         const bool tls = error == QAbstractSocket::SslHandshakeFailedError
             || error == QAbstractSocket::SslInternalError || error == QAbstractSocket::SslInvalidUserDataError;
         // Network failures carry a common prefix; TLS failures keep their own text.
@@ -200,13 +210,15 @@ void WsClient::onSocketError(QAbstractSocket::SocketError error)
 
 void WsClient::onDisconnected()
 {
-    m_closed = true;
-    if (!m_open) {
+    if (m_state == State::connecting || m_state == State::refused) {
+        m_state = State::refused;
         settleConnect(WsConnectError("Connection failed: the connection closed before it was ready",
                                      QAbstractSocket::RemoteHostClosedError));
         return;
     }
     // Frames that arrived before the end are still delivered, then the stream ends.
+    if (m_state == State::open)
+        m_state = State::closing;
     enqueue({Item::Kind::End, {}});
 }
 
@@ -229,7 +241,7 @@ void WsClient::onBinary(const QByteArray& bytes)
 
 void WsClient::enqueue(Item item)
 {
-    if (m_ended)
+    if (m_state == State::ended)
         return;
     m_queue.push_back(std::move(item));
     pump();
@@ -237,11 +249,11 @@ void WsClient::enqueue(Item item)
 
 void WsClient::pump()
 {
-    if (m_pumping || m_busy || m_holding)
+    if (m_pumping || m_busy || m_state == State::handover)
         return;
     m_pumping = true;
     QPointer<WsClient> self(this);
-    while (!m_queue.empty() && !m_ended && !m_busy) {
+    while (!m_queue.empty() && m_state != State::ended && !m_busy) {
         Item item = std::move(m_queue.front());
         m_queue.pop_front();
         switch (item.kind) {
@@ -275,7 +287,7 @@ void WsClient::pump()
 
 void WsClient::deliver(ParseResult result)
 {
-    if (m_ended)
+    if (m_state == State::ended)
         return; // the stream ended while this frame was being decoded
     if (!result.json) {
         emit decodeError(WsDecodeError(result.error));
@@ -296,10 +308,9 @@ void WsClient::deliver(ParseResult result)
 
 void WsClient::endStream()
 {
-    if (m_ended)
+    if (m_state == State::ended)
         return;
-    m_ended = true;
-    m_closed = true;
+    m_state = State::ended;
     m_queue.clear();
     emit ended();
 }

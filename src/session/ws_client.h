@@ -105,7 +105,19 @@ public:
     // Frames still being decoded are dropped.
     void close();
 
-    bool isClosed() const { return m_closed; }
+    // Where the client is in its one socket lifetime.
+    enum class State {
+        unused,     // made; connect() not called yet
+        connecting, // the socket opens, for at most kReadyLimit
+        handover,   // ready; frames wait until connect()'s caller has resumed and connected the signals
+        open,       // ready; frames flow and sends go out
+        refused,    // the socket was not ready: failed, timed out, or ended first (connect() throws)
+        closing,    // no more sends; frames that arrived before the socket's end are still delivered
+        ended,      // ended() was emitted; nothing more happens
+    };
+    State state() const { return m_state; }
+
+    bool isClosed() const { return m_state == State::refused || m_state == State::closing || m_state == State::ended; }
 
     // Replaces the text parser (by default protocol::field::parse), for a faster decoder or a test.
     void setTextParser(TextParser parser);
@@ -143,13 +155,10 @@ private:
     QWebSocket* m_socket = nullptr;
     std::unique_ptr<Timer> m_readyTimer;
     std::shared_ptr<ConnectWait> m_connectWait;
-    bool m_started = false;
-    bool m_open = false;      // connect() succeeded
-    bool m_closed = false;    // no more sends
-    bool m_ended = false;     // ended() was emitted
-    bool m_busy = false;      // a frame is being parsed on the worker
+    State m_state = State::unused;
+    // The decode chain: a frame is being parsed on the worker; pump() is running.
+    bool m_busy = false;
     bool m_pumping = false;
-    bool m_holding = false;   // connected, but connect()'s caller has not resumed yet
     std::deque<Item> m_queue;
     TextParser m_parser;
 };

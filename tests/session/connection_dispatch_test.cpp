@@ -121,7 +121,7 @@ TEST_F(ConnectionTest, AuthenticationRefusalsSignOutWhileAuthenticatingAndAreOnl
             detach(controller->connect(tokenSession()));
             ASSERT_TRUE(waitFor([&] { return state().lastError().has_value(); }));
             EXPECT_EQ(state().status(), Status::idle);
-            EXPECT_EQ(state().lastError(), QString::fromUtf8(connectiontext::sessionExpired));
+            EXPECT_EQ(state().lastError(), l10n::AppLocalizations::connectionSessionExpired());
             EXPECT_EQ(state().lastNoticeTone(), AppNoticeTone::error);
             EXPECT_EQ(state().user(), nullptr);
             EXPECT_EQ(state().bearerToken(), std::nullopt);
@@ -172,7 +172,7 @@ TEST_F(ConnectionTest, AForcedSignOutEmptiesEveryHolderOfTheUserLikeTheUsersOwnS
     ASSERT_TRUE(waitStatus(Status::connecting));
     time.advance(std::chrono::seconds(1));
     ASSERT_TRUE(waitStatus(Status::idle));
-    EXPECT_EQ(state().lastError(), QString::fromUtf8(connectiontext::sessionExpired));
+    EXPECT_EQ(state().lastError(), l10n::AppLocalizations::connectionSessionExpired());
 
     EXPECT_EQ(library.value(), nullptr);
     EXPECT_EQ(playlists.value(), PlaylistsNotifier::emptyList());
@@ -202,7 +202,7 @@ TEST_F(ConnectionTest, UnreadableFramesAreCountedLoggedAndWarnedAboutOnceWhileTh
 
     server().sendText(QStringLiteral("not json"));
     ASSERT_TRUE(waitFor([&] { return !dropped().isEmpty(); }));
-    EXPECT_EQ(state().lastError(), QString::fromUtf8(connectiontext::unreadable));
+    EXPECT_EQ(state().lastError(), l10n::AppLocalizations::connectionUnreadable());
     EXPECT_EQ(state().lastNoticeTone(), AppNoticeTone::warning);
     controller->clearError();
 

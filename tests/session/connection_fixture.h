@@ -7,6 +7,7 @@
 
 #include "peer/test_peer.h"
 #include "recording_secure_store.h"
+#include "l10n/app_localizations.h"
 #include "services/api_client.h"
 #include "services/auth_service.h"
 #include "session/connection_controller.h"

@@ -162,7 +162,7 @@ TEST_F(ConnectionTest, AWelcomeThatNeverComesTearsDownAfterFifteenSeconds)
     EXPECT_EQ(state().status(), Status::authenticating);
     time.advance(Millis(1));
     EXPECT_EQ(state().status(), Status::connecting);
-    EXPECT_EQ(state().lastError(), QString::fromUtf8(connectiontext::helloTimeout));
+    EXPECT_EQ(state().lastError(), l10n::AppLocalizations::connectionHelloTimeout());
     EXPECT_EQ(state().lastNoticeTone(), AppNoticeTone::error);
     EXPECT_TRUE(closed.wait(kNetworkWaitMs));
 }
@@ -194,7 +194,7 @@ TEST_F(ConnectionTest, ATokenIsNeverSentToAServerThatDidNotIssueIt)
     QSignalSpy opened(&peer.ws(), &PeerWsServer::tcpAccepted);
     detach(controller->connect(elsewhere));
     EXPECT_EQ(state().status(), Status::idle);
-    EXPECT_EQ(state().lastError(), QString::fromUtf8(connectiontext::sessionExpired));
+    EXPECT_EQ(state().lastError(), l10n::AppLocalizations::connectionSessionExpired());
     EXPECT_EQ(state().bearerToken(), std::nullopt);
     EXPECT_FALSE(opened.wait(200));
 }

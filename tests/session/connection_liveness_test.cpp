@@ -31,7 +31,7 @@ TEST(ReconnectPolicy, WaitsGrowAndAClientThatNeverGotInGivesUpAfterFourFailures)
 
 TEST(ReconnectPolicy, NetworkFailuresReadAsOneSentenceAndOtherTextsStayAsTheyAre)
 {
-    const QString unreachable = QString::fromUtf8(connectiontext::unreachable);
+    const QString unreachable = l10n::AppLocalizations::connectionUnreachable();
     EXPECT_EQ(userFacingConnectionError(std::nullopt), std::nullopt);
     EXPECT_EQ(userFacingConnectionError(QStringLiteral("Connection failed: Connection refused")), unreachable);
     EXPECT_EQ(userFacingConnectionError(QStringLiteral("Connection timed out after 10 s")), unreachable);
@@ -174,7 +174,7 @@ TEST_F(ConnectionTest, AServerNeverReachedIsTriedFourTimesWithItsReasonThenGiven
     make();
     detach(controller->connect(devSession()));
     const auto failedAttempts = [&](std::size_t n) { return waitFor([&] { return clients.size() == n && !clients.back(); }); };
-    const QString reason = QString::fromUtf8(connectiontext::unreachable);
+    const QString reason = l10n::AppLocalizations::connectionUnreachable();
     ASSERT_TRUE(failedAttempts(1));
     std::size_t made = 1;
     for (const Millis delay : {1000ms, 2000ms, 5000ms}) {

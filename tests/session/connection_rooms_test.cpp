@@ -237,7 +237,7 @@ TEST_F(ConnectionTest, ClosingTheRoomKeepsItOnScreenUntilTheServerEndsIt)
     controller->closeRoom();
     EXPECT_NE(room.value(), nullptr);
     ASSERT_TRUE(waitFor([&] { return room.value() == nullptr; }));
-    EXPECT_EQ(state().lastError(), QString::fromUtf8(connectiontext::roomClosed));
+    EXPECT_EQ(state().lastError(), l10n::AppLocalizations::connectionRoomClosed());
     EXPECT_EQ(state().lastNoticeTone(), AppNoticeTone::info);
 }
 

@@ -1,0 +1,715 @@
+// The controller's lifecycle (start-up, opening a socket, hello and welcome, drops and the
+// reconnect back-off, sign-out and disposal), the server messages, and the side effects of the
+// room membership (the held room, the rejoin, the last room kept across runs).
+#include "session/connection_controller.h"
+
+#include "l10n/app_localizations.h"
+#include "protocol/playback_relay.h"
+#include "services/app_version.h"
+#include "services/auth_service.h"
+#include "services/humanize_error.h"
+#include "session/ws_client.h"
+#include "util/delete_secure_key.h"
+#include "util/log.h"
+#include "util/member_labels.h"
+#include "util/os_text.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include <algorithm>
+#include <exception>
+
+namespace fc {
+
+using namespace protocol;
+using Text = l10n::AppLocalizations;
+
+namespace {
+
+bool isAuthenticationCode(const std::string& code)
+{
+    return code == "invalid_session" || code == "user_not_found" || code == "missing_auth" || code == "dev_auth_disabled";
+}
+
+} // namespace
+
+// ---- lifecycle ------------------------------------------------------------------------------------
+
+ConnectionController::ConnectionController(Collaborators c, QObject* parent)
+    : ValueHolder<ConnectionState>(ConnectionState(), parent)
+    , m_scheduler(c.scheduler)
+    , m_store(c.store)
+    , m_holders(c.holders)
+    , m_deviceId(c.deviceId)
+    , m_initialSession(c.initialSession)
+    , m_auth(c.auth)
+    , m_serverUrl(c.serverUrl)
+    , m_wsClientFactory(std::move(c.wsClientFactory))
+    , m_appVersion(std::move(c.appVersion))
+    , m_osText(std::move(c.osText))
+    , m_liveness(c.scheduler,
+                 {.probe = [this] { return sendProbe(); },
+                  // The watch stops with every socket, so its report is about the current one.
+                  .dropped = [this] { handleDrop(m_generation, Text::connectionProbeFailed()); }})
+{
+    if (!m_wsClientFactory)
+        m_wsClientFactory = defaultWsClientFactory(m_scheduler);
+    if (!m_appVersion)
+        m_appVersion = [] { return AppVersion::current(); };
+    if (!m_osText)
+        m_osText = [] { return detectOs(); };
+    // After the first read returns: whoever made the controller sees the initial state first.
+    QMetaObject::invokeMethod(
+        this, [this] { tryAutoConnect(); }, Qt::QueuedConnection);
+}
+
+ConnectionController::~ConnectionController()
+{
+    m_disposed = true;
+    ++m_generation;
+    m_rejoiningTimer.reset();
+    m_reconnectTimer.reset();
+    teardownSocket();
+}
+
+std::string ConnectionController::appVersionText() const
+{
+    return m_appVersion().value_or(QString::fromLatin1(AppVersion::kFallback)).toStdString();
+}
+
+QCoro::Task<> ConnectionController::tryAutoConnect()
+{
+    const auto mayStart = [this] { return !m_disposed && !m_session && value().status() == Status::idle; };
+    if (!mayStart())
+        co_return;
+    QPointer<ConnectionController> self(this);
+    std::optional<Session> saved;
+    try {
+        saved = co_await m_initialSession.future();
+    } catch (...) {
+        co_return; // stays idle: the sign-in form shows
+    }
+    if (!self || !saved)
+        co_return;
+    const std::optional<std::string> lastRoom = co_await loadLastRoomId();
+    // A sign-in may have happened while the store was read: that session keeps its own rooms and
+    // must not be sent into the saved session's last room after its next drop.
+    if (!self || !mayStart())
+        co_return;
+    m_storedLastRoomId = lastRoom;
+    m_membership.restoreLastRoom(lastRoom);
+    co_await connect(std::move(*saved));
+}
+
+QCoro::Task<> ConnectionController::connect(Session session)
+{
+    const Status status = value().status();
+    if (status != Status::idle && status != Status::disconnected)
+        co_return;
+    m_session = std::move(session);
+    m_stopped = false;
+    m_attempt = 0;
+    m_reconnectTimer.reset();
+    co_await open();
+}
+
+QCoro::Task<> ConnectionController::open()
+{
+    if (!m_session)
+        co_return;
+    const std::uint64_t generation = ++m_generation;
+    teardownSocket();
+    m_reconnectTimer.reset();
+    const Session session = *m_session;
+
+    // A token goes only to the server that issued it; for any other server the user signs in anew.
+    const QString address = m_serverUrl.value();
+    if (!session.belongsTo(address)) {
+        forceSignOut();
+        co_return;
+    }
+
+    // Every opening clears the last notice and its code.
+    update({.status = Status::connecting, .bearerToken = session.sessionToken(), .bearerSentinel = true, .errorSentinel = true});
+
+    QPointer<ConnectionController> self(this);
+    std::optional<QString> failure;
+    try {
+        const QString deviceId = co_await m_deviceId.future();
+        if (!self || m_generation != generation)
+            co_return;
+        update({.deviceId = deviceId.toStdString()});
+
+        std::unique_ptr<WsClient> client = m_wsClientFactory(QUrl(address));
+        co_await client->connect();
+        if (!self || m_generation != generation) {
+            client->close();
+            co_return;
+        }
+
+        m_client = std::move(client);
+        WsClient* raw = m_client.get();
+        QObject::connect(raw, &WsClient::messageReceived, this, [this, generation](const Ptr<ServerToClientMessage>& message) {
+            if (m_generation != generation || !message)
+                return;
+            m_liveness.noteFrame();
+            onMessage(message);
+        });
+        QObject::connect(raw, &WsClient::decodeError, this, [this, generation](const WsDecodeError& error) {
+            if (m_generation != generation)
+                return;
+            m_liveness.noteFrame();
+            onDecodeError(error);
+        });
+        QObject::connect(raw, &WsClient::failed, this, [this, generation](const QString& text) { handleDrop(generation, text); });
+        QObject::connect(raw, &WsClient::ended, this, [this, generation] { handleDrop(generation, std::nullopt); });
+
+        update({.status = Status::authenticating});
+        m_helloTimer = m_scheduler.singleShot(kHelloLimit, [this, generation] {
+            if (m_generation != generation)
+                return;
+            if (m_helloWasResume)
+                m_nextHelloMayResume = false;
+            handleDrop(generation, Text::connectionHelloTimeout());
+        });
+        sendHello(session, deviceId.toStdString(), m_nextHelloMayResume ? m_lastConnectionId : std::nullopt);
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        failure = QStringLiteral("Connection failed");
+    }
+    if (failure && self)
+        handleDrop(generation, failure);
+}
+
+void ConnectionController::sendHello(const Session& session, const std::string& deviceId, std::optional<std::string> resumeConnId)
+{
+    m_helloWasResume = resumeConnId.has_value();
+    Device device({.id = deviceId, .os = m_osText().toStdString(), .appVersion = appVersionText()});
+    std::variant<HelloAuth, HelloDevAuth> credentials = HelloAuth({});
+    if (session.sessionToken())
+        credentials = HelloAuth({.sessionToken = session.sessionToken()->toStdString()});
+    else
+        credentials = HelloDevAuth({.fakeUserId = session.user().id(), .displayName = session.user().displayName()});
+    send(Hello({.device = std::move(device), .credentials = std::move(credentials), .resumeConnId = std::move(resumeConnId)}));
+}
+
+void ConnectionController::onWelcome(const Welcome& welcome)
+{
+    m_helloTimer.reset();
+    m_welcomedOnce = true;
+    m_attempt = 0;
+    m_lastConnectionId = welcome.connectionId();
+    const int version = static_cast<int>(welcome.protocolVersion().value_or(1));
+    m_nextHelloMayResume = version >= 5;
+    m_liveness.start();
+
+    // The held room counts only while it is still the room on screen.
+    const Ptr<Room>& shown = m_holders.room.value();
+    const RoomMembership::Welcomed welcomed
+        = m_membership.welcome(welcome.connectionId(), shown ? std::optional(shown->id()) : std::nullopt);
+
+    // What waits to be joined is read before "ready" goes out: a link handler that hears of it
+    // joins its room and clears its request at once, and the room to join must not change under us.
+    const std::optional<PendingJoin> outsideJoin = m_holders.pendingJoin.value();
+
+    ConnectionState::Changes changes{.status = Status::ready,
+                                     .user = welcome.user(),
+                                     .reconnectAttempt = 0,
+                                     .serverProtocolVersion = version};
+    // While the held room counts the old connection id stays, so a master keeps counting as master
+    // until the rejoin completes.
+    if (!welcomed.heldCounts)
+        changes.connId = welcome.connectionId();
+    update(changes);
+
+    if (version >= 2)
+        send(ClientInfo({.appVersion = appVersionText()}));
+
+    // The room to join: outside join requests are handled by their own handler.
+    const RoomMembership::WelcomeJoin plan
+        = m_membership.planWelcomeJoin(welcomed, outsideJoin ? std::optional(outsideJoin->roomId) : std::nullopt);
+    if (plan.releaseHeld)
+        releaseHeldRoom();
+    if (!plan.target) {
+        m_membership.noJoin();
+        setRejoining(std::nullopt);
+        return;
+    }
+    const JoinRoom join({.roomId = *plan.target});
+    m_membership.trackJoin(join.id(), *plan.target);
+    send(join);
+    // The held room stays on screen while it is rejoined, so no rejoining card for it.
+    setRejoining(welcomed.heldCounts ? std::nullopt : plan.target);
+}
+
+bool ConnectionController::send(const ClientToServerMessage& message)
+{
+    return m_client && m_client->send(message);
+}
+
+LivenessWatch::Probe ConnectionController::sendProbe()
+{
+    const int version = serverProtocolVersion();
+    if (version < 2)
+        return LivenessWatch::Probe::notNeeded;
+    const bool sent = version >= 5 ? send(Ping()) : send(ClientInfo({.appVersion = appVersionText()}));
+    return sent ? LivenessWatch::Probe::sent : LivenessWatch::Probe::notSent;
+}
+
+void ConnectionController::teardownSocket()
+{
+    m_liveness.stop();
+    m_helloTimer.reset();
+    if (std::unique_ptr<WsClient> client = std::move(m_client)) {
+        client->disconnect(this);
+        client->close();
+        // Possibly inside one of its own signals: deleted once control returns to the event loop.
+        client.release()->deleteLater();
+    }
+}
+
+void ConnectionController::handleDrop(std::uint64_t generation, std::optional<QString> text)
+{
+    if (generation != m_generation || m_disposed)
+        return; // a late callback of an old socket
+    ++m_generation;
+    teardownSocket();
+    m_membership.socketLost();
+    setRejoining(std::nullopt);
+
+    if (m_stopped || !m_session) {
+        releaseHeldRoom();
+        m_holders.roomList.clear();
+        update({.status = Status::disconnected, .lastError = userFacingConnectionError(text), .lastNoticeTone = AppNoticeTone::error});
+        return;
+    }
+
+    // The room on screen stays there as a held copy and is joined again after the next welcome.
+    const Ptr<Room> shown = m_holders.room.value();
+    m_membership.hold(shown ? std::optional(RoomMembership::ShownRoom{shown->id(), QString::fromStdString(shown->name())}) : std::nullopt);
+    if (shown && !value().roomStale())
+        update({.roomStale = true});
+    scheduleReconnect(text);
+}
+
+void ConnectionController::scheduleReconnect(const std::optional<QString>& text)
+{
+    const ReconnectPlan plan = planReconnect(m_attempt, m_welcomedOnce);
+    const std::optional<QString> shown = userFacingConnectionError(text);
+    if (!plan.retry) {
+        update({.status = Status::disconnected, .lastError = shown, .lastNoticeTone = AppNoticeTone::error});
+        return;
+    }
+    m_attempt = plan.nextAttempt;
+    update({.status = Status::connecting,
+            .reconnectAttempt = plan.displayAttempt,
+            .lastError = plan.showError ? shown : std::nullopt,
+            .lastNoticeTone = AppNoticeTone::error,
+            .errorSentinel = true});
+    m_reconnectTimer = m_scheduler.singleShot(plan.delay, [this] {
+        if (!m_disposed && !m_stopped && m_session)
+            open();
+    });
+}
+
+void ConnectionController::retryNow()
+{
+    if (m_disposed || m_stopped || !m_session)
+        return;
+    if (m_reconnectTimer && m_reconnectTimer->isActive()) {
+        m_reconnectTimer->cancel();
+        open();
+    }
+}
+
+void ConnectionController::restartConnection()
+{
+    if (!m_session)
+        return;
+    m_stopped = false;
+    m_attempt = 0;
+    m_reconnectTimer.reset();
+    m_membership.restart();
+    releaseHeldRoom();
+    handleDrop(m_generation, std::nullopt);
+}
+
+// Steps shared by both sign-outs: no reconnect, no room, no socket, nothing to resume.
+void ConnectionController::endSession()
+{
+    m_stopped = true;
+    ++m_generation;
+    m_reconnectTimer.reset();
+    m_rejoiningTimer.reset();
+    m_session.reset();
+    m_attempt = 0;
+    m_welcomedOnce = false;
+    setLastRoomId(std::nullopt);
+    m_membership = RoomMembership();
+    m_lastPush.reset();
+    m_lastConnectionId.reset();
+    m_nextHelloMayResume = false;
+    teardownSocket();
+}
+
+void ConnectionController::clearUserHolders()
+{
+    m_holders.room.clear();
+    m_holders.roomList.clear();
+    m_holders.library.clear();
+    m_holders.playlists.clear();
+    m_holders.rounds.clear();
+    m_holders.heats.clear();
+    m_holders.socials.clear();
+    m_holders.linkedAccounts.clear();
+    m_holders.roomPlayback.clear();
+    m_holders.youtubeBridgeState.clear();
+    m_holders.appleMusicBridgeState.clear();
+}
+
+QCoro::Task<> ConnectionController::disconnect()
+{
+    endSession();
+    clearUserHolders();
+    QPointer<ConnectionController> self(this);
+    try {
+        co_await m_auth.signOut();
+    } catch (...) {
+        // The stored keys are the sign-in service's concern; the session here is gone either way.
+    }
+    if (!self)
+        co_return;
+    m_initialSession.invalidate();
+    replace(ConnectionState());
+}
+
+// The server refused the session. Everything of the user goes, as on the user's own sign-out, so
+// the next user of this computer does not see the previous user's library, playlists, plans,
+// linked accounts or player states.
+void ConnectionController::forceSignOut()
+{
+    endSession();
+    clearUserHolders();
+    [](QPointer<AuthService> auth) -> QCoro::Task<> {
+        try {
+            if (auth)
+                co_await auth->signOut();
+        } catch (...) {
+        }
+    }(QPointer<AuthService>(&m_auth));
+    m_initialSession.invalidate();
+    replace(ConnectionState().copyWith(
+        {.lastError = Text::connectionSessionExpired(), .lastNoticeTone = AppNoticeTone::error, .errorSentinel = true}));
+}
+
+void ConnectionController::clearError()
+{
+    if (value().lastError())
+        update({.errorSentinel = true});
+}
+
+void ConnectionController::clearLostRoom()
+{
+    if (value().lostRoomName())
+        update({.lostRoomName = std::nullopt});
+}
+
+// ---- server messages -------------------------------------------------------------------------------
+// The session's own (welcome, room state, error, room exit) change the session; every other message
+// goes to the holder of its topic.
+
+void ConnectionController::onMessage(const Ptr<ServerToClientMessage>& pointer)
+{
+    const ServerToClientMessage& message = *pointer;
+    switch (message.messageKind()) {
+    case ServerMessageKind::welcome:
+        onWelcome(*message.as<Welcome>());
+        return;
+    case ServerMessageKind::roomState:
+        onRoomState(message.as<RoomState>()->room());
+        return;
+    case ServerMessageKind::error:
+        onError(*message.as<ErrorMsg>());
+        return;
+    case ServerMessageKind::roomExit:
+        onRoomExit(*message.as<RoomExit>());
+        return;
+    case ServerMessageKind::linkedAccountsState:
+        m_holders.linkedAccounts.set(message.as<LinkedAccountsState>()->accounts());
+        return;
+    case ServerMessageKind::roomList:
+        m_holders.roomList.set(message.as<RoomList>()->rooms());
+        return;
+    case ServerMessageKind::playlistsState:
+        m_holders.playlists.set(message.as<PlaylistsState>()->playlists());
+        return;
+    case ServerMessageKind::libraryState:
+        m_holders.library.set(message.as<LibraryState>()->library());
+        return;
+    case ServerMessageKind::libraryDelta:
+        m_holders.library.applyDelta(*message.as<LibraryDelta>());
+        return;
+    case ServerMessageKind::roundsState:
+        m_holders.rounds.apply(message.as<RoundsState>()->rounds());
+        return;
+    case ServerMessageKind::heatsState:
+        m_holders.heats.apply(message.as<HeatsState>()->heats());
+        return;
+    case ServerMessageKind::socialsState:
+        m_holders.socials.apply(message.as<SocialsState>()->socials());
+        return;
+    case ServerMessageKind::roomPlaybackState:
+        m_holders.roomPlayback.apply(*message.as<RoomPlaybackState>());
+        return;
+    case ServerMessageKind::playbackCommand:
+        m_holders.playbackCommand.deliver(*message.as<PlaybackCommand>());
+        return;
+    case ServerMessageKind::youTubeBridgeState:
+        m_holders.youtubeBridgeState.set(std::static_pointer_cast<const YouTubeBridgeState>(pointer));
+        return;
+    case ServerMessageKind::appleMusicBridgeState:
+        m_holders.appleMusicBridgeState.set(std::static_pointer_cast<const AppleMusicBridgeState>(pointer));
+        return;
+    case ServerMessageKind::ack:
+    case ServerMessageKind::presence:
+    case ServerMessageKind::statePatch:
+        return;
+    }
+}
+
+void ConnectionController::onRoomState(const Ptr<Room>& room)
+{
+    if (!room)
+        return;
+    const std::string& id = room->id();
+    const RoomMembership::RoomArrival arrival = m_membership.roomArrived(id, RoomSighting::of(*room));
+    setRejoining(std::nullopt);
+    switch (arrival.kind) {
+    case RoomMembership::RoomArrival::Kind::leaveAgain:
+        // The user left while the controller's own rejoin was in flight: leave again, show nothing.
+        send(LeaveRoom());
+        return;
+    case RoomMembership::RoomArrival::Kind::rejoined:
+        completeRejoin(room, arrival);
+        return;
+    case RoomMembership::RoomArrival::Kind::entered:
+        break;
+    }
+    if (arrival.releasedHeld)
+        update({.connId = arrival.connId, .roomStale = false});
+    setLastRoomId(id);
+    // A notice that came from a server error ends with the next room; other notices stay.
+    if (value().lastErrorCode())
+        update({.errorSentinel = true});
+    if (value().lostRoomName())
+        update({.lostRoomName = std::nullopt});
+    m_holders.room.apply(room);
+}
+
+void ConnectionController::onError(const ErrorMsg& error)
+{
+    // An answer to the controller's own join after a welcome.
+    if (const std::optional<RoomMembership::JoinRefusal> refusal = m_membership.joinAnswered(error.id())) {
+        setRejoining(std::nullopt);
+        if (refusal->abandoned)
+            return; // the user had already left
+        releaseHeldRoom();
+        if (refusal->lostRoomName)
+            update({.lostRoomName = *refusal->lostRoomName});
+        return;
+    }
+
+    if (value().status() == Status::authenticating) {
+        if (error.code() == "schema_violation" && m_helloWasResume) {
+            m_nextHelloMayResume = false;
+            if (m_session && value().deviceId()) {
+                // Again on the same socket, without resumption; the hello timer keeps running.
+                sendHello(*m_session, *value().deviceId(), std::nullopt);
+                return;
+            }
+        }
+        if (isAuthenticationCode(error.code())) {
+            forceSignOut();
+            return;
+        }
+    }
+
+    update({.lastError = humanizeError(QString::fromStdString(error.message())),
+            .lastErrorCode = error.code(),
+            .lastNoticeTone = error.code() == "master_reconnecting" ? AppNoticeTone::info : AppNoticeTone::error,
+            .errorSentinel = true});
+}
+
+void ConnectionController::onRoomExit(const RoomExit& exit)
+{
+    m_membership.roomExited();
+    setRejoining(std::nullopt);
+    setLastRoomId(std::nullopt);
+    releaseHeldRoom();
+
+    if (exit.reason() == RoomExitReason::closed) {
+        update({.lastError = Text::connectionRoomClosed(), .lastNoticeTone = AppNoticeTone::info});
+    } else {
+        const std::optional<QString> by
+            = cleanMemberDisplayName(exit.byDisplayName() ? std::optional(QString::fromStdString(*exit.byDisplayName())) : std::nullopt);
+        update({.lastError = Text::connectionRemovedFromRoom(by), .lastNoticeTone = AppNoticeTone::warning});
+    }
+}
+
+void ConnectionController::onDecodeError(const WsDecodeError& error)
+{
+    ++m_decodeErrors;
+    log::line(QStringLiteral("[ws] dropped an unreadable message (#%1): %2").arg(m_decodeErrors).arg(QString::fromStdString(error.cause())));
+    if (m_decodeErrors == 1)
+        update({.lastError = Text::connectionUnreadable(), .lastNoticeTone = AppNoticeTone::warning});
+    // The connection stays open.
+}
+
+// ---- the room's side effects --------------------------------------------------------------------------
+
+void ConnectionController::createRoom(const std::string& name)
+{
+    send(CreateRoom({.name = name}));
+}
+
+void ConnectionController::joinRoom(const std::string& roomId)
+{
+    send(JoinRoom({.roomId = roomId}));
+}
+
+void ConnectionController::leaveRoom()
+{
+    m_membership.forgetPending();
+    setLastRoomId(std::nullopt);
+    if (!sendRoom(LeaveRoom()))
+        m_membership.abandonJoinInFlight();
+    m_membership.left();
+    releaseHeldRoom();
+}
+
+void ConnectionController::closeRoom()
+{
+    m_membership.forgetPending();
+    setLastRoomId(std::nullopt);
+    // Sent: the room stays on screen until the server's "room_exit".
+    if (!sendRoom(CloseRoom())) {
+        m_membership.abandonJoinInFlight();
+        releaseHeldRoom();
+    }
+}
+
+void ConnectionController::releaseHeldRoom()
+{
+    const std::optional<std::string> heldConn = m_membership.releaseHeld();
+    m_lastPush.reset();
+    m_holders.room.clear();
+    m_holders.roomPlayback.clear();
+    if (heldConn || value().roomStale())
+        update({.connId = heldConn, .roomStale = false});
+}
+
+void ConnectionController::setRejoining(std::optional<std::string> roomId)
+{
+    m_rejoiningTimer.reset();
+    if (roomId) {
+        m_rejoiningTimer = m_scheduler.singleShot(kRejoiningCard, [this] {
+            if (!m_disposed)
+                setRejoining(std::nullopt);
+        });
+    }
+    if (value().rejoiningRoomId() != roomId)
+        update({.rejoiningRoomId = roomId});
+}
+
+void ConnectionController::setLastRoomId(std::optional<std::string> roomId)
+{
+    if (roomId == m_storedLastRoomId)
+        return;
+    m_storedLastRoomId = roomId;
+    // In the background; a failure is ignored and the next change writes again.
+    [](SecureStore& store, std::optional<std::string> id) -> QCoro::Task<> {
+        try {
+            if (id && !id->empty())
+                co_await store.write(QString::fromLatin1(kLastRoomKey), QString::fromStdString(*id));
+            else
+                co_await deleteSecureKey(store, QString::fromLatin1(kLastRoomKey));
+        } catch (...) {
+        }
+    }(m_store, std::move(roomId));
+}
+
+QCoro::Task<std::optional<std::string>> ConnectionController::loadLastRoomId()
+{
+    try {
+        const std::optional<QString> stored = co_await m_store.read(QString::fromLatin1(kLastRoomKey));
+        if (stored && !stored->isEmpty())
+            co_return stored->toStdString();
+    } catch (...) {
+    }
+    co_return std::nullopt;
+}
+
+bool ConnectionController::heldAsMaster() const
+{
+    const Ptr<Room>& shown = m_holders.room.value();
+    const std::optional<std::string>& connId = value().connId();
+    return m_membership.heldRoomId() && shown && connId && shown->masterConnId() == *connId;
+}
+
+void ConnectionController::completeRejoin(const Ptr<Room>& room, const RoomMembership::RoomArrival& arrival)
+{
+    const Ptr<Room> held = m_holders.room.value();
+    const std::optional<std::string> previousConn = value().connId();
+    const std::optional<std::string>& newConn = arrival.connId;
+    const bool wasMaster = held && previousConn && held->masterConnId() == *previousConn;
+    const bool isMasterNow = newConn && room->masterConnId() == *newConn;
+
+    const RejoinPlan plan = planRejoin({
+        .isMasterNow = isMasterNow,
+        .lastSighting = arrival.lastSighting,
+        .localActiveItemId = held ? held->activeItemId() : std::nullopt,
+        .localPlaying = held ? held->playing() : room->playing(),
+        .returned = RoomSighting::of(*room),
+        .inReturnedQueue =
+            [&room](const std::string& id) {
+                const auto& queue = room->queue();
+                return std::any_of(queue.begin(), queue.end(), [&](const Ptr<QueueItem>& item) { return item->id() == id; });
+            },
+        .wasMaster = wasMaster,
+    });
+
+    setLastRoomId(room->id());
+    update({.connId = newConn, .roomStale = false, .lostRoomName = std::nullopt});
+    m_holders.room.applyRejoin(room, plan.activeItemId, plan.playing);
+
+    if (plan.activeItemId)
+        sendRoom(QueueSelect({.itemId = *plan.activeItemId}));
+    if (plan.playing)
+        sendRoom(SetPlaying({.playing = *plan.playing}));
+    if (plan.resendPush)
+        resendLastPush();
+
+    const bool adopted = !plan.activeItemId && !plan.playing;
+    const QString active = plan.activeItemId ? QString::fromStdString(*plan.activeItemId) : QStringLiteral("null");
+    const QString playing = plan.playing ? (*plan.playing ? QStringLiteral("true") : QStringLiteral("false")) : QStringLiteral("null");
+    log::line(QStringLiteral("[ws] rejoined %1: %2 (active=%3, playing=%4)")
+                  .arg(QString::fromStdString(room->id()), adopted ? QStringLiteral("adopted") : QStringLiteral("re-asserted"), active, playing));
+}
+
+void ConnectionController::resendLastPush()
+{
+    if (!m_lastPush)
+        return;
+    PlaybackStatePush::Fields fields = m_lastPush->fields;
+    std::int64_t position = fields.positionMs;
+    if (fields.playing && !fields.loading)
+        position += (m_scheduler.clock().now() - m_lastPush->builtAt).count();
+    if (fields.durationMs && *fields.durationMs > 0 && position > *fields.durationMs)
+        position = *fields.durationMs;
+    fields.positionMs = position;
+    sendRoom(PlaybackStatePush(std::move(fields)));
+}
+
+} // namespace fc
