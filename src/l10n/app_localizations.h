@@ -26,7 +26,7 @@ struct AppLocalizations {
     static QString connectionHelloTimeout() { return QStringLiteral("The server did not answer. Retrying…"); }
     static QString connectionProbeFailed() { return QStringLiteral("The server stopped responding."); }
     static QString connectionUnreachable() { return QStringLiteral("Could not reach Floorcast. Check your connection and try again."); }
-    static QString connectionSessionExpired() { return QStringLiteral("Your session expired — please sign in again."); }
+    static QString connectionSessionExpired() { return errorSessionExpired(); }
     static QString connectionUnreadable()
     {
         return QStringLiteral("This app couldn't read a message from the server. It may be out of date — check for an update.");
