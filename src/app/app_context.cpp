@@ -5,10 +5,11 @@
 
 namespace fc {
 
-QCoro::Task<std::unique_ptr<AppContext>> AppContext::create()
+QCoro::Task<std::unique_ptr<AppContext>> AppContext::create(QCoro::Task<void> networkReady)
 {
     auto scheduler = std::make_unique<SystemScheduler>();
     std::unique_ptr<SecureStore> store = co_await openSecureStore(*scheduler);
+    co_await std::move(networkReady);
     co_return std::make_unique<AppContext>(std::move(scheduler), std::move(store));
 }
 

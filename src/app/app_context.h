@@ -34,8 +34,10 @@ class AppContext final : public QObject {
     Q_OBJECT
 public:
     // Production start-up: the system clock and timers, and the keychain (or, when no keychain
-    // service answers, the in-memory store for this run).
-    static QCoro::Task<std::unique_ptr<AppContext>> create();
+    // service answers, the in-memory store for this run). The context, whose connection starts on
+    // its own, is made only once `networkReady` has completed (the trust roots are in place), while
+    // the keychain is asked in the meantime.
+    static QCoro::Task<std::unique_ptr<AppContext>> create(QCoro::Task<void> networkReady);
 
     AppContext(std::unique_ptr<Scheduler> scheduler, std::unique_ptr<SecureStore> store, QObject* parent = nullptr);
     ~AppContext() override;

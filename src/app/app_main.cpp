@@ -8,6 +8,7 @@
 #include "app/trust_roots.h"
 #include "platform/app_entry.h"
 #include "platform/host_services.h"
+#include "screens/startup/starting_view.h"
 #include "services/app_version.h"
 #include "services/crash_reporting.h"
 #include "util/log.h"
@@ -38,8 +39,6 @@ Application& application()
 QCoro::Task<void> start(platform::HostServices& host, QPointer<QWidget> surface)
 {
     reportHostExceptions(host);
-
-    installLetsEncryptTrust();
     AppVersion::init(hostVersionLookup(host));
     host.windowManager().setMinimumSize(kMinimumWindowWidth, kMinimumWindowHeight);
 
@@ -47,13 +46,21 @@ QCoro::Task<void> start(platform::HostServices& host, QPointer<QWidget> surface)
     app.fullScreen = std::make_unique<FullScreenController>(hostFullScreenRequest(host));
     qApp->installEventFilter(new ui::FullScreenKeyFilter(*app.fullScreen, qApp));
 
-    app.context = co_await AppContext::create();
+    // The first screen goes up before anything slow; the trust roots are read on a worker while the
+    // keychain answers, and the context (whose connection starts by itself) waits for both.
+    QPointer<QWidget> starting;
+    if (surface) {
+        auto* layout = new QVBoxLayout(surface);
+        layout->setContentsMargins(0, 0, 0, 0);
+        starting = new screens::StartingView(surface);
+        layout->addWidget(starting);
+    }
+    app.context = co_await AppContext::create(installLetsEncryptTrustInBackground());
     if (!surface)
         co_return;
-    auto* layout = new QVBoxLayout(surface);
-    layout->setContentsMargins(0, 0, 0, 0);
     app.root = new FloorcastApp(*app.context, surface);
-    layout->addWidget(app.root);
+    surface->layout()->addWidget(app.root);
+    delete starting;
     log::line(QStringLiteral("[app] started"));
 }
 

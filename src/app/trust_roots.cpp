@@ -2,6 +2,9 @@
 
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 namespace fc {
 
@@ -71,13 +74,32 @@ QList<QSslCertificate> extraTrustRoots()
     return roots;
 }
 
-void installLetsEncryptTrust()
+namespace {
+
+QList<QSslCertificate> allTrustRoots()
 {
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     QList<QSslCertificate> roots = QSslConfiguration::systemCaCertificates();
     roots.append(extraTrustRoots());
+    return roots;
+}
+
+void makeDefaultTrust(const QList<QSslCertificate>& roots)
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.setCaCertificates(roots);
     QSslConfiguration::setDefaultConfiguration(configuration);
+}
+
+} // namespace
+
+void installLetsEncryptTrust()
+{
+    makeDefaultTrust(allTrustRoots());
+}
+
+QCoro::Task<void> installLetsEncryptTrustInBackground()
+{
+    makeDefaultTrust(co_await QtConcurrent::run(allTrustRoots));
 }
 
 } // namespace fc

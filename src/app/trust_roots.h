@@ -5,6 +5,8 @@
 
 #include <QList>
 
+#include <qcoro/qcorotask.h>
+
 class QSslCertificate;
 
 namespace fc {
@@ -14,5 +16,10 @@ QList<QSslCertificate> extraTrustRoots();
 
 // Makes the system roots plus the extra roots the process-wide default trust.
 void installLetsEncryptTrust();
+
+// The same, with the system's roots read on a worker thread (reading them takes about a tenth of a
+// second, which start-up spends painting instead); the default trust is set on the calling thread
+// when the task completes.
+QCoro::Task<void> installLetsEncryptTrustInBackground();
 
 } // namespace fc

@@ -11,6 +11,7 @@ namespace fc::l10n {
 
 struct AppLocalizations {
     static QString appTitle() { return QStringLiteral("Floorcast"); }
+    static QString starting() { return QStringLiteral("Starting…"); }
 
     // Session status, as the start-up status view shows it.
     static QString statusIdle() { return QStringLiteral("Not signed in"); }

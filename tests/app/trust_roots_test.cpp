@@ -15,6 +15,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,11 +41,19 @@ TEST(TrustRoots, TheExtraRootsAreIsrgX1ThenX2)
 
 TEST(TrustRoots, InstallingKeepsTheSystemRootsAndAddsTheExtraOnes)
 {
-    fc::installLetsEncryptTrust();
-    const auto trusted = QSslConfiguration::defaultConfiguration().caCertificates();
-    for (const auto& root : fc::extraTrustRoots())
-        EXPECT_TRUE(trusted.contains(root));
-    EXPECT_GE(trusted.size(), QSslConfiguration::systemCaCertificates().size());
+    // Both ways start-up may install them: at once, or with the system's roots read on a worker.
+    const std::function<void()> installs[] = {
+        [] { fc::installLetsEncryptTrust(); },
+        [] { QCoro::waitFor(fc::installLetsEncryptTrustInBackground()); },
+    };
+    for (const auto& install : installs) {
+        QSslConfiguration::setDefaultConfiguration(QSslConfiguration());
+        install();
+        const auto trusted = QSslConfiguration::defaultConfiguration().caCertificates();
+        for (const auto& root : fc::extraTrustRoots())
+            EXPECT_TRUE(trusted.contains(root));
+        EXPECT_GE(trusted.size(), QSslConfiguration::systemCaCertificates().size());
+    }
 }
 
 TEST(TrustRoots, ASelfSignedSecureServerIsRefused)
