@@ -2,70 +2,147 @@
 
 #include "protocol/field_reader.h"
 
+#include <memory>
 #include <unordered_map>
 
 namespace fc::protocol::field {
 
 namespace {
 
+// The library's syntax error texts are kept up to this length: long enough for the position and
+// the reason, too short for a hostile value.
+constexpr std::size_t kSyntaxErrorBytes = 200;
+
 std::string quoted(std::string_view key)
 {
     return "\"" + std::string(key) + "\"";
 }
 
-// Builds the ordered JSON tree like the library's own parser, with the incoming-frame reader's
-// bounds: values deeper than kMaxDepth and integers beyond 64 bits fail (the library would turn
-// the latter into reals; the frame reader refuses them, and both readers must agree).
-class BoundedDomParser : public nlohmann::detail::json_sax_dom_parser<Json> {
+// Appends a member to an object being built, keeping the first place and the last value of a
+// repeated key. Objects are read in linear time: a hash index is built only for larger objects.
+class ObjectBuilder {
 public:
-    using Base = nlohmann::detail::json_sax_dom_parser<Json>;
-    using Base::Base;
+    explicit ObjectBuilder(Json::object_t& object)
+        : m_members(object)
+    {
+    }
 
-    bool null() { return value() && Base::null(); }
-    bool boolean(bool v) { return value() && Base::boolean(v); }
-    bool number_integer(Json::number_integer_t v) { return value() && Base::number_integer(v); }
-    bool number_unsigned(Json::number_unsigned_t v) { return value() && Base::number_unsigned(v); }
+    Json* add(std::string_view key, Json value)
+    {
+        if (m_members.size() < kLinearLimit) {
+            for (auto& member : m_members) {
+                if (member.first == key) {
+                    member.second = std::move(value);
+                    return &member.second;
+                }
+            }
+        } else {
+            if (m_index.empty()) {
+                for (std::size_t i = 0; i < m_members.size(); ++i)
+                    m_index.emplace(m_members[i].first, i);
+            }
+            const auto found = m_index.find(std::string(key));
+            if (found != m_index.end()) {
+                m_members[found->second].second = std::move(value);
+                return &m_members[found->second].second;
+            }
+        }
+        m_members.emplace_back(std::string(key), std::move(value));
+        if (!m_index.empty())
+            m_index.emplace(m_members.back().first, m_members.size() - 1);
+        return &m_members.back().second;
+    }
+
+private:
+    static constexpr std::size_t kLinearLimit = 16;
+    Json::object_t::Container& m_members;
+    // Key -> place in m_members, built once the object outgrows a linear search.
+    std::unordered_map<std::string, std::size_t> m_index;
+};
+
+// Builds ordered JSON from the library's tokenizer (an event parser, not recursive) with the
+// incoming-frame reader's rules: values deeper than kMaxDepth and integers beyond 64 bits fail
+// (the library would turn the latter into reals; the frame reader refuses them, and both readers
+// must agree), and objects are built in linear time with the last value of a repeated key kept at
+// its first place, as the library's own builder does in quadratic time.
+class BoundedBuilder {
+public:
+    explicit BoundedBuilder(Json& root)
+        : m_root(root)
+    {
+    }
+
+    bool null() { return add(nullptr) != nullptr; }
+    bool boolean(bool v) { return add(v) != nullptr; }
+    bool number_integer(Json::number_integer_t v) { return add(v) != nullptr; }
+    bool number_unsigned(Json::number_unsigned_t v) { return add(v) != nullptr; }
     bool number_float(Json::number_float_t v, const Json::string_t& lexeme)
     {
         if (lexeme.find_first_of(".eE") == std::string::npos)
             throw TypeError("Invalid JSON: integer outside the 64-bit range: " + clip(lexeme));
-        return value() && Base::number_float(v, lexeme);
+        return add(v) != nullptr;
     }
-    bool string(Json::string_t& v) { return value() && Base::string(v); }
-    bool binary(Json::binary_t& v) { return value() && Base::binary(v); }
-    bool start_object(std::size_t n)
+    bool string(Json::string_t& v) { return add(std::move(v)) != nullptr; }
+    bool binary(Json::binary_t&) { return false; }
+    bool start_object(std::size_t)
     {
-        value();
-        ++m_depth;
-        return Base::start_object(n);
+        Json* object = add(Json::object());
+        m_open.push_back({object, std::make_unique<ObjectBuilder>(object->get_ref<Json::object_t&>()), {}});
+        return true;
+    }
+    bool key(Json::string_t& key)
+    {
+        m_open.back().key = std::move(key);
+        return true;
     }
     bool end_object()
     {
-        --m_depth;
-        return Base::end_object();
+        m_open.pop_back();
+        return true;
     }
-    bool start_array(std::size_t n)
+    bool start_array(std::size_t)
     {
-        value();
-        ++m_depth;
-        return Base::start_array(n);
+        m_open.push_back({add(Json::array()), nullptr, {}});
+        return true;
     }
     bool end_array()
     {
-        --m_depth;
-        return Base::end_array();
+        m_open.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error)
+    {
+        throw TypeError("Invalid JSON: " + clip(error.what(), kSyntaxErrorBytes));
     }
 
 private:
-    // A value at the current level: fails when it would sit deeper than kMaxDepth.
-    bool value() const
+    struct Open {
+        Json* value;
+        std::unique_ptr<ObjectBuilder> members; // objects only
+        std::string key;                        // the key of the member being read
+    };
+
+    // Places a value at the current level; fails when it would sit deeper than kMaxDepth.
+    Json* add(Json value)
     {
-        if (m_depth + 1 > kMaxDepth)
+        if (m_open.size() + 1 > kMaxDepth)
             throw TypeError("Invalid JSON: nested deeper than " + std::to_string(kMaxDepth) + " levels");
-        return true;
+        if (m_open.empty()) {
+            m_root = std::move(value);
+            return &m_root;
+        }
+        Open& parent = m_open.back();
+        if (parent.members)
+            return parent.members->add(parent.key, std::move(value));
+        auto& elements = parent.value->get_ref<Json::array_t&>();
+        elements.push_back(std::move(value));
+        return &elements.back();
     }
 
-    std::size_t m_depth = 0;
+    Json& m_root;
+    // The containers being read, outermost first. A parent is not changed while a child is open,
+    // so these pointers stay valid.
+    std::vector<Open> m_open;
 };
 
 // A missing key reads as absent; `object` must be an object.
@@ -88,54 +165,13 @@ std::optional<T> optional(const Json& object, std::string_view key)
     return readField<std::optional<T>, Rule::optional>(lookup(object, key), key);
 }
 
-// Appends a member to an object being built, keeping the first place and the last value of a
-// repeated key. Objects are read in linear time: a hash index is built only for larger objects.
-class ObjectBuilder {
-public:
-    explicit ObjectBuilder(Json::object_t& object)
-        : m_members(object)
-    {
-    }
-
-    void add(std::string_view key, Json value)
-    {
-        if (m_members.size() < kLinearLimit) {
-            for (auto& member : m_members) {
-                if (member.first == key) {
-                    member.second = std::move(value);
-                    return;
-                }
-            }
-        } else {
-            if (m_index.empty()) {
-                for (std::size_t i = 0; i < m_members.size(); ++i)
-                    m_index.emplace(m_members[i].first, i);
-            }
-            const auto found = m_index.find(std::string(key));
-            if (found != m_index.end()) {
-                m_members[found->second].second = std::move(value);
-                return;
-            }
-        }
-        m_members.emplace_back(std::string(key), std::move(value));
-        if (!m_index.empty())
-            m_index.emplace(m_members.back().first, m_members.size() - 1);
-    }
-
-private:
-    static constexpr std::size_t kLinearLimit = 16;
-    Json::object_t::Container& m_members;
-    // Key -> place in m_members, built once the object outgrows a linear search.
-    std::unordered_map<std::string, std::size_t> m_index;
-};
-
 } // namespace
 
-std::string clip(std::string_view text)
+std::string clip(std::string_view text, std::size_t limit)
 {
-    if (text.size() <= kExcerptBytes)
+    if (text.size() <= limit)
         return std::string(text);
-    std::size_t end = kExcerptBytes;
+    std::size_t end = limit;
     // Back up to the start of a UTF-8 character.
     while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
         --end;
@@ -199,11 +235,12 @@ Json parse(std::string_view text)
         throw TypeError("Invalid JSON: a byte-order mark before the value");
     try {
         Json result;
-        BoundedDomParser sax(result);
-        Json::sax_parse(text, &sax);
+        BoundedBuilder builder(result);
+        Json::sax_parse(text, &builder);
         return result;
     } catch (const nlohmann::json::exception& error) {
-        throw TypeError(std::string("Invalid JSON: ") + error.what());
+        // The library's texts quote the token read last, which may be a whole hostile value.
+        throw TypeError("Invalid JSON: " + clip(error.what(), kSyntaxErrorBytes));
     }
 }
 

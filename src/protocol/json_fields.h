@@ -61,8 +61,8 @@ Json parse(std::string_view text);
 // Longest excerpt of a value quoted in an error text, in bytes, before the "…": an error never
 // carries a whole hostile value.
 inline constexpr std::size_t kExcerptBytes = 40;
-// At most kExcerptBytes of `text` (cut on a character boundary), followed by "…" when cut.
-std::string clip(std::string_view text);
+// At most `limit` bytes of `text` (cut on a character boundary), followed by "…" when cut.
+std::string clip(std::string_view text, std::size_t limit = kExcerptBytes);
 
 // Encodes to compact JSON text, keys in insertion order.
 std::string dump(const Json& value);
