@@ -1,10 +1,16 @@
 // How long the client takes to decode its two largest server frames: a "room_state" whose queue
-// holds 2,000 items and a "library_state" with 20,000 songs. Each frame is measured in two steps,
-// because they run on different threads: text -> JSON values (a background worker) and JSON values
-// -> records (the UI thread). Bytes per second are given against the frame's text size.
+// holds 2,000 items and a "library_state" with 20,000 songs. For each frame:
+//   Decode         text -> finished records through decodeServerMessage (the worker's whole share);
+//   UiThread       what is left on the UI thread once the worker hands the message over: taking
+//                  the finished message and releasing the one it replaces (its records are freed);
+//   SimdjsonParse  the fast parser's bare parse of the same text, as a floor;
+//   TextToJson / JsonToRecords  the ordered JSON path (field::parse, then fromJson), for comparison.
+// Bytes per second are given against the frame's text size.
+#include "protocol/decode.h"
 #include "protocol/protocol.h"
 
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 
 #include <cstdint>
 #include <string>
@@ -129,6 +135,48 @@ void jsonToRecords(benchmark::State& state, const std::string& text)
     state.counters["frame_MB"] = static_cast<double>(text.size()) / 1e6;
 }
 
+void decode(benchmark::State& state, const std::string& text)
+{
+    for (auto _ : state) {
+        auto message = decodeServerMessage(text);
+        benchmark::DoNotOptimize(message);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+    state.counters["frame_MB"] = static_cast<double>(text.size()) / 1e6;
+}
+
+// The UI thread's share: the finished message arrives (as through a queued signal) and replaces
+// the current one, whose records are released there.
+void uiThread(benchmark::State& state, const std::string& text)
+{
+    Ptr<ServerToClientMessage> current = decodeServerMessage(text);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Ptr<ServerToClientMessage> arrived = decodeServerMessage(text);
+        state.ResumeTiming();
+        current = std::move(arrived);
+        benchmark::DoNotOptimize(current);
+    }
+}
+
+void simdjsonParse(benchmark::State& state, const std::string& text)
+{
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::dom::element root;
+        if (parser.parse(text.data(), text.size(), true).get(root))
+            state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(root);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+
+void BM_RoomState_Decode(benchmark::State& state) { decode(state, roomFrame()); }
+void BM_RoomState_UiThread(benchmark::State& state) { uiThread(state, roomFrame()); }
+void BM_RoomState_SimdjsonParse(benchmark::State& state) { simdjsonParse(state, roomFrame()); }
+void BM_LibraryState_Decode(benchmark::State& state) { decode(state, libraryFrame()); }
+void BM_LibraryState_UiThread(benchmark::State& state) { uiThread(state, libraryFrame()); }
+void BM_LibraryState_SimdjsonParse(benchmark::State& state) { simdjsonParse(state, libraryFrame()); }
 void BM_RoomState_TextToJson(benchmark::State& state) { textToJson(state, roomFrame()); }
 void BM_RoomState_JsonToRecords(benchmark::State& state) { jsonToRecords(state, roomFrame()); }
 void BM_LibraryState_TextToJson(benchmark::State& state) { textToJson(state, libraryFrame()); }
@@ -136,6 +184,12 @@ void BM_LibraryState_JsonToRecords(benchmark::State& state) { jsonToRecords(stat
 
 } // namespace
 
+BENCHMARK(BM_RoomState_Decode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoomState_UiThread)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoomState_SimdjsonParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibraryState_Decode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibraryState_UiThread)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibraryState_SimdjsonParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoomState_TextToJson)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoomState_JsonToRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibraryState_TextToJson)->Unit(benchmark::kMillisecond);

@@ -5,7 +5,7 @@
 // no frame ever carries a JSON null. The client never reads these messages back.
 
 #include "protocol/enums.h"
-#include "protocol/json_fields.h"
+#include "protocol/field_table.h"
 #include "protocol/room.h"
 
 #include <cstdint>
@@ -41,6 +41,53 @@ protected:
 private:
     std::string m_id;
 };
+
+// The body of a client message class: Fields, table, constructor, accessors, and the writer of the
+// message's own keys (in table order, after the envelope).
+#define FC_CLIENT_MESSAGE(Class, wire, LIST)                                         \
+public:                                                                          \
+    static constexpr const char* wireType = wire;                                \
+    FC_FIELDS_AND_TABLE(LIST)                                                    \
+    explicit Class(Fields fields)                                                \
+        : m_fields(std::move(fields))                                            \
+    {                                                                            \
+    }                                                                            \
+    std::string_view type() const override { return wireType; }                 \
+    const Fields& fields() const { return m_fields; }                            \
+    FC_FIELD_ACCESSORS(LIST)                                                     \
+                                                                                 \
+protected:                                                                       \
+    void writeFields(::fc::protocol::Json& json) const override                  \
+    {                                                                            \
+        ::fc::protocol::field::writeFields(json, m_fields, fieldTable);          \
+    }                                                                            \
+                                                                                 \
+private:                                                                         \
+    Fields m_fields;                                                             \
+                                                                                 \
+public:
+
+// A record nested in a client message: written, never read.
+#define FC_OUTGOING_RECORD(Class, LIST)                                          \
+public:                                                                          \
+    FC_FIELDS_AND_TABLE(LIST)                                                    \
+    explicit Class(Fields fields)                                                \
+        : m_fields(std::move(fields))                                            \
+    {                                                                            \
+    }                                                                            \
+    ::fc::protocol::Json toJson() const                                          \
+    {                                                                            \
+        ::fc::protocol::Json json = ::fc::protocol::Json::object();              \
+        ::fc::protocol::field::writeFields(json, m_fields, fieldTable);          \
+        return json;                                                             \
+    }                                                                            \
+    const Fields& fields() const { return m_fields; }                            \
+    FC_FIELD_ACCESSORS(LIST)                                                     \
+                                                                                 \
+private:                                                                         \
+    Fields m_fields;                                                             \
+                                                                                 \
+public:
 
 // A message with no keys of its own: only "type" and "id".
 template <const char* Type>
@@ -104,39 +151,20 @@ private:
 };
 
 // Sign-in with the session token, inside "hello".
+#define FC_HELLO_AUTH_FIELDS(F) \
+    F(std::string, sessionToken, "sessionToken", req)
 class HelloAuth {
 public:
-    struct Fields {
-        std::string sessionToken = {};
-    };
-
-    explicit HelloAuth(Fields fields);
-    Json toJson() const;
-
-    const Fields& fields() const { return m_fields; }
-    const std::string& sessionToken() const { return m_fields.sessionToken; }
-
-private:
-    Fields m_fields;
+    FC_OUTGOING_RECORD(HelloAuth, FC_HELLO_AUTH_FIELDS)
 };
 
 // Development sign-in without a token, inside "hello"; only servers that enable it accept it.
+#define FC_HELLO_DEV_AUTH_FIELDS(F) \
+    F(std::string, fakeUserId, "fakeUserId", req) \
+    F(std::string, displayName, "displayName", req)
 class HelloDevAuth {
 public:
-    struct Fields {
-        std::string fakeUserId = {};
-        std::string displayName = {};
-    };
-
-    explicit HelloDevAuth(Fields fields);
-    Json toJson() const;
-
-    const Fields& fields() const { return m_fields; }
-    const std::string& fakeUserId() const { return m_fields.fakeUserId; }
-    const std::string& displayName() const { return m_fields.displayName; }
-
-private:
-    Fields m_fields;
+    FC_OUTGOING_RECORD(HelloDevAuth, FC_HELLO_DEV_AUTH_FIELDS)
 };
 
 // The first message on a new socket. It carries exactly one credential: "auth" when the session
@@ -176,47 +204,19 @@ using Ping = KeylessMessage<kPingType>;
 // ---- room membership ----------------------------------------------------------------------------
 
 // Opens a new room.
+#define FC_CREATE_ROOM_FIELDS(F) \
+    F(std::string, name, "name", req)
 class CreateRoom final : public ClientToServerMessage {
 public:
-    static constexpr const char* wireType = "create_room";
-
-    struct Fields {
-        std::string name = {};
-    };
-
-    explicit CreateRoom(Fields fields);
-
-    std::string_view type() const override { return wireType; }
-    const Fields& fields() const { return m_fields; }
-    const std::string& name() const { return m_fields.name; }
-
-protected:
-    void writeFields(Json& json) const override;
-
-private:
-    Fields m_fields;
+    FC_CLIENT_MESSAGE(CreateRoom, "create_room", FC_CREATE_ROOM_FIELDS)
 };
 
 // Joins a room by its id or its join code, as read from the user's input or a link.
+#define FC_JOIN_ROOM_FIELDS(F) \
+    F(std::string, roomId, "roomId", req)
 class JoinRoom final : public ClientToServerMessage {
 public:
-    static constexpr const char* wireType = "join_room";
-
-    struct Fields {
-        std::string roomId = {};
-    };
-
-    explicit JoinRoom(Fields fields);
-
-    std::string_view type() const override { return wireType; }
-    const Fields& fields() const { return m_fields; }
-    const std::string& roomId() const { return m_fields.roomId; }
-
-protected:
-    void writeFields(Json& json) const override;
-
-private:
-    Fields m_fields;
+    FC_CLIENT_MESSAGE(JoinRoom, "join_room", FC_JOIN_ROOM_FIELDS)
 };
 
 inline constexpr char kLeaveRoomType[] = "leave_room";
@@ -224,25 +224,11 @@ inline constexpr char kLeaveRoomType[] = "leave_room";
 using LeaveRoom = KeylessMessage<kLeaveRoomType>;
 
 // Sends the member with this connection id back to the lobby.
+#define FC_DISCONNECT_MEMBER_FIELDS(F) \
+    F(std::string, connId, "connId", req)
 class DisconnectMember final : public ClientToServerMessage {
 public:
-    static constexpr const char* wireType = "disconnect_member";
-
-    struct Fields {
-        std::string connId = {};
-    };
-
-    explicit DisconnectMember(Fields fields);
-
-    std::string_view type() const override { return wireType; }
-    const Fields& fields() const { return m_fields; }
-    const std::string& connId() const { return m_fields.connId; }
-
-protected:
-    void writeFields(Json& json) const override;
-
-private:
-    Fields m_fields;
+    FC_CLIENT_MESSAGE(DisconnectMember, "disconnect_member", FC_DISCONNECT_MEMBER_FIELDS)
 };
 
 inline constexpr char kDisconnectOthersType[] = "disconnect_others";
@@ -254,177 +240,70 @@ inline constexpr char kCloseRoomType[] = "close_room";
 using CloseRoom = KeylessMessage<kCloseRoomType>;
 
 // Makes this device the one that plays the room's audio.
+#define FC_PROMOTE_MASTER_FIELDS(F) \
+    F(std::string, deviceId, "deviceId", req)
 class PromoteMaster final : public ClientToServerMessage {
 public:
-    static constexpr const char* wireType = "promote_master";
-
-    struct Fields {
-        std::string deviceId = {};
-    };
-
-    explicit PromoteMaster(Fields fields);
-
-    std::string_view type() const override { return wireType; }
-    const Fields& fields() const { return m_fields; }
-    const std::string& deviceId() const { return m_fields.deviceId; }
-
-protected:
-    void writeFields(Json& json) const override;
-
-private:
-    Fields m_fields;
+    FC_CLIENT_MESSAGE(PromoteMaster, "promote_master", FC_PROMOTE_MASTER_FIELDS)
 };
 
 // ---- queue --------------------------------------------------------------------------------------
 
 // Adds a library song, at the end or after the given item.
+#define FC_QUEUE_ADD_FIELDS(F) \
+    F(std::string, trackId, "trackId", req) \
+    F(std::optional<std::string>, afterItemId, "afterItemId", opt)
 class QueueAdd final : public ClientToServerMessage {
 public:
-    static constexpr const char* wireType = "queue_add";
-
-    struct Fields {
-        std::string trackId = {};
-        std::optional<std::string> afterItemId = std::nullopt;
-    };
-
-    explicit QueueAdd(Fields fields);
-
-    std::string_view type() const override { return wireType; }
-    const Fields& fields() const { return m_fields; }
-    const std::string& trackId() const { return m_fields.trackId; }
-    const std::optional<std::string>& afterItemId() const { return m_fields.afterItemId; }
-
-protected:
-    void writeFields(Json& json) const override;
-
-private:
-    Fields m_fields;
+    FC_CLIENT_MESSAGE(QueueAdd, "queue_add", FC_QUEUE_ADD_FIELDS)
 };
 
 // Adds an entry drawn at random from a folder, a playlist or a pool of streaming songs.
+#define FC_QUEUE_ADD_RANDOM_FIELDS(F) \
+    F(QueueAddRandomKind, kind, "kind", req) \
+    F(std::optional<std::string>, folderId, "folderId", opt) \
+    F(std::optional<std::string>, playlistId, "playlistId", opt) \
+    F(std::optional<PtrList<RandomPoolTrack>>, pool, "pool", opt) \
+    F(std::optional<std::string>, ownerId, "ownerId", opt) \
+    F(std::optional<std::string>, label, "label", opt) \
+    F(std::optional<std::string>, afterItemId, "afterItemId", opt)
 class QueueAddRandom final : public ClientToServerMessage {
 public:
-    static constexpr const char* wireType = "queue_add_random";
-
-    struct Fields {
-        QueueAddRandomKind kind = QueueAddRandomKind::folder;
-        std::optional<std::string> folderId = std::nullopt;
-        std::optional<std::string> playlistId = std::nullopt;
-        std::optional<PtrList<RandomPoolTrack>> pool = std::nullopt;
-        std::optional<std::string> ownerId = std::nullopt;
-        std::optional<std::string> label = std::nullopt;
-        std::optional<std::string> afterItemId = std::nullopt;
-    };
-
-    explicit QueueAddRandom(Fields fields);
-
-    std::string_view type() const override { return wireType; }
-    const Fields& fields() const { return m_fields; }
-    QueueAddRandomKind kind() const { return m_fields.kind; }
-    const std::optional<std::string>& folderId() const { return m_fields.folderId; }
-    const std::optional<std::string>& playlistId() const { return m_fields.playlistId; }
-    const std::optional<PtrList<RandomPoolTrack>>& pool() const { return m_fields.pool; }
-    const std::optional<std::string>& ownerId() const { return m_fields.ownerId; }
-    const std::optional<std::string>& label() const { return m_fields.label; }
-    const std::optional<std::string>& afterItemId() const { return m_fields.afterItemId; }
-
-protected:
-    void writeFields(Json& json) const override;
-
-private:
-    Fields m_fields;
+    FC_CLIENT_MESSAGE(QueueAddRandom, "queue_add_random", FC_QUEUE_ADD_RANDOM_FIELDS)
 };
 
 // Draws a random entry again.
+#define FC_QUEUE_REROLL_RANDOM_FIELDS(F) \
+    F(std::string, itemId, "itemId", req)
 class QueueRerollRandom final : public ClientToServerMessage {
 public:
-    static constexpr const char* wireType = "queue_reroll_random";
-
-    struct Fields {
-        std::string itemId = {};
-    };
-
-    explicit QueueRerollRandom(Fields fields);
-
-    std::string_view type() const override { return wireType; }
-    const Fields& fields() const { return m_fields; }
-    const std::string& itemId() const { return m_fields.itemId; }
-
-protected:
-    void writeFields(Json& json) const override;
-
-private:
-    Fields m_fields;
+    FC_CLIENT_MESSAGE(QueueRerollRandom, "queue_reroll_random", FC_QUEUE_REROLL_RANDOM_FIELDS)
 };
 
 // Reshuffles a round in the queue.
+#define FC_QUEUE_RESHUFFLE_ROUND_FIELDS(F) \
+    F(std::string, roundInstanceId, "roundInstanceId", req)
 class QueueReshuffleRound final : public ClientToServerMessage {
 public:
-    static constexpr const char* wireType = "queue_reshuffle_round";
-
-    struct Fields {
-        std::string roundInstanceId = {};
-    };
-
-    explicit QueueReshuffleRound(Fields fields);
-
-    std::string_view type() const override { return wireType; }
-    const Fields& fields() const { return m_fields; }
-    const std::string& roundInstanceId() const { return m_fields.roundInstanceId; }
-
-protected:
-    void writeFields(Json& json) const override;
-
-private:
-    Fields m_fields;
+    FC_CLIENT_MESSAGE(QueueReshuffleRound, "queue_reshuffle_round", FC_QUEUE_RESHUFFLE_ROUND_FIELDS)
 };
 
 // Changes the break and the play time of a round in the queue.
+#define FC_QUEUE_UPDATE_ROUND_FIELDS(F) \
+    F(std::string, roundInstanceId, "roundInstanceId", req) \
+    F(std::optional<std::int64_t>, breakMs, "breakMs", opt) \
+    F(std::optional<std::int64_t>, musicMs, "musicMs", opt)
 class QueueUpdateRound final : public ClientToServerMessage {
 public:
-    static constexpr const char* wireType = "queue_update_round";
-
-    struct Fields {
-        std::string roundInstanceId = {};
-        std::optional<std::int64_t> breakMs = std::nullopt;
-        std::optional<std::int64_t> musicMs = std::nullopt;
-    };
-
-    explicit QueueUpdateRound(Fields fields);
-
-    std::string_view type() const override { return wireType; }
-    const Fields& fields() const { return m_fields; }
-    const std::string& roundInstanceId() const { return m_fields.roundInstanceId; }
-    const std::optional<std::int64_t>& breakMs() const { return m_fields.breakMs; }
-    const std::optional<std::int64_t>& musicMs() const { return m_fields.musicMs; }
-
-protected:
-    void writeFields(Json& json) const override;
-
-private:
-    Fields m_fields;
+    FC_CLIENT_MESSAGE(QueueUpdateRound, "queue_update_round", FC_QUEUE_UPDATE_ROUND_FIELDS)
 };
 
 // Removes one queue item.
+#define FC_QUEUE_REMOVE_FIELDS(F) \
+    F(std::string, itemId, "itemId", req)
 class QueueRemove final : public ClientToServerMessage {
 public:
-    static constexpr const char* wireType = "queue_remove";
-
-    struct Fields {
-        std::string itemId = {};
-    };
-
-    explicit QueueRemove(Fields fields);
-
-    std::string_view type() const override { return wireType; }
-    const Fields& fields() const { return m_fields; }
-    const std::string& itemId() const { return m_fields.itemId; }
-
-protected:
-    void writeFields(Json& json) const override;
-
-private:
-    Fields m_fields;
+    FC_CLIENT_MESSAGE(QueueRemove, "queue_remove", FC_QUEUE_REMOVE_FIELDS)
 };
 
 inline constexpr char kQueueClearType[] = "queue_clear";
@@ -432,347 +311,145 @@ inline constexpr char kQueueClearType[] = "queue_clear";
 using QueueClear = KeylessMessage<kQueueClearType>;
 
 // Removes every item of a round.
+#define FC_QUEUE_REMOVE_ROUND_FIELDS(F) \
+    F(std::string, roundInstanceId, "roundInstanceId", req)
 class QueueRemoveRound final : public ClientToServerMessage {
 public:
-    static constexpr const char* wireType = "queue_remove_round";
-
-    struct Fields {
-        std::string roundInstanceId = {};
-    };
-
-    explicit QueueRemoveRound(Fields fields);
-
-    std::string_view type() const override { return wireType; }
-    const Fields& fields() const { return m_fields; }
-    const std::string& roundInstanceId() const { return m_fields.roundInstanceId; }
-
-protected:
-    void writeFields(Json& json) const override;
-
-private:
-    Fields m_fields;
+    FC_CLIENT_MESSAGE(QueueRemoveRound, "queue_remove_round", FC_QUEUE_REMOVE_ROUND_FIELDS)
 };
 
 // Removes every item of a social.
+#define FC_QUEUE_REMOVE_SOCIAL_FIELDS(F) \
+    F(std::string, socialInstanceId, "socialInstanceId", req)
 class QueueRemoveSocial final : public ClientToServerMessage {
 public:
-    static constexpr const char* wireType = "queue_remove_social";
-
-    struct Fields {
-        std::string socialInstanceId = {};
-    };
-
-    explicit QueueRemoveSocial(Fields fields);
-
-    std::string_view type() const override { return wireType; }
-    const Fields& fields() const { return m_fields; }
-    const std::string& socialInstanceId() const { return m_fields.socialInstanceId; }
-
-protected:
-    void writeFields(Json& json) const override;
-
-private:
-    Fields m_fields;
+    FC_CLIENT_MESSAGE(QueueRemoveSocial, "queue_remove_social", FC_QUEUE_REMOVE_SOCIAL_FIELDS)
 };
 
 // Stops the running social; with removeUpcoming also drops its upcoming songs.
+// removeUpcoming: written only when true
+#define FC_SOCIAL_STOP_FIELDS(F) \
+    F(bool, removeUpcoming, "removeUpcoming", whenTrue)
 class SocialStop final : public ClientToServerMessage {
 public:
-    static constexpr const char* wireType = "social_stop";
-
-    struct Fields {
-        bool removeUpcoming = false; // written only when true
-    };
-
-    explicit SocialStop(Fields fields);
-
-    std::string_view type() const override { return wireType; }
-    const Fields& fields() const { return m_fields; }
-    bool removeUpcoming() const { return m_fields.removeUpcoming; }
-
-protected:
-    void writeFields(Json& json) const override;
-
-private:
-    Fields m_fields;
+    FC_CLIENT_MESSAGE(SocialStop, "social_stop", FC_SOCIAL_STOP_FIELDS)
 };
 
 // Removes every item of a heat.
+#define FC_QUEUE_REMOVE_HEAT_FIELDS(F) \
+    F(std::string, heatInstanceId, "heatInstanceId", req)
 class QueueRemoveHeat final : public ClientToServerMessage {
 public:
-    static constexpr const char* wireType = "queue_remove_heat";
-
-    struct Fields {
-        std::string heatInstanceId = {};
-    };
-
-    explicit QueueRemoveHeat(Fields fields);
-
-    std::string_view type() const override { return wireType; }
-    const Fields& fields() const { return m_fields; }
-    const std::string& heatInstanceId() const { return m_fields.heatInstanceId; }
-
-protected:
-    void writeFields(Json& json) const override;
-
-private:
-    Fields m_fields;
+    FC_CLIENT_MESSAGE(QueueRemoveHeat, "queue_remove_heat", FC_QUEUE_REMOVE_HEAT_FIELDS)
 };
 
 // Moves an item to a zero-based index of the queue.
+#define FC_QUEUE_REORDER_FIELDS(F) \
+    F(std::string, itemId, "itemId", req) \
+    F(std::int64_t, toIndex, "toIndex", req)
 class QueueReorder final : public ClientToServerMessage {
 public:
-    static constexpr const char* wireType = "queue_reorder";
-
-    struct Fields {
-        std::string itemId = {};
-        std::int64_t toIndex = 0;
-    };
-
-    explicit QueueReorder(Fields fields);
-
-    std::string_view type() const override { return wireType; }
-    const Fields& fields() const { return m_fields; }
-    const std::string& itemId() const { return m_fields.itemId; }
-    std::int64_t toIndex() const { return m_fields.toIndex; }
-
-protected:
-    void writeFields(Json& json) const override;
-
-private:
-    Fields m_fields;
+    FC_CLIENT_MESSAGE(QueueReorder, "queue_reorder", FC_QUEUE_REORDER_FIELDS)
 };
 
 // Makes an item the active one.
+#define FC_QUEUE_SELECT_FIELDS(F) \
+    F(std::string, itemId, "itemId", req)
 class QueueSelect final : public ClientToServerMessage {
 public:
-    static constexpr const char* wireType = "queue_select";
-
-    struct Fields {
-        std::string itemId = {};
-    };
-
-    explicit QueueSelect(Fields fields);
-
-    std::string_view type() const override { return wireType; }
-    const Fields& fields() const { return m_fields; }
-    const std::string& itemId() const { return m_fields.itemId; }
-
-protected:
-    void writeFields(Json& json) const override;
-
-private:
-    Fields m_fields;
+    FC_CLIENT_MESSAGE(QueueSelect, "queue_select", FC_QUEUE_SELECT_FIELDS)
 };
 
 // Adds a break, at the end or after the given item.
+#define FC_QUEUE_ADD_SPACER_FIELDS(F) \
+    F(std::optional<std::int64_t>, durationMs, "durationMs", opt) \
+    F(std::optional<SpacerMode>, mode, "mode", opt) \
+    F(std::optional<std::string>, afterItemId, "afterItemId", opt)
 class QueueAddSpacer final : public ClientToServerMessage {
 public:
-    static constexpr const char* wireType = "queue_add_spacer";
-
-    struct Fields {
-        std::optional<std::int64_t> durationMs = std::nullopt;
-        std::optional<SpacerMode> mode = std::nullopt;
-        std::optional<std::string> afterItemId = std::nullopt;
-    };
-
-    explicit QueueAddSpacer(Fields fields);
-
-    std::string_view type() const override { return wireType; }
-    const Fields& fields() const { return m_fields; }
-    const std::optional<std::int64_t>& durationMs() const { return m_fields.durationMs; }
-    const std::optional<SpacerMode>& mode() const { return m_fields.mode; }
-    const std::optional<std::string>& afterItemId() const { return m_fields.afterItemId; }
-
-protected:
-    void writeFields(Json& json) const override;
-
-private:
-    Fields m_fields;
+    FC_CLIENT_MESSAGE(QueueAddSpacer, "queue_add_spacer", FC_QUEUE_ADD_SPACER_FIELDS)
 };
 
 // ---- room settings and per-item settings --------------------------------------------------------
 
 // Changes the room's defaults; an empty filler id clears that filler.
+#define FC_SET_QUEUE_DEFAULTS_FIELDS(F) \
+    F(std::optional<std::int64_t>, fadeStartAtMs, "fadeStartAtMs", opt) \
+    F(std::optional<std::int64_t>, fadeDurationMs, "fadeDurationMs", opt) \
+    F(std::optional<std::int64_t>, defaultSpacerMs, "defaultSpacerMs", opt) \
+    F(std::optional<std::string>, fillerTrackId, "fillerTrackId", opt) \
+    F(std::optional<std::string>, fillerPlaylistId, "fillerPlaylistId", opt) \
+    F(std::optional<std::string>, fillerFolderId, "fillerFolderId", opt) \
+    F(std::optional<bool>, fillerSameSong, "fillerSameSong", opt) \
+    F(std::optional<std::int64_t>, fillerVolumePercent, "fillerVolumePercent", opt)
 class SetQueueDefaults final : public ClientToServerMessage {
 public:
-    static constexpr const char* wireType = "set_queue_defaults";
-
-    struct Fields {
-        std::optional<std::int64_t> fadeStartAtMs = std::nullopt;
-        std::optional<std::int64_t> fadeDurationMs = std::nullopt;
-        std::optional<std::int64_t> defaultSpacerMs = std::nullopt;
-        std::optional<std::string> fillerTrackId = std::nullopt;
-        std::optional<std::string> fillerPlaylistId = std::nullopt;
-        std::optional<std::string> fillerFolderId = std::nullopt;
-        std::optional<bool> fillerSameSong = std::nullopt;
-        std::optional<std::int64_t> fillerVolumePercent = std::nullopt;
-    };
-
-    explicit SetQueueDefaults(Fields fields);
-
-    std::string_view type() const override { return wireType; }
-    const Fields& fields() const { return m_fields; }
-    const std::optional<std::int64_t>& fadeStartAtMs() const { return m_fields.fadeStartAtMs; }
-    const std::optional<std::int64_t>& fadeDurationMs() const { return m_fields.fadeDurationMs; }
-    const std::optional<std::int64_t>& defaultSpacerMs() const { return m_fields.defaultSpacerMs; }
-    const std::optional<std::string>& fillerTrackId() const { return m_fields.fillerTrackId; }
-    const std::optional<std::string>& fillerPlaylistId() const { return m_fields.fillerPlaylistId; }
-    const std::optional<std::string>& fillerFolderId() const { return m_fields.fillerFolderId; }
-    const std::optional<bool>& fillerSameSong() const { return m_fields.fillerSameSong; }
-    const std::optional<std::int64_t>& fillerVolumePercent() const { return m_fields.fillerVolumePercent; }
-
-protected:
-    void writeFields(Json& json) const override;
-
-private:
-    Fields m_fields;
+    FC_CLIENT_MESSAGE(SetQueueDefaults, "set_queue_defaults", FC_SET_QUEUE_DEFAULTS_FIELDS)
 };
 
 // Sets an item's playback speed factor (1 is normal speed).
+#define FC_SET_QUEUE_ITEM_SPEED_FIELDS(F) \
+    F(std::string, itemId, "itemId", req) \
+    F(double, speedMultiplier, "speedMultiplier", req)
 class SetQueueItemSpeed final : public ClientToServerMessage {
 public:
-    static constexpr const char* wireType = "set_queue_item_speed";
-
-    struct Fields {
-        std::string itemId = {};
-        double speedMultiplier = 0.0;
-    };
-
-    explicit SetQueueItemSpeed(Fields fields);
-
-    std::string_view type() const override { return wireType; }
-    const Fields& fields() const { return m_fields; }
-    const std::string& itemId() const { return m_fields.itemId; }
-    double speedMultiplier() const { return m_fields.speedMultiplier; }
-
-protected:
-    void writeFields(Json& json) const override;
-
-private:
-    Fields m_fields;
+    FC_CLIENT_MESSAGE(SetQueueItemSpeed, "set_queue_item_speed", FC_SET_QUEUE_ITEM_SPEED_FIELDS)
 };
 
 // Sets or drops an item's own fade-out.
+// clearFadeStart: written only when true
+// clearFadeDuration: written only when true
+#define FC_SET_QUEUE_ITEM_FADE_FIELDS(F) \
+    F(std::string, itemId, "itemId", req) \
+    F(std::optional<std::int64_t>, fadeStartAtMs, "fadeStartAtMs", opt) \
+    F(std::optional<std::int64_t>, fadeDurationMs, "fadeDurationMs", opt) \
+    F(bool, clearFadeStart, "clearFadeStart", whenTrue) \
+    F(bool, clearFadeDuration, "clearFadeDuration", whenTrue)
 class SetQueueItemFade final : public ClientToServerMessage {
 public:
-    static constexpr const char* wireType = "set_queue_item_fade";
-
-    struct Fields {
-        std::string itemId = {};
-        std::optional<std::int64_t> fadeStartAtMs = std::nullopt;
-        std::optional<std::int64_t> fadeDurationMs = std::nullopt;
-        bool clearFadeStart = false; // written only when true
-        bool clearFadeDuration = false; // written only when true
-    };
-
-    explicit SetQueueItemFade(Fields fields);
-
-    std::string_view type() const override { return wireType; }
-    const Fields& fields() const { return m_fields; }
-    const std::string& itemId() const { return m_fields.itemId; }
-    const std::optional<std::int64_t>& fadeStartAtMs() const { return m_fields.fadeStartAtMs; }
-    const std::optional<std::int64_t>& fadeDurationMs() const { return m_fields.fadeDurationMs; }
-    bool clearFadeStart() const { return m_fields.clearFadeStart; }
-    bool clearFadeDuration() const { return m_fields.clearFadeDuration; }
-
-protected:
-    void writeFields(Json& json) const override;
-
-private:
-    Fields m_fields;
+    FC_CLIENT_MESSAGE(SetQueueItemFade, "set_queue_item_fade", FC_SET_QUEUE_ITEM_FADE_FIELDS)
 };
 
 // Changes a break item's length, filler, mode and count-in.
+// clearFillerTrack: written only when true
+// clearFillerPlaylist: written only when true
+// clearFillerFolder: written only when true
+// clearFillerVolume: written only when true
+#define FC_SET_QUEUE_ITEM_SPACER_FIELDS(F) \
+    F(std::string, itemId, "itemId", req) \
+    F(std::optional<std::int64_t>, durationMs, "durationMs", opt) \
+    F(std::optional<std::string>, fillerTrackId, "fillerTrackId", opt) \
+    F(std::optional<std::string>, fillerPlaylistId, "fillerPlaylistId", opt) \
+    F(std::optional<std::string>, fillerFolderId, "fillerFolderId", opt) \
+    F(bool, clearFillerTrack, "clearFillerTrack", whenTrue) \
+    F(bool, clearFillerPlaylist, "clearFillerPlaylist", whenTrue) \
+    F(bool, clearFillerFolder, "clearFillerFolder", whenTrue) \
+    F(std::optional<bool>, fillerSameSong, "fillerSameSong", opt) \
+    F(std::optional<std::int64_t>, fillerVolumePercent, "fillerVolumePercent", opt) \
+    F(bool, clearFillerVolume, "clearFillerVolume", whenTrue) \
+    F(std::optional<SpacerMode>, mode, "mode", opt) \
+    F(std::optional<std::int64_t>, countInBeeps, "countInBeeps", opt)
 class SetQueueItemSpacer final : public ClientToServerMessage {
 public:
-    static constexpr const char* wireType = "set_queue_item_spacer";
-
-    struct Fields {
-        std::string itemId = {};
-        std::optional<std::int64_t> durationMs = std::nullopt;
-        std::optional<std::string> fillerTrackId = std::nullopt;
-        std::optional<std::string> fillerPlaylistId = std::nullopt;
-        std::optional<std::string> fillerFolderId = std::nullopt;
-        bool clearFillerTrack = false; // written only when true
-        bool clearFillerPlaylist = false; // written only when true
-        bool clearFillerFolder = false; // written only when true
-        std::optional<bool> fillerSameSong = std::nullopt;
-        std::optional<std::int64_t> fillerVolumePercent = std::nullopt;
-        bool clearFillerVolume = false; // written only when true
-        std::optional<SpacerMode> mode = std::nullopt;
-        std::optional<std::int64_t> countInBeeps = std::nullopt;
-    };
-
-    explicit SetQueueItemSpacer(Fields fields);
-
-    std::string_view type() const override { return wireType; }
-    const Fields& fields() const { return m_fields; }
-    const std::string& itemId() const { return m_fields.itemId; }
-    const std::optional<std::int64_t>& durationMs() const { return m_fields.durationMs; }
-    const std::optional<std::string>& fillerTrackId() const { return m_fields.fillerTrackId; }
-    const std::optional<std::string>& fillerPlaylistId() const { return m_fields.fillerPlaylistId; }
-    const std::optional<std::string>& fillerFolderId() const { return m_fields.fillerFolderId; }
-    bool clearFillerTrack() const { return m_fields.clearFillerTrack; }
-    bool clearFillerPlaylist() const { return m_fields.clearFillerPlaylist; }
-    bool clearFillerFolder() const { return m_fields.clearFillerFolder; }
-    const std::optional<bool>& fillerSameSong() const { return m_fields.fillerSameSong; }
-    const std::optional<std::int64_t>& fillerVolumePercent() const { return m_fields.fillerVolumePercent; }
-    bool clearFillerVolume() const { return m_fields.clearFillerVolume; }
-    const std::optional<SpacerMode>& mode() const { return m_fields.mode; }
-    const std::optional<std::int64_t>& countInBeeps() const { return m_fields.countInBeeps; }
-
-protected:
-    void writeFields(Json& json) const override;
-
-private:
-    Fields m_fields;
+    FC_CLIENT_MESSAGE(SetQueueItemSpacer, "set_queue_item_spacer", FC_SET_QUEUE_ITEM_SPACER_FIELDS)
 };
 
 // ---- transport and playback ---------------------------------------------------------------------
 
 // Sets how the room's queue advances.
+#define FC_SET_PLAYBACK_MODE_FIELDS(F) \
+    F(PlaybackMode, mode, "mode", req)
 class SetPlaybackMode final : public ClientToServerMessage {
 public:
-    static constexpr const char* wireType = "set_playback_mode";
-
-    struct Fields {
-        PlaybackMode mode = PlaybackMode::play_one;
-    };
-
-    explicit SetPlaybackMode(Fields fields);
-
-    std::string_view type() const override { return wireType; }
-    const Fields& fields() const { return m_fields; }
-    PlaybackMode mode() const { return m_fields.mode; }
-
-protected:
-    void writeFields(Json& json) const override;
-
-private:
-    Fields m_fields;
+    FC_CLIENT_MESSAGE(SetPlaybackMode, "set_playback_mode", FC_SET_PLAYBACK_MODE_FIELDS)
 };
 
 // Sets the room's playing flag.
+#define FC_SET_PLAYING_FIELDS(F) \
+    F(bool, playing, "playing", req)
 class SetPlaying final : public ClientToServerMessage {
 public:
-    static constexpr const char* wireType = "set_playing";
-
-    struct Fields {
-        bool playing = false;
-    };
-
-    explicit SetPlaying(Fields fields);
-
-    std::string_view type() const override { return wireType; }
-    const Fields& fields() const { return m_fields; }
-    bool playing() const { return m_fields.playing; }
-
-protected:
-    void writeFields(Json& json) const override;
-
-private:
-    Fields m_fields;
+    FC_CLIENT_MESSAGE(SetPlaying, "set_playing", FC_SET_PLAYING_FIELDS)
 };
 
 inline constexpr char kPlaybackPlayType[] = "playback_play";
@@ -784,25 +461,11 @@ inline constexpr char kPlaybackPauseType[] = "playback_pause";
 using PlaybackPause = KeylessMessage<kPlaybackPauseType>;
 
 // Asks the master device to seek.
+#define FC_PLAYBACK_SEEK_FIELDS(F) \
+    F(std::int64_t, positionMs, "positionMs", req)
 class PlaybackSeek final : public ClientToServerMessage {
 public:
-    static constexpr const char* wireType = "playback_seek";
-
-    struct Fields {
-        std::int64_t positionMs = 0;
-    };
-
-    explicit PlaybackSeek(Fields fields);
-
-    std::string_view type() const override { return wireType; }
-    const Fields& fields() const { return m_fields; }
-    std::int64_t positionMs() const { return m_fields.positionMs; }
-
-protected:
-    void writeFields(Json& json) const override;
-
-private:
-    Fields m_fields;
+    FC_CLIENT_MESSAGE(PlaybackSeek, "playback_seek", FC_PLAYBACK_SEEK_FIELDS)
 };
 
 inline constexpr char kPlaybackNextType[] = "playback_next";
@@ -810,39 +473,20 @@ inline constexpr char kPlaybackNextType[] = "playback_next";
 using PlaybackNext = KeylessMessage<kPlaybackNextType>;
 
 // The master's player state, relayed by the server to the other members.
+// stalled: written only when true
+// loading: written only when true
+#define FC_PLAYBACK_STATE_PUSH_FIELDS(F) \
+    F(bool, playing, "playing", req) \
+    F(std::int64_t, positionMs, "positionMs", req) \
+    F(std::optional<std::int64_t>, durationMs, "durationMs", opt) \
+    F(std::optional<std::string>, error, "error", opt) \
+    F(bool, stalled, "stalled", whenTrue) \
+    F(std::optional<std::string>, degraded, "degraded", opt) \
+    F(bool, loading, "loading", whenTrue) \
+    F(std::optional<std::string>, itemId, "itemId", opt)
 class PlaybackStatePush final : public ClientToServerMessage {
 public:
-    static constexpr const char* wireType = "playback_state_push";
-
-    struct Fields {
-        bool playing = false;
-        std::int64_t positionMs = 0;
-        std::optional<std::int64_t> durationMs = std::nullopt;
-        std::optional<std::string> error = std::nullopt;
-        bool stalled = false; // written only when true
-        std::optional<std::string> degraded = std::nullopt;
-        bool loading = false; // written only when true
-        std::optional<std::string> itemId = std::nullopt;
-    };
-
-    explicit PlaybackStatePush(Fields fields);
-
-    std::string_view type() const override { return wireType; }
-    const Fields& fields() const { return m_fields; }
-    bool playing() const { return m_fields.playing; }
-    std::int64_t positionMs() const { return m_fields.positionMs; }
-    const std::optional<std::int64_t>& durationMs() const { return m_fields.durationMs; }
-    const std::optional<std::string>& error() const { return m_fields.error; }
-    bool stalled() const { return m_fields.stalled; }
-    const std::optional<std::string>& degraded() const { return m_fields.degraded; }
-    bool loading() const { return m_fields.loading; }
-    const std::optional<std::string>& itemId() const { return m_fields.itemId; }
-
-protected:
-    void writeFields(Json& json) const override;
-
-private:
-    Fields m_fields;
+    FC_CLIENT_MESSAGE(PlaybackStatePush, "playback_state_push", FC_PLAYBACK_STATE_PUSH_FIELDS)
 };
 
 } // namespace fc::protocol

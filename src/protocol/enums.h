@@ -1,6 +1,7 @@
 #pragma once
 // The fifteen enumerations of the wire protocol. Each travels as the wire name of its value;
 // the enumerators carry those names, in declaration order, which is also the reader's search order.
+// Each enumerator is written once: its identifier is its wire name.
 //
 //   toJson(value)          -> wire name
 //   enumFromJson<E>(text)  -> value, or ValueError for any other text (case-sensitive)
@@ -19,113 +20,67 @@ namespace fc::protocol {
 template <class E>
 struct EnumTable; // specialised for each enumeration below
 
+// An enumeration whose enumerators are named exactly as their wire names, declared once:
+//   #define FC_SPACER_MODE_VALUES(F) F(silent) F(filler) F(clap)
+//   FC_WIRE_ENUM(SpacerMode, FC_SPACER_MODE_VALUES)
+#define FC_ENUMERATOR(value) value,
+#define FC_ENUM_WIRE_NAME(value) std::pair{Enum::value, std::string_view(#value)},
+#define FC_WIRE_ENUM(Name, VALUES)                                  \
+    enum class Name { VALUES(FC_ENUMERATOR) };                      \
+    template <>                                                     \
+    struct EnumTable<Name> {                                        \
+        using Enum = Name;                                          \
+        static constexpr std::string_view name = #Name;             \
+        static constexpr std::array values{VALUES(FC_ENUM_WIRE_NAME)}; \
+    };
+
 template <class E>
 concept WireEnum = std::is_enum_v<E> && requires { EnumTable<E>::name; EnumTable<E>::values; };
 
-enum class DeviceKind { phone, tablet, desktop };
-template <>
-struct EnumTable<DeviceKind> {
-    static constexpr std::string_view name = "DeviceKind";
-    static constexpr std::array values{std::pair{DeviceKind::phone, std::string_view("phone")}, std::pair{DeviceKind::tablet, std::string_view("tablet")}, std::pair{DeviceKind::desktop, std::string_view("desktop")}};
-};
+#define FC_DEVICE_KIND_VALUES(F) F(phone) F(tablet) F(desktop)
+FC_WIRE_ENUM(DeviceKind, FC_DEVICE_KIND_VALUES)
 
-enum class QueueAddRandomKind { folder, playlist, trackPool };
-template <>
-struct EnumTable<QueueAddRandomKind> {
-    static constexpr std::string_view name = "QueueAddRandomKind";
-    static constexpr std::array values{std::pair{QueueAddRandomKind::folder, std::string_view("folder")}, std::pair{QueueAddRandomKind::playlist, std::string_view("playlist")}, std::pair{QueueAddRandomKind::trackPool, std::string_view("trackPool")}};
-};
+#define FC_QUEUE_ADD_RANDOM_KIND_VALUES(F) F(folder) F(playlist) F(trackPool)
+FC_WIRE_ENUM(QueueAddRandomKind, FC_QUEUE_ADD_RANDOM_KIND_VALUES)
 
-enum class RandomPoolTrackSource { spotify, youtube, appleMusic };
-template <>
-struct EnumTable<RandomPoolTrackSource> {
-    static constexpr std::string_view name = "RandomPoolTrackSource";
-    static constexpr std::array values{std::pair{RandomPoolTrackSource::spotify, std::string_view("spotify")}, std::pair{RandomPoolTrackSource::youtube, std::string_view("youtube")}, std::pair{RandomPoolTrackSource::appleMusic, std::string_view("appleMusic")}};
-};
+#define FC_RANDOM_POOL_TRACK_SOURCE_VALUES(F) F(spotify) F(youtube) F(appleMusic)
+FC_WIRE_ENUM(RandomPoolTrackSource, FC_RANDOM_POOL_TRACK_SOURCE_VALUES)
 
-enum class PlaybackMode { play_one, play_all, play_all_repeat_last, repeat_one, repeat_all, random, repeat_random };
-template <>
-struct EnumTable<PlaybackMode> {
-    static constexpr std::string_view name = "PlaybackMode";
-    static constexpr std::array values{std::pair{PlaybackMode::play_one, std::string_view("play_one")}, std::pair{PlaybackMode::play_all, std::string_view("play_all")}, std::pair{PlaybackMode::play_all_repeat_last, std::string_view("play_all_repeat_last")}, std::pair{PlaybackMode::repeat_one, std::string_view("repeat_one")}, std::pair{PlaybackMode::repeat_all, std::string_view("repeat_all")}, std::pair{PlaybackMode::random, std::string_view("random")}, std::pair{PlaybackMode::repeat_random, std::string_view("repeat_random")}};
-};
+#define FC_PLAYBACK_MODE_VALUES(F) F(play_one) F(play_all) F(play_all_repeat_last) F(repeat_one) F(repeat_all) F(random) F(repeat_random)
+FC_WIRE_ENUM(PlaybackMode, FC_PLAYBACK_MODE_VALUES)
 
-enum class SpacerMode { silent, filler, clap };
-template <>
-struct EnumTable<SpacerMode> {
-    static constexpr std::string_view name = "SpacerMode";
-    static constexpr std::array values{std::pair{SpacerMode::silent, std::string_view("silent")}, std::pair{SpacerMode::filler, std::string_view("filler")}, std::pair{SpacerMode::clap, std::string_view("clap")}};
-};
+#define FC_SPACER_MODE_VALUES(F) F(silent) F(filler) F(clap)
+FC_WIRE_ENUM(SpacerMode, FC_SPACER_MODE_VALUES)
 
-enum class MemberLibraryShareLevel { none, read, write };
-template <>
-struct EnumTable<MemberLibraryShareLevel> {
-    static constexpr std::string_view name = "MemberLibraryShareLevel";
-    static constexpr std::array values{std::pair{MemberLibraryShareLevel::none, std::string_view("none")}, std::pair{MemberLibraryShareLevel::read, std::string_view("read")}, std::pair{MemberLibraryShareLevel::write, std::string_view("write")}};
-};
+#define FC_MEMBER_LIBRARY_SHARE_LEVEL_VALUES(F) F(none) F(read) F(write)
+FC_WIRE_ENUM(MemberLibraryShareLevel, FC_MEMBER_LIBRARY_SHARE_LEVEL_VALUES)
 
-enum class QueueItemKind { track, spacer };
-template <>
-struct EnumTable<QueueItemKind> {
-    static constexpr std::string_view name = "QueueItemKind";
-    static constexpr std::array values{std::pair{QueueItemKind::track, std::string_view("track")}, std::pair{QueueItemKind::spacer, std::string_view("spacer")}};
-};
+#define FC_QUEUE_ITEM_KIND_VALUES(F) F(track) F(spacer)
+FC_WIRE_ENUM(QueueItemKind, FC_QUEUE_ITEM_KIND_VALUES)
 
-enum class QueueRandomSourceKind { folder, playlist, trackPool };
-template <>
-struct EnumTable<QueueRandomSourceKind> {
-    static constexpr std::string_view name = "QueueRandomSourceKind";
-    static constexpr std::array values{std::pair{QueueRandomSourceKind::folder, std::string_view("folder")}, std::pair{QueueRandomSourceKind::playlist, std::string_view("playlist")}, std::pair{QueueRandomSourceKind::trackPool, std::string_view("trackPool")}};
-};
+#define FC_QUEUE_RANDOM_SOURCE_KIND_VALUES(F) F(folder) F(playlist) F(trackPool)
+FC_WIRE_ENUM(QueueRandomSourceKind, FC_QUEUE_RANDOM_SOURCE_KIND_VALUES)
 
-enum class PresenceEventKind { joined, left };
-template <>
-struct EnumTable<PresenceEventKind> {
-    static constexpr std::string_view name = "PresenceEventKind";
-    static constexpr std::array values{std::pair{PresenceEventKind::joined, std::string_view("joined")}, std::pair{PresenceEventKind::left, std::string_view("left")}};
-};
+#define FC_PRESENCE_EVENT_KIND_VALUES(F) F(joined) F(left)
+FC_WIRE_ENUM(PresenceEventKind, FC_PRESENCE_EVENT_KIND_VALUES)
 
-enum class RoomExitReason { removed, closed };
-template <>
-struct EnumTable<RoomExitReason> {
-    static constexpr std::string_view name = "RoomExitReason";
-    static constexpr std::array values{std::pair{RoomExitReason::removed, std::string_view("removed")}, std::pair{RoomExitReason::closed, std::string_view("closed")}};
-};
+#define FC_ROOM_EXIT_REASON_VALUES(F) F(removed) F(closed)
+FC_WIRE_ENUM(RoomExitReason, FC_ROOM_EXIT_REASON_VALUES)
 
-enum class FolderLockedSource { spotify };
-template <>
-struct EnumTable<FolderLockedSource> {
-    static constexpr std::string_view name = "FolderLockedSource";
-    static constexpr std::array values{std::pair{FolderLockedSource::spotify, std::string_view("spotify")}};
-};
+#define FC_FOLDER_LOCKED_SOURCE_VALUES(F) F(spotify)
+FC_WIRE_ENUM(FolderLockedSource, FC_FOLDER_LOCKED_SOURCE_VALUES)
 
-enum class FolderSyncState { ok, syncing, error, unavailable };
-template <>
-struct EnumTable<FolderSyncState> {
-    static constexpr std::string_view name = "FolderSyncState";
-    static constexpr std::array values{std::pair{FolderSyncState::ok, std::string_view("ok")}, std::pair{FolderSyncState::syncing, std::string_view("syncing")}, std::pair{FolderSyncState::error, std::string_view("error")}, std::pair{FolderSyncState::unavailable, std::string_view("unavailable")}};
-};
+#define FC_FOLDER_SYNC_STATE_VALUES(F) F(ok) F(syncing) F(error) F(unavailable)
+FC_WIRE_ENUM(FolderSyncState, FC_FOLDER_SYNC_STATE_VALUES)
 
-enum class FolderArtAi { pending, failed, off };
-template <>
-struct EnumTable<FolderArtAi> {
-    static constexpr std::string_view name = "FolderArtAi";
-    static constexpr std::array values{std::pair{FolderArtAi::pending, std::string_view("pending")}, std::pair{FolderArtAi::failed, std::string_view("failed")}, std::pair{FolderArtAi::off, std::string_view("off")}};
-};
+#define FC_FOLDER_ART_AI_VALUES(F) F(pending) F(failed) F(off)
+FC_WIRE_ENUM(FolderArtAi, FC_FOLDER_ART_AI_VALUES)
 
-enum class LinkedAccountPlatform { spotify, youtube, appleMusic };
-template <>
-struct EnumTable<LinkedAccountPlatform> {
-    static constexpr std::string_view name = "LinkedAccountPlatform";
-    static constexpr std::array values{std::pair{LinkedAccountPlatform::spotify, std::string_view("spotify")}, std::pair{LinkedAccountPlatform::youtube, std::string_view("youtube")}, std::pair{LinkedAccountPlatform::appleMusic, std::string_view("appleMusic")}};
-};
+#define FC_LINKED_ACCOUNT_PLATFORM_VALUES(F) F(spotify) F(youtube) F(appleMusic)
+FC_WIRE_ENUM(LinkedAccountPlatform, FC_LINKED_ACCOUNT_PLATFORM_VALUES)
 
-enum class PlaybackCommandKind { play, pause, seek, next };
-template <>
-struct EnumTable<PlaybackCommandKind> {
-    static constexpr std::string_view name = "PlaybackCommandKind";
-    static constexpr std::array values{std::pair{PlaybackCommandKind::play, std::string_view("play")}, std::pair{PlaybackCommandKind::pause, std::string_view("pause")}, std::pair{PlaybackCommandKind::seek, std::string_view("seek")}, std::pair{PlaybackCommandKind::next, std::string_view("next")}};
-};
+#define FC_PLAYBACK_COMMAND_KIND_VALUES(F) F(play) F(pause) F(seek) F(next)
+FC_WIRE_ENUM(PlaybackCommandKind, FC_PLAYBACK_COMMAND_KIND_VALUES)
 
 [[noreturn]] void throwUnknownEnum(std::string_view enumName, std::string_view text);
 

@@ -1,91 +1,246 @@
 #include "protocol/json_fields.h"
 
-#include <limits>
+#include "protocol/field_reader.h"
+
+#include <memory>
+#include <unordered_map>
 
 namespace fc::protocol::field {
 
 namespace {
+
+// The library's syntax error texts are kept up to this length: long enough for the position and
+// the reason, too short for a hostile value.
+constexpr std::size_t kSyntaxErrorBytes = 200;
 
 std::string quoted(std::string_view key)
 {
     return "\"" + std::string(key) + "\"";
 }
 
-const Json& present(const Json& object, std::string_view key, std::string_view expected)
-{
-    const Json* value = find(object, key);
-    if (!value)
-        failMissing(key, expected);
-    return *value;
-}
+// Appends a member to an object being built, keeping the first place and the last value of a
+// repeated key. Objects are read in linear time: a hash index is built only for larger objects.
+class ObjectBuilder {
+public:
+    explicit ObjectBuilder(Json::object_t& object)
+        : m_members(object)
+    {
+    }
 
-std::int64_t asInt(const Json& value, std::string_view key)
-{
-    if (value.is_number_integer()) {
-        if (value.is_number_unsigned()) {
-            const auto unsignedValue = value.get<std::uint64_t>();
-            if (unsignedValue > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-                throw TypeError("Key " + quoted(key) + " is outside the 64-bit integer range");
-            return static_cast<std::int64_t>(unsignedValue);
+    Json* add(std::string_view key, Json value)
+    {
+        if (m_members.size() < kLinearLimit) {
+            for (auto& member : m_members) {
+                if (member.first == key) {
+                    member.second = std::move(value);
+                    return &member.second;
+                }
+            }
+        } else {
+            if (m_index.empty()) {
+                for (std::size_t i = 0; i < m_members.size(); ++i)
+                    m_index.emplace(m_members[i].first, i);
+            }
+            const auto found = m_index.find(std::string(key));
+            if (found != m_index.end()) {
+                m_members[found->second].second = std::move(value);
+                return &m_members[found->second].second;
+            }
         }
-        return value.get<std::int64_t>();
+        m_members.emplace_back(std::string(key), std::move(value));
+        if (!m_index.empty())
+            m_index.emplace(m_members.back().first, m_members.size() - 1);
+        return &m_members.back().second;
     }
-    failType(key, "an integer");
-}
 
-double asReal(const Json& value, std::string_view key)
-{
-    if (!value.is_number())
-        failType(key, "a number");
-    return value.get<double>();
-}
+private:
+    static constexpr std::size_t kLinearLimit = 16;
+    Json::object_t::Container& m_members;
+    // Key -> place in m_members, built once the object outgrows a linear search.
+    std::unordered_map<std::string, std::size_t> m_index;
+};
 
-std::string asText(const Json& value, std::string_view key)
-{
-    if (!value.is_string())
-        failType(key, "a string");
-    return value.get<std::string>();
-}
-
-bool asFlag(const Json& value, std::string_view key)
-{
-    if (!value.is_boolean())
-        failType(key, "a boolean");
-    return value.get<bool>();
-}
-
-std::vector<std::string> asTextList(const Json& value, std::string_view key)
-{
-    if (!value.is_array())
-        failType(key, "an array");
-    std::vector<std::string> out;
-    out.reserve(value.size());
-    for (const Json& element : value) {
-        if (!element.is_string())
-            failType(key, "an array of strings");
-        out.push_back(element.get<std::string>());
+// Builds ordered JSON from the library's tokenizer (an event parser, not recursive) with the
+// incoming-frame reader's rules: values deeper than kMaxDepth and integers beyond 64 bits fail
+// (the library would turn the latter into reals; the frame reader refuses them, and both readers
+// must agree), and objects are built in linear time with the last value of a repeated key kept at
+// its first place, as the library's own builder does in quadratic time.
+class BoundedBuilder {
+public:
+    explicit BoundedBuilder(Json& root)
+        : m_root(root)
+    {
     }
-    return out;
+
+    bool null() { return add(nullptr) != nullptr; }
+    bool boolean(bool v) { return add(v) != nullptr; }
+    bool number_integer(Json::number_integer_t v) { return add(v) != nullptr; }
+    bool number_unsigned(Json::number_unsigned_t v) { return add(v) != nullptr; }
+    bool number_float(Json::number_float_t v, const Json::string_t& lexeme)
+    {
+        if (lexeme.find_first_of(".eE") == std::string::npos)
+            throw TypeError("Invalid JSON: integer outside the 64-bit range: " + clip(lexeme));
+        return add(v) != nullptr;
+    }
+    bool string(Json::string_t& v) { return add(std::move(v)) != nullptr; }
+    bool binary(Json::binary_t&) { return false; }
+    bool start_object(std::size_t)
+    {
+        Json* object = add(Json::object());
+        m_open.push_back({object, std::make_unique<ObjectBuilder>(object->get_ref<Json::object_t&>()), {}});
+        return true;
+    }
+    bool key(Json::string_t& key)
+    {
+        m_open.back().key = std::move(key);
+        return true;
+    }
+    bool end_object()
+    {
+        m_open.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t)
+    {
+        m_open.push_back({add(Json::array()), nullptr, {}});
+        return true;
+    }
+    bool end_array()
+    {
+        m_open.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error)
+    {
+        throw TypeError("Invalid JSON: " + clip(error.what(), kSyntaxErrorBytes));
+    }
+
+private:
+    struct Open {
+        Json* value;
+        std::unique_ptr<ObjectBuilder> members; // objects only
+        std::string key;                        // the key of the member being read
+    };
+
+    // Places a value at the current level; fails when it would sit deeper than kMaxDepth.
+    Json* add(Json value)
+    {
+        if (m_open.size() + 1 > kMaxDepth)
+            throw TypeError("Invalid JSON: nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        if (m_open.empty()) {
+            m_root = std::move(value);
+            return &m_root;
+        }
+        Open& parent = m_open.back();
+        if (parent.members)
+            return parent.members->add(parent.key, std::move(value));
+        auto& elements = parent.value->get_ref<Json::array_t&>();
+        elements.push_back(std::move(value));
+        return &elements.back();
+    }
+
+    Json& m_root;
+    // The containers being read, outermost first. A parent is not changed while a child is open,
+    // so these pointers stay valid.
+    std::vector<Open> m_open;
+};
+
+// A missing key reads as absent; `object` must be an object.
+JsonView lookup(const Json& object, std::string_view key)
+{
+    if (!object.is_object())
+        throw TypeError("Expected a JSON object when reading " + quoted(key));
+    return JsonView(object).find(key);
 }
 
-// The value under key read by `read`, or none when the key is missing or null.
 template <class T>
-std::optional<T> optionalValue(const Json& object, std::string_view key, T (*read)(const Json&, std::string_view))
+T required(const Json& object, std::string_view key)
 {
-    const Json* value = find(object, key);
-    if (!value)
-        return std::nullopt;
-    return read(*value, key);
+    return readField<T, Rule::required>(lookup(object, key), key);
+}
+
+template <class T>
+std::optional<T> optional(const Json& object, std::string_view key)
+{
+    return readField<std::optional<T>, Rule::optional>(lookup(object, key), key);
 }
 
 } // namespace
 
+std::string clip(std::string_view text, std::size_t limit)
+{
+    if (text.size() <= limit)
+        return std::string(text);
+    std::size_t end = limit;
+    // Back up to the start of a UTF-8 character.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return std::string(text.substr(0, end)) + "\u2026";
+}
+
+void failOutOfRange(std::string_view key)
+{
+    throw TypeError("Key " + quoted(key) + " is outside the 64-bit integer range");
+}
+
+void failUnknownKindText(std::string_view what, std::string_view key, std::string_view shown)
+{
+    throw FormatError("Unknown " + std::string(what) + " " + std::string(key) + ": " + std::string(shown));
+}
+
+Json DomView::toJson() const
+{
+    using simdjson::dom::element_type;
+    switch (type()) {
+    case element_type::ARRAY: {
+        Json out = Json::array();
+        auto& elements = out.get_ref<Json::array_t&>();
+        elements.reserve(size());
+        forEachElement([&](const DomView& element) { elements.push_back(element.toJson()); });
+        return out;
+    }
+    case element_type::OBJECT: {
+        Json out = Json::object();
+        ObjectBuilder builder(out.get_ref<Json::object_t&>());
+        forEachMember([&](std::string_view key, const DomView& value) { builder.add(key, value.toJson()); });
+        return out;
+    }
+    case element_type::STRING:
+        return std::string(text());
+    case element_type::INT64:
+        return m_element.get_int64().value_unsafe();
+    case element_type::UINT64:
+        return m_element.get_uint64().value_unsafe();
+    case element_type::DOUBLE:
+        return m_element.get_double().value_unsafe();
+    case element_type::BOOL:
+        return flag();
+    case element_type::NULL_VALUE:
+        break;
+    }
+    return nullptr;
+}
+
+std::string DomView::scalarText() const
+{
+    return toJson().dump();
+}
+
 Json parse(std::string_view text)
 {
+    if (text.size() > kMaxFrameBytes)
+        throw TypeError("Invalid JSON: " + std::to_string(text.size()) + " bytes, more than the limit of " +
+                        std::to_string(kMaxFrameBytes));
+    if (text.starts_with("\xEF\xBB\xBF"))
+        throw TypeError("Invalid JSON: a byte-order mark before the value");
     try {
-        return Json::parse(text);
+        Json result;
+        BoundedBuilder builder(result);
+        Json::sax_parse(text, &builder);
+        return result;
     } catch (const nlohmann::json::exception& error) {
-        throw TypeError(std::string("Invalid JSON: ") + error.what());
+        // The library's texts quote the token read last, which may be a whole hostile value.
+        throw TypeError("Invalid JSON: " + clip(error.what(), kSyntaxErrorBytes));
     }
 }
 
@@ -106,8 +261,7 @@ void failMissing(std::string_view key, std::string_view expected)
 
 void requireObject(const Json& value, std::string_view what)
 {
-    if (!value.is_object())
-        throw TypeError(std::string(what) + " must be a JSON object");
+    requireObjectView(JsonView(value), what);
 }
 
 const Json* find(const Json& object, std::string_view key)
@@ -122,80 +276,78 @@ const Json* find(const Json& object, std::string_view key)
 
 std::string requiredText(const Json& object, std::string_view key)
 {
-    return asText(present(object, key, "a string"), key);
+    return required<std::string>(object, key);
 }
 
 std::optional<std::string> optionalText(const Json& object, std::string_view key)
 {
-    return optionalValue(object, key, &asText);
+    return optional<std::string>(object, key);
 }
 
 std::int64_t requiredInt(const Json& object, std::string_view key)
 {
-    return asInt(present(object, key, "an integer"), key);
+    return required<std::int64_t>(object, key);
 }
 
 std::optional<std::int64_t> optionalInt(const Json& object, std::string_view key)
 {
-    return optionalValue(object, key, &asInt);
+    return optional<std::int64_t>(object, key);
 }
 
 double requiredReal(const Json& object, std::string_view key)
 {
-    return asReal(present(object, key, "a number"), key);
+    return required<double>(object, key);
 }
 
 std::optional<double> optionalReal(const Json& object, std::string_view key)
 {
-    return optionalValue(object, key, &asReal);
+    return optional<double>(object, key);
 }
 
 bool requiredFlag(const Json& object, std::string_view key)
 {
-    return asFlag(present(object, key, "a boolean"), key);
+    return required<bool>(object, key);
 }
 
 std::optional<bool> optionalFlag(const Json& object, std::string_view key)
 {
-    return optionalValue(object, key, &asFlag);
+    return optional<bool>(object, key);
 }
 
 std::vector<std::string> requiredTextList(const Json& object, std::string_view key)
 {
-    return asTextList(present(object, key, "an array"), key);
+    return required<std::vector<std::string>>(object, key);
 }
 
 std::optional<std::vector<std::string>> optionalTextList(const Json& object, std::string_view key)
 {
-    return optionalValue(object, key, &asTextList);
+    return optional<std::vector<std::string>>(object, key);
 }
 
 Json requiredAny(const Json& object, std::string_view key)
 {
-    return present(object, key, "a value");
+    const JsonView value = lookup(object, key);
+    if (!value.present())
+        failMissing(key, "a value");
+    return value.toJson();
 }
 
 Json requiredRawObject(const Json& object, std::string_view key)
 {
-    const Json& value = present(object, key, "an object");
-    if (!value.is_object())
-        failType(key, "an object");
-    return value;
+    return readField<Json, Rule::object>(lookup(object, key), key);
 }
 
 std::optional<std::string> kindName(const Json& object, std::string_view key)
 {
-    const Json* value = object.is_object() ? find(object, key) : nullptr;
-    if (!value || !value->is_string())
+    const auto name = kindNameView(JsonView(object), key);
+    if (!name)
         return std::nullopt;
-    return value->get<std::string>();
+    return std::string(*name);
 }
 
 void failUnknownKind(const Json& object, std::string_view what, std::string_view key)
 {
-    const Json* value = object.is_object() ? find(object, key) : nullptr;
-    const std::string shown = !value ? "null" : value->is_string() ? value->get<std::string>() : dump(*value);
-    throw FormatError("Unknown " + std::string(what) + " " + std::string(key) + ": " + shown);
+    failUnknownKindView(JsonView(object), what, key);
 }
 
 } // namespace fc::protocol::field

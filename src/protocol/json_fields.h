@@ -10,6 +10,10 @@
 //  - writers never write null: an absent optional field leaves its key out.
 //
 // Nested records are held as Ptr<T> (shared, immutable). An optional nested record is a null Ptr.
+//
+// Records declare their fields once (field_table.h); the readers behind these rules are generic
+// over the JSON tree they read (field_reader.h), so a record read from ordered JSON and the same
+// record read from an incoming frame (decode.h) pass or fail alike.
 
 #include "protocol/enums.h"
 #include "protocol/errors.h"
@@ -17,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -35,10 +40,30 @@ using Ptr = std::shared_ptr<const T>;
 template <class T>
 using PtrList = std::vector<Ptr<T>>;
 
+// The bounds of every JSON text this client reads.
+//
+// Depth: a value may sit at most 64 levels deep, the outermost value being level 1 (so 63 nested
+// containers may hold values). The deepest record the server sends nests about eight levels (frame,
+// room, queue, item, random source, pool, song, value), and opaque payloads are small patches of
+// the same records; 64 leaves ample room for growth while keeping every recursive walk shallow.
+inline constexpr std::size_t kMaxDepth = 64;
+// Size: 32 MiB. The largest regular frame is a "library_state" of a big library, about 7.7 MB for
+// 20,000 songs; four times that leaves room for longer texts and growth, while a frame that large
+// still parses in tens of milliseconds and cannot make the client hold gigabytes.
+inline constexpr std::size_t kMaxFrameBytes = std::size_t{32} << 20;
+
 namespace field {
 
-// Decodes JSON text; a syntax error becomes a TypeError so callers catch one kind.
+// Decodes JSON text; a syntax error becomes a TypeError so callers catch one kind. The same bounds
+// and number rules as the incoming-frame reader apply: text longer than kMaxFrameBytes, values
+// deeper than kMaxDepth, integers beyond 64 bits and a leading byte-order mark all fail.
 Json parse(std::string_view text);
+// Longest excerpt of a value quoted in an error text, in bytes, before the "…": an error never
+// carries a whole hostile value.
+inline constexpr std::size_t kExcerptBytes = 40;
+// At most `limit` bytes of `text` (cut on a character boundary), followed by "…" when cut.
+std::string clip(std::string_view text, std::size_t limit = kExcerptBytes);
+
 // Encodes to compact JSON text, keys in insertion order.
 std::string dump(const Json& value);
 
@@ -71,7 +96,8 @@ Json requiredRawObject(const Json& object, std::string_view key);
 // it is missing, null or any other value, or when `object` is no object.
 std::optional<std::string> kindName(const Json& object, std::string_view key);
 // Fails with FormatError "Unknown <what> <key>: <value>", the discriminator shown as its text when it
-// is a string, as "null" when missing or null, and as its JSON text otherwise (5, true).
+// is a string, as "null" when missing or null, and as its JSON text otherwise (5, true), clipped to
+// a short excerpt.
 [[noreturn]] void failUnknownKind(const Json& object, std::string_view what, std::string_view key);
 
 template <class E>

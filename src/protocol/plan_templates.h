@@ -4,7 +4,7 @@
 // slot sources that say where a dance's song comes from.
 
 #include "protocol/enums.h"
-#include "protocol/json_fields.h"
+#include "protocol/field_table.h"
 
 #include <cstdint>
 #include <optional>
@@ -21,6 +21,8 @@ public:
     // Picks the kind by "kind" ("track", "folder", "playlist", compared in that order); any other
     // value, a missing key or a null fails with FormatError "Unknown RoundSlotSource kind: <value>".
     static Ptr<RoundSlotSource> fromJson(const Json& json);
+    static Ptr<RoundSlotSource> fromView(const field::JsonView& value);
+    static Ptr<RoundSlotSource> fromView(const field::DomView& value);
     virtual Json toJson() const = 0;
 
 protected:
@@ -32,294 +34,146 @@ protected:
 };
 
 // One particular song.
+#define FC_ROUND_SLOT_SOURCE_TRACK_FIELDS(F) \
+    F(std::string, trackId, "trackId", req)
 class RoundSlotSourceTrack final : public RoundSlotSource {
 public:
     static constexpr const char* wireKind = "track";
 
-    struct Fields {
-        std::string trackId = {};
-    };
-
-    explicit RoundSlotSourceTrack(Fields fields);
-    // Reads the kind's own key only; "kind" was already checked by the dispatch.
-    static RoundSlotSourceTrack fromJson(const Json& json);
-    Json toJson() const override;
-
-    const Fields& fields() const { return m_fields; }
-    const std::string& trackId() const { return m_fields.trackId; }
-
-private:
-    Fields m_fields;
+    // The readers read the kind's own key only; "kind" was already checked by the dispatch.
+    FC_RECORD_WITH(RoundSlotSourceTrack, FC_ROUND_SLOT_SOURCE_TRACK_FIELDS, override)
 };
 
 // A song drawn from a library folder, or from the whole library when no folder is named.
+#define FC_ROUND_SLOT_SOURCE_FOLDER_FIELDS(F) \
+    F(std::optional<std::string>, folderId, "folderId", opt)
 class RoundSlotSourceFolder final : public RoundSlotSource {
 public:
     static constexpr const char* wireKind = "folder";
 
-    struct Fields {
-        std::optional<std::string> folderId = std::nullopt;
-    };
-
-    explicit RoundSlotSourceFolder(Fields fields);
-    static RoundSlotSourceFolder fromJson(const Json& json);
-    Json toJson() const override;
-
-    const Fields& fields() const { return m_fields; }
-    const std::optional<std::string>& folderId() const { return m_fields.folderId; }
-
-private:
-    Fields m_fields;
+    FC_RECORD_WITH(RoundSlotSourceFolder, FC_ROUND_SLOT_SOURCE_FOLDER_FIELDS, override)
 };
 
 // A song drawn from a playlist.
+#define FC_ROUND_SLOT_SOURCE_PLAYLIST_FIELDS(F) \
+    F(std::string, playlistId, "playlistId", req)
 class RoundSlotSourcePlaylist final : public RoundSlotSource {
 public:
     static constexpr const char* wireKind = "playlist";
 
-    struct Fields {
-        std::string playlistId = {};
-    };
-
-    explicit RoundSlotSourcePlaylist(Fields fields);
-    static RoundSlotSourcePlaylist fromJson(const Json& json);
-    Json toJson() const override;
-
-    const Fields& fields() const { return m_fields; }
-    const std::string& playlistId() const { return m_fields.playlistId; }
-
-private:
-    Fields m_fields;
+    FC_RECORD_WITH(RoundSlotSourcePlaylist, FC_ROUND_SLOT_SOURCE_PLAYLIST_FIELDS, override)
 };
 
 // One dance of a round.
+// breakAfterMs: 0: no break after this dance
+#define FC_ROUND_SLOT_FIELDS(F) \
+    F(std::string, id, "id", req) \
+    F(std::string, templateId, "templateId", req) \
+    F(double, position, "position", req) \
+    F(std::string, label, "label", req) \
+    F(std::optional<std::int64_t>, durationMs, "durationMs", opt) \
+    F(std::int64_t, breakAfterMs, "breakAfterMs", req) \
+    F(std::optional<std::int64_t>, fadeDurationMs, "fadeDurationMs", opt) \
+    F(std::optional<double>, targetBpm, "targetBpm", opt) \
+    F(Ptr<RoundSlotSource>, source, "source", req) \
+    F(std::int64_t, createdAt, "createdAt", req)
 class RoundSlot {
 public:
-    struct Fields {
-        std::string id = {};
-        std::string templateId = {};
-        double position = 0.0;
-        std::string label = {};
-        std::optional<std::int64_t> durationMs = std::nullopt;
-        std::int64_t breakAfterMs = 0; // 0: no break after this dance
-        std::optional<std::int64_t> fadeDurationMs = std::nullopt;
-        std::optional<double> targetBpm = std::nullopt;
-        Ptr<RoundSlotSource> source = nullptr;
-        std::int64_t createdAt = 0;
-    };
-
-    explicit RoundSlot(Fields fields);
-    static RoundSlot fromJson(const Json& json);
-    Json toJson() const;
-
-    const Fields& fields() const { return m_fields; }
-    const std::string& id() const { return m_fields.id; }
-    const std::string& templateId() const { return m_fields.templateId; }
-    double position() const { return m_fields.position; }
-    const std::string& label() const { return m_fields.label; }
-    const std::optional<std::int64_t>& durationMs() const { return m_fields.durationMs; }
-    std::int64_t breakAfterMs() const { return m_fields.breakAfterMs; }
-    const std::optional<std::int64_t>& fadeDurationMs() const { return m_fields.fadeDurationMs; }
-    const std::optional<double>& targetBpm() const { return m_fields.targetBpm; }
-    const Ptr<RoundSlotSource>& source() const { return m_fields.source; }
-    std::int64_t createdAt() const { return m_fields.createdAt; }
-
-private:
-    Fields m_fields;
+    FC_RECORD(RoundSlot, FC_ROUND_SLOT_FIELDS)
 };
 
 // A saved round: an ordered list of dances with the round's fade and break settings.
 // The dances travel under "slots"; in code they are slotList, since Qt defines `slots` as a macro.
+#define FC_ROUND_TEMPLATE_FIELDS(F) \
+    F(std::string, id, "id", req) \
+    F(std::string, userId, "userId", req) \
+    F(std::string, name, "name", req) \
+    F(double, sortOrder, "sortOrder", req) \
+    F(std::optional<std::int64_t>, fadeStartAtMs, "fadeStartAtMs", opt) \
+    F(std::optional<std::int64_t>, fadeDurationMs, "fadeDurationMs", opt) \
+    F(std::optional<std::int64_t>, defaultBreakMs, "defaultBreakMs", opt) \
+    F(std::optional<std::string>, defaultBreakFillerTrackId, "defaultBreakFillerTrackId", opt) \
+    F(std::optional<std::string>, defaultBreakFillerPlaylistId, "defaultBreakFillerPlaylistId", opt) \
+    F(std::optional<std::string>, defaultBreakFillerFolderId, "defaultBreakFillerFolderId", opt) \
+    F(std::optional<bool>, defaultBreakFillerSameSong, "defaultBreakFillerSameSong", opt) \
+    F(std::optional<std::int64_t>, defaultBreakFillerVolumePercent, "defaultBreakFillerVolumePercent", opt) \
+    F(std::optional<SpacerMode>, defaultBreakMode, "defaultBreakMode", opt) \
+    F(std::optional<std::int64_t>, defaultBreakBeeps, "defaultBreakBeeps", opt) \
+    F(PtrList<RoundSlot>, slotList, "slots", req) \
+    F(std::int64_t, createdAt, "createdAt", req) \
+    F(std::int64_t, updatedAt, "updatedAt", req)
 class RoundTemplate {
 public:
-    struct Fields {
-        std::string id = {};
-        std::string userId = {};
-        std::string name = {};
-        double sortOrder = 0.0;
-        std::optional<std::int64_t> fadeStartAtMs = std::nullopt;
-        std::optional<std::int64_t> fadeDurationMs = std::nullopt;
-        std::optional<std::int64_t> defaultBreakMs = std::nullopt;
-        std::optional<std::string> defaultBreakFillerTrackId = std::nullopt;
-        std::optional<std::string> defaultBreakFillerPlaylistId = std::nullopt;
-        std::optional<std::string> defaultBreakFillerFolderId = std::nullopt;
-        std::optional<bool> defaultBreakFillerSameSong = std::nullopt;
-        std::optional<std::int64_t> defaultBreakFillerVolumePercent = std::nullopt;
-        std::optional<SpacerMode> defaultBreakMode = std::nullopt;
-        std::optional<std::int64_t> defaultBreakBeeps = std::nullopt;
-        PtrList<RoundSlot> slotList = {};
-        std::int64_t createdAt = 0;
-        std::int64_t updatedAt = 0;
-    };
-
-    explicit RoundTemplate(Fields fields);
-    static RoundTemplate fromJson(const Json& json);
-    Json toJson() const;
-
-    const Fields& fields() const { return m_fields; }
-    const std::string& id() const { return m_fields.id; }
-    const std::string& userId() const { return m_fields.userId; }
-    const std::string& name() const { return m_fields.name; }
-    double sortOrder() const { return m_fields.sortOrder; }
-    const std::optional<std::int64_t>& fadeStartAtMs() const { return m_fields.fadeStartAtMs; }
-    const std::optional<std::int64_t>& fadeDurationMs() const { return m_fields.fadeDurationMs; }
-    const std::optional<std::int64_t>& defaultBreakMs() const { return m_fields.defaultBreakMs; }
-    const std::optional<std::string>& defaultBreakFillerTrackId() const { return m_fields.defaultBreakFillerTrackId; }
-    const std::optional<std::string>& defaultBreakFillerPlaylistId() const { return m_fields.defaultBreakFillerPlaylistId; }
-    const std::optional<std::string>& defaultBreakFillerFolderId() const { return m_fields.defaultBreakFillerFolderId; }
-    const std::optional<bool>& defaultBreakFillerSameSong() const { return m_fields.defaultBreakFillerSameSong; }
-    const std::optional<std::int64_t>& defaultBreakFillerVolumePercent() const { return m_fields.defaultBreakFillerVolumePercent; }
-    const std::optional<SpacerMode>& defaultBreakMode() const { return m_fields.defaultBreakMode; }
-    const std::optional<std::int64_t>& defaultBreakBeeps() const { return m_fields.defaultBreakBeeps; }
-    const PtrList<RoundSlot>& slotList() const { return m_fields.slotList; }
-    std::int64_t createdAt() const { return m_fields.createdAt; }
-    std::int64_t updatedAt() const { return m_fields.updatedAt; }
-
-private:
-    Fields m_fields;
+    FC_RECORD(RoundTemplate, FC_ROUND_TEMPLATE_FIELDS)
 };
 
 // One round's place in a heat. Every optional field overrides the round's own setting of the
 // same name for this heat.
+#define FC_HEAT_ROUND_REF_FIELDS(F) \
+    F(std::string, id, "id", req) \
+    F(std::string, heatId, "heatId", req) \
+    F(double, position, "position", req) \
+    F(std::string, roundTemplateId, "roundTemplateId", req) \
+    F(std::optional<std::int64_t>, fadeDurationMs, "fadeDurationMs", opt) \
+    F(std::optional<std::int64_t>, defaultBreakMs, "defaultBreakMs", opt) \
+    F(std::optional<std::string>, defaultBreakFillerTrackId, "defaultBreakFillerTrackId", opt) \
+    F(std::optional<std::string>, defaultBreakFillerPlaylistId, "defaultBreakFillerPlaylistId", opt) \
+    F(std::optional<std::string>, defaultBreakFillerFolderId, "defaultBreakFillerFolderId", opt) \
+    F(std::optional<bool>, defaultBreakFillerSameSong, "defaultBreakFillerSameSong", opt) \
+    F(std::optional<std::int64_t>, defaultBreakFillerVolumePercent, "defaultBreakFillerVolumePercent", opt) \
+    F(std::optional<SpacerMode>, defaultBreakMode, "defaultBreakMode", opt) \
+    F(std::optional<std::int64_t>, defaultBreakBeeps, "defaultBreakBeeps", opt)
 class HeatRoundRef {
 public:
-    struct Fields {
-        std::string id = {};
-        std::string heatId = {};
-        double position = 0.0;
-        std::string roundTemplateId = {};
-        std::optional<std::int64_t> fadeDurationMs = std::nullopt;
-        std::optional<std::int64_t> defaultBreakMs = std::nullopt;
-        std::optional<std::string> defaultBreakFillerTrackId = std::nullopt;
-        std::optional<std::string> defaultBreakFillerPlaylistId = std::nullopt;
-        std::optional<std::string> defaultBreakFillerFolderId = std::nullopt;
-        std::optional<bool> defaultBreakFillerSameSong = std::nullopt;
-        std::optional<std::int64_t> defaultBreakFillerVolumePercent = std::nullopt;
-        std::optional<SpacerMode> defaultBreakMode = std::nullopt;
-        std::optional<std::int64_t> defaultBreakBeeps = std::nullopt;
-    };
-
-    explicit HeatRoundRef(Fields fields);
-    static HeatRoundRef fromJson(const Json& json);
-    Json toJson() const;
-
-    const Fields& fields() const { return m_fields; }
-    const std::string& id() const { return m_fields.id; }
-    const std::string& heatId() const { return m_fields.heatId; }
-    double position() const { return m_fields.position; }
-    const std::string& roundTemplateId() const { return m_fields.roundTemplateId; }
-    const std::optional<std::int64_t>& fadeDurationMs() const { return m_fields.fadeDurationMs; }
-    const std::optional<std::int64_t>& defaultBreakMs() const { return m_fields.defaultBreakMs; }
-    const std::optional<std::string>& defaultBreakFillerTrackId() const { return m_fields.defaultBreakFillerTrackId; }
-    const std::optional<std::string>& defaultBreakFillerPlaylistId() const { return m_fields.defaultBreakFillerPlaylistId; }
-    const std::optional<std::string>& defaultBreakFillerFolderId() const { return m_fields.defaultBreakFillerFolderId; }
-    const std::optional<bool>& defaultBreakFillerSameSong() const { return m_fields.defaultBreakFillerSameSong; }
-    const std::optional<std::int64_t>& defaultBreakFillerVolumePercent() const { return m_fields.defaultBreakFillerVolumePercent; }
-    const std::optional<SpacerMode>& defaultBreakMode() const { return m_fields.defaultBreakMode; }
-    const std::optional<std::int64_t>& defaultBreakBeeps() const { return m_fields.defaultBreakBeeps; }
-
-private:
-    Fields m_fields;
+    FC_RECORD(HeatRoundRef, FC_HEAT_ROUND_REF_FIELDS)
 };
 
 // A saved heat: an ordered list of round references.
+#define FC_HEAT_TEMPLATE_FIELDS(F) \
+    F(std::string, id, "id", req) \
+    F(std::string, userId, "userId", req) \
+    F(std::string, name, "name", req) \
+    F(double, sortOrder, "sortOrder", req) \
+    F(PtrList<HeatRoundRef>, rounds, "rounds", req) \
+    F(std::int64_t, createdAt, "createdAt", req) \
+    F(std::int64_t, updatedAt, "updatedAt", req)
 class HeatTemplate {
 public:
-    struct Fields {
-        std::string id = {};
-        std::string userId = {};
-        std::string name = {};
-        double sortOrder = 0.0;
-        PtrList<HeatRoundRef> rounds = {};
-        std::int64_t createdAt = 0;
-        std::int64_t updatedAt = 0;
-    };
-
-    explicit HeatTemplate(Fields fields);
-    static HeatTemplate fromJson(const Json& json);
-    Json toJson() const;
-
-    const Fields& fields() const { return m_fields; }
-    const std::string& id() const { return m_fields.id; }
-    const std::string& userId() const { return m_fields.userId; }
-    const std::string& name() const { return m_fields.name; }
-    double sortOrder() const { return m_fields.sortOrder; }
-    const PtrList<HeatRoundRef>& rounds() const { return m_fields.rounds; }
-    std::int64_t createdAt() const { return m_fields.createdAt; }
-    std::int64_t updatedAt() const { return m_fields.updatedAt; }
-
-private:
-    Fields m_fields;
+    FC_RECORD(HeatTemplate, FC_HEAT_TEMPLATE_FIELDS)
 };
 
 // One dance of a social.
+// weight: absent counts as 1
+#define FC_SOCIAL_SLOT_FIELDS(F) \
+    F(std::string, id, "id", req) \
+    F(std::string, templateId, "templateId", req) \
+    F(double, position, "position", req) \
+    F(std::string, label, "label", req) \
+    F(std::optional<std::int64_t>, weight, "weight", opt) \
+    F(std::optional<std::int64_t>, durationMs, "durationMs", opt) \
+    F(std::optional<std::int64_t>, fadeDurationMs, "fadeDurationMs", opt) \
+    F(std::optional<double>, targetBpm, "targetBpm", opt) \
+    F(Ptr<RoundSlotSource>, source, "source", req) \
+    F(std::int64_t, createdAt, "createdAt", req)
 class SocialSlot {
 public:
-    struct Fields {
-        std::string id = {};
-        std::string templateId = {};
-        double position = 0.0;
-        std::string label = {};
-        std::optional<std::int64_t> weight = std::nullopt; // absent counts as 1
-        std::optional<std::int64_t> durationMs = std::nullopt;
-        std::optional<std::int64_t> fadeDurationMs = std::nullopt;
-        std::optional<double> targetBpm = std::nullopt;
-        Ptr<RoundSlotSource> source = nullptr;
-        std::int64_t createdAt = 0;
-    };
-
-    explicit SocialSlot(Fields fields);
-    static SocialSlot fromJson(const Json& json);
-    Json toJson() const;
-
-    const Fields& fields() const { return m_fields; }
-    const std::string& id() const { return m_fields.id; }
-    const std::string& templateId() const { return m_fields.templateId; }
-    double position() const { return m_fields.position; }
-    const std::string& label() const { return m_fields.label; }
-    const std::optional<std::int64_t>& weight() const { return m_fields.weight; }
-    const std::optional<std::int64_t>& durationMs() const { return m_fields.durationMs; }
-    const std::optional<std::int64_t>& fadeDurationMs() const { return m_fields.fadeDurationMs; }
-    const std::optional<double>& targetBpm() const { return m_fields.targetBpm; }
-    const Ptr<RoundSlotSource>& source() const { return m_fields.source; }
-    std::int64_t createdAt() const { return m_fields.createdAt; }
-
-private:
-    Fields m_fields;
+    FC_RECORD(SocialSlot, FC_SOCIAL_SLOT_FIELDS)
 };
 
 // A saved social: weighted dances that are mixed continuously.
+#define FC_SOCIAL_TEMPLATE_FIELDS(F) \
+    F(std::string, id, "id", req) \
+    F(std::string, userId, "userId", req) \
+    F(std::string, name, "name", req) \
+    F(double, sortOrder, "sortOrder", req) \
+    F(std::optional<std::int64_t>, defaultDurationMs, "defaultDurationMs", opt) \
+    F(std::optional<std::int64_t>, fadeDurationMs, "fadeDurationMs", opt) \
+    F(PtrList<SocialSlot>, slotList, "slots", req) \
+    F(std::int64_t, createdAt, "createdAt", req) \
+    F(std::int64_t, updatedAt, "updatedAt", req)
 class SocialTemplate {
 public:
-    struct Fields {
-        std::string id = {};
-        std::string userId = {};
-        std::string name = {};
-        double sortOrder = 0.0;
-        std::optional<std::int64_t> defaultDurationMs = std::nullopt;
-        std::optional<std::int64_t> fadeDurationMs = std::nullopt;
-        PtrList<SocialSlot> slotList = {};
-        std::int64_t createdAt = 0;
-        std::int64_t updatedAt = 0;
-    };
-
-    explicit SocialTemplate(Fields fields);
-    static SocialTemplate fromJson(const Json& json);
-    Json toJson() const;
-
-    const Fields& fields() const { return m_fields; }
-    const std::string& id() const { return m_fields.id; }
-    const std::string& userId() const { return m_fields.userId; }
-    const std::string& name() const { return m_fields.name; }
-    double sortOrder() const { return m_fields.sortOrder; }
-    const std::optional<std::int64_t>& defaultDurationMs() const { return m_fields.defaultDurationMs; }
-    const std::optional<std::int64_t>& fadeDurationMs() const { return m_fields.fadeDurationMs; }
-    const PtrList<SocialSlot>& slotList() const { return m_fields.slotList; }
-    std::int64_t createdAt() const { return m_fields.createdAt; }
-    std::int64_t updatedAt() const { return m_fields.updatedAt; }
-
-private:
-    Fields m_fields;
+    FC_RECORD(SocialTemplate, FC_SOCIAL_TEMPLATE_FIELDS)
 };
 
 } // namespace fc::protocol

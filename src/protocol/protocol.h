@@ -9,4 +9,5 @@
 #include "protocol/plan_templates.h"
 #include "protocol/playback_relay.h"
 #include "protocol/client_messages.h"
+#include "protocol/decode.h"
 #include "protocol/server_messages.h"

@@ -6,7 +6,7 @@
 // writer puts it first. `Track` carries the accessors of the keys all kinds share, so code that
 // only reads a song never needs to know its kind.
 
-#include "protocol/json_fields.h"
+#include "protocol/field_table.h"
 
 #include <cstdint>
 #include <optional>
@@ -18,6 +18,28 @@ namespace fc::protocol {
 
 // ---- songs ------------------------------------------------------------------------------------
 
+// The keys every song kind shares, in written order; each kind's own keys come between the two
+// parts, after "sortOrder".
+#define FC_TRACK_HEAD_FIELDS(F)                                    \
+    F(std::string, id, "id", req)                                  \
+    F(std::string, userId, "userId", req)                          \
+    F(std::optional<std::string>, folderId, "folderId", opt)       \
+    F(double, sortOrder, "sortOrder", req)
+#define FC_TRACK_TAIL_FIELDS(F)                                    \
+    F(std::string, title, "title", req)                            \
+    F(std::optional<std::string>, artist, "artist", opt)           \
+    F(std::optional<std::int64_t>, durationMs, "durationMs", opt)  \
+    F(std::optional<double>, detectedBpm, "detectedBpm", opt)      \
+    F(std::optional<double>, manualBpm, "manualBpm", opt)          \
+    F(std::optional<double>, targetBpm, "targetBpm", opt)          \
+    F(std::optional<std::string>, coverUrl, "coverUrl", opt)       \
+    F(std::int64_t, createdAt, "createdAt", req)
+#define FC_TRACK_SHARED_FIELDS(F) FC_TRACK_HEAD_FIELDS(F) FC_TRACK_TAIL_FIELDS(F)
+
+#define FC_TRACK_VIRTUAL_GETTER(type, name, key, rule) virtual ::fc::protocol::field::Get<type> name() const = 0;
+#define FC_TRACK_FINAL_GETTER(type, name, key, rule) \
+    ::fc::protocol::field::Get<type> name() const final { return m_fields.name; }
+
 class Track {
 public:
     virtual ~Track() = default;
@@ -27,23 +49,14 @@ public:
     // Reads a song of any kind, chosen by "source" ("upload", "spotify", "youtube", "appleMusic").
     // Any other value, a missing key or a null fails with FormatError "Unknown Track source: <value>".
     static Ptr<Track> fromJson(const Json& json);
+    static Ptr<Track> fromView(const field::JsonView& value);
+    static Ptr<Track> fromView(const field::DomView& value);
     virtual Json toJson() const = 0;
 
     // The kind's "source" text.
     virtual std::string_view source() const = 0;
 
-    virtual const std::string& id() const = 0;
-    virtual const std::string& userId() const = 0;
-    virtual const std::optional<std::string>& folderId() const = 0;
-    virtual double sortOrder() const = 0;
-    virtual const std::string& title() const = 0;
-    virtual const std::optional<std::string>& artist() const = 0;
-    virtual const std::optional<std::int64_t>& durationMs() const = 0;
-    virtual const std::optional<double>& detectedBpm() const = 0;
-    virtual const std::optional<double>& manualBpm() const = 0;
-    virtual const std::optional<double>& targetBpm() const = 0;
-    virtual const std::optional<std::string>& coverUrl() const = 0;
-    virtual std::int64_t createdAt() const = 0;
+    FC_TRACK_SHARED_FIELDS(FC_TRACK_VIRTUAL_GETTER)
 
 protected:
     Track() = default;
@@ -59,18 +72,7 @@ class TrackWithFields : public Track {
 public:
     const F& fields() const { return m_fields; }
 
-    const std::string& id() const final { return m_fields.id; }
-    const std::string& userId() const final { return m_fields.userId; }
-    const std::optional<std::string>& folderId() const final { return m_fields.folderId; }
-    double sortOrder() const final { return m_fields.sortOrder; }
-    const std::string& title() const final { return m_fields.title; }
-    const std::optional<std::string>& artist() const final { return m_fields.artist; }
-    const std::optional<std::int64_t>& durationMs() const final { return m_fields.durationMs; }
-    const std::optional<double>& detectedBpm() const final { return m_fields.detectedBpm; }
-    const std::optional<double>& manualBpm() const final { return m_fields.manualBpm; }
-    const std::optional<double>& targetBpm() const final { return m_fields.targetBpm; }
-    const std::optional<std::string>& coverUrl() const final { return m_fields.coverUrl; }
-    std::int64_t createdAt() const final { return m_fields.createdAt; }
+    FC_TRACK_SHARED_FIELDS(FC_TRACK_FINAL_GETTER)
 
 protected:
     explicit TrackWithFields(F fields)
@@ -84,336 +86,162 @@ private:
 
 } // namespace detail
 
-// The fields of each kind, in written order: the shared keys with the kind's own keys after
-// "sortOrder".
+// A song kind: its Fields (the shared keys around the kind's own, OWN), its table, its readers
+// (which read the keys of this kind; "source" is not looked at) and the accessors of its own keys.
+#define FC_TRACK_KIND_BODY(Class, LIST, OWN, wireSource)                                        \
+public:                                                                                         \
+    using Fields = Class##Fields;                                                               \
+    static constexpr std::string_view sourceName = wireSource;                                  \
+    static constexpr auto fieldTable = std::tuple{LIST(FC_FIELD_DEF)};                          \
+    explicit Class(Fields fields)                                                               \
+        : TrackWithFields(std::move(fields))                                                    \
+    {                                                                                           \
+    }                                                                                           \
+    FC_DECLARE_READERS(Class)                                                                   \
+    Json toJson() const override;                                                               \
+    std::string_view source() const override { return sourceName; }                             \
+    OWN(FC_FIELD_GETTER_VIA_FIELDS)
+
+#define FC_UPLOAD_TRACK_OWN_FIELDS(F) F(std::string, blobSha, "blobSha", req)
+#define FC_UPLOAD_TRACK_FIELDS(F) FC_TRACK_HEAD_FIELDS(F) FC_UPLOAD_TRACK_OWN_FIELDS(F) FC_TRACK_TAIL_FIELDS(F)
 struct UploadTrackFields {
-    std::string id{};
-    std::string userId{};
-    std::optional<std::string> folderId{};
-    double sortOrder{};
-    std::string blobSha{};
-    std::string title{};
-    std::optional<std::string> artist{};
-    std::optional<std::int64_t> durationMs{};
-    std::optional<double> detectedBpm{};
-    std::optional<double> manualBpm{};
-    std::optional<double> targetBpm{};
-    std::optional<std::string> coverUrl{};
-    std::int64_t createdAt{};
+    FC_UPLOAD_TRACK_FIELDS(FC_FIELD_MEMBER)
 };
 
+#define FC_SPOTIFY_TRACK_OWN_FIELDS(F) F(std::string, spotifyUri, "spotifyUri", req)
+#define FC_SPOTIFY_TRACK_FIELDS(F) FC_TRACK_HEAD_FIELDS(F) FC_SPOTIFY_TRACK_OWN_FIELDS(F) FC_TRACK_TAIL_FIELDS(F)
 struct SpotifyTrackFields {
-    std::string id{};
-    std::string userId{};
-    std::optional<std::string> folderId{};
-    double sortOrder{};
-    std::string spotifyUri{};
-    std::string title{};
-    std::optional<std::string> artist{};
-    std::optional<std::int64_t> durationMs{};
-    std::optional<double> detectedBpm{};
-    std::optional<double> manualBpm{};
-    std::optional<double> targetBpm{};
-    std::optional<std::string> coverUrl{};
-    std::int64_t createdAt{};
+    FC_SPOTIFY_TRACK_FIELDS(FC_FIELD_MEMBER)
 };
 
+#define FC_YOUTUBE_TRACK_OWN_FIELDS(F) F(std::string, youtubeVideoId, "youtubeVideoId", req)
+#define FC_YOUTUBE_TRACK_FIELDS(F) FC_TRACK_HEAD_FIELDS(F) FC_YOUTUBE_TRACK_OWN_FIELDS(F) FC_TRACK_TAIL_FIELDS(F)
 struct YouTubeTrackFields {
-    std::string id{};
-    std::string userId{};
-    std::optional<std::string> folderId{};
-    double sortOrder{};
-    std::string youtubeVideoId{};
-    std::string title{};
-    std::optional<std::string> artist{};
-    std::optional<std::int64_t> durationMs{};
-    std::optional<double> detectedBpm{};
-    std::optional<double> manualBpm{};
-    std::optional<double> targetBpm{};
-    std::optional<std::string> coverUrl{};
-    std::int64_t createdAt{};
+    FC_YOUTUBE_TRACK_FIELDS(FC_FIELD_MEMBER)
 };
 
+#define FC_APPLE_MUSIC_TRACK_OWN_FIELDS(F)                          \
+    F(std::string, appleMusicSongId, "appleMusicSongId", req)       \
+    F(std::string, storefront, "storefront", req)
+#define FC_APPLE_MUSIC_TRACK_FIELDS(F) FC_TRACK_HEAD_FIELDS(F) FC_APPLE_MUSIC_TRACK_OWN_FIELDS(F) FC_TRACK_TAIL_FIELDS(F)
 struct AppleMusicTrackFields {
-    std::string id{};
-    std::string userId{};
-    std::optional<std::string> folderId{};
-    double sortOrder{};
-    std::string appleMusicSongId{};
-    std::string storefront{};
-    std::string title{};
-    std::optional<std::string> artist{};
-    std::optional<std::int64_t> durationMs{};
-    std::optional<double> detectedBpm{};
-    std::optional<double> manualBpm{};
-    std::optional<double> targetBpm{};
-    std::optional<std::string> coverUrl{};
-    std::int64_t createdAt{};
+    FC_APPLE_MUSIC_TRACK_FIELDS(FC_FIELD_MEMBER)
 };
 
 // An uploaded audio file stored on the server; its audio, peaks and cover are fetched by blobSha.
 class UploadTrack final : public detail::TrackWithFields<UploadTrackFields> {
-public:
-    using Fields = UploadTrackFields;
-    static constexpr std::string_view sourceName = "upload";
-
-    explicit UploadTrack(Fields fields);
-    // Reads the keys of this kind; "source" is not looked at.
-    static UploadTrack fromJson(const Json& json);
-    Json toJson() const override;
-    std::string_view source() const override { return sourceName; }
-
-    const std::string& blobSha() const { return fields().blobSha; }
+    FC_TRACK_KIND_BODY(UploadTrack, FC_UPLOAD_TRACK_FIELDS, FC_UPLOAD_TRACK_OWN_FIELDS, "upload")
 };
 
 class SpotifyTrack final : public detail::TrackWithFields<SpotifyTrackFields> {
-public:
-    using Fields = SpotifyTrackFields;
-    static constexpr std::string_view sourceName = "spotify";
-
-    explicit SpotifyTrack(Fields fields);
-    static SpotifyTrack fromJson(const Json& json);
-    Json toJson() const override;
-    std::string_view source() const override { return sourceName; }
-
-    const std::string& spotifyUri() const { return fields().spotifyUri; }
+    FC_TRACK_KIND_BODY(SpotifyTrack, FC_SPOTIFY_TRACK_FIELDS, FC_SPOTIFY_TRACK_OWN_FIELDS, "spotify")
 };
 
 class YouTubeTrack final : public detail::TrackWithFields<YouTubeTrackFields> {
-public:
-    using Fields = YouTubeTrackFields;
-    static constexpr std::string_view sourceName = "youtube";
-
-    explicit YouTubeTrack(Fields fields);
-    static YouTubeTrack fromJson(const Json& json);
-    Json toJson() const override;
-    std::string_view source() const override { return sourceName; }
-
-    const std::string& youtubeVideoId() const { return fields().youtubeVideoId; }
+    FC_TRACK_KIND_BODY(YouTubeTrack, FC_YOUTUBE_TRACK_FIELDS, FC_YOUTUBE_TRACK_OWN_FIELDS, "youtube")
 };
 
 class AppleMusicTrack final : public detail::TrackWithFields<AppleMusicTrackFields> {
-public:
-    using Fields = AppleMusicTrackFields;
-    static constexpr std::string_view sourceName = "appleMusic";
-
-    explicit AppleMusicTrack(Fields fields);
-    static AppleMusicTrack fromJson(const Json& json);
-    Json toJson() const override;
-    std::string_view source() const override { return sourceName; }
-
-    const std::string& appleMusicSongId() const { return fields().appleMusicSongId; }
-    const std::string& storefront() const { return fields().storefront; }
+    FC_TRACK_KIND_BODY(AppleMusicTrack, FC_APPLE_MUSIC_TRACK_FIELDS, FC_APPLE_MUSIC_TRACK_OWN_FIELDS, "appleMusic")
 };
 
 // ---- library ----------------------------------------------------------------------------------
 
+#define FC_FOLDER_FIELDS(F) \
+    F(std::string, id, "id", req) \
+    F(std::string, userId, "userId", req) \
+    F(std::optional<std::string>, parentId, "parentId", opt) \
+    F(std::string, name, "name", req) \
+    F(double, sortOrder, "sortOrder", req) \
+    F(std::optional<double>, targetBpm, "targetBpm", opt) \
+    F(std::optional<std::vector<std::string>>, previewCoverUrls, "previewCoverUrls", opt) \
+    F(std::optional<FolderLockedSource>, lockedSource, "lockedSource", opt) \
+    F(std::optional<std::string>, lockedPlaylistId, "lockedPlaylistId", opt) \
+    F(std::optional<std::int64_t>, syncedAt, "syncedAt", opt) \
+    F(std::optional<FolderSyncState>, syncState, "syncState", opt) \
+    F(std::optional<std::string>, artText, "artText", opt) \
+    F(std::optional<std::int64_t>, artHue, "artHue", opt) \
+    F(std::optional<std::string>, artImageUrl, "artImageUrl", opt) \
+    F(std::optional<bool>, artImageAi, "artImageAi", opt) \
+    F(std::optional<FolderArtAi>, artAi, "artAi", opt) \
+    F(std::int64_t, createdAt, "createdAt", req)
 class Folder {
 public:
-    struct Fields {
-        std::string id{};
-        std::string userId{};
-        std::optional<std::string> parentId{};
-        std::string name{};
-        double sortOrder{};
-        std::optional<double> targetBpm{};
-        std::optional<std::vector<std::string>> previewCoverUrls{};
-        std::optional<FolderLockedSource> lockedSource{};
-        std::optional<std::string> lockedPlaylistId{};
-        std::optional<std::int64_t> syncedAt{};
-        std::optional<FolderSyncState> syncState{};
-        std::optional<std::string> artText{};
-        std::optional<std::int64_t> artHue{};
-        std::optional<std::string> artImageUrl{};
-        std::optional<bool> artImageAi{};
-        std::optional<FolderArtAi> artAi{};
-        std::int64_t createdAt{};
-    };
-
-    explicit Folder(Fields fields);
-    static Folder fromJson(const Json& json);
-    Json toJson() const;
-    const Fields& fields() const { return m_fields; }
-
-    const std::string& id() const { return m_fields.id; }
-    const std::string& userId() const { return m_fields.userId; }
-    const std::optional<std::string>& parentId() const { return m_fields.parentId; }
-    const std::string& name() const { return m_fields.name; }
-    double sortOrder() const { return m_fields.sortOrder; }
-    const std::optional<double>& targetBpm() const { return m_fields.targetBpm; }
-    const std::optional<std::vector<std::string>>& previewCoverUrls() const { return m_fields.previewCoverUrls; }
-    const std::optional<FolderLockedSource>& lockedSource() const { return m_fields.lockedSource; }
-    const std::optional<std::string>& lockedPlaylistId() const { return m_fields.lockedPlaylistId; }
-    const std::optional<std::int64_t>& syncedAt() const { return m_fields.syncedAt; }
-    const std::optional<FolderSyncState>& syncState() const { return m_fields.syncState; }
-    const std::optional<std::string>& artText() const { return m_fields.artText; }
-    const std::optional<std::int64_t>& artHue() const { return m_fields.artHue; }
-    const std::optional<std::string>& artImageUrl() const { return m_fields.artImageUrl; }
-    const std::optional<bool>& artImageAi() const { return m_fields.artImageAi; }
-    const std::optional<FolderArtAi>& artAi() const { return m_fields.artAi; }
-    std::int64_t createdAt() const { return m_fields.createdAt; }
-
-private:
-    Fields m_fields;
+    FC_RECORD(Folder, FC_FOLDER_FIELDS)
 };
 
+#define FC_LIBRARY_FIELDS(F) \
+    F(std::string, userId, "userId", req) \
+    F(PtrList<Folder>, folders, "folders", req) \
+    F(PtrList<Track>, tracks, "tracks", req)
 class Library {
 public:
-    struct Fields {
-        std::string userId{};
-        PtrList<Folder> folders{};
-        PtrList<Track> tracks{};
-    };
-
-    explicit Library(Fields fields);
-    static Library fromJson(const Json& json);
-    Json toJson() const;
-    const Fields& fields() const { return m_fields; }
-
-    const std::string& userId() const { return m_fields.userId; }
-    const PtrList<Folder>& folders() const { return m_fields.folders; }
-    const PtrList<Track>& tracks() const { return m_fields.tracks; }
-
-private:
-    Fields m_fields;
+    FC_RECORD(Library, FC_LIBRARY_FIELDS)
 };
 
 // ---- playlists --------------------------------------------------------------------------------
 
+#define FC_PLAYLIST_ITEM_FIELDS(F) \
+    F(std::string, id, "id", req) \
+    F(std::string, playlistId, "playlistId", req) \
+    F(double, position, "position", req) \
+    F(Ptr<Track>, track, "track", req) \
+    F(std::int64_t, createdAt, "createdAt", req)
 class PlaylistItem {
 public:
-    struct Fields {
-        std::string id{};
-        std::string playlistId{};
-        double position{};
-        Ptr<Track> track{};
-        std::int64_t createdAt{};
-    };
-
-    explicit PlaylistItem(Fields fields);
-    static PlaylistItem fromJson(const Json& json);
-    Json toJson() const;
-    const Fields& fields() const { return m_fields; }
-
-    const std::string& id() const { return m_fields.id; }
-    const std::string& playlistId() const { return m_fields.playlistId; }
-    double position() const { return m_fields.position; }
-    const Ptr<Track>& track() const { return m_fields.track; }
-    std::int64_t createdAt() const { return m_fields.createdAt; }
-
-private:
-    Fields m_fields;
+    FC_RECORD(PlaylistItem, FC_PLAYLIST_ITEM_FIELDS)
 };
 
+#define FC_PLAYLIST_FIELDS(F) \
+    F(std::string, id, "id", req) \
+    F(std::string, userId, "userId", req) \
+    F(std::string, name, "name", req) \
+    F(double, sortOrder, "sortOrder", req) \
+    F(PtrList<PlaylistItem>, items, "items", req) \
+    F(std::int64_t, createdAt, "createdAt", req) \
+    F(std::int64_t, updatedAt, "updatedAt", req)
 class Playlist {
 public:
-    struct Fields {
-        std::string id{};
-        std::string userId{};
-        std::string name{};
-        double sortOrder{};
-        PtrList<PlaylistItem> items{};
-        std::int64_t createdAt{};
-        std::int64_t updatedAt{};
-    };
-
-    explicit Playlist(Fields fields);
-    static Playlist fromJson(const Json& json);
-    Json toJson() const;
-    const Fields& fields() const { return m_fields; }
-
-    const std::string& id() const { return m_fields.id; }
-    const std::string& userId() const { return m_fields.userId; }
-    const std::string& name() const { return m_fields.name; }
-    double sortOrder() const { return m_fields.sortOrder; }
-    const PtrList<PlaylistItem>& items() const { return m_fields.items; }
-    std::int64_t createdAt() const { return m_fields.createdAt; }
-    std::int64_t updatedAt() const { return m_fields.updatedAt; }
-
-private:
-    Fields m_fields;
+    FC_RECORD(Playlist, FC_PLAYLIST_FIELDS)
 };
 
 // ---- account and lobby ------------------------------------------------------------------------
 
 // The signed-in user.
+#define FC_USER_FIELDS(F) \
+    F(std::string, id, "id", req) \
+    F(std::string, displayName, "displayName", req) \
+    F(std::optional<std::string>, pictureUrl, "pictureUrl", opt) \
+    F(std::optional<bool>, isAdmin, "isAdmin", opt) \
+    F(std::optional<std::int64_t>, colorSeed, "colorSeed", opt)
 class User {
 public:
-    struct Fields {
-        std::string id{};
-        std::string displayName{};
-        std::optional<std::string> pictureUrl{};
-        std::optional<bool> isAdmin{};
-        std::optional<std::int64_t> colorSeed{};
-    };
-
-    explicit User(Fields fields);
-    static User fromJson(const Json& json);
-    Json toJson() const;
-    const Fields& fields() const { return m_fields; }
-
-    const std::string& id() const { return m_fields.id; }
-    const std::string& displayName() const { return m_fields.displayName; }
-    const std::optional<std::string>& pictureUrl() const { return m_fields.pictureUrl; }
-    const std::optional<bool>& isAdmin() const { return m_fields.isAdmin; }
-    const std::optional<std::int64_t>& colorSeed() const { return m_fields.colorSeed; }
-
-private:
-    Fields m_fields;
+    FC_RECORD(User, FC_USER_FIELDS)
 };
 
 // One entry of the lobby's room list.
+#define FC_ROOM_SUMMARY_FIELDS(F) \
+    F(std::string, id, "id", req) \
+    F(std::optional<std::string>, joinCode, "joinCode", opt) \
+    F(std::string, name, "name", req) \
+    F(std::int64_t, memberCount, "memberCount", req) \
+    F(std::int64_t, createdAt, "createdAt", req)
 class RoomSummary {
 public:
-    struct Fields {
-        std::string id{};
-        std::optional<std::string> joinCode{};
-        std::string name{};
-        std::int64_t memberCount{};
-        std::int64_t createdAt{};
-    };
-
-    explicit RoomSummary(Fields fields);
-    static RoomSummary fromJson(const Json& json);
-    Json toJson() const;
-    const Fields& fields() const { return m_fields; }
-
-    const std::string& id() const { return m_fields.id; }
-    const std::optional<std::string>& joinCode() const { return m_fields.joinCode; }
-    const std::string& name() const { return m_fields.name; }
-    std::int64_t memberCount() const { return m_fields.memberCount; }
-    std::int64_t createdAt() const { return m_fields.createdAt; }
-
-private:
-    Fields m_fields;
+    FC_RECORD(RoomSummary, FC_ROOM_SUMMARY_FIELDS)
 };
 
 // A streaming account linked to the user.
+#define FC_LINKED_ACCOUNT_FIELDS(F) \
+    F(LinkedAccountPlatform, platform, "platform", req) \
+    F(bool, linked, "linked", req) \
+    F(std::optional<std::string>, externalDisplayName, "externalDisplayName", opt) \
+    F(std::optional<std::int64_t>, linkedAt, "linkedAt", opt) \
+    F(std::optional<std::string>, scopes, "scopes", opt) \
+    F(std::optional<std::vector<std::string>>, missingScopes, "missingScopes", opt)
 class LinkedAccount {
 public:
-    struct Fields {
-        LinkedAccountPlatform platform{};
-        bool linked{};
-        std::optional<std::string> externalDisplayName{};
-        std::optional<std::int64_t> linkedAt{};
-        std::optional<std::string> scopes{};
-        std::optional<std::vector<std::string>> missingScopes{};
-    };
-
-    explicit LinkedAccount(Fields fields);
-    static LinkedAccount fromJson(const Json& json);
-    Json toJson() const;
-    const Fields& fields() const { return m_fields; }
-
-    LinkedAccountPlatform platform() const { return m_fields.platform; }
-    bool linked() const { return m_fields.linked; }
-    const std::optional<std::string>& externalDisplayName() const { return m_fields.externalDisplayName; }
-    const std::optional<std::int64_t>& linkedAt() const { return m_fields.linkedAt; }
-    const std::optional<std::string>& scopes() const { return m_fields.scopes; }
-    const std::optional<std::vector<std::string>>& missingScopes() const { return m_fields.missingScopes; }
-
-private:
-    Fields m_fields;
+    FC_RECORD(LinkedAccount, FC_LINKED_ACCOUNT_FIELDS)
 };
 
 } // namespace fc::protocol

@@ -1,6 +1,7 @@
 #include "session/ws_client.h"
 
 #include "protocol/client_messages.h"
+#include "protocol/decode.h"
 #include "protocol/server_messages.h"
 #include "util/clock.h"
 #include "util/log.h"
@@ -45,15 +46,15 @@ struct WsClient::ConnectWait {
 };
 
 struct WsClient::ParseResult {
-    std::optional<protocol::Json> json;
+    protocol::Ptr<protocol::ServerToClientMessage> message;
     std::string error;
 };
 
 namespace {
 
-WsClient::TextParser defaultParser()
+WsClient::TextDecoder defaultDecoder()
 {
-    return [](std::string_view text) { return protocol::field::parse(text); };
+    return [](std::string_view text) { return protocol::decodeServerMessage(text); };
 }
 
 } // namespace
@@ -62,7 +63,7 @@ WsClient::WsClient(QUrl url, Scheduler& scheduler, QObject* parent)
     : QObject(parent)
     , m_url(std::move(url))
     , m_scheduler(scheduler)
-    , m_parser(defaultParser())
+    , m_decoder(defaultDecoder())
 {
 }
 
@@ -78,9 +79,9 @@ WsClient::~WsClient()
     }
 }
 
-void WsClient::setTextParser(TextParser parser)
+void WsClient::setTextDecoder(TextDecoder decoder)
 {
-    m_parser = parser ? std::move(parser) : defaultParser();
+    m_decoder = decoder ? std::move(decoder) : defaultDecoder();
 }
 
 QCoro::Task<> WsClient::connect()
@@ -259,10 +260,10 @@ void WsClient::pump()
         switch (item.kind) {
         case Item::Kind::Text:
             if (item.text.size() < kWorkerThreshold) {
-                deliver(parseFrame(m_parser, item.text));
+                deliver(decodeFrame(m_decoder, item.text));
             } else {
                 m_busy = true;
-                QtConcurrent::run([parser = m_parser, text = std::move(item.text)] { return parseFrame(parser, text); })
+                QtConcurrent::run([decoder = m_decoder, text = std::move(item.text)] { return decodeFrame(decoder, text); })
                     .then(this, [this](ParseResult result) {
                         m_busy = false;
                         QPointer<WsClient> alive(this);
@@ -289,21 +290,11 @@ void WsClient::deliver(ParseResult result)
 {
     if (m_state == State::ended)
         return; // the stream ended while this frame was being decoded
-    if (!result.json) {
+    if (!result.message) {
         emit decodeError(WsDecodeError(result.error));
         return;
     }
-    protocol::Ptr<protocol::ServerToClientMessage> message;
-    std::optional<WsDecodeError> failure;
-    try {
-        message = protocol::ServerToClientMessage::fromJson(*result.json);
-    } catch (const std::exception& error) {
-        failure.emplace(error.what());
-    }
-    if (failure)
-        emit decodeError(*failure);
-    else
-        emit messageReceived(std::move(message));
+    emit messageReceived(std::move(result.message));
 }
 
 void WsClient::endStream()
@@ -315,15 +306,16 @@ void WsClient::endStream()
     emit ended();
 }
 
-// Text to a JSON object, on the UI thread or on the worker. Never throws.
-WsClient::ParseResult WsClient::parseFrame(const TextParser& parser, const QString& text)
+// Text to a finished message, on the UI thread or on the worker. Never throws.
+WsClient::ParseResult WsClient::decodeFrame(const TextDecoder& decoder, const QString& text)
 {
     try {
-        protocol::Json value = parser(text.toStdString());
-        protocol::field::requireObject(value, "a server message");
-        return {std::move(value), {}};
+        auto message = decoder(text.toStdString());
+        if (!message)
+            return {nullptr, "no message"};
+        return {std::move(message), {}};
     } catch (const std::exception& error) {
-        return {std::nullopt, error.what()};
+        return {nullptr, error.what()};
     }
 }
 

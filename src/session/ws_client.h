@@ -2,10 +2,11 @@
 // WsClient: one WebSocket connection to the server, for exactly one socket lifetime.
 //
 // Outgoing client messages become JSON text frames; incoming frames become decoded server messages,
-// emitted strictly in arrival order. Frames of 16384 UTF-16 code units or more are parsed (text to
-// JSON) on a worker thread so that a large room frame does not stall the UI; the message reader
-// itself always runs on the UI thread. One decode chain serialises everything: at most one frame is
-// being decoded at a time and a small frame waits for a large one ahead of it.
+// emitted strictly in arrival order. Frames of 16384 UTF-16 code units or more are decoded whole
+// (text to finished, immutable records) on a worker thread, so that a large room or library frame
+// does not stall the UI: the UI thread only dispatches the finished message. One decode chain
+// serialises everything: at most one frame is being decoded at a time and a small frame waits for a
+// large one ahead of it.
 //
 // Signals stand for the stream of server messages:
 //   messageReceived  each decoded message
@@ -76,10 +77,11 @@ private:
 class WsClient : public QObject {
     Q_OBJECT
 public:
-    // Text to JSON. Called on a worker thread for large frames, so it must be thread-safe.
-    using TextParser = std::function<protocol::Json(std::string_view text)>;
+    // Text to a server message, throwing a DecodeError (or any exception) for a frame it cannot
+    // read. Called on a worker thread for large frames, so it must be thread-safe.
+    using TextDecoder = std::function<protocol::Ptr<protocol::ServerToClientMessage>(std::string_view text)>;
 
-    // Frames of this many UTF-16 code units or more are parsed on the worker.
+    // Frames of this many UTF-16 code units or more are decoded on the worker.
     static constexpr qsizetype kWorkerThreshold = 16384;
     // How long connect() waits for the socket to be ready.
     static constexpr std::chrono::milliseconds kReadyLimit{10'000};
@@ -119,8 +121,8 @@ public:
 
     bool isClosed() const { return m_state == State::refused || m_state == State::closing || m_state == State::ended; }
 
-    // Replaces the text parser (by default protocol::field::parse), for a faster decoder or a test.
-    void setTextParser(TextParser parser);
+    // Replaces the decoder (by default protocol::decodeServerMessage), for a test.
+    void setTextDecoder(TextDecoder decoder);
 
 signals:
     void messageReceived(fc::protocol::Ptr<fc::protocol::ServerToClientMessage> message);
@@ -138,7 +140,7 @@ private:
         QString text;
     };
 
-    static ParseResult parseFrame(const TextParser& parser, const QString& text);
+    static ParseResult decodeFrame(const TextDecoder& decoder, const QString& text);
     void settleConnect(std::optional<WsConnectError> failure);
     void onText(const QString& text);
     void onBinary(const QByteArray& bytes);
@@ -156,11 +158,11 @@ private:
     std::unique_ptr<Timer> m_readyTimer;
     std::shared_ptr<ConnectWait> m_connectWait;
     State m_state = State::unused;
-    // The decode chain: a frame is being parsed on the worker; pump() is running.
+    // The decode chain: a frame is being decoded on the worker; pump() is running.
     bool m_busy = false;
     bool m_pumping = false;
     std::deque<Item> m_queue;
-    TextParser m_parser;
+    TextDecoder m_decoder;
 };
 
 } // namespace fc

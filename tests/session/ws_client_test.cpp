@@ -3,6 +3,7 @@
 
 #include "peer/test_peer.h"
 #include "protocol/client_messages.h"
+#include "protocol/decode.h"
 #include "protocol/server_messages.h"
 #include "util/clock.h"
 #include "util/log.h"
@@ -154,23 +155,23 @@ protected:
     test::TestPeer peer;
 };
 
-// Records which thread parsed each frame, keyed by the frame's "id".
+// Records which thread decoded each frame, keyed by the acknowledged id.
 struct ParseLog {
     std::mutex mutex;
     std::map<std::string, QThread*> threadOf;
 
-    WsClient::TextParser parser()
+    WsClient::TextDecoder decoder()
     {
         return [this](std::string_view text) {
-            Json value = protocol::field::parse(text);
+            auto message = protocol::decodeServerMessage(text);
             std::lock_guard lock(mutex);
-            threadOf[protocol::field::requiredText(value, "id")] = QThread::currentThread();
-            return value;
+            threadOf[message->as<protocol::Ack>()->id()] = QThread::currentThread();
+            return message;
         };
     }
 };
 
-TEST_F(WsClientTest, FramesComeOutInArrivalOrderAndLargeOnesAreParsedOffTheUiThread)
+TEST_F(WsClientTest, FramesComeOutInArrivalOrderAndLargeOnesAreDecodedOffTheUiThread)
 {
     struct Frame {
         std::string id;
@@ -187,7 +188,7 @@ TEST_F(WsClientTest, FramesComeOutInArrivalOrderAndLargeOnesAreParsedOffTheUiThr
 
     auto client = connected(system);
     ParseLog parses;
-    client->setTextParser(parses.parser());
+    client->setTextDecoder(parses.decoder());
     Recorder recorder(*client);
     for (const auto& frame : frames)
         server().sendText(PeerWsServer::paddedText(ack(frame.id), frame.units));
@@ -217,6 +218,9 @@ TEST_F(WsClientTest, UndecodableFramesBecomeDecodeErrorsAndLaterFramesStillArriv
         {"unknown type", QStringLiteral("{\"type\":\"no_such_message\"}"), "Unknown ServerToClientMessage type: "},
         {"a large list", QStringLiteral("[\"") + QString(20'000, u'x') + QStringLiteral("\"]"), ""},
         {"missing key", QStringLiteral("{\"type\":\"ack\"}"), ""},
+        {"nested 100,000 deep (on the worker)", QString(100'000, u'[') + QString(100'000, u']'), "nested deeper than 64 levels"},
+        {"a type 50,000 characters long", QStringLiteral("{\"type\":\"") + QString(50'000, u'x') + QStringLiteral("\"}"),
+         "Unknown ServerToClientMessage type: xxxx"},
     };
 
     auto client = connected(system);
@@ -230,6 +234,7 @@ TEST_F(WsClientTest, UndecodableFramesBecomeDecodeErrorsAndLaterFramesStillArriv
     for (std::size_t i = 0; i < bad.size(); ++i) {
         EXPECT_EQ(recorder.events[i].rfind("error:WsDecodeError: ", 0), 0u) << bad[i].what << ": " << recorder.events[i];
         EXPECT_NE(recorder.events[i].find(bad[i].causeHas), std::string::npos) << bad[i].what;
+        EXPECT_LT(recorder.events[i].size(), 200u) << bad[i].what << ": the error quotes a short excerpt only";
     }
     EXPECT_EQ(recorder.events.back(), "ack:good");
 

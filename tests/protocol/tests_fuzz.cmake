@@ -1,0 +1,28 @@
+# A libFuzzer target for decodeServerMessage, built only on request with clang:
+#   CXX=clang++-14 CC=clang-14 cmake -B build-fuzz -G Ninja -DFC_FUZZ=ON
+#   cmake --build build-fuzz --target protocol_decode_fuzz
+#   build-fuzz/tests/protocol/protocol_decode_fuzz -max_len=65536 corpus tests/protocol/fuzz/seeds
+option(FC_FUZZ "Build the protocol fuzz target (clang only)" OFF)
+if(FC_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "FC_FUZZ needs clang (libFuzzer)")
+  endif()
+  get_target_property(fc_fuzz_sources fc_protocol SOURCES)
+  get_target_property(fc_fuzz_dir fc_protocol SOURCE_DIR)
+  set(fc_fuzz_protocol_sources)
+  foreach(source IN LISTS fc_fuzz_sources)
+    if(source MATCHES "\\.cpp$")
+      if(NOT IS_ABSOLUTE "${source}")
+        set(source "${fc_fuzz_dir}/${source}")
+      endif()
+      list(APPEND fc_fuzz_protocol_sources "${source}")
+    endif()
+  endforeach()
+  set(fc_fuzz_flags -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_executable(protocol_decode_fuzz fuzz/decode_fuzz.cpp ${fc_fuzz_protocol_sources})
+  target_include_directories(protocol_decode_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(protocol_decode_fuzz PRIVATE ${fc_fuzz_flags})
+  target_link_options(protocol_decode_fuzz PRIVATE ${fc_fuzz_flags})
+  find_package(simdjson REQUIRED)
+  target_link_libraries(protocol_decode_fuzz PRIVATE nlohmann_json::nlohmann_json simdjson::simdjson)
+endif()
