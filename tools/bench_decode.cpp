@@ -2,12 +2,16 @@
 // holds 2,000 items and a "library_state" with 20,000 songs. For each frame:
 //   Decode         text -> finished records through decodeServerMessage (the worker's whole share);
 //   UiThread       what is left on the UI thread once the worker hands the message over: taking
-//                  the finished message and releasing the one it replaces (its records are freed);
+//                  the finished message and releasing the one it replaces (for the library, the
+//                  holder takes it and hands the replaced one to a worker to free);
 //   SimdjsonParse  the fast parser's bare parse of the same text, as a floor;
 //   TextToJson / JsonToRecords  the ordered JSON path (field::parse, then fromJson), for comparison.
 // Bytes per second are given against the frame's text size.
 #include "protocol/decode.h"
 #include "protocol/protocol.h"
+#include "state/topic_holders.h"
+
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
@@ -175,7 +179,23 @@ void BM_RoomState_Decode(benchmark::State& state) { decode(state, roomFrame()); 
 void BM_RoomState_UiThread(benchmark::State& state) { uiThread(state, roomFrame()); }
 void BM_RoomState_SimdjsonParse(benchmark::State& state) { simdjsonParse(state, roomFrame()); }
 void BM_LibraryState_Decode(benchmark::State& state) { decode(state, libraryFrame()); }
-void BM_LibraryState_UiThread(benchmark::State& state) { uiThread(state, libraryFrame()); }
+// The library's share on the UI thread as the client has it: the holder takes the arrived library
+// and hands the one it replaces to a worker to free.
+void BM_LibraryState_UiThread(benchmark::State& state)
+{
+    const std::string text = libraryFrame();
+    fc::LibraryNotifier holder;
+    holder.set(decodeServerMessage(text)->as<LibraryState>()->library());
+    for (auto _ : state) {
+        state.PauseTiming();
+        Ptr<ServerToClientMessage> arrived = decodeServerMessage(text);
+        state.ResumeTiming();
+        holder.set(arrived->as<LibraryState>()->library());
+        arrived.reset();
+        benchmark::DoNotOptimize(holder.value());
+    }
+    QThreadPool::globalInstance()->waitForDone();
+}
 void BM_LibraryState_SimdjsonParse(benchmark::State& state) { simdjsonParse(state, libraryFrame()); }
 void BM_RoomState_TextToJson(benchmark::State& state) { textToJson(state, roomFrame()); }
 void BM_RoomState_JsonToRecords(benchmark::State& state) { jsonToRecords(state, roomFrame()); }

@@ -1,5 +1,7 @@
 #include "state/topic_holders.h"
 
+#include "util/background_release.h"
+
 #include <unordered_map>
 #include <unordered_set>
 
@@ -59,6 +61,13 @@ PtrList<R> patched(const PtrList<R>& entries, const std::string& id, const std::
 }
 
 } // namespace
+
+void LibraryNotifier::set(Ptr<protocol::Library> library)
+{
+    Ptr<protocol::Library> previous = value();
+    RecordNotifier::set(std::move(library));
+    releaseInBackground(std::move(previous));
+}
 
 void LibraryNotifier::applyDelta(const protocol::LibraryDelta& delta)
 {

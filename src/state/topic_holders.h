@@ -61,10 +61,14 @@ using RoomListNotifier = ListNotifier<protocol::RoomSummary>;
 using YouTubeBridgeStateNotifier = RecordNotifier<protocol::YouTubeBridgeState>;
 using AppleMusicBridgeStateNotifier = RecordNotifier<protocol::AppleMusicBridgeState>;
 
-// The signed-in user's own library, or none before the first "library_state".
+// The signed-in user's own library, or none before the first "library_state". A replaced library
+// is freed on a worker when nothing else holds it: freeing a large one would cost the UI a frame.
 class LibraryNotifier final : public RecordNotifier<protocol::Library> {
 public:
     using RecordNotifier::RecordNotifier;
+
+    void set(protocol::Ptr<protocol::Library> library);
+    void clear() { set(nullptr); }
 
     // Merges a "library_delta": upserts keep their place or append, deletes drop entries. Ignored
     // before the first library and for another user's library.

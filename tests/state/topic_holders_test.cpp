@@ -2,7 +2,12 @@
 // relayed playback, commands as events, and list identity.
 #include "state/topic_holders.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +120,43 @@ TEST(LibraryPatch, ReplacesMatchingEntriesAndAlwaysPublishes)
     holder.patchFolder("f1", [](const Folder& f) { return folder(f.id(), "Renamed"); });
     EXPECT_EQ(spy.count(), 2) << "a patch that matches nothing still publishes a new library";
     EXPECT_EQ(folderEntries(*holder.value()), (std::vector<std::string>{"f1:Renamed", "f2:Tango"}));
+}
+
+// A library freed where it was last dropped reports the thread it was freed on.
+struct Freed {
+    std::atomic<bool> done{false};
+    std::atomic<bool> onUiThread{false};
+};
+
+protocol::Ptr<protocol::Library> watchedLibrary(const std::shared_ptr<Freed>& freed)
+{
+    return {new protocol::Library({.userId = "u1"}), [freed](const protocol::Library* library) {
+                freed->onUiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+                delete library;
+                freed->done = true;
+            }};
+}
+
+TEST(LibraryHolder, AReplacedLibraryIsFreedOffTheUiThreadUnlessSomeoneStillHoldsIt)
+{
+    for (const bool heldElsewhere : {false, true}) {
+        SCOPED_TRACE(heldElsewhere ? "held elsewhere" : "last reference");
+        LibraryNotifier holder;
+        auto freed = std::make_shared<Freed>();
+        holder.set(watchedLibrary(freed));
+        protocol::Ptr<protocol::Library> reader = heldElsewhere ? holder.value() : nullptr;
+
+        holder.set(std::make_shared<const protocol::Library>(protocol::Library::Fields{.userId = "u1"}));
+        if (heldElsewhere) {
+            EXPECT_FALSE(freed->done) << "freed while a reader still held it";
+            reader.reset();
+            EXPECT_TRUE(freed->done);
+            EXPECT_TRUE(freed->onUiThread) << "the last reader frees it where it drops it";
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return freed->done.load(); }, 5000));
+            EXPECT_FALSE(freed->onUiThread);
+        }
+    }
 }
 
 TEST(PlanTemplates, AnyArrivalMarksLoadedAndOnlyClearingRoundsResetsIt)
