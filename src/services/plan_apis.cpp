@@ -68,33 +68,34 @@ Ptr<T> readTemplate(const ApiResponse& response)
     return std::make_shared<const T>(T::fromJson(parseObject(response, "template")));
 }
 
-// One request. The path is made inside the task, so an id that cannot be a path segment fails the
-// task; the task holds a copy of the client, never the service.
-QCoro::Task<ApiResponse> send(ApiClient client, QByteArray verb, PathMaker path, std::optional<Json> body)
+// One request; the client's call copies what it needs, so this need not be a coroutine itself.
+QCoro::Task<ApiResponse> send(const ApiClient& client, const QByteArray& verb, const QUrl& url, std::optional<Json> body)
 {
-    const QUrl url = client.url(path());
-    if (verb == "GET")
-        co_return co_await client.get(url);
     if (verb == "POST")
-        co_return co_await client.post(url, std::move(body));
+        return client.post(url, std::move(body));
     if (verb == "PATCH")
-        co_return co_await client.patch(url, body.value_or(Json::object()));
-    if (verb == "PUT")
-        co_return co_await client.put(url, body.value_or(Json::object()));
-    co_return co_await client.del(url);
+        return client.patch(url, body.value_or(Json::object()));
+    if (verb == "DELETE")
+        return client.del(url);
+    return client.get(url);
 }
 
+// The path is made inside the task, so an id that cannot be a path segment fails the task; the task
+// holds a copy of the client, never the service. (No lambda is made inside a co_await: GCC 12
+// destroys such temporaries twice.)
 template <class T>
 QCoro::Task<Ptr<T>> templateCall(ApiClient client, QByteArray verb, PathMaker path, std::optional<Json> body, QString label)
 {
-    const ApiResponse response = co_await send(std::move(client), std::move(verb), std::move(path), std::move(body));
+    const QUrl url = client.url(path());
+    const ApiResponse response = co_await send(client, verb, url, std::move(body));
     check(response, label);
     co_return readTemplate<T>(response);
 }
 
 QCoro::Task<> deleteCall(ApiClient client, PathMaker path, QString label)
 {
-    const ApiResponse response = co_await send(std::move(client), "DELETE", std::move(path), std::nullopt);
+    const QUrl url = client.url(path());
+    const ApiResponse response = co_await send(client, "DELETE", url, std::nullopt);
     check(response, label);
 }
 
@@ -157,9 +158,8 @@ QString playLabel(const char* kind, const QString& id)
 QCoro::Task<RoundMaterializeResult> playRound(ApiClient client, QString roundId, QString roomId,
                                               std::optional<QString> afterItemId)
 {
-    const ApiResponse response = co_await send(
-        std::move(client), "POST", [roundId] { return QStringLiteral("/api/rounds/") + seg(roundId) + QStringLiteral("/play"); },
-        playBody(roomId, afterItemId));
+    const QUrl url = client.url(QStringLiteral("/api/rounds/") + seg(roundId) + QStringLiteral("/play"));
+    const ApiResponse response = co_await send(client, "POST", url, playBody(roomId, afterItemId));
     if (response.status == 409) {
         // A refusal that cannot be read as one falls through to the plain failure.
         std::optional<RoundNotConfiguredException> refusal;
@@ -188,9 +188,8 @@ QCoro::Task<RoundMaterializeResult> playRound(ApiClient client, QString roundId,
 QCoro::Task<HeatMaterializeResult> playHeat(ApiClient client, QString heatId, QString roomId,
                                             std::optional<QString> afterItemId)
 {
-    const ApiResponse response = co_await send(
-        std::move(client), "POST", [heatId] { return QStringLiteral("/api/heats/") + seg(heatId) + QStringLiteral("/play"); },
-        playBody(roomId, afterItemId));
+    const QUrl url = client.url(QStringLiteral("/api/heats/") + seg(heatId) + QStringLiteral("/play"));
+    const ApiResponse response = co_await send(client, "POST", url, playBody(roomId, afterItemId));
     if (response.status == 409) {
         std::optional<HeatEmptyException> refusal;
         if (const auto body = objectBody(response); body && codeOf(*body) == "nothing_to_play") {
@@ -215,10 +214,8 @@ QCoro::Task<HeatMaterializeResult> playHeat(ApiClient client, QString heatId, QS
 
 QCoro::Task<SocialStartResult> playSocial(ApiClient client, QString socialId, QString roomId)
 {
-    const ApiResponse response = co_await send(
-        std::move(client), "POST",
-        [socialId] { return QStringLiteral("/api/socials/") + seg(socialId) + QStringLiteral("/play"); },
-        playBody(roomId, std::nullopt));
+    const QUrl url = client.url(QStringLiteral("/api/socials/") + seg(socialId) + QStringLiteral("/play"));
+    const ApiResponse response = co_await send(client, "POST", url, playBody(roomId, std::nullopt));
     if (response.status == 409) {
         if (const auto body = objectBody(response)) {
             const auto code = codeOf(*body);

@@ -1,0 +1,2 @@
+# The plan services, and the sharing, account and voice services, against the test peer's models.
+fc_add_test(services_plan_apis_test SOURCES plan_apis_test.cpp task_probe.h LIBS fc_services fc_test_peer)
