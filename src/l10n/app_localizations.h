@@ -129,6 +129,26 @@ struct AppLocalizations {
     // App updates.
     static QString updateBrowserNotOpened() { return QStringLiteral("Couldn't open the browser to download the update."); }
     static QString updateNotInstalled() { return QStringLiteral("Couldn't install the update. Try again, or download it from the website."); }
+
+    // Plans that cannot start, and why a dance has no playable song. A dance is named by its label
+    // in quotation marks, or in a heat by the round's name and the dance.
+    static QString planRoundNotConfigured(qsizetype count)
+    {
+        return QStringLiteral("This round can't start \u2014 %1 dance(s) have no playable song.").arg(count);
+    }
+    static QString planHeatEmpty() { return QStringLiteral("This heat has nothing to play \u2014 every dance is empty."); }
+    static QString planSocialNotConfigured(qsizetype count)
+    {
+        return QStringLiteral("This social can't start \u2014 %1 dance(s) have no playable song.").arg(count);
+    }
+    static QString planSocialAlreadyActive() { return QStringLiteral("A social is already running in this room."); }
+    static QString planQuotedDance(const QString& label) { return QLatin1Char('"') + label + QLatin1Char('"'); }
+    static QString planHeatDance(const QString& roundName, const QString& dance) { return roundName + QStringLiteral(" \u00b7 ") + dance; }
+    static QString planDanceNumber(qsizetype number) { return QStringLiteral("Dance %1").arg(number); }
+    static QString planWarningEmptyFolder(const QString& dance) { return QStringLiteral("No songs in the folder for ") + dance; }
+    static QString planWarningEmptyPlaylist(const QString& dance) { return QStringLiteral("No songs in the playlist for ") + dance; }
+    static QString planWarningMissingTrack(const QString& dance) { return QStringLiteral("The song for %1 is missing").arg(dance); }
+    static QString planWarningUnresolved(const QString& dance) { return QStringLiteral("Couldn't resolve ") + dance; }
 };
 
 } // namespace fc::l10n

@@ -77,34 +77,11 @@ public:
     using RestService::RestService;
 };
 
-class SharingApi : public RestService {
-public:
-    using RestService::RestService;
-};
-
-class AccountApi : public RestService {
-public:
-    using RestService::RestService;
-};
-
-class VoiceApi : public RestService {
-public:
-    using RestService::RestService;
-};
-
-class RoundsApi : public RestService {
-public:
-    using RestService::RestService;
-};
-
-class HeatsApi : public RestService {
-public:
-    using RestService::RestService;
-};
-
-class SocialsApi : public RestService {
-public:
-    using RestService::RestService;
-};
-
 } // namespace fc
+
+// The sharing, account, voice and plan services live in their own files; they build on RestService
+// above, so they are included after it.
+#include "services/account_api.h"
+#include "services/plan_apis.h"
+#include "services/sharing_api.h"
+#include "services/voice_api.h"

@@ -9,8 +9,10 @@
 // "invalid_session", and a development hello is welcomed as the user it names. It logs request
 // lines (method and path, never the query) and the type of every frame it receives. It listens on
 // 127.0.0.1 only.
+#include "account_routes.h"
 #include "http_server.h"
 #include "one_port_front.h"
+#include "plan_model.h"
 #include "session_token_hello.h"
 #include "signin_routes.h"
 #include "test_peer.h"
@@ -52,6 +54,15 @@ int main(int argc, char** argv)
     peer.ws().setProtocolVersion(version);
     fc::test::acceptSessionTokens(peer.ws(), signIn);
     peer.rooms(); // keep rooms: create, join, queue and transport commands are applied and broadcast
+    // Plans start into those rooms; sharing, account and voice answer for the token's user.
+    const fc::test::PeerUserResolver tokenUser = [&signIn](const QString& token) -> std::optional<std::string> {
+        const auto user = signIn.userForToken(token);
+        return user ? std::optional<std::string>(user->value("id", std::string())) : std::nullopt;
+    };
+    fc::test::PeerPlanModel plans(http, &peer.rooms());
+    plans.setUserResolver(tokenUser);
+    fc::test::PeerAccountRoutes account(http);
+    account.setUserResolver(tokenUser);
 
     QObject::connect(&http, &fc::test::PeerHttpServer::requestReceived, [&http](int index) {
         // rawPath holds no query: sign-in state and codes travel there.

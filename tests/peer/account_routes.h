@@ -1,0 +1,78 @@
+#pragma once
+// The library sharing, account and voice routes of the test peer's HTTP half.
+//
+//   GET    /api/library/share-settings                       {"default", "folderGrants"}
+//   PATCH  /api/library/share-settings/default               {"scope", "writeDefault"}; a scope other than
+//          "none", "all", "specific" is refused with 400
+//   PUT    /api/library/share-settings/folders/{folderId}    {"write"} -> 200 the grant
+//   DELETE /api/library/share-settings/folders/{folderId}    204 (404 without such a grant)
+//   GET    /api/rooms/{roomId}/library-share-settings        {"override", "folderGrants"}
+//   PATCH  …/override {"mode", "write"}; PUT and DELETE …/folders/{folderId} as for the profile
+//   DELETE /api/account                                      204; POST /api/auth/sign-out-all 204
+//   GET    /api/account/export                               200, the user's export document
+//   GET    /api/voice/status                                 {"configured"}
+//   POST   /api/voice/interpret                              a plan that echoes the transcript
+//   POST   /api/voice/transcribe                             a file part: {"configured", "transcript",
+//          "model"}; no file part: 400 when voice is set up (how older servers are probed), else 503
+// Settings are kept per user; every route answers 401 without a caller.
+
+#include "http_server.h"
+#include "pattern_routes.h"
+
+#include "protocol/json_fields.h"
+
+#include <QObject>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fc::test {
+
+class PeerAccountRoutes : public QObject {
+    Q_OBJECT
+public:
+    // Registers the routes on `http`, which must outlive this object.
+    explicit PeerAccountRoutes(PeerHttpServer& http, QObject* parent = nullptr);
+
+    // ---- script ----------------------------------------------------------------------------------
+    void setUserResolver(PeerUserResolver resolver) { m_resolver = std::move(resolver); }
+    void setVoiceConfigured(bool configured) { m_voiceConfigured = configured; }
+    // The transcript every recording turns into.
+    void setTranscript(const std::string& transcript) { m_transcript = transcript; }
+
+    // ---- record ----------------------------------------------------------------------------------
+    // The user's sharing settings in their wire forms.
+    protocol::Json profileSettings(const std::string& userId) const;
+    protocol::Json roomSettings(const std::string& userId, const std::string& roomId) const;
+    const std::vector<std::string>& deletedAccounts() const { return m_deleted; }
+    int signOutsEverywhere() const { return m_signOuts; }
+
+private:
+    using Json = protocol::Json;
+    struct Grants {
+        std::vector<std::pair<std::string, bool>> folders; // in the order granted
+    };
+    struct Sharing {
+        std::string scope = "none";
+        bool writeDefault = false;
+        Grants grants;
+        std::map<std::string, std::pair<std::string, bool>> roomOverrides; // room -> (mode, write)
+        std::map<std::string, Grants> roomGrants;
+    };
+
+    void installSharing();
+    void installAccount();
+    void installVoice();
+    static Json grantsJson(const Grants& grants);
+
+    PeerPatternRoutes m_routes;
+    PeerUserResolver m_resolver;
+    std::map<std::string, Sharing> m_sharing;
+    std::vector<std::string> m_deleted;
+    int m_signOuts = 0;
+    bool m_voiceConfigured = true;
+    std::string m_transcript = "play a waltz";
+};
+
+} // namespace fc::test

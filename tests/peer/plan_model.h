@@ -1,0 +1,103 @@
+#pragma once
+// The peer's plan model: the users' rounds, heats and socials behind the plan REST routes, and
+// starting them in a room, which puts their songs into that room's queue in the room model.
+//
+//   POST   /api/rounds {"name"}                       201, the new round
+//   PATCH  /api/rounds/{id}                           the change set applied: a null removes a value,
+//          and so do empty filler ids and an empty break mode
+//   DELETE /api/rounds/{id}                           204
+//   POST   /api/rounds/{id}/slots                     201, the round with the new dance last
+//   PATCH  /api/rounds/{id}/slots/{slotId}, DELETE …  the round
+//   POST   /api/rounds/{id}/play {"roomId", "afterItemId"?}
+//   …and the same for /api/socials (slots, no break key) and /api/heats (…/rounds/{refId}, where a
+//   PATCH with "position" moves the reference and any other keys override the round's settings).
+//
+// Starting: every dance draws a song from its source (a track unless it is scripted missing, the
+// scripted songs of a folder, of the whole library or of a playlist, taken in turn). A dance with
+// no song is a warning ("missing_track", "empty_folder", "empty_playlist"). A round with a warning
+// is refused with 409 "round_not_configured", one without dances with "nothing_to_play"; a heat
+// plays what it can and is refused with "nothing_to_play" only when nothing plays; a social is
+// refused with "social_not_configured", or "social_already_active" while another runs in the
+// room. Songs go after "afterItemId" when the room has that item (the answer's placement is then
+// "after_item"), otherwise at the end of the queue with no placement; a round dance's break follows
+// it as a break item. Every edit answers 404 for a template of another user and 401 without one.
+
+#include "http_server.h"
+#include "pattern_routes.h"
+#include "room_model.h"
+
+#include "protocol/json_fields.h"
+
+#include <QObject>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fc::test {
+
+class PeerPlanModel : public QObject {
+    Q_OBJECT
+public:
+    // Registers the routes on `http`; `rooms` (may be null: every start then answers 404) receives
+    // the started songs. Both must outlive this object.
+    PeerPlanModel(PeerHttpServer& http, PeerRoomModel* rooms, QObject* parent = nullptr);
+
+    // ---- script ----------------------------------------------------------------------------------
+    void setUserResolver(PeerUserResolver resolver) { m_resolver = std::move(resolver); }
+    void setFolderTracks(const std::string& folderId, std::vector<std::string> trackIds) { m_folders[folderId] = std::move(trackIds); }
+    // The songs a folder source without a folder draws from.
+    void setLibraryTracks(std::vector<std::string> trackIds) { m_library = std::move(trackIds); }
+    void setPlaylistTracks(const std::string& playlistId, std::vector<std::string> trackIds) { m_playlists[playlistId] = std::move(trackIds); }
+    // Track sources naming this song find nothing.
+    void setMissingTrack(const std::string& trackId) { m_missing.insert(trackId); }
+    // Ends the social running in a room.
+    void stopSocial(const std::string& roomId) { m_activeSocials.erase(roomId); }
+
+    // ---- record ----------------------------------------------------------------------------------
+    // A template's wire form, or null.
+    const protocol::Json* round(const std::string& id) const;
+    const protocol::Json* heat(const std::string& id) const;
+    const protocol::Json* social(const std::string& id) const;
+    // The social running in a room, if any.
+    std::optional<std::string> activeSocial(const std::string& roomId) const;
+
+private:
+    using Json = protocol::Json;
+    using Templates = std::map<std::string, Json>;
+    struct Draw {
+        std::optional<std::string> trackId;
+        std::string reason; // why there is none
+    };
+
+    void installRounds();
+    void installHeats();
+    void installSocials();
+    // The caller's own template, or an error answer.
+    Json* owned(Templates& templates, const PeerHttpRequest& request, const QString& id, PeerHttpAnswer& refusal);
+    Json newTemplate(const std::string& prefix, const std::string& userId, const std::string& name, Templates& templates);
+    Draw draw(const Json& source);
+    // Puts songs (track id or none for a break, length) into the room; the placement when placed
+    // after the anchor.
+    std::optional<std::string> launch(const std::string& roomId, const std::optional<std::string>& afterItemId,
+                                      const std::vector<std::pair<std::optional<std::string>, std::int64_t>>& items);
+    std::string nextId(const std::string& prefix);
+
+    PeerHttpServer& m_http;
+    PeerRoomModel* m_rooms;
+    PeerPatternRoutes m_routes;
+    PeerUserResolver m_resolver;
+    Templates m_rounds;
+    Templates m_heats;
+    Templates m_socials;
+    std::map<std::string, std::vector<std::string>> m_folders;
+    std::map<std::string, std::vector<std::string>> m_playlists;
+    std::vector<std::string> m_library;
+    std::set<std::string> m_missing;
+    std::map<std::string, std::string> m_activeSocials; // room id -> social id
+    std::map<std::string, int> m_counters;
+    std::int64_t m_clock = 1'700'000'000'000;
+};
+
+} // namespace fc::test
