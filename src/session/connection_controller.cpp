@@ -10,6 +10,7 @@
 #include "services/humanize_error.h"
 #include "session/ws_client.h"
 #include "util/delete_secure_key.h"
+#include "util/detached_task.h"
 #include "util/log.h"
 #include "util/member_labels.h"
 #include "util/os_text.h"
@@ -61,7 +62,7 @@ ConnectionController::ConnectionController(Collaborators c, QObject* parent)
         m_osText = [] { return detectOs(); };
     // After the first read returns: whoever made the controller sees the initial state first.
     QMetaObject::invokeMethod(
-        this, [this] { tryAutoConnect(); }, Qt::QueuedConnection);
+        this, [this] { startDetached(tryAutoConnect(), QStringLiteral("auto-connect")); }, Qt::QueuedConnection);
 }
 
 ConnectionController::~ConnectionController()
@@ -310,7 +311,7 @@ void ConnectionController::scheduleReconnect(const std::optional<QString>& text)
             .errorSentinel = true});
     m_reconnectTimer = m_scheduler.singleShot(plan.delay, [this] {
         if (!m_disposed && !m_stopped && m_session)
-            open();
+            startDetached(open(), QStringLiteral("reconnect"));
     });
 }
 
@@ -320,7 +321,7 @@ void ConnectionController::retryNow()
         return;
     if (m_reconnectTimer && m_reconnectTimer->isActive()) {
         m_reconnectTimer->cancel();
-        open();
+        startDetached(open(), QStringLiteral("retry"));
     }
 }
 
@@ -392,13 +393,7 @@ void ConnectionController::forceSignOut()
 {
     endSession();
     clearUserHolders();
-    [](QPointer<AuthService> auth) -> QCoro::Task<> {
-        try {
-            if (auth)
-                co_await auth->signOut();
-        } catch (...) {
-        }
-    }(QPointer<AuthService>(&m_auth));
+    startDetached(m_auth.signOut(), QStringLiteral("forced sign-out"));
     m_initialSession.invalidate();
     replace(ConnectionState().copyWith(
         {.lastError = Text::connectionSessionExpired(), .lastNoticeTone = AppNoticeTone::error, .errorSentinel = true}));
@@ -628,16 +623,16 @@ void ConnectionController::setLastRoomId(std::optional<std::string> roomId)
     if (roomId == m_storedLastRoomId)
         return;
     m_storedLastRoomId = roomId;
-    // In the background; a failure is ignored and the next change writes again.
-    [](SecureStore& store, std::optional<std::string> id) -> QCoro::Task<> {
-        try {
+    // In the background; a store that fails says so in its answer, which is ignored: the next
+    // change writes again.
+    startDetached(
+        [](SecureStore& store, std::optional<std::string> id) -> QCoro::Task<> {
             if (id && !id->empty())
                 co_await store.write(QString::fromLatin1(kLastRoomKey), QString::fromStdString(*id));
             else
                 co_await deleteSecureKey(store, QString::fromLatin1(kLastRoomKey));
-        } catch (...) {
-        }
-    }(m_store, std::move(roomId));
+        }(m_store, std::move(roomId)),
+        QStringLiteral("last room save"));
 }
 
 QCoro::Task<std::optional<std::string>> ConnectionController::loadLastRoomId()

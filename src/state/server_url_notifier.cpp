@@ -1,6 +1,7 @@
 #include "state/server_url_notifier.h"
 
 #include "util/delete_secure_key.h"
+#include "util/detached_task.h"
 
 namespace fc {
 
@@ -25,7 +26,7 @@ ServerUrlNotifier::ServerUrlNotifier(SecureStore& store, QObject* parent)
     : ValueHolder<QString>(defaultServerUrl(), parent)
     , m_store(store)
 {
-    readSaved(QPointer<ServerUrlNotifier>(this), m_store, m_load);
+    startDetached(readSaved(QPointer<ServerUrlNotifier>(this), m_store, m_load), QStringLiteral("server address read"));
 }
 
 ServerUrlNotifier::~ServerUrlNotifier() = default;
@@ -60,7 +61,7 @@ void ServerUrlNotifier::update(const QString& address)
         next = defaultServerUrl();
     m_updated = true;
     replace(next);
-    save(m_store, next);
+    startDetached(save(m_store, next), QStringLiteral("server address save"));
 }
 
 QCoro::Task<> ServerUrlNotifier::save(SecureStore& store, QString address)
