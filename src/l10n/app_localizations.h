@@ -129,6 +129,13 @@ struct AppLocalizations {
     // App updates.
     static QString updateBrowserNotOpened() { return QStringLiteral("Couldn't open the browser to download the update."); }
     static QString updateNotInstalled() { return QStringLiteral("Couldn't install the update. Try again, or download it from the website."); }
+
+    // The saved sign-in belongs to another server than the one now chosen; `server` names the one
+    // now chosen (host, and the port when it is not the default).
+    static QString connectionSignInOnOtherServer(const QString& server)
+    {
+        return QStringLiteral("You're signed in on a different server. Please sign in to %1.").arg(server);
+    }
 };
 
 } // namespace fc::l10n

@@ -14,6 +14,7 @@
 #include "util/log.h"
 #include "util/member_labels.h"
 #include "util/os_text.h"
+#include "util/server_address.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -93,6 +94,15 @@ QCoro::Task<> ConnectionController::tryAutoConnect()
     }
     if (!self || !saved)
         co_return;
+    if (!saved->belongsTo(m_serverUrl.value())) {
+        // A stored token of another server: it stays stored for that server and is not offered
+        // here; the user signs in on this one.
+        if (mayStart())
+            update({.lastError = Text::connectionSignInOnOtherServer(serverDisplayName(m_serverUrl.value())),
+                    .lastNoticeTone = AppNoticeTone::warning,
+                    .errorSentinel = true});
+        co_return;
+    }
     const std::optional<std::string> lastRoom = co_await loadLastRoomId();
     // A sign-in may have happened while the store was read: that session keeps its own rooms and
     // must not be sent into the saved session's last room after its next drop.
@@ -124,12 +134,10 @@ QCoro::Task<> ConnectionController::open()
     m_reconnectTimer.reset();
     const Session session = *m_session;
 
-    // A token goes only to the server that issued it; for any other server the user signs in anew.
-    const QString address = m_serverUrl.value();
-    if (!session.belongsTo(address)) {
-        forceSignOut();
+    // A token goes only to the server that issued it.
+    if (refuseForeignSession())
         co_return;
-    }
+    const QString address = m_serverUrl.value();
 
     // Every opening clears the last notice and its code.
     update({.status = Status::connecting, .bearerToken = session.sessionToken(), .bearerSentinel = true, .errorSentinel = true});
@@ -327,7 +335,7 @@ void ConnectionController::retryNow()
 
 void ConnectionController::restartConnection()
 {
-    if (!m_session)
+    if (!m_session || refuseForeignSession())
         return;
     m_stopped = false;
     m_attempt = 0;
@@ -386,17 +394,26 @@ QCoro::Task<> ConnectionController::disconnect()
     replace(ConnectionState());
 }
 
-// The server refused the session. Everything of the user goes, as on the user's own sign-out, so
+// The server refused the session, or it is a token session and the current address names another
+// server than the one that issued it. Everything of the user goes, as on the user's own sign-out, so
 // the next user of this computer does not see the previous user's library, playlists, plans,
 // linked accounts or player states.
-void ConnectionController::forceSignOut()
+void ConnectionController::forceSignOut(const QString& notice, AppNoticeTone tone)
 {
     endSession();
     clearUserHolders();
     startDetached(m_auth.signOut(), QStringLiteral("forced sign-out"));
     m_initialSession.invalidate();
-    replace(ConnectionState().copyWith(
-        {.lastError = Text::connectionSessionExpired(), .lastNoticeTone = AppNoticeTone::error, .errorSentinel = true}));
+    replace(ConnectionState().copyWith({.lastError = notice, .lastNoticeTone = tone, .errorSentinel = true}));
+}
+
+bool ConnectionController::refuseForeignSession()
+{
+    const QString address = m_serverUrl.value();
+    if (!m_session || m_session->belongsTo(address))
+        return false;
+    forceSignOut(Text::connectionSignInOnOtherServer(serverDisplayName(address)), AppNoticeTone::warning);
+    return true;
 }
 
 void ConnectionController::clearError()
@@ -526,7 +543,7 @@ void ConnectionController::onError(const ErrorMsg& error)
             }
         }
         if (isAuthenticationCode(error.code())) {
-            forceSignOut();
+            forceSignOut(Text::connectionSessionExpired(), AppNoticeTone::error);
             return;
         }
     }

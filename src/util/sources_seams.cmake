@@ -1,3 +1,3 @@
 # Seams every area uses: time, logging, the secure store, the URL opener, the operating-system text,
-# starting tasks that nobody awaits.
-fc_units(fc_util clock log secure_store in_memory_secure_store url_opener os_text signal_deadline detached_task)
+# starting tasks that nobody awaits, comparing server addresses.
+fc_units(fc_util clock log secure_store in_memory_secure_store url_opener os_text signal_deadline detached_task server_address)
