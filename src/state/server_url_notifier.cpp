@@ -2,6 +2,7 @@
 
 #include "util/delete_secure_key.h"
 #include "util/detached_task.h"
+#include "util/server_address.h"
 
 namespace fc {
 
@@ -67,7 +68,7 @@ void ServerUrlNotifier::update(const QString& address)
 QCoro::Task<> ServerUrlNotifier::save(SecureStore& store, QString address)
 {
     // Failures are ignored: the address stays in use for this run either way.
-    if (address == defaultServerUrl())
+    if (sameServerAddress(address, defaultServerUrl()))
         co_await deleteSecureKey(store, QString::fromLatin1(kKey));
     else
         co_await store.write(QString::fromLatin1(kKey), address);
