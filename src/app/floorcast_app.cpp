@@ -7,6 +7,7 @@
 #include "l10n/app_localizations.h"
 #include "session/session_values.h"
 #include "ui/theme/app_theme.h"
+#include "util/detached_task.h"
 #include "util/log.h"
 
 #include <QStackedLayout>
@@ -50,7 +51,7 @@ FloorcastApp::FloorcastApp(AppContext& context, QWidget* parent)
         m_context.pendingJoin(), m_context.serverUrl(), connection, m_context.room(),
         {.joinRoom = [&connection](const std::string& id) { connection.joinRoom(id); },
          .leaveRoom = [&connection] { connection.leaveRoom(); },
-         .signOut = [&connection] { return connection.disconnect(); }},
+         .restartConnection = [&connection] { connection.restartConnection(); }},
         this);
     const auto& libraryApi = m_context.sessionValues().libraryApi();
     m_shareIntents = new ShareIntentBootstrapper(
@@ -58,8 +59,8 @@ FloorcastApp::FloorcastApp(AppContext& context, QWidget* parent)
         {&libraryApi}, this);
     connect(m_shareIntents, &ShareIntentBootstrapper::openLibraryRequested, this,
             [] { log::line(QStringLiteral("[app] a link waits to be imported; the library screen is not part of this build")); });
-    initDeepLinkListener(m_context);
-    initShareIntentListener(m_context);
+    startDetached(initDeepLinkListener(m_context), QStringLiteral("deep links"));
+    startDetached(initShareIntentListener(m_context), QStringLiteral("share intents"));
 
     setPage(new StatusView(connection, m_context.authService(), m_context.serverUrl(), m_context.room(), this));
 }

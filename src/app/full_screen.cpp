@@ -1,8 +1,11 @@
 #include "app/full_screen.h"
 
-#include "util/log.h"
+#include "util/detached_task.h"
 
 #include <Qt>
+
+#include <exception>
+#include <stdexcept>
 
 namespace fc {
 
@@ -25,16 +28,20 @@ QCoro::Task<void> FullScreenController::setFullScreen(bool requested)
     m_flag.set(requested);
     QPointer<FullScreenController> self(this);
     bool done = false;
+    std::exception_ptr failure;
     try {
         done = co_await m_request(requested);
     } catch (...) {
-        // A window that fails counts as one that refused; it must not leave the change in progress.
+        failure = std::current_exception();
     }
     if (!self)
         co_return;
+    // Whatever the window answered, the change is over; the flag keeps the requested value.
     m_inProgress = false;
+    if (failure)
+        std::rethrow_exception(failure);
     if (!done)
-        log::line(QStringLiteral("[window] the window refused to %1 full screen").arg(requested ? "enter" : "leave"));
+        throw std::runtime_error(requested ? "the window refused to enter full screen" : "the window refused to leave full screen");
 }
 
 bool FullScreenController::handleKeyPress(int key, bool autoRepeat)
@@ -42,11 +49,11 @@ bool FullScreenController::handleKeyPress(int key, bool autoRepeat)
     if (autoRepeat)
         return false;
     if (key == Qt::Key_F11) {
-        setFullScreen(!m_flag.value()); // started, not awaited
+        startDetached(setFullScreen(!m_flag.value()), QStringLiteral("full screen"));
         return true;
     }
     if (key == Qt::Key_Escape && m_flag.value()) {
-        setFullScreen(false);
+        startDetached(setFullScreen(false), QStringLiteral("full screen"));
         return true;
     }
     return false;

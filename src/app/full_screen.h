@@ -2,7 +2,9 @@
 // The process-wide full-screen flag and its keys: F11 toggles, Escape leaves full screen.
 //
 // The flag changes at once when a change is asked for (watchers see it before the window has
-// changed); while the window carries the change out, further requests are ignored.
+// changed); while the window carries the change out, further requests are ignored. A window that
+// refuses or fails ends the change too (the flag keeps the requested value), and the failure is
+// raised from setFullScreen; the keys start their changes detached, so it reaches crash reporting.
 
 #include "state/value_holder.h"
 
@@ -28,6 +30,7 @@ public:
     bool isFullScreen() const { return m_flag.value(); }
     bool changeInProgress() const { return m_inProgress; }
 
+    // Both raise when the window refuses (std::runtime_error) or fails (its own error).
     QCoro::Task<void> toggleFullScreen();
     QCoro::Task<void> setFullScreen(bool requested);
 

@@ -3,8 +3,7 @@
 #include "state/room_notifier.h"
 #include "state/server_url_notifier.h"
 #include "util/log.h"
-
-#include <QPointer>
+#include "util/server_address.h"
 
 namespace fc {
 
@@ -26,14 +25,18 @@ DeepLinkBootstrapper::DeepLinkBootstrapper(PendingJoinNotifier& pendingJoin, Ser
 void DeepLinkBootstrapper::maybeJoin()
 {
     const std::optional<PendingJoin> pending = m_pendingJoin.value();
-    if (!pending || m_switching)
+    if (!pending)
         return;
     // A blank address names no server: the link is for the current one. (Switching to it would
     // land on the default address, which never equals the blank text, and switch again forever.)
+    // Equal text counts as the same server even when it is no address, for the same reason.
     const QString address = pending->serverUrl ? pending->serverUrl->trimmed() : QString();
-    if (!address.isEmpty() && address != m_serverUrl.value()) {
-        switchServer(address);
-        return;
+    const QString current = m_serverUrl.value();
+    if (!address.isEmpty() && address != current && !sameServerAddress(address, current)) {
+        log::line(QStringLiteral("[ws] join link names another server; switching to it"));
+        m_serverUrl.update(address);
+        m_actions.restartConnection();
+        return; // the join waits until the session is ready there
     }
     const ConnectionState& state = m_connection.value();
     if (state.status() != Status::ready || !state.user())
@@ -45,24 +48,6 @@ void DeepLinkBootstrapper::maybeJoin()
         m_actions.joinRoom(pending->roomId);
     }
     m_pendingJoin.set(std::nullopt);
-}
-
-QCoro::Task<> DeepLinkBootstrapper::switchServer(QString address)
-{
-    // The current session belongs to the current server: sign out of it before the address changes,
-    // so no later connection can offer it to the new server.
-    m_switching = true;
-    QPointer<DeepLinkBootstrapper> self(this);
-    if (m_connection.value().status() != Status::idle) {
-        log::line(QStringLiteral("[ws] join link names another server; signing out before switching"));
-        auto signOut = m_actions.signOut();
-        co_await signOut;
-        if (!self)
-            co_return;
-    }
-    m_serverUrl.update(address);
-    m_switching = false;
-    maybeJoin();
 }
 
 ShareIntentBootstrapper::ShareIntentBootstrapper(const PendingImportUrlNotifier& pendingImport,

@@ -3,8 +3,10 @@
 //
 // DeepLinkBootstrapper joins a pending room once a session is ready: it leaves the room on screen
 // first, or only clears the request when that room is already shown. A link that names another
-// server never takes the current session there: the user is signed out, the address switches, and
-// the join waits for a sign-in on the new server.
+// server (compared as server addresses, not as text) switches the address and restarts the
+// connection; the join waits until the session is ready there. The session decides whether it may
+// go along: a development session does, a token session never reaches a server that did not issue
+// it (the connection signs it out and asks the user to sign in on the new server).
 //
 // ShareIntentBootstrapper asks for a library screen when a link waits to be imported, a library
 // client exists and no library screen is showing (a showing one takes the link itself).
@@ -16,8 +18,6 @@
 #include <QObject>
 
 #include <functional>
-
-#include <qcoro/qcorotask.h>
 
 namespace fc {
 
@@ -31,7 +31,8 @@ public:
     struct SessionActions {
         std::function<void(const std::string& roomId)> joinRoom;
         std::function<void()> leaveRoom;
-        std::function<QCoro::Task<>()> signOut;
+        // A fresh connection to the current server address (after it changed).
+        std::function<void()> restartConnection;
     };
 
     DeepLinkBootstrapper(PendingJoinNotifier& pendingJoin, ServerUrlNotifier& serverUrl,
@@ -40,14 +41,12 @@ public:
 
 private:
     void maybeJoin();
-    QCoro::Task<> switchServer(QString address);
 
     PendingJoinNotifier& m_pendingJoin;
     ServerUrlNotifier& m_serverUrl;
     const ValueHolder<ConnectionState>& m_connection;
     const RoomNotifier& m_room;
     SessionActions m_actions;
-    bool m_switching = false;
 };
 
 class ShareIntentBootstrapper final : public QObject {

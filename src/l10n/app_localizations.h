@@ -149,6 +149,13 @@ struct AppLocalizations {
     static QString planWarningEmptyPlaylist(const QString& dance) { return QStringLiteral("No songs in the playlist for ") + dance; }
     static QString planWarningMissingTrack(const QString& dance) { return QStringLiteral("The song for %1 is missing").arg(dance); }
     static QString planWarningUnresolved(const QString& dance) { return QStringLiteral("Couldn't resolve ") + dance; }
+
+    // The saved sign-in belongs to another server than the one now chosen; `server` names the one
+    // now chosen (host, and the port when it is not the default).
+    static QString connectionSignInOnOtherServer(const QString& server)
+    {
+        return QStringLiteral("You're signed in on a different server. Please sign in to %1.").arg(server);
+    }
 };
 
 } // namespace fc::l10n

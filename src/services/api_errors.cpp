@@ -9,11 +9,25 @@ std::string utf8(const QString& text)
     return text.toStdString();
 }
 
+// A body as it appears in the text form: one line, at most kBodyExcerptLimit characters. Answers
+// can be whole HTML pages or stack traces; the text form goes to logs and crash reports, while
+// the full body stays available through body().
+QString bodyExcerpt(const QString& body)
+{
+    QString line = body.simplified();
+    if (line.size() <= ApiException::kBodyExcerptLimit)
+        return line;
+    qsizetype cut = ApiException::kBodyExcerptLimit;
+    if (line.at(cut - 1).isHighSurrogate())
+        --cut; // never half a character
+    return line.left(cut) + QStringLiteral("\u2026 (%1 characters)").arg(body.size());
+}
+
 } // namespace
 
 ApiException::ApiException(QString label, int statusCode, QString body)
     : std::runtime_error(utf8(label + QStringLiteral(" failed: ") + QString::number(statusCode)
-                              + QStringLiteral(" \u2014 ") + body))
+                              + QStringLiteral(" \u2014 ") + bodyExcerpt(body)))
     , m_label(std::move(label))
     , m_statusCode(statusCode)
     , m_body(std::move(body))

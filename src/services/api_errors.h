@@ -11,9 +11,13 @@
 namespace fc {
 
 // An HTTP answer the caller did not accept, or a failure of one labelled operation.
-// Text form: label, " failed: ", status, " — ", body.
+// Text form: label, " failed: ", status, " — ", an excerpt of the body: its white space collapsed
+// to single blanks, and when it is longer than kBodyExcerptLimit characters, its beginning, "…"
+// and the body's full length (" (1234 characters)").
 class ApiException : public std::runtime_error {
 public:
+    static constexpr qsizetype kBodyExcerptLimit = 200;
+
     ApiException(QString label, int statusCode, QString body);
 
     // The operation: as a rule the method word, a blank and the path ("POST /api/upload").

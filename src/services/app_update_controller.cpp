@@ -5,6 +5,7 @@
 #include "services/api_client.h"
 #include "services/app_version.h"
 #include "services/reply_deadline.h"
+#include "util/detached_task.h"
 #include "util/log.h"
 
 #include <QNetworkAccessManager>
@@ -62,8 +63,8 @@ AppUpdateController::AppUpdateController(QString serverUrl, SecureStore& store, 
     , m_network(network ? network : ApiClient::sharedNetwork())
 {
     // The timer belongs to the controller, so its ticks end with it.
-    m_timer = m_scheduler.repeating(kCheckInterval, [this] { check(); });
-    start();
+    m_timer = m_scheduler.repeating(kCheckInterval, [this] { startDetached(check(), QStringLiteral("update check")); });
+    startDetached(start(), QStringLiteral("update check"));
 }
 
 AppUpdateController::~AppUpdateController() = default;

@@ -2,6 +2,7 @@
 
 #include "services/api_client.h"
 #include "services/app_version.h"
+#include "util/detached_task.h"
 
 #include <QStringList>
 
@@ -104,7 +105,7 @@ void CrashReportUploader::scheduleFlush()
     m_retiredTimer = std::move(m_flushTimer);
     m_flushTimer = m_scheduler.singleShot(kFlushDelay, [this, alive = std::weak_ptr<int>(m_alive)] {
         if (!alive.expired())
-            flush(); // runs on by itself; nothing waits for it
+            startDetached(flush(), QStringLiteral("crash report batch")); // runs on by itself
     });
 }
 

@@ -1,6 +1,7 @@
 #include "services/crash_reporting.h"
 
 #include "services/crash_report_uploader.h"
+#include "util/detached_task.h"
 #include "util/log.h"
 
 #include <QMetaEnum>
@@ -94,6 +95,9 @@ void installCrashHooks()
                 crashUploader().add(error, stack, context, fatal, kind);
             });
         }
+        // Tasks that nobody awaits (util's startDetached) report what escapes them here.
+        setDetachedFailureHandler(
+            [](const std::exception_ptr& error, const QString& context) { reportCaughtError(error, context); });
         g_previousMessageHandler = qInstallMessageHandler(crashMessageHandler);
         g_previousTerminate = std::set_terminate(crashTerminateHandler);
     });

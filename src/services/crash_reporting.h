@@ -3,8 +3,8 @@
 //
 //  source                                        kind           context                         fatal
 //  the start-up body throws                      "zone"         "zone"                          yes
-//  reportCaughtError() (workers, callbacks,      "zone"         the caller's, else "zone"       yes
-//    fire-and-forget tasks)
+//  reportCaughtError() (workers, callbacks)      "zone"         the caller's, else "zone"       yes
+//  a task started with startDetached that throws "zone"         the task's context              yes
 //  std::terminate (anything else uncaught)       "zone"         "terminate"                     yes
 //  an exception escapes an event handler/slot    "qt"           "while delivering <event> to    no
 //    (CrashReportingApplication::notify)                         <class>"
@@ -31,7 +31,8 @@
 namespace fc {
 
 // Installs the process-wide hooks: the reporter's sink (the crash uploader, unless a sink is already
-// set), the Qt message handler and the terminate handler. Installing again changes nothing.
+// set), the failure handler of detached tasks (util/detached_task.h), the Qt message handler and the
+// terminate handler. Installing again changes nothing.
 void installCrashHooks();
 
 // The application's entry: installs the hooks, prints "[crash] first errors logged to <path>" when

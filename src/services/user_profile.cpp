@@ -1,6 +1,5 @@
 #include "services/user_profile.h"
 
-#include <QUrl>
 
 namespace fc {
 
@@ -82,28 +81,6 @@ bool Session::belongsTo(const QString& address) const
         return false;
     const QString issuer = comparableServerBase(*m_serverBase);
     return !issuer.isEmpty() && issuer == comparableServerBase(address);
-}
-
-QString comparableServerBase(const QString& address)
-{
-    const QUrl url(address.trimmed(), QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty())
-        return {};
-    const QString scheme = url.scheme().toLower();
-    bool secure = false;
-    if (scheme == QLatin1String("wss") || scheme == QLatin1String("https"))
-        secure = true;
-    else if (scheme != QLatin1String("ws") && scheme != QLatin1String("http"))
-        return {};
-    const int defaultPort = secure ? 443 : 80;
-    QString host = url.host().toLower();
-    if (host.contains(QLatin1Char(':')))
-        host = QLatin1Char('[') + host + QLatin1Char(']');
-    QString base = (secure ? QStringLiteral("https://") : QStringLiteral("http://")) + host;
-    const int port = url.port(defaultPort);
-    if (port != defaultPort)
-        base += QLatin1Char(':') + QString::number(port);
-    return base;
 }
 
 } // namespace fc

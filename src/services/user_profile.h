@@ -3,6 +3,7 @@
 // session controller connects with.
 
 #include "protocol/json_fields.h"
+#include "util/server_address.h"
 
 #include <QString>
 
@@ -86,9 +87,5 @@ private:
 
 // The e-mail domain of development users: a reserved name that no mail server serves.
 inline constexpr auto kDevEmailDomain = "dev.invalid";
-
-// The HTTP base address of a WebSocket or HTTP address in one comparable form (scheme and host in
-// lower case, the scheme's default port left out, no path); empty when it is no address.
-QString comparableServerBase(const QString& address);
 
 } // namespace fc

@@ -10,9 +10,11 @@
 #include "services/humanize_error.h"
 #include "session/ws_client.h"
 #include "util/delete_secure_key.h"
+#include "util/detached_task.h"
 #include "util/log.h"
 #include "util/member_labels.h"
 #include "util/os_text.h"
+#include "util/server_address.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -61,7 +63,7 @@ ConnectionController::ConnectionController(Collaborators c, QObject* parent)
         m_osText = [] { return detectOs(); };
     // After the first read returns: whoever made the controller sees the initial state first.
     QMetaObject::invokeMethod(
-        this, [this] { tryAutoConnect(); }, Qt::QueuedConnection);
+        this, [this] { startDetached(tryAutoConnect(), QStringLiteral("auto-connect")); }, Qt::QueuedConnection);
 }
 
 ConnectionController::~ConnectionController()
@@ -92,6 +94,15 @@ QCoro::Task<> ConnectionController::tryAutoConnect()
     }
     if (!self || !saved)
         co_return;
+    if (!saved->belongsTo(m_serverUrl.value())) {
+        // A stored token of another server: it stays stored for that server and is not offered
+        // here; the user signs in on this one.
+        if (mayStart())
+            update({.lastError = Text::connectionSignInOnOtherServer(serverDisplayName(m_serverUrl.value())),
+                    .lastNoticeTone = AppNoticeTone::warning,
+                    .errorSentinel = true});
+        co_return;
+    }
     const std::optional<std::string> lastRoom = co_await loadLastRoomId();
     // A sign-in may have happened while the store was read: that session keeps its own rooms and
     // must not be sent into the saved session's last room after its next drop.
@@ -123,12 +134,10 @@ QCoro::Task<> ConnectionController::open()
     m_reconnectTimer.reset();
     const Session session = *m_session;
 
-    // A token goes only to the server that issued it; for any other server the user signs in anew.
-    const QString address = m_serverUrl.value();
-    if (!session.belongsTo(address)) {
-        forceSignOut();
+    // A token goes only to the server that issued it.
+    if (refuseForeignSession())
         co_return;
-    }
+    const QString address = m_serverUrl.value();
 
     // Every opening clears the last notice and its code.
     update({.status = Status::connecting, .bearerToken = session.sessionToken(), .bearerSentinel = true, .errorSentinel = true});
@@ -310,7 +319,7 @@ void ConnectionController::scheduleReconnect(const std::optional<QString>& text)
             .errorSentinel = true});
     m_reconnectTimer = m_scheduler.singleShot(plan.delay, [this] {
         if (!m_disposed && !m_stopped && m_session)
-            open();
+            startDetached(open(), QStringLiteral("reconnect"));
     });
 }
 
@@ -320,13 +329,13 @@ void ConnectionController::retryNow()
         return;
     if (m_reconnectTimer && m_reconnectTimer->isActive()) {
         m_reconnectTimer->cancel();
-        open();
+        startDetached(open(), QStringLiteral("retry"));
     }
 }
 
 void ConnectionController::restartConnection()
 {
-    if (!m_session)
+    if (!m_session || refuseForeignSession())
         return;
     m_stopped = false;
     m_attempt = 0;
@@ -385,23 +394,26 @@ QCoro::Task<> ConnectionController::disconnect()
     replace(ConnectionState());
 }
 
-// The server refused the session. Everything of the user goes, as on the user's own sign-out, so
+// The server refused the session, or it is a token session and the current address names another
+// server than the one that issued it. Everything of the user goes, as on the user's own sign-out, so
 // the next user of this computer does not see the previous user's library, playlists, plans,
 // linked accounts or player states.
-void ConnectionController::forceSignOut()
+void ConnectionController::forceSignOut(const QString& notice, AppNoticeTone tone)
 {
     endSession();
     clearUserHolders();
-    [](QPointer<AuthService> auth) -> QCoro::Task<> {
-        try {
-            if (auth)
-                co_await auth->signOut();
-        } catch (...) {
-        }
-    }(QPointer<AuthService>(&m_auth));
+    startDetached(m_auth.signOut(), QStringLiteral("forced sign-out"));
     m_initialSession.invalidate();
-    replace(ConnectionState().copyWith(
-        {.lastError = Text::connectionSessionExpired(), .lastNoticeTone = AppNoticeTone::error, .errorSentinel = true}));
+    replace(ConnectionState().copyWith({.lastError = notice, .lastNoticeTone = tone, .errorSentinel = true}));
+}
+
+bool ConnectionController::refuseForeignSession()
+{
+    const QString address = m_serverUrl.value();
+    if (!m_session || m_session->belongsTo(address))
+        return false;
+    forceSignOut(Text::connectionSignInOnOtherServer(serverDisplayName(address)), AppNoticeTone::warning);
+    return true;
 }
 
 void ConnectionController::clearError()
@@ -531,7 +543,7 @@ void ConnectionController::onError(const ErrorMsg& error)
             }
         }
         if (isAuthenticationCode(error.code())) {
-            forceSignOut();
+            forceSignOut(Text::connectionSessionExpired(), AppNoticeTone::error);
             return;
         }
     }
@@ -628,16 +640,16 @@ void ConnectionController::setLastRoomId(std::optional<std::string> roomId)
     if (roomId == m_storedLastRoomId)
         return;
     m_storedLastRoomId = roomId;
-    // In the background; a failure is ignored and the next change writes again.
-    [](SecureStore& store, std::optional<std::string> id) -> QCoro::Task<> {
-        try {
+    // In the background; a store that fails says so in its answer, which is ignored: the next
+    // change writes again.
+    startDetached(
+        [](SecureStore& store, std::optional<std::string> id) -> QCoro::Task<> {
             if (id && !id->empty())
                 co_await store.write(QString::fromLatin1(kLastRoomKey), QString::fromStdString(*id));
             else
                 co_await deleteSecureKey(store, QString::fromLatin1(kLastRoomKey));
-        } catch (...) {
-        }
-    }(m_store, std::move(roomId));
+        }(m_store, std::move(roomId)),
+        QStringLiteral("last room save"));
 }
 
 QCoro::Task<std::optional<std::string>> ConnectionController::loadLastRoomId()

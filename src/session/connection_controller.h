@@ -119,7 +119,8 @@ public:
     // The banner's retry: opens at once while a back-off wait runs; otherwise nothing.
     void retryNow();
     // A fresh connection to the current server address after the first back-off delay, with no
-    // room to rejoin (after the server address changed).
+    // room to rejoin (after the server address changed). A token session of another server is
+    // signed out at once instead, with a notice that asks to sign in on the current server.
     void restartConnection();
 
     // ---- room entry and exit ---------------------------------------------------------------------
@@ -239,7 +240,10 @@ private:
     void teardownSocket();
     void endSession();
     void clearUserHolders();
-    void forceSignOut();
+    void forceSignOut(const QString& notice, AppNoticeTone tone);
+    // A token session goes only to the server that issued it: with another current address it is
+    // signed out and the user is asked to sign in there. True when that happened.
+    bool refuseForeignSession();
     bool send(const protocol::ClientToServerMessage& message);
     LivenessWatch::Probe sendProbe();
     void handleDrop(std::uint64_t generation, std::optional<QString> text);

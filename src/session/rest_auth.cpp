@@ -1,6 +1,7 @@
 #include "session/rest_auth.h"
 
 #include "services/user_profile.h"
+#include "util/server_address.h"
 
 namespace fc {
 

@@ -3,6 +3,7 @@
 #include "protocol/client_messages.h"
 #include "protocol/decode.h"
 #include "protocol/server_messages.h"
+#include "services/crash_reporting.h"
 #include "util/clock.h"
 #include "util/log.h"
 
@@ -233,8 +234,9 @@ void WsClient::onBinary(const QByteArray& bytes)
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError()) {
-        // Not delivered; later frames go on normally.
-        log::line(QStringLiteral("[ws] dropped a binary frame that is not valid UTF-8 (%1 bytes)").arg(bytes.size()));
+        // Not delivered, and not a decode error of the stream: a peer that sends such bytes is
+        // broken, so crash reports should see it. Later frames go on normally.
+        reportCaughtError(WsDecodeError("a binary frame is not valid UTF-8"), QStringLiteral("ws binary frame"));
         return;
     }
     enqueue({Item::Kind::Text, std::move(text)});

@@ -9,6 +9,7 @@
 // With retryAfterError, a failed computation is not kept: the next future() computes again.
 
 #include "state/value_holder.h"
+#include "util/detached_task.h"
 
 #include <QPointer>
 
@@ -115,7 +116,7 @@ private:
         m_shared->loading = true;
         if (notifyLoading)
             emit changed();
-        run(m_compute, m_shared, generation, QPointer<AsyncValue>(this));
+        startDetached(run(m_compute, m_shared, generation, QPointer<AsyncValue>(this)), QStringLiteral("value computation"));
     }
 
     static QCoro::Task<> run(Compute compute, std::shared_ptr<Shared> shared, std::uint64_t generation,

@@ -1,6 +1,7 @@
 #include "state/background_store.h"
 
 #include "util/delete_secure_key.h"
+#include "util/detached_task.h"
 
 #include <QPointer>
 
@@ -26,25 +27,25 @@ QCoro::Task<> writeTask(SecureStore& store, QString key, QString value)
 
 void readOrAbsentInBackground(QObject* owner, SecureStore& store, QString key, std::function<void(const std::optional<QString>&)> apply)
 {
-    readTask(owner, store, std::move(key), std::move(apply));
+    startDetached(readTask(owner, store, std::move(key), std::move(apply)), QStringLiteral("stored value read"));
 }
 
 void readInBackground(QObject* owner, SecureStore& store, QString key, std::function<void(const QString&)> apply)
 {
-    readTask(owner, store, std::move(key), [apply = std::move(apply)](const std::optional<QString>& text) {
+    startDetached(readTask(owner, store, std::move(key), [apply = std::move(apply)](const std::optional<QString>& text) {
         if (text)
             apply(*text);
-    });
+    }), QStringLiteral("stored value read"));
 }
 
 void writeInBackground(SecureStore& store, QString key, QString value)
 {
-    writeTask(store, std::move(key), std::move(value));
+    startDetached(writeTask(store, std::move(key), std::move(value)), QStringLiteral("stored value write"));
 }
 
 void deleteInBackground(SecureStore& store, QString key)
 {
-    deleteSecureKey(store, std::move(key));
+    startDetached(deleteSecureKey(store, std::move(key)), QStringLiteral("stored value delete"));
 }
 
 } // namespace fc

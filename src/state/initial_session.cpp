@@ -14,7 +14,7 @@ QCoro::Task<std::optional<Session>> InitialSessionProvider::load(QPointer<AuthSe
     co_await serverUrl.loaded();
     if (!auth)
         co_return std::nullopt;
-    co_return co_await auth->loadSessionFor(serverUrl.value());
+    co_return co_await auth->loadSession();
 }
 
 } // namespace fc

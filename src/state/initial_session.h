@@ -3,8 +3,10 @@
 // reads it at start-up and invalidates it on sign-out, so the next read loads the (then empty)
 // saved session again.
 //
-// It waits until the saved server address has been read, and gives none for a stored token
-// session of another server: that user is signed out there and signs in anew.
+// It waits until the saved server address has been read, so that whoever reads it compares the
+// session with the address the run starts with. It gives the stored session as it is, also a token
+// session of another server: the session controller never connects with that one, and tells the
+// user to sign in on the current server instead (the stored sign-in stays for its own server).
 
 #include "services/auth_service.h"
 #include "state/async_value.h"

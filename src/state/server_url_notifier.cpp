@@ -1,6 +1,8 @@
 #include "state/server_url_notifier.h"
 
 #include "util/delete_secure_key.h"
+#include "util/detached_task.h"
+#include "util/server_address.h"
 
 namespace fc {
 
@@ -25,7 +27,7 @@ ServerUrlNotifier::ServerUrlNotifier(SecureStore& store, QObject* parent)
     : ValueHolder<QString>(defaultServerUrl(), parent)
     , m_store(store)
 {
-    readSaved(QPointer<ServerUrlNotifier>(this), m_store, m_load);
+    startDetached(readSaved(QPointer<ServerUrlNotifier>(this), m_store, m_load), QStringLiteral("server address read"));
 }
 
 ServerUrlNotifier::~ServerUrlNotifier() = default;
@@ -60,13 +62,13 @@ void ServerUrlNotifier::update(const QString& address)
         next = defaultServerUrl();
     m_updated = true;
     replace(next);
-    save(m_store, next);
+    startDetached(save(m_store, next), QStringLiteral("server address save"));
 }
 
 QCoro::Task<> ServerUrlNotifier::save(SecureStore& store, QString address)
 {
     // Failures are ignored: the address stays in use for this run either way.
-    if (address == defaultServerUrl())
+    if (sameServerAddress(address, defaultServerUrl()))
         co_await deleteSecureKey(store, QString::fromLatin1(kKey));
     else
         co_await store.write(QString::fromLatin1(kKey), address);

@@ -2,6 +2,7 @@
 // focused field, and requests during a change are swallowed.
 #include "app/full_screen.h"
 #include "app/full_screen_keys.h"
+#include "util/detached_task.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -25,6 +26,7 @@ public:
     QList<bool> requests;
     bool holdAnswers = false;
     bool failAnswers = false;
+    bool refuseAnswers = false;
 
     FullScreenController::WindowRequest request()
     {
@@ -34,7 +36,7 @@ public:
                 throw std::runtime_error("the window is gone");
             if (holdAnswers)
                 co_await qCoro(this, &WindowDouble::released);
-            co_return true;
+            co_return !refuseAnswers;
         };
     }
     void release() { emit released(); }
@@ -54,6 +56,22 @@ protected:
         keys.append(event->key());
         QLineEdit::keyPressEvent(event);
     }
+};
+
+// Records what escapes detached tasks while alive.
+struct FailureRecorder {
+    QStringList texts;
+    FailureRecorder()
+    {
+        fc::setDetachedFailureHandler([this](const std::exception_ptr& error, const QString& context) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                texts.append(context + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+            }
+        });
+    }
+    ~FailureRecorder() { fc::setDetachedFailureHandler({}); }
 };
 
 struct Fixture {
@@ -124,10 +142,30 @@ TEST(FullScreenKeys, ASecondF11WhileEnteringIsSwallowed)
 TEST(FullScreenKeys, AWindowThatFailsDoesNotBlockLaterRequests)
 {
     Fixture f;
+    FailureRecorder failures;
     f.window.failAnswers = true;
     QTest::keyPress(f.field, Qt::Key_F11);
     EXPECT_FALSE(f.controller.changeInProgress());
     QTest::keyPress(f.field, Qt::Key_F11);
+    EXPECT_EQ(f.window.requests, (QList<bool>{true, false}));
+    EXPECT_EQ(failures.texts, (QStringList{"full screen: the window is gone", "full screen: the window is gone"}));
+}
+
+// A refusal is not only logged: it leaves the key's detached change as a failure, which the crash
+// hooks report. The flag keeps the requested value and the next press is served.
+TEST(FullScreenKeys, ARefusedChangeIsPassedOnAsAFailure)
+{
+    Fixture f;
+    FailureRecorder failures;
+    f.window.refuseAnswers = true;
+    QTest::keyPress(f.field, Qt::Key_F11);
+    EXPECT_TRUE(f.controller.isFullScreen());
+    EXPECT_FALSE(f.controller.changeInProgress());
+    EXPECT_EQ(failures.texts, QStringList{"full screen: the window refused to enter full screen"});
+
+    QTest::keyPress(f.field, Qt::Key_Escape);
+    EXPECT_FALSE(f.controller.isFullScreen());
+    EXPECT_EQ(failures.texts.value(1), "full screen: the window refused to leave full screen");
     EXPECT_EQ(f.window.requests, (QList<bool>{true, false}));
 }
 

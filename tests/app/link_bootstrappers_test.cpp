@@ -43,10 +43,9 @@ struct Fixture {
     DeepLinkBootstrapper bootstrapper{pending, serverUrl, connection, room,
                                       {.joinRoom = [this](const std::string& id) { actions << "join " + QString::fromStdString(id); },
                                        .leaveRoom = [this] { actions << "leave"; },
-                                       .signOut = [this]() -> QCoro::Task<> {
-                                           actions << "sign out";
-                                           connection.set(ConnectionState());
-                                           co_return;
+                                       .restartConnection = [this] {
+                                           actions << "restart on " + serverUrl.value();
+                                           connection.set(connection.value().copyWith({.status = Status::connecting}));
                                        }}};
 };
 
@@ -88,18 +87,50 @@ TEST(DeepLinkBootstrapper, LeavesTheShownRoomOrOnlyClearsForTheSameRoom)
     }
 }
 
-TEST(DeepLinkBootstrapper, ALinkToAnotherServerSignsOutBeforeSwitchingAndWaitsForANewSignIn)
+// The session is not signed out here: the connection restarts on the new address and decides
+// whether the session may go along (a token session never does).
+TEST(DeepLinkBootstrapper, ALinkToAnotherServerSwitchesTheAddressRestartsAndJoinsOnceReady)
 {
     Fixture f;
     f.connection.set(readyState());
     f.pending.set(PendingJoin{"room-b", QString("wss://other.example/ws")});
 
-    EXPECT_EQ(f.actions, QStringList{"sign out"});
+    EXPECT_EQ(f.actions, QStringList{"restart on wss://other.example/ws"});
     EXPECT_EQ(f.serverUrl.value(), "wss://other.example/ws");
     ASSERT_TRUE(f.pending.value()) << "the join waits for a session on the new server";
 
-    f.connection.set(readyState()); // signed in anew there
-    EXPECT_EQ(f.actions, (QStringList{"sign out", "join room-b"}));
+    f.connection.set(readyState()); // welcomed there
+    EXPECT_EQ(f.actions, (QStringList{"restart on wss://other.example/ws", "join room-b"}));
+    EXPECT_FALSE(f.pending.value());
+}
+
+// Case and an explicit default port do not make another server.
+TEST(DeepLinkBootstrapper, TheSameServerWrittenDifferentlyIsNoSwitch)
+{
+    struct Case {
+        const char* current;
+        const char* link;
+        bool switches;
+    };
+    const Case cases[] = {
+        {"wss://example.org/ws", "WSS://Example.org:443/ws", false},
+        {"ws://Floor.local:80/ws", "ws://floor.local/ws/", false},
+        {"wss://example.org/ws", "wss://example.org:8443/ws", true},
+        {"wss://example.org/ws", "ws://example.org/ws", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        Fixture f;
+        f.serverUrl.update(QString::fromLatin1(c.current));
+        f.connection.set(readyState());
+        f.pending.set(PendingJoin{"room-b", QString::fromLatin1(c.link)});
+        if (c.switches) {
+            EXPECT_EQ(f.actions, QStringList{"restart on " + QString::fromLatin1(c.link)});
+        } else {
+            EXPECT_EQ(f.actions, QStringList{"join room-b"});
+            EXPECT_EQ(f.serverUrl.value(), QString::fromLatin1(c.current));
+        }
+    }
 }
 
 TEST(DeepLinkBootstrapper, ABlankServerAddressInALinkMeansTheCurrentServer)

@@ -271,6 +271,43 @@ TEST_F(AuthServiceTest, CallbackWithoutCodeAndRefusedExchange)
     }
 }
 
+// Each sign-in request gives up after 25 s with the same sentence, and nothing is stored.
+TEST_F(AuthServiceTest, SignInRequestsGiveUpAfterTwentyFiveSeconds)
+{
+    struct Case {
+        const char* name;
+        const char* path;
+        std::function<std::shared_ptr<test::TaskOutcome<Session>>()> start;
+    };
+    const Case cases[] = {
+        {"Apple exchange", "/api/auth/sign-in",
+         [&] {
+             auth.setAppleCredentialSource(std::make_unique<FixedAppleCredential>(QStringLiteral("apple-identity-token")));
+             return test::startTask(auth.signInWithApple(base()));
+         }},
+        {"Google start", "/api/auth/sign-in/google/start", [&] { return test::startTask(auth.signInWithGoogle(base())); }},
+        {"code exchange", "/api/auth/sign-in/exchange",
+         [&] {
+             auth.setUrlOpener(&browserOpener); // the browser follows the redirect to the listener
+             return test::startTask(auth.signInWithGoogle(base()));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        peer.queueAnswer("POST", c.path, PeerHttpAnswer::hanging());
+        const qsizetype before = peer.requestsTo("POST", c.path).size();
+        auto outcome = c.start();
+        ASSERT_TRUE(test::pumpUntil([&] { return peer.requestsTo("POST", c.path).size() > before; }));
+        time.time.advance(AuthService::kRequestTimeout - 1ms);
+        EXPECT_FALSE(test::pumpUntil([&] { return outcome->done; }, 50));
+        time.time.advance(1ms);
+        ASSERT_TRUE(test::pumpUntil([&] { return outcome->done; }));
+        EXPECT_EQ(failureText<SignInException>(outcome),
+                  QStringLiteral("The server didn't respond \u2014 check your connection and try again."));
+        EXPECT_EQ(stored(signinkey::sessionToken), std::nullopt);
+    }
+}
+
 TEST_F(AuthServiceTest, LoopbackWaitEndsAfterFiveMinutesAndClosesTheListener)
 {
     auto outcome = test::startTask(auth.signInWithGoogle(base()));

@@ -2,7 +2,11 @@
 // recording sender and time driven by hand.
 #include "services/app_version.h"
 #include "services/crash_report_uploader.h"
+#include "peer/http_server.h"
 #include "virtual_time.h"
+
+#include <QSignalSpy>
+#include <QTest>
 
 #include <coroutine>
 #include <memory>
@@ -263,6 +267,47 @@ TEST_F(CrashUploaderTest, AFailingSenderNeverReachesTheCaller)
     EXPECT_NO_THROW(time.advance(5s));
     EXPECT_FALSE(failing.isSending());
     EXPECT_TRUE(failing.pendingReports().empty());
+}
+
+} // namespace
+} // namespace fc
+
+namespace fc {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A batch whose answer never comes is given up after 10 s: the uploader is free again and the next
+// reports go out in a batch of their own, while the lost batch is not sent again.
+TEST(CrashUploaderSending, ABatchWithoutAnAnswerIsGivenUpAfterTenSeconds)
+{
+    test::PeerHttpServer peer;
+    ASSERT_TRUE(peer.listen());
+    peer.setAnswer("POST", "/api/client-errors", test::PeerHttpAnswer::hanging());
+    test::VirtualTime time;
+    CrashReportUploader uploader(time);
+    uploader.configure(peer.baseUrl(), QStringLiteral("session-secret"));
+
+    uploader.add(QStringLiteral("first"), std::nullopt, std::nullopt, false, QStringLiteral("zone"));
+    QSignalSpy received(&peer, &test::PeerHttpServer::requestReceived);
+    time.advance(CrashReportUploader::kFlushDelay);
+    ASSERT_TRUE(received.wait(5000));
+    EXPECT_TRUE(uploader.isSending());
+
+    time.advance(CrashReportUploader::kSendTimeout - 1ms);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(uploader.isSending());
+    time.advance(1ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !uploader.isSending(); }, 5000));
+
+    peer.setAnswer("POST", "/api/client-errors", test::PeerHttpAnswer::json(204, {}));
+    uploader.add(QStringLiteral("second"), std::nullopt, std::nullopt, false, QStringLiteral("zone"));
+    time.advance(CrashReportUploader::kFlushDelay);
+    ASSERT_TRUE(received.wait(5000));
+    ASSERT_EQ(peer.requests().size(), 2);
+    const protocol::Json body = protocol::field::parse(peer.requests().last().body.toStdString());
+    ASSERT_EQ(body["reports"].size(), 1u);
+    EXPECT_EQ(body["reports"][0]["message"], "second");
 }
 
 } // namespace

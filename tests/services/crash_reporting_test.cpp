@@ -5,6 +5,7 @@
 #include "peer/http_server.h"
 #include "services/crash_report_uploader.h"
 #include "services/crash_reporting.h"
+#include "util/detached_task.h"
 #include "util/log.h"
 #include "virtual_time.h"
 
@@ -206,6 +207,9 @@ TEST_F(CrashReportingTest, EachHookReportsWithItsKindContextAndFatalFlag)
         {"something that is no std::exception",
          [] { reportCaughtError(std::make_exception_ptr(42)); },
          {"unknown exception", std::nullopt, "zone", true, "zone"}},
+        {"a detached task that failed (the hooks are installed by this binary's main)",
+         [] { reportDetachedFailure(std::make_exception_ptr(std::runtime_error("store gone")), QStringLiteral("join link")); },
+         {"std::runtime_error: store gone", std::nullopt, "join link", true, "zone"}},
         {"a view that failed to build",
          [] { reportFailedView(std::make_exception_ptr(std::out_of_range("row 7"))); },
          {"std::out_of_range: row 7", std::nullopt, "errorWidget", false, "errorWidget"}},

@@ -128,5 +128,31 @@ TEST(HumanizeError, LabelsAndBodiesStayInTheLogTextOnly)
                  "read response body failed: 0 \u2014 no response within 25s");
 }
 
+// The text form goes to logs and crash reports: a whole error page must not ride along, while the
+// body itself stays whole for the error texts.
+TEST(ApiExceptionText, CarriesOnlyAShortOneLineExcerptOfTheBody)
+{
+    const QString label = QStringLiteral("GET /api/library");
+    const auto textOf = [&](const QString& body) { return QString::fromUtf8(ApiException(label, 502, body).what()); };
+    const QString prefix = QStringLiteral("GET /api/library failed: 502 \u2014 ");
+    const qsizetype limit = ApiException::kBodyExcerptLimit;
+
+    EXPECT_EQ(textOf(QString(limit, QLatin1Char('a'))), prefix + QString(limit, QLatin1Char('a'))) << "at the limit";
+    EXPECT_EQ(textOf(QStringLiteral("<html>\n  <body>Bad gateway</body>\n</html>")),
+              prefix + QStringLiteral("<html> <body>Bad gateway</body> </html>"))
+        << "one line";
+
+    const QString page = QStringLiteral("<p>") + QString(5000, QLatin1Char('x'));
+    const ApiException long_(label, 502, page);
+    EXPECT_EQ(QString::fromUtf8(long_.what()),
+              prefix + page.left(limit) + QStringLiteral("\u2026 (5003 characters)"));
+    EXPECT_EQ(long_.body(), page) << "the body itself stays whole";
+
+    // A cut that would fall inside a character moves before it.
+    const QString clef = QStringLiteral("\U0001D11E");
+    const QString astral = QString(limit - 1, QLatin1Char('b')) + clef + clef;
+    EXPECT_EQ(textOf(astral), prefix + QString(limit - 1, QLatin1Char('b')) + QStringLiteral("\u2026 (203 characters)"));
+}
+
 } // namespace
 } // namespace fc

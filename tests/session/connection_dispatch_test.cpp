@@ -188,6 +188,124 @@ TEST_F(ConnectionTest, AForcedSignOutEmptiesEveryHolderOfTheUserLikeTheUsersOwnS
     EXPECT_EQ(room.value(), nullptr);
 }
 
+// The user's own sign-out: every holder of the user is emptied (the playback command is no user's
+// value and stays), the last room is forgotten in the store, and a reconnect wait that was running
+// opens nothing afterwards.
+TEST_F(ConnectionTest, TheUsersSignOutEmptiesTheUsersHoldersForgetsTheLastRoomAndCancelsAReconnect)
+{
+    ASSERT_TRUE(enterRoomWithQueue());
+    ASSERT_TRUE(waitFor([&] { return store.stored(QString::fromLatin1(ConnectionController::kLastRoomKey)).has_value(); }));
+    for (const char* frame : {
+             R"({"type":"library_state","library":{"userId":"u1","folders":[],"tracks":[]}})",
+             R"({"type":"playlists_state","playlists":[]})",
+             R"({"type":"rounds_state","rounds":[]})",
+             R"({"type":"heats_state","heats":[]})",
+             R"({"type":"socials_state","socials":[]})",
+             R"({"type":"linked_accounts_state","accounts":[{"platform":"spotify","linked":true}]})",
+             R"({"type":"room_list","rooms":[{"id":"r-list","name":"Open","memberCount":2,"createdAt":1}]})",
+             R"({"type":"room_playback_state","roomId":"r1","playing":true,"positionMs":1500,"updatedAt":9})",
+             R"({"type":"playback_command","kind":"seek","positionMs":30000})",
+             R"({"type":"youtube_bridge_state","online":true,"updatedAt":5})",
+             R"({"type":"apple_music_bridge_state","online":true,"updatedAt":5})",
+         }) {
+        server().sendText(QString::fromUtf8(frame));
+    }
+    ASSERT_TRUE(waitFor([&] { return appleMusicBridgeState.value() != nullptr; }));
+    const auto command = playbackCommand.value();
+    ASSERT_TRUE(command);
+
+    // A drop starts the reconnect wait; the user signs out during it.
+    server().drop();
+    ASSERT_TRUE(waitStatus(Status::connecting));
+    const qsizetype sockets = peer.ws().connections().size();
+    detach(controller->disconnect());
+    ASSERT_TRUE(waitFor([&] { return state() == ConnectionState(); }));
+
+    EXPECT_EQ(room.value(), nullptr);
+    EXPECT_EQ(library.value(), nullptr);
+    EXPECT_EQ(playlists.value(), PlaylistsNotifier::emptyList());
+    EXPECT_EQ(rounds.value(), RoundsNotifier::emptyList());
+    EXPECT_EQ(heats.value(), HeatsNotifier::emptyList());
+    EXPECT_EQ(socials.value(), SocialsNotifier::emptyList());
+    EXPECT_FALSE(loaded.value());
+    EXPECT_EQ(linkedAccounts.value(), LinkedAccountsNotifier::emptyList());
+    EXPECT_EQ(roomList.value(), RoomListNotifier::emptyList());
+    EXPECT_EQ(roomPlayback.value(), nullptr);
+    EXPECT_EQ(youtubeBridgeState.value(), nullptr);
+    EXPECT_EQ(appleMusicBridgeState.value(), nullptr);
+    EXPECT_EQ(playbackCommand.value(), command) << "the playback command is kept";
+    ASSERT_TRUE(waitFor([&] { return !store.stored(QString::fromLatin1(ConnectionController::kLastRoomKey)); }));
+
+    time.advance(std::chrono::minutes(2));
+    QSignalSpy opened(&peer.ws(), &PeerWsServer::tcpAccepted);
+    EXPECT_FALSE(opened.wait(200));
+    EXPECT_EQ(peer.ws().connections().size(), sockets);
+    EXPECT_EQ(state(), ConnectionState());
+}
+
+// The notice rules: which tone an error gets, what a room exit keeps, and that a room state clears
+// only a notice that came from a server error.
+TEST_F(ConnectionTest, NoticeTonesAndWhatARoomExitKeeps)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> frames; // sent in order, each waited for
+        std::optional<QString> notice;
+        AppNoticeTone tone;
+        std::optional<std::string> code;
+    };
+    const Case cases[] = {
+        {"master away", {R"({"type":"error","code":"master_reconnecting","message":"The master is reconnecting."})"},
+         QStringLiteral("The master is reconnecting."), AppNoticeTone::info, "master_reconnecting"},
+        {"another code", {R"({"type":"error","code":"queue_full","message":"The queue is full."})"},
+         QStringLiteral("The queue is full."), AppNoticeTone::error, "queue_full"},
+        {"exit after an error keeps the code",
+         {R"({"type":"error","code":"queue_full","message":"The queue is full."})",
+          R"({"type":"room_exit","roomId":"r1","reason":"closed","byDisplayName":"Bob"})"},
+         l10n::AppLocalizations::connectionRoomClosed(), AppNoticeTone::info, "queue_full"},
+        {"removed by a padded name",
+         {R"({"type":"room_exit","roomId":"r1","reason":"removed","byDisplayName":"  Bob "})"},
+         l10n::AppLocalizations::connectionRemovedFromRoom(QStringLiteral("Bob")), AppNoticeTone::warning, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller.reset();
+        ASSERT_TRUE(signIn(devSession()));
+        for (const char* frame : c.frames) {
+            const auto before = state().lastError();
+            server().sendText(QString::fromUtf8(frame));
+            ASSERT_TRUE(waitFor([&] { return state().lastError() != before; }));
+        }
+        EXPECT_EQ(state().lastError(), c.notice);
+        EXPECT_EQ(state().lastNoticeTone(), c.tone);
+        EXPECT_EQ(state().lastErrorCode(), c.code);
+    }
+}
+
+// The decode warning shows once per run of the application: neither a reconnection nor a sign-out
+// and a new sign-in shows it again, while each unreadable frame is still logged with its number.
+TEST_F(ConnectionTest, TheUnreadableFrameWarningShowsOncePerRun)
+{
+    ASSERT_TRUE(signIn(devSession()));
+    server().sendText(QStringLiteral("not json"));
+    ASSERT_TRUE(waitFor([&] { return state().lastError() == l10n::AppLocalizations::connectionUnreadable(); }));
+
+    server().drop(); // reconnect
+    ASSERT_TRUE(waitStatus(Status::connecting));
+    time.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(waitStatus(Status::ready));
+    server().sendText(QStringLiteral("still not json"));
+    ASSERT_TRUE(waitFor([&] { return log.withTag(QStringLiteral("[ws] dropped an unreadable message (#2)")).size() == 1; }));
+    EXPECT_EQ(state().lastError(), std::nullopt);
+
+    detach(controller->disconnect());
+    ASSERT_TRUE(waitFor([&] { return state() == ConnectionState(); }));
+    ASSERT_TRUE(signIn(devSession()));
+    server().sendText(QStringLiteral("[]"));
+    ASSERT_TRUE(waitFor([&] { return log.withTag(QStringLiteral("[ws] dropped an unreadable message (#3)")).size() == 1; }));
+    EXPECT_EQ(state().lastError(), std::nullopt);
+}
+
 TEST_F(ConnectionTest, UnreadableFramesAreCountedLoggedAndWarnedAboutOnceWhileTheSocketStaysOpen)
 {
     ASSERT_TRUE(signIn(devSession()));

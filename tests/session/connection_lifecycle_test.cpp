@@ -194,9 +194,65 @@ TEST_F(ConnectionTest, ATokenIsNeverSentToAServerThatDidNotIssueIt)
     QSignalSpy opened(&peer.ws(), &PeerWsServer::tcpAccepted);
     detach(controller->connect(elsewhere));
     EXPECT_EQ(state().status(), Status::idle);
-    EXPECT_EQ(state().lastError(), l10n::AppLocalizations::connectionSessionExpired());
+    EXPECT_EQ(state().lastError(),
+              l10n::AppLocalizations::connectionSignInOnOtherServer(QStringLiteral("127.0.0.1:%1").arg(peer.wsUrl().port())));
+    EXPECT_EQ(state().lastNoticeTone(), AppNoticeTone::warning);
     EXPECT_EQ(state().bearerToken(), std::nullopt);
     EXPECT_FALSE(opened.wait(200));
+}
+
+// The address changes under a running session (a join link to another server) and the connection
+// restarts. A development session carries no secret and goes along; a token session is signed out
+// at once with a notice that names the new server. The new address here reaches the same peer
+// under another host name, so the peer sees whatever would have been sent there.
+TEST_F(ConnectionTest, ARestartOnAnotherServerTakesADevelopmentSessionAlongButNoToken)
+{
+    for (const bool withToken : {false, true}) {
+        SCOPED_TRACE(withToken ? "token session" : "development session");
+        serverUrl.set(peer.wsUrl().toString());
+        controller.reset();
+        ASSERT_TRUE(signIn(withToken ? tokenSession() : devSession()));
+        const qsizetype socketsBefore = peer.ws().connections().size();
+
+        QUrl other = peer.wsUrl();
+        other.setHost(QStringLiteral("localhost"));
+        serverUrl.set(other.toString());
+        controller->restartConnection();
+
+        if (withToken) {
+            EXPECT_EQ(state().status(), Status::idle);
+            EXPECT_EQ(state().lastError(),
+                      l10n::AppLocalizations::connectionSignInOnOtherServer(QStringLiteral("localhost:%1").arg(other.port())));
+            time.advance(std::chrono::seconds(5));
+            QSignalSpy opened(&peer.ws(), &PeerWsServer::tcpAccepted);
+            EXPECT_FALSE(opened.wait(200)) << "nothing is opened towards the new server";
+            EXPECT_EQ(peer.ws().connections().size(), socketsBefore);
+        } else {
+            EXPECT_EQ(state().status(), Status::connecting);
+            time.advance(std::chrono::seconds(1)); // the first back-off delay
+            ASSERT_TRUE(waitStatus(Status::ready));
+            EXPECT_EQ(peer.ws().connections().size(), socketsBefore + 1);
+            EXPECT_EQ(state().user()->id(), "ana");
+            EXPECT_EQ(state().lastError(), std::nullopt);
+        }
+    }
+}
+
+// A stored token of another server than the address the run starts with: it is not offered, the
+// user is told to sign in on the current server, and the stored sign-in stays for its own server.
+TEST_F(ConnectionTest, AStoredTokenOfAnotherServerAsksForASignInHereAndStaysStored)
+{
+    preset(QStringLiteral("session_token"), QStringLiteral("tok-1"));
+    saved = Session(UserProfile({.id = "user-ana", .email = "ana@example.test", .displayName = "Ana", .oauthProvider = "google"}),
+                    QStringLiteral("tok-1"), QStringLiteral("https://floor.example.test"));
+    QSignalSpy opened(&peer.ws(), &PeerWsServer::tcpAccepted);
+    make();
+    ASSERT_TRUE(waitFor([&] { return state().lastError().has_value(); }));
+    EXPECT_EQ(state().status(), Status::idle);
+    EXPECT_EQ(state().lastError(),
+              l10n::AppLocalizations::connectionSignInOnOtherServer(QStringLiteral("127.0.0.1:%1").arg(peer.wsUrl().port())));
+    EXPECT_FALSE(opened.wait(200));
+    EXPECT_EQ(store.stored(QStringLiteral("session_token")), QStringLiteral("tok-1"));
 }
 
 TEST_F(ConnectionTest, CallbacksOfAnOldGenerationChangeNothing)

@@ -216,7 +216,7 @@ TEST_F(ConnectionTest, AJoinLinkWaitingAtTheWelcomeWinsOverTheLastRoom)
     DeepLinkBootstrapper links(pendingJoin, address, *controller, room,
                                {.joinRoom = [this](const std::string& id) { controller->joinRoom(id); },
                                 .leaveRoom = [this] { controller->leaveRoom(); },
-                                .signOut = [this] { return controller->disconnect(); }});
+                                .restartConnection = [this] { controller->restartConnection(); }});
 
     ASSERT_TRUE(waitFor([&] { return room.value() != nullptr; }));
     QSignalSpy more(&server(), &PeerWsConnection::frameReceived);

@@ -107,6 +107,8 @@ TEST(ServerUrl, SavedAddressIsReadBackAtStartUpUnlessTheUserChoseFirst)
 
 // ---- the saved session belongs to its server ----------------------------------------------------------
 
+// The provider gives the stored session as it is, once the saved address is known; the connection
+// uses a token session only with the server that issued it (and otherwise asks for a new sign-in).
 TEST(InitialSession, StoredTokenSessionIsOnlyUsedWithTheServerThatIssuedIt)
 {
     struct Case {
@@ -140,7 +142,8 @@ TEST(InitialSession, StoredTokenSessionIsOnlyUsedWithTheServerThatIssuedIt)
         AuthService auth(store, time);
         InitialSessionProvider initial(auth, serverUrl);
         const std::optional<Session> session = awaitValue(initial.session());
-        EXPECT_EQ(session.has_value(), c.expectSession) << c.name;
+        ASSERT_TRUE(session.has_value()) << c.name;
+        EXPECT_EQ(session->belongsTo(serverUrl.value()), c.expectSession) << c.name;
     }
 }
 

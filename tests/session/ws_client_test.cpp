@@ -5,6 +5,7 @@
 #include "protocol/client_messages.h"
 #include "protocol/decode.h"
 #include "protocol/server_messages.h"
+#include "services/crash_reporter.h"
 #include "util/clock.h"
 #include "util/log.h"
 #include "virtual_time.h"
@@ -245,17 +246,24 @@ TEST_F(WsClientTest, UndecodableFramesBecomeDecodeErrorsAndLaterFramesStillArriv
     EXPECT_EQ(server().frames().last().type, "ping");
 }
 
-TEST_F(WsClientTest, BinaryFramesAreReadAsUtf8AndMalformedOnesAreDroppedWithoutAnError)
+TEST_F(WsClientTest, BinaryFramesAreReadAsUtf8AndMalformedOnesGoToCrashReporting)
 {
     auto client = connected(system);
     Recorder recorder(*client);
     log::LogCapture log;
+    QStringList reports;
+    CrashReporter::instance().setSink([&reports](const QString& error, const std::optional<QString>&,
+                                                 const std::optional<QString>& context, bool fatal, const QString& kind) {
+        reports.append(QStringLiteral("%1|%2|%3|%4").arg(kind, context.value_or("-"), fatal ? "fatal" : "-", error));
+    });
     server().sendBinary(QByteArray("{\"type\":\"ack\",\"id\":\"bad-\xff\xfe\"}"));
     server().sendBinary(QByteArray::fromStdString(protocol::field::dump(ack("binary"))));
 
     ASSERT_TRUE(recorder.waitForMessages(1));
+    CrashReporter::instance().setSink({});
+    // Not delivered and no decode error on the stream; the frame after it goes on normally.
     EXPECT_EQ(recorder.events, std::vector<std::string>{"ack:binary"});
-    EXPECT_EQ(log.withTag(QStringLiteral("[ws]")).size(), 1);
+    EXPECT_EQ(reports, QStringList{"zone|ws binary frame|fatal|fc::WsDecodeError: WsDecodeError: a binary frame is not valid UTF-8"});
 }
 
 TEST_F(WsClientTest, TheServerEndingTheSocketEndsTheStreamOnceAfterTheFramesBeforeIt)
