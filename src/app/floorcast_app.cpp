@@ -5,7 +5,9 @@
 #include "app/app_context.h"
 #include "app/link_bootstrappers.h"
 #include "l10n/app_localizations.h"
+#include "services/crash_reporting.h"
 #include "session/session_values.h"
+#include "ui/components/crash_fallback.h"
 #include "ui/theme/app_theme.h"
 #include "util/log.h"
 
@@ -61,11 +63,26 @@ FloorcastApp::FloorcastApp(AppContext& context, QWidget* parent)
     initDeepLinkListener(m_context);
     initShareIntentListener(m_context);
 
-    setPage(new StatusView(connection, m_context.authService(), m_context.serverUrl(), m_context.room(), this));
+    setPage([this](QWidget* host) -> QWidget* {
+        return new StatusView({.connection = m_context.connection(),
+                               .auth = m_context.authService(),
+                               .serverUrl = m_context.serverUrl(),
+                               .room = m_context.room(),
+                               .appUpdate = m_context.sessionValues().appUpdate()},
+                              host);
+    });
 }
 
-void FloorcastApp::setPage(QWidget* page)
+void FloorcastApp::setPage(const PageBuilder& build)
 {
+    QWidget* page = nullptr;
+    try {
+        page = build ? build(this) : nullptr;
+    } catch (...) {
+        // The half-built page has already taken itself apart (a widget's children go with it).
+        reportFailedView(std::current_exception());
+        page = new ui::CrashFallback(this);
+    }
     if (m_page) {
         m_stack->removeWidget(m_page);
         m_page->deleteLater();

@@ -129,6 +129,15 @@ struct AppLocalizations {
     // App updates.
     static QString updateBrowserNotOpened() { return QStringLiteral("Couldn't open the browser to download the update."); }
     static QString updateNotInstalled() { return QStringLiteral("Couldn't install the update. Try again, or download it from the website."); }
+
+    // The start-up window's update line, Google sign-in, and the surface that replaces a view that
+    // failed to build.
+    static QString updateAvailable(const QString& version) { return QStringLiteral("Update available \u2014 %1 ").arg(appTitle()) + version; }
+    static QString updateButton() { return QStringLiteral("Update"); }
+    static QString dismissButton() { return QStringLiteral("Dismiss"); }
+    static QString googleSignInButton() { return QStringLiteral("Sign in with Google"); }
+    static QString crashFallbackTitle() { return QStringLiteral("Something went wrong on this screen."); }
+    static QString crashFallbackHint() { return QStringLiteral("Try going back, or restart the app."); }
 };
 
 } // namespace fc::l10n
