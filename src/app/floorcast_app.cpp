@@ -75,12 +75,18 @@ FloorcastApp::FloorcastApp(AppContext& context, QWidget* parent)
 
 void FloorcastApp::setPage(const PageBuilder& build)
 {
+    const QList<QWidget*> before = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     QWidget* page = nullptr;
     try {
         page = build ? build(this) : nullptr;
     } catch (...) {
-        // The half-built page has already taken itself apart (a widget's children go with it).
         reportFailedView(std::current_exception());
+        // A widget whose constructor throws takes itself apart; whatever else the build left under
+        // the root goes too, so nothing of the failed page stays on screen.
+        for (QWidget* leftover : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!before.contains(leftover))
+                delete leftover;
+        }
         page = new ui::CrashFallback(this);
     }
     if (m_page) {

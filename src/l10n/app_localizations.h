@@ -135,7 +135,7 @@ struct AppLocalizations {
     static QString updateAvailable(const QString& version) { return QStringLiteral("Update available \u2014 %1 ").arg(appTitle()) + version; }
     static QString updateButton() { return QStringLiteral("Update"); }
     static QString dismissButton() { return QStringLiteral("Dismiss"); }
-    static QString googleSignInButton() { return QStringLiteral("Sign in with Google"); }
+    static QString googleSignInButton() { return QStringLiteral("Continue with Google"); }
     static QString crashFallbackTitle() { return QStringLiteral("Something went wrong on this screen."); }
     static QString crashFallbackHint() { return QStringLiteral("Try going back, or restart the app."); }
 };

@@ -187,6 +187,7 @@ StatusView::StatusView(Services services, QWidget* parent)
 
     // In a room.
     m_roomPage = new QWidget(m_pages);
+    m_roomPage->setObjectName(QStringLiteral("room"));
     auto* roomLayout = new QVBoxLayout(m_roomPage);
     m_roomHeading = plainLabel(m_roomPage);
     m_roomHeading->setObjectName(QStringLiteral("roomHeading"));
