@@ -5,12 +5,15 @@
 
 namespace fc {
 
-QCoro::Task<std::unique_ptr<AppContext>> AppContext::create(QCoro::Task<void> networkReady)
+QCoro::Task<std::unique_ptr<AppContext>> AppContext::create(QCoro::Task<void> networkReady,
+                                                            std::unique_ptr<UrlOpener> urlOpener)
 {
     auto scheduler = std::make_unique<SystemScheduler>();
     std::unique_ptr<SecureStore> store = co_await openSecureStore(*scheduler);
     co_await std::move(networkReady);
-    co_return std::make_unique<AppContext>(std::move(scheduler), std::move(store));
+    auto context = std::make_unique<AppContext>(std::move(scheduler), std::move(store));
+    context->setUrlOpener(std::move(urlOpener));
+    co_return context;
 }
 
 AppContext::AppContext(std::unique_ptr<Scheduler> scheduler, std::unique_ptr<SecureStore> store, QObject* parent)
@@ -43,6 +46,7 @@ AppContext::AppContext(std::unique_ptr<Scheduler> scheduler, std::unique_ptr<Sec
     , m_wsClientFactory(defaultWsClientFactory(*m_scheduler))
 {
     m_auth.setForgetBridgeToken([this] { m_bridgeTokens.clear(); });
+    m_auth.setUrlOpener(&m_urlOpener);
     m_connection = std::make_unique<ConnectionController>(ConnectionController::Collaborators{
         .scheduler = *m_scheduler,
         .store = *m_store,
@@ -69,7 +73,8 @@ AppContext::AppContext(std::unique_ptr<Scheduler> scheduler, std::unique_ptr<Sec
         .osText = {},
     });
     m_sessionValues = std::make_unique<SessionValues>(*m_scheduler, *m_connection, m_room, m_serverUrl, nullptr,
-                                                          &crashUploader());
+                                                          &crashUploader(),
+                                                          UpdateCheckServices{.store = *m_store, .urlOpener = m_urlOpener});
     m_connection->setThemeColorHolder(&m_sessionValues->myThemeColor());
 }
 

@@ -23,6 +23,7 @@
 #include "session/ws_client_factory.h"
 #include "util/clock.h"
 #include "util/secure_store.h"
+#include "util/url_opener.h"
 
 #include <QObject>
 
@@ -30,14 +31,26 @@
 
 namespace fc {
 
+// The opener the context hands to every service that opens the browser: it forwards to the opener
+// set last, so services made before the host's opener arrived use it too. Without one nothing opens.
+class ForwardingUrlOpener final : public UrlOpener {
+public:
+    bool openExternal(const QUrl& url) override { return m_target && m_target->openExternal(url); }
+    void setTarget(std::unique_ptr<UrlOpener> target) { m_target = std::move(target); }
+
+private:
+    std::unique_ptr<UrlOpener> m_target;
+};
+
 class AppContext final : public QObject {
     Q_OBJECT
 public:
     // Production start-up: the system clock and timers, and the keychain (or, when no keychain
     // service answers, the in-memory store for this run). The context, whose connection starts on
     // its own, is made only once `networkReady` has completed (the trust roots are in place), while
-    // the keychain is asked in the meantime.
-    static QCoro::Task<std::unique_ptr<AppContext>> create(QCoro::Task<void> networkReady);
+    // the keychain is asked in the meantime. `urlOpener` opens the desktop's default browser.
+    static QCoro::Task<std::unique_ptr<AppContext>> create(QCoro::Task<void> networkReady,
+                                                           std::unique_ptr<UrlOpener> urlOpener);
 
     AppContext(std::unique_ptr<Scheduler> scheduler, std::unique_ptr<SecureStore> store, QObject* parent = nullptr);
     ~AppContext() override;
@@ -45,6 +58,10 @@ public:
     Scheduler& scheduler() { return *m_scheduler; }
     const Clock& clock() const { return m_scheduler->clock(); }
     SecureStore& secureStore() { return *m_store; }
+    // Opens addresses in the browser (sign-in, the update's download page). Nothing opens until an
+    // opener is set; a new one replaces the last for every service.
+    UrlOpener& urlOpener() { return m_urlOpener; }
+    void setUrlOpener(std::unique_ptr<UrlOpener> opener) { m_urlOpener.setTarget(std::move(opener)); }
 
     // The current room, and one holder per server topic.
     RoomNotifier& room() { return m_room; }
@@ -105,6 +122,7 @@ private:
     // Declared first so they outlive every holder that reads time or the store.
     std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<SecureStore> m_store;
+    ForwardingUrlOpener m_urlOpener;
 
     RoomNotifier m_room;
     LibraryNotifier m_library;

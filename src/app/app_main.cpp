@@ -55,7 +55,7 @@ QCoro::Task<void> start(platform::HostServices& host, QPointer<QWidget> surface)
         starting = new screens::StartingView(surface);
         layout->addWidget(starting);
     }
-    app.context = co_await AppContext::create(installLetsEncryptTrustInBackground());
+    app.context = co_await AppContext::create(installLetsEncryptTrustInBackground(), hostUrlOpener(host));
     if (!surface)
         co_return;
     app.root = new FloorcastApp(*app.context, surface);

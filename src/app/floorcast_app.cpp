@@ -5,7 +5,9 @@
 #include "app/app_context.h"
 #include "app/link_bootstrappers.h"
 #include "l10n/app_localizations.h"
+#include "services/crash_reporting.h"
 #include "session/session_values.h"
+#include "ui/components/crash_fallback.h"
 #include "ui/theme/app_theme.h"
 #include "util/detached_task.h"
 #include "util/log.h"
@@ -62,11 +64,32 @@ FloorcastApp::FloorcastApp(AppContext& context, QWidget* parent)
     startDetached(initDeepLinkListener(m_context), QStringLiteral("deep links"));
     startDetached(initShareIntentListener(m_context), QStringLiteral("share intents"));
 
-    setPage(new StatusView(connection, m_context.authService(), m_context.serverUrl(), m_context.room(), this));
+    setPage([this](QWidget* host) -> QWidget* {
+        return new StatusView({.connection = m_context.connection(),
+                               .auth = m_context.authService(),
+                               .serverUrl = m_context.serverUrl(),
+                               .room = m_context.room(),
+                               .appUpdate = m_context.sessionValues().appUpdate()},
+                              host);
+    });
 }
 
-void FloorcastApp::setPage(QWidget* page)
+void FloorcastApp::setPage(const PageBuilder& build)
 {
+    const QList<QWidget*> before = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    QWidget* page = nullptr;
+    try {
+        page = build ? build(this) : nullptr;
+    } catch (...) {
+        reportFailedView(std::current_exception());
+        // A widget whose constructor throws takes itself apart; whatever else the build left under
+        // the root goes too, so nothing of the failed page stays on screen.
+        for (QWidget* leftover : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!before.contains(leftover))
+                delete leftover;
+        }
+        page = new ui::CrashFallback(this);
+    }
     if (m_page) {
         m_stack->removeWidget(m_page);
         m_page->deleteLater();

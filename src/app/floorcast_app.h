@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QStackedLayout;
 
 namespace fc {
@@ -18,10 +20,15 @@ namespace fc::app {
 class FloorcastApp : public QWidget {
     Q_OBJECT
 public:
+    // Builds a page of the root view under `parent`; may return null (an empty page).
+    using PageBuilder = std::function<QWidget*(QWidget* parent)>;
+
     FloorcastApp(AppContext& context, QWidget* parent = nullptr);
 
-    // Replaces the page shown under the player hosts.
-    void setPage(QWidget* page);
+    // Replaces the page shown under the player hosts with what `build` makes. A page whose build
+    // throws is reported to crash reporting once and the fallback surface takes its place, so one
+    // broken page never takes the window down.
+    void setPage(const PageBuilder& build);
     QWidget* page() const { return m_page; }
 
 private:

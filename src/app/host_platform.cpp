@@ -6,6 +6,23 @@
 
 namespace fc::app {
 
+namespace {
+
+class HostUrlOpener final : public UrlOpener {
+public:
+    explicit HostUrlOpener(platform::HostServices& host) : m_host(host) {}
+
+    bool openExternal(const QUrl& url) override
+    {
+        return url.isValid() && m_host.urlLauncher().openUrl(url.toString(QUrl::FullyEncoded));
+    }
+
+private:
+    platform::HostServices& m_host;
+};
+
+} // namespace
+
 AppVersion::Lookup hostVersionLookup(platform::HostServices& host)
 {
     return [&host]() -> AppVersion::PlatformVersion {
@@ -20,6 +37,11 @@ AppVersion::Lookup hostVersionLookup(platform::HostServices& host)
 FullScreenController::WindowRequest hostFullScreenRequest(platform::HostServices& host)
 {
     return [&host](bool fullScreen) -> QCoro::Task<bool> { co_return host.windowManager().setFullScreen(fullScreen); };
+}
+
+std::unique_ptr<UrlOpener> hostUrlOpener(platform::HostServices& host)
+{
+    return std::make_unique<HostUrlOpener>(host);
 }
 
 void reportHostExceptions(platform::HostServices& host)

@@ -1,10 +1,14 @@
 #pragma once
 // What start-up takes from the host's platform services: the client's version, the window's full
-// screen, and the reports of exceptions the host catches while delivering events.
+// screen, the default browser, and the reports of exceptions the host catches while delivering
+// events.
 
 #include "app/full_screen.h"
 #include "platform/host_services.h"
 #include "services/app_version.h"
+#include "util/url_opener.h"
+
+#include <memory>
 
 namespace fc::app {
 
@@ -18,6 +22,11 @@ AppVersion::Lookup hostVersionLookup(platform::HostServices& host);
 
 // FullScreenController's window request, carried out by the host's window manager.
 FullScreenController::WindowRequest hostFullScreenRequest(platform::HostServices& host);
+
+// The services' URL opener, carried out by the host's URL launcher (the desktop's default browser).
+// The address goes over fully encoded, so the host parses exactly the address the service chose.
+// `host` must outlive the opener.
+std::unique_ptr<UrlOpener> hostUrlOpener(platform::HostServices& host);
 
 // Registers the host's exception handler: every exception it catches goes to the crash reporter as
 // kind "qt", not fatal, with the host's context. The library clears the handler before it returns,

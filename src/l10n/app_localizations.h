@@ -156,6 +156,15 @@ struct AppLocalizations {
     {
         return QStringLiteral("You're signed in on a different server. Please sign in to %1.").arg(server);
     }
+
+    // The start-up window's update line, Google sign-in, and the surface that replaces a view that
+    // failed to build.
+    static QString updateAvailable(const QString& version) { return QStringLiteral("Update available \u2014 %1 ").arg(appTitle()) + version; }
+    static QString updateButton() { return QStringLiteral("Update"); }
+    static QString dismissButton() { return QStringLiteral("Dismiss"); }
+    static QString googleSignInButton() { return QStringLiteral("Continue with Google"); }
+    static QString crashFallbackTitle() { return QStringLiteral("Something went wrong on this screen."); }
+    static QString crashFallbackHint() { return QStringLiteral("Try going back, or restart the app."); }
 };
 
 } // namespace fc::l10n

@@ -1,5 +1,6 @@
 #include "session/session_values.h"
 
+#include "services/app_update_controller.h"
 #include "services/crash_report_uploader.h"
 
 #include <QUrl>
@@ -52,7 +53,8 @@ MyThemeColorNotifier::MyThemeColorNotifier(const ValueHolder<ConnectionState>& c
 SessionValues::SessionValues(Scheduler& scheduler, const ValueHolder<ConnectionState>& connection,
                                  const RoomNotifier& room, const ServerUrlNotifier& serverUrl,
                                  const ValueHolder<std::optional<std::string>>* viewedLibraryOwner,
-                                 CrashReportUploader* crashUploader, QObject* parent)
+                                 CrashReportUploader* crashUploader,
+                                 std::optional<UpdateCheckServices> updateCheck, QObject* parent)
     : QObject(parent)
     , m_scheduler(scheduler)
     , m_connection(connection)
@@ -60,6 +62,7 @@ SessionValues::SessionValues(Scheduler& scheduler, const ValueHolder<ConnectionS
     , m_serverUrl(serverUrl)
     , m_viewedLibraryOwner(viewedLibraryOwner)
     , m_crashUploader(crashUploader)
+    , m_updateCheck(std::move(updateCheck))
     , m_restAuth(connection, serverUrl)
     , m_roomId([&room]() -> std::optional<std::string> { return room.value() ? std::optional(room.value()->id()) : std::nullopt; },
                {&room})
@@ -144,6 +147,25 @@ SessionValues::SessionValues(Scheduler& scheduler, const ValueHolder<ConnectionS
 }
 
 SessionValues::~SessionValues() = default;
+
+const ValueHolder<std::shared_ptr<AppUpdateController>>& SessionValues::appUpdate()
+{
+    if (!m_appUpdate) {
+        using Holder = RebuiltService<AppUpdateController, QString>;
+        m_appUpdate.reset(new Holder(
+            [this]() -> std::optional<QString> {
+                if (!m_updateCheck)
+                    return std::nullopt;
+                return m_serverUrl.value();
+            },
+            [this](const QString& address) {
+                return std::make_shared<AppUpdateController>(address, m_updateCheck->store, m_scheduler,
+                                                             m_updateCheck->urlOpener, m_updateCheck->network);
+            },
+            {&m_serverUrl}));
+    }
+    return *m_appUpdate;
+}
 
 QString SessionValues::httpBase() const
 {

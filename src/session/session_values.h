@@ -1,7 +1,7 @@
 #pragma once
 // The values derived from the session state and the server address: the REST credentials, the
 // per-area REST services, the master flag, the server's Apple Music and LAN-origin answers, the
-// crash uploader's configuration and the theme colour.
+// crash uploader's configuration, the update check and the theme colour.
 //
 // Every value here is rebuilt only when what it watches really changes: a change of the session's
 // status alone keeps every service object, while a new user, token or server address replaces
@@ -25,9 +25,14 @@
 #include <string>
 #include <utility>
 
+class QNetworkAccessManager;
+
 namespace fc {
 
+class AppUpdateController;
 class CrashReportUploader;
+class SecureStore;
+class UrlOpener;
 
 // A service object rebuilt from a key: a new object whenever the key changes, none while the key is
 // none, and the same object as long as the key stays equal.
@@ -93,6 +98,13 @@ private:
     Selection m_selected;
 };
 
+// What the update check needs besides the server address; each must outlive the SessionValues.
+struct UpdateCheckServices {
+    SecureStore& store;        // the dismissed version
+    UrlOpener& urlOpener;      // the download page
+    QNetworkAccessManager* network = nullptr; // none: the process-wide HTTP client
+};
+
 class SessionValues final : public QObject {
     Q_OBJECT
 public:
@@ -102,11 +114,13 @@ public:
 
     // Every reference must outlive this object. `viewedLibraryOwner` (the member whose library the
     // library screen shows; none for the own library) may be null until that holder exists;
-    // `crashUploader` may be null where no crash reports are sent.
+    // `crashUploader` may be null where no crash reports are sent; without `updateCheck` no update
+    // check runs.
     SessionValues(Scheduler& scheduler, const ValueHolder<ConnectionState>& connection, const RoomNotifier& room,
                     const ServerUrlNotifier& serverUrl,
                     const ValueHolder<std::optional<std::string>>* viewedLibraryOwner,
-                    CrashReportUploader* crashUploader, QObject* parent = nullptr);
+                    CrashReportUploader* crashUploader, std::optional<UpdateCheckServices> updateCheck = std::nullopt,
+                    QObject* parent = nullptr);
     ~SessionValues() override;
 
     const RestAuthNotifier& restAuth() const { return m_restAuth; }
@@ -131,6 +145,11 @@ public:
     // failure. Computed on first use, again when the address or the credentials change.
     AsyncValue<std::optional<QString>>& lanOrigin() { return m_lanOrigin; }
 
+    // The update check of the current server address, whoever is signed in: made on first use (it
+    // starts checking at once), made anew with a fresh state and a fresh six-hour timer for every new
+    // address, and none without update check services.
+    const ValueHolder<std::shared_ptr<AppUpdateController>>& appUpdate();
+
     MyThemeColorNotifier& myThemeColor() { return m_myThemeColor; }
     // The colour the theme is built from: the user's colour, else kDefaultThemeSeed.
     const ValueHolder<quint32>& activeThemeSeed() const { return m_activeThemeSeed; }
@@ -149,6 +168,7 @@ private:
     const ServerUrlNotifier& m_serverUrl;
     const ValueHolder<std::optional<std::string>>* m_viewedLibraryOwner;
     CrashReportUploader* m_crashUploader;
+    std::optional<UpdateCheckServices> m_updateCheck;
 
     RestAuthNotifier m_restAuth;
     DerivedValue<std::optional<std::string>> m_roomId;
@@ -166,6 +186,7 @@ private:
     MyThemeColorNotifier m_myThemeColor;
     DerivedValue<quint32> m_activeThemeSeed;
     std::optional<std::pair<QString, std::optional<QString>>> m_crashConfig;
+    std::unique_ptr<RebuiltService<AppUpdateController, QString>> m_appUpdate;
 };
 
 } // namespace fc

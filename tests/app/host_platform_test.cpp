@@ -5,8 +5,12 @@
 #include "services/crash_reporter.h"
 #include "util/log.h"
 
+#include <QStringList>
+#include <QUrl>
+
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -27,6 +31,8 @@ public:
     QString hostVersion;
     QString hostBuildNumber;
     ExceptionHandler exceptionHandler;
+    bool urlAccepted = true;
+    QStringList openedAddresses;
 
     bool offers(platform::Service) const override { return true; }
     platform::UrlLauncherService& urlLauncher() override { return *this; }
@@ -36,7 +42,11 @@ public:
     void setUncaughtExceptionHandler(ExceptionHandler handler) override { exceptionHandler = std::move(handler); }
 
 private:
-    bool openUrl(const QString&) override { return false; }
+    bool openUrl(const QString& address) override
+    {
+        openedAddresses.append(address);
+        return urlAccepted;
+    }
     QRect availableGeometry() const override { return {}; }
     QString version() const override { return hostVersion; }
     QString buildNumber() const override { return hostBuildNumber; }
@@ -101,6 +111,22 @@ TEST(HostVersion, TheHostsVersionIsTheClientsAndABareBuildNumberIsNone)
         EXPECT_EQ(logs.withTag(QStringLiteral("[app-version]")).size(), c.expected ? 0 : 1) << logs.lines().join('\n').toStdString();
     }
     AppVersion::setCurrentForTesting(std::nullopt);
+}
+
+TEST(HostUrlOpener, TheDefaultBrowserGetsTheEncodedAddressAndItsAnswerIsTheOpenersAnswer)
+{
+    HostDouble host;
+    const std::unique_ptr<fc::UrlOpener> opener = fc::app::hostUrlOpener(host);
+    const QUrl signIn(QStringLiteral("https://accounts.example.org/o/auth?state=a b&redirect_uri=http://127.0.0.1:5/callback"));
+
+    EXPECT_TRUE(opener->openExternal(signIn));
+    host.urlAccepted = false;
+    EXPECT_FALSE(opener->openExternal(QUrl(QStringLiteral("https://example.org/downloads/floorcast-linux"))));
+    EXPECT_FALSE(opener->openExternal(QUrl())) << "an invalid address never reaches the host";
+
+    ASSERT_EQ(host.openedAddresses.size(), 2);
+    EXPECT_EQ(host.openedAddresses[0], signIn.toString(QUrl::FullyEncoded));
+    EXPECT_EQ(QUrl(host.openedAddresses[0]), signIn) << "the host parses back the very same address";
 }
 
 TEST(HostExceptions, AnExceptionTheHostCaughtIsReportedAsAFrameworkFailureThatIsNotFatal)

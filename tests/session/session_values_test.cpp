@@ -7,12 +7,17 @@
 #include "state/server_url_notifier.h"
 #include "session/session_values.h"
 
+#include "fake_url_opener.h"
 #include "peer/http_server.h"
 #include "recording_secure_store.h"
+#include "services/app_update_controller.h"
+#include "services/app_version.h"
 #include "services/crash_report_uploader.h"
 #include "services/task_probe.h"
 #include "virtual_time.h"
 
+#include <QNetworkAccessManager>
+#include <QPointer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -289,6 +294,59 @@ TEST_F(SessionServicesTest, OnlyANewUserTokenOrAddressReplacesTheServices)
 
     connection.set(signedIn("u2", QStringLiteral("tok-2")));
     EXPECT_EQ(services().accountApi().value()->userId(), QStringLiteral("u2"));
+}
+
+TEST_F(SessionServicesTest, TheUpdateCheckIsMadeOnFirstUseAndAnewForEveryServerAddress)
+{
+    AppVersion::setCurrentForTesting(QStringLiteral("1.2.9+4"));
+    peer.setLatestRelease(QStringLiteral("1.2.10"));
+    PeerHttpServer other;
+    ASSERT_TRUE(other.listen());
+    other.setLatestRelease(QStringLiteral("1.3.0"));
+    store.preset(QString::fromLatin1(AppUpdateController::kDismissedKey), QStringLiteral("1.2.10"));
+    QNetworkAccessManager network;
+    test::FakeUrlOpener opener;
+    const auto checks = [](const PeerHttpServer& server) {
+        return server.requestsTo("GET", "/api/releases/latest").size();
+    };
+
+    EXPECT_EQ(services().appUpdate().value(), nullptr) << "no update check without its services";
+    SessionValues values(time, connection, room, serverUrl, nullptr, nullptr,
+                         UpdateCheckServices{.store = store, .urlOpener = opener, .network = &network});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(checks(peer), 0) << "nothing is asked before the first use";
+
+    // First use: the dismissed version is loaded, then the server is asked.
+    QPointer<AppUpdateController> first = values.appUpdate().value().get();
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(test::pumpUntil([&] { return first->state().available().has_value(); }));
+    EXPECT_EQ(first->state().available()->version, QStringLiteral("1.2.10"));
+    EXPECT_EQ(first->state().dismissedVersion(), QStringLiteral("1.2.10"));
+    EXPECT_FALSE(first->state().showBanner());
+    EXPECT_EQ(checks(peer), 1);
+
+    // Every six hours again.
+    time.advance(AppUpdateController::kCheckInterval - 1ms);
+    EXPECT_EQ(checks(peer), 1);
+    time.advance(1ms);
+    ASSERT_TRUE(test::pumpUntil([&] { return checks(peer) == 2; }));
+
+    // A new address: a new controller with a fresh state and its own timer; the old one is gone.
+    QSignalSpy replaced(&values.appUpdate(), &StateHolder::changed);
+    serverUrl.update(QStringLiteral("ws://127.0.0.1:%1/ws").arg(other.port()));
+    EXPECT_EQ(replaced.count(), 1);
+    EXPECT_FALSE(first);
+    QPointer<AppUpdateController> second = values.appUpdate().value().get();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->state().available(), std::nullopt);
+    ASSERT_TRUE(test::pumpUntil([&] { return second->state().available().has_value(); }));
+    EXPECT_EQ(second->state().available()->version, QStringLiteral("1.3.0"));
+    EXPECT_TRUE(second->state().showBanner());
+
+    time.advance(AppUpdateController::kCheckInterval);
+    ASSERT_TRUE(test::pumpUntil([&] { return checks(other) == 2; }));
+    EXPECT_EQ(checks(peer), 2) << "the old address is no longer asked";
+    AppVersion::setCurrentForTesting(std::nullopt);
 }
 
 TEST_F(SessionServicesTest, ADevelopmentSessionFollowsANewAddress)
