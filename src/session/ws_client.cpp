@@ -318,6 +318,9 @@ WsClient::ParseResult WsClient::decodeFrame(const TextDecoder& decoder, const QS
         return {std::move(message), {}};
     } catch (const std::exception& error) {
         return {nullptr, error.what()};
+    } catch (...) {
+        // Anything else thrown on the worker would stay in the future unread and stall the queue.
+        return {nullptr, "an unknown failure while decoding"};
     }
 }
 

@@ -9,6 +9,7 @@
 #include "state/room_notifier.h"
 #include "state/server_url_notifier.h"
 #include "util/log.h"
+#include "util/detached_task.h"
 #include "util/room_id_input.h"
 
 #include <QFormLayout>
@@ -137,7 +138,8 @@ StatusView::StatusView(Services services, QWidget* parent)
     actions->addWidget(m_signOutButton);
     layout->addLayout(actions);
     connect(m_retryButton, &QPushButton::clicked, this, [this] { m_connection.retryNow(); });
-    connect(m_signOutButton, &QPushButton::clicked, this, [this] { m_connection.disconnect(); });
+    connect(m_signOutButton, &QPushButton::clicked, this,
+            [this] { startDetached(m_connection.disconnect(), QStringLiteral("sign-out")); });
 
     // Signed out, or given up: server address, Google sign-in and a development sign-in.
     m_signInPage = new QWidget(m_pages);
@@ -281,11 +283,12 @@ void StatusView::startUpdate()
 {
     if (!m_updateController)
         return;
-    [](QPointer<StatusView> self, QCoro::Task<std::optional<QString>> opening) -> QCoro::Task<> {
+    auto update = [](QPointer<StatusView> self, QCoro::Task<std::optional<QString>> opening) -> QCoro::Task<> {
         const std::optional<QString> problem = co_await std::move(opening);
         if (self && problem)
             self->showNotice(*problem);
-    }(QPointer<StatusView>(this), m_updateController->run());
+    };
+    startDetached(update(QPointer<StatusView>(this), m_updateController->run()), QStringLiteral("update"));
 }
 
 bool StatusView::roomActionsOffered() const
@@ -313,7 +316,8 @@ void StatusView::signIn()
     m_busy = true;
     m_formError.clear();
     refresh();
-    [](QPointer<StatusView> self, AuthService& auth, ConnectionController& connection, QString displayName) -> QCoro::Task<> {
+    auto signingIn = [](QPointer<StatusView> self, AuthService& auth, ConnectionController& connection,
+                        QString displayName) -> QCoro::Task<> {
         try {
             Session session = co_await auth.signInDev(displayName);
             if (!self)
@@ -328,7 +332,8 @@ void StatusView::signIn()
         }
         if (self)
             self->refresh();
-    }(QPointer<StatusView>(this), m_auth, m_connection, name);
+    };
+    startDetached(signingIn(QPointer<StatusView>(this), m_auth, m_connection, name), QStringLiteral("development sign-in"));
 }
 
 void StatusView::signInWithGoogle()
@@ -340,7 +345,8 @@ void StatusView::signInWithGoogle()
     m_busy = true;
     m_formError.clear();
     refresh();
-    [](QPointer<StatusView> self, AuthService& auth, ConnectionController& connection, QString baseUrl) -> QCoro::Task<> {
+    auto signingIn = [](QPointer<StatusView> self, AuthService& auth, ConnectionController& connection,
+                        QString baseUrl) -> QCoro::Task<> {
         try {
             Session session = co_await auth.signInWithGoogle(baseUrl);
             if (!self)
@@ -358,7 +364,9 @@ void StatusView::signInWithGoogle()
             co_return;
         self->m_busy = false;
         self->refresh();
-    }(QPointer<StatusView>(this), m_auth, m_connection, wsUrlToHttpBase(m_serverUrl.value()));
+    };
+    startDetached(signingIn(QPointer<StatusView>(this), m_auth, m_connection, wsUrlToHttpBase(m_serverUrl.value())),
+                  QStringLiteral("browser sign-in"));
 }
 
 void StatusView::createRoom()
