@@ -129,6 +129,12 @@ struct AppLocalizations {
     // App updates.
     static QString updateBrowserNotOpened() { return QStringLiteral("Couldn't open the browser to download the update."); }
     static QString updateNotInstalled() { return QStringLiteral("Couldn't install the update. Try again, or download it from the website."); }
+
+    // Library and playlists services: texts of refused imports and playlist failures, shown as they stand.
+    static QString importRejected() { return QStringLiteral("Import rejected."); }
+    static QString playlistTrackNotFound() { return QStringLiteral("Track isn't in your library \u2014 cross-user playlists aren't supported yet."); }
+    static QString spotifyNotLinked() { return QStringLiteral("Link your Spotify account to see your Spotify playlists here."); }
+    static QString appleMusicNotLinked() { return QStringLiteral("Sign in to Apple Music to see your library playlists here."); }
 };
 
 } // namespace fc::l10n
