@@ -70,21 +70,21 @@ private:
 
 // What updateFolder may change; everything left at its default is not sent.
 struct FolderUpdate {
-    std::optional<std::string> name;
-    TriState<std::string> parentId;
-    std::optional<double> sortOrder;
-    TriState<double> targetBpm;
-    TriState<std::string> artText;
-    TriState<std::int64_t> artHue;
+    std::optional<std::string> name{};
+    TriState<std::string> parentId{};
+    std::optional<double> sortOrder{};
+    TriState<double> targetBpm{};
+    TriState<std::string> artText{};
+    TriState<std::int64_t> artHue{};
 };
 
 // What updateTrack may change; everything left at its default is not sent.
 struct TrackUpdate {
-    std::optional<std::string> title;
-    TriState<std::string> folderId;
-    TriState<double> manualBpm;
-    TriState<double> targetBpm;
-    std::optional<double> sortOrder;
+    std::optional<std::string> title{};
+    TriState<std::string> folderId{};
+    TriState<double> manualBpm{};
+    TriState<double> targetBpm{};
+    std::optional<double> sortOrder{};
 };
 
 // The JSON bodies of the two edits: only the keys passed, in the server's key order.
@@ -158,13 +158,13 @@ struct CopyItem {
 
 // The arguments of copyItems.
 struct CopyRequest {
-    QList<CopyItem> items;
+    QList<CopyItem> items{};
     // The library copied from and the library copied into.
-    QString sourceOwnerId;
-    QString destOwnerId;
+    QString sourceOwnerId{};
+    QString destOwnerId{};
     // None: the top level of the destination.
-    std::optional<QString> destFolderId;
-    std::optional<QString> roomId;
+    std::optional<QString> destFolderId{};
+    std::optional<QString> roomId{};
 };
 protocol::Json copyRequestBody(const CopyRequest& request);
 
