@@ -203,8 +203,11 @@ QCoro::Task<std::optional<ViewedLibraryState>> ViewedLibraryNotifier::memberView
     const QString ownerId = QString::fromStdString(owner);
     const QString room = QString::fromStdString(roomId);
     try {
-        const SharedLibraryFetch fetched
-            = co_await cache->fetchLibrary(owner, [api, ownerId, room] { return api->fetchSharedLibrary(ownerId, room); });
+        // The loader is a named value: temporaries inside a co_await expression are best avoided here.
+        SharedViewSlot<SharedLibraryFetch>::Loader loader = [api, ownerId, room] {
+            return api->fetchSharedLibrary(ownerId, room);
+        };
+        const SharedLibraryFetch fetched = co_await cache->fetchLibrary(owner, std::move(loader));
         co_return ViewedLibraryState{fetched.library, owner, name, fetched.canWrite, false};
     } catch (const SharedLibraryNoAccessException&) {
         cache->evictOwner(owner);
@@ -294,8 +297,10 @@ QCoro::Task<std::optional<ViewedPlaylists>> ViewedPlaylistsNotifier::startBuild(
     return [](std::shared_ptr<SharedViewCache> shared, std::shared_ptr<PlaylistsApi> service, std::string member,
               QString room) -> QCoro::Task<Result> {
         const QString ownerId = QString::fromStdString(member);
-        PlaylistList list = co_await shared->fetchPlaylists(
-            member, [service, ownerId, room] { return service->fetchPlaylists(ownerId, room); });
+        SharedViewSlot<PlaylistList>::Loader loader = [service, ownerId, room] {
+            return service->fetchPlaylists(ownerId, room);
+        };
+        PlaylistList list = co_await shared->fetchPlaylists(member, std::move(loader));
         co_return ViewedPlaylists{member, std::move(list)};
     }(cache, api, *owner, QString::fromStdString(*roomId));
 }

@@ -80,7 +80,9 @@ TEST(SharedViewCache, FetchesForOneOwnerShareTheRequestAndStoreBeforeCallersResu
     bool cachedOnResume = false;
     // A coroutine's captures live in the lambda object, which must outlive the coroutine.
     const auto observe = [&]() -> QCoro::Task<bool> {
-        co_await cache.fetchLibrary("bob", Requests().loader());
+        Requests unused;
+        auto joined = cache.fetchLibrary("bob", unused.loader());
+        co_await std::move(joined);
         cachedOnResume = cache.libraryFor("bob").has_value();
         co_return true;
     };
