@@ -289,6 +289,32 @@ TEST_F(ViewedLibraryTest, PatchesPlaylistsForTheSelectedOwnerAndAccentColour)
     EXPECT_EQ(viewed.peerAccentSeed().value(), 42);
 }
 
+TEST_F(ViewedLibraryTest, AnotherUserGetsAFreshCacheAndTheHoldersFetchAgain)
+{
+    model.shareWithRoom("bob", "r1", false);
+    enterRoomWithBob(Level::read);
+    owner.set("bob");
+    ASSERT_TRUE(settled());
+    const SharedViewCache* before = &viewed.cache();
+    EXPECT_TRUE(before->libraryFor("bob"));
+
+    // The same user with a new status keeps the cache; another user does not.
+    connection.set(connection.value().copyWith({.status = Status::connecting}));
+    EXPECT_EQ(&viewed.cache(), before);
+    auto carol = std::make_shared<const User>(User({.id = "carol", .displayName = "Carol"}));
+    connection.set(ConnectionState().copyWith({.status = Status::ready, .user = carol}));
+    EXPECT_NE(&viewed.cache(), before);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(sharedRequests(), 2);
+    ASSERT_NE(shown(), nullptr);
+    EXPECT_EQ(shown()->ownerId, "bob");
+    EXPECT_TRUE(viewed.cache().libraryFor("bob"));
+
+    connection.set(ConnectionState());
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(shown(), nullptr);
+}
+
 TEST_F(ViewedLibraryTest, AppleMusicOfAMemberComesFromTheCacheSpotifyAlwaysAsks)
 {
     peer.setAnswer("GET", "/api/playlists/appleMusic", PeerHttpAnswer::json(200, R"([{"id":"a","name":"A"}])"));
