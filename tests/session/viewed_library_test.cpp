@@ -275,6 +275,12 @@ TEST_F(ViewedLibraryTest, PatchesPlaylistsForTheSelectedOwnerAndAccentColour)
     };
     viewed.library().patchPeerLibrary("carol", empty);
     EXPECT_TRUE(viewed.cache().libraryFor("carol")->library->tracks().empty());
+    const auto peeked = peekCachedSharedView(viewed.cache(), "carol", room.value().get());
+    ASSERT_TRUE(peeked);
+    EXPECT_EQ(peeked->ownerName, "carol name");
+    EXPECT_FALSE(peeked->isOwn);
+    EXPECT_EQ(peekCachedSharedView(viewed.cache(), "carol", nullptr)->ownerName, "carol");
+    EXPECT_FALSE(peekCachedSharedView(viewed.cache(), "zed", room.value().get()));
     EXPECT_EQ(shown()->library->tracks().size(), 1u);
     viewed.library().patchPeerLibrary("bob", empty);
     EXPECT_TRUE(shown()->library->tracks().empty());
