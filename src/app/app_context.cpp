@@ -72,10 +72,12 @@ AppContext::AppContext(std::unique_ptr<Scheduler> scheduler, std::unique_ptr<Sec
         .appVersion = {},
         .osText = {},
     });
-    m_sessionValues = std::make_unique<SessionValues>(*m_scheduler, *m_connection, m_room, m_serverUrl, nullptr,
-                                                          &crashUploader(),
-                                                          UpdateCheckServices{.store = *m_store, .urlOpener = m_urlOpener});
+    m_sessionValues = std::make_unique<SessionValues>(*m_scheduler, *m_connection, m_room, m_serverUrl,
+                                                      &m_viewedLibraryOwner, &crashUploader(),
+                                                      UpdateCheckServices{.store = *m_store, .urlOpener = m_urlOpener});
     m_connection->setThemeColorHolder(&m_sessionValues->myThemeColor());
+    m_viewedLibraries = std::make_unique<ViewedLibraries>(*m_scheduler, *m_connection, m_room, m_library, m_playlists,
+                                                          *m_sessionValues, m_viewedLibraryOwner);
 }
 
 AppContext::~AppContext() = default;

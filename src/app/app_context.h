@@ -20,6 +20,8 @@
 #include "state/initial_session.h"
 #include "state/server_url_notifier.h"
 #include "session/session_values.h"
+#include "session/viewed_library.h"
+#include "state/viewed_library_owner.h"
 #include "session/ws_client_factory.h"
 #include "util/clock.h"
 #include "util/secure_store.h"
@@ -118,6 +120,11 @@ public:
     ConnectionController& connection() { return *m_connection; }
     SessionValues& sessionValues() { return *m_sessionValues; }
 
+    // Whose library the library screen shows (none: the own), and other members' shared content:
+    // the shared-view cache with its prefetcher and the viewed library, playlists and accent colour.
+    ViewedLibraryOwnerNotifier& viewedLibraryOwner() { return m_viewedLibraryOwner; }
+    ViewedLibraries& viewedLibraries() { return *m_viewedLibraries; }
+
 private:
     // Declared first so they outlive every holder that reads time or the store.
     std::unique_ptr<Scheduler> m_scheduler;
@@ -165,7 +172,9 @@ private:
     InitialSessionProvider m_initialSession;
     WsClientFactory m_wsClientFactory;
     std::unique_ptr<ConnectionController> m_connection;
+    ViewedLibraryOwnerNotifier m_viewedLibraryOwner{m_room};
     std::unique_ptr<SessionValues> m_sessionValues;
+    std::unique_ptr<ViewedLibraries> m_viewedLibraries;
 };
 
 } // namespace fc

@@ -165,6 +165,12 @@ struct AppLocalizations {
     static QString googleSignInButton() { return QStringLiteral("Continue with Google"); }
     static QString crashFallbackTitle() { return QStringLiteral("Something went wrong on this screen."); }
     static QString crashFallbackHint() { return QStringLiteral("Try going back, or restart the app."); }
+
+    // Library and playlists services: texts of refused imports and playlist failures, shown as they stand.
+    static QString importRejected() { return QStringLiteral("Import rejected."); }
+    static QString playlistTrackNotFound() { return QStringLiteral("Track isn't in your library \u2014 cross-user playlists aren't supported yet."); }
+    static QString spotifyNotLinked() { return QStringLiteral("Link your Spotify account to see your Spotify playlists here."); }
+    static QString appleMusicNotLinked() { return QStringLiteral("Sign in to Apple Music to see your library playlists here."); }
 };
 
 } // namespace fc::l10n

@@ -48,34 +48,13 @@ private:
     mutable std::optional<ApiClient> m_client;
 };
 
-// Another member's library, changed from inside the room where that member shares it.
-struct LibraryOwnerContext {
-    std::string ownerId;
-    std::string roomId;
+} // namespace fc
 
-    friend bool operator==(const LibraryOwnerContext&, const LibraryOwnerContext&) = default;
-};
+// The library and playlists services have files of their own; they build on RestService above.
+#include "services/library_api.h" // IWYU pragma: export
+#include "services/playlists_api.h" // IWYU pragma: export
 
-class LibraryApi : public RestService {
-public:
-    LibraryApi(QString baseUrl, QString userId, std::optional<QString> sessionToken, Scheduler& scheduler,
-               std::optional<LibraryOwnerContext> owner = std::nullopt)
-        : RestService(std::move(baseUrl), std::move(userId), std::move(sessionToken), scheduler)
-        , m_owner(std::move(owner))
-    {
-    }
-
-    // Present only while another member's library is the target.
-    const std::optional<LibraryOwnerContext>& owner() const { return m_owner; }
-
-private:
-    std::optional<LibraryOwnerContext> m_owner;
-};
-
-class PlaylistsApi : public RestService {
-public:
-    using RestService::RestService;
-};
+namespace fc {
 
 } // namespace fc
 

@@ -471,7 +471,12 @@ void PeerHttpServer::serve(Connection& connection, PeerHttpRequest request)
     } else if (route != m_routes.end() && route->second.handler) {
         answer = route->second.handler(request);
     } else {
-        answer = builtInAnswer(request);
+        for (const RouteFamily& family : m_families) {
+            if ((answer = family(request)))
+                break;
+        }
+        if (!answer)
+            answer = builtInAnswer(request);
     }
     if (!answer)
         answer = PeerHttpAnswer::json(404, R"({"message":"Not found"})");

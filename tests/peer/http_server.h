@@ -6,7 +6,7 @@
 // is recorded (method, raw path, query, headers, raw body, multipart parts) before it is answered.
 //
 // Answers come, in this order, from: one-shot answers queued for the route, the route's handler or
-// fixed answer, the built-in routes (bridge tokens, track resolution, releases), and otherwise
+// fixed answer, the route families added with addRouteFamily (in the order added), the built-in routes (bridge tokens, track resolution, releases), and otherwise
 // 404 {"message":"Not found"}. Routes match on the method and the path exactly as it stands on the
 // request line (still percent-encoded, without the query), so tests see which path was really asked.
 
@@ -23,6 +23,7 @@
 #include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QTcpServer;
 class QTcpSocket;
@@ -85,6 +86,8 @@ class PeerHttpServer : public QObject {
     Q_OBJECT
 public:
     using Handler = std::function<PeerHttpAnswer(const PeerHttpRequest&)>;
+    // Answers the requests it knows (paths with ids in them, a model's routes); none passes on.
+    using RouteFamily = std::function<std::optional<PeerHttpAnswer>(const PeerHttpRequest&)>;
 
     explicit PeerHttpServer(QObject* parent = nullptr);
     ~PeerHttpServer() override;
@@ -108,6 +111,9 @@ public:
     void setHandler(const QByteArray& method, const QByteArray& rawPath, Handler handler);
     // One-shot answers, used in order before the route's own answer.
     void queueAnswer(const QByteArray& method, const QByteArray& rawPath, PeerHttpAnswer answer);
+    // Asked when no exact route answers; exact routes and queued answers still come first, so a test
+    // can script one answer over a model's route.
+    void addRouteFamily(RouteFamily family) { m_families.push_back(std::move(family)); }
     // The version offered by GET /api/releases/latest for every platform (default "0.0.1"); each
     // platform's "url" is "/downloads/floorcast-<platform>".
     void setLatestRelease(const QString& version) { m_latestVersion = version; }
@@ -141,6 +147,7 @@ private:
 
     QTcpServer* m_listener;
     std::map<std::pair<QByteArray, QByteArray>, Route> m_routes;
+    std::vector<RouteFamily> m_families;
     std::map<QTcpSocket*, std::unique_ptr<Connection>> m_connections;
     QList<PeerHttpRequest> m_requests;
     QString m_latestVersion = QStringLiteral("0.0.1");

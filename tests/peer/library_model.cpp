@@ -1,0 +1,395 @@
+#include "library_model.h"
+
+#include <QCryptographicHash>
+#include <QStringList>
+
+namespace fc::test {
+
+namespace {
+
+using Json = protocol::Json;
+
+PeerHttpAnswer jsonAnswer(int status, const Json& body)
+{
+    return PeerHttpAnswer::json(status, QByteArray::fromStdString(body.dump()));
+}
+
+PeerHttpAnswer message(int status, const char* text)
+{
+    return jsonAnswer(status, Json{{"message", text}});
+}
+
+// The path's segments after "/api/", each percent-decoded on its own so an encoded "/" stays inside.
+QStringList segmentsOf(const QByteArray& rawPath)
+{
+    QStringList out;
+    const QList<QByteArray> raw = rawPath.split('/');
+    for (qsizetype i = 2; i < raw.size(); ++i) // "", "api", ...
+        out.append(QString::fromUtf8(QByteArray::fromPercentEncoding(raw[i])));
+    return out;
+}
+
+std::optional<Json> bodyObject(const PeerHttpRequest& request)
+{
+    if (request.body.isEmpty())
+        return Json::object();
+    try {
+        Json body = Json::parse(request.body.toStdString());
+        if (body.is_object())
+            return body;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+Json* findById(Json& list, const std::string& id)
+{
+    for (Json& entry : list) {
+        if (entry.value("id", std::string()) == id)
+            return &entry;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+PeerLibraryModel::PeerLibraryModel(PeerHttpServer& http, QObject* parent)
+    : QObject(parent)
+{
+    http.addRouteFamily([this](const PeerHttpRequest& request) { return answer(request); });
+}
+
+std::string PeerLibraryModel::nextId(const char* prefix)
+{
+    return prefix + std::to_string(++m_nextId);
+}
+
+std::string PeerLibraryModel::addFolder(const std::string& owner, const std::string& name,
+                                        std::optional<std::string> parentId)
+{
+    Json body{{"name", name}};
+    body["parentId"] = parentId ? Json(*parentId) : Json(nullptr);
+    const PeerHttpAnswer created = createFolder(owner, body);
+    return Json::parse(created.body.toStdString())["id"].get<std::string>();
+}
+
+std::string PeerLibraryModel::addTrack(const std::string& owner, const std::string& title,
+                                       std::optional<std::string> folderId)
+{
+    const std::string id = nextId("t");
+    Json track{{"source", "upload"}, {"id", id}, {"userId", owner}};
+    if (folderId)
+        track["folderId"] = *folderId;
+    track["sortOrder"] = static_cast<double>(m_users[owner].tracks.size() + 1);
+    track["title"] = title;
+    track["createdAt"] = nextTime();
+    track["blobSha"] = QCryptographicHash::hash(QByteArray::fromStdString(id), QCryptographicHash::Sha256).toHex().toStdString();
+    m_users[owner].tracks.push_back(track);
+    return id;
+}
+
+void PeerLibraryModel::patchFolder(const std::string& owner, const std::string& folderId, const Json& keys)
+{
+    if (Json* entry = findById(m_users[owner].folders, folderId))
+        entry->update(keys);
+}
+
+std::string PeerLibraryModel::addPlaylist(const std::string& owner, const std::string& name)
+{
+    const std::string id = nextId("p");
+    const std::int64_t now = nextTime();
+    m_users[owner].playlists.push_back(Json{{"id", id},
+                                            {"userId", owner},
+                                            {"name", name},
+                                            {"sortOrder", static_cast<double>(m_users[owner].playlists.size() + 1)},
+                                            {"items", Json::array()},
+                                            {"createdAt", now},
+                                            {"updatedAt", now}});
+    return id;
+}
+
+void PeerLibraryModel::setShare(const std::string& owner, const std::string& roomId, std::optional<Json> access)
+{
+    if (access)
+        m_shares[{owner, roomId}] = std::move(*access);
+    else
+        m_shares.erase({owner, roomId});
+}
+
+Json PeerLibraryModel::library(const std::string& owner) const
+{
+    const auto it = m_users.find(owner);
+    Json out{{"userId", owner}, {"folders", Json::array()}, {"tracks", Json::array()}};
+    if (it != m_users.end()) {
+        out["folders"] = it->second.folders;
+        out["tracks"] = it->second.tracks;
+    }
+    return out;
+}
+
+std::optional<Json> PeerLibraryModel::folder(const std::string& owner, const std::string& folderId) const
+{
+    Json list = library(owner)["folders"];
+    if (const Json* entry = findById(list, folderId))
+        return *entry;
+    return std::nullopt;
+}
+
+std::optional<Json> PeerLibraryModel::track(const std::string& owner, const std::string& trackId) const
+{
+    Json list = library(owner)["tracks"];
+    if (const Json* entry = findById(list, trackId))
+        return *entry;
+    return std::nullopt;
+}
+
+Json PeerLibraryModel::playlists(const std::string& owner) const
+{
+    const auto it = m_users.find(owner);
+    return it == m_users.end() ? Json::array() : it->second.playlists;
+}
+
+std::optional<std::string> PeerLibraryModel::caller(const PeerHttpRequest& request) const
+{
+    const QByteArray authorization = request.header("Authorization");
+    if (authorization.startsWith("Bearer ")) {
+        const auto it = m_tokenUsers.find(QString::fromUtf8(authorization.mid(7)));
+        return it == m_tokenUsers.end() ? std::nullopt : std::optional(it->second);
+    }
+    const QByteArray dev = request.header("X-Dev-User-Id");
+    if (dev.isEmpty())
+        return std::nullopt;
+    return dev.toStdString();
+}
+
+bool PeerLibraryModel::mayRead(const std::string& owner, const std::string& roomId, const std::string& user) const
+{
+    const auto it = m_shares.find({owner, roomId});
+    if (it == m_shares.end())
+        return false;
+    const Json& access = it->second;
+    if (access.value("kind", std::string()) == "all")
+        return true;
+    if (access.value("kind", std::string()) != "specific")
+        return false;
+    for (const Json& grant : access.value("grants", Json::array())) {
+        if (grant.value("userId", std::string()) == user)
+            return true;
+    }
+    return false;
+}
+
+bool PeerLibraryModel::mayWrite(const std::string& owner, const std::string& roomId, const std::string& user) const
+{
+    const auto it = m_shares.find({owner, roomId});
+    if (it == m_shares.end())
+        return false;
+    const Json& access = it->second;
+    if (access.value("kind", std::string()) == "all")
+        return access.value("write", false);
+    for (const Json& grant : access.value("grants", Json::array())) {
+        if (grant.value("userId", std::string()) == user && grant.value("write", false))
+            return true;
+    }
+    return false;
+}
+
+std::variant<std::string, PeerHttpAnswer> PeerLibraryModel::writeTarget(const PeerHttpRequest& request,
+                                                                        const std::string& user) const
+{
+    const auto owner = request.queryValue(QStringLiteral("ownerId"));
+    const auto room = request.queryValue(QStringLiteral("roomId"));
+    if (!owner && !room)
+        return user;
+    if (!owner || !room)
+        return message(400, "ownerId and roomId go together");
+    if (!mayWrite(owner->toStdString(), room->toStdString(), user))
+        return message(403, "No write access to that library");
+    return owner->toStdString();
+}
+
+std::optional<PeerHttpAnswer> PeerLibraryModel::answer(const PeerHttpRequest& request)
+{
+    if (!request.rawPath.startsWith("/api/"))
+        return std::nullopt;
+    const QStringList segments = segmentsOf(request.rawPath);
+    const QString area = segments.value(0);
+    const bool libraryRoute = area == QLatin1String("folders") || area == QLatin1String("tracks")
+        || area == QLatin1String("upload")
+        || (area == QLatin1String("library") && segments.value(1) == QLatin1String("shared") && segments.size() == 3);
+    const bool isPlaylist = area == QLatin1String("playlists") && segments.value(1) != QLatin1String("spotify")
+        && segments.value(1) != QLatin1String("appleMusic");
+    if (!libraryRoute && !isPlaylist)
+        return std::nullopt;
+    // Routes the model does not keep (sync, art, re-analysis) pass on.
+    if ((area == QLatin1String("folders") || area == QLatin1String("tracks")) && segments.size() > 2)
+        return std::nullopt;
+
+    const std::optional<std::string> user = caller(request);
+    if (!user)
+        return message(401, "Not signed in");
+    if (isPlaylist)
+        return playlistRoute(request, *user, segments);
+    if (area == QLatin1String("library"))
+        return shared(request, *user, segments.value(2).toStdString());
+
+    const auto target = writeTarget(request, *user);
+    if (const auto* refused = std::get_if<PeerHttpAnswer>(&target))
+        return *refused;
+    const std::string& owner = std::get<std::string>(target);
+    if (area == QLatin1String("upload") && request.method == "POST")
+        return upload(request, owner);
+
+    const std::optional<Json> body = bodyObject(request);
+    if (!body)
+        return message(400, "Body is not a JSON object");
+    if (area == QLatin1String("folders") && segments.size() == 1 && request.method == "POST")
+        return createFolder(owner, *body);
+    if (segments.size() != 2)
+        return std::nullopt;
+    Json& list = area == QLatin1String("folders") ? m_users[owner].folders : m_users[owner].tracks;
+    if (request.method == "PATCH")
+        return editRecord(list, segments[1].toStdString(), *body, 200, false);
+    if (request.method == "DELETE")
+        return editRecord(list, segments[1].toStdString(), *body, 204, true);
+    return std::nullopt;
+}
+
+PeerHttpAnswer PeerLibraryModel::createFolder(const std::string& owner, const Json& body)
+{
+    if (!body.contains("name") || !body["name"].is_string() || !body.contains("parentId"))
+        return message(400, "name and parentId are required");
+    Json folder{{"id", nextId("f")}, {"userId", owner}};
+    if (!body["parentId"].is_null())
+        folder["parentId"] = body["parentId"];
+    folder["name"] = body["name"];
+    folder["sortOrder"] = static_cast<double>(m_users[owner].folders.size() + 1);
+    folder["createdAt"] = nextTime();
+    m_users[owner].folders.push_back(folder);
+    return jsonAnswer(201, folder);
+}
+
+PeerHttpAnswer PeerLibraryModel::editRecord(Json& list, const std::string& id, const Json& body, int status,
+                                            bool remove)
+{
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->value("id", std::string()) != id)
+            continue;
+        if (remove) {
+            list.erase(it);
+            return PeerHttpAnswer{status, {}, {}, {}, false, false};
+        }
+        for (const auto& [key, value] : body.items()) {
+            if (value.is_null())
+                it->erase(key);
+            else
+                (*it)[key] = value;
+        }
+        return jsonAnswer(status, *it);
+    }
+    return message(404, "Not found");
+}
+
+PeerHttpAnswer PeerLibraryModel::upload(const PeerHttpRequest& request, const std::string& owner)
+{
+    const PeerMultipartPart* file = nullptr;
+    std::optional<std::string> folderId;
+    std::optional<double> sortOrder;
+    for (const PeerMultipartPart& part : request.parts) {
+        if (part.name == QLatin1String("file"))
+            file = &part;
+        else if (part.name == QLatin1String("folderId") && !part.data.isEmpty())
+            folderId = part.data.toStdString();
+        else if (part.name == QLatin1String("sortOrder"))
+            sortOrder = part.data.toDouble();
+    }
+    if (!file)
+        return message(400, "No file");
+    const std::string sha = QCryptographicHash::hash(file->data, QCryptographicHash::Sha256).toHex().toStdString();
+    UserData& data = m_users[owner];
+    for (const Json& track : data.tracks) {
+        if (track.value("blobSha", std::string()) == sha)
+            return jsonAnswer(200, track);
+    }
+    Json track{{"source", "upload"}, {"id", nextId("t")}, {"userId", owner}};
+    if (folderId)
+        track["folderId"] = *folderId;
+    track["sortOrder"] = sortOrder.value_or(static_cast<double>(data.tracks.size() + 1));
+    track["title"] = file->fileName.value_or(QStringLiteral("upload")).toStdString();
+    track["createdAt"] = nextTime();
+    track["blobSha"] = sha;
+    data.tracks.push_back(track);
+    return jsonAnswer(201, track);
+}
+
+PeerHttpAnswer PeerLibraryModel::shared(const PeerHttpRequest& request, const std::string& user,
+                                        const std::string& owner)
+{
+    const std::string room = request.queryValue(QStringLiteral("roomId")).value_or(QString()).toStdString();
+    if (request.method != "GET")
+        return message(405, "Method not allowed");
+    if (!mayRead(owner, room, user))
+        return message(403, "Not shared here");
+    return jsonAnswer(200, Json{{"access", m_shares.at({owner, room})}, {"library", library(owner)}});
+}
+
+PeerHttpAnswer PeerLibraryModel::playlistRoute(const PeerHttpRequest& request, const std::string& user,
+                                               const QStringList& segments)
+{
+    const std::optional<Json> body = bodyObject(request);
+    if (!body)
+        return message(400, "Body is not a JSON object");
+    if (segments.size() == 1 && request.method == "GET") {
+        const auto owner = request.queryValue(QStringLiteral("ownerId"));
+        if (!owner)
+            return jsonAnswer(200, playlists(user));
+        const auto room = request.queryValue(QStringLiteral("roomId")).value_or(QString());
+        if (!mayRead(owner->toStdString(), room.toStdString(), user))
+            return message(403, "Not shared here");
+        return jsonAnswer(200, playlists(owner->toStdString()));
+    }
+    if (segments.size() == 1 && request.method == "POST") {
+        const std::string id = addPlaylist(user, body->value("name", std::string()));
+        return jsonAnswer(201, *findById(m_users[user].playlists, id));
+    }
+    Json* playlist = findById(m_users[user].playlists, segments.value(1).toStdString());
+    if (!playlist)
+        return message(404, "Playlist not found");
+    (*playlist)["updatedAt"] = nextTime();
+    if (segments.size() == 2 && request.method == "PATCH") {
+        (*playlist)["name"] = body->value("name", (*playlist)["name"].get<std::string>());
+        return jsonAnswer(200, *playlist);
+    }
+    if (segments.size() == 2 && request.method == "DELETE") {
+        editRecord(m_users[user].playlists, segments[1].toStdString(), Json::object(), 204, true);
+        return PeerHttpAnswer{204, {}, {}, {}, false, false};
+    }
+    Json& items = (*playlist)["items"];
+    if (segments.size() == 3 && segments[2] == QLatin1String("items") && request.method == "POST") {
+        const std::optional<Json> song = track(user, body->value("trackId", std::string()));
+        if (!song)
+            return jsonAnswer(404, Json{{"code", "track_not_found"}, {"message", "Track not found"}});
+        items.push_back(Json{{"id", nextId("i")},
+                             {"playlistId", (*playlist)["id"]},
+                             {"position", static_cast<double>(items.size() + 1)},
+                             {"track", *song},
+                             {"createdAt", nextTime()}});
+        return jsonAnswer(200, *playlist);
+    }
+    if (segments.size() == 4 && segments[2] == QLatin1String("items")) {
+        Json* item = findById(items, segments[3].toStdString());
+        if (!item)
+            return message(404, "Item not found");
+        if (request.method == "PATCH" && body->contains("position")) {
+            (*item)["position"] = (*body)["position"];
+            return jsonAnswer(200, *playlist);
+        }
+        if (request.method == "DELETE") {
+            editRecord(items, segments[3].toStdString(), Json::object(), 204, true);
+            return jsonAnswer(200, *playlist);
+        }
+    }
+    return message(404, "Not found");
+}
+
+} // namespace fc::test

@@ -1,0 +1,99 @@
+#pragma once
+// The peer's library and playlist model: a small library (folders, songs) and playlists per user,
+// and which owners share their library in which room, with what access. It answers the library and
+// playlist REST routes on the HTTP half, so a test can share a library between two users and see a
+// write land in the right owner's library.
+//
+// Who asks: the "X-Dev-User-Id" header, or the user a bearer token belongs to (setTokenUsers).
+// A folder or song write with "ownerId" and "roomId" in its query acts on that owner's library when
+// the owner shares it with write access in that room (403 otherwise); without them, on the caller's.
+//
+// Routes: POST /api/folders; PATCH and DELETE /api/folders/{id}; PATCH and DELETE /api/tracks/{id};
+// POST /api/upload (multipart; the same bytes twice answer 200, a new file 201);
+// GET /api/library/shared/{owner}?roomId=; GET /api/playlists (with the owner query: a sharing
+// owner's playlists); POST /api/playlists; PATCH and DELETE /api/playlists/{id}; POST
+// /api/playlists/{id}/items (404 "track_not_found" for a song of another library); PATCH and DELETE
+// /api/playlists/{id}/items/{item}. Anything else passes on to the server's other routes.
+
+#include "http_server.h"
+
+#include "protocol/json_fields.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace fc::test {
+
+class PeerLibraryModel : public QObject {
+    Q_OBJECT
+public:
+    using Json = protocol::Json;
+
+    // Adds the model's routes to `http`, which must outlive this object.
+    explicit PeerLibraryModel(PeerHttpServer& http, QObject* parent = nullptr);
+
+    // ---- script ----------------------------------------------------------------------------------
+    // Adds a folder or a song (an object in the record's JSON form; "userId" is set to the owner)
+    // to a user's library; returns its id.
+    std::string addFolder(const std::string& owner, const std::string& name,
+                          std::optional<std::string> parentId = std::nullopt);
+    std::string addTrack(const std::string& owner, const std::string& title,
+                         std::optional<std::string> folderId = std::nullopt);
+    // Replaces a folder's keys (for example "artAi": "pending").
+    void patchFolder(const std::string& owner, const std::string& folderId, const Json& keys);
+    std::string addPlaylist(const std::string& owner, const std::string& name);
+    // The owner's "access" object in that room ({"kind": "all", "write": …} or {"kind": "specific",
+    // "grants": [{"userId", "write"}]}); none stops sharing.
+    void setShare(const std::string& owner, const std::string& roomId, std::optional<Json> access);
+    void shareWithRoom(const std::string& owner, const std::string& roomId, bool write)
+    {
+        setShare(owner, roomId, Json{{"kind", "all"}, {"write", write}});
+    }
+    // Bearer token → user id, for clients that sign in with a token.
+    void setTokenUsers(std::map<QString, std::string> users) { m_tokenUsers = std::move(users); }
+
+    // ---- inspect ---------------------------------------------------------------------------------
+    // The user's library in its JSON form ({"userId", "folders", "tracks"}).
+    Json library(const std::string& owner) const;
+    std::optional<Json> folder(const std::string& owner, const std::string& folderId) const;
+    std::optional<Json> track(const std::string& owner, const std::string& trackId) const;
+    Json playlists(const std::string& owner) const;
+
+private:
+    struct UserData {
+        Json folders = Json::array();
+        Json tracks = Json::array();
+        Json playlists = Json::array();
+    };
+
+    std::optional<PeerHttpAnswer> answer(const PeerHttpRequest& request);
+    std::optional<std::string> caller(const PeerHttpRequest& request) const;
+    // The library a write acts on, or an error answer.
+    std::variant<std::string, PeerHttpAnswer> writeTarget(const PeerHttpRequest& request, const std::string& user) const;
+    bool mayRead(const std::string& owner, const std::string& roomId, const std::string& user) const;
+    bool mayWrite(const std::string& owner, const std::string& roomId, const std::string& user) const;
+
+    PeerHttpAnswer createFolder(const std::string& owner, const Json& body);
+    PeerHttpAnswer editRecord(Json& list, const std::string& id, const Json& body, int deleteStatus, bool remove);
+    PeerHttpAnswer upload(const PeerHttpRequest& request, const std::string& owner);
+    PeerHttpAnswer shared(const PeerHttpRequest& request, const std::string& user, const std::string& owner);
+    PeerHttpAnswer playlistRoute(const PeerHttpRequest& request, const std::string& user, const QStringList& segments);
+
+    std::string nextId(const char* prefix);
+    std::int64_t nextTime() { return ++m_clock; }
+
+    std::map<std::string, UserData> m_users;
+    // (owner, room) → access object.
+    std::map<std::pair<std::string, std::string>, Json> m_shares;
+    std::map<QString, std::string> m_tokenUsers;
+    int m_nextId = 0;
+    std::int64_t m_clock = 1'700'000'000'000;
+};
+
+} // namespace fc::test
