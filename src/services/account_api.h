@@ -3,7 +3,7 @@
 // Any status from 200 to 299 passes; any other raises AccountApiException, whose message is the
 // answer's JSON "message" when it is a text, otherwise "HTTP <status>". Nothing is retried.
 
-#include "services/area_services.h"
+#include "services/rest_service.h"
 
 #include <QString>
 

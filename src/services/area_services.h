@@ -1,66 +1,11 @@
 #pragma once
-// The per-area REST services of the signed-in user. Each is built from the server's HTTP base
-// address, the user id and the bearer token (none for a development session) and makes its
-// ApiClient on first use. The session's providers rebuild them whenever one of those changes and
-// hold none while nobody is signed in; an instance handed out earlier stays usable.
-//
-// The operations of each area join these classes as the areas are built.
+// Every per-area REST service of the signed-in user, for the code that builds them all (the
+// session's derived values). Each lives in a file of its own over RestService (rest_service.h).
 
-#include "services/api_client.h"
-#include "util/clock.h"
-
-#include <QString>
-
-#include <optional>
-#include <string>
-
-namespace fc {
-
-class RestService {
-public:
-    // `scheduler` must outlive the service.
-    RestService(QString baseUrl, QString userId, std::optional<QString> sessionToken, Scheduler& scheduler)
-        : m_baseUrl(std::move(baseUrl))
-        , m_userId(std::move(userId))
-        , m_sessionToken(std::move(sessionToken))
-        , m_scheduler(&scheduler)
-    {
-    }
-
-    const QString& baseUrl() const { return m_baseUrl; }
-    const QString& userId() const { return m_userId; }
-    const std::optional<QString>& sessionToken() const { return m_sessionToken; }
-
-    // The service's REST client, made from the three values above on first use and then kept.
-    const ApiClient& client() const
-    {
-        if (!m_client)
-            m_client.emplace(m_baseUrl, m_userId, m_sessionToken, *m_scheduler);
-        return *m_client;
-    }
-    bool hasClient() const { return m_client.has_value(); }
-
-private:
-    QString m_baseUrl;
-    QString m_userId;
-    std::optional<QString> m_sessionToken;
-    Scheduler* m_scheduler;
-    mutable std::optional<ApiClient> m_client;
-};
-
-} // namespace fc
-
-// The library and playlists services have files of their own; they build on RestService above.
-#include "services/library_api.h" // IWYU pragma: export
+#include "services/account_api.h"   // IWYU pragma: export
+#include "services/library_api.h"   // IWYU pragma: export
+#include "services/plan_apis.h"     // IWYU pragma: export
 #include "services/playlists_api.h" // IWYU pragma: export
-
-namespace fc {
-
-} // namespace fc
-
-// The sharing, account, voice and plan services live in their own files; they build on RestService
-// above, so they are included after it.
-#include "services/account_api.h"
-#include "services/plan_apis.h"
-#include "services/sharing_api.h"
-#include "services/voice_api.h"
+#include "services/rest_service.h"  // IWYU pragma: export
+#include "services/sharing_api.h"   // IWYU pragma: export
+#include "services/voice_api.h"     // IWYU pragma: export

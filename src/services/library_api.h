@@ -20,7 +20,7 @@
 
 // The services' common base lives in area_services.h, which in turn offers this header to its own
 // readers; either may be included first.
-#include "services/area_services.h"
+#include "services/rest_service.h"
 
 #include "protocol/track.h"
 

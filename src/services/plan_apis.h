@@ -9,7 +9,7 @@
 // Ids travel as single, percent-encoded path segments. Nothing is retried, and the services keep no
 // state besides their client, so calls may overlap.
 
-#include "services/area_services.h"
+#include "services/rest_service.h"
 #include "services/plan_records.h"
 
 #include "protocol/plan_templates.h"

@@ -7,7 +7,7 @@
 // other status raises SharingApiException. Answers that do not decode raise protocol::DecodeError.
 // Folder and room ids travel as single, percent-encoded path segments.
 
-#include "services/area_services.h"
+#include "services/rest_service.h"
 
 #include "protocol/json_fields.h"
 

@@ -5,7 +5,7 @@
 // interpret and transcribeAudio accept any status from 200 to 299 and raise VoiceApiException
 // otherwise; probeConfigured never raises for a status, only for failures of the HTTP layer.
 
-#include "services/area_services.h"
+#include "services/rest_service.h"
 
 #include "protocol/json_fields.h"
 
