@@ -6,6 +6,7 @@
 
 #include "protocol/enums.h"
 #include "protocol/field_table.h"
+#include "protocol/json_fields.h"
 #include "protocol/room.h"
 
 #include <cstdint>

@@ -15,7 +15,8 @@
 //   whenTrue  a flag written only when true (outgoing messages only)
 //   object    a JSON payload kept as it is, which must be an object
 
-#include "protocol/json_fields.h"
+#include "protocol/enums.h"
+#include "protocol/json_fwd.h"
 
 #include <cstddef>
 #include <optional>
@@ -82,24 +83,6 @@ constexpr bool isOptionalKey(const Table& table, std::string_view key)
                 && std::remove_cvref_t<decltype(entry)>::rule != Rule::object;
     });
     return optional;
-}
-
-// Writes every field of the table, in table order.
-template <class Fields, class Table>
-void writeFields(Json& json, const Fields& fields, const Table& table)
-{
-    forEachDef(table, [&](const auto& entry) {
-        using Entry = std::remove_cvref_t<decltype(entry)>;
-        const auto& value = fields.*(entry.member);
-        if constexpr (Entry::rule == Rule::whenTrue) {
-            if (value)
-                put(json, entry.key, true);
-        } else if constexpr (Entry::rule == Rule::object) {
-            put(json, entry.key, value.is_null() ? Json::object() : value);
-        } else {
-            put(json, entry.key, value);
-        }
-    });
 }
 
 } // namespace fc::protocol::field

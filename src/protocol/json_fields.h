@@ -17,6 +17,8 @@
 
 #include "protocol/enums.h"
 #include "protocol/errors.h"
+#include "protocol/field_table.h"
+#include "protocol/json_fwd.h"
 
 #include <nlohmann/json.hpp>
 
@@ -32,25 +34,6 @@
 
 namespace fc::protocol {
 
-using Json = nlohmann::ordered_json;
-
-template <class T>
-using Ptr = std::shared_ptr<const T>;
-
-template <class T>
-using PtrList = std::vector<Ptr<T>>;
-
-// The bounds of every JSON text this client reads.
-//
-// Depth: a value may sit at most 64 levels deep, the outermost value being level 1 (so 63 nested
-// containers may hold values). The deepest record the server sends nests about eight levels (frame,
-// room, queue, item, random source, pool, song, value), and opaque payloads are small patches of
-// the same records; 64 leaves ample room for growth while keeping every recursive walk shallow.
-inline constexpr std::size_t kMaxDepth = 64;
-// Size: 32 MiB. The largest regular frame is a "library_state" of a big library, about 7.7 MB for
-// 20,000 songs; four times that leaves room for longer texts and growth, while a frame that large
-// still parses in tens of milliseconds and cannot make the client hold gigabytes.
-inline constexpr std::size_t kMaxFrameBytes = std::size_t{32} << 20;
 
 namespace field {
 
@@ -237,6 +220,24 @@ void put(Json& object, std::string_view key, const std::optional<T>& value)
 {
     if (value)
         put(object, key, *value);
+}
+
+// Writes every field of the table, in table order.
+template <class Fields, class Table>
+void writeFields(Json& json, const Fields& fields, const Table& table)
+{
+    forEachDef(table, [&](const auto& entry) {
+        using Entry = std::remove_cvref_t<decltype(entry)>;
+        const auto& value = fields.*(entry.member);
+        if constexpr (Entry::rule == Rule::whenTrue) {
+            if (value)
+                put(json, entry.key, true);
+        } else if constexpr (Entry::rule == Rule::object) {
+            put(json, entry.key, value.is_null() ? Json::object() : value);
+        } else {
+            put(json, entry.key, value);
+        }
+    });
 }
 
 } // namespace field

@@ -1,5 +1,7 @@
 #include "session/connection_state.h"
 
+#include "protocol/track.h"
+
 namespace fc {
 
 const char* debugText(Status status)

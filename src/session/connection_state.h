@@ -11,7 +11,7 @@
 //   state.copyWith({.status = Status::connecting, .bearerToken = token, .bearerSentinel = true})
 // and follows the rules every state change relies on (see Changes).
 
-#include "protocol/track.h"
+#include "protocol/json_fwd.h"
 
 #include <QString>
 
@@ -19,6 +19,10 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+
+namespace fc::protocol {
+class User;
+} // namespace fc::protocol
 
 namespace fc {
 

@@ -1,5 +1,7 @@
 #include "session/rest_auth.h"
 
+#include "protocol/track.h"
+
 #include "services/user_profile.h"
 #include "util/server_address.h"
 

@@ -1,5 +1,6 @@
 #include "state/room_notifier.h"
 
+#include "protocol/json_fields.h"
 #include "util/log.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // Rounds, heats and socials: full round trips, optional keys, the slot source dispatch and the
 // strict reading rules as they apply to these records.
+#include "protocol/json_fields.h"
 #include "protocol/plan_templates.h"
 
 #include <gtest/gtest.h>

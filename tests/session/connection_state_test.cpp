@@ -1,4 +1,5 @@
 // ConnectionState: the initial value, the copyWith rules (kept, cleared, sentinels) and equality.
+#include "protocol/track.h"
 #include "session/connection_state.h"
 
 #include <gtest/gtest.h>

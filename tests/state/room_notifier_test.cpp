@@ -1,5 +1,6 @@
 // The room holder: the user's choices and a rejoin's re-assertions laid over the server's rooms
 // for their windows, local reorders, and copies through the JSON form.
+#include "protocol/json_fields.h"
 #include "state/room_notifier.h"
 #include "virtual_time.h"
 

@@ -1,4 +1,5 @@
 // Numbered file names, sort orders for moves, direction isolation and operations on songs of any kind.
+#include "protocol/json_fields.h"
 #include "util/bidi.h"
 #include "util/reorder_sort.h"
 #include "util/track_ext.h"
