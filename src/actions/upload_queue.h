@@ -34,17 +34,17 @@ struct UploadJob {
     using ReadBytes = std::function<QCoro::Task<QByteArray>()>;
 
     // The multipart part's file name; also written into log lines and the failure text.
-    QString name;
+    QString name{};
     // None: the library's top level.
-    std::optional<QString> folderId;
+    std::optional<QString> folderId = std::nullopt;
     // Sent only when present.
-    std::optional<double> sortOrder;
+    std::optional<double> sortOrder = std::nullopt;
     // Called once per attempt, just before the upload.
-    ReadBytes readBytes;
+    ReadBytes readBytes{};
     // 0 when made; +1 when an attempt starts; back to 0 on retryFailed().
     int attempts = 0;
     // The library it goes to, set by enqueue(): none for the signed-in user's own.
-    std::optional<LibraryOwnerContext> owner;
+    std::optional<LibraryOwnerContext> owner = std::nullopt;
 };
 
 using UploadJobRef = std::shared_ptr<UploadJob>;
