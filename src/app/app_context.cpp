@@ -78,6 +78,18 @@ AppContext::AppContext(std::unique_ptr<Scheduler> scheduler, std::unique_ptr<Sec
     m_connection->setThemeColorHolder(&m_sessionValues->myThemeColor());
     m_viewedLibraries = std::make_unique<ViewedLibraries>(*m_scheduler, *m_connection, m_room, m_library, m_playlists,
                                                           *m_sessionValues, m_viewedLibraryOwner);
+    m_uploadQueue = std::make_unique<UploadQueueController>(m_sessionValues->libraryApi(), *m_scheduler);
+}
+
+LibraryActionInputs AppContext::libraryActionInputs()
+{
+    return LibraryActionInputs{.clock = m_scheduler->clock(),
+                               .connection = *m_connection,
+                               .room = m_room,
+                               .library = m_library,
+                               .services = *m_sessionValues,
+                               .viewedOwner = m_viewedLibraryOwner,
+                               .viewedLibrary = m_viewedLibraries->library()};
 }
 
 AppContext::~AppContext() = default;

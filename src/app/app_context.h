@@ -6,6 +6,8 @@
 // Holders are made with the context and live as long as it does; the persisted ones start loading
 // their stored entries at that moment.
 
+#include "actions/library_actions.h"
+#include "actions/upload_queue.h"
 #include "state/interface_preferences.h"
 #include "state/last_import_folder.h"
 #include "state/navigation_signals.h"
@@ -125,6 +127,12 @@ public:
     ViewedLibraryOwnerNotifier& viewedLibraryOwner() { return m_viewedLibraryOwner; }
     ViewedLibraries& viewedLibraries() { return *m_viewedLibraries; }
 
+    // The serial upload queue of the run (the library screen's chip and the queue workspace show it).
+    UploadQueueController& uploadQueue() { return *m_uploadQueue; }
+    // What a LibraryActions reads and patches; the library screen makes its own controller from it
+    // for the screen's lifetime.
+    LibraryActionInputs libraryActionInputs();
+
 private:
     // Declared first so they outlive every holder that reads time or the store.
     std::unique_ptr<Scheduler> m_scheduler;
@@ -175,6 +183,7 @@ private:
     ViewedLibraryOwnerNotifier m_viewedLibraryOwner{m_room};
     std::unique_ptr<SessionValues> m_sessionValues;
     std::unique_ptr<ViewedLibraries> m_viewedLibraries;
+    std::unique_ptr<UploadQueueController> m_uploadQueue;
 };
 
 } // namespace fc

@@ -171,6 +171,18 @@ struct AppLocalizations {
     static QString playlistTrackNotFound() { return QStringLiteral("Track isn't in your library \u2014 cross-user playlists aren't supported yet."); }
     static QString spotifyNotLinked() { return QStringLiteral("Link your Spotify account to see your Spotify playlists here."); }
     static QString appleMusicNotLinked() { return QStringLiteral("Sign in to Apple Music to see your library playlists here."); }
+
+    // Library actions: the upload queue's failures and the progress label of a source-locked
+    // folder's sync.
+    static QString uploadNoLibraryConnection() { return QStringLiteral("No active library connection \u2014 sign in and try again."); }
+    static QString uploadFailed(const QString& name, const QString& error)
+    {
+        return QStringLiteral("Failed to upload ") + name + QStringLiteral(": ") + error;
+    }
+    static QString syncingFolder(const QString& folderName)
+    {
+        return QStringLiteral("Syncing \"") + folderName + QStringLiteral("\" with Spotify\u2026");
+    }
 };
 
 } // namespace fc::l10n

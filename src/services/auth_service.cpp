@@ -4,6 +4,7 @@
 #include "services/loopback_listener.h"
 #include "services/reply_deadline.h"
 #include "util/delete_secure_key.h"
+#include "util/pause.h"
 #include "util/url_opener.h"
 
 #include <QCoreApplication>
@@ -24,44 +25,6 @@ namespace {
 using Text = l10n::AppLocalizations;
 
 // ---- awaiting on the Scheduler --------------------------------------------------------------------
-
-// Destroys a timer on the next turn of the event loop: it may be the one whose callback is running.
-void retireLater(std::unique_ptr<Timer> timer)
-{
-    if (!timer)
-        return;
-    timer->cancel();
-    std::shared_ptr<Timer> parked(std::move(timer));
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [parked] {}, Qt::QueuedConnection);
-}
-
-// co_await Pause(scheduler, delay): resumes after `delay` on the Scheduler.
-class Pause {
-public:
-    Pause(Scheduler& scheduler, Millis delay) : m_scheduler(scheduler), m_delay(delay) {}
-
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> awaiting)
-    {
-        auto state = m_state;
-        state->timer = m_scheduler.singleShot(m_delay, [weak = std::weak_ptr<State>(state), awaiting] {
-            const auto locked = weak.lock();
-            if (!locked)
-                return;
-            retireLater(std::move(locked->timer));
-            awaiting.resume();
-        });
-    }
-    void await_resume() const noexcept {}
-
-private:
-    struct State {
-        std::unique_ptr<Timer> timer;
-    };
-    Scheduler& m_scheduler;
-    Millis m_delay;
-    std::shared_ptr<State> m_state = std::make_shared<State>();
-};
 
 // The wait for the browser's callback on the loopback listener: completes once, with the matching
 // request, a listener error or the deadline. Later requests get the "already finished" page. The

@@ -39,4 +39,26 @@ std::optional<double> reorderSortOrder(int from, const std::vector<double>& sort
     return 1.0;
 }
 
+std::vector<std::pair<int, double>> renumberedSortOrders(int from, const std::vector<double>& sortOrders, int to)
+{
+    const int count = int(sortOrders.size());
+    if (from < 0 || from >= count || from == to)
+        return {};
+    std::vector<int> order;
+    order.reserve(sortOrders.size());
+    for (int index = 0; index < count; ++index) {
+        if (index != from)
+            order.push_back(index);
+    }
+    order.insert(order.begin() + std::clamp(to, 0, int(order.size())), from);
+
+    std::vector<std::pair<int, double>> changes;
+    for (int position = 0; position < count; ++position) {
+        const double next = position + 1.0;
+        if (sortOrders[order[position]] != next)
+            changes.emplace_back(order[position], next);
+    }
+    return changes;
+}
+
 } // namespace fc

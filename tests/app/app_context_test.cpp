@@ -60,5 +60,25 @@ TEST_F(AppContextTest, HoldersShareTheContextsFlagsAndClock)
     EXPECT_FALSE(app.librarySearchFocusSignal().hasFreshRequest());
 }
 
+TEST_F(AppContextTest, UploadQueueAndLibraryActionsReadTheContextsSession)
+{
+    AppContext& app = make();
+    // Nobody signed in: the queue waits five seconds for a library service and gives up.
+    auto job = std::make_shared<UploadJob>(UploadJob{.name = QStringLiteral("a.mp3"),
+                                                     .readBytes = []() -> QCoro::Task<QByteArray> { co_return "a"; }});
+    app.uploadQueue().enqueue({job});
+    time->advance(Millis(5000));
+    EXPECT_EQ(app.uploadQueue().value().failed, 1);
+    EXPECT_TRUE(app.uploadQueue().value().idle());
+
+    int notices = 0;
+    LibraryActions actions(app.libraryActionInputs(), [&](const QString&) { ++notices; });
+    EXPECT_EQ(actions.viewedOwnerId(), std::nullopt);
+    const auto renamed = actions.renameFolder("f1", QStringLiteral("Waltz"));
+    EXPECT_TRUE(renamed.isReady());
+    EXPECT_FALSE(actions.busy());
+    EXPECT_EQ(notices, 0);
+}
+
 } // namespace
 } // namespace fc

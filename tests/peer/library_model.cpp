@@ -305,6 +305,12 @@ PeerHttpAnswer PeerLibraryModel::upload(const PeerHttpRequest& request, const st
     }
     if (!file)
         return message(400, "No file");
+    const auto scripted = m_scriptedUploads.find(file->fileName.value_or(QString()));
+    if (scripted != m_scriptedUploads.end() && !scripted->second.empty()) {
+        PeerHttpAnswer answer = std::move(scripted->second.front());
+        scripted->second.pop_front();
+        return answer;
+    }
     const std::string sha = QCryptographicHash::hash(file->data, QCryptographicHash::Sha256).toHex().toStdString();
     UserData& data = m_users[owner];
     for (const Json& track : data.tracks) {

@@ -22,6 +22,7 @@
 #include <QObject>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -55,6 +56,9 @@ public:
     {
         setShare(owner, roomId, Json{{"kind", "all"}, {"write", write}});
     }
+    // One-shot answers to the next uploads of a file of that name, in order, instead of storing it
+    // (a failure, a late failure); the uploads after them are stored as usual.
+    void scriptUpload(const QString& fileName, PeerHttpAnswer answer) { m_scriptedUploads[fileName].push_back(std::move(answer)); }
     // Bearer token → user id, for clients that sign in with a token.
     void setTokenUsers(std::map<QString, std::string> users) { m_tokenUsers = std::move(users); }
 
@@ -92,6 +96,7 @@ private:
     // (owner, room) → access object.
     std::map<std::pair<std::string, std::string>, Json> m_shares;
     std::map<QString, std::string> m_tokenUsers;
+    std::map<QString, std::deque<PeerHttpAnswer>> m_scriptedUploads;
     int m_nextId = 0;
     std::int64_t m_clock = 1'700'000'000'000;
 };

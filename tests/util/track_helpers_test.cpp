@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <numeric>
 
 using namespace fc::protocol;
 
@@ -89,6 +91,49 @@ TEST(ReorderSortOrder, RepeatedMovesIntoOneGapNeverTie)
         ASSERT_LT(++moves, 100);
     }
     EXPECT_GT(moves, 40);
+}
+
+TEST(ReorderSortOrder, RenumberingPlacesTheItemWhereItWasDroppedAndSendsOnlyChanges)
+{
+    using Changes = std::vector<std::pair<int, double>>;
+    const struct {
+        const char* what;
+        int from;
+        std::vector<double> orders;
+        int to;
+        Changes changes;
+    } cases[] = {
+        // D dropped between B and C, which both hold 2.0: A B D C.
+        {"between two equal orders", 3, {1, 2, 2, 3}, 2, {{2, 4.0}}},
+        {"ties everywhere", 0, {2, 2, 2}, 2, {{1, 1.0}, {0, 3.0}}},
+        {"to the front of a huge order", 1, {1e17, 0}, 0, {{1, 1.0}, {0, 2.0}}},
+        {"past the end is clamped", 0, {5, 5}, 7, {{1, 1.0}, {0, 2.0}}},
+        {"no move", 1, {2, 2}, 1, {}},
+        {"from outside the list", 2, {2, 2}, 0, {}},
+    };
+    for (const auto& c : cases) {
+        const Changes changes = fc::renumberedSortOrders(c.from, c.orders, c.to);
+        EXPECT_EQ(changes, c.changes) << c.what;
+        // Applied, the list sorts into the dropped order with no ties.
+        std::vector<double> after = c.orders;
+        for (const auto& [index, order] : changes)
+            after[std::size_t(index)] = order;
+        if (changes.empty())
+            continue;
+        std::vector<int> byOrder(after.size());
+        std::iota(byOrder.begin(), byOrder.end(), 0);
+        std::stable_sort(byOrder.begin(), byOrder.end(), [&](int a, int b) { return after[a] < after[b]; });
+        std::vector<int> expected;
+        for (int i = 0; i < int(c.orders.size()); ++i) {
+            if (i != c.from)
+                expected.push_back(i);
+        }
+        expected.insert(expected.begin() + std::clamp(c.to, 0, int(expected.size())), c.from);
+        EXPECT_EQ(byOrder, expected) << c.what;
+        EXPECT_EQ(std::adjacent_find(byOrder.begin(), byOrder.end(), [&](int a, int b) { return after[a] >= after[b]; }),
+                  byOrder.end())
+            << c.what;
+    }
 }
 
 TEST(Bidi, IsolatesNonEmptyText)

@@ -1,0 +1,309 @@
+// LibraryActions: optimistic moves and reorders, and the syncs of source-locked folders.
+#include "actions/library_actions.h"
+
+#include "l10n/app_localizations.h"
+#include "util/detached_task.h"
+#include "util/reorder_sort.h"
+#include "util/track_ext.h"
+
+namespace fc {
+
+namespace {
+
+using protocol::Folder;
+using protocol::Library;
+using protocol::Ptr;
+using protocol::Track;
+using Text = l10n::AppLocalizations;
+
+// A copy of the folder with another parent and sort order, every other field kept.
+Ptr<Folder> folderWith(const Folder& folder, std::optional<std::string> parentId, double sortOrder)
+{
+    Folder::Fields fields = folder.fields();
+    fields.parentId = std::move(parentId);
+    fields.sortOrder = sortOrder;
+    return std::make_shared<const Folder>(Folder(std::move(fields)));
+}
+
+// A library edit that replaces every entry with the id by its edited copy.
+template <class T, class Edit>
+protocol::PtrList<T> replaced(const protocol::PtrList<T>& list, const std::string& id, const Edit& edit)
+{
+    protocol::PtrList<T> out;
+    out.reserve(list.size());
+    for (const Ptr<T>& entry : list)
+        out.push_back(entry->id() == id ? edit(*entry) : entry);
+    return out;
+}
+
+TriState<std::string> placeOf(const std::optional<std::string>& folderId)
+{
+    return folderId ? TriState<std::string>(*folderId) : TriState<std::string>(cleared);
+}
+
+// The sort orders of a shown list, the moved entry's index in it, and the (id, order) changes that
+// put the entry at `to`: its new order alone, or a renumbering when no order fits between its new
+// neighbours. Empty when the entry is not in the list or keeps its place.
+template <class T>
+std::vector<std::pair<std::string, double>> reorderChanges(const T& moved, const protocol::PtrList<T>& shown, int to)
+{
+    std::vector<double> orders;
+    orders.reserve(shown.size());
+    int from = -1;
+    for (const Ptr<T>& entry : shown) {
+        if (from < 0 && entry->id() == moved.id())
+            from = int(orders.size());
+        orders.push_back(entry->sortOrder());
+    }
+    if (const std::optional<double> order = reorderSortOrder(from, orders, to))
+        return {{moved.id(), *order}};
+    std::vector<std::pair<std::string, double>> changes;
+    for (const auto& [index, order] : renumberedSortOrders(from, orders, to))
+        changes.emplace_back(shown[std::size_t(index)]->id(), order);
+    return changes;
+}
+
+} // namespace
+
+// ---- local patches --------------------------------------------------------------------------------
+
+void LibraryActions::patchTrack(const std::string& songId, const TrackEdit& edit)
+{
+    const std::optional<std::string> owner = peerOwner();
+    if (!owner) {
+        m_in.library.patchTrack(songId, edit);
+        return;
+    }
+    m_in.viewedLibrary.patchPeerLibrary(*owner, [songId, edit](const Library& library) {
+        Library::Fields fields = library.fields();
+        fields.tracks = replaced(fields.tracks, songId, edit);
+        return std::make_shared<const Library>(Library(std::move(fields)));
+    });
+}
+
+void LibraryActions::patchFolder(const std::string& folderId, const FolderEdit& edit)
+{
+    const std::optional<std::string> owner = peerOwner();
+    if (!owner) {
+        m_in.library.patchFolder(folderId, edit);
+        return;
+    }
+    m_in.viewedLibrary.patchPeerLibrary(*owner, [folderId, edit](const Library& library) {
+        Library::Fields fields = library.fields();
+        fields.folders = replaced(fields.folders, folderId, edit);
+        return std::make_shared<const Library>(Library(std::move(fields)));
+    });
+}
+
+// ---- sending --------------------------------------------------------------------------------------
+
+QCoro::Task<> LibraryActions::sendTrackFolder(std::string songId, std::optional<std::string> folderId)
+{
+    std::shared_ptr<LibraryApi> service = api();
+    if (!service)
+        co_return;
+    patchTrack(songId, [folderId](const Track& song) { return TrackCommon::copyCommon(song, TrackCommon::FolderChange{folderId}); });
+    Body body = [service, songId, folderId]() -> QCoro::Task<> {
+        const QString id = QString::fromStdString(songId);
+        TrackUpdate update{.folderId = placeOf(folderId)};
+        co_await service->updateTrack(id, std::move(update));
+    };
+    co_await quiet(std::move(body));
+}
+
+QCoro::Task<> LibraryActions::sendFolderParent(std::string folderId, std::optional<std::string> parentId)
+{
+    std::shared_ptr<LibraryApi> service = api();
+    if (!service)
+        co_return;
+    patchFolder(folderId, [parentId](const Folder& folder) { return folderWith(folder, parentId, folder.sortOrder()); });
+    Body body = [service, folderId, parentId]() -> QCoro::Task<> {
+        const QString id = QString::fromStdString(folderId);
+        FolderUpdate update{.parentId = placeOf(parentId)};
+        co_await service->updateFolder(id, std::move(update));
+    };
+    co_await quiet(std::move(body));
+}
+
+QCoro::Task<> LibraryActions::sendTrackOrders(std::vector<std::pair<std::string, double>> orders)
+{
+    std::shared_ptr<LibraryApi> service = api();
+    if (!service || orders.empty())
+        co_return;
+    for (const auto& [id, order] : orders) {
+        const double value = order;
+        patchTrack(id, [value](const Track& song) { return TrackCommon::copyCommon(song, std::nullopt, value); });
+    }
+    // One after the other, all of them even after a failure, which is reported once at the end.
+    Body body = [service, orders]() -> QCoro::Task<> {
+        std::exception_ptr first;
+        for (const auto& change : orders) {
+            const QString id = QString::fromStdString(change.first);
+            TrackUpdate update{.sortOrder = change.second};
+            try {
+                co_await service->updateTrack(id, std::move(update));
+            } catch (...) {
+                if (!first)
+                    first = std::current_exception();
+            }
+        }
+        if (first)
+            std::rethrow_exception(first);
+    };
+    co_await quiet(std::move(body));
+}
+
+QCoro::Task<> LibraryActions::sendFolderOrders(std::vector<std::pair<std::string, double>> orders)
+{
+    std::shared_ptr<LibraryApi> service = api();
+    if (!service || orders.empty())
+        co_return;
+    for (const auto& [id, order] : orders) {
+        const double value = order;
+        patchFolder(id, [value](const Folder& folder) { return folderWith(folder, folder.parentId(), value); });
+    }
+    Body body = [service, orders]() -> QCoro::Task<> {
+        std::exception_ptr first;
+        for (const auto& change : orders) {
+            const QString id = QString::fromStdString(change.first);
+            FolderUpdate update{.sortOrder = change.second};
+            try {
+                co_await service->updateFolder(id, std::move(update));
+            } catch (...) {
+                if (!first)
+                    first = std::current_exception();
+            }
+        }
+        if (first)
+            std::rethrow_exception(first);
+    };
+    co_await quiet(std::move(body));
+}
+
+// ---- moves ----------------------------------------------------------------------------------------
+
+QCoro::Task<> LibraryActions::moveTrackToAncestor(std::string songId, std::optional<std::string> folderId)
+{
+    if (!api() || (folderId && isFolderLocked(*folderId)))
+        co_return;
+    co_await sendTrackFolder(std::move(songId), std::move(folderId));
+}
+
+QCoro::Task<> LibraryActions::moveFolderToAncestor(std::string folderId, std::optional<std::string> parentId)
+{
+    if (!api() || (parentId && isFolderLocked(*parentId)) || folderId == parentId)
+        co_return;
+    co_await sendFolderParent(std::move(folderId), std::move(parentId));
+}
+
+QCoro::Task<> LibraryActions::moveTrackInto(std::string songId, Ptr<Folder> target)
+{
+    if (!api() || !target || target->lockedSource())
+        co_return;
+    co_await sendTrackFolder(std::move(songId), target->id());
+}
+
+QCoro::Task<> LibraryActions::moveFolderInto(std::string folderId, Ptr<Folder> target)
+{
+    if (!api() || !target || target->lockedSource() || folderId == target->id())
+        co_return;
+    co_await sendFolderParent(std::move(folderId), target->id());
+}
+
+QCoro::Task<> LibraryActions::reorderTrack(Ptr<Track> song, TrackList shown, int newIndex)
+{
+    if (!song)
+        co_return;
+    std::vector<std::pair<std::string, double>> changes = reorderChanges(*song, shown, newIndex);
+    if (changes.empty() || !api())
+        co_return;
+    co_await sendTrackOrders(std::move(changes));
+}
+
+QCoro::Task<> LibraryActions::reorderFolder(Ptr<Folder> folder, FolderList siblings, int newIndex)
+{
+    if (!folder)
+        co_return;
+    std::vector<std::pair<std::string, double>> changes = reorderChanges(*folder, siblings, newIndex);
+    if (changes.empty() || !api())
+        co_return;
+    co_await sendFolderOrders(std::move(changes));
+}
+
+// ---- source-locked folders ------------------------------------------------------------------------
+
+const Folder* LibraryActions::ownFolder(const std::string& folderId) const
+{
+    const auto& library = m_in.library.value();
+    if (!library)
+        return nullptr;
+    for (const auto& folder : library->folders()) {
+        if (folder->id() == folderId)
+            return folder.get();
+    }
+    return nullptr;
+}
+
+bool LibraryActions::isFolderLocked(const std::string& folderId) const
+{
+    const Folder* folder = ownFolder(folderId);
+    return folder && folder->lockedSource().has_value();
+}
+
+QCoro::Task<FolderSyncOutcome> LibraryActions::syncFolder(Ptr<Folder> folder)
+{
+    std::shared_ptr<LibraryApi> service = api();
+    if (!service || !folder)
+        co_return FolderSyncOutcome::skipped;
+    QPointer<LibraryActions> self(this);
+    const std::string folderId = folder->id();
+    beginProgress(Text::syncingFolder(QString::fromStdString(folder->name())));
+    std::optional<FolderSyncResult> result;
+    try {
+        const QString id = QString::fromStdString(folderId);
+        result = co_await service->syncFolder(id);
+    } catch (...) {
+        // The library screen tells the user; the controller reports nothing.
+    }
+    if (self && result)
+        self->m_synced.insert(folderId);
+    if (self)
+        self->endProgress();
+    if (!result)
+        co_return FolderSyncOutcome::failed;
+    co_return result->state == QLatin1String("unavailable") ? FolderSyncOutcome::unavailable : FolderSyncOutcome::ok;
+}
+
+void LibraryActions::maybeSyncOnOpen(const std::string& folderId)
+{
+    std::shared_ptr<LibraryApi> service = api();
+    if (!service)
+        return;
+    const Folder* folder = ownFolder(folderId);
+    if (!folder || !folder->lockedSource() || folder->syncState() == protocol::FolderSyncState::syncing)
+        return;
+    if (m_synced.count(folderId))
+        return;
+    if (folder->syncedAt() && m_in.clock.wallMs() - *folder->syncedAt() <= kSyncOnOpenAgeMs)
+        return;
+    m_synced.insert(folderId);
+    startDetached(syncInBackground(QPointer<LibraryActions>(this), std::move(service), folderId),
+                  QStringLiteral("folder sync on open"));
+}
+
+QCoro::Task<> LibraryActions::syncInBackground(QPointer<LibraryActions> self, std::shared_ptr<LibraryApi> service,
+                                               std::string folderId)
+{
+    bool failed = false;
+    try {
+        const QString id = QString::fromStdString(folderId);
+        co_await service->syncFolder(id);
+    } catch (...) {
+        failed = true;
+    }
+    // A failed sync lets the next opening try again.
+    if (failed && self)
+        self->m_synced.erase(folderId);
+}
+
+} // namespace fc
