@@ -86,4 +86,17 @@ std::optional<std::string> watchKeyOf(const protocol::QueueItem* item)
     return item->id() + "|" + (item->track() ? item->track()->id() : std::string());
 }
 
+StallObservation stallObservationOf(const PlayerState& state, const StallContext& context)
+{
+    const protocol::QueueItem* item = state.item().get();
+    const PlaybackSupport support = state.support();
+    const bool watchable = support == PlaybackSupport::uploaded || support == PlaybackSupport::youtubeRemote
+        || support == PlaybackSupport::appleMusicRemote;
+    const bool expect = context.isMaster && context.playIntent && context.roomPlaying && item && watchable
+        && !context.itemEnded && context.loadedItemId == item->id();
+    const bool fast = context.loadFailed
+        || (support == PlaybackSupport::youtubeRemote && !state.loading() && context.videoErrorWhileStopped);
+    return {expect, fast, watchKeyOf(item)};
+}
+
 } // namespace fc::audio

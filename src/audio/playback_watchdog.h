@@ -7,6 +7,7 @@
 // where it stands); a second stall of the same song, without progress in between, is skip. After a
 // skip the watchdog stays silent until it watches another song. Pure: the caller passes the time in.
 
+#include "audio/player_state.h"
 #include "protocol/room.h"
 #include "util/clock.h"
 
@@ -62,5 +63,30 @@ private:
 
 // The watched song of an item: its id, "|" and its song's id; none without an item.
 std::optional<std::string> watchKeyOf(const protocol::QueueItem* item);
+
+// What the master knows besides its state when it checks for a stall.
+struct StallContext {
+    bool isMaster = false;
+    bool playIntent = false;                    // the master means the item to be playing
+    bool roomPlaying = false;                   // the room's playing flag
+    bool itemEnded = false;                     // the item's natural end has been handled
+    std::optional<std::string> loadedItemId{};  // the item last loaded
+    bool loadFailed = false;                    // the item failed to load or to start
+    bool videoErrorWhileStopped = false;        // the video bridge reports an error and does not play
+};
+
+// One observation's inputs: progress is expected only on the master, while it means to play an
+// uploaded or streaming song that it has loaded and that has not ended, in a playing room (breaks and
+// items it cannot play are never watched); the short window follows a load failure, or a video error
+// once the video bridge is no longer loading.
+struct StallObservation {
+    bool expectProgress = false;
+    bool fast = false;
+    std::optional<std::string> key{};
+
+    friend bool operator==(const StallObservation&, const StallObservation&) = default;
+};
+
+StallObservation stallObservationOf(const PlayerState& state, const StallContext& context);
 
 } // namespace fc::audio

@@ -117,5 +117,52 @@ TEST(PlaybackWatchdog, TheKeyNamesTheItemAndItsSong)
     EXPECT_EQ(watchKeyOf(nullptr), std::nullopt);
 }
 
+TEST(PlaybackWatchdog, OnlyASongTheMasterMeansToPlayIsWatched)
+{
+    const auto item = test::song("a");
+    const StallContext meant{.isMaster = true, .playIntent = true, .roomPlaying = true, .loadedItemId = "a"};
+    const auto state = [&](PlaybackSupport support, bool loading = false) {
+        return PlayerState({.item = item, .support = support, .loading = loading});
+    };
+    const auto with = [&](auto change) {
+        StallContext context = meant;
+        change(context);
+        return context;
+    };
+    struct Case {
+        const char* name;
+        PlayerState state;
+        StallContext context;
+        bool expect;
+        bool fast;
+    };
+    const Case cases[] = {
+        {"an uploaded song meant to play", state(PlaybackSupport::uploaded), meant, true, false},
+        {"a video", state(PlaybackSupport::youtubeRemote), meant, true, false},
+        {"an Apple Music song", state(PlaybackSupport::appleMusicRemote), meant, true, false},
+        {"on a member", state(PlaybackSupport::uploaded), with([](auto& c) { c.isMaster = false; }), false, false},
+        {"paused by the user", state(PlaybackSupport::uploaded), with([](auto& c) { c.playIntent = false; }), false, false},
+        {"a paused room", state(PlaybackSupport::uploaded), with([](auto& c) { c.roomPlaying = false; }), false, false},
+        {"a finished song", state(PlaybackSupport::uploaded), with([](auto& c) { c.itemEnded = true; }), false, false},
+        {"another item loaded", state(PlaybackSupport::uploaded), with([](auto& c) { c.loadedItemId = "b"; }), false, false},
+        {"a break", state(PlaybackSupport::spacer), meant, false, false},
+        {"an item this device cannot play", state(PlaybackSupport::unsupported), meant, false, false},
+        {"no item", PlayerState(), meant, false, false},
+        {"after a load failure", state(PlaybackSupport::uploaded), with([](auto& c) { c.loadFailed = true; }), true, true},
+        {"a video error", state(PlaybackSupport::youtubeRemote), with([](auto& c) { c.videoErrorWhileStopped = true; }), true, true},
+        {"a video error while still loading", state(PlaybackSupport::youtubeRemote, true),
+         with([](auto& c) { c.videoErrorWhileStopped = true; }), true, false},
+        {"a video error does not hurry an uploaded song", state(PlaybackSupport::uploaded),
+         with([](auto& c) { c.videoErrorWhileStopped = true; }), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StallObservation observation = stallObservationOf(c.state, c.context);
+        EXPECT_EQ(observation.expectProgress, c.expect);
+        EXPECT_EQ(observation.fast, c.fast);
+        EXPECT_EQ(observation.key, c.state.item() ? std::optional<std::string>("a|t-a") : std::nullopt);
+    }
+}
+
 } // namespace
 } // namespace fc::audio
