@@ -54,7 +54,7 @@ std::optional<std::int64_t> itemPlayMs(const protocol::QueueItem& item, const pr
 
 // Time left until the end of the current item's heat (or round, outside a heat) at the given
 // position and speed: the rest of the current item and every later item of the heat or round.
-// None when the item belongs to neither, is not queued, or any part has no play time.
+// None when the item belongs to neither, is not queued, or anything counted has no play time.
 std::optional<Millis> planTimeLeft(const protocol::Room& room, const protocol::QueueItem& current,
                                    std::optional<std::int64_t> durationMs, Millis position, double speed);
 
