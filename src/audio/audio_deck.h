@@ -1,0 +1,69 @@
+#pragma once
+// AudioDeck: one audio player with one source at a time, as the playback engine uses it.
+//
+// The engine relies on these operations and nothing else, so a deck over libmpv and the tests'
+// fake deck are interchangeable. All calls come from the UI thread. Every operation is
+// asynchronous; opening completes once the source is loaded and fails (throws) on a source that
+// cannot be read; a failure of the other operations may be ignored by the caller.
+//
+// Events: positionChanged every 33 ms while playing and at every playback event (open, seek, pause,
+// stop); durationChanged, playingChanged and processingStateChanged only when the value changes.
+
+#include "util/clock.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace fc::audio {
+
+class AudioDeck : public QObject {
+    Q_OBJECT
+public:
+    enum class ProcessingState { idle, loading, buffering, ready, completed };
+    Q_ENUM(ProcessingState)
+
+    // Period of position events while playing.
+    static constexpr Millis kPositionPeriod{33};
+
+    using QObject::QObject;
+
+    // A local file, or an HTTP address streamed from (also an application asset address), started
+    // at `initialPosition` when given.
+    virtual QCoro::Task<> openFile(QString path, std::optional<Millis> initialPosition) = 0;
+    virtual QCoro::Task<> openUrl(QUrl address, std::optional<Millis> initialPosition) = 0;
+    // Starts or resumes playback.
+    virtual QCoro::Task<> play() = 0;
+    // Pauses, keeping the position.
+    virtual QCoro::Task<> pause() = 0;
+    // Stops and unloads; the deck becomes idle.
+    virtual QCoro::Task<> stop() = 0;
+    virtual QCoro::Task<> seek(Millis position) = 0;
+    // Output gain 0..1.
+    virtual QCoro::Task<> setVolume(double volume) = 0;
+    // Playback rate, without pitch correction or other processing.
+    virtual QCoro::Task<> setSpeed(double rate) = 0;
+    // Releases the player; the deck does nothing afterwards.
+    virtual QCoro::Task<> dispose() = 0;
+
+    virtual bool isPlaying() const = 0;
+    virtual ProcessingState processingState() const = 0;
+    virtual std::optional<Millis> duration() const = 0;
+
+signals:
+    void positionChanged(fc::Millis position);
+    void durationChanged(std::optional<fc::Millis> duration);
+    void playingChanged(bool playing);
+    void processingStateChanged(fc::audio::AudioDeck::ProcessingState state);
+};
+
+// Makes a new deck with default settings (volume 1, speed 1, idle).
+using AudioDeckFactory = std::function<std::unique_ptr<AudioDeck>()>;
+
+} // namespace fc::audio

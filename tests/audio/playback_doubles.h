@@ -1,0 +1,237 @@
+#pragma once
+// Test doubles of the playback engine's seams: a deck that plays in virtual time, a bridge transport
+// that records and accepts (or refuses) every command, a blob store over a map and a resolver over a
+// map. Each records what it was asked, for the tests to read.
+
+#include "audio/audio_deck.h"
+#include "audio/bridge_transport.h"
+#include "audio/playback_seams.h"
+
+#include <QStringList>
+
+#include <map>
+#include <set>
+#include <stdexcept>
+
+namespace fc::test {
+
+// A deck whose position moves by 33 ms × speed every 33 ms of the scheduler's time while playing,
+// and which completes at its source's length.
+class FakeAudioDeck final : public audio::AudioDeck {
+public:
+    explicit FakeAudioDeck(Scheduler& scheduler)
+        : m_scheduler(scheduler)
+    {
+    }
+
+    std::set<QString> unreadable;           // sources that fail to open
+    std::map<QString, Millis> lengths;      // the length of a source; others have defaultLength
+    Millis defaultLength{180'000};
+    QStringList calls;                      // every operation, in order ("openFile a.mp3", "seek 0")
+
+    QCoro::Task<> openFile(QString path, std::optional<Millis> initialPosition) override
+    {
+        open(QStringLiteral("openFile ") + path, path, initialPosition);
+        co_return;
+    }
+    QCoro::Task<> openUrl(QUrl address, std::optional<Millis> initialPosition) override
+    {
+        open(QStringLiteral("openUrl ") + address.toString(), address.toString(), initialPosition);
+        co_return;
+    }
+    QCoro::Task<> play() override
+    {
+        calls << QStringLiteral("play");
+        if (m_state == ProcessingState::ready && !m_playing) {
+            setPlaying(true);
+            m_ticker = m_scheduler.repeating(kPositionPeriod, [this] { tick(); });
+        }
+        co_return;
+    }
+    QCoro::Task<> pause() override
+    {
+        calls << QStringLiteral("pause");
+        halt();
+        emit positionChanged(m_position);
+        co_return;
+    }
+    QCoro::Task<> stop() override
+    {
+        calls << QStringLiteral("stop");
+        halt();
+        m_position = Millis(0);
+        setDuration(std::nullopt);
+        setState(ProcessingState::idle);
+        emit positionChanged(m_position);
+        co_return;
+    }
+    QCoro::Task<> seek(Millis position) override
+    {
+        calls << QStringLiteral("seek %1").arg(position.count());
+        m_position = position;
+        emit positionChanged(m_position);
+        co_return;
+    }
+    QCoro::Task<> setVolume(double volume) override
+    {
+        calls << QStringLiteral("volume %1").arg(volume);
+        m_volume = volume;
+        co_return;
+    }
+    QCoro::Task<> setSpeed(double rate) override
+    {
+        calls << QStringLiteral("speed %1").arg(rate);
+        m_speed = rate;
+        co_return;
+    }
+    QCoro::Task<> dispose() override
+    {
+        calls << QStringLiteral("dispose");
+        halt();
+        co_return;
+    }
+
+    bool isPlaying() const override { return m_playing; }
+    ProcessingState processingState() const override { return m_state; }
+    std::optional<Millis> duration() const override { return m_duration; }
+    Millis position() const { return m_position; }
+    double volume() const { return m_volume; }
+    double speed() const { return m_speed; }
+
+private:
+    void open(const QString& call, const QString& source, std::optional<Millis> initialPosition)
+    {
+        calls << call;
+        halt();
+        setState(ProcessingState::loading);
+        if (unreadable.contains(source)) {
+            setState(ProcessingState::idle);
+            throw std::runtime_error("cannot open " + source.toStdString());
+        }
+        const auto length = lengths.find(source);
+        setDuration(length == lengths.end() ? defaultLength : length->second);
+        m_position = initialPosition.value_or(Millis(0));
+        setState(ProcessingState::ready);
+        emit positionChanged(m_position);
+    }
+    void tick()
+    {
+        m_position += Millis(static_cast<std::int64_t>(kPositionPeriod.count() * m_speed));
+        if (m_duration && m_position >= *m_duration) {
+            m_position = *m_duration;
+            halt();
+            setState(ProcessingState::completed);
+        }
+        emit positionChanged(m_position);
+    }
+    void halt()
+    {
+        m_ticker.reset();
+        setPlaying(false);
+    }
+    void setPlaying(bool playing)
+    {
+        if (std::exchange(m_playing, playing) != playing)
+            emit playingChanged(playing);
+    }
+    void setState(ProcessingState state)
+    {
+        if (std::exchange(m_state, state) != state)
+            emit processingStateChanged(state);
+    }
+    void setDuration(std::optional<Millis> duration)
+    {
+        if (std::exchange(m_duration, duration) != duration)
+            emit durationChanged(duration);
+    }
+
+    Scheduler& m_scheduler;
+    std::unique_ptr<Timer> m_ticker;
+    bool m_playing = false;
+    ProcessingState m_state = ProcessingState::idle;
+    std::optional<Millis> m_duration;
+    Millis m_position{0};
+    double m_volume = 1.0;
+    double m_speed = 1.0;
+};
+
+// Records every command ("pause", "seek 0", "volume 1", "resume", "rate 1.1", "fade out") and
+// answers with `accepts`.
+class FakeBridgeTransport final : public audio::BridgeTransport {
+public:
+    bool accepts = true;
+    QStringList calls;
+    int startToken = 0;
+
+    int prepareStart() override { return ++startToken; }
+    QCoro::Task<bool> pause() override { co_return record(QStringLiteral("pause")); }
+    QCoro::Task<bool> resume() override { co_return record(QStringLiteral("resume")); }
+    QCoro::Task<bool> seek(Millis position) override { co_return record(QStringLiteral("seek %1").arg(position.count())); }
+    QCoro::Task<> setVolume(double volume) override
+    {
+        record(QStringLiteral("volume %1").arg(volume));
+        co_return;
+    }
+    QCoro::Task<> setPlaybackRate(double rate, std::optional<int> token) override
+    {
+        if (!token || *token == startToken)
+            record(QStringLiteral("rate %1").arg(rate));
+        co_return;
+    }
+    QCoro::Task<> fadeOutAndPause() override
+    {
+        record(QStringLiteral("fade out"));
+        co_return;
+    }
+
+private:
+    bool record(const QString& call)
+    {
+        calls << call;
+        return accepts;
+    }
+};
+
+// Cached blobs by hash; records the prefetched lists.
+class FakeBlobStore final : public audio::AudioBlobStore {
+public:
+    std::map<QString, QString> cached;
+    std::vector<QStringList> prefetched;
+
+    QCoro::Task<std::optional<QString>> cachedPath(QString blobSha) override
+    {
+        const auto found = cached.find(blobSha);
+        co_return found == cached.end() ? std::nullopt : std::optional(found->second);
+    }
+    QCoro::Task<> prefetch(QStringList blobShas, QString) override
+    {
+        prefetched.push_back(blobShas);
+        co_return;
+    }
+};
+
+// Videos by track id; records the ids asked for.
+class FakeStreamResolver final : public audio::StreamResolver {
+public:
+    std::map<std::string, QString> videos;
+    std::vector<std::string> asked;
+
+    QCoro::Task<std::optional<QString>> appleVideoId(protocol::Ptr<protocol::AppleMusicTrack> track) override
+    {
+        co_return find(track->id());
+    }
+    QCoro::Task<std::optional<QString>> spotifyVideoId(protocol::Ptr<protocol::SpotifyTrack> track) override
+    {
+        co_return find(track->id());
+    }
+
+private:
+    std::optional<QString> find(const std::string& id)
+    {
+        asked.push_back(id);
+        const auto found = videos.find(id);
+        return found == videos.end() ? std::nullopt : std::optional(found->second);
+    }
+};
+
+} // namespace fc::test
