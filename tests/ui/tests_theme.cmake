@@ -1,2 +1,8 @@
 # The theme: the brand visuals of each song kind.
 fc_add_test(ui_theme_test SOURCES theme/brand_test.cpp LIBS fc_ui)
+
+# The colour maths against golden values of an independent implementation (fixture written by
+# tools/hct_goldens/generate.mjs).
+fc_add_test(ui_hct_golden_test SOURCES theme/hct_golden_test.cpp LIBS fc_ui)
+target_compile_definitions(ui_hct_golden_test PRIVATE
+  FC_HCT_GOLDEN_FILE="${CMAKE_CURRENT_SOURCE_DIR}/theme/fixtures/hct_golden.txt")
