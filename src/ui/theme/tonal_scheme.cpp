@@ -103,7 +103,7 @@ AccentRoles accentRoles(const Palette& palette)
 
 } // namespace
 
-TonalScheme darkTonalSpotScheme(quint32 seed)
+ColorScheme darkTonalSpotScheme(quint32 seed)
 {
     const Hct source = hctFromArgb(seed);
     const Palettes p{{source.hue, 36.0},
@@ -114,7 +114,7 @@ TonalScheme darkTonalSpotScheme(quint32 seed)
                      {25.0, 84.0}};
     constexpr double highest = kSurfaceBrightTone;
 
-    TonalScheme s;
+    ColorScheme s;
     const AccentRoles primary = accentRoles(p.primary);
     s.primary = primary.accent;
     s.onPrimary = primary.onAccent;

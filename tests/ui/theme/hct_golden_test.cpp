@@ -66,11 +66,11 @@ std::string hex(quint32 value)
     return buffer;
 }
 
-std::map<std::string, quint32> rolesOf(const TonalScheme& s)
+std::map<std::string, quint32> rolesOf(const ColorScheme& s)
 {
     std::map<std::string, quint32> roles;
 #define FC_ROLE_ENTRY(name) roles[#name] = s.name;
-    FC_TONAL_SCHEME_ROLES(FC_ROLE_ENTRY)
+    FC_COLOR_SCHEME_ROLES(FC_ROLE_ENTRY)
 #undef FC_ROLE_ENTRY
     return roles;
 }
