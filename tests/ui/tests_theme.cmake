@@ -6,3 +6,6 @@ fc_add_test(ui_theme_test SOURCES theme/brand_test.cpp LIBS fc_ui)
 fc_add_test(ui_hct_golden_test SOURCES theme/hct_golden_test.cpp LIBS fc_ui)
 target_compile_definitions(ui_hct_golden_test PRIVATE
   FC_HCT_GOLDEN_FILE="${CMAKE_CURRENT_SOURCE_DIR}/theme/fixtures/hct_golden.txt")
+
+# The theme built from a seed: scheme overrides, contrast and accents, status colours, text styles.
+fc_add_test(ui_app_theme_test SOURCES theme/app_theme_test.cpp LIBS fc_ui)
