@@ -9,3 +9,9 @@ target_compile_definitions(ui_hct_golden_test PRIVATE
 
 # The theme built from a seed: scheme overrides, contrast and accents, status colours, text styles.
 fc_add_test(ui_app_theme_test SOURCES theme/app_theme_test.cpp LIBS fc_ui)
+
+# The animated theme change, the animation driver, reduced motion and the text scale bounds.
+fc_add_test(ui_theme_controller_test WIDGETS SOURCES theme/theme_controller_test.cpp LIBS fc_ui)
+
+# The standard controls in the theme, rendered to PNG at each window size class.
+fc_add_test(ui_theme_gallery_test WIDGETS SOURCES theme/theme_gallery_test.cpp LIBS fc_ui)
