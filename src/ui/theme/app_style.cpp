@@ -1,9 +1,15 @@
 #include "ui/theme/app_style.h"
 
 #include "ui/theme/color_tokens.h"
+#include "ui/theme/control_states.h"
 #include "ui/theme/theme_tokens.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -24,6 +30,82 @@ QString css(quint32 argb)
 }
 
 QString px(double value) { return QStringLiteral("%1px").arg(std::lround(value)); }
+
+// Fusion with the theme's checkboxes and radio buttons: filled in the selection colour with a
+// surface-coloured mark when selected, an outline otherwise, and the neutral halo on hover/press.
+class AppStyle final : public QProxyStyle {
+public:
+    AppStyle()
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+    {
+    }
+
+    void setScheme(const ColorScheme& scheme) { m_scheme = scheme; }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const ControlStates states{.pressed = bool(option->state & State_Sunken),
+                                   .hovered = bool(option->state & State_MouseOver),
+                                   .focused = bool(option->state & State_HasFocus),
+                                   .selected = bool(option->state & State_On),
+                                   .disabled = !(option->state & State_Enabled)};
+        const auto color = [](quint32 argb) { return QColor::fromRgba(argb); };
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(option->rect).adjusted(1, 1, -1, -1);
+        if (const auto halo = neutralOverlay(m_scheme, states)) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(color(*halo));
+            painter->drawEllipse(box.center(), box.width() * 0.9, box.height() * 0.9);
+        }
+        const quint32 fill = selectionFill(m_scheme, states);
+        if (element == PE_IndicatorCheckBox) {
+            if (states.selected) {
+                painter->setPen(Qt::NoPen);
+                painter->setBrush(color(fill));
+                painter->drawRoundedRect(box, 2, 2);
+                QPainterPath mark;
+                mark.moveTo(box.left() + box.width() * 0.22, box.top() + box.height() * 0.52);
+                mark.lineTo(box.left() + box.width() * 0.42, box.top() + box.height() * 0.72);
+                mark.lineTo(box.left() + box.width() * 0.78, box.top() + box.height() * 0.30);
+                painter->setPen(QPen(color(m_scheme.surface), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                painter->setBrush(Qt::NoBrush);
+                painter->drawPath(mark);
+            } else {
+                const quint32 border = states.disabled ? withOpacity(m_scheme.onSurface, 0.38) : m_scheme.onSurfaceVariant;
+                painter->setPen(QPen(color(border), 2));
+                painter->setBrush(Qt::NoBrush);
+                painter->drawRoundedRect(box.adjusted(1, 1, -1, -1), 2, 2);
+            }
+        } else {
+            painter->setPen(QPen(color(fill), 2));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawEllipse(box.adjusted(1, 1, -1, -1));
+            if (states.selected) {
+                painter->setPen(Qt::NoPen);
+                painter->setBrush(color(fill));
+                painter->drawEllipse(box.center(), box.width() * 0.25, box.height() * 0.25);
+            }
+        }
+        painter->restore();
+    }
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_IndicatorWidth || metric == PM_IndicatorHeight || metric == PM_ExclusiveIndicatorWidth ||
+            metric == PM_ExclusiveIndicatorHeight)
+            return 18;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+private:
+    ColorScheme m_scheme;
+};
 
 } // namespace
 
@@ -152,16 +234,7 @@ QString appStyleSheet(const AppTheme& theme, double textScale)
     // Checkboxes and radio buttons: a filled box or dot when selected, an outline otherwise.
     q += QStringLiteral("QCheckBox, QRadioButton { color: %1; spacing: 10px; }").arg(onSurface);
     q += QStringLiteral("QCheckBox:disabled, QRadioButton:disabled { color: %1; }").arg(dimmedText);
-    q += QStringLiteral("QCheckBox::indicator { width: 14px; height: 14px; border-radius: 2px; border: 2px solid %1; background: transparent; }")
-             .arg(css(s.onSurfaceVariant));
-    q += QStringLiteral("QCheckBox::indicator:checked { border: 2px solid %1; background: %1; }").arg(css(s.onSurface));
-    q += QStringLiteral("QCheckBox::indicator:disabled { border-color: %1; } QCheckBox::indicator:checked:disabled { background: %1; border-color: transparent; }")
-             .arg(dimmedText);
-    q += QStringLiteral("QRadioButton::indicator { width: 14px; height: 14px; border-radius: 9px; border: 2px solid %1; background: transparent; }")
-             .arg(css(s.onSurfaceVariant));
-    q += QStringLiteral("QRadioButton::indicator:checked { border: 2px solid %1; background: qradialgradient(cx:0.5, cy:0.5, radius:0.5, fx:0.5, fy:0.5, stop:0 %1, stop:0.55 %1, stop:0.6 transparent); }")
-             .arg(css(s.onSurface));
-    q += QStringLiteral("QRadioButton::indicator:disabled { border-color: %1; }").arg(dimmedText);
+    // The indicators themselves are painted by AppStyle from the state colour rules.
     // Progress indicators.
     q += QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 2px; max-height: 4px; color: transparent; }")
              .arg(css(s.surfaceContainerHighest));
@@ -204,9 +277,14 @@ QString appStyleSheet(const AppTheme& theme, double textScale)
 
 void applyAppTheme(QApplication& app, const AppTheme& theme, double textScale)
 {
-    // Fusion paints everything from the palette and honours style sheets fully on every desktop.
-    if (app.style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0)
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // Fusion paints everything from the palette and honours style sheets fully on every desktop;
+    // one AppStyle on top of it lives as long as the application and takes each new scheme.
+    static QPointer<AppStyle> style;
+    if (!style) {
+        style = new AppStyle;
+        QApplication::setStyle(style);
+    }
+    style->setScheme(theme.colors);
     QApplication::setPalette(appPalette(theme));
     QApplication::setFont(theme.text.bodyMedium.font(textScale));
     app.setStyleSheet(appStyleSheet(theme, textScale));
