@@ -8,10 +8,13 @@
 #include "services/crash_reporting.h"
 #include "session/session_values.h"
 #include "ui/components/crash_fallback.h"
-#include "ui/theme/app_theme.h"
+#include "ui/layout/app_layout.h"
+#include "ui/theme/motion.h"
+#include "ui/theme/theme_controller.h"
 #include "util/detached_task.h"
 #include "util/log.h"
 
+#include <QApplication>
 #include <QStackedLayout>
 
 namespace fc::app {
@@ -36,6 +39,10 @@ QWidget* hiddenPlayerHost(const QString& name, QWidget* parent)
 FloorcastApp::FloorcastApp(AppContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
+    , m_animations(std::make_unique<ui::AnimationDriver>(context.scheduler()))
+    , m_theme(new ui::ThemeController(*m_animations, qobject_cast<QApplication*>(QCoreApplication::instance()),
+                                      ui::systemTextScale(), this))
+    , m_layoutScope(new ui::AppLayoutScope(this))
     , m_stack(new QStackedLayout(this))
 {
     setObjectName(QStringLiteral("FloorcastApp"));
@@ -74,6 +81,8 @@ FloorcastApp::FloorcastApp(AppContext& context, QWidget* parent)
     });
 }
 
+FloorcastApp::~FloorcastApp() = default;
+
 void FloorcastApp::setPage(const PageBuilder& build)
 {
     const QList<QWidget*> before = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
@@ -103,7 +112,7 @@ void FloorcastApp::setPage(const PageBuilder& build)
 
 void FloorcastApp::applyTheme()
 {
-    setPalette(ui::buildAppTheme(ui::seedColor(m_context.sessionValues().activeThemeSeed().value())));
+    m_theme->setSeed(m_context.sessionValues().activeThemeSeed().value(), ui::reduceMotionOf(this));
 }
 
 } // namespace fc::app

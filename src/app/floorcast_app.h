@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QStackedLayout;
 
@@ -14,6 +15,12 @@ class AppContext;
 class DeepLinkBootstrapper;
 class ShareIntentBootstrapper;
 } // namespace fc
+
+namespace fc::ui {
+class AnimationDriver;
+class AppLayoutScope;
+class ThemeController;
+} // namespace fc::ui
 
 namespace fc::app {
 
@@ -24,6 +31,7 @@ public:
     using PageBuilder = std::function<QWidget*(QWidget* parent)>;
 
     FloorcastApp(AppContext& context, QWidget* parent = nullptr);
+    ~FloorcastApp() override;
 
     // Replaces the page shown under the player hosts with what `build` makes. A page whose build
     // throws is reported to crash reporting once and the fallback surface takes its place, so one
@@ -31,10 +39,19 @@ public:
     void setPage(const PageBuilder& build);
     QWidget* page() const { return m_page; }
 
+    // The theme on screen, moved to the user's colour whenever it changes: over 700 ms, or at once
+    // when motion is reduced. Applied to the whole application.
+    ui::ThemeController& theme() const { return *m_theme; }
+    // The window size class published to every page.
+    ui::AppLayoutScope& layoutScope() const { return *m_layoutScope; }
+
 private:
     void applyTheme();
 
     AppContext& m_context;
+    std::unique_ptr<ui::AnimationDriver> m_animations;
+    ui::ThemeController* m_theme;
+    ui::AppLayoutScope* m_layoutScope;
     QPointer<QWidget> m_page;
     QStackedLayout* m_stack;
     DeepLinkBootstrapper* m_deepLinks;

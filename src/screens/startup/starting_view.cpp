@@ -2,7 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "session/session_values.h"
-#include "ui/theme/app_theme.h"
+#include "ui/theme/app_style.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -15,7 +15,7 @@ StartingView::StartingView(QWidget* parent)
     using l10n::AppLocalizations;
     setObjectName(QStringLiteral("StartingView"));
     setAutoFillBackground(true);
-    setPalette(ui::buildAppTheme(ui::seedColor(SessionValues::kDefaultThemeSeed)));
+    setPalette(ui::appPalette(ui::buildAppTheme(SessionValues::kDefaultThemeSeed)));
 
     auto* title = new QLabel(AppLocalizations::appTitle(), this);
     title->setTextFormat(Qt::PlainText);

@@ -1,0 +1,117 @@
+// The animated theme change (700 ms, eased, or at once with reduced motion), the animation driver
+// and the bounds on the system text scale; time is virtual.
+#include "ui/theme/app_style.h"
+#include "ui/theme/motion.h"
+#include "ui/theme/theme_controller.h"
+
+#include "virtual_time.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace fc::ui;
+using fc::Millis;
+
+namespace {
+constexpr quint32 kSeedA = 0xFF4C1D95;
+constexpr quint32 kSeedB = 0xFF00AA55;
+} // namespace
+
+TEST(ThemeController, ChangesAnimateOver700msOrSwitchAtOnce)
+{
+    fc::test::VirtualTime time;
+    AnimationDriver driver(time);
+    ThemeController controller(driver, nullptr, 1.0);
+    controller.setSeed(kSeedA, false);
+    EXPECT_EQ(controller.theme(), buildAppTheme(kSeedA)); // the first theme at once
+    EXPECT_FALSE(controller.isAnimating());
+
+    QSignalSpy changed(&controller, &ThemeController::themeChanged);
+    controller.setSeed(kSeedB, false);
+    EXPECT_TRUE(controller.isAnimating());
+    EXPECT_EQ(controller.target(), buildAppTheme(kSeedB));
+    time.advance(Millis(352)); // half way in time is half way on the eased curve
+    const AppTheme mid = controller.theme();
+    EXPECT_NE(mid.colors.primary, kSeedA);
+    EXPECT_NE(mid.colors.primary, kSeedB);
+    EXPECT_EQ(mid, AppTheme::lerp(buildAppTheme(kSeedA), buildAppTheme(kSeedB), ease(Easing::easeInOutCubic, 352.0 / 700)));
+    time.advance(Millis(340));
+    EXPECT_TRUE(controller.isAnimating());
+    time.advance(Millis(16));
+    EXPECT_FALSE(controller.isAnimating());
+    EXPECT_EQ(controller.theme(), buildAppTheme(kSeedB));
+    EXPECT_GT(changed.count(), 30);
+
+    // Reduced motion: the new theme takes effect at once.
+    changed.clear();
+    controller.setSeed(kSeedA, true);
+    EXPECT_FALSE(controller.isAnimating());
+    EXPECT_EQ(controller.theme(), buildAppTheme(kSeedA));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(time.pendingTimers(), 0u);
+}
+
+TEST(ThemeController, ANewSeedDuringAChangeContinuesFromWhatIsShown)
+{
+    fc::test::VirtualTime time;
+    AnimationDriver driver(time);
+    ThemeController controller(driver, nullptr, 1.0);
+    controller.setSeed(kSeedA, false);
+    controller.setSeed(kSeedB, false);
+    time.advance(Millis(320));
+    const AppTheme shown = controller.theme();
+    controller.setSeed(0xFFCC3300, false);
+    time.advance(Millis(16));
+    EXPECT_EQ(controller.theme(), AppTheme::lerp(shown, buildAppTheme(0xFFCC3300), ease(Easing::easeInOutCubic, 16.0 / 700)));
+    time.advance(Millis(700));
+    EXPECT_EQ(controller.theme(), buildAppTheme(0xFFCC3300));
+}
+
+TEST(AnimationDriver, SwitchedOffAnimationsFinishAtOnce)
+{
+    fc::test::VirtualTime time;
+    AnimationDriver driver(time);
+    EXPECT_DOUBLE_EQ(ease(Easing::easeInOutCubic, 0.25), 0.0625);
+    EXPECT_DOUBLE_EQ(ease(Easing::easeInOutCubic, 0.5), 0.5);
+    EXPECT_DOUBLE_EQ(ease(Easing::easeInOutCubic, 0.75), 0.9375);
+
+    AnimationDriver::setAnimationsEnabled(false);
+    std::vector<double> frames;
+    const auto animation = driver.animate(Millis(700), Easing::linear, [&](double t) { frames.push_back(t); });
+    AnimationDriver::setAnimationsEnabled(true);
+    EXPECT_EQ(frames, std::vector<double>{1.0});
+    EXPECT_FALSE(animation->isRunning());
+    EXPECT_EQ(time.pendingTimers(), 0u);
+}
+
+TEST(ReduceMotionOf, TheNearestSettingUpTheTreeDecides)
+{
+    QWidget root;
+    QWidget child(&root);
+    root.setProperty("reduceMotion", true);
+    EXPECT_TRUE(reduceMotionOf(&child));
+    child.setProperty("reduceMotion", false);
+    EXPECT_FALSE(reduceMotionOf(&child));
+    AnimationDriver::setAnimationsEnabled(false);
+    EXPECT_TRUE(reduceMotionOf(&child));
+    AnimationDriver::setAnimationsEnabled(true);
+    // Without a setting, the desktop's effects switch answers.
+    QWidget bare;
+    EXPECT_EQ(reduceMotionOf(&bare), !QApplication::isEffectEnabled(Qt::UI_General));
+}
+
+TEST(TextScale, SystemScaleIsBoundedToOneToTwo)
+{
+    const struct {
+        double system, shown;
+    } cases[] = {{0.85, 1.0}, {1.0, 1.0}, {1.3, 1.3}, {2.0, 2.0}, {2.5, 2.0}};
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(clampTextScale(c.system), c.shown) << c.system;
+    fc::test::VirtualTime time;
+    AnimationDriver driver(time);
+    EXPECT_DOUBLE_EQ(ThemeController(driver, nullptr, 2.5).textScale(), 2.0);
+    EXPECT_DOUBLE_EQ(ThemeController(driver, nullptr, 0.85).textScale(), 1.0);
+}
