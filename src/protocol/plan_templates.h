@@ -64,32 +64,23 @@ public:
     FC_RECORD_WITH(RoundSlotSourcePlaylist, FC_ROUND_SLOT_SOURCE_PLAYLIST_FIELDS, override)
 };
 
-// One dance of a round.
-// breakAfterMs: 0: no break after this dance
-#define FC_ROUND_SLOT_FIELDS(F) \
-    F(std::string, id, "id", req) \
-    F(std::string, templateId, "templateId", req) \
-    F(double, position, "position", req) \
-    F(std::string, label, "label", req) \
-    F(std::optional<std::int64_t>, durationMs, "durationMs", opt) \
-    F(std::int64_t, breakAfterMs, "breakAfterMs", req) \
-    F(std::optional<std::int64_t>, fadeDurationMs, "fadeDurationMs", opt) \
-    F(std::optional<double>, targetBpm, "targetBpm", opt) \
-    F(Ptr<RoundSlotSource>, source, "source", req) \
-    F(std::int64_t, createdAt, "createdAt", req)
-class RoundSlot {
-public:
-    FC_RECORD(RoundSlot, FC_ROUND_SLOT_FIELDS)
-};
+// Field runs that several plan records share, each declared once and spliced into the records'
+// lists where the run stands (the order of a list is the order its keys are written in).
 
-// A saved round: an ordered list of dances with the round's fade and break settings.
-// The dances travel under "slots"; in code they are slotList, since Qt defines `slots` as a macro.
-#define FC_ROUND_TEMPLATE_FIELDS(F) \
+// What every saved template begins with: its id, owner, name and place in the user's list.
+#define FC_PLAN_TEMPLATE_HEAD_FIELDS(F) \
     F(std::string, id, "id", req) \
     F(std::string, userId, "userId", req) \
     F(std::string, name, "name", req) \
-    F(double, sortOrder, "sortOrder", req) \
-    F(std::optional<std::int64_t>, fadeStartAtMs, "fadeStartAtMs", opt) \
+    F(double, sortOrder, "sortOrder", req)
+
+// What every saved template ends with.
+#define FC_PLAN_TEMPLATE_STAMP_FIELDS(F) \
+    F(std::int64_t, createdAt, "createdAt", req) \
+    F(std::int64_t, updatedAt, "updatedAt", req)
+
+// The fade and break settings of a round, which a heat's reference to the round overrides.
+#define FC_PLAN_BREAK_SETTING_FIELDS(F) \
     F(std::optional<std::int64_t>, fadeDurationMs, "fadeDurationMs", opt) \
     F(std::optional<std::int64_t>, defaultBreakMs, "defaultBreakMs", opt) \
     F(std::optional<std::string>, defaultBreakFillerTrackId, "defaultBreakFillerTrackId", opt) \
@@ -98,10 +89,42 @@ public:
     F(std::optional<bool>, defaultBreakFillerSameSong, "defaultBreakFillerSameSong", opt) \
     F(std::optional<std::int64_t>, defaultBreakFillerVolumePercent, "defaultBreakFillerVolumePercent", opt) \
     F(std::optional<SpacerMode>, defaultBreakMode, "defaultBreakMode", opt) \
-    F(std::optional<std::int64_t>, defaultBreakBeeps, "defaultBreakBeeps", opt) \
+    F(std::optional<std::int64_t>, defaultBreakBeeps, "defaultBreakBeeps", opt)
+
+// What a dance of a round or of a social begins with: its id, its template, its place and label.
+#define FC_PLAN_SLOT_HEAD_FIELDS(F) \
+    F(std::string, id, "id", req) \
+    F(std::string, templateId, "templateId", req) \
+    F(double, position, "position", req) \
+    F(std::string, label, "label", req)
+
+// What a dance of a round or of a social ends with: its fade, tempo, song source and creation time.
+#define FC_PLAN_SLOT_TAIL_FIELDS(F) \
+    F(std::optional<std::int64_t>, fadeDurationMs, "fadeDurationMs", opt) \
+    F(std::optional<double>, targetBpm, "targetBpm", opt) \
+    F(Ptr<RoundSlotSource>, source, "source", req) \
+    F(std::int64_t, createdAt, "createdAt", req)
+
+// One dance of a round.
+// breakAfterMs: 0: no break after this dance
+#define FC_ROUND_SLOT_FIELDS(F) \
+    FC_PLAN_SLOT_HEAD_FIELDS(F) \
+    F(std::optional<std::int64_t>, durationMs, "durationMs", opt) \
+    F(std::int64_t, breakAfterMs, "breakAfterMs", req) \
+    FC_PLAN_SLOT_TAIL_FIELDS(F)
+class RoundSlot {
+public:
+    FC_RECORD(RoundSlot, FC_ROUND_SLOT_FIELDS)
+};
+
+// A saved round: an ordered list of dances with the round's fade and break settings.
+// The dances travel under "slots"; in code they are slotList, since Qt defines `slots` as a macro.
+#define FC_ROUND_TEMPLATE_FIELDS(F) \
+    FC_PLAN_TEMPLATE_HEAD_FIELDS(F) \
+    F(std::optional<std::int64_t>, fadeStartAtMs, "fadeStartAtMs", opt) \
+    FC_PLAN_BREAK_SETTING_FIELDS(F) \
     F(PtrList<RoundSlot>, slotList, "slots", req) \
-    F(std::int64_t, createdAt, "createdAt", req) \
-    F(std::int64_t, updatedAt, "updatedAt", req)
+    FC_PLAN_TEMPLATE_STAMP_FIELDS(F)
 class RoundTemplate {
 public:
     FC_RECORD(RoundTemplate, FC_ROUND_TEMPLATE_FIELDS)
@@ -114,15 +137,7 @@ public:
     F(std::string, heatId, "heatId", req) \
     F(double, position, "position", req) \
     F(std::string, roundTemplateId, "roundTemplateId", req) \
-    F(std::optional<std::int64_t>, fadeDurationMs, "fadeDurationMs", opt) \
-    F(std::optional<std::int64_t>, defaultBreakMs, "defaultBreakMs", opt) \
-    F(std::optional<std::string>, defaultBreakFillerTrackId, "defaultBreakFillerTrackId", opt) \
-    F(std::optional<std::string>, defaultBreakFillerPlaylistId, "defaultBreakFillerPlaylistId", opt) \
-    F(std::optional<std::string>, defaultBreakFillerFolderId, "defaultBreakFillerFolderId", opt) \
-    F(std::optional<bool>, defaultBreakFillerSameSong, "defaultBreakFillerSameSong", opt) \
-    F(std::optional<std::int64_t>, defaultBreakFillerVolumePercent, "defaultBreakFillerVolumePercent", opt) \
-    F(std::optional<SpacerMode>, defaultBreakMode, "defaultBreakMode", opt) \
-    F(std::optional<std::int64_t>, defaultBreakBeeps, "defaultBreakBeeps", opt)
+    FC_PLAN_BREAK_SETTING_FIELDS(F)
 class HeatRoundRef {
 public:
     FC_RECORD(HeatRoundRef, FC_HEAT_ROUND_REF_FIELDS)
@@ -130,13 +145,9 @@ public:
 
 // A saved heat: an ordered list of round references.
 #define FC_HEAT_TEMPLATE_FIELDS(F) \
-    F(std::string, id, "id", req) \
-    F(std::string, userId, "userId", req) \
-    F(std::string, name, "name", req) \
-    F(double, sortOrder, "sortOrder", req) \
+    FC_PLAN_TEMPLATE_HEAD_FIELDS(F) \
     F(PtrList<HeatRoundRef>, rounds, "rounds", req) \
-    F(std::int64_t, createdAt, "createdAt", req) \
-    F(std::int64_t, updatedAt, "updatedAt", req)
+    FC_PLAN_TEMPLATE_STAMP_FIELDS(F)
 class HeatTemplate {
 public:
     FC_RECORD(HeatTemplate, FC_HEAT_TEMPLATE_FIELDS)
@@ -145,16 +156,10 @@ public:
 // One dance of a social.
 // weight: absent counts as 1
 #define FC_SOCIAL_SLOT_FIELDS(F) \
-    F(std::string, id, "id", req) \
-    F(std::string, templateId, "templateId", req) \
-    F(double, position, "position", req) \
-    F(std::string, label, "label", req) \
+    FC_PLAN_SLOT_HEAD_FIELDS(F) \
     F(std::optional<std::int64_t>, weight, "weight", opt) \
     F(std::optional<std::int64_t>, durationMs, "durationMs", opt) \
-    F(std::optional<std::int64_t>, fadeDurationMs, "fadeDurationMs", opt) \
-    F(std::optional<double>, targetBpm, "targetBpm", opt) \
-    F(Ptr<RoundSlotSource>, source, "source", req) \
-    F(std::int64_t, createdAt, "createdAt", req)
+    FC_PLAN_SLOT_TAIL_FIELDS(F)
 class SocialSlot {
 public:
     FC_RECORD(SocialSlot, FC_SOCIAL_SLOT_FIELDS)
@@ -162,15 +167,11 @@ public:
 
 // A saved social: weighted dances that are mixed continuously.
 #define FC_SOCIAL_TEMPLATE_FIELDS(F) \
-    F(std::string, id, "id", req) \
-    F(std::string, userId, "userId", req) \
-    F(std::string, name, "name", req) \
-    F(double, sortOrder, "sortOrder", req) \
+    FC_PLAN_TEMPLATE_HEAD_FIELDS(F) \
     F(std::optional<std::int64_t>, defaultDurationMs, "defaultDurationMs", opt) \
     F(std::optional<std::int64_t>, fadeDurationMs, "fadeDurationMs", opt) \
     F(PtrList<SocialSlot>, slotList, "slots", req) \
-    F(std::int64_t, createdAt, "createdAt", req) \
-    F(std::int64_t, updatedAt, "updatedAt", req)
+    FC_PLAN_TEMPLATE_STAMP_FIELDS(F)
 class SocialTemplate {
 public:
     FC_RECORD(SocialTemplate, FC_SOCIAL_TEMPLATE_FIELDS)

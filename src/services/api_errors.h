@@ -61,6 +61,32 @@ private:
     QString m_description;
 };
 
+// A call its service answered with a status it does not accept. Text form: label, " failed (",
+// status, "): " and the text; as it begins with a method word, the user sees the generic failure line.
+class RefusedCallException : public std::runtime_error {
+public:
+    RefusedCallException(QString label, int statusCode, QString text)
+        : std::runtime_error((label + QStringLiteral(" failed (") + QString::number(statusCode) + QStringLiteral("): ") + text)
+                                 .toStdString())
+        , m_label(std::move(label))
+        , m_statusCode(statusCode)
+        , m_text(std::move(text))
+    {
+    }
+
+    const QString& label() const { return m_label; }
+    int statusCode() const { return m_statusCode; }
+
+protected:
+    // What the service made of the answer; each kind names it.
+    const QString& text() const { return m_text; }
+
+private:
+    QString m_label;
+    int m_statusCode;
+    QString m_text;
+};
+
 // A request that was refused before sending because outside input would have changed what it asks
 // for (an id that cannot be one path segment, a header value with line breaks).
 class InvalidRequestException : public std::invalid_argument {

@@ -189,30 +189,18 @@ QString HeatSlotWarning::describe() const
 
 // ---- failures -------------------------------------------------------------------------------------
 
-PlanApiException::PlanApiException(QString label, int statusCode, QString detail)
-    : std::runtime_error(utf8(label + QStringLiteral(" failed (") + QString::number(statusCode) + QStringLiteral("): ")
-                              + detail))
-    , m_label(std::move(label))
-    , m_statusCode(statusCode)
-    , m_detail(std::move(detail))
-{
-}
-
 RoundNotConfiguredException::RoundNotConfiguredException(std::vector<RoundSlotWarning> warnings)
-    : std::runtime_error(utf8(Text::planRoundNotConfigured(static_cast<qsizetype>(warnings.size()))))
-    , m_warnings(std::move(warnings))
+    : PlanStartRefusal(Text::planRoundNotConfigured(static_cast<qsizetype>(warnings.size())), std::move(warnings))
 {
 }
 
 HeatEmptyException::HeatEmptyException(std::vector<HeatSlotWarning> warnings)
-    : std::runtime_error(utf8(Text::planHeatEmpty()))
-    , m_warnings(std::move(warnings))
+    : PlanStartRefusal(Text::planHeatEmpty(), std::move(warnings))
 {
 }
 
 SocialNotConfiguredException::SocialNotConfiguredException(std::vector<SocialSlotWarning> warnings)
-    : std::runtime_error(utf8(Text::planSocialNotConfigured(static_cast<qsizetype>(warnings.size()))))
-    , m_warnings(std::move(warnings))
+    : PlanStartRefusal(Text::planSocialNotConfigured(static_cast<qsizetype>(warnings.size())), std::move(warnings))
 {
 }
 

@@ -6,6 +6,7 @@
 #include "protocol/enums.h"
 #include "protocol/json_fields.h"
 #include "protocol/plan_templates.h"
+#include "services/api_errors.h"
 
 #include <QString>
 
@@ -153,50 +154,46 @@ struct SocialStartResult {
 
 // ---- failures -------------------------------------------------------------------------------------
 
-// A plan call answered outside 200 to 299 (and not one of the typed refusals below). Text form:
-// "<label> failed (<status>): <detail>", the detail being the answer's "message" when it is a text,
-// else the whole body; as it begins with a method word, the user sees the generic failure line.
-class PlanApiException : public std::runtime_error {
+// A plan call answered outside 200 to 299 (and not one of the typed refusals below). The detail
+// is the answer's "message" when it is a text, else the whole body.
+class PlanApiException : public RefusedCallException {
 public:
-    PlanApiException(QString label, int statusCode, QString detail);
+    using RefusedCallException::RefusedCallException;
 
-    const QString& label() const { return m_label; }
-    int statusCode() const { return m_statusCode; }
-    const QString& detail() const { return m_detail; }
-
-private:
-    QString m_label;
-    int m_statusCode;
-    QString m_detail;
+    const QString& detail() const { return text(); }
 };
 
-// The round cannot start: some dances have no playable song. Its text is for the user.
-class RoundNotConfiguredException : public std::runtime_error {
+// A plan that cannot start, with the warnings of its dances. Its text is for the user.
+template <class Warning>
+class PlanStartRefusal : public std::runtime_error {
 public:
-    explicit RoundNotConfiguredException(std::vector<RoundSlotWarning> warnings);
-    const std::vector<RoundSlotWarning>& warnings() const { return m_warnings; }
+    // The warnings are taken by reference, so a text made from them is made before they move.
+    PlanStartRefusal(const QString& text, std::vector<Warning>&& warnings)
+        : std::runtime_error(text.toStdString())
+        , m_warnings(std::move(warnings))
+    {
+    }
+    const std::vector<Warning>& warnings() const { return m_warnings; }
 
 private:
-    std::vector<RoundSlotWarning> m_warnings;
+    std::vector<Warning> m_warnings;
+};
+
+// The round cannot start: some dances have no playable song.
+class RoundNotConfiguredException : public PlanStartRefusal<RoundSlotWarning> {
+public:
+    explicit RoundNotConfiguredException(std::vector<RoundSlotWarning> warnings);
 };
 
 // The heat has nothing to play: every dance is empty.
-class HeatEmptyException : public std::runtime_error {
+class HeatEmptyException : public PlanStartRefusal<HeatSlotWarning> {
 public:
     explicit HeatEmptyException(std::vector<HeatSlotWarning> warnings);
-    const std::vector<HeatSlotWarning>& warnings() const { return m_warnings; }
-
-private:
-    std::vector<HeatSlotWarning> m_warnings;
 };
 
-class SocialNotConfiguredException : public std::runtime_error {
+class SocialNotConfiguredException : public PlanStartRefusal<SocialSlotWarning> {
 public:
     explicit SocialNotConfiguredException(std::vector<SocialSlotWarning> warnings);
-    const std::vector<SocialSlotWarning>& warnings() const { return m_warnings; }
-
-private:
-    std::vector<SocialSlotWarning> m_warnings;
 };
 
 // Another social already runs in the room; the caller offers to replace it.

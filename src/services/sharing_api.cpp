@@ -9,11 +9,6 @@ namespace {
 using protocol::Json;
 namespace field = protocol::field;
 
-std::string utf8(const QString& text)
-{
-    return text.toStdString();
-}
-
 // True only for a JSON true; a missing key or any other value is false.
 bool trueFlag(const Json& object, std::string_view key)
 {
@@ -216,15 +211,6 @@ RoomShareSettings RoomShareSettings::fromJson(const Json& json)
 {
     field::requireObject(json, "RoomShareSettings");
     return {ShareOverride::fromJson(requiredObject(json, "override")), grantsOf(json)};
-}
-
-SharingApiException::SharingApiException(QString label, int statusCode, QString body)
-    : std::runtime_error(utf8(label + QStringLiteral(" failed (") + QString::number(statusCode) + QStringLiteral("): ")
-                              + body))
-    , m_label(std::move(label))
-    , m_statusCode(statusCode)
-    , m_body(std::move(body))
-{
 }
 
 QCoro::Task<ProfileShareSettings> SharingApi::fetchProfile() const

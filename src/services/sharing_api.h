@@ -7,6 +7,7 @@
 // other status raises SharingApiException. Answers that do not decode raise protocol::DecodeError.
 // Folder and room ids travel as single, percent-encoded path segments.
 
+#include "services/api_errors.h"
 #include "services/rest_service.h"
 
 #include "protocol/json_fields.h"
@@ -74,20 +75,12 @@ struct RoomShareSettings {
     static RoomShareSettings fromJson(const protocol::Json& json);
 };
 
-// A sharing call answered with a status it does not accept. Text form: label, " failed (", status,
-// "): ", body; as it begins with a method word, the user sees the generic failure line.
-class SharingApiException : public std::runtime_error {
+// A sharing call answered with a status it does not accept; the body is the answer's whole body.
+class SharingApiException : public RefusedCallException {
 public:
-    SharingApiException(QString label, int statusCode, QString body);
+    using RefusedCallException::RefusedCallException;
 
-    const QString& label() const { return m_label; }
-    int statusCode() const { return m_statusCode; }
-    const QString& body() const { return m_body; }
-
-private:
-    QString m_label;
-    int m_statusCode;
-    QString m_body;
+    const QString& body() const { return text(); }
 };
 
 class SharingApi : public RestService {

@@ -36,7 +36,7 @@ public:
     explicit PeerAccountRoutes(PeerHttpServer& http, QObject* parent = nullptr);
 
     // ---- script ----------------------------------------------------------------------------------
-    void setUserResolver(PeerUserResolver resolver) { m_resolver = std::move(resolver); }
+    void setUserResolver(PeerUserResolver resolver) { m_routes.setUserResolver(std::move(resolver)); }
     void setVoiceConfigured(bool configured) { m_voiceConfigured = configured; }
     // The transcript every recording turns into.
     void setTranscript(const std::string& transcript) { m_transcript = transcript; }
@@ -67,7 +67,6 @@ private:
     static Json grantsJson(const Grants& grants);
 
     PeerPatternRoutes m_routes;
-    PeerUserResolver m_resolver;
     std::map<std::string, Sharing> m_sharing;
     std::vector<std::string> m_deleted;
     int m_signOuts = 0;

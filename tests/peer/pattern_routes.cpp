@@ -17,6 +17,30 @@ std::optional<std::string> peerCaller(const PeerHttpRequest& request, const Peer
     return resolver ? resolver(token) : std::optional<std::string>(token.toStdString());
 }
 
+PeerHttpAnswer peerJsonAnswer(int status, const protocol::Json& body)
+{
+    return PeerHttpAnswer::json(status, QByteArray::fromStdString(protocol::field::dump(body)));
+}
+
+std::optional<protocol::Json> peerJsonObject(const PeerHttpRequest& request)
+{
+    try {
+        protocol::Json value = protocol::field::parse(request.body.toStdString());
+        if (value.is_object())
+            return value;
+    } catch (const protocol::DecodeError&) {
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> peerTextIn(const protocol::Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        return std::nullopt;
+    return it->get<std::string>();
+}
+
 PeerPatternRoutes::PeerPatternRoutes(PeerHttpServer& http, QObject* parent)
     : QObject(parent)
     , m_http(http)
@@ -34,6 +58,16 @@ void PeerPatternRoutes::add(const QByteArray& method, const QString& pattern, Ha
         return;
     }
     m_patterns.push_back({method, pattern.split(QLatin1Char('/')), std::move(handler)});
+}
+
+void PeerPatternRoutes::addSignedIn(const QByteArray& method, const QString& pattern, CallerHandler handler)
+{
+    add(method, pattern, [this, handler = std::move(handler)](const PeerHttpRequest& request, const QStringList& ids) {
+        const auto caller = peerCaller(request, m_resolver);
+        if (!caller)
+            return peerJsonAnswer(401, protocol::Json{{"message", "Sign in first."}});
+        return handler(request, *caller, ids);
+    });
 }
 
 std::optional<QStringList> PeerPatternRoutes::match(const Pattern& pattern, const QByteArray& rawPath)

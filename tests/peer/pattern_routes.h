@@ -8,9 +8,14 @@
 // always come first, as for every route.
 //
 // Routes also name who is calling: peerCaller reads the development header, or the bearer token
-// through the resolver (by default the token itself stands for the user).
+// through the resolver (by default the token itself stands for the user). A route added with
+// addSignedIn runs only for a known caller and answers 401 {"message": "Sign in first."} otherwise.
+//
+// The JSON helpers below are shared by the routes' handlers.
 
 #include "http_server.h"
+
+#include "protocol/json_fields.h"
 
 #include <QObject>
 #include <QSet>
@@ -29,16 +34,28 @@ using PeerUserResolver = std::function<std::optional<std::string>(const QString&
 // without either.
 std::optional<std::string> peerCaller(const PeerHttpRequest& request, const PeerUserResolver& resolver = {});
 
+// An answer with `body` as its JSON text.
+PeerHttpAnswer peerJsonAnswer(int status, const protocol::Json& body);
+// The request's body when it is a JSON object; none for any other body.
+std::optional<protocol::Json> peerJsonObject(const PeerHttpRequest& request);
+// The text under `key`; none when the key is missing or holds no text.
+std::optional<std::string> peerTextIn(const protocol::Json& object, const char* key);
+
 class PeerPatternRoutes : public QObject {
     Q_OBJECT
 public:
     using Handler = std::function<PeerHttpAnswer(const PeerHttpRequest&, const QStringList& ids)>;
+    using CallerHandler
+        = std::function<PeerHttpAnswer(const PeerHttpRequest&, const std::string& caller, const QStringList& ids)>;
 
     // `http` must outlive this object.
     explicit PeerPatternRoutes(PeerHttpServer& http, QObject* parent = nullptr);
 
     // A pattern without "{}" is an ordinary exact route, installed at once.
     void add(const QByteArray& method, const QString& pattern, Handler handler);
+    // The same for a signed-in caller, named through the resolver in force when the request comes.
+    void addSignedIn(const QByteArray& method, const QString& pattern, CallerHandler handler);
+    void setUserResolver(PeerUserResolver resolver) { m_resolver = std::move(resolver); }
 
 private:
     struct Pattern {
@@ -50,6 +67,7 @@ private:
     void onRequest(int index);
 
     PeerHttpServer& m_http;
+    PeerUserResolver m_resolver;
     std::vector<Pattern> m_patterns;
     QSet<QByteArray> m_installed; // "METHOD rawPath"
 };

@@ -9,12 +9,6 @@ namespace fc::test {
 namespace {
 
 using protocol::Json;
-namespace field = protocol::field;
-
-PeerHttpAnswer jsonAnswer(int status, const Json& body)
-{
-    return PeerHttpAnswer::json(status, QByteArray::fromStdString(field::dump(body)));
-}
 
 PeerHttpAnswer refusal(int status, const std::string& message, const char* code = nullptr,
                        std::optional<Json> warnings = std::nullopt)
@@ -25,26 +19,7 @@ PeerHttpAnswer refusal(int status, const std::string& message, const char* code 
     body["message"] = message;
     if (warnings)
         body["warnings"] = *warnings;
-    return jsonAnswer(status, body);
-}
-
-std::optional<Json> bodyOf(const PeerHttpRequest& request)
-{
-    try {
-        Json value = field::parse(request.body.toStdString());
-        if (value.is_object())
-            return value;
-    } catch (const protocol::DecodeError&) {
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> textIn(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
-        return std::nullopt;
-    return it->get<std::string>();
+    return peerJsonAnswer(status, body);
 }
 
 // Values an edit removes: null, and the empty texts that stand for "no filler" and "no break mode".
@@ -160,30 +135,23 @@ std::string PeerPlanModel::nextId(const std::string& prefix)
     return prefix + "-" + std::to_string(++m_counters[prefix]);
 }
 
-Json* PeerPlanModel::owned(Templates& templates, const PeerHttpRequest& request, const QString& id, PeerHttpAnswer& refused)
+Json* PeerPlanModel::owned(Templates& templates, const std::string& caller, const std::string& id)
 {
-    const auto caller = peerCaller(request, m_resolver);
-    if (!caller) {
-        refused = refusal(401, "Sign in first.");
+    const auto it = templates.find(id);
+    if (it == templates.end() || it->second.value("userId", std::string()) != caller)
         return nullptr;
-    }
-    const auto it = templates.find(id.toStdString());
-    if (it == templates.end() || it->second.value("userId", std::string()) != *caller) {
-        refused = refusal(404, "Not found");
-        return nullptr;
-    }
     return &it->second;
 }
 
-Json PeerPlanModel::newTemplate(const std::string& prefix, const std::string& userId, const std::string& name,
-                                Templates& templates)
+void PeerPlanModel::addOwned(const QByteArray& method, const QString& pattern, Templates& templates, OwnedHandler handler)
 {
-    Json plan = Json::object();
-    plan["id"] = nextId(prefix);
-    plan["userId"] = userId;
-    plan["name"] = name;
-    plan["sortOrder"] = static_cast<double>(templates.size() + 1);
-    return plan;
+    m_routes.addSignedIn(method, pattern, [this, &templates, handler = std::move(handler)](
+                                              const PeerHttpRequest& request, const std::string& caller, const QStringList& ids) {
+        Json* plan = owned(templates, caller, ids[0].toStdString());
+        if (!plan)
+            return refusal(404, "Not found");
+        return handler(request, *plan, ids);
+    });
 }
 
 PeerPlanModel::Draw PeerPlanModel::draw(const Json& source)
@@ -207,7 +175,7 @@ PeerPlanModel::Draw PeerPlanModel::draw(const Json& source)
         return {take("playlist:" + playlistId, it == m_playlists.end() ? std::vector<std::string>{} : it->second),
                 "empty_playlist"};
     }
-    if (const auto folderId = textIn(source, "folderId")) {
+    if (const auto folderId = peerTextIn(source, "folderId")) {
         const auto it = m_folders.find(*folderId);
         return {take("folder:" + *folderId, it == m_folders.end() ? std::vector<std::string>{} : it->second),
                 "empty_folder"};
@@ -216,7 +184,7 @@ PeerPlanModel::Draw PeerPlanModel::draw(const Json& source)
 }
 
 std::optional<std::string> PeerPlanModel::launch(const std::string& roomId, const std::optional<std::string>& afterItemId,
-                                                 const std::vector<std::pair<std::optional<std::string>, std::int64_t>>& items)
+                                                 const Items& items)
 {
     std::optional<std::string> placement;
     m_rooms->edit(roomId, [&](PeerRoomModel::RoomData& room) {
@@ -237,134 +205,166 @@ std::optional<std::string> PeerPlanModel::launch(const std::string& roomId, cons
     return placement;
 }
 
+// ---- the routes every kind has ---------------------------------------------------------------------
+
+void PeerPlanModel::installCommon(const Kind& kind, const std::string& prefix, const std::string& nameMissing)
+{
+    m_routes.addSignedIn("POST", kind.path, [this, kind, prefix, nameMissing](const PeerHttpRequest& request,
+                                                                               const std::string& caller, const QStringList&) {
+        const auto body = peerJsonObject(request);
+        const auto name = body ? peerTextIn(*body, "name") : std::nullopt;
+        if (!name)
+            return refusal(400, nameMissing);
+        Json plan = Json::object();
+        plan["id"] = nextId(prefix);
+        plan["userId"] = caller;
+        plan["name"] = *name;
+        plan["sortOrder"] = static_cast<double>(kind.templates.size() + 1);
+        plan[kind.listKey] = Json::array();
+        plan["createdAt"] = m_clock;
+        plan["updatedAt"] = m_clock;
+        kind.templates[plan["id"].get<std::string>()] = plan;
+        return peerJsonAnswer(201, plan);
+    });
+    addOwned("DELETE", kind.path + QStringLiteral("/{}"), kind.templates,
+             [kind](const PeerHttpRequest&, Json&, const QStringList& ids) {
+                 kind.templates.erase(ids[0].toStdString());
+                 return PeerHttpAnswer::json(204, {});
+             });
+    const QString entryPath = kind.path + QStringLiteral("/{}/") + QString::fromStdString(kind.listKey) + QStringLiteral("/{}");
+    addOwned("DELETE", entryPath, kind.templates, [kind](const PeerHttpRequest&, Json& plan, const QStringList& ids) {
+        Json& entries = plan[kind.listKey];
+        const std::string entryId = ids[1].toStdString();
+        if (!findById(entries, entryId))
+            return refusal(404, "Not found");
+        entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                     [&](const Json& entry) { return entry.value("id", std::string()) == entryId; }),
+                      entries.end());
+        return peerJsonAnswer(200, plan);
+    });
+}
+
+void PeerPlanModel::installEdit(const Kind& kind, std::set<std::string> allowed)
+{
+    addOwned("PATCH", kind.path + QStringLiteral("/{}"), kind.templates,
+             [kind, allowed = std::move(allowed)](const PeerHttpRequest& request, Json& plan, const QStringList&) {
+                 const auto body = peerJsonObject(request);
+                 if (!body)
+                     return refusal(400, "Expected a JSON object.");
+                 Json changed = plan;
+                 applyChanges(changed, *body, allowed);
+                 if (auto bad = kind.validate(changed))
+                     return *bad;
+                 plan = std::move(changed);
+                 return peerJsonAnswer(200, plan);
+             });
+}
+
+void PeerPlanModel::installAddSlot(const Kind& kind, const std::string& slotPrefix, std::set<std::string> allowed)
+{
+    addOwned("POST", kind.path + QStringLiteral("/{}/slots"), kind.templates,
+             [this, kind, slotPrefix, allowed = std::move(allowed)](const PeerHttpRequest& request, Json& plan,
+                                                                     const QStringList&) {
+                 const auto body = peerJsonObject(request);
+                 if (!body)
+                     return refusal(400, "Expected a JSON object.");
+                 Json slot = Json::object();
+                 slot["id"] = nextId(slotPrefix);
+                 slot["templateId"] = plan["id"];
+                 slot["position"] = nextPosition(plan["slots"]);
+                 applyChanges(slot, *body, allowed);
+                 slot["createdAt"] = m_clock;
+                 Json changed = plan;
+                 changed["slots"].push_back(slot);
+                 if (auto bad = kind.validate(changed))
+                     return *bad;
+                 plan = std::move(changed);
+                 return peerJsonAnswer(201, plan);
+             });
+}
+
+void PeerPlanModel::installEditEntry(const Kind& kind, std::set<std::string> allowed, bool reorders)
+{
+    const QString entryPath = kind.path + QStringLiteral("/{}/") + QString::fromStdString(kind.listKey) + QStringLiteral("/{}");
+    addOwned("PATCH", entryPath, kind.templates,
+             [kind, reorders, allowed = std::move(allowed)](const PeerHttpRequest& request, Json& plan, const QStringList& ids) {
+                 const auto body = peerJsonObject(request);
+                 if (!body)
+                     return refusal(400, "Expected a JSON object.");
+                 Json changed = plan;
+                 Json* entry = findById(changed[kind.listKey], ids[1].toStdString());
+                 if (!entry)
+                     return refusal(404, "Not found");
+                 applyChanges(*entry, *body, allowed);
+                 if (reorders)
+                     sortByPosition(changed[kind.listKey]);
+                 if (auto bad = kind.validate(changed))
+                     return *bad;
+                 plan = std::move(changed);
+                 return peerJsonAnswer(200, plan);
+             });
+}
+
+std::optional<std::string> PeerPlanModel::startRoom(const std::optional<Json>& body) const
+{
+    const auto roomId = body ? peerTextIn(*body, "roomId") : std::nullopt;
+    if (!roomId || !m_rooms || !m_rooms->room(*roomId))
+        return std::nullopt;
+    return roomId;
+}
+
+PeerPlanModel::Draw PeerPlanModel::queueDance(const Json& slot, Items& items)
+{
+    Draw song = draw(slot["source"]);
+    if (!song.trackId)
+        return song;
+    items.emplace_back(song.trackId, slot.value("durationMs", std::int64_t{180'000}));
+    if (const auto pause = slot.value("breakAfterMs", std::int64_t{0}); pause > 0)
+        items.emplace_back(std::nullopt, pause);
+    return song;
+}
+
+Json PeerPlanModel::started(const char* instanceKey, const std::string& instancePrefix, const Items& items, Json warnings,
+                            const std::optional<std::string>& placement)
+{
+    Json answer = Json::object();
+    answer[instanceKey] = nextId(instancePrefix);
+    answer["appended"] = items.size();
+    answer["warnings"] = std::move(warnings);
+    if (placement)
+        answer["placement"] = *placement;
+    return answer;
+}
+
 // ---- rounds ---------------------------------------------------------------------------------------
 
 void PeerPlanModel::installRounds()
 {
-    m_routes.add("POST", QStringLiteral("/api/rounds"), [this](const PeerHttpRequest& request, const QStringList&) {
-        const auto caller = peerCaller(request, m_resolver);
-        if (!caller)
-            return refusal(401, "Sign in first.");
-        const auto body = bodyOf(request);
-        const auto name = body ? textIn(*body, "name") : std::nullopt;
-        if (!name)
-            return refusal(400, "A round needs a name.");
-        Json plan = newTemplate("round", *caller, *name, m_rounds);
-        plan["slots"] = Json::array();
-        plan["createdAt"] = m_clock;
-        plan["updatedAt"] = m_clock;
-        m_rounds[plan["id"].get<std::string>()] = plan;
-        return jsonAnswer(201, plan);
-    });
-    m_routes.add("PATCH", QStringLiteral("/api/rounds/{}"), [this](const PeerHttpRequest& request, const QStringList& ids) {
-        PeerHttpAnswer refused;
-        Json* plan = owned(m_rounds, request, ids[0], refused);
-        if (!plan)
-            return refused;
-        const auto body = bodyOf(request);
-        if (!body)
-            return refusal(400, "Expected a JSON object.");
-        Json changed = *plan;
-        applyChanges(changed, *body, withBreakKeys({"name", "fadeStartAtMs"}));
-        if (auto bad = invalid<protocol::RoundTemplate>(changed))
-            return *bad;
-        *plan = std::move(changed);
-        return jsonAnswer(200, *plan);
-    });
-    m_routes.add("DELETE", QStringLiteral("/api/rounds/{}"), [this](const PeerHttpRequest& request, const QStringList& ids) {
-        PeerHttpAnswer refused;
-        if (!owned(m_rounds, request, ids[0], refused))
-            return refused;
-        m_rounds.erase(ids[0].toStdString());
-        return PeerHttpAnswer::json(204, {});
-    });
-    m_routes.add("POST", QStringLiteral("/api/rounds/{}/slots"), [this](const PeerHttpRequest& request, const QStringList& ids) {
-        PeerHttpAnswer refused;
-        Json* plan = owned(m_rounds, request, ids[0], refused);
-        if (!plan)
-            return refused;
-        const auto body = bodyOf(request);
-        if (!body)
-            return refusal(400, "Expected a JSON object.");
-        Json slot = Json::object();
-        slot["id"] = nextId("slot");
-        slot["templateId"] = (*plan)["id"];
-        slot["position"] = nextPosition((*plan)["slots"]);
-        applyChanges(slot, *body, {"label", "breakAfterMs", "source", "targetBpm"});
-        slot["createdAt"] = m_clock;
-        Json changed = *plan;
-        changed["slots"].push_back(slot);
-        if (auto bad = invalid<protocol::RoundTemplate>(changed))
-            return *bad;
-        *plan = std::move(changed);
-        return jsonAnswer(201, *plan);
-    });
-    m_routes.add("PATCH", QStringLiteral("/api/rounds/{}/slots/{}"), [this](const PeerHttpRequest& request, const QStringList& ids) {
-        PeerHttpAnswer refused;
-        Json* plan = owned(m_rounds, request, ids[0], refused);
-        if (!plan)
-            return refused;
-        const auto body = bodyOf(request);
-        if (!body)
-            return refusal(400, "Expected a JSON object.");
-        Json changed = *plan;
-        Json* slot = findById(changed["slots"], ids[1].toStdString());
-        if (!slot)
-            return refusal(404, "Not found");
-        applyChanges(*slot, *body, {"label", "durationMs", "breakAfterMs", "source", "fadeDurationMs", "targetBpm"});
-        if (auto bad = invalid<protocol::RoundTemplate>(changed))
-            return *bad;
-        *plan = std::move(changed);
-        return jsonAnswer(200, *plan);
-    });
-    m_routes.add("DELETE", QStringLiteral("/api/rounds/{}/slots/{}"), [this](const PeerHttpRequest& request, const QStringList& ids) {
-        PeerHttpAnswer refused;
-        Json* plan = owned(m_rounds, request, ids[0], refused);
-        if (!plan)
-            return refused;
-        Json& dances = (*plan)["slots"];
-        if (!findById(dances, ids[1].toStdString()))
-            return refusal(404, "Not found");
-        dances.erase(std::remove_if(dances.begin(), dances.end(),
-                                   [&](const Json& slot) { return slot.value("id", std::string()) == ids[1].toStdString(); }),
-                    dances.end());
-        return jsonAnswer(200, *plan);
-    });
-    m_routes.add("POST", QStringLiteral("/api/rounds/{}/play"), [this](const PeerHttpRequest& request, const QStringList& ids) {
-        PeerHttpAnswer refused;
-        Json* plan = owned(m_rounds, request, ids[0], refused);
-        if (!plan)
-            return refused;
-        const auto body = bodyOf(request);
-        const auto roomId = body ? textIn(*body, "roomId") : std::nullopt;
-        if (!roomId || !m_rooms || !m_rooms->room(*roomId))
+    const Kind rounds{QStringLiteral("/api/rounds"), m_rounds, "slots", &invalid<protocol::RoundTemplate>};
+    installCommon(rounds, "round", "A round needs a name.");
+    installEdit(rounds, withBreakKeys({"name", "fadeStartAtMs"}));
+    installAddSlot(rounds, "slot", {"label", "breakAfterMs", "source", "targetBpm"});
+    installEditEntry(rounds, {"label", "durationMs", "breakAfterMs", "source", "fadeDurationMs", "targetBpm"}, false);
+    addOwned("POST", QStringLiteral("/api/rounds/{}/play"), m_rounds,
+             [this](const PeerHttpRequest& request, Json& plan, const QStringList&) {
+        const auto body = peerJsonObject(request);
+        const auto roomId = startRoom(body);
+        if (!roomId)
             return refusal(404, "Room not found");
-        Json dances = (*plan)["slots"];
+        Json dances = plan["slots"];
         sortByPosition(dances);
         if (dances.empty())
             return refusal(409, "This round has no dances.", "nothing_to_play", Json::array());
         Json warnings = Json::array();
-        std::vector<std::pair<std::optional<std::string>, std::int64_t>> items;
+        Items items;
         for (const Json& slot : dances) {
-            const Draw song = draw(slot["source"]);
-            if (!song.trackId) {
+            if (const Draw song = queueDance(slot, items); !song.trackId)
                 warnings.push_back({{"slotId", slot["id"]}, {"label", slot["label"]}, {"reason", song.reason}});
-                continue;
-            }
-            items.emplace_back(song.trackId, slot.value("durationMs", std::int64_t{180'000}));
-            if (const auto pause = slot.value("breakAfterMs", std::int64_t{0}); pause > 0)
-                items.emplace_back(std::nullopt, pause);
         }
         if (!warnings.empty())
             return refusal(409, "Some dances have no playable song.", "round_not_configured", warnings);
-        const auto placement = launch(*roomId, body ? textIn(*body, "afterItemId") : std::nullopt, items);
-        Json answer = Json::object();
-        answer["roundInstanceId"] = nextId("round-instance");
-        answer["appended"] = items.size();
-        answer["warnings"] = Json::array();
-        if (placement)
-            answer["placement"] = *placement;
-        return jsonAnswer(200, answer);
+        const auto placement = launch(*roomId, peerTextIn(*body, "afterItemId"), items);
+        return peerJsonAnswer(200, started("roundInstanceId", "round-instance", items, Json::array(), placement));
     });
 }
 
@@ -372,48 +372,25 @@ void PeerPlanModel::installRounds()
 
 void PeerPlanModel::installHeats()
 {
-    m_routes.add("POST", QStringLiteral("/api/heats"), [this](const PeerHttpRequest& request, const QStringList&) {
-        const auto caller = peerCaller(request, m_resolver);
-        if (!caller)
-            return refusal(401, "Sign in first.");
-        const auto body = bodyOf(request);
-        const auto name = body ? textIn(*body, "name") : std::nullopt;
+    const Kind heats{QStringLiteral("/api/heats"), m_heats, "rounds", &invalid<protocol::HeatTemplate>};
+    installCommon(heats, "heat", "A heat needs a name.");
+    installEditEntry(heats, withBreakKeys({"position"}), true);
+    addOwned("PATCH", QStringLiteral("/api/heats/{}"), m_heats, [](const PeerHttpRequest& request, Json& plan, const QStringList&) {
+        const auto body = peerJsonObject(request);
+        const auto name = body ? peerTextIn(*body, "name") : std::nullopt;
         if (!name)
             return refusal(400, "A heat needs a name.");
-        Json plan = newTemplate("heat", *caller, *name, m_heats);
-        plan["rounds"] = Json::array();
-        plan["createdAt"] = m_clock;
-        plan["updatedAt"] = m_clock;
-        m_heats[plan["id"].get<std::string>()] = plan;
-        return jsonAnswer(201, plan);
+        plan["name"] = *name;
+        return peerJsonAnswer(200, plan);
     });
-    m_routes.add("PATCH", QStringLiteral("/api/heats/{}"), [this](const PeerHttpRequest& request, const QStringList& ids) {
-        PeerHttpAnswer refused;
-        Json* plan = owned(m_heats, request, ids[0], refused);
+    m_routes.addSignedIn("POST", QStringLiteral("/api/heats/{}/rounds"),
+                         [this](const PeerHttpRequest& request, const std::string& caller, const QStringList& ids) {
+        Json* plan = owned(m_heats, caller, ids[0].toStdString());
         if (!plan)
-            return refused;
-        const auto body = bodyOf(request);
-        const auto name = body ? textIn(*body, "name") : std::nullopt;
-        if (!name)
-            return refusal(400, "A heat needs a name.");
-        (*plan)["name"] = *name;
-        return jsonAnswer(200, *plan);
-    });
-    m_routes.add("DELETE", QStringLiteral("/api/heats/{}"), [this](const PeerHttpRequest& request, const QStringList& ids) {
-        PeerHttpAnswer refused;
-        if (!owned(m_heats, request, ids[0], refused))
-            return refused;
-        m_heats.erase(ids[0].toStdString());
-        return PeerHttpAnswer::json(204, {});
-    });
-    m_routes.add("POST", QStringLiteral("/api/heats/{}/rounds"), [this](const PeerHttpRequest& request, const QStringList& ids) {
-        PeerHttpAnswer refused;
-        Json* plan = owned(m_heats, request, ids[0], refused);
-        if (!plan)
-            return refused;
-        const auto body = bodyOf(request);
-        const auto roundId = body ? textIn(*body, "roundTemplateId") : std::nullopt;
-        if (!roundId || !owned(m_rounds, request, QString::fromStdString(*roundId), refused))
+            return refusal(404, "Not found");
+        const auto body = peerJsonObject(request);
+        const auto roundId = body ? peerTextIn(*body, "roundTemplateId") : std::nullopt;
+        if (!roundId || !owned(m_rounds, caller, *roundId))
             return refusal(404, "Round not found");
         Json ref = Json::object();
         ref["id"] = nextId("ref");
@@ -421,53 +398,18 @@ void PeerPlanModel::installHeats()
         ref["position"] = nextPosition((*plan)["rounds"]);
         ref["roundTemplateId"] = *roundId;
         (*plan)["rounds"].push_back(ref);
-        return jsonAnswer(201, *plan);
+        return peerJsonAnswer(201, *plan);
     });
-    m_routes.add("PATCH", QStringLiteral("/api/heats/{}/rounds/{}"), [this](const PeerHttpRequest& request, const QStringList& ids) {
-        PeerHttpAnswer refused;
-        Json* plan = owned(m_heats, request, ids[0], refused);
-        if (!plan)
-            return refused;
-        const auto body = bodyOf(request);
-        if (!body)
-            return refusal(400, "Expected a JSON object.");
-        Json changed = *plan;
-        Json* ref = findById(changed["rounds"], ids[1].toStdString());
-        if (!ref)
-            return refusal(404, "Not found");
-        applyChanges(*ref, *body, withBreakKeys({"position"}));
-        sortByPosition(changed["rounds"]);
-        if (auto bad = invalid<protocol::HeatTemplate>(changed))
-            return *bad;
-        *plan = std::move(changed);
-        return jsonAnswer(200, *plan);
-    });
-    m_routes.add("DELETE", QStringLiteral("/api/heats/{}/rounds/{}"), [this](const PeerHttpRequest& request, const QStringList& ids) {
-        PeerHttpAnswer refused;
-        Json* plan = owned(m_heats, request, ids[0], refused);
-        if (!plan)
-            return refused;
-        Json& refs = (*plan)["rounds"];
-        if (!findById(refs, ids[1].toStdString()))
-            return refusal(404, "Not found");
-        refs.erase(std::remove_if(refs.begin(), refs.end(),
-                                  [&](const Json& ref) { return ref.value("id", std::string()) == ids[1].toStdString(); }),
-                   refs.end());
-        return jsonAnswer(200, *plan);
-    });
-    m_routes.add("POST", QStringLiteral("/api/heats/{}/play"), [this](const PeerHttpRequest& request, const QStringList& ids) {
-        PeerHttpAnswer refused;
-        Json* plan = owned(m_heats, request, ids[0], refused);
-        if (!plan)
-            return refused;
-        const auto body = bodyOf(request);
-        const auto roomId = body ? textIn(*body, "roomId") : std::nullopt;
-        if (!roomId || !m_rooms || !m_rooms->room(*roomId))
+    addOwned("POST", QStringLiteral("/api/heats/{}/play"), m_heats,
+             [this](const PeerHttpRequest& request, Json& plan, const QStringList&) {
+        const auto body = peerJsonObject(request);
+        const auto roomId = startRoom(body);
+        if (!roomId)
             return refusal(404, "Room not found");
-        Json refs = (*plan)["rounds"];
+        Json refs = plan["rounds"];
         sortByPosition(refs);
         Json warnings = Json::array();
-        std::vector<std::pair<std::optional<std::string>, std::int64_t>> items;
+        Items items;
         for (const Json& ref : refs) {
             const Json* roundPlan = round(ref.value("roundTemplateId", std::string()));
             if (!roundPlan)
@@ -476,27 +418,15 @@ void PeerPlanModel::installHeats()
             sortByPosition(dances);
             for (std::size_t index = 0; index < dances.size(); ++index) {
                 const Json& slot = dances[index];
-                const Draw song = draw(slot["source"]);
-                if (!song.trackId) {
+                if (const Draw song = queueDance(slot, items); !song.trackId)
                     warnings.push_back({{"refId", ref["id"]}, {"roundName", (*roundPlan)["name"]}, {"slotIndex", index},
                                         {"slotLabel", slot["label"]}, {"reason", song.reason}});
-                    continue;
-                }
-                items.emplace_back(song.trackId, slot.value("durationMs", std::int64_t{180'000}));
-                if (const auto pause = slot.value("breakAfterMs", std::int64_t{0}); pause > 0)
-                    items.emplace_back(std::nullopt, pause);
             }
         }
         if (items.empty())
             return refusal(409, "This heat has nothing to play.", "nothing_to_play", warnings);
-        const auto placement = launch(*roomId, body ? textIn(*body, "afterItemId") : std::nullopt, items);
-        Json answer = Json::object();
-        answer["heatInstanceId"] = nextId("heat-instance");
-        answer["appended"] = items.size();
-        answer["warnings"] = warnings;
-        if (placement)
-            answer["placement"] = *placement;
-        return jsonAnswer(200, answer);
+        const auto placement = launch(*roomId, peerTextIn(*body, "afterItemId"), items);
+        return peerJsonAnswer(200, started("heatInstanceId", "heat-instance", items, warnings, placement));
     });
 }
 
@@ -504,116 +434,28 @@ void PeerPlanModel::installHeats()
 
 void PeerPlanModel::installSocials()
 {
-    m_routes.add("POST", QStringLiteral("/api/socials"), [this](const PeerHttpRequest& request, const QStringList&) {
-        const auto caller = peerCaller(request, m_resolver);
-        if (!caller)
-            return refusal(401, "Sign in first.");
-        const auto body = bodyOf(request);
-        const auto name = body ? textIn(*body, "name") : std::nullopt;
-        if (!name)
-            return refusal(400, "A social needs a name.");
-        Json plan = newTemplate("social", *caller, *name, m_socials);
-        plan["slots"] = Json::array();
-        plan["createdAt"] = m_clock;
-        plan["updatedAt"] = m_clock;
-        m_socials[plan["id"].get<std::string>()] = plan;
-        return jsonAnswer(201, plan);
-    });
-    m_routes.add("PATCH", QStringLiteral("/api/socials/{}"), [this](const PeerHttpRequest& request, const QStringList& ids) {
-        PeerHttpAnswer refused;
-        Json* plan = owned(m_socials, request, ids[0], refused);
-        if (!plan)
-            return refused;
-        const auto body = bodyOf(request);
-        if (!body)
-            return refusal(400, "Expected a JSON object.");
-        Json changed = *plan;
-        applyChanges(changed, *body, {"name", "defaultDurationMs", "fadeDurationMs"});
-        if (auto bad = invalid<protocol::SocialTemplate>(changed))
-            return *bad;
-        *plan = std::move(changed);
-        return jsonAnswer(200, *plan);
-    });
-    m_routes.add("DELETE", QStringLiteral("/api/socials/{}"), [this](const PeerHttpRequest& request, const QStringList& ids) {
-        PeerHttpAnswer refused;
-        if (!owned(m_socials, request, ids[0], refused))
-            return refused;
-        m_socials.erase(ids[0].toStdString());
-        return PeerHttpAnswer::json(204, {});
-    });
-    m_routes.add("POST", QStringLiteral("/api/socials/{}/slots"), [this](const PeerHttpRequest& request, const QStringList& ids) {
-        PeerHttpAnswer refused;
-        Json* plan = owned(m_socials, request, ids[0], refused);
-        if (!plan)
-            return refused;
-        const auto body = bodyOf(request);
-        if (!body)
-            return refusal(400, "Expected a JSON object.");
-        Json slot = Json::object();
-        slot["id"] = nextId("social-slot");
-        slot["templateId"] = (*plan)["id"];
-        slot["position"] = nextPosition((*plan)["slots"]);
-        applyChanges(slot, *body, {"label", "source", "targetBpm"});
-        slot["createdAt"] = m_clock;
-        Json changed = *plan;
-        changed["slots"].push_back(slot);
-        if (auto bad = invalid<protocol::SocialTemplate>(changed))
-            return *bad;
-        *plan = std::move(changed);
-        return jsonAnswer(201, *plan);
-    });
-    m_routes.add("PATCH", QStringLiteral("/api/socials/{}/slots/{}"), [this](const PeerHttpRequest& request, const QStringList& ids) {
-        PeerHttpAnswer refused;
-        Json* plan = owned(m_socials, request, ids[0], refused);
-        if (!plan)
-            return refused;
-        const auto body = bodyOf(request);
-        if (!body)
-            return refusal(400, "Expected a JSON object.");
-        Json changed = *plan;
-        Json* slot = findById(changed["slots"], ids[1].toStdString());
-        if (!slot)
-            return refusal(404, "Not found");
-        applyChanges(*slot, *body, {"label", "weight", "durationMs", "fadeDurationMs", "targetBpm", "source"});
-        if (auto bad = invalid<protocol::SocialTemplate>(changed))
-            return *bad;
-        *plan = std::move(changed);
-        return jsonAnswer(200, *plan);
-    });
-    m_routes.add("DELETE", QStringLiteral("/api/socials/{}/slots/{}"), [this](const PeerHttpRequest& request, const QStringList& ids) {
-        PeerHttpAnswer refused;
-        Json* plan = owned(m_socials, request, ids[0], refused);
-        if (!plan)
-            return refused;
-        Json& dances = (*plan)["slots"];
-        if (!findById(dances, ids[1].toStdString()))
-            return refusal(404, "Not found");
-        dances.erase(std::remove_if(dances.begin(), dances.end(),
-                                   [&](const Json& slot) { return slot.value("id", std::string()) == ids[1].toStdString(); }),
-                    dances.end());
-        return jsonAnswer(200, *plan);
-    });
-    m_routes.add("POST", QStringLiteral("/api/socials/{}/play"), [this](const PeerHttpRequest& request, const QStringList& ids) {
-        PeerHttpAnswer refused;
-        Json* plan = owned(m_socials, request, ids[0], refused);
-        if (!plan)
-            return refused;
-        const auto body = bodyOf(request);
-        const auto roomId = body ? textIn(*body, "roomId") : std::nullopt;
-        if (!roomId || !m_rooms || !m_rooms->room(*roomId))
+    const Kind socials{QStringLiteral("/api/socials"), m_socials, "slots", &invalid<protocol::SocialTemplate>};
+    installCommon(socials, "social", "A social needs a name.");
+    installEdit(socials, {"name", "defaultDurationMs", "fadeDurationMs"});
+    installAddSlot(socials, "social-slot", {"label", "source", "targetBpm"});
+    installEditEntry(socials, {"label", "weight", "durationMs", "fadeDurationMs", "targetBpm", "source"}, false);
+    addOwned("POST", QStringLiteral("/api/socials/{}/play"), m_socials,
+             [this](const PeerHttpRequest& request, Json& plan, const QStringList& ids) {
+        const auto roomId = startRoom(peerJsonObject(request));
+        if (!roomId)
             return refusal(404, "Room not found");
         if (m_activeSocials.contains(*roomId))
             return refusal(409, "Another social is running in this room.", "social_already_active");
-        Json dances = (*plan)["slots"];
+        Json dances = plan["slots"];
         sortByPosition(dances);
         Json warnings = Json::array();
-        std::vector<std::pair<std::optional<std::string>, std::int64_t>> items;
+        Items items;
         for (const Json& slot : dances) {
             const Draw song = draw(slot["source"]);
             if (!song.trackId)
                 warnings.push_back({{"slotId", slot["id"]}, {"label", slot["label"]}, {"reason", song.reason}});
             else
-                items.emplace_back(song.trackId, slot.value("durationMs", (*plan).value("defaultDurationMs", std::int64_t{180'000})));
+                items.emplace_back(song.trackId, slot.value("durationMs", plan.value("defaultDurationMs", std::int64_t{180'000})));
         }
         if (dances.empty() || !warnings.empty())
             return refusal(409, "Some dances have no playable song.", "social_not_configured", warnings);
@@ -622,7 +464,7 @@ void PeerPlanModel::installSocials()
         Json answer = Json::object();
         answer["socialInstanceId"] = nextId("social-instance");
         answer["appended"] = items.size();
-        return jsonAnswer(200, answer);
+        return peerJsonAnswer(200, answer);
     });
 }
 

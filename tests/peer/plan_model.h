@@ -30,6 +30,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -45,7 +46,7 @@ public:
     PeerPlanModel(PeerHttpServer& http, PeerRoomModel* rooms, QObject* parent = nullptr);
 
     // ---- script ----------------------------------------------------------------------------------
-    void setUserResolver(PeerUserResolver resolver) { m_resolver = std::move(resolver); }
+    void setUserResolver(PeerUserResolver resolver) { m_routes.setUserResolver(std::move(resolver)); }
     void setFolderTracks(const std::string& folderId, std::vector<std::string> trackIds) { m_folders[folderId] = std::move(trackIds); }
     // The songs a folder source without a folder draws from.
     void setLibraryTracks(std::vector<std::string> trackIds) { m_library = std::move(trackIds); }
@@ -71,23 +72,51 @@ private:
         std::string reason; // why there is none
     };
 
+    // Songs to queue: a track id, or none for a break, and a length.
+    using Items = std::vector<std::pair<std::optional<std::string>, std::int64_t>>;
+    // A 400 answer when an edited template no longer reads.
+    using Validate = std::optional<PeerHttpAnswer> (*)(const Json& changed);
+    using OwnedHandler = std::function<PeerHttpAnswer(const PeerHttpRequest&, Json& plan, const QStringList& ids)>;
+    // One kind of plan: its routes below `path`, its templates, the key of its entry list (which
+    // is also the path segment of an entry) and its check of an edited template.
+    struct Kind {
+        QString path;
+        Templates& templates;
+        std::string listKey;
+        Validate validate;
+    };
+
     void installRounds();
     void installHeats();
     void installSocials();
-    // The caller's own template, or an error answer.
-    Json* owned(Templates& templates, const PeerHttpRequest& request, const QString& id, PeerHttpAnswer& refusal);
-    Json newTemplate(const std::string& prefix, const std::string& userId, const std::string& name, Templates& templates);
+    // Creating and deleting a template and deleting one of its entries.
+    void installCommon(const Kind& kind, const std::string& prefix, const std::string& nameMissing);
+    // Editing a template's `allowed` keys.
+    void installEdit(const Kind& kind, std::set<std::string> allowed);
+    // Adding a dance with the `allowed` keys of the body.
+    void installAddSlot(const Kind& kind, const std::string& slotPrefix, std::set<std::string> allowed);
+    // Editing an entry's `allowed` keys; `reorders`: the entries are then sorted by position again.
+    void installEditEntry(const Kind& kind, std::set<std::string> allowed, bool reorders);
+    // A route on a template of the signed-in caller named by the first id; 404 for any other.
+    void addOwned(const QByteArray& method, const QString& pattern, Templates& templates, OwnedHandler handler);
+    // The caller's own template, or null.
+    static Json* owned(Templates& templates, const std::string& caller, const std::string& id);
+    // The room a start names, when there is such a room.
+    std::optional<std::string> startRoom(const std::optional<Json>& body) const;
     Draw draw(const Json& source);
-    // Puts songs (track id or none for a break, length) into the room; the placement when placed
-    // after the anchor.
+    // Draws the dance's song and queues it with the break after it; the draw says why when none.
+    Draw queueDance(const Json& slot, Items& items);
+    // Puts songs into the room; the placement when placed after the anchor.
     std::optional<std::string> launch(const std::string& roomId, const std::optional<std::string>& afterItemId,
-                                      const std::vector<std::pair<std::optional<std::string>, std::int64_t>>& items);
+                                      const Items& items);
+    // The answer to a round's or a heat's start.
+    Json started(const char* instanceKey, const std::string& instancePrefix, const Items& items, Json warnings,
+                 const std::optional<std::string>& placement);
     std::string nextId(const std::string& prefix);
 
     PeerHttpServer& m_http;
     PeerRoomModel* m_rooms;
     PeerPatternRoutes m_routes;
-    PeerUserResolver m_resolver;
     Templates m_rounds;
     Templates m_heats;
     Templates m_socials;
