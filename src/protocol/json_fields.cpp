@@ -304,6 +304,12 @@ std::optional<double> optionalReal(const Json& object, std::string_view key)
     return optional<double>(object, key);
 }
 
+bool trueFlag(const Json& object, std::string_view key)
+{
+    const Json* value = find(object, key);
+    return value && value->is_boolean() && value->get<bool>();
+}
+
 bool requiredFlag(const Json& object, std::string_view key)
 {
     return required<bool>(object, key);

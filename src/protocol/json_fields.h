@@ -65,6 +65,9 @@ double requiredReal(const Json& object, std::string_view key);
 std::optional<double> optionalReal(const Json& object, std::string_view key);
 
 bool requiredFlag(const Json& object, std::string_view key);
+// True only for a present boolean true; anything else (missing, null, another type) reads as false.
+// For the lenient flags of REST answers, which never fail a read.
+bool trueFlag(const Json& object, std::string_view key);
 std::optional<bool> optionalFlag(const Json& object, std::string_view key);
 
 std::vector<std::string> requiredTextList(const Json& object, std::string_view key);

@@ -10,12 +10,6 @@ using protocol::Json;
 namespace field = protocol::field;
 
 // True only for a JSON true; a missing key or any other value is false.
-bool trueFlag(const Json& object, std::string_view key)
-{
-    const Json* value = field::find(object, key);
-    return value && value->is_boolean() && value->get<bool>();
-}
-
 Json requiredObject(const Json& object, std::string_view key)
 {
     const Json* value = field::find(object, key);
@@ -170,7 +164,7 @@ ShareMode shareModeFromWire(const std::string& text)
 ShareDefault ShareDefault::fromJson(const Json& json)
 {
     field::requireObject(json, "ShareDefault");
-    return {shareScopeFromWire(field::requiredText(json, "scope")), trueFlag(json, "writeDefault")};
+    return {shareScopeFromWire(field::requiredText(json, "scope")), field::trueFlag(json, "writeDefault")};
 }
 
 Json ShareDefault::toJson() const
@@ -184,7 +178,7 @@ Json ShareDefault::toJson() const
 ShareOverride ShareOverride::fromJson(const Json& json)
 {
     field::requireObject(json, "ShareOverride");
-    return {shareModeFromWire(field::requiredText(json, "mode")), trueFlag(json, "write")};
+    return {shareModeFromWire(field::requiredText(json, "mode")), field::trueFlag(json, "write")};
 }
 
 Json ShareOverride::toJson() const
@@ -198,7 +192,7 @@ Json ShareOverride::toJson() const
 FolderShareGrant FolderShareGrant::fromJson(const Json& json)
 {
     field::requireObject(json, "FolderShareGrant");
-    return {field::requiredText(json, "folderId"), trueFlag(json, "write")};
+    return {field::requiredText(json, "folderId"), field::trueFlag(json, "write")};
 }
 
 ProfileShareSettings ProfileShareSettings::fromJson(const Json& json)

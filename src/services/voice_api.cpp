@@ -9,12 +9,6 @@ namespace {
 using protocol::Json;
 namespace field = protocol::field;
 
-bool trueFlag(const Json& object, std::string_view key)
-{
-    const Json* value = field::find(object, key);
-    return value && value->is_boolean() && value->get<bool>();
-}
-
 // The value under key when it is an object; null otherwise.
 const Json* objectOrNull(const Json& object, std::string_view key)
 {
@@ -110,7 +104,7 @@ VoiceToolResult VoiceToolResult::fromJson(const Json& json)
     field::requireObject(json, "VoiceToolResult");
     VoiceToolResult result;
     result.toolName = field::optionalText(json, "toolName").value_or("unknown");
-    result.ok = trueFlag(json, "ok");
+    result.ok = field::trueFlag(json, "ok");
     result.error = field::optionalText(json, "error");
     return result;
 }
@@ -127,7 +121,7 @@ VoiceInterpretResponse VoiceInterpretResponse::fromJson(const Json& json)
 {
     field::requireObject(json, "VoiceInterpretResponse");
     VoiceInterpretResponse response;
-    response.configured = trueFlag(json, "configured");
+    response.configured = field::trueFlag(json, "configured");
     const Json* plan = objectOrNull(json, "plan");
     response.plan = VoicePlan::fromJson(plan ? *plan : Json::object());
     if (const Json* results = field::find(json, "toolResults"); results && results->is_array()) {
@@ -145,7 +139,7 @@ VoiceTranscriptionResponse VoiceTranscriptionResponse::fromJson(const Json& json
 {
     field::requireObject(json, "VoiceTranscriptionResponse");
     VoiceTranscriptionResponse response;
-    response.configured = trueFlag(json, "configured");
+    response.configured = field::trueFlag(json, "configured");
     response.transcript = field::optionalText(json, "transcript").value_or("");
     (void)field::optionalText(json, "model");
     return response;
