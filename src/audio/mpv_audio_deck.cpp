@@ -5,10 +5,9 @@
 #include "services/crash_reporting.h"
 #include "util/log.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
-
-#include <qcoro/qcorosignal.h>
 
 #include <cmath>
 #include <stdexcept>
@@ -167,12 +166,14 @@ void MpvAudioDeck::handle(const mpv_event& event)
             else
                 log::line(QStringLiteral("[audio] playback failed: ") + reason);
         } else if (end->reason == MPV_END_FILE_REASON_EOF) {
+            // libmpv has unloaded the source; its length stays readable and is the last position.
             m_entryId = -1;
             m_restartAt = Millis(0);
-            const std::optional<Millis> length = m_duration;
-            unloaded(ProcessingState::completed);
-            m_duration = length; // the length of what just ended stays readable
-            emit positionChanged(length.value_or(Millis(0)));
+            m_ticker.stop();
+            m_waitingForData = false;
+            setState(ProcessingState::completed);
+            refreshPlaying();
+            emit positionChanged(m_duration.value_or(Millis(0)));
         }
         break;
     }
@@ -222,8 +223,8 @@ QCoro::Task<> MpvAudioDeck::open(QString source, std::optional<Millis> initialPo
         throw std::runtime_error(AppLocalizations::audioDeckClosed().toStdString());
     if (m_pendingOpen)
         settleOpen(AppLocalizations::audioOpenReplaced());
-    const quint64 id = ++m_openSerial;
-    m_pendingOpen = id;
+    m_openWait = std::make_shared<OpenWait>();
+    m_pendingOpen = true;
     m_source = source;
     m_restartAt = initialPosition.value_or(Millis(0));
     m_entryId = -1;
@@ -248,18 +249,8 @@ QCoro::Task<> MpvAudioDeck::open(QString source, std::optional<Millis> initialPo
 
     // Settled before this point (a refused load) or later by an event, the load limit, another open or
     // the deck's end. The deck may be gone once the wait resumes: only locals are read after it.
-    QString error;
-    for (;;) {
-        if (m_lastSettled.first == id) {
-            error = m_lastSettled.second;
-            break;
-        }
-        const std::tuple<quint64, QString> settled = co_await qCoro(this, &MpvAudioDeck::openSettled);
-        if (std::get<0>(settled) == id) {
-            error = std::get<1>(settled);
-            break;
-        }
-    }
+    std::shared_ptr<OpenWait> wait = m_openWait;
+    const QString error = co_await OpenAwaiter{wait};
     if (!error.isEmpty())
         throw std::runtime_error(error.toStdString());
 }
@@ -311,6 +302,7 @@ QCoro::Task<> MpvAudioDeck::seek(Millis position)
         co_return;
     if (m_state == ProcessingState::ready || m_state == ProcessingState::buffering) {
         command({"seek", QByteArray::number(seconds(position), 'f', 3), "absolute"});
+        emit positionChanged(position);
     } else {
         // Nothing loaded: the next play opens the source at this position.
         m_restartAt = position;
@@ -392,11 +384,15 @@ void MpvAudioDeck::settleOpen(const QString& error)
 {
     if (!m_pendingOpen)
         return;
-    const quint64 id = *m_pendingOpen;
-    m_pendingOpen.reset();
+    m_pendingOpen = false;
     m_loadTimer.stop();
-    m_lastSettled = {id, error};
-    emit openSettled(id, error);
+    std::shared_ptr<OpenWait> wait = std::exchange(m_openWait, nullptr);
+    wait->error = error;
+    if (std::coroutine_handle<> waiter = std::exchange(wait->waiter, nullptr)) {
+        // Resumed from the event loop, never from inside the deck's own event handling or its
+        // destructor; the frame keeps the wait alive until then.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+    }
 }
 
 void MpvAudioDeck::setState(ProcessingState state)

@@ -26,6 +26,8 @@
 #include <QTimer>
 
 #include <atomic>
+#include <coroutine>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -74,11 +76,19 @@ public:
     // The linear gain 0..1 as libmpv's cubic volume 0..100.
     static double mpvVolume(double gain);
 
-signals:
-    // An open finished: `error` is empty when the source loaded. Internal to the deck's opens.
-    void openSettled(quint64 openId, QString error);
-
 private:
+    // The outcome of one open, shared by the deck and the coroutine waiting for it.
+    struct OpenWait {
+        std::optional<QString> error; // empty text: loaded
+        std::coroutine_handle<> waiter;
+    };
+    struct OpenAwaiter {
+        std::shared_ptr<OpenWait> wait;
+        bool await_ready() const noexcept { return wait->error.has_value(); }
+        void await_suspend(std::coroutine_handle<> handle) noexcept { wait->waiter = handle; }
+        QString await_resume() const { return *wait->error; }
+    };
+
     static void wakeup(void* deck);
     void drain();
     void handle(const mpv_event& event);
@@ -101,9 +111,8 @@ private:
 
     QString m_source;                   // the last source opened, for a play after stop or the end
     Millis m_restartAt{0};              // where that play starts
-    quint64 m_openSerial = 0;
-    std::optional<quint64> m_pendingOpen;
-    std::pair<quint64, QString> m_lastSettled{0, QString()}; // the last open settled, and its error
+    bool m_pendingOpen = false;
+    std::shared_ptr<OpenWait> m_openWait;
     std::int64_t m_entryId = -1;        // libmpv's playlist entry of the current source
     QTimer m_loadTimer;
     QTimer m_ticker;                    // position events while playing
