@@ -183,6 +183,23 @@ struct AppLocalizations {
     {
         return QStringLiteral("Syncing \"") + folderName + QStringLiteral("\" with Spotify\u2026");
     }
+
+    // ---- Audio decks --------------------------------------------------------------------------------
+    // Why a song could not be opened on a deck; shown after the player's "Could not load audio: ".
+    static QString audioBackendUnavailable(const QString& reason)
+    {
+        return QStringLiteral("The audio engine couldn't start: ") + reason;
+    }
+    static QString audioOpenFailed(const QString& source, const QString& reason)
+    {
+        return QStringLiteral("Couldn't open ") + source + QStringLiteral(": ") + reason;
+    }
+    static QString audioLoadTimedOut(const QString& source, qint64 seconds)
+    {
+        return QStringLiteral("Timed out loading ") + source + QStringLiteral(" after %1s \u2014 check the server is running and the blob is reachable.").arg(seconds);
+    }
+    static QString audioDeckClosed() { return QStringLiteral("The audio deck was closed."); }
+    static QString audioOpenReplaced() { return QStringLiteral("Another song was opened on this deck."); }
 };
 
 } // namespace fc::l10n

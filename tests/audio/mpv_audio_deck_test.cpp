@@ -1,0 +1,250 @@
+// The libmpv deck on real audio: generated WAVs played with ao=null in real time, and rendered
+// with ao=pcm into WAVs whose loudness is measured.
+#include "audio/mpv_audio_deck.h"
+
+#include "peer/http_server.h"
+#include "services/task_probe.h"
+#include "wav_fixture.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace fc::audio {
+namespace {
+
+using namespace std::chrono_literals;
+using State = AudioDeck::ProcessingState;
+
+MpvDeckSettings nullOutput()
+{
+    return {.audioOutput = "null", .options = {}, .loadLimit = 15'000ms};
+}
+
+MpvDeckSettings pcmOutput(const QString& file)
+{
+    return {.audioOutput = "pcm", .options = {{"ao-pcm-file", file.toUtf8()}, {"audio-format", "s16"}}, .loadLimit = 15'000ms};
+}
+
+// Runs a deck operation to its end; the failure's text, or empty.
+template <class T>
+QString await(QCoro::Task<T> task)
+{
+    auto outcome = test::startTask(std::move(task));
+    if (!QTest::qWaitFor([&] { return outcome->done; }, 20'000))
+        return QStringLiteral("still running");
+    if (!outcome->error)
+        return {};
+    try {
+        std::rethrow_exception(outcome->error);
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    }
+}
+
+class MpvAudioDeckTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        tone = dir.filePath(QStringLiteral("tone.wav"));
+        ASSERT_TRUE(test::writeSineWav(tone, 5.0));
+    }
+    QTemporaryDir dir;
+    QString tone;
+};
+
+TEST_F(MpvAudioDeckTest, OpensAtAPositionReportsEvery33msAndRunsToCompletion)
+{
+    MpvAudioDeck deck(nullOutput());
+    ASSERT_FALSE(deck.failure()) << deck.failure()->toStdString();
+    std::vector<State> states;
+    QObject::connect(&deck, &AudioDeck::processingStateChanged, [&](State s) { states.push_back(s); });
+    std::vector<std::pair<qint64, Millis>> positions; // (ms since start, position)
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&deck, &AudioDeck::positionChanged, [&](Millis p) { positions.emplace_back(clock.elapsed(), p); });
+
+    ASSERT_EQ(await(deck.openFile(tone, 2'000ms)), QString());
+    EXPECT_EQ(deck.processingState(), State::ready);
+    ASSERT_TRUE(deck.duration());
+    EXPECT_NEAR(double(deck.duration()->count()), 5'000.0, 50.0);
+    EXPECT_FALSE(deck.isPlaying());
+
+    positions.clear();
+    QSignalSpy playing(&deck, &AudioDeck::playingChanged);
+    ASSERT_EQ(await(deck.play()), QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deck.processingState() == State::completed; }, 10'000));
+    EXPECT_FALSE(deck.isPlaying());
+    ASSERT_GE(playing.count(), 2);
+    EXPECT_TRUE(playing.first().first().toBool());
+    EXPECT_FALSE(playing.last().first().toBool());
+
+    const std::vector<State> expected{State::loading, State::ready, State::completed};
+    EXPECT_EQ(states, expected);
+    ASSERT_GT(positions.size(), 30u);
+    EXPECT_GE(positions.front().second.count(), 1'900);
+    EXPECT_NEAR(double(positions.back().second.count()), 5'000.0, 50.0) << "the end reports the length";
+    std::vector<qint64> gaps;
+    for (size_t i = 1; i < positions.size(); ++i) {
+        EXPECT_GE(positions[i].second.count() + 50, positions[i - 1].second.count()) << "positions never run back";
+        gaps.push_back(positions[i].first - positions[i - 1].first);
+    }
+    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+    EXPECT_NEAR(double(gaps[gaps.size() / 2]), 33.0, 8.0) << "median gap between position events";
+
+    // After the end a play opens the source again, from the start.
+    ASSERT_EQ(await(deck.play()), QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deck.isPlaying(); }, 5'000));
+    EXPECT_LT(positions.back().second.count(), 1'000);
+}
+
+TEST_F(MpvAudioDeckTest, PlayAfterStopOpensTheSourceAgainAtTheSoughtPosition)
+{
+    MpvAudioDeck deck(nullOutput());
+    ASSERT_EQ(await(deck.openFile(tone, std::nullopt)), QString());
+    ASSERT_EQ(await(deck.play()), QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deck.isPlaying(); }, 5'000));
+
+    ASSERT_EQ(await(deck.stop()), QString());
+    EXPECT_EQ(deck.processingState(), State::idle);
+    EXPECT_FALSE(deck.isPlaying());
+    EXPECT_FALSE(deck.duration());
+
+    QSignalSpy states(&deck, &AudioDeck::processingStateChanged);
+    Millis last{-1};
+    QObject::connect(&deck, &AudioDeck::positionChanged, [&](Millis p) { last = p; });
+    ASSERT_EQ(await(deck.seek(3'000ms)), QString());
+    ASSERT_EQ(await(deck.play()), QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deck.isPlaying(); }, 5'000));
+    ASSERT_GE(states.count(), 2);
+    EXPECT_EQ(states.at(0).first().value<State>(), State::loading);
+    EXPECT_EQ(states.at(1).first().value<State>(), State::ready);
+    EXPECT_NEAR(double(deck.duration().value_or(0ms).count()), 5'000.0, 50.0);
+    EXPECT_GE(last.count(), 2'900);
+
+    // Pause keeps the position; seek while paused moves it.
+    ASSERT_EQ(await(deck.pause()), QString());
+    EXPECT_FALSE(deck.isPlaying());
+    ASSERT_EQ(await(deck.seek(1'000ms)), QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return last.count() >= 950 && last.count() <= 1'100; }, 5'000));
+    EXPECT_EQ(deck.processingState(), State::ready);
+}
+
+TEST_F(MpvAudioDeckTest, SourcesThatCannotPlayFailTheirOpen)
+{
+    const QString junk = dir.filePath(QStringLiteral("junk.mp3"));
+    QFile file(junk);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    test::PeerHttpServer peer;
+    ASSERT_TRUE(peer.listen());
+    peer.setAnswer("GET", "/api/blobs/hang", test::PeerHttpAnswer::hanging());
+
+    struct Case {
+        const char* name;
+        MpvDeckSettings settings;
+        std::function<QCoro::Task<>(MpvAudioDeck&)> open;
+        QString message; // the failure's text starts with it
+    };
+    MpvDeckSettings quick = nullOutput();
+    quick.loadLimit = 400ms;
+    MpvDeckSettings broken = nullOutput();
+    broken.options.append(std::pair<QByteArray, QByteArray>("no-such-option", "1"));
+    const QString hangUrl = peer.baseUrl() + QStringLiteral("/api/blobs/hang");
+    const std::vector<Case> cases{
+        {"missing file", nullOutput(), [&](MpvAudioDeck& d) { return d.openFile(dir.filePath("none.wav"), std::nullopt); },
+         QStringLiteral("Couldn't open ")},
+        {"not audio", nullOutput(), [&](MpvAudioDeck& d) { return d.openFile(junk, std::nullopt); }, QStringLiteral("Couldn't open ")},
+        {"load limit", quick, [&](MpvAudioDeck& d) { return d.openUrl(QUrl(hangUrl), std::nullopt); },
+         QStringLiteral("Timed out loading ") + hangUrl + QStringLiteral(" after 0s")},
+        {"no player", broken, [&](MpvAudioDeck& d) { return d.openFile(tone, std::nullopt); },
+         QStringLiteral("The audio engine couldn't start: no-such-option")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MpvAudioDeck deck(c.settings);
+        const QString error = await(c.open(deck));
+        EXPECT_TRUE(error.startsWith(c.message)) << error.toStdString();
+        EXPECT_EQ(deck.processingState(), State::idle);
+        EXPECT_FALSE(deck.isPlaying());
+        // The deck still opens a good source afterwards, unless it has no player at all.
+        if (!deck.failure()) {
+            EXPECT_EQ(await(deck.openFile(tone, std::nullopt)), QString());
+        }
+    }
+}
+
+TEST_F(MpvAudioDeckTest, DisposingFailsAWaitingOpenAndSilencesTheDeck)
+{
+    test::PeerHttpServer peer;
+    ASSERT_TRUE(peer.listen());
+    peer.setAnswer("GET", "/slow", test::PeerHttpAnswer::hanging());
+    auto deck = std::make_unique<MpvAudioDeck>(nullOutput());
+    auto opening = test::startTask(deck->openUrl(QUrl(peer.baseUrl() + QStringLiteral("/slow")), std::nullopt));
+    deck.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opening->done; }, 5'000));
+    EXPECT_TRUE(opening->error);
+}
+
+// Renders the tone at `gain` through ao=pcm and gives the rendered loudness.
+std::optional<double> renderedRms(const QString& source, const QString& out, double gain)
+{
+    MpvAudioDeck deck(pcmOutput(out));
+    if (!await(deck.setVolume(gain)).isEmpty() || !await(deck.openFile(source, std::nullopt)).isEmpty()
+        || !await(deck.play()).isEmpty())
+        return std::nullopt;
+    if (!QTest::qWaitFor([&] { return deck.processingState() == AudioDeck::ProcessingState::completed; }, 20'000))
+        return std::nullopt;
+    deck.dispose();
+    return test::wavRms(out, 0.1, 0.9);
+}
+
+TEST_F(MpvAudioDeckTest, HalfVolumeHasHalfTheLoudness)
+{
+    const std::optional<double> full = renderedRms(tone, dir.filePath("full.wav"), 1.0);
+    const std::optional<double> half = renderedRms(tone, dir.filePath("half.wav"), 0.5);
+    ASSERT_TRUE(full && half);
+    EXPECT_NEAR(*full, 0.5 / std::sqrt(2.0), 0.02) << "the tone at full volume is rendered unchanged";
+    const double ratio = *half / *full;
+    std::printf("[audio] rms full %.4f half %.4f ratio %.4f\n", *full, *half, ratio);
+    EXPECT_NEAR(ratio, 0.5, 0.02);
+    EXPECT_NEAR(MpvAudioDeck::mpvVolume(0.5), 79.37, 0.01);
+    EXPECT_EQ(MpvAudioDeck::mpvVolume(0.0), 0.0);
+    EXPECT_EQ(MpvAudioDeck::mpvVolume(1.5), 100.0);
+}
+
+TEST_F(MpvAudioDeckTest, TwoDecksCrossfadeEachAtItsOwnGain)
+{
+    // The two handles of a crossfade play at once; at the fade's midpoint-like pair of gains each
+    // renders at its own level.
+    const QString outA = dir.filePath("a.wav"), outB = dir.filePath("b.wav");
+    MpvAudioDeck a(pcmOutput(outA)), b(pcmOutput(outB));
+    ASSERT_EQ(await(a.setVolume(0.75)), QString());
+    ASSERT_EQ(await(b.setVolume(0.25)), QString());
+    ASSERT_EQ(await(a.openFile(tone, std::nullopt)), QString());
+    ASSERT_EQ(await(b.openFile(tone, std::nullopt)), QString());
+    ASSERT_EQ(await(a.play()), QString());
+    ASSERT_EQ(await(b.play()), QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.processingState() == State::completed && b.processingState() == State::completed; },
+                                20'000));
+    a.dispose();
+    b.dispose();
+    const std::optional<double> rmsA = test::wavRms(outA, 0.1, 0.9), rmsB = test::wavRms(outB, 0.1, 0.9);
+    ASSERT_TRUE(rmsA && rmsB);
+    const double full = 0.5 / std::sqrt(2.0);
+    std::printf("[audio] crossfade pair: a %.4f (%.3f of full) b %.4f (%.3f of full)\n", *rmsA, *rmsA / full, *rmsB,
+                *rmsB / full);
+    EXPECT_NEAR(*rmsA / full, 0.75, 0.02);
+    EXPECT_NEAR(*rmsB / full, 0.25, 0.02);
+}
+
+} // namespace
+} // namespace fc::audio
