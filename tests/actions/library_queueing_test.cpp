@@ -2,6 +2,7 @@
 // after) and 4 (append, then reorder), two quick requests for one song, a caller that goes away
 // while polling, and the undo of an add that leaves other members' entries alone.
 #include "actions/library_actions.h"
+#include "actions/queue_actions.h"
 
 #include "session/connection_fixture.h"
 #include "services/task_probe.h"
@@ -184,6 +185,37 @@ TEST_F(LibraryQueueingTest, WithoutARoomNothingIsSentAndTheUserIsAsked)
     EXPECT_FALSE(*outcome->value);
     EXPECT_FALSE(actions->addRandomToQueue("f1", "Waltz", std::nullopt));
     EXPECT_EQ(notices, QStringList(2, QStringLiteral("Start or join a room to queue songs.")));
+}
+
+TEST_F(LibraryQueueingTest, ARemovalTheServerIgnoresIsReportedAfterFiveSecondsOnlyWhenTheItemStays)
+{
+    enter(5);
+    QueueActions queue({.room = room, .connection = *controller, .commands = *controller, .services = *services, .scheduler = time});
+    int stillThere = 0;
+    queue.commitRemoval("item-2", [&] { ++stillThere; });
+    ASSERT_TRUE(waitFor([&] { return room.value()->queue().size() == 2; }));
+    time.advance(5s);
+    EXPECT_EQ(stillThere, 0);
+
+    peer.ws().setHandler("queue_remove", [](test::PeerWsConnection&, const Json&) {});
+    queue.commitRemoval("item-3", [&] { ++stillThere; });
+    ASSERT_TRUE(waitFor([&] { return !framesOf("queue_remove").empty() && framesOf("queue_remove").size() == 2; }));
+    time.advance(4999ms);
+    EXPECT_EQ(stillThere, 0);
+    time.advance(1ms);
+    EXPECT_EQ(stillThere, 1);
+}
+
+TEST_F(LibraryQueueingTest, BreakNextPlacesTheArrivedBreakAfterTheActiveItem)
+{
+    enter(4);
+    QueueActions queue({.room = room, .connection = *controller, .commands = *controller, .services = *services, .scheduler = time});
+    const auto outcome = test::startTask(queue.addBreakNext(20'000, protocol::SpacerMode::silent));
+    ASSERT_TRUE(waitFor([&] { return room.value()->queue().size() == 4; }));
+    time.advance(100ms);
+    ASSERT_TRUE(outcome->done);
+    EXPECT_TRUE(*outcome->value);
+    EXPECT_EQ(queueSongs(), (std::vector<std::string>{"song-a", "break", "song-b", "song-c"}));
 }
 
 } // namespace
