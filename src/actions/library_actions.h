@@ -25,7 +25,11 @@
 // After dispose() nothing is published, reported or refreshed any more; calls already under way
 // still complete and their outcome is dropped. Everything runs on the UI thread.
 
+#include "actions/upload_queue.h"
 #include "services/library_api.h"
+#include "session/connection_controller.h"
+#include "state/interface_preferences.h"
+#include "util/drop_tree.h"
 #include "session/connection_state.h"
 #include "session/session_values.h"
 #include "session/viewed_library.h"
@@ -56,7 +60,8 @@ struct LibraryActionInputs {
     // Time of the sync-on-open rule.
     const Clock& clock;
     const ValueHolder<ConnectionState>& connection;
-    const RoomNotifier& room;
+    // Read for the queue; play next moves an arrived item locally before the server confirms.
+    RoomNotifier& room;
     // The own library; moves patch it while the own library is shown.
     LibraryNotifier& library;
     // The library and sharing services.
@@ -65,7 +70,39 @@ struct LibraryActionInputs {
     const ViewedLibraryOwnerNotifier& viewedOwner;
     // The shown library: refetched after writes to a member's library, patched by moves there.
     ViewedLibraryNotifier& viewedLibrary;
+    // Queueing from the library sends room commands through the session and waits on the
+    // scheduler; imports and drops hand their files to the upload queue. Without them the
+    // matching operations send nothing.
+    ConnectionController* commands = nullptr;
+    Scheduler* scheduler = nullptr;
+    RecentFoldersNotifier* recentFolders = nullptr;
+    UploadQueueController* uploads = nullptr;
 };
+
+// What a queue add changed, so it can be taken back: the queue items present before it, the songs
+// added, and who added them.
+struct QueueAddResult {
+    std::set<std::string> itemsBefore;
+    std::set<std::string> songIds;
+    // The signed-in user at the time of the add; none when nobody was signed in.
+    std::optional<std::string> userId;
+};
+
+// The inputs of a play-next placement; each must outlive the placement.
+struct PlayNextInputs {
+    RoomNotifier& room;
+    const ValueHolder<ConnectionState>& connection;
+    ConnectionController& commands;
+    Scheduler& scheduler;
+};
+
+// Sends an add through `send` (with the id of the item to insert after, or none), waits for the
+// new item this user's request created (`matches`), claims it in the set shared by every caller of
+// the same room holder, and moves it right after the active item, locally and on the server. Gives
+// true when the item arrived and was placed; false without a room, when it did not arrive in about
+// 4 s, or once `cancelled` gives true.
+QCoro::Task<bool> queueNextAndPlace(PlayNextInputs inputs, std::function<void(std::optional<std::string>)> send,
+                                    std::function<bool(const protocol::QueueItem&)> matches, std::function<bool()> cancelled);
 
 struct LibraryOpStatus {
     // An operation that shows the busy state is running.
@@ -179,6 +216,20 @@ public:
     // member's shared library in the current room; none without a service, for a member outside a
     // room, or when the fetch failed (a persistent error).
     QCoro::Task<std::optional<FolderList>> copyDestinationFolders(std::string ownerId);
+
+    // ---- queueing from the library (room session commands) --------------------------------------
+    // True inside a room; otherwise a notice asks to start or join one.
+    bool requireRoom();
+    void recordRecentFolder(const std::optional<std::string>& folderId);
+    // Appends the songs in order; the caller has checked requireRoom().
+    QueueAddResult addTracksToQueue(const TrackList& songs);
+    // Removes the items this user's add created: items that arrived after it, added by this user,
+    // for the added songs. Other members' items and earlier copies stay.
+    void undoQueueAdd(const QueueAddResult& added);
+    bool addRandomToQueue(std::optional<std::string> folderId, std::optional<std::string> label, std::optional<std::string> ownerId);
+    QCoro::Task<bool> playTrackNext(protocol::Ptr<protocol::Track> song);
+    QCoro::Task<bool> playRandomNext(std::optional<std::string> folderId, std::optional<std::string> label,
+                                     std::optional<std::string> ownerId);
 
     // ---- queries (no server call, no status) -----------------------------------------------------
     // The member whose library is shown, else the signed-in user; none signed out.

@@ -89,7 +89,11 @@ LibraryActionInputs AppContext::libraryActionInputs()
                                .library = m_library,
                                .services = *m_sessionValues,
                                .viewedOwner = m_viewedLibraryOwner,
-                               .viewedLibrary = m_viewedLibraries->library()};
+                               .viewedLibrary = m_viewedLibraries->library(),
+                               .commands = m_connection.get(),
+                               .scheduler = m_scheduler.get(),
+                               .recentFolders = &m_recentFolders,
+                               .uploads = m_uploadQueue.get()};
 }
 
 AppContext::~AppContext() = default;

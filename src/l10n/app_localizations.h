@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 
 namespace fc::l10n {
@@ -200,6 +201,34 @@ struct AppLocalizations {
     }
     static QString audioDeckClosed() { return QStringLiteral("The audio deck was closed."); }
     static QString audioOpenReplaced() { return QStringLiteral("Another song was opened on this deck."); }
+
+    // Queueing from the library, imports and dropped files, and the queue workspace's uploads.
+    static QString startOrJoinRoomToQueue() { return QStringLiteral("Start or join a room to queue songs."); }
+    static QString importing() { return QStringLiteral("Importing\u2026"); }
+    static QString importLibraryName() { return QStringLiteral("Library"); }
+    static QString importDuplicate(const QString& title) { return QStringLiteral("\"%1\" was already in your library.").arg(title); }
+    static QString importQueuedSong(const QString& title) { return QStringLiteral("Queued \"%1\".").arg(title); }
+    static QString importedSong(const QString& title) { return QStringLiteral("Imported \"%1\".").arg(title); }
+    static QString importQueuedSongs(std::int64_t n) { return QStringLiteral("Queued %1 songs.").arg(n); }
+    static QString importQueuedSongsSkipped(std::int64_t n, std::int64_t skipped)
+    {
+        return QStringLiteral("Queued %1 songs (%2 unavailable).").arg(n).arg(skipped);
+    }
+    static QString importSynced(std::int64_t n, const QString& folder)
+    {
+        return QStringLiteral("Synced %1 songs into \"").arg(n) + folder
+               + QStringLiteral("\" \u2014 it checks Spotify for changes when you open it.");
+    }
+    static QString importedSongs(std::int64_t n, const QString& folder)
+    {
+        return QStringLiteral("Imported %1 songs into \"").arg(n) + folder + QStringLiteral("\".");
+    }
+    static QString importedSongsSkipped(std::int64_t n, const QString& folder, std::int64_t skipped)
+    {
+        return QStringLiteral("Imported %1 songs into \"").arg(n) + folder + QStringLiteral("\" (skipped %1).").arg(skipped);
+    }
+    static QString dropNoAudio() { return QStringLiteral("Dropped items contain no recognized audio."); }
+    static QString queueUploadFailed(const QString& error) { return QStringLiteral("Upload failed: ") + error; }
 };
 
 } // namespace fc::l10n

@@ -154,9 +154,9 @@ std::optional<QString> closeDance(const QString& text)
     return std::nullopt;
 }
 
-enum class DanceStyle { american, international };
+} // namespace
 
-std::optional<DanceStyle> styleOf(const QString& text)
+std::optional<DanceStyle> danceStyleOf(const QString& text)
 {
     static const QStringList american = {QStringLiteral(" american "), QStringLiteral(" am "),
                                          QStringLiteral(" rhythm "), QStringLiteral(" smooth "),
@@ -174,6 +174,8 @@ std::optional<DanceStyle> styleOf(const QString& text)
         return DanceStyle::international;
     return std::nullopt;
 }
+
+namespace {
 
 struct Classification {
     QString dance;
@@ -250,7 +252,7 @@ QList<DanceFolderMatch> matchDanceFolders(const QStringList& dances, const QList
         return chain;
     };
 
-    const std::optional<DanceStyle> hintStyle = styleHint ? styleOf(*styleHint) : std::nullopt;
+    const std::optional<DanceStyle> hintStyle = styleHint ? danceStyleOf(*styleHint) : std::nullopt;
 
     std::vector<std::optional<Classification>> classes;
     classes.reserve(folders.size());
@@ -292,7 +294,7 @@ QList<DanceFolderMatch> matchDanceFolders(const QStringList& dances, const QList
             QList<const DanceFolder*> ancestors = ancestorsOf(folder);
             if (hintStyle) {
                 for (const DanceFolder* ancestor : ancestors) {
-                    if (const auto style = styleOf(ancestor->name)) {
+                    if (const auto style = danceStyleOf(ancestor->name)) {
                         score += *style == *hintStyle ? 100 : -100;
                         break;
                     }

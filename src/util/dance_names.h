@@ -27,6 +27,10 @@ QString danceKey(const QString& text);
 // ("2019 Latin Cha Cha Cha Mix" -> "cha cha"), longer aliases winning over shorter ones.
 std::optional<QString> canonicalDance(const QString& text, bool exactOnly = false);
 
+// The dance style a name marks ("American Smooth", "Intl Latin"); American markers win when both appear.
+enum class DanceStyle { american, international };
+std::optional<DanceStyle> danceStyleOf(const QString& text);
+
 // A library folder as the matcher sees it. `songCount` counts the songs in the folder and all its
 // sub-folders (the caller decides which kinds of songs count).
 struct DanceFolder {

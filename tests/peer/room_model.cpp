@@ -124,8 +124,9 @@ PeerRoomModel::PeerRoomModel(PeerWsServer& ws, QObject* parent)
     });
 
     // Commands on the room of the sending connection; true when the room changed.
-    install("queue_add", [this](PeerWsConnection&, const Json& message, RoomData& room) {
-        ItemData item{"item-" + std::to_string(m_nextItem++), textOf(message, "trackId").value_or("track"), 180'000};
+    install("queue_add", [this](PeerWsConnection& connection, const Json& message, RoomData& room) {
+        ItemData item{"item-" + std::to_string(m_nextItem++), textOf(message, "trackId").value_or("track"), 180'000,
+                      m_clients[&connection].userId};
         const auto after = textOf(message, "afterItemId");
         auto at = room.queue.end();
         if (after) {
@@ -135,8 +136,9 @@ PeerRoomModel::PeerRoomModel(PeerWsServer& ws, QObject* parent)
         }
         room.queue.insert(at, item);
     });
-    install("queue_add_spacer", [this](PeerWsConnection&, const Json& message, RoomData& room) {
-        ItemData item{"item-" + std::to_string(m_nextItem++), std::nullopt, intOf(message, "durationMs").value_or(10'000)};
+    install("queue_add_spacer", [this](PeerWsConnection& connection, const Json& message, RoomData& room) {
+        ItemData item{"item-" + std::to_string(m_nextItem++), std::nullopt, intOf(message, "durationMs").value_or(10'000),
+                      m_clients[&connection].userId};
         const auto after = textOf(message, "afterItemId");
         auto at = room.queue.end();
         if (after) {
@@ -424,7 +426,7 @@ Json PeerRoomModel::roomJson(const RoomData& room) const
     }
     PtrList<QueueItem> queue;
     for (const auto& item : room.queue) {
-        QueueItem::Fields fields{.id = item.id, .addedByUserId = room.hostUserId, .addedAt = 0};
+        QueueItem::Fields fields{.id = item.id, .addedByUserId = item.addedBy.empty() ? room.hostUserId : item.addedBy, .addedAt = 0};
         if (item.trackId) {
             fields.kind = QueueItemKind::track;
             fields.track = std::make_shared<const UploadTrack>(UploadTrack({

@@ -39,6 +39,8 @@ public:
         std::string id;
         std::optional<std::string> trackId; // none for a break
         std::int64_t durationMs = 180'000;
+        // Who queued it; empty counts as the room's host.
+        std::string addedBy = {};
     };
     struct RoomData {
         std::string id;

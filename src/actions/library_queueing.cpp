@@ -1,0 +1,204 @@
+// LibraryActions: putting songs from the library into the room's queue, and the play-next
+// placement that the playlist views share.
+#include "actions/library_actions.h"
+
+#include "l10n/app_localizations.h"
+#include "util/dance_queue_rules.h"
+#include "util/pause.h"
+
+#include <QPointer>
+
+#include <map>
+
+namespace fc {
+
+namespace {
+
+using protocol::QueueItem;
+using Text = l10n::AppLocalizations;
+
+constexpr int kArrivalChecks = 41;
+constexpr Millis kArrivalPause{100};
+constexpr std::size_t kPlacedLimit = 256;
+
+// The ids some placement has already claimed, per room holder, shared by every caller. The entry
+// goes with its holder.
+std::set<std::string>& placedNextBy(RoomNotifier& room)
+{
+    static std::map<const RoomNotifier*, std::set<std::string>> sets;
+    const auto found = sets.find(&room);
+    if (found != sets.end())
+        return found->second;
+    QObject::connect(&room, &QObject::destroyed, [key = &room] { sets.erase(key); });
+    return sets[&room];
+}
+
+std::set<std::string> idsOf(const protocol::Room* room)
+{
+    std::set<std::string> ids;
+    if (room) {
+        for (const auto& item : room->queue())
+            ids.insert(item->id());
+    }
+    return ids;
+}
+
+std::optional<std::string> queuedActiveItem(const protocol::Room& room)
+{
+    const auto& active = room.activeItemId();
+    if (!active)
+        return std::nullopt;
+    for (const auto& item : room.queue()) {
+        if (item->id() == *active)
+            return active;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> signedInUser(const ValueHolder<ConnectionState>& connection)
+{
+    const auto& user = connection.value().user();
+    return user ? std::optional(user->id()) : std::nullopt;
+}
+
+} // namespace
+
+QCoro::Task<bool> queueNextAndPlace(PlayNextInputs inputs, std::function<void(std::optional<std::string>)> send,
+                                    std::function<bool(const QueueItem&)> matches, std::function<bool()> cancelled)
+{
+    const protocol::Ptr<protocol::Room> room = inputs.room.value();
+    if (!room)
+        co_return false;
+    QPointer<RoomNotifier> holder(&inputs.room);
+    std::set<std::string>& placed = placedNextBy(inputs.room);
+    const std::optional<std::string> userId = signedInUser(inputs.connection);
+    const std::set<std::string> known = idsOf(room.get());
+    send(queuedActiveItem(*room));
+
+    const std::function<bool(const QueueItem&)> test = [&](const QueueItem& item) {
+        return !placed.count(item.id()) && (!userId || item.addedByUserId() == *userId) && matches(item);
+    };
+    std::optional<std::string> found;
+    for (int attempt = 0; attempt < kArrivalChecks && !found; ++attempt) {
+        if (cancelled() || !holder)
+            co_return false;
+        const auto current = holder->value();
+        found = arrivedItemId(current ? current->queue() : QueueList{}, known, test);
+        if (!found) {
+            Pause pause(inputs.scheduler, kArrivalPause);
+            co_await pause;
+        }
+    }
+    if (!found || cancelled() || !holder)
+        co_return false;
+    if (placed.size() > kPlacedLimit)
+        placed.clear();
+    placed.insert(*found);
+    if (const auto current = holder->value()) {
+        if (const auto index = playNextIndex(current->queue(), current->activeItemId(), *found)) {
+            holder->patchQueueReorder(*found, *index);
+            inputs.commands.reorderQueue(*found, *index);
+        }
+    }
+    co_return true;
+}
+
+bool LibraryActions::requireRoom()
+{
+    if (m_in.room.value())
+        return true;
+    reportError(Text::startOrJoinRoomToQueue());
+    return false;
+}
+
+void LibraryActions::recordRecentFolder(const std::optional<std::string>& folderId)
+{
+    if (!folderId || !m_in.recentFolders)
+        return;
+    if (const auto owner = viewedOwnerId())
+        m_in.recentFolders->record(*folderId, *owner);
+}
+
+QueueAddResult LibraryActions::addTracksToQueue(const TrackList& songs)
+{
+    QueueAddResult result{idsOf(m_in.room.value().get()), {}, signedInUser(m_in.connection)};
+    for (const auto& song : songs) {
+        if (m_in.commands)
+            m_in.commands->addToQueue(song->id());
+        result.songIds.insert(song->id());
+    }
+    std::set<std::string> seen;
+    for (const auto& song : songs) {
+        if (song->folderId() && seen.insert(*song->folderId()).second)
+            recordRecentFolder(song->folderId());
+    }
+    return result;
+}
+
+void LibraryActions::undoQueueAdd(const QueueAddResult& added)
+{
+    const auto room = m_in.room.value();
+    if (!room || !m_in.commands)
+        return;
+    for (const auto& item : room->queue()) {
+        if (added.itemsBefore.count(item->id()) || !item->track() || !added.songIds.count(item->track()->id()))
+            continue;
+        // Another member may have queued the same song since; that entry is theirs to keep.
+        if (added.userId && item->addedByUserId() != *added.userId)
+            continue;
+        m_in.commands->removeFromQueue(item->id());
+    }
+}
+
+bool LibraryActions::addRandomToQueue(std::optional<std::string> folderId, std::optional<std::string> label,
+                                      std::optional<std::string> ownerId)
+{
+    if (!requireRoom())
+        return false;
+    if (m_in.commands)
+        m_in.commands->addRandomFromFolder(folderId.value_or(std::string()), label.value_or(std::string()), std::move(ownerId));
+    return true;
+}
+
+QCoro::Task<bool> LibraryActions::playTrackNext(protocol::Ptr<protocol::Track> song)
+{
+    if (!requireRoom() || !m_in.commands || !m_in.scheduler)
+        co_return false;
+    recordRecentFolder(song->folderId());
+    QPointer<LibraryActions> self(this);
+    ConnectionController* commands = m_in.commands;
+    const std::string songId = song->id();
+    PlayNextInputs inputs{m_in.room, m_in.connection, *commands, *m_in.scheduler};
+    std::function<void(std::optional<std::string>)> send = [commands, songId](std::optional<std::string> after) {
+        commands->addToQueue(songId, std::move(after));
+    };
+    std::function<bool(const QueueItem&)> matches = [songId](const QueueItem& item) {
+        return !item.randomSource() && item.track() && item.track()->id() == songId;
+    };
+    std::function<bool()> cancelled = [self] { return !self || self->isDisposed(); };
+    const bool placed = co_await queueNextAndPlace(inputs, std::move(send), std::move(matches), std::move(cancelled));
+    co_return placed;
+}
+
+QCoro::Task<bool> LibraryActions::playRandomNext(std::optional<std::string> folderId, std::optional<std::string> label,
+                                                 std::optional<std::string> ownerId)
+{
+    if (!requireRoom() || !m_in.commands || !m_in.scheduler)
+        co_return false;
+    recordRecentFolder(folderId);
+    QPointer<LibraryActions> self(this);
+    ConnectionController* commands = m_in.commands;
+    PlayNextInputs inputs{m_in.room, m_in.connection, *commands, *m_in.scheduler};
+    std::function<void(std::optional<std::string>)> send = [commands, folderId, label, ownerId](std::optional<std::string> after) {
+        commands->addRandomFromFolder(folderId.value_or(std::string()), label.value_or(std::string()), ownerId, std::move(after));
+    };
+    std::function<bool(const QueueItem&)> matches = [folderId](const QueueItem& item) {
+        const auto& source = item.randomSource();
+        return source && source->kind() == protocol::QueueRandomSourceKind::folder && source->folderId() == folderId;
+    };
+    std::function<bool()> cancelled = [self] { return !self || self->isDisposed(); };
+    const bool placed = co_await queueNextAndPlace(inputs, std::move(send), std::move(matches), std::move(cancelled));
+    co_return placed;
+}
+
+} // namespace fc

@@ -1,0 +1,244 @@
+#include "actions/queue_actions.h"
+
+#include "l10n/app_localizations.h"
+#include "services/humanize_error.h"
+#include "util/dance_queue_rules.h"
+#include "util/log.h"
+#include "util/pause.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace fc {
+
+namespace {
+
+using protocol::QueueItem;
+using Text = l10n::AppLocalizations;
+
+constexpr std::size_t kPlacedBreakLimit = 64;
+
+std::optional<std::string> queuedActiveItem(const protocol::Room& room)
+{
+    const auto& active = room.activeItemId();
+    if (active && std::any_of(room.queue().begin(), room.queue().end(), [&](const auto& i) { return i->id() == *active; }))
+        return active;
+    return std::nullopt;
+}
+
+} // namespace
+
+int countUnplayedSongs(const protocol::Room& room, const std::function<bool(const QueueItem&)>& test)
+{
+    const auto& queue = room.queue();
+    int from = 0;
+    if (const auto active = room.activeItemId()) {
+        const auto found = std::find_if(queue.begin(), queue.end(), [&](const auto& i) { return i->id() == *active; });
+        from = found == queue.end() ? -1 : int(found - queue.begin());
+    }
+    int count = 0;
+    for (int i = std::max(from, 0); i < int(queue.size()); ++i) {
+        if (queue[i]->kind() == protocol::QueueItemKind::track && test(*queue[i]))
+            ++count;
+    }
+    return count;
+}
+
+std::optional<int> playNextIndex(const protocol::Room& room, const std::string& itemId)
+{
+    return playNextIndex(room.queue(), room.activeItemId(), itemId);
+}
+
+void sortQueueDropJobs(QList<DroppedFile>& files)
+{
+    static constexpr std::int64_t kUnnumbered = std::int64_t(1) << 30;
+    std::stable_sort(files.begin(), files.end(), [](const DroppedFile& a, const DroppedFile& b) {
+        const QString pathA = a.relativePath.join(QLatin1Char('/'));
+        const QString pathB = b.relativePath.join(QLatin1Char('/'));
+        if (pathA != pathB)
+            return pathA < pathB;
+        const auto orderA = a.order.value_or(kUnnumbered);
+        const auto orderB = b.order.value_or(kUnnumbered);
+        if (orderA != orderB)
+            return orderA < orderB;
+        return a.name.toLower() < b.name.toLower();
+    });
+}
+
+QueueActions::QueueActions(const QueueActionInputs& inputs, QObject* parent)
+    : QObject(parent)
+    , m_in(inputs)
+{
+}
+
+void QueueActions::setUploads(int uploading, std::optional<std::optional<QString>> error)
+{
+    if (m_disposed)
+        return;
+    QueueUploadStatus next = m_status.value();
+    next.uploading = uploading;
+    if (error)
+        next.error = *error;
+    m_status.set(next);
+}
+
+void QueueActions::dismissUploadError()
+{
+    setUploads(m_status.value().uploading, std::optional<QString>());
+}
+
+QCoro::Task<bool> QueueActions::uploadDrop(QList<DropItem> items, std::optional<int> insertAt, QueueDropHooks hooks)
+{
+    if (m_disposed)
+        co_return false;
+    const auto room = m_in.room.value();
+    const std::shared_ptr<LibraryApi> api = m_in.services.libraryApi().value();
+    if (!room || !api) {
+        if (hooks.onNothingToUpload)
+            hooks.onNothingToUpload();
+        co_return false;
+    }
+    const QString roomId = QString::fromStdString(room->id());
+    QPointer<QueueActions> self(this);
+    QList<DroppedFile> files;
+    try {
+        files = co_await expandDrop(std::move(items), m_in.lister);
+    } catch (...) {
+        files.clear();
+    }
+    if (!self || self->m_disposed)
+        co_return false;
+    sortQueueDropJobs(files);
+    if (files.isEmpty()) {
+        setUploads(m_status.value().uploading, std::optional<QString>(Text::dropNoAudio()));
+        if (hooks.onNothingToUpload)
+            hooks.onNothingToUpload();
+        co_return false;
+    }
+    log::line(QStringLiteral("[queue-drop] expanded to %1 jobs, insertAt=%2")
+                  .arg(files.size())
+                  .arg(insertAt ? QString::number(*insertAt) : QStringLiteral("null")));
+    setUploads(m_status.value().uploading + int(files.size()), std::optional<QString>());
+    if (hooks.onExpanded)
+        hooks.onExpanded(files);
+    int succeeded = 0;
+    for (const DroppedFile& file : files) {
+        std::exception_ptr failure;
+        try {
+            QByteArray bytes = co_await file.readBytes();
+            const std::optional<int> position = insertAt ? std::optional(*insertAt + succeeded) : std::nullopt;
+            co_await api->uploadToQueue(std::move(bytes), file.name, position, roomId);
+            ++succeeded;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_return true;
+        if (failure) {
+            self->setUploads(self->m_status.value().uploading, std::optional<QString>(Text::queueUploadFailed(humanizeError(failure))));
+            if (hooks.onUploadFailed)
+                hooks.onUploadFailed();
+        }
+        self->setUploads(self->m_status.value().uploading - 1, std::nullopt);
+    }
+    co_return true;
+}
+
+QCoro::Task<std::optional<std::string>> QueueActions::awaitArrival(std::set<std::string> known,
+                                                                  std::function<bool(const QueueItem&)> test)
+{
+    QPointer<QueueActions> self(this);
+    for (int attempt = 0; attempt < kArrivalChecks; ++attempt) {
+        if (!self || self->m_disposed)
+            co_return std::nullopt;
+        const auto room = self->m_in.room.value();
+        if (auto found = arrivedItemId(room ? room->queue() : QueueList{}, known, test))
+            co_return found;
+        if (attempt + 1 < kArrivalChecks) {
+            Pause pause(self->m_in.scheduler, kArrivalPause);
+            co_await pause;
+        }
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> QueueActions::addBreakNext(std::int64_t durationMs, protocol::SpacerMode mode)
+{
+    const auto room = m_in.room.value();
+    if (!room)
+        co_return false;
+    const auto active = queuedActiveItem(*room);
+    if (!active) {
+        m_in.commands.addSpacerToQueue(durationMs, mode);
+        co_return true;
+    }
+    const auto& user = m_in.connection.value().user();
+    const std::optional<std::string> userId = user ? std::optional(user->id()) : std::nullopt;
+    std::set<std::string> known;
+    for (const auto& item : room->queue())
+        known.insert(item->id());
+    m_in.commands.addSpacerToQueue(durationMs, mode, active);
+    QPointer<QueueActions> self(this);
+    std::function<bool(const QueueItem&)> test = [self, userId](const QueueItem& item) {
+        return self && item.kind() == protocol::QueueItemKind::spacer && !self->m_placedBreaks.count(item.id())
+               && (!userId || item.addedByUserId() == *userId);
+    };
+    const std::optional<std::string> arrived = co_await awaitArrival(std::move(known), std::move(test));
+    if (!arrived)
+        co_return false;
+    if (!self || self->m_disposed)
+        co_return true;
+    if (self->m_placedBreaks.size() > kPlacedBreakLimit)
+        self->m_placedBreaks.clear();
+    self->m_placedBreaks.insert(*arrived);
+    if (const auto current = self->m_in.room.value()) {
+        if (const auto index = playNextIndex(*current, *arrived))
+            self->reorder(*arrived, *index);
+    }
+    co_return true;
+}
+
+void QueueActions::reorder(const std::string& itemId, int index)
+{
+    m_in.room.patchQueueReorder(itemId, index);
+    m_in.commands.reorderQueue(itemId, index);
+}
+
+bool QueueActions::playNext(const QueueItem& item)
+{
+    const auto room = m_in.room.value();
+    if (!room)
+        return false;
+    const auto index = playNextIndex(*room, item.id());
+    if (!index)
+        return false;
+    reorder(item.id(), *index);
+    return true;
+}
+
+void QueueActions::commitRemoval(const std::string& itemId, std::function<void()> stillThere)
+{
+    m_in.commands.removeFromQueue(itemId);
+    QPointer<QueueActions> self(this);
+    m_checks.push_back(m_in.scheduler.singleShot(kRemovalCheck, [self, itemId, stillThere = std::move(stillThere)] {
+        if (!self || self->m_disposed)
+            return;
+        const auto room = self->m_in.room.value();
+        if (!room)
+            return;
+        const bool present = std::any_of(room->queue().begin(), room->queue().end(), [&](const auto& i) { return i->id() == itemId; });
+        if (present && stillThere)
+            stillThere();
+    }));
+}
+
+std::optional<int> QueueActions::unplayedSongsIn(const std::function<bool(const QueueItem&)>& test) const
+{
+    const auto room = m_in.room.value();
+    if (!room)
+        return std::nullopt;
+    return countUnplayedSongs(*room, test);
+}
+
+} // namespace fc

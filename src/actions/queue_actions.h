@@ -1,0 +1,102 @@
+#pragma once
+// QueueActions: the controller between the queue workspace and the server. The workspace makes one
+// when it starts and disposes of it when it ends. It uploads dropped files straight into the room's
+// queue one at a time at a queue position, adds a break right after the active item, moves items
+// (locally first, then the reorder command), removes items and checks 5 s later that they went,
+// and removes whole rounds, heats and socials. After dispose() nothing is published, no break is
+// placed and the removal check does nothing; uploads already under way still finish.
+
+#include "services/library_api.h"
+#include "session/connection_controller.h"
+#include "session/session_values.h"
+#include "state/room_notifier.h"
+#include "state/value_holder.h"
+#include "util/clock.h"
+#include "util/drop_tree.h"
+
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace fc {
+
+struct QueueUploadStatus {
+    // Queue uploads accepted and not yet finished.
+    int uploading = 0;
+    // The last upload problem, shown until dismissed.
+    std::optional<QString> error;
+
+    friend bool operator==(const QueueUploadStatus&, const QueueUploadStatus&) = default;
+};
+
+// Callbacks of one drop, for the workspace's placeholder rows.
+struct QueueDropHooks {
+    std::function<void()> onNothingToUpload = {};
+    std::function<void(const QList<DroppedFile>&)> onExpanded = {};
+    std::function<void()> onUploadFailed = {};
+};
+
+// What the controller reads and commands; each must outlive it.
+struct QueueActionInputs {
+    RoomNotifier& room;
+    const ValueHolder<ConnectionState>& connection;
+    ConnectionController& commands;
+    const SessionValues& services;
+    Scheduler& scheduler;
+    const DirectoryLister& lister = systemDirectoryLister();
+};
+
+// The number of song items from the active item on (all without one) that pass `test`.
+int countUnplayedSongs(const protocol::Room& room, const std::function<bool(const protocol::QueueItem&)>& test);
+// The index the item must move to so that it plays right after the room's active item.
+std::optional<int> playNextIndex(const protocol::Room& room, const std::string& itemId);
+// Upload order of a queue drop: by folder path, then numbered files first by number, then by name.
+void sortQueueDropJobs(QList<DroppedFile>& files);
+
+class QueueActions final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr Millis kRemovalCheck{5000};
+    static constexpr Millis kArrivalPause{100};
+    static constexpr int kArrivalChecks = 41;
+
+    explicit QueueActions(const QueueActionInputs& inputs, QObject* parent = nullptr);
+
+    const ValueHolder<QueueUploadStatus>& uploadStatus() const { return m_status; }
+    // True when uploads were started; successful files take consecutive positions from `insertAt`.
+    QCoro::Task<bool> uploadDrop(QList<DropItem> items, std::optional<int> insertAt, QueueDropHooks hooks = {});
+    // True when the break was added (and placed right after the active item when there is one).
+    QCoro::Task<bool> addBreakNext(std::int64_t durationMs, protocol::SpacerMode mode);
+    void reorder(const std::string& itemId, int index);
+    // True when a move was made.
+    bool playNext(const protocol::QueueItem& item);
+    // Removes at once; calls `stillThere` 5 s later when the item is still queued.
+    void commitRemoval(const std::string& itemId, std::function<void()> stillThere);
+    void removeRound(const std::string& instanceId) { m_in.commands.removeRoundFromQueue(instanceId); }
+    void removeHeat(const std::string& instanceId) { m_in.commands.removeHeatFromQueue(instanceId); }
+    void removeSocial(const std::string& instanceId) { m_in.commands.removeSocialFromQueue(instanceId); }
+    // None without a room.
+    std::optional<int> unplayedSongsIn(const std::function<bool(const protocol::QueueItem&)>& test) const;
+    void dismissUploadError();
+    void dispose() { m_disposed = true; }
+    bool isDisposed() const { return m_disposed; }
+
+private:
+    void setUploads(int uploading, std::optional<std::optional<QString>> error);
+    QCoro::Task<std::optional<std::string>> awaitArrival(std::set<std::string> known,
+                                                        std::function<bool(const protocol::QueueItem&)> test);
+
+    QueueActionInputs m_in;
+    bool m_disposed = false;
+    SettableHolder<QueueUploadStatus> m_status{QueueUploadStatus()};
+    std::set<std::string> m_placedBreaks;
+    std::vector<std::unique_ptr<Timer>> m_checks;
+};
+
+} // namespace fc
