@@ -2,7 +2,10 @@
 // The English catalogue: every text the user sees comes from here, so wording lives in one place.
 // English only; loaded at once, never reloaded.
 
+#include "l10n/message_format.h"
+
 #include <QCoreApplication>
+#include <QLocale>
 #include <QString>
 
 #include <cstdint>
@@ -167,6 +170,570 @@ struct AppLocalizations {
     static QString crashFallbackTitle() { return QStringLiteral("Something went wrong on this screen."); }
     static QString crashFallbackHint() { return QStringLiteral("Try going back, or restart the app."); }
 
+    // Buttons of the standard prompt.
+    static QString saveButton() { return QStringLiteral("Save"); }
+    static QString cancelButton() { return QStringLiteral("Cancel"); }
+
+    // Texts with names, numbers and counts inside, shared by every screen. Counts are written as
+    // plain digits; counted and chosen parts go through ICU's plural and select rules
+    // (message_format.h), so nobody builds these sentences by hand. Each is a plain function, so it
+    // can be handed on as a function value (`&AppLocalizations::danceKeepPlayingName`).
+    static QString appVersionLabel(const QString& version)
+    {
+        return formatMessage(u"Floorcast {version}",
+                             {{"version", version}});
+    }
+    static QString audioReconnectingTo(const QString& device)
+    {
+        return formatMessage(u"Reconnecting to {device}\u2026",
+                             {{"device", device}});
+    }
+    static QString danceAddFailed(const QString& dance)
+    {
+        return formatMessage(u"Couldn't add a {dance} \u2014 try again.",
+                             {{"dance", dance}});
+    }
+    static QString danceChipSemantics(const QString& dance)
+    {
+        return formatMessage(u"Play a {dance} next",
+                             {{"dance", dance}});
+    }
+    static QString danceKeepPlaying(const QString& dance)
+    {
+        return formatMessage(u"Keep playing {dance}",
+                             {{"dance", dance}});
+    }
+    static QString danceKeepPlayingBlocked(const QString& social)
+    {
+        return formatMessage(u"\u201c{social}\u201d is already running \u2014 stop it first.",
+                             {{"social", social}});
+    }
+    static QString danceKeepPlayingFailed(const QString& dance, const QString& error)
+    {
+        return formatMessage(u"Couldn't keep {dance} going. {error}",
+                             {{"dance", dance}, {"error", error}});
+    }
+    static QString danceKeepPlayingHint(const QString& dance)
+    {
+        return formatMessage(u"Another {dance} after each one, until you stop it",
+                             {{"dance", dance}});
+    }
+    static QString danceKeepPlayingName(const QString& dance)
+    {
+        return formatMessage(u"{dance} \u00b7 keep playing",
+                             {{"dance", dance}});
+    }
+    static QString danceKeepPlayingStatus(const QString& dance)
+    {
+        return formatMessage(u"Keep playing: {dance}",
+                             {{"dance", dance}});
+    }
+    static QString danceKeepPlayingStop(const QString& dance)
+    {
+        return formatMessage(u"Stop keeping {dance} going",
+                             {{"dance", dance}});
+    }
+    static QString dancePlayNowHint(const QString& dance)
+    {
+        return formatMessage(u"Starts a random {dance} right away",
+                             {{"dance", dance}});
+    }
+    static QString dancePlayThree(const QString& dance)
+    {
+        return formatMessage(u"Play three {dance} songs next",
+                             {{"dance", dance}});
+    }
+    static QString danceSocialMixing(const QString& social)
+    {
+        return formatMessage(u"Mixing {social}",
+                             {{"social", social}});
+    }
+    static QString danceSocialStopSemantics(const QString& social)
+    {
+        return formatMessage(u"Stop mixing {social}",
+                             {{"social", social}});
+    }
+    static QString errorMasterReconnecting(const QString& device)
+    {
+        return formatMessage(u"{device} is reconnecting \u2014 try again in a moment.",
+                             {{"device", device}});
+    }
+    static QString folderArtTextHint(const QString& text)
+    {
+        return formatMessage(u"Automatic: {text}",
+                             {{"text", text}});
+    }
+    static QString handoffConfirmBody(const QString& source, const QString& deviceKind)
+    {
+        return formatMessage(u"The speakers on {source} will stop, and the music will play from {deviceKind, select, phone{this phone} tablet{this tablet} other{this computer}} instead.",
+                             {{"source", source}, {"deviceKind", selectKey(deviceKind, {"phone", "tablet"})}});
+    }
+    static QString handoffConfirmBodyFromHere(const QString& deviceKind, const QString& target)
+    {
+        return formatMessage(u"{deviceKind, select, phone{This phone} tablet{This tablet} other{This computer}} will stop playing, and the music will play from {target} instead.",
+                             {{"deviceKind", selectKey(deviceKind, {"phone", "tablet"})}, {"target", target}});
+    }
+    static QString handoffConfirmBodyTo(const QString& source, const QString& target)
+    {
+        return formatMessage(u"The speakers on {source} will stop, and the music will play from {target} instead.",
+                             {{"source", source}, {"target", target}});
+    }
+    static QString handoffConfirmTitle(const QString& deviceKind)
+    {
+        return formatMessage(u"Move audio to {deviceKind, select, phone{this phone} tablet{this tablet} other{this computer}}?",
+                             {{"deviceKind", selectKey(deviceKind, {"phone", "tablet"})}});
+    }
+    static QString handoffConfirmTitleTo(const QString& target)
+    {
+        return formatMessage(u"Move audio to {target}?",
+                             {{"target", target}});
+    }
+    static QString importDetected(const QString& service, const QString& kind)
+    {
+        return formatMessage(u"{service} {kind}",
+                             {{"service", service}, {"kind", kind}});
+    }
+    static QString importNewFolderLabel(const QString& folder)
+    {
+        return formatMessage(u"New folder in {folder}",
+                             {{"folder", folder}});
+    }
+    static QString libraryFolderSongs(qint64 count)
+    {
+        return formatMessage(u"{count, plural, =0{Empty} =1{1 song} other{{count, number, ::group-off} songs}}",
+                             {{"count", count}});
+    }
+    static QString libraryRandomSongNextFrom(const QString& source)
+    {
+        return formatMessage(u"Play a random song from {source} next",
+                             {{"source", source}});
+    }
+    static QString librarySortIntoDances(qint64 count)
+    {
+        return formatMessage(u"{count, plural, =1{Sort 1 song into its dance folder} other{Sort {count, number, ::group-off} songs into dance folders}}",
+                             {{"count", count}});
+    }
+    static QString librarySortMove(qint64 count)
+    {
+        return formatMessage(u"{count, plural, =0{Move} =1{Move 1 song} other{Move {count, number, ::group-off} songs}}",
+                             {{"count", count}});
+    }
+    static QString librarySortPartial(qint64 moved, qint64 total, const QString& error)
+    {
+        return formatMessage(u"Moved {moved, number, ::group-off} of {total, number, ::group-off} songs \u2014 {error}",
+                             {{"moved", moved}, {"total", total}, {"error", error}});
+    }
+    static QString lobbyGreeting(const QString& partOfDay, const QString& name)
+    {
+        return formatMessage(u"{partOfDay, select, morning{Good morning} afternoon{Good afternoon} other{Good evening}}, {name}",
+                             {{"partOfDay", selectKey(partOfDay, {"morning", "afternoon"})}, {"name", name}});
+    }
+    static QString lobbyJoinCodeInline(const QString& code)
+    {
+        return formatMessage(u"Join code {code}",
+                             {{"code", code}});
+    }
+    static QString lobbyLiveRooms(qint64 count)
+    {
+        return formatMessage(u"{count, plural, =1{1 live} other{{count, number, ::group-off} live}}",
+                             {{"count", count}});
+    }
+    static QString lobbyRoomEndedTitle(const QString& room)
+    {
+        return formatMessage(u"Your room \u201c{room}\u201d ended when the connection was lost.",
+                             {{"room", room}});
+    }
+    static QString nowAudioOn(const QString& device)
+    {
+        return formatMessage(u"Playing on {device}",
+                             {{"device", device}});
+    }
+    static QString nowAudioOnIdle(const QString& device)
+    {
+        return formatMessage(u"Audio plays on {device}",
+                             {{"device", device}});
+    }
+    static QString nowPlanPosition(qint64 position, qint64 count)
+    {
+        return formatMessage(u"{position, number, ::group-off} of {count, number, ::group-off}",
+                             {{"position", position}, {"count", count}});
+    }
+    static QString nowPlanTimeLeft(const QString& duration)
+    {
+        return formatMessage(u"{duration} left",
+                             {{"duration", duration}});
+    }
+    static QString nowTempoSemantics(const QString& tempo, const QString& detail)
+    {
+        return formatMessage(u"Tempo {tempo}, {detail}",
+                             {{"tempo", tempo}, {"detail", detail}});
+    }
+    static QString planCreateFailed(const QString& error)
+    {
+        return formatMessage(u"Couldn't create the plan. {error}",
+                             {{"error", error}});
+    }
+    static QString planDeleteFailed(const QString& error)
+    {
+        return formatMessage(u"Couldn't delete the plan. {error}",
+                             {{"error", error}});
+    }
+    static QString planRenameFailed(const QString& error)
+    {
+        return formatMessage(u"Couldn't rename the plan. {error}",
+                             {{"error", error}});
+    }
+    static QString planStartFailed(const QString& plan, const QString& error)
+    {
+        return formatMessage(u"Couldn't start {plan}. {error}",
+                             {{"plan", plan}, {"error", error}});
+    }
+    static QString plansDeleteTitle(const QString& plan)
+    {
+        return formatMessage(u"Delete \u201c{plan}\u201d?",
+                             {{"plan", plan}});
+    }
+    static QString plansHeatSummary(qint64 count)
+    {
+        return formatMessage(u"Heat \u00b7 {count, plural, =1{1 round} other{{count, number, ::group-off} rounds}}",
+                             {{"count", count}});
+    }
+    static QString plansMoreActionsNamed(const QString& plan)
+    {
+        return formatMessage(u"More actions for {plan}",
+                             {{"plan", plan}});
+    }
+    static QString plansRoundSummaryEach(qint64 count, const QString& duration)
+    {
+        return formatMessage(u"{count, plural, =1{1 dance} other{{count, number, ::group-off} dances}} \u00b7 {duration} each",
+                             {{"count", count}, {"duration", duration}});
+    }
+    static QString plansRoundSummaryTotal(qint64 count, const QString& duration)
+    {
+        return formatMessage(u"{count, plural, =1{1 dance} other{{count, number, ::group-off} dances}} \u00b7 {duration} total",
+                             {{"count", count}, {"duration", duration}});
+    }
+    static QString plansSocialSummary(qint64 count)
+    {
+        return formatMessage(u"Social \u00b7 {count, plural, =1{1 dance} other{{count, number, ::group-off} dances}} \u00b7 keeps going",
+                             {{"count", count}});
+    }
+    static QString plansStartNowNamed(const QString& plan)
+    {
+        return formatMessage(u"Start {plan} now",
+                             {{"plan", plan}});
+    }
+    static QString posterSemantics(const QString& room)
+    {
+        return formatMessage(u"Scan the code on screen to control the music in {room}.",
+                             {{"room", room}});
+    }
+    static QString posterSemanticsWithCode(const QString& room, const QString& code)
+    {
+        return formatMessage(u"Scan the code on screen, or enter join code {code}, to control the music in {room}.",
+                             {{"room", room}, {"code", code}});
+    }
+    static QString presetMatchEmptyFolder(const QString& folder)
+    {
+        return formatMessage(u"{folder} has no uploaded songs",
+                             {{"folder", folder}});
+    }
+    static QString presetMatchUnmatched(qint64 count)
+    {
+        return formatMessage(u"{count, plural, =1{1 dance has no folder and will play any song.} other{{count, number, ::group-off} dances have no folder and will play any song.}}",
+                             {{"count", count}});
+    }
+    static QString presetPickFolderTitle(const QString& dance)
+    {
+        return formatMessage(u"Pick the {dance} folder",
+                             {{"dance", dance}});
+    }
+    static QString profileSignOutBodyAudio(const QString& room)
+    {
+        return formatMessage(u"This device is playing \u201c{room}\u201d. Signing out stops the music until another device plays it.",
+                             {{"room", room}});
+    }
+    static QString profileSignOutBodyRoom(const QString& room)
+    {
+        return formatMessage(u"This device leaves \u201c{room}\u201d.",
+                             {{"room", room}});
+    }
+    static QString queueAddTimedBreak(const QString& duration)
+    {
+        return formatMessage(u"Add a {duration} break",
+                             {{"duration", duration}});
+    }
+    static QString queueBreakBeepsHint(qint64 count)
+    {
+        return formatMessage(u"{count, plural, =0{Off} =1{1 beep before the next song} other{{count, number, ::group-off} beeps before the next song}}",
+                             {{"count", count}});
+    }
+    static QString queueBreakClapMax(const QString& duration)
+    {
+        return formatMessage(u"Clap break \u00b7 max {duration}",
+                             {{"duration", duration}});
+    }
+    static QString queueBreakFillerFrom(const QString& source)
+    {
+        return formatMessage(u"from {source}",
+                             {{"source", source}});
+    }
+    static QString queueBreakRoomFiller(const QString& filler)
+    {
+        return formatMessage(u"Uses the room's default: {filler}.",
+                             {{"filler", filler}});
+    }
+    static QString queueBreakTimed(const QString& duration)
+    {
+        return formatMessage(u"Break \u00b7 {duration}",
+                             {{"duration", duration}});
+    }
+    static QString queueBreaksShort(const QString& duration)
+    {
+        return formatMessage(u"New breaks {duration}",
+                             {{"duration", duration}});
+    }
+    static QString queueBreaksSummary(const QString& duration)
+    {
+        return formatMessage(u"New breaks last {duration}",
+                             {{"duration", duration}});
+    }
+    static QString queueFadeOverSeconds(const QString& seconds)
+    {
+        return formatMessage(u"Fade out over {seconds} s",
+                             {{"seconds", seconds}});
+    }
+    static QString queueFillerRandomFrom(const QString& source)
+    {
+        return formatMessage(u"a random song from {source}",
+                             {{"source", source}});
+    }
+    static QString queueFillerRoomVolume(qint64 percent)
+    {
+        return formatMessage(u"Use the room's volume ({percent, number, ::group-off}%)",
+                             {{"percent", percent}});
+    }
+    static QString queueRandomPickFrom(const QString& source)
+    {
+        return formatMessage(u"Random pick from \u201c{source}\u201d",
+                             {{"source", source}});
+    }
+    static QString queueRemoveGroupDances(qint64 count)
+    {
+        return formatMessage(u"{count, plural, =1{1 dance will be taken out of the queue.} other{{count, number, ::group-off} dances will be taken out of the queue.}}",
+                             {{"count", count}});
+    }
+    static QString queueRemoveGroupSongs(qint64 count)
+    {
+        return formatMessage(u"{count, plural, =1{1 song will be taken out of the queue.} other{{count, number, ::group-off} songs will be taken out of the queue.}}",
+                             {{"count", count}});
+    }
+    static QString queueRowNowPlaying(const QString& title)
+    {
+        return formatMessage(u"Now playing: {title}",
+                             {{"title", title}});
+    }
+    static QString queueRowStartHere(const QString& title)
+    {
+        return formatMessage(u"Start here: {title}",
+                             {{"title", title}});
+    }
+    static QString queueSettingsBarSemantics(const QString& mode, const QString& songs, const QString& breaks)
+    {
+        return formatMessage(u"Playback settings: {mode}. {songs}. {breaks}.",
+                             {{"mode", mode}, {"songs", songs}, {"breaks", breaks}});
+    }
+    static QString queueSongOwnLength(const QString& playFor, const QString& fadeSeconds)
+    {
+        return formatMessage(u"This song's own length. The room's: plays for {playFor}, then fades over {fadeSeconds} s.",
+                             {{"playFor", playFor}, {"fadeSeconds", fadeSeconds}});
+    }
+    static QString queueSongsPlayFor(const QString& duration)
+    {
+        return formatMessage(u"Songs play {duration}",
+                             {{"duration", duration}});
+    }
+    static QString queueStartMusicUploading(qint64 count)
+    {
+        return formatMessage(u"{count, plural, =1{Uploading 1 song\u2026} other{Uploading {count, number, ::group-off} songs\u2026}}",
+                             {{"count", count}});
+    }
+    static QString roomMemberCount(qint64 count)
+    {
+        return formatMessage(u"{count, plural, =1{1 member} other{{count, number, ::group-off} members}}",
+                             {{"count", count}});
+    }
+    static QString roomMembersWithCount(qint64 count)
+    {
+        return formatMessage(u"{count, plural, =0{Members} =1{Members (1)} other{Members ({count, number, ::group-off})}}",
+                             {{"count", count}});
+    }
+    static QString roomPresenceLabel(qint64 count)
+    {
+        return formatMessage(u"{count, plural, =1{Members (1)} other{Members ({count, number, ::group-off})}}",
+                             {{"count", count}});
+    }
+    static QString roomPresenceTooltip(const QString& names)
+    {
+        return formatMessage(u"In the room: {names}",
+                             {{"names", names}});
+    }
+    static QString roomRejoining(const QString& room)
+    {
+        return formatMessage(u"Rejoining {room}\u2026",
+                             {{"room", room}});
+    }
+    static QString roomSplitterValue(qint64 percent)
+    {
+        return formatMessage(u"{percent, number, ::group-off}%",
+                             {{"percent", percent}});
+    }
+    static QString roomStatusLostDevice(const QString& device)
+    {
+        return formatMessage(u"{device} disconnected \u2014 playback is paused.",
+                             {{"device", device}});
+    }
+    static QString roomStatusPlayingOn(const QString& device)
+    {
+        return formatMessage(u"Playing on {device} \u00b7 you control playback",
+                             {{"device", device}});
+    }
+    static QString roundAnySongConfirmBody(const QString& dances, qint64 count)
+    {
+        return formatMessage(u"{dances} {count, plural, =1{has no dance folder, so it plays} other{have no dance folder, so they play}} a random song from your whole library.",
+                             {{"dances", dances}, {"count", count}});
+    }
+    static QString roundBreakAfter(const QString& duration)
+    {
+        return formatMessage(u"Break {duration}",
+                             {{"duration", duration}});
+    }
+    static QString roundDanceActions(const QString& dance)
+    {
+        return formatMessage(u"More for {dance}",
+                             {{"dance", dance}});
+    }
+    static QString roundDanceRandomFrom(const QString& folder)
+    {
+        return formatMessage(u"Random from {folder}",
+                             {{"folder", folder}});
+    }
+    static QString roundDanceSongs(qint64 count)
+    {
+        return formatMessage(u"{count, plural, =1{1 song} other{{count, number, ::group-off} songs}}",
+                             {{"count", count}});
+    }
+    static QString roundDanceSource(const QString& name, const QString& detail)
+    {
+        return formatMessage(u"{name} \u00b7 {detail}",
+                             {{"name", name}, {"detail", detail}});
+    }
+    static QString roundDanceUpdateFailed(const QString& error)
+    {
+        return formatMessage(u"Couldn't update the dance. {error}",
+                             {{"error", error}});
+    }
+    static QString roundPlayFor(const QString& duration)
+    {
+        return formatMessage(u"Play for {duration}",
+                             {{"duration", duration}});
+    }
+    static QString roundPlayTimeInherited(const QString& duration)
+    {
+        return formatMessage(u"Uses the round's play time: {duration}.",
+                             {{"duration", duration}});
+    }
+    static QString shareInThisRoom(const QString& room)
+    {
+        return formatMessage(u"In this room: {room}",
+                             {{"room", room}});
+    }
+    static QString shareLoadFailed(const QString& error)
+    {
+        return formatMessage(u"Couldn't load sharing settings: {error}",
+                             {{"error", error}});
+    }
+    static QString shareRoomLoadFailed(const QString& error)
+    {
+        return formatMessage(u"Couldn't load per-room settings: {error}",
+                             {{"error", error}});
+    }
+    static QString socialDanceLengthInherit(const QString& duration)
+    {
+        return formatMessage(u"Same as the social ({duration})",
+                             {{"duration", duration}});
+    }
+    static QString socialDanceWeight(qint64 weight)
+    {
+        return formatMessage(u"{weight, plural, =1{Once per rotation} =2{Twice per rotation} other{{weight, number, ::group-off}\u00d7 per rotation}}",
+                             {{"weight", weight}});
+    }
+    static QString socialReplaceTitle(const QString& running, const QString& next)
+    {
+        return formatMessage(u"Stop \u201c{running}\u201d and start \u201c{next}\u201d?",
+                             {{"running", running}, {"next", next}});
+    }
+    static QString socialRunningNote(const QString& social)
+    {
+        return formatMessage(u"\u201c{social}\u201d is mixing in this room. Starting this social stops it first.",
+                             {{"social", social}});
+    }
+    static QString socialSummaryFullSongs(qint64 count)
+    {
+        return formatMessage(u"{count, plural, =1{1 dance} other{{count, number, ::group-off} dances}} \u00b7 full songs",
+                             {{"count", count}});
+    }
+    static QString socialSummaryPlayFor(qint64 count, const QString& duration)
+    {
+        return formatMessage(u"{count, plural, =1{1 dance} other{{count, number, ::group-off} dances}} \u00b7 play for {duration}",
+                             {{"count", count}, {"duration", duration}});
+    }
+    static QString stageAppleFallbackOn(const QString& device)
+    {
+        return formatMessage(u"Apple Music unavailable on {device} \u2014 playing the YouTube version",
+                             {{"device", device}});
+    }
+    static QString stageBridgeOfflineOn(const QString& device)
+    {
+        return formatMessage(u"YouTube bridge offline on {device}",
+                             {{"device", device}});
+    }
+    static QString stageDeviceDisconnected(const QString& device)
+    {
+        return formatMessage(u"{device} disconnected \u2014 playback paused",
+                             {{"device", device}});
+    }
+    static QString stageReducedModeOn(const QString& device)
+    {
+        return formatMessage(u"Reduced playback mode on {device}",
+                             {{"device", device}});
+    }
+    static QString stageStalledOn(const QString& device)
+    {
+        return formatMessage(u"Playback stalled on {device} \u2014 check that device",
+                             {{"device", device}});
+    }
+    static QString stageYouTubeSignInOn(const QString& device)
+    {
+        return formatMessage(u"YouTube needs a sign-in on {device}",
+                             {{"device", device}});
+    }
+    static QString voiceConfidence(qint64 percent)
+    {
+        return formatMessage(u"{percent, number, ::group-off}% confident",
+                             {{"percent", percent}});
+    }
+    static QString voiceToolDone(const QString& tool)
+    {
+        return formatMessage(u"{tool} \u2014 done",
+                             {{"tool", tool}});
+    }
+    static QString voiceToolFailed(const QString& tool, const QString& error)
+    {
+        return formatMessage(u"{tool} \u2014 {error}",
+                             {{"tool", tool}, {"error", error}});
+    }
+
     // Library and playlists services: texts of refused imports and playlist failures, shown as they stand.
     static QString importRejected() { return QStringLiteral("Import rejected."); }
     static QString playlistTrackNotFound() { return QStringLiteral("Track isn't in your library \u2014 cross-user playlists aren't supported yet."); }
@@ -229,6 +796,24 @@ struct AppLocalizations {
     }
     static QString dropNoAudio() { return QStringLiteral("Dropped items contain no recognized audio."); }
     static QString queueUploadFailed(const QString& error) { return QStringLiteral("Upload failed: ") + error; }
+};
+
+// The catalogue of one locale. English is the only one: its locale name is always "en" and the
+// plural rules are those of English.
+struct AppLocalizationsEn : AppLocalizations {
+    static QString localeName() { return QStringLiteral("en"); }
+};
+
+// The catalogue for `locale`. Only English is supported; any other language raises
+// std::invalid_argument (the loader declares English alone, so normal operation never gets here).
+AppLocalizationsEn lookupAppLocalizations(const QLocale& locale);
+
+// The loader the root view registers: English with any region or script, loaded at once and
+// never reloaded.
+struct AppLocalizationsDelegate {
+    static bool isSupported(const QLocale& locale) { return locale.language() == QLocale::English; }
+    static AppLocalizationsEn load(const QLocale& locale) { return lookupAppLocalizations(locale); }
+    static bool shouldReload(const AppLocalizationsDelegate& /*old*/) { return false; }
 };
 
 } // namespace fc::l10n

@@ -1,0 +1,351 @@
+#include "ui/components/app_sheet.h"
+
+#include "l10n/app_localizations.h"
+#include "ui/components/component_rules.h"
+#include "ui/components/theme_scope.h"
+#include "ui/theme/theme_tokens.h"
+
+#include <qcoro/qcorosignal.h>
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+
+namespace fc::ui {
+
+using l10n::AppLocalizations;
+
+namespace {
+constexpr double kScrimOpacity = 0.5;
+constexpr int kHandleArea = 22; // the drag handle and the space around it
+constexpr int kDragDismiss = 80;
+constexpr int kDialogMaxWidth = 560;
+constexpr int kDialogMargin = 24;
+constexpr double kFrameMaxHeight = 0.85;
+
+QString css(quint32 argb) { return QColor::fromRgba(argb).name(QColor::HexArgb); }
+} // namespace
+
+ModalOverlay::ModalOverlay(QWidget* window, Kind kind, int maxWidth)
+    : QWidget(window)
+    , m_kind(kind)
+    , m_maxWidth(maxWidth)
+    , m_panel(new QWidget(this))
+{
+    setObjectName(kind == Kind::sheet ? QStringLiteral("sheetOverlay") : QStringLiteral("dialogOverlay"));
+    m_panel->setObjectName(QStringLiteral("overlayPanel"));
+    auto* layout = new QVBoxLayout(m_panel);
+    layout->setContentsMargins(0, kind == Kind::sheet ? kHandleArea : 24, 0, kind == Kind::sheet ? 0 : 20);
+    m_panel->installEventFilter(this);
+    window->installEventFilter(this);
+    setGeometry(window->rect());
+    setFocusPolicy(Qt::StrongFocus);
+    show();
+    raise();
+}
+
+ModalOverlay::~ModalOverlay()
+{
+    if (!m_closed) {
+        m_closed = true;
+        emit finished();
+    }
+}
+
+void ModalOverlay::setContent(QWidget* content)
+{
+    m_content = content;
+    if (content) {
+        content->setParent(m_panel);
+        m_panel->layout()->addWidget(content);
+    }
+    layoutPanel();
+    m_panel->show();
+    if (!content || !content->focusWidget())
+        setFocus();
+}
+
+void ModalOverlay::close(std::optional<QVariant> value)
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_result = std::move(value);
+    hide();
+    emit finished();
+    deleteLater();
+}
+
+QCoro::Task<std::optional<QVariant>> ModalOverlay::closed()
+{
+    QPointer<ModalOverlay> self(this);
+    if (!m_closed)
+        co_await qCoro(this, &ModalOverlay::finished);
+    // Deletion is deferred after a close, so the result is still here; a window torn down under
+    // the overlay closes it with nothing.
+    co_return self ? self->m_result : std::nullopt;
+}
+
+void ModalOverlay::layoutPanel()
+{
+    QWidget* window = parentWidget();
+    setGeometry(window->rect());
+    const int w = width(), h = height();
+    if (m_kind == Kind::sheet) {
+        const int panelWidth = qMin(m_maxWidth, w);
+        const int wanted = m_panel->sizeHint().height();
+        const int panelHeight = qMin(wanted, h);
+        m_panel->setGeometry((w - panelWidth) / 2, h - panelHeight, panelWidth, panelHeight);
+    } else {
+        const int panelWidth = qMin(kDialogMaxWidth, w - 2 * kDialogMargin);
+        const int panelHeight = qMin(m_panel->layout()->heightForWidth(panelWidth) > 0 ? m_panel->layout()->heightForWidth(panelWidth)
+                                                                                      : m_panel->sizeHint().height(),
+                                     h - 2 * kDialogMargin);
+        m_panel->setGeometry((w - panelWidth) / 2, (h - panelHeight) / 2, panelWidth, panelHeight);
+    }
+}
+
+bool ModalOverlay::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        layoutPanel();
+    if (watched == m_panel && event->type() == QEvent::Paint) {
+        const AppTheme& theme = themeOf(this);
+        QPainter p(m_panel);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        const QRectF r = m_panel->rect();
+        QPainterPath path;
+        if (m_kind == Kind::sheet) {
+            const double radius = tokens::kSheetTopRadius;
+            path.addRoundedRect(r.adjusted(0, 0, 0, radius), radius, radius); // bottom corners fall outside
+            p.setBrush(QColor::fromRgba(theme.colors.surfaceContainerLow));
+            p.drawPath(path);
+            p.setBrush(QColor::fromRgba(withOpacity(theme.colors.onSurfaceVariant, 0.4)));
+            p.drawRoundedRect(QRectF(r.center().x() - 16, 8, 32, 4), 2, 2);
+        } else {
+            p.setBrush(QColor::fromRgba(theme.colors.surfaceContainerHigh));
+            p.drawRoundedRect(r, tokens::kDialogRadius, tokens::kDialogRadius);
+        }
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ModalOverlay::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor::fromRgba(withOpacity(themeOf(this).colors.scrim | 0xFF000000u, kScrimOpacity)));
+}
+
+void ModalOverlay::mousePressEvent(QMouseEvent* event)
+{
+    const QPointF pos = event->position();
+    if (!m_panel->geometry().contains(pos.toPoint())) {
+        dismiss();
+        return;
+    }
+    if (m_kind == Kind::sheet && pos.y() - m_panel->y() < kHandleArea)
+        m_dragStartY = pos.y();
+}
+
+void ModalOverlay::mouseMoveEvent(QMouseEvent*) {}
+
+void ModalOverlay::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_dragStartY && event->position().y() - *m_dragStartY >= kDragDismiss) {
+        m_dragStartY.reset();
+        dismiss();
+        return;
+    }
+    m_dragStartY.reset();
+}
+
+void ModalOverlay::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        dismiss();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+QCoro::Task<std::optional<QVariant>> showAppSheetValue(QWidget* context, std::function<QWidget*(SheetRoute&)> builder, int maxWidth)
+{
+    if (!context || !context->window())
+        co_return std::nullopt;
+    auto* overlay = new ModalOverlay(context->window(), ModalOverlay::Kind::sheet, maxWidth);
+    overlay->setContent(builder(*overlay));
+    co_return co_await overlay->closed();
+}
+
+// ---- AppSheetFrame ----
+
+namespace {
+
+// A scroll area that asks for its content's height, so a short body makes a short sheet.
+class BodyArea final : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override
+    {
+        const QSize inner = widget() ? widget()->sizeHint() : QSize();
+        return {inner.width(), inner.height() + 2 * frameWidth()};
+    }
+};
+
+} // namespace
+
+AppSheetFrame::AppSheetFrame(const QString& title, const std::optional<QString>& subtitle, char16_t icon, QWidget* body,
+                             QList<QWidget*> actions, QWidget* parent)
+    : QWidget(parent)
+    , m_body(body)
+{
+    const AppTheme& theme = themeOf(parent);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 0, 20, 12);
+    column->setSpacing(12);
+
+    m_header = new QWidget(this);
+    auto* header = new QHBoxLayout(m_header);
+    header->setContentsMargins(0, 0, 0, 0);
+    header->setSpacing(12);
+    auto* tile = new QLabel(QString(QChar(icon)), m_header);
+    tile->setObjectName(QStringLiteral("sheetIcon"));
+    tile->setFixedSize(32, 32);
+    tile->setAlignment(Qt::AlignCenter);
+    QFont iconFont(QStringLiteral("Material Icons"));
+    iconFont.setPixelSize(18);
+    tile->setFont(iconFont);
+    tile->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 6px;")
+                            .arg(css(theme.colors.surfaceContainerHigh), css(theme.colors.onSurfaceVariant)));
+    header->addWidget(tile, 0, Qt::AlignTop);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    TextStyle titleStyle = theme.text.titleMedium;
+    titleStyle.weight = 700;
+    auto* titleLabel = new QLabel(m_header);
+    titleLabel->setObjectName(QStringLiteral("sheetTitle"));
+    titleLabel->setTextFormat(Qt::PlainText);
+    titleLabel->setFont(titleStyle.font());
+    titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(css(theme.colors.onSurface)));
+    titleLabel->setText(titleLabel->fontMetrics().elidedText(title, Qt::ElideRight, 480));
+    titleLabel->setToolTip(title);
+    titles->addWidget(titleLabel);
+    if (subtitle) {
+        auto* sub = new QLabel(*subtitle, m_header);
+        sub->setObjectName(QStringLiteral("sheetSubtitle"));
+        sub->setTextFormat(Qt::PlainText);
+        sub->setWordWrap(true);
+        sub->setFont(theme.text.bodySmall.font());
+        sub->setStyleSheet(QStringLiteral("color: %1;").arg(css(theme.colors.onSurfaceVariant)));
+        titles->addWidget(sub);
+    }
+    header->addLayout(titles, 1);
+    column->addWidget(m_header);
+
+    m_bodyArea = new BodyArea(this);
+    m_bodyArea->setObjectName(QStringLiteral("sheetBody"));
+    m_bodyArea->setFrameShape(QFrame::NoFrame);
+    m_bodyArea->setWidgetResizable(true);
+    m_bodyArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_bodyArea->setWidget(body);
+    m_bodyArea->viewport()->setAutoFillBackground(false);
+    body->setAutoFillBackground(false);
+    column->addWidget(m_bodyArea, 1);
+
+    m_actions = new QWidget(this);
+    m_actions->setObjectName(QStringLiteral("sheetActions"));
+    auto* bar = new QBoxLayout(QBoxLayout::LeftToRight, m_actions);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(8);
+    bar->addStretch(1);
+    for (QWidget* action : actions) {
+        action->setParent(m_actions);
+        bar->addWidget(action);
+    }
+    m_actions->setVisible(!actions.isEmpty());
+    column->addWidget(m_actions);
+}
+
+QSize AppSheetFrame::sizeHint() const
+{
+    QSize hint = QWidget::sizeHint();
+    if (const QWidget* w = window(); w && w != this)
+        hint.setHeight(qMin(hint.height(), int(w->height() * kFrameMaxHeight)));
+    return hint;
+}
+
+// ---- promptText ----
+
+namespace {
+
+class PromptTextDialog final : public QWidget {
+public:
+    PromptTextDialog(ModalOverlay& route, const QString& title, const PromptOptions& options)
+        : m_route(route)
+    {
+        setObjectName(QStringLiteral("promptDialog"));
+        const AppTheme& theme = themeOf(&route);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(24, 0, 24, 0);
+        column->setSpacing(16);
+        auto* heading = new QLabel(title, this);
+        heading->setTextFormat(Qt::PlainText);
+        heading->setWordWrap(true);
+        heading->setFont(theme.text.headlineSmall.font());
+        heading->setStyleSheet(QStringLiteral("color: %1;").arg(css(theme.colors.onSurface)));
+        column->addWidget(heading);
+        m_field = new QLineEdit(options.initial, this);
+        m_field->setObjectName(QStringLiteral("promptField"));
+        if (options.hint)
+            m_field->setPlaceholderText(*options.hint);
+        else
+            m_field->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; padding: 0; }"));
+        column->addWidget(m_field);
+        auto* buttons = new QHBoxLayout;
+        buttons->setSpacing(8);
+        buttons->addStretch(1);
+        auto* cancel = new QPushButton(AppLocalizations::cancelButton(), this);
+        cancel->setObjectName(QStringLiteral("promptCancel"));
+        cancel->setProperty("variant", QStringLiteral("text"));
+        auto* submit = new QPushButton(options.submitLabel.value_or(AppLocalizations::saveButton()), this);
+        submit->setObjectName(QStringLiteral("promptSubmit"));
+        buttons->addWidget(cancel);
+        buttons->addWidget(submit);
+        column->addLayout(buttons);
+        QObject::connect(cancel, &QPushButton::clicked, this, [this] { m_route.dismiss(); });
+        QObject::connect(submit, &QPushButton::clicked, this, [this] { this->submit(); });
+        QObject::connect(m_field, &QLineEdit::returnPressed, this, [this] { this->submit(); });
+        m_field->setFocus();
+    }
+
+private:
+    void submit() { m_route.close(QVariant(promptResult(m_field->text()))); }
+
+    ModalOverlay& m_route;
+    QLineEdit* m_field;
+};
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> promptText(QWidget* context, const QString& title, PromptOptions options)
+{
+    if (!context || !context->window())
+        co_return std::nullopt;
+    auto* overlay = new ModalOverlay(context->window(), ModalOverlay::Kind::dialog, kDialogMaxWidth);
+    overlay->setContent(new PromptTextDialog(*overlay, title, options));
+    const std::optional<QVariant> value = co_await overlay->closed();
+    if (!value)
+        co_return std::nullopt;
+    co_return value->toString();
+}
+
+} // namespace fc::ui

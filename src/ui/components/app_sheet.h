@@ -1,0 +1,115 @@
+#pragma once
+// Sheets and prompts: in-window overlays above the current page that complete a task with their
+// result when they close — never a nested event loop.
+//
+// showAppSheet opens a modal bottom sheet (drag handle, top corners rounded, at most `maxWidth`
+// wide and centred, as tall as its content allows up to the window's height) and completes with the
+// value the content closes it with, or with nothing when the user taps outside it, drags it down or
+// presses Escape. promptText asks for one line of text in a dialog and completes with the text
+// trimmed (an empty field gives an empty text) or with nothing when cancelled or dismissed.
+
+#include <qcoro/qcorotask.h>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLineEdit;
+class QScrollArea;
+
+namespace fc::ui {
+
+// The overlay that covers the window while a sheet or a dialog is open. The content closes it with
+// close(value); dismissing closes it with nothing. It deletes itself once closed.
+class ModalOverlay final : public QWidget {
+    Q_OBJECT
+public:
+    enum class Kind { sheet, dialog };
+
+    ModalOverlay(QWidget* window, Kind kind, int maxWidth);
+    ~ModalOverlay() override;
+
+    void setContent(QWidget* content);
+    QWidget* content() const { return m_content; }
+    QWidget* panel() const { return m_panel; }
+
+    void close(std::optional<QVariant> value);
+    void dismiss() { close(std::nullopt); }
+    bool isClosed() const { return m_closed; }
+    const std::optional<QVariant>& result() const { return m_result; }
+
+    // Completes with the result once the overlay closes (also when its window goes away first).
+    QCoro::Task<std::optional<QVariant>> closed();
+
+signals:
+    void finished();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void layoutPanel();
+
+    Kind m_kind;
+    int m_maxWidth;
+    QWidget* m_panel;
+    QPointer<QWidget> m_content;
+    bool m_closed = false;
+    std::optional<QVariant> m_result;
+    std::optional<double> m_dragStartY;
+};
+
+// The route a sheet's builder receives: close the sheet with a value.
+using SheetRoute = ModalOverlay;
+
+inline constexpr int kSheetMaxWidth = 560;
+
+// The untyped core of showAppSheet.
+QCoro::Task<std::optional<QVariant>> showAppSheetValue(QWidget* context, std::function<QWidget*(SheetRoute&)> builder,
+                                                     int maxWidth = kSheetMaxWidth);
+
+template <class T>
+QCoro::Task<std::optional<T>> showAppSheet(QWidget* context, std::function<QWidget*(SheetRoute&)> builder,
+                                           int maxWidth = kSheetMaxWidth)
+{
+    const std::optional<QVariant> value = co_await showAppSheetValue(context, std::move(builder), maxWidth);
+    if (!value || !value->canConvert<T>())
+        co_return std::nullopt;
+    co_return value->value<T>();
+}
+
+// The standard content of a sheet: a header (icon tile, title, optional subtitle), the body in a
+// scrolling area, and the actions right-aligned at the bottom (stacked when they do not fit). It is
+// never taller than 85 % of the window; a taller body scrolls while header and actions stay.
+class AppSheetFrame final : public QWidget {
+    Q_OBJECT
+public:
+    AppSheetFrame(const QString& title, const std::optional<QString>& subtitle, char16_t icon, QWidget* body,
+                  QList<QWidget*> actions = {}, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QScrollArea* bodyArea() const { return m_bodyArea; }
+
+private:
+    QScrollArea* m_bodyArea;
+    QWidget* m_body;
+    QWidget* m_header;
+    QWidget* m_actions;
+};
+
+struct PromptOptions {
+    std::optional<QString> hint;
+    QString initial;
+    std::optional<QString> submitLabel; // "Save" when absent
+};
+
+QCoro::Task<std::optional<QString>> promptText(QWidget* context, const QString& title, PromptOptions options = {});
+
+} // namespace fc::ui

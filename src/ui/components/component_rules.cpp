@@ -1,0 +1,132 @@
+#include "ui/components/component_rules.h"
+
+#include <QColor>
+
+#include <algorithm>
+#include <cmath>
+
+namespace fc::ui {
+
+QString toastName(AppToast tone)
+{
+    switch (tone) {
+    case AppToast::success:
+        return QStringLiteral("success");
+    case AppToast::error:
+        return QStringLiteral("error");
+    case AppToast::info:
+        break;
+    }
+    return QStringLiteral("info");
+}
+
+QString noticeLogLine(AppToast tone, const QString& message)
+{
+    return QStringLiteral("[snackbar/") + toastName(tone) + QStringLiteral("] ") + message;
+}
+
+bool noticeIsShown(AppToast tone, bool hasAction)
+{
+    return tone == AppToast::error || hasAction;
+}
+
+NoticeMargins noticeMargins(int windowWidth)
+{
+    if (windowWidth < 600)
+        return {12, 12, 12};
+    return {24, 24, 20};
+}
+
+NoticeColors noticeColors(const AppTheme& theme, AppToast tone)
+{
+    if (tone == AppToast::error)
+        return {theme.colors.errorContainer, theme.colors.onErrorContainer, theme.colors.onErrorContainer};
+    return {theme.colors.surfaceContainerHighest, theme.colors.onSurface, theme.accent.accentText};
+}
+
+QString promptResult(const QString& fieldText)
+{
+    return fieldText.trimmed();
+}
+
+std::optional<QString> renameTarget(const QString& edited, const QString& title)
+{
+    const QString name = edited.trimmed();
+    if (name.isEmpty() || name == title)
+        return std::nullopt;
+    return name;
+}
+
+StepperSemantics stepperSemantics(const QString& semanticLabel, const QString& semanticValue, bool canIncrement,
+                                  bool canDecrement, const std::optional<QString>& increasedValue,
+                                  const std::optional<QString>& decreasedValue)
+{
+    const bool complete = (!canIncrement || increasedValue) && (!canDecrement || decreasedValue);
+    if (!complete)
+        return {semanticLabel + QStringLiteral(", ") + semanticValue, QString(), std::nullopt, std::nullopt};
+    return {semanticLabel, semanticValue, canIncrement ? increasedValue : std::nullopt,
+            canDecrement ? decreasedValue : std::nullopt};
+}
+
+AppPillColors appPillColors(const AppTheme& theme, AppPillTone tone, std::optional<quint32> color)
+{
+    const ColorScheme& c = theme.colors;
+    if (color && (tone == AppPillTone::brand || tone == AppPillTone::accent))
+        return {withOpacity(*color, 0.12), withOpacity(*color, 0.38), *color};
+    const AppStatusColors status = AppStatusColors::of(theme);
+    switch (tone) {
+    case AppPillTone::neutral:
+    case AppPillTone::brand:
+        return {c.surfaceContainerHigh, std::nullopt, c.onSurfaceVariant};
+    case AppPillTone::selected:
+        return {c.surfaceContainerHighest, c.outline, c.onSurface};
+    case AppPillTone::accent:
+        return {withOpacity(c.primary, 0.12), withOpacity(c.primary, 0.24), theme.accent.accentText};
+    case AppPillTone::warning:
+        return {status.warningContainer, std::nullopt, status.onWarningContainer};
+    case AppPillTone::success:
+        return {status.successContainer, std::nullopt, status.onSuccessContainer};
+    case AppPillTone::info:
+        return {status.infoContainer, std::nullopt, status.onInfoContainer};
+    case AppPillTone::error:
+        break;
+    }
+    return {c.errorContainer, std::nullopt, c.onErrorContainer};
+}
+
+SkeletonRowBars skeletonRowBars(int row)
+{
+    return {120 + (row % 3) * 40, row % 2 == 0 ? 80 : 110};
+}
+
+double skeletonOpacity(double phase, bool rising)
+{
+    const double t = std::clamp(phase, 0.0, 1.0);
+    const double eased = t < 0.5 ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3) / 2;
+    const double k = rising ? eased : 1 - eased;
+    return kSkeletonMinOpacity + (kSkeletonMaxOpacity - kSkeletonMinOpacity) * k;
+}
+
+double popScaleAt(double t, double peak)
+{
+    constexpr double kRise = 0.42;
+    t = std::clamp(t, 0.0, 1.0);
+    if (t >= 1.0)
+        return 1.0;
+    if (t < kRise) {
+        const double u = t / kRise;
+        const double eased = 1 - std::pow(1 - u, 3);
+        return 1 + (peak - 1) * eased;
+    }
+    const double u = (t - kRise) / (1 - kRise);
+    constexpr double c1 = 1.70158, c3 = c1 + 1;
+    const double eased = 1 + c3 * std::pow(u - 1, 3) + c1 * std::pow(u - 1, 2);
+    return peak + (1 - peak) * eased;
+}
+
+QPointF redirectToChild(QPointF point, const QRectF& child)
+{
+    return {std::clamp(point.x(), child.left(), child.right() - 0.1), std::clamp(point.y(), child.top(), child.bottom() - 0.1)};
+}
+
+} // namespace fc::ui

@@ -1,0 +1,117 @@
+#pragma once
+// The rules behind the shared components, apart from the widgets so they are tested headless:
+// notice visibility, colours and margins; the prompt's result; the stepper's accessibility texts;
+// pill colours; the skeleton rows; the pop curve; the tap target's hit redirection.
+
+#include "ui/theme/app_theme.h"
+#include "ui/theme/color_tokens.h"
+#include "util/clock.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <optional>
+
+namespace fc::ui {
+
+// ---- Notices ----
+
+// The tone of a notice. Only `error` changes what the user sees; the name goes into the log line.
+enum class AppToast { info, success, error };
+QString toastName(AppToast tone);
+
+// "[snackbar/<tone>] <message>": written for every notice, shown or not.
+QString noticeLogLine(AppToast tone, const QString& message);
+
+// Confirmations and information without an action go to the log alone.
+bool noticeIsShown(AppToast tone, bool hasAction);
+
+struct NoticeMargins {
+    int left = 0, right = 0, bottom = 0;
+    bool operator==(const NoticeMargins&) const = default;
+};
+// Narrow windows (below 600) get 12 on every side but the top; wider ones 24, 24 and 20.
+NoticeMargins noticeMargins(int windowWidth);
+
+struct NoticeColors {
+    quint32 background = 0, foreground = 0, action = 0;
+    bool operator==(const NoticeColors&) const = default;
+};
+NoticeColors noticeColors(const AppTheme& theme, AppToast tone);
+
+// A notice without an action closes itself after this long; one with an action stays.
+inline constexpr Millis kNoticeAutoClose{3000};
+
+// ---- Prompt ----
+
+// What a submitted prompt returns: the field's text without leading and trailing white space
+// (an empty field gives an empty text, never nothing).
+QString promptResult(const QString& fieldText);
+
+// ---- Inline rename ----
+
+// The name to rename to when editing ends with `edited`, or nothing when the edit changes nothing:
+// blank text keeps the old title, and so does the title itself.
+std::optional<QString> renameTarget(const QString& edited, const QString& title);
+
+// ---- Stepper ----
+
+struct StepperSemantics {
+    QString label;
+    QString value;
+    std::optional<QString> increasedValue;
+    std::optional<QString> decreasedValue;
+    bool operator==(const StepperSemantics&) const = default;
+};
+
+// The texts a stepper is announced with. When every enabled direction has its after-step text,
+// label and value are separate; otherwise one label "<label>, <value>" and no value texts.
+StepperSemantics stepperSemantics(const QString& semanticLabel, const QString& semanticValue, bool canIncrement,
+                                  bool canDecrement, const std::optional<QString>& increasedValue,
+                                  const std::optional<QString>& decreasedValue);
+
+// ---- Pills ----
+
+// The eight tones, compared only by identity.
+enum class AppPillTone { neutral, brand, selected, accent, warning, success, info, error };
+
+struct AppPillColors {
+    quint32 background = 0;
+    std::optional<quint32> border;
+    quint32 foreground = 0;
+    bool operator==(const AppPillColors&) const = default;
+};
+
+// A custom colour counts only for `brand` and `accent`.
+AppPillColors appPillColors(const AppTheme& theme, AppPillTone tone, std::optional<quint32> color = std::nullopt);
+
+
+// ---- Skeleton rows ----
+
+struct SkeletonRowBars {
+    int first = 0, second = 0;
+};
+// Row i: a first bar 120, 160, 200, 120 … wide and a second bar 80 (even rows) or 110 (odd rows).
+SkeletonRowBars skeletonRowBars(int row);
+
+// The pulse between 0.45 and 0.85, ease-in-out, 1100 ms each way; 0.65 when motion is reduced.
+inline constexpr Millis kSkeletonPulseHalf{1100};
+inline constexpr double kSkeletonMinOpacity = 0.45, kSkeletonMaxOpacity = 0.85, kSkeletonRestOpacity = 0.65;
+double skeletonOpacity(double phase, bool rising);
+
+// ---- Pop ----
+
+inline constexpr Millis kPopDuration{220};
+// The scale at linear progress t (0..1) of a pop: up to `peak` with an ease-out over the first 42 %,
+// back to 1 with a slight overshoot (ease-out-back) over the rest.
+double popScaleAt(double t, double peak);
+
+// ---- Minimum tap target ----
+
+inline constexpr int kMinTapTarget = 48;
+// A pointer anywhere in the tap target reaches the child: the point clamped into the child's
+// rectangle, to within 0.1 of its right and bottom edges.
+QPointF redirectToChild(QPointF point, const QRectF& child);
+
+} // namespace fc::ui

@@ -1,0 +1,156 @@
+#include "ui/components/inline_rename_title.h"
+
+#include "ui/components/component_rules.h"
+#include "ui/components/theme_scope.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedLayout>
+#include <QTimer>
+
+namespace fc::ui {
+
+namespace {
+constexpr int kPencilSize = 16;
+constexpr int kPencilGap = 8;
+constexpr double kPencilRest = 0.35, kPencilHover = 0.9;
+QString css(quint32 argb) { return QColor::fromRgba(argb).name(QColor::HexArgb); }
+} // namespace
+
+InlineRenameTitle::InlineRenameTitle(const QString& title, std::optional<TextStyle> style,
+                                     std::function<void(const QString&)> onRename, QWidget* parent)
+    : QWidget(parent)
+    , m_title(title)
+    , m_onRename(std::move(onRename))
+{
+    const AppTheme& theme = themeOf(parent);
+    const TextStyle textStyle = style.value_or(theme.text.titleLarge);
+    m_stack = new QStackedLayout(this);
+    m_display = new QWidget(this);
+    auto* row = new QHBoxLayout(m_display);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(kPencilGap);
+    m_label = new QLabel(m_display);
+    m_label->setObjectName(QStringLiteral("renameTitle"));
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setFont(textStyle.font());
+    m_label->setStyleSheet(QStringLiteral("color: %1;").arg(css(textStyle.color ? textStyle.color : theme.colors.onSurface)));
+    m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_label->setMinimumWidth(24);
+    row->addWidget(m_label, 1);
+    m_pencil = new QLabel(QString(QChar(icons::kEdit)), m_display);
+    m_pencil->setObjectName(QStringLiteral("renamePencil"));
+    QFont iconFont(QStringLiteral("Material Icons"));
+    iconFont.setPixelSize(kPencilSize);
+    m_pencil->setFont(iconFont);
+    m_pencil->setVisible(bool(m_onRename));
+    row->addWidget(m_pencil);
+    m_stack->addWidget(m_display);
+
+    m_field = new QLineEdit(this);
+    m_field->setObjectName(QStringLiteral("renameField"));
+    m_field->setFont(textStyle.font());
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; border-bottom: 1px solid %1;"
+                                          " border-radius: 0; padding: 0 0 2px 0; color: %3; }"
+                                          "QLineEdit:focus { border-bottom: 1.6px solid %2; }")
+                               .arg(css(theme.colors.outline), css(theme.colors.onSurface), css(theme.colors.onSurface)));
+    m_field->installEventFilter(this);
+    connect(m_field, &QLineEdit::returnPressed, this, &InlineRenameTitle::commit);
+    m_stack->addWidget(m_field);
+
+    if (m_onRename)
+        setCursor(Qt::IBeamCursor);
+    setTitle(title);
+    showDisplay();
+}
+
+void InlineRenameTitle::setTitle(const QString& title)
+{
+    m_title = title;
+    m_label->setText(title);
+    m_label->setToolTip(title);
+    // One line, cut with an ellipsis when the space runs out.
+    m_label->setText(m_label->fontMetrics().elidedText(title, Qt::ElideRight, qMax(m_label->width(), 24)));
+}
+
+void InlineRenameTitle::showDisplay()
+{
+    const AppTheme& theme = themeOf(this);
+    m_pencil->setStyleSheet(
+        QStringLiteral("color: %1;").arg(css(withOpacity(theme.colors.onSurfaceVariant, m_hovering ? kPencilHover : kPencilRest))));
+    m_stack->setCurrentWidget(m_display);
+    m_label->setText(m_label->fontMetrics().elidedText(m_title, Qt::ElideRight, qMax(m_label->width(), width() - 32)));
+}
+
+void InlineRenameTitle::begin()
+{
+    if (!m_onRename)
+        return;
+    m_field->setText(m_title);
+    m_editing = true;
+    m_stack->setCurrentWidget(m_field);
+    // Focus once the field is on screen, if still editing by then.
+    QTimer::singleShot(0, m_field, [this] {
+        if (!m_editing)
+            return;
+        m_field->setFocus(Qt::OtherFocusReason);
+        m_field->selectAll();
+    });
+}
+
+void InlineRenameTitle::commit()
+{
+    if (!m_editing)
+        return;
+    const std::optional<QString> name = renameTarget(m_field->text(), m_title);
+    m_editing = false;
+    showDisplay();
+    if (name)
+        m_onRename(*name);
+}
+
+void InlineRenameTitle::cancel()
+{
+    if (!m_editing)
+        return;
+    m_editing = false;
+    showDisplay();
+}
+
+bool InlineRenameTitle::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_field) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            cancel();
+            return true;
+        }
+        if (event->type() == QEvent::FocusOut && m_editing)
+            commit();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void InlineRenameTitle::enterEvent(QEnterEvent*)
+{
+    m_hovering = true;
+    if (!m_editing)
+        showDisplay();
+}
+
+void InlineRenameTitle::leaveEvent(QEvent*)
+{
+    m_hovering = false;
+    if (!m_editing)
+        showDisplay();
+}
+
+void InlineRenameTitle::mousePressEvent(QMouseEvent*)
+{
+    if (!m_editing)
+        begin();
+}
+
+} // namespace fc::ui

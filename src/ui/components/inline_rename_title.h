@@ -1,0 +1,53 @@
+#pragma once
+// A heading that turns into a text field in place when tapped. Enter or moving the focus away
+// saves (trimmed; a blank text or the unchanged title renames nothing); Escape cancels. The shown
+// title changes only when the owner passes the new name back through setTitle.
+
+#include "ui/theme/app_theme.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QStackedLayout;
+
+namespace fc::ui {
+
+class InlineRenameTitle final : public QWidget {
+    Q_OBJECT
+public:
+    InlineRenameTitle(const QString& title, std::optional<TextStyle> style, std::function<void(const QString&)> onRename,
+                      QWidget* parent = nullptr);
+
+    void setTitle(const QString& title);
+    bool isEditing() const { return m_editing; }
+    QLineEdit* field() const { return m_field; }
+
+    void begin();
+    void commit();
+    void cancel();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void showDisplay();
+
+    QString m_title;
+    std::function<void(const QString&)> m_onRename;
+    bool m_editing = false;
+    bool m_hovering = false;
+    QLabel* m_label;
+    QLabel* m_pencil;
+    QWidget* m_display;
+    QLineEdit* m_field;
+    QStackedLayout* m_stack;
+};
+
+} // namespace fc::ui

@@ -1,0 +1,44 @@
+#include "ui/components/theme_scope.h"
+
+#include "ui/theme/theme_controller.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+namespace fc::ui {
+
+namespace {
+constexpr const char* kThemeProperty = "fcThemeController";
+}
+
+void setThemeScope(QWidget* root, const ThemeController* controller)
+{
+    root->setProperty(kThemeProperty, QVariant::fromValue(const_cast<QObject*>(static_cast<const QObject*>(controller))));
+}
+
+const AppTheme& themeOf(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QVariant value = w->property(kThemeProperty);
+        if (auto* controller = qobject_cast<const ThemeController*>(value.value<QObject*>()))
+            return controller->theme();
+    }
+    static const AppTheme fallback = buildAppTheme(kBrandSeed);
+    return fallback;
+}
+
+void paintIcon(QPainter& painter, const QRectF& rect, char16_t glyph, double size, quint32 argb)
+{
+    QFont font(QStringLiteral("Material Icons"));
+    font.setPixelSize(qMax(1, qRound(size)));
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(QColor::fromRgba(argb));
+    painter.drawText(rect, Qt::AlignCenter, QString(QChar(glyph)));
+    painter.restore();
+}
+
+} // namespace fc::ui

@@ -1,0 +1,37 @@
+#pragma once
+// Where a component finds the theme it paints with: the nearest widget up the tree that carries a
+// theme controller (set once on the root view), else the theme of the brand seed (tests, tools).
+// Components read it when they paint, so a theme change reaches them with the next repaint.
+
+#include "ui/theme/app_theme.h"
+
+#include <QChar>
+
+class QWidget;
+class QPainter;
+class QRectF;
+
+namespace fc::ui {
+
+class ThemeController;
+
+void setThemeScope(QWidget* root, const ThemeController* controller);
+const AppTheme& themeOf(const QWidget* widget);
+
+// Glyphs of the Material Icons font, the icon set of the interface.
+namespace icons {
+inline constexpr char16_t kErrorOutline = 0xE001;
+inline constexpr char16_t kEqualizer = 0xE01D;
+inline constexpr char16_t kEdit = 0xE3C9;
+inline constexpr char16_t kAdd = 0xE145;
+inline constexpr char16_t kRemove = 0xE15B;
+inline constexpr char16_t kInbox = 0xE156;
+inline constexpr char16_t kTune = 0xE429;
+inline constexpr char16_t kQueueMusic = 0xE03D;
+inline constexpr char16_t kCheck = 0xE5CA;
+} // namespace icons
+
+// Draws `glyph` centred in `rect` at `size` pixels in `argb`.
+void paintIcon(QPainter& painter, const QRectF& rect, char16_t glyph, double size, quint32 argb);
+
+} // namespace fc::ui

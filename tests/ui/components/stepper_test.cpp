@@ -1,0 +1,159 @@
+// The stepper's hold schedule and single commit, in virtual time, and the heading that renames in
+// place.
+#include "ui/components/app_stepper.h"
+#include "ui/components/inline_rename_title.h"
+#include "ui/theme/motion.h"
+#include "virtual_time.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace fc::ui;
+using std::chrono::milliseconds;
+
+namespace {
+
+struct Recorder {
+    explicit Recorder(fc::test::VirtualTime& t)
+        : time(t)
+    {
+    }
+    fc::test::VirtualTime& time;
+    std::vector<long> steps;
+    int commits = 0;
+    std::function<void()> step() { return [this] { steps.push_back(long(time.now().count())); }; }
+    std::function<void()> commit() { return [this] { ++commits; }; }
+};
+
+TEST(StepperTest, HoldOfOneSecondStepsNineTimesAndCommitsOnce)
+{
+    fc::test::VirtualTime time;
+    Recorder r{time};
+    QWidget window;
+    AppStepperConfig config;
+    config.onIncrement = r.step();
+    config.onCommit = r.commit();
+    config.semanticLabel = QStringLiteral("Speed");
+    config.semanticValue = QStringLiteral("100 %");
+    AppStepper stepper(time, new QLabel(QStringLiteral("100 %")), config, &window);
+    AppStepButton* plus = stepper.plusButton();
+    QTest::mousePress(plus, Qt::LeftButton);
+    time.advance(AppStepButton::kLongPressDelay); // the hold is recognised: time 500 is its 0
+    time.advance(milliseconds(1000));
+    QTest::mouseRelease(plus, Qt::LeftButton);
+    std::vector<long> relative;
+    for (long t : r.steps)
+        relative.push_back(t - 500);
+    EXPECT_EQ(relative, (std::vector<long>{0, 140, 280, 420, 560, 700, 840, 900, 960}));
+    EXPECT_EQ(r.commits, 1);
+    time.advance(milliseconds(1000));
+    EXPECT_EQ(r.steps.size(), 9u);
+
+    // A tap steps once and commits once; the disabled minus button does nothing at all.
+    QTest::mouseClick(plus, Qt::LeftButton);
+    EXPECT_EQ(r.steps.size(), 10u);
+    EXPECT_EQ(r.commits, 2);
+    QTest::mousePress(stepper.minusButton(), Qt::LeftButton);
+    time.advance(milliseconds(2000));
+    QTest::mouseRelease(stepper.minusButton(), Qt::LeftButton);
+    EXPECT_EQ(r.steps.size(), 10u);
+    EXPECT_EQ(r.commits, 2);
+}
+
+TEST(StepperTest, DisablingMidHoldCommitsAtOnceAndRemovalDoesNot)
+{
+    fc::test::VirtualTime time;
+    Recorder r{time};
+    fc::ui::StepHold hold(time, {}, r.commit());
+    int left = 3; // the value reaches its limit on the third step
+    hold.setStep([&] {
+        r.step()();
+        if (--left == 0)
+            hold.setStep({});
+    });
+    hold.startHold();
+    time.advance(milliseconds(280));
+    EXPECT_EQ(r.steps, (std::vector<long>{0, 140, 280}));
+    EXPECT_EQ(r.commits, 1);
+    EXPECT_FALSE(hold.holding());
+    time.advance(milliseconds(1000));
+    EXPECT_EQ(r.steps.size(), 3u);
+    hold.endHold(); // releasing afterwards commits nothing more
+    EXPECT_EQ(r.commits, 1);
+
+    Recorder gone{time};
+    {
+        fc::ui::StepHold removed(time, gone.step(), gone.commit());
+        removed.startHold();
+        time.advance(milliseconds(150));
+    }
+    time.advance(milliseconds(1000));
+    EXPECT_EQ(gone.steps.size(), 2u);
+    EXPECT_EQ(gone.commits, 0);
+}
+
+TEST(StepperTest, SemanticsAreSplitOnlyWhenEveryEnabledDirectionHasItsText)
+{
+    const QString label = QStringLiteral("Speed"), value = QStringLiteral("100 %");
+    EXPECT_EQ(stepperSemantics(label, value, true, false, std::nullopt, QStringLiteral("99 %")),
+              (StepperSemantics{QStringLiteral("Speed, 100 %"), QString(), std::nullopt, std::nullopt}));
+    EXPECT_EQ(stepperSemantics(label, value, true, false, QStringLiteral("101 %"), QStringLiteral("99 %")),
+              (StepperSemantics{label, value, QStringLiteral("101 %"), std::nullopt}));
+    EXPECT_EQ(stepperSemantics(label, value, true, true, QStringLiteral("101 %"), QStringLiteral("99 %")),
+              (StepperSemantics{label, value, QStringLiteral("101 %"), QStringLiteral("99 %")}));
+}
+
+TEST(InlineRenameTitleTest, CommitsOnEnterAndFocusLossNotOnEscape)
+{
+    enum class End { enter, focusLoss, escape };
+    struct Case {
+        const char* typed;
+        End end;
+        std::optional<QString> renamed;
+    };
+    const Case cases[] = {
+        {"  Rumba Round 2  ", End::enter, QStringLiteral("Rumba Round 2")},
+        {"Rumba Round 2", End::focusLoss, QStringLiteral("Rumba Round 2")},
+        {"Rumba round", End::enter, std::nullopt},
+        {"   ", End::enter, std::nullopt},
+        {"Rumba Round 2", End::escape, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::vector<QString> calls;
+        InlineRenameTitle title(QStringLiteral("Rumba round"), std::nullopt, [&](const QString& name) { calls.push_back(name); });
+        title.begin();
+        ASSERT_TRUE(title.isEditing());
+        EXPECT_EQ(title.field()->text(), QStringLiteral("Rumba round"));
+        title.field()->setText(QString::fromUtf8(c.typed));
+        switch (c.end) {
+        case End::enter:
+            QTest::keyClick(title.field(), Qt::Key_Return);
+            break;
+        case End::focusLoss: {
+            QFocusEvent out(QEvent::FocusOut);
+            QApplication::sendEvent(title.field(), &out);
+            break;
+        }
+        case End::escape:
+            QTest::keyClick(title.field(), Qt::Key_Escape);
+            break;
+        }
+        EXPECT_FALSE(title.isEditing());
+        // A later loss of focus does nothing more.
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(title.field(), &out);
+        EXPECT_EQ(calls, c.renamed ? std::vector<QString>{*c.renamed} : std::vector<QString>{});
+    }
+
+    InlineRenameTitle readOnly(QStringLiteral("Fixed"), std::nullopt, {});
+    EXPECT_TRUE(readOnly.findChild<QLabel*>(QStringLiteral("renamePencil"))->isHidden());
+    QTest::mouseClick(&readOnly, Qt::LeftButton);
+    EXPECT_FALSE(readOnly.isEditing());
+}
+
+} // namespace
