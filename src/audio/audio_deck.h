@@ -47,7 +47,7 @@ public:
     virtual QCoro::Task<> seek(Millis position) = 0;
     // Output gain 0..1.
     virtual QCoro::Task<> setVolume(double volume) = 0;
-    // Playback rate, without pitch correction or other processing.
+    // Playback rate; the pitch is kept (a dance keeps its key when its tempo is adjusted).
     virtual QCoro::Task<> setSpeed(double rate) = 0;
     // Releases the player; the deck does nothing afterwards.
     virtual QCoro::Task<> dispose() = 0;
