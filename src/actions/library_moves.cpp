@@ -10,6 +10,26 @@ namespace fc {
 
 namespace {
 
+// Sends one new order after the other, all of them even after a failure; the first failure is
+// rethrown at the end, so it is reported once.
+template <class Send>
+QCoro::Task<> sendOneByOne(std::vector<std::pair<std::string, double>> orders, Send send)
+{
+    std::exception_ptr first;
+    for (const auto& [id, order] : orders) {
+        try {
+            auto sending = send(QString::fromStdString(id), order);
+            co_await std::move(sending);
+        } catch (...) {
+            if (!first)
+                first = std::current_exception();
+        }
+    }
+    if (first)
+        std::rethrow_exception(first);
+}
+
+
 using protocol::Folder;
 using protocol::Library;
 using protocol::Ptr;
@@ -134,21 +154,10 @@ QCoro::Task<> LibraryActions::sendTrackOrders(std::vector<std::pair<std::string,
         const double value = order;
         patchTrack(id, [value](const Track& song) { return TrackCommon::copyCommon(song, std::nullopt, value); });
     }
-    // One after the other, all of them even after a failure, which is reported once at the end.
-    Body body = [service, orders]() -> QCoro::Task<> {
-        std::exception_ptr first;
-        for (const auto& change : orders) {
-            const QString id = QString::fromStdString(change.first);
-            TrackUpdate update{.sortOrder = change.second};
-            try {
-                co_await service->updateTrack(id, std::move(update));
-            } catch (...) {
-                if (!first)
-                    first = std::current_exception();
-            }
-        }
-        if (first)
-            std::rethrow_exception(first);
+    Body body = [service, orders] {
+        return sendOneByOne(orders, [service](QString id, double order) {
+            return service->updateTrack(std::move(id), TrackUpdate{.sortOrder = order});
+        });
     };
     co_await quiet(std::move(body));
 }
@@ -162,20 +171,10 @@ QCoro::Task<> LibraryActions::sendFolderOrders(std::vector<std::pair<std::string
         const double value = order;
         patchFolder(id, [value](const Folder& folder) { return folderWith(folder, folder.parentId(), value); });
     }
-    Body body = [service, orders]() -> QCoro::Task<> {
-        std::exception_ptr first;
-        for (const auto& change : orders) {
-            const QString id = QString::fromStdString(change.first);
-            FolderUpdate update{.sortOrder = change.second};
-            try {
-                co_await service->updateFolder(id, std::move(update));
-            } catch (...) {
-                if (!first)
-                    first = std::current_exception();
-            }
-        }
-        if (first)
-            std::rethrow_exception(first);
+    Body body = [service, orders] {
+        return sendOneByOne(orders, [service](QString id, double order) {
+            return service->updateFolder(std::move(id), FolderUpdate{.sortOrder = order});
+        });
     };
     co_await quiet(std::move(body));
 }
