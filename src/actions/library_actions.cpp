@@ -44,6 +44,22 @@ TriState<T> valueOrCleared(const std::optional<T>& value)
     return value ? TriState<T>(*value) : TriState<T>(cleared);
 }
 
+
+// A call that changes one folder or one song, for runWith.
+auto updatingFolder(std::string folderId, FolderUpdate update)
+{
+    return [folderId = std::move(folderId), update = std::move(update)](std::shared_ptr<LibraryApi> service) {
+        return ignoreResult(service->updateFolder(QString::fromStdString(folderId), update));
+    };
+}
+
+auto updatingTrack(std::string songId, TrackUpdate update)
+{
+    return [songId = std::move(songId), update = std::move(update)](std::shared_ptr<LibraryApi> service) {
+        return ignoreResult(service->updateTrack(QString::fromStdString(songId), update));
+    };
+}
+
 } // namespace
 
 LibraryOpStatus LibraryOpStatus::copyWith(const Changes& changes) const
@@ -221,35 +237,26 @@ QCoro::Task<> LibraryActions::createFolder(QString name, std::optional<std::stri
 
 QCoro::Task<> LibraryActions::renameFolder(std::string folderId, QString name)
 {
-    auto call = [folderId, name](std::shared_ptr<LibraryApi> service) {
-        return ignoreResult(service->updateFolder(QString::fromStdString(folderId), FolderUpdate{.name = name.toStdString()}));
-    };
+    auto call = updatingFolder(std::move(folderId), FolderUpdate{.name = name.toStdString()});
     co_await runWith(std::move(call));
 }
 
 QCoro::Task<> LibraryActions::moveFolder(std::string folderId, std::optional<std::string> parentId)
 {
-    auto call = [folderId, parentId](std::shared_ptr<LibraryApi> service) {
-        return ignoreResult(service->updateFolder(QString::fromStdString(folderId), FolderUpdate{.parentId = placeOf(parentId)}));
-    };
+    auto call = updatingFolder(std::move(folderId), FolderUpdate{.parentId = placeOf(parentId)});
     co_await runWith(std::move(call));
 }
 
 QCoro::Task<> LibraryActions::setFolderTargetBpm(std::string folderId, std::optional<double> bpm)
 {
-    auto call = [folderId, bpm](std::shared_ptr<LibraryApi> service) {
-        return ignoreResult(service->updateFolder(QString::fromStdString(folderId), FolderUpdate{.targetBpm = valueOrCleared(bpm)}));
-    };
+    auto call = updatingFolder(std::move(folderId), FolderUpdate{.targetBpm = valueOrCleared(bpm)});
     co_await runWith(std::move(call));
 }
 
 QCoro::Task<> LibraryActions::setFolderArt(std::string folderId, std::optional<std::int64_t> hue, std::optional<QString> text)
 {
     const std::optional<std::string> artText = text ? std::optional(text->toStdString()) : std::nullopt;
-    auto call = [folderId, hue, artText](std::shared_ptr<LibraryApi> service) {
-        return ignoreResult(service->updateFolder(
-            QString::fromStdString(folderId), FolderUpdate{.artText = valueOrCleared(artText), .artHue = valueOrCleared(hue)}));
-    };
+    auto call = updatingFolder(std::move(folderId), FolderUpdate{.artText = valueOrCleared(artText), .artHue = valueOrCleared(hue)});
     co_await runWith(std::move(call));
 }
 
@@ -287,33 +294,25 @@ QCoro::Task<> LibraryActions::deleteFolder(std::string folderId)
 
 QCoro::Task<> LibraryActions::moveTrack(std::string songId, std::optional<std::string> folderId)
 {
-    auto call = [songId, folderId](std::shared_ptr<LibraryApi> service) {
-        return ignoreResult(service->updateTrack(QString::fromStdString(songId), TrackUpdate{.folderId = placeOf(folderId)}));
-    };
+    auto call = updatingTrack(std::move(songId), TrackUpdate{.folderId = placeOf(folderId)});
     co_await runWith(std::move(call));
 }
 
 QCoro::Task<> LibraryActions::renameTrack(std::string songId, QString title)
 {
-    auto call = [songId, title](std::shared_ptr<LibraryApi> service) {
-        return ignoreResult(service->updateTrack(QString::fromStdString(songId), TrackUpdate{.title = title.toStdString()}));
-    };
+    auto call = updatingTrack(std::move(songId), TrackUpdate{.title = title.toStdString()});
     co_await runWith(std::move(call));
 }
 
 QCoro::Task<> LibraryActions::correctTrackBpm(std::string songId, std::optional<double> bpm)
 {
-    auto call = [songId, bpm](std::shared_ptr<LibraryApi> service) {
-        return ignoreResult(service->updateTrack(QString::fromStdString(songId), TrackUpdate{.manualBpm = valueOrCleared(bpm)}));
-    };
+    auto call = updatingTrack(std::move(songId), TrackUpdate{.manualBpm = valueOrCleared(bpm)});
     co_await runWith(std::move(call));
 }
 
 QCoro::Task<> LibraryActions::setTrackTargetBpm(std::string songId, std::optional<double> bpm)
 {
-    auto call = [songId, bpm](std::shared_ptr<LibraryApi> service) {
-        return ignoreResult(service->updateTrack(QString::fromStdString(songId), TrackUpdate{.targetBpm = valueOrCleared(bpm)}));
-    };
+    auto call = updatingTrack(std::move(songId), TrackUpdate{.targetBpm = valueOrCleared(bpm)});
     co_await runWith(std::move(call));
 }
 
