@@ -10,6 +10,7 @@
 #include "ui/components/skeleton_list.h"
 #include "ui/components/text_block.h"
 #include "ui/components/theme_scope.h"
+#include "ui/components/wrap_row_layout.h"
 #include "ui/layout/app_layout.h"
 #include "ui/theme/app_style.h"
 #include "ui/theme/motion.h"
@@ -65,12 +66,9 @@ protected:
 QWidget* flow(const QList<QWidget*>& items, int spacing = 8)
 {
     auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
+    auto* layout = new WrapRowLayout(spacing, row);
     for (QWidget* item : items)
-        layout->addWidget(item, 0, Qt::AlignVCenter);
-    layout->addStretch(1);
+        layout->addWidget(item);
     return row;
 }
 
