@@ -1,5 +1,7 @@
 #include "ui/components/app_min_tap_target.h"
 
+#include "ui/components/component_accessibility.h"
+
 #include <QCoreApplication>
 #include <QMouseEvent>
 
@@ -12,6 +14,7 @@ AppMinTapTarget::AppMinTapTarget(QWidget* child, int minSize, QWidget* parent)
     , m_child(child)
     , m_minSize(minSize)
 {
+    installComponentAccessibility();
     if (child) {
         child->setParent(this);
         child->show();

@@ -1,7 +1,8 @@
 #pragma once
 // How the basic components present themselves to accessibility tools: a pill with an action is a
 // button (selected when its tone says so) that can be pressed; a pill without one is static text;
-// the application's mark is decoration and stays out of the tree's meaning.
+// a minimum tap target and its child are one node; the application's mark is decoration and stays
+// out of the tree's meaning.
 
 namespace fc::ui {
 

@@ -107,6 +107,12 @@ TEST_F(BasicComponentsTest, PillsAreButtonsOnlyWithAnActionAndAnnounceTheSelecte
         EXPECT_EQ(pill->tapTarget() != nullptr, c.tappable);
         if (c.tappable) {
             EXPECT_GE(pill->tapTarget()->height(), 48);
+            // The tap target and the pill are one node.
+            QAccessibleInterface* box = QAccessible::queryAccessibleInterface(pill->tapTarget());
+            EXPECT_EQ(box->role(), QAccessible::Button);
+            EXPECT_EQ(box->text(QAccessible::Name), QStringLiteral("Waltz"));
+            EXPECT_EQ(box->state().selected, c.selected);
+            EXPECT_EQ(box->childCount(), 0);
             QTest::mouseClick(pill->tapTarget(), Qt::LeftButton, {}, QPoint(2, 1)); // outside the 32-high pill
             a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
             EXPECT_EQ(taps, 2);
