@@ -2,6 +2,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QInputDevice>
 #include <QInputMethod>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -114,9 +115,14 @@ bool WindowsTouchKeyboardSync::eventFilter(QObject* watched, QEvent* event)
         return false;
     QPointF position;
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        position = static_cast<QMouseEvent*>(event)->position();
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        // A press made up from a touch the controls turned down: its TouchBegin was seen already.
+        if (mouse->pointingDevice() && mouse->pointingDevice()->type() == QInputDevice::DeviceType::TouchScreen)
+            return false;
+        position = mouse->position();
         break;
+    }
     case QEvent::TouchBegin: {
         const auto* touch = static_cast<QTouchEvent*>(event);
         if (touch->points().isEmpty())

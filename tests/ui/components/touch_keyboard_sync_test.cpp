@@ -121,6 +121,14 @@ TEST(TouchKeyboardSyncTest, OnWindowsATapBesideATextFieldHidesThroughTheChannel)
     w.time.advance(Millis(600));
     EXPECT_EQ(w.channel.calls.size(), 4);
 
+    // A touch counts once, though the controls turn it down and Qt makes a mouse press of it.
+    w.channel.calls.clear();
+    static QPointingDevice* touchScreen = QTest::createTouchDevice();
+    QTest::touchEvent(w.root.windowHandle(), touchScreen).press(0, w.button->mapTo(&w.root, w.button->rect().center()));
+    QTest::touchEvent(w.root.windowHandle(), touchScreen).release(0, w.button->mapTo(&w.root, w.button->rect().center()));
+    EXPECT_EQ(w.channel.calls.size(), 1);
+
+    w.time.advance(Millis(600));
     w.channel.calls.clear();
     w.tap(w.field);
     w.time.advance(Millis(600));
