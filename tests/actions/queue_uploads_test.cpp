@@ -195,5 +195,73 @@ TEST_F(QueueUploadsTest, ADropThatCannotBeListedSaysWhyAndUploadsNothing)
     EXPECT_TRUE(sentUploads().empty());
 }
 
+TEST(SortQueueDropJobsTest, LooseFilesFirstThenEachFolderByNumberThenByName)
+{
+    auto file = [](const char* name, QStringList folders = {}, std::optional<std::int64_t> order = std::nullopt) {
+        return DroppedFile{{}, QString::fromUtf8(name), std::move(folders), order};
+    };
+    const struct {
+        const char* what;
+        QList<DroppedFile> files;
+        QStringList sorted;
+    } cases[] = {
+        {"a loose file before the numbered files of a folder",
+         {file("Rumba.mp3", {"Mix"}, 2), file("Samba.mp3", {"Mix"}, 1), file("x.mp3")},
+         {"x.mp3", "Samba.mp3", "Rumba.mp3"}},
+        {"numbered before unnumbered, then names without case",
+         {file("b.mp3"), file("Z.mp3", {}, 7), file("A.mp3")},
+         {"Z.mp3", "A.mp3", "b.mp3"}},
+        {"a number above 2^30 sorts after the unnumbered",
+         {file("late.mp3", {}, 2'000'000'000), file("plain.mp3")},
+         {"plain.mp3", "late.mp3"}},
+        {"folders by their path as text",
+         {file("c.mp3", {"Mix", "Sub"}), file("b.mp3", {"Mix"}), file("a.mp3", {"Mi"})},
+         {"a.mp3", "b.mp3", "c.mp3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<DroppedFile> files = c.files;
+        sortQueueDropJobs(files);
+        QStringList names;
+        for (const auto& f : files)
+            names.append(f.name);
+        EXPECT_EQ(names, c.sorted);
+    }
+}
+
+TEST(CountUnplayedSongsTest, CountsSongsFromTheActiveItemOn)
+{
+    using protocol::QueueItem;
+    using protocol::QueueItemKind;
+    auto item = [](const std::string& id, bool isSong) {
+        QueueItem::Fields fields{.id = id, .addedByUserId = "u", .addedAt = 0, .kind = isSong ? QueueItemKind::track : QueueItemKind::spacer};
+        if (isSong)
+            fields.track = std::make_shared<const protocol::UploadTrack>(
+                protocol::UploadTrack::Fields{.id = "s-" + id, .userId = "u", .blobSha = "0", .title = id});
+        else
+            fields.spacer = std::make_shared<const protocol::QueueItemSpacer>(protocol::QueueItemSpacer({.durationMs = 1000}));
+        return std::make_shared<const QueueItem>(QueueItem(std::move(fields)));
+    };
+    const protocol::PtrList<QueueItem> five = {item("1", true), item("2", true), item("3", true), item("4", true), item("5", true)};
+    const protocol::PtrList<QueueItem> withBreak = {item("1", true), item("b", false), item("2", true)};
+    auto all = [](const QueueItem&) { return true; };
+    const struct {
+        const char* what;
+        protocol::PtrList<QueueItem> queue;
+        std::optional<std::string> active;
+        int count;
+    } cases[] = {
+        {"active item third of five: it counts too", five, "3", 3},
+        {"no active item", five, std::nullopt, 5},
+        {"an active id that is not queued", five, "gone", 5},
+        {"breaks do not count", withBreak, "1", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const protocol::Room room({.id = "r", .queue = c.queue, .activeItemId = c.active});
+        EXPECT_EQ(countUnplayedSongs(room, all), c.count);
+    }
+}
+
 } // namespace
 } // namespace fc
