@@ -43,15 +43,16 @@ using FolderCache = std::map<QStringList, std::optional<QString>>;
 QCoro::Task<std::optional<QString>> ensureServerFolder(std::shared_ptr<LibraryApi> service, QStringList path,
                                                       FolderCache& cache)
 {
-    // Results leave through named locals: g++ 12 destroys a temporary made in a co_return twice.
+    // A copy goes out: the task's co_return of a non-const reference moves from what it names,
+    // which would empty the cached id.
     if (const auto found = cache.find(path); found != cache.end()) {
         std::optional<QString> cached = found->second;
         co_return cached;
     }
     QStringList parentPath = path;
     const QString name = parentPath.takeLast();
-    // Each call is made before its co_await: g++ 12 destroys by-value arguments built inside a
-    // co_await expression twice.
+    // Each call is made before its co_await, away from g++ 12's double destruction of temporaries
+    // inside a co_await expression.
     QCoro::Task<std::optional<QString>> parentTask = ensureServerFolder(service, std::move(parentPath), cache);
     const std::optional<QString> parent = co_await std::move(parentTask);
     QCoro::Task<protocol::Ptr<protocol::Folder>> creation = service->createFolder(name, parent);

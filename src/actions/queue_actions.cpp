@@ -187,8 +187,8 @@ QCoro::Task<> QueueActions::uploadPicked(QList<PickedFile> files)
     }
     if (!self || items.isEmpty())
         co_return;
-    // Appended: no position and no hooks. The call is made before its co_await: g++ 12 destroys
-    // by-value arguments built inside a co_await expression twice.
+    // Appended: no position and no hooks. The call is made before its co_await, away from g++ 12's
+    // double destruction of temporaries inside a co_await expression.
     QCoro::Task<bool> drop = self->uploadDrop(std::move(items), std::nullopt, {});
     co_await std::move(drop);
 }
