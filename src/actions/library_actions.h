@@ -25,6 +25,7 @@
 // After dispose() nothing is published, reported or refreshed any more; calls already under way
 // still complete and their outcome is dropped. Everything runs on the UI thread.
 
+#include "actions/library_imports.h"
 #include "actions/upload_queue.h"
 #include "services/library_api.h"
 #include "session/connection_controller.h"
@@ -230,6 +231,23 @@ public:
     QCoro::Task<bool> playTrackNext(protocol::Ptr<protocol::Track> song);
     QCoro::Task<bool> playRandomNext(std::optional<std::string> folderId, std::optional<std::string> label,
                                      std::optional<std::string> ownerId);
+
+    // ---- imports and dropped files ---------------------------------------------------------------
+    // Imports a streaming link into a library folder or the room's queue under the progress label
+    // "Importing…", which is gone before the outcome is given. With `newFolderName` and a library
+    // target the songs go into a new folder of that name inside the target folder; that folder stays
+    // when the import fails. Only an unexpected failure is reported (status error and notice).
+    QCoro::Task<LibraryImportOutcome> importFromUrl(bool lockToSource, std::optional<QString> newFolderName,
+                                                    ImportTarget target, QString link);
+    // Recreates the dropped folder tree inside `folderId` (none: the top level), each folder once and
+    // parents first, and hands one job per file to the upload queue in one go; a file takes its
+    // positional sort order, else its number. Gives the number of jobs handed over: 0 with nothing
+    // to upload or without a service or upload queue; none when a folder could not be created
+    // (reported; nothing of the drop is handed over, folders already created stay).
+    QCoro::Task<std::optional<int>> enqueueDroppedFiles(QList<DroppedFile> files, std::optional<std::string> folderId,
+                                                        DropSortOrders positional = {});
+    // Picked files into that folder through the upload queue; 0 without one.
+    int queuePickedUploads(const QList<PickedFile>& files, const std::optional<std::string>& folderId);
 
     // ---- queries (no server call, no status) -----------------------------------------------------
     // The member whose library is shown, else the signed-in user; none signed out.

@@ -27,6 +27,19 @@ std::optional<std::string> queuedActiveItem(const protocol::Room& room)
     return std::nullopt;
 }
 
+// Readers of a picked file that was read when it was picked. The lambdas that hold them only
+// forward: a coroutine lambda's captures would dangle once the lambda is gone.
+QCoro::Task<QByteArray> heldBytes(QByteArray bytes)
+{
+    co_return bytes;
+}
+
+QCoro::Task<QByteArray> failedRead(std::exception_ptr failure)
+{
+    std::rethrow_exception(failure);
+    co_return QByteArray();
+}
+
 } // namespace
 
 int countUnplayedSongs(const protocol::Room& room, const std::function<bool(const QueueItem&)>& test)
@@ -102,13 +115,21 @@ QCoro::Task<bool> QueueActions::uploadDrop(QList<DropItem> items, std::optional<
     const QString roomId = QString::fromStdString(room->id());
     QPointer<QueueActions> self(this);
     QList<DroppedFile> files;
+    std::exception_ptr unlisted;
     try {
         files = co_await expandDrop(std::move(items), m_in.lister);
     } catch (...) {
-        files.clear();
+        unlisted = std::current_exception();
     }
     if (!self || self->m_disposed)
         co_return false;
+    if (unlisted) {
+        // A folder that cannot be listed fails the whole drop; say why instead of "no audio".
+        self->setUploads(self->m_status.value().uploading, std::optional<QString>(Text::queueUploadFailed(humanizeError(unlisted))));
+        if (hooks.onNothingToUpload)
+            hooks.onNothingToUpload();
+        co_return false;
+    }
     sortQueueDropJobs(files);
     if (files.isEmpty()) {
         setUploads(m_status.value().uploading, std::optional<QString>(Text::dropNoAudio()));
@@ -143,6 +164,38 @@ QCoro::Task<bool> QueueActions::uploadDrop(QList<DropItem> items, std::optional<
         self->setUploads(self->m_status.value().uploading - 1, std::nullopt);
     }
     co_return true;
+}
+
+QCoro::Task<> QueueActions::uploadPicked(QList<PickedFile> files)
+{
+    QPointer<QueueActions> self(this);
+    QList<DropItem> items;
+    for (const PickedFile& file : files) {
+        if (!file.path.isEmpty()) {
+            items.append(file);
+            continue;
+        }
+        DropItem held;
+        held.name = file.name;
+        try {
+            const QByteArray bytes = co_await file.readBytes();
+            held.readBytes = [bytes] { return heldBytes(bytes); };
+        } catch (...) {
+            held.readBytes = [failure = std::current_exception()] { return failedRead(failure); };
+        }
+        items.append(std::move(held));
+    }
+    if (!self || items.isEmpty())
+        co_return;
+    // Appended: no position and no hooks. The call is made before its co_await, away from g++ 12's
+    // double destruction of temporaries inside a co_await expression.
+    QCoro::Task<bool> drop = self->uploadDrop(std::move(items), std::nullopt, {});
+    co_await std::move(drop);
+}
+
+int QueueActions::uploadPickedToLibrary(const QList<PickedFile>& files)
+{
+    return m_in.uploads ? queuePickedUploads(*m_in.uploads, files, std::nullopt) : 0;
 }
 
 QCoro::Task<std::optional<std::string>> QueueActions::awaitArrival(std::set<std::string> known,

@@ -4,8 +4,11 @@
 // queue one at a time at a queue position, adds a break right after the active item, moves items
 // (locally first, then the reorder command), removes items and checks 5 s later that they went,
 // and removes whole rounds, heats and socials. After dispose() nothing is published, no break is
-// placed and the removal check does nothing; uploads already under way still finish.
+// placed and the removal check does nothing; uploads already under way still finish. Picked files
+// go to the queue the same way as dropped ones, or to the library's upload queue.
 
+#include "actions/library_imports.h"
+#include "actions/upload_queue.h"
 #include "services/library_api.h"
 #include "session/connection_controller.h"
 #include "session/session_values.h"
@@ -50,6 +53,8 @@ struct QueueActionInputs {
     const SessionValues& services;
     Scheduler& scheduler;
     const DirectoryLister& lister = systemDirectoryLister();
+    // Where picked files for the library go; without it none are handed over.
+    UploadQueueController* uploads = nullptr;
 };
 
 // The number of song items from the active item on (all without one) that pass `test`.
@@ -71,6 +76,12 @@ public:
     const ValueHolder<QueueUploadStatus>& uploadStatus() const { return m_status; }
     // True when uploads were started; successful files take consecutive positions from `insertAt`.
     QCoro::Task<bool> uploadDrop(QList<DropItem> items, std::optional<int> insertAt, QueueDropHooks hooks = {});
+    // Picked files appended to the queue. A file held only in memory is read at once, while it is
+    // there; a failed read shows up as that file's failed upload.
+    QCoro::Task<> uploadPicked(QList<PickedFile> files);
+    // Picked files into the top level of the library through the upload queue; the number of jobs
+    // handed over.
+    int uploadPickedToLibrary(const QList<PickedFile>& files);
     // True when the break was added (and placed right after the active item when there is one).
     QCoro::Task<bool> addBreakNext(std::int64_t durationMs, protocol::SpacerMode mode);
     void reorder(const std::string& itemId, int index);

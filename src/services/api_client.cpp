@@ -73,6 +73,19 @@ QByteArray dispositionParameter(const QString& text)
     return out;
 }
 
+// A file part's name as a plain file name: the receiving side may store the file under it, so a
+// name taken from a dropped or picked file must not reach outside its folder. Separators become
+// "_", and a name that is only "." or ".." goes as an empty name.
+QString plainFileName(const QString& name)
+{
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return QString();
+    QString plain = name;
+    plain.replace(QLatin1Char('/'), QLatin1Char('_'));
+    plain.replace(QLatin1Char('\\'), QLatin1Char('_'));
+    return plain;
+}
+
 QByteArray makeBoundary()
 {
     QByteArray random(24, Qt::Uninitialized);
@@ -92,7 +105,7 @@ QByteArray multipartBody(const QByteArray& boundary, const FormFields& fields, c
     }
     for (const MultipartFile& file : files) {
         body += "--" + boundary + "\r\n";
-        body += "Content-Disposition: form-data; name=\"file\"; filename=\"" + dispositionParameter(file.fileName)
+        body += "Content-Disposition: form-data; name=\"file\"; filename=\"" + dispositionParameter(plainFileName(file.fileName))
             + "\"\r\n";
         body += "Content-Type: application/octet-stream\r\n\r\n";
         body += file.bytes;

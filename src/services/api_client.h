@@ -90,6 +90,7 @@ private:
 };
 
 // One file part of a multipart request: always named "file", content type application/octet-stream.
+// The file name goes out as a plain name: "/" and backslashes become "_", "." or ".." an empty name.
 struct MultipartFile {
     QString fileName;
     QByteArray bytes;

@@ -235,7 +235,11 @@ QCoro::Task<ImportResult> LibraryApi::importFromUrl(ImportTarget target, QString
         field::put(body, "roomId", queue->roomId.toStdString());
     } else {
         field::put(body, "target", "library");
-        field::put(body, "folderId", std::get<ImportTargetLibrary>(target).folderId.toStdString());
+        const auto& folderId = std::get<ImportTargetLibrary>(target).folderId;
+        if (folderId)
+            field::put(body, "folderId", folderId->toStdString());
+        else
+            body["folderId"] = nullptr;
     }
     if (lockToSource)
         field::put(body, "lockToSource", true);

@@ -121,7 +121,8 @@ using ImportResult = std::variant<ImportedTrack, ImportedPlaylist>;
 
 // Where an import lands: a library folder or a room's queue.
 struct ImportTargetLibrary {
-    QString folderId;
+    // None: the library's top level (sent as null).
+    std::optional<QString> folderId;
 };
 struct ImportTargetQueue {
     QString roomId;

@@ -226,6 +226,33 @@ TEST_F(ApiClientTest, MultipartCarriesFieldsThenFilesAndTheBodyIsReadAfterTheSta
     EXPECT_EQ(request.parts[2].data, audio);
 }
 
+TEST_F(ApiClientTest, AFilePartsNameCannotReachOutsideItsFolder)
+{
+    peer.setAnswer("POST", "/api/upload", PeerHttpAnswer::json(201, "{}"));
+    const ApiClient client = devClient(realTime);
+    const struct {
+        QString given;
+        QString sent;
+    } cases[] = {
+        {"Waltz.mp3", "Waltz.mp3"},
+        {"../../etc/cron.d/x.mp3", ".._.._etc_cron.d_x.mp3"},
+        {"..\\..\\boot.ini.mp3", ".._.._boot.ini.mp3"},
+        {"/abs.mp3", "_abs.mp3"},
+        {"..", ""},
+        {".", ""},
+        {"...mp3", "...mp3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given.toStdString());
+        peer.clearRequests();
+        auto sent = test::finish(client.postMultipart(client.url("/api/upload"), {MultipartFile{c.given, "x"}}));
+        ASSERT_TRUE(sent->value);
+        ASSERT_EQ(peer.requests().size(), 1);
+        ASSERT_EQ(peer.requests().first().parts.size(), 1);
+        EXPECT_EQ(peer.requests().first().parts[0].fileName.value_or("<none>"), c.sent);
+    }
+}
+
 TEST_F(ApiClientTest, IdsStayOneSegmentAndQueryValuesStayOneValue)
 {
     const QString ids[] = {"a/b", "../x", "a?b#c", "50%", "Anna B", "x+y&z=1", "é", "%2F"};

@@ -226,6 +226,9 @@ TEST_F(LibraryApiTest, ImportOutcomesByStatus)
     EXPECT_EQ(last().body, R"({"url":"https://x","target":"queue","roomId":"r1","lockToSource":true})");
     valueOf(api("a").importFromUrl(ImportTargetLibrary{"f1"}, "https://y"));
     EXPECT_EQ(last().body, R"({"url":"https://y","target":"library","folderId":"f1"})");
+    // The library's top level.
+    valueOf(api("a").importFromUrl(ImportTargetLibrary{}, "https://z"));
+    EXPECT_EQ(last().body, R"({"url":"https://z","target":"library","folderId":null})");
 }
 
 TEST_F(LibraryApiTest, UploadsTellNewFromDuplicateAndRefuseOtherStatuses)
