@@ -158,6 +158,7 @@ TEST_F(PlayerControllerTest, TheMasterReportsEverySecondWithTheKeysItsServerKnow
         ASSERT_TRUE(waitFor([&] { return a->state().item()->id() == "item-2" && a->state().playing() && !a->state().loading(); }));
         EXPECT_EQ(a->deck()->calls.back(), "play");
         EXPECT_TRUE(a->deck()->calls.contains("openFile /cache/b.mp3")) << "a cached song opens from the cache";
+        EXPECT_EQ(a->deck()->openedAt(), std::nullopt) << "from its start";
 
         std::optional<std::int64_t> last;
         for (int second = 0; second < 3; ++second) {
@@ -384,9 +385,16 @@ TEST_F(PlayerControllerTest, BreaksRunAsAClockAndStreamingSongsAreNotPlayedHere)
     ASSERT_TRUE(waitFor([&] { return a->room.value()->queue().size() == 2; }));
     ASSERT_TRUE(edit([](auto& r) { r.queue[1].source = "youtube"; }));
 
-    ASSERT_TRUE(playRoom());
+    // Selected while the room is paused, the break shows its length and waits.
+    a->connection->selectQueueItem("item-1");
+    ASSERT_TRUE(waitFor([&] { return a->state().item() != nullptr; }));
     EXPECT_EQ(a->state().support(), PlaybackSupport::spacer);
     EXPECT_EQ(a->state().duration(), 5'000ms);
+    time.advance(1s);
+    EXPECT_EQ(a->state().position(), 0ms);
+    EXPECT_FALSE(a->state().playing());
+
+    ASSERT_TRUE(playRoom());
     const std::optional<Json> report = nextPush(*a, 2s);
     ASSERT_TRUE(report);
     EXPECT_NEAR((*report)["positionMs"].get<std::int64_t>(), 2'000, 100);
