@@ -16,6 +16,8 @@ using audio::PlayerState;
 using protocol::Json;
 using test::PlayerDevice;
 
+constexpr std::chrono::milliseconds kDeckGone{300};
+
 QString sha(char c)
 {
     return QString(64, QLatin1Char(c));
@@ -375,6 +377,28 @@ TEST_F(PlayerControllerTest, TheMasterRoleMovesWithTheSongPosition)
     time.advance(3s);
     ASSERT_TRUE(waitFor([&] { return pushes(*b).size() >= fromB + 3; }));
     EXPECT_EQ(pushes(*a).size(), fromA);
+}
+
+TEST_F(PlayerControllerTest, ALoadInFlightEndsQuietlyWhenTheRoleMovesOn)
+{
+    ASSERT_TRUE(enterRoom({"song-a"}, true));
+    a->hanging = {blobUrl(sha('a'))};
+    b->blobs->cached[sha('a')] = QStringLiteral("/cache/a.mp3");
+    a->connection->setPlaying(true);
+    ASSERT_TRUE(waitFor([&] { return a->state().item() && a->state().loading(); }));
+    ASSERT_TRUE(nextPush(*a));
+    ASSERT_TRUE(waitFor([&] { return b->state().loading() && b->state().playing(); })) << "the member mirrors the start";
+
+    b->connection->promoteMaster("device-B");
+    ASSERT_TRUE(waitFor([&] {
+        return !a->player->isMaster() && b->player->isMaster() && b->state().playing() && !b->state().loading();
+    }));
+    // The old master's deck, still opening, fades out and is released; its open fails late and
+    // neither the time limit nor that failure reaches the state.
+    time.advance(kDeckGone);
+    time.advance(15s);
+    ASSERT_TRUE(waitFor([&] { return !a->state().loading() && a->state().playing(); })) << "it mirrors the new master";
+    EXPECT_FALSE(a->state().error());
 }
 
 TEST_F(PlayerControllerTest, BreaksRunAsAClockAndStreamingSongsAreNotPlayedHere)
