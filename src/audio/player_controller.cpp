@@ -668,7 +668,7 @@ void PlayerController::finishSpacer()
 void PlayerController::advanceForCurrentMode()
 {
     // What follows an item by the room's playback mode is decided by the queue advance, which is
-    // not part of the engine yet: the item stays where it ended.
+    // not in the engine yet: the item stays where it ended.
 }
 
 void PlayerController::ensurePlayingIntent()
