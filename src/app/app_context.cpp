@@ -1,5 +1,7 @@
 #include "app/app_context.h"
 
+#include "audio/disk_blob_store.h"
+#include "audio/mpv_audio_deck.h"
 #include "services/crash_report_uploader.h"
 #include "util/keychain_secure_store.h"
 
@@ -79,6 +81,20 @@ AppContext::AppContext(std::unique_ptr<Scheduler> scheduler, std::unique_ptr<Sec
     m_viewedLibraries = std::make_unique<ViewedLibraries>(*m_scheduler, *m_connection, m_room, m_library, m_playlists,
                                                           *m_sessionValues, m_viewedLibraryOwner);
     m_uploadQueue = std::make_unique<UploadQueueController>(m_sessionValues->libraryApi(), *m_scheduler);
+    audio::ApiClientSource apiClient = audio::sessionApiClient(m_sessionValues->restAuth(), m_serverUrl, *m_scheduler);
+    m_player = std::make_unique<audio::PlayerController>(audio::PlayerInputs{
+        .seams = {.scheduler = *m_scheduler,
+                  .apiClient = apiClient,
+                  .blobStore = std::make_shared<audio::DiskBlobStore>(),
+                  .deckFactory = audio::mpvDeckFactory(),
+                  .streamResolver = std::make_shared<audio::ServerStreamResolver>(apiClient),
+                  .urlOpener = m_urlOpener},
+        .connection = *m_connection,
+        .room = m_room,
+        .roomPlayback = m_roomPlayback,
+        .playbackCommand = m_playbackCommand,
+        .serverUrl = m_serverUrl,
+    });
 }
 
 LibraryActionInputs AppContext::libraryActionInputs()

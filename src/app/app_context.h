@@ -8,6 +8,7 @@
 
 #include "actions/library_actions.h"
 #include "actions/upload_queue.h"
+#include "audio/player_controller.h"
 #include "state/interface_preferences.h"
 #include "state/last_import_folder.h"
 #include "state/navigation_signals.h"
@@ -133,6 +134,10 @@ public:
     // for the screen's lifetime.
     LibraryActionInputs libraryActionInputs();
 
+    // The playback engine of this device: it plays the room's queue while this device is the master
+    // and mirrors the master otherwise. Its decks (libmpv) and the audio cache are made on first use.
+    audio::PlayerController& player() { return *m_player; }
+
 private:
     // Declared first so they outlive every holder that reads time or the store.
     std::unique_ptr<Scheduler> m_scheduler;
@@ -184,6 +189,8 @@ private:
     std::unique_ptr<SessionValues> m_sessionValues;
     std::unique_ptr<ViewedLibraries> m_viewedLibraries;
     std::unique_ptr<UploadQueueController> m_uploadQueue;
+    // Last: it reads the session, the holders and the server address until it ends.
+    std::unique_ptr<audio::PlayerController> m_player;
 };
 
 } // namespace fc

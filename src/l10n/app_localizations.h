@@ -796,6 +796,9 @@ struct AppLocalizations {
     }
     static QString dropNoAudio() { return QStringLiteral("Dropped items contain no recognized audio."); }
     static QString queueUploadFailed(const QString& error) { return QStringLiteral("Upload failed: ") + error; }
+
+    // The player: an uploaded song that could not be opened or played, with the reason.
+    static QString couldNotLoadAudio(const QString& reason) { return QStringLiteral("Could not load audio: ") + reason; }
 };
 
 // The catalogue of one locale. English is the only one: its locale name is always "en" and the

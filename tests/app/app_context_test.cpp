@@ -1,5 +1,6 @@
 // The composition root wires its holders to one clock and one store.
 #include "app/app_context.h"
+#include "audio/mpv_library.h"
 #include "util/in_memory_secure_store.h"
 #include "virtual_time.h"
 
@@ -78,6 +79,27 @@ TEST_F(AppContextTest, UploadQueueAndLibraryActionsReadTheContextsSession)
     EXPECT_TRUE(renamed.isReady());
     EXPECT_FALSE(actions.busy());
     EXPECT_EQ(notices, 0);
+}
+
+TEST_F(AppContextTest, ThePlayerFollowsTheContextsRoomWithoutLoadingTheAudioBackEnd)
+{
+    AppContext& app = make();
+    EXPECT_EQ(app.player().value(), audio::PlayerState());
+    // Another device is the master: this one mirrors the active song and plays nothing itself.
+    auto track = std::make_shared<const protocol::UploadTrack>(
+        protocol::UploadTrack::Fields{.id = "t1", .userId = "u1", .blobSha = "ab", .title = "Waltz"});
+    auto item = std::make_shared<const protocol::QueueItem>(protocol::QueueItem::Fields{
+        .id = "i1", .addedByUserId = "u1", .addedAt = 1, .kind = protocol::QueueItemKind::track, .track = track});
+    app.room().apply(std::make_shared<const protocol::Room>(protocol::Room::Fields{
+        .id = "r1", .name = "Floor", .hostUserId = "u1", .masterDeviceId = "d9", .masterConnId = "c9", .createdAt = 1,
+        .queue = {item}, .activeItemId = "i1", .playbackMode = protocol::PlaybackMode::play_all, .playing = true,
+        .queueDefaults = std::make_shared<const protocol::QueueDefaults>(
+            protocol::QueueDefaults::Fields{.fadeStartAtMs = 0, .fadeDurationMs = 0, .defaultSpacerMs = 10'000})}));
+    ASSERT_TRUE(app.player().value().item());
+    EXPECT_EQ(app.player().value().item()->id(), "i1");
+    EXPECT_FALSE(app.player().isMaster());
+    EXPECT_EQ(app.player().deck(), nullptr);
+    EXPECT_FALSE(audio::MpvLibrary::isLoaded()) << "libmpv is loaded only when a song is played here";
 }
 
 } // namespace

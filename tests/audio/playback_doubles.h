@@ -9,9 +9,12 @@
 
 #include <QStringList>
 
+#include <coroutine>
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace fc::test {
 
@@ -25,19 +28,28 @@ public:
     }
 
     std::set<QString> unreadable;           // sources that fail to open
+    std::set<QString> hanging;              // sources whose open never ends (fails once stopped or disposed)
     std::map<QString, Millis> lengths;      // the length of a source; others have defaultLength
     Millis defaultLength{180'000};
     QStringList calls;                      // every operation, in order ("openFile a.mp3", "seek 0")
 
+    ~FakeAudioDeck() override { releaseHung(); }
+
     QCoro::Task<> openFile(QString path, std::optional<Millis> initialPosition) override
     {
+        if (hanging.contains(path)) {
+            Hang hang = startHang(QStringLiteral("openFile ") + path);
+            co_await hang;
+        }
         open(QStringLiteral("openFile ") + path, path, initialPosition);
-        co_return;
     }
     QCoro::Task<> openUrl(QUrl address, std::optional<Millis> initialPosition) override
     {
+        if (hanging.contains(address.toString())) {
+            Hang hang = startHang(QStringLiteral("openUrl ") + address.toString());
+            co_await hang;
+        }
         open(QStringLiteral("openUrl ") + address.toString(), address.toString(), initialPosition);
-        co_return;
     }
     QCoro::Task<> play() override
     {
@@ -58,6 +70,7 @@ public:
     QCoro::Task<> stop() override
     {
         calls << QStringLiteral("stop");
+        releaseHung();
         halt();
         m_position = Millis(0);
         setDuration(std::nullopt);
@@ -87,6 +100,7 @@ public:
     QCoro::Task<> dispose() override
     {
         calls << QStringLiteral("dispose");
+        releaseHung();
         halt();
         co_return;
     }
@@ -98,10 +112,34 @@ public:
     double volume() const { return m_volume; }
     double speed() const { return m_speed; }
 
+    // Where the last open started (none: from the beginning).
+    std::optional<Millis> openedAt() const { return m_openedAt; }
+
 private:
+    // An open that waits until the deck is stopped or disposed of, and then fails.
+    struct Hang {
+        std::vector<std::coroutine_handle<>>* waiting;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) { waiting->push_back(handle); }
+        void await_resume() const { throw std::runtime_error("the open was abandoned"); }
+    };
+    Hang startHang(const QString& call)
+    {
+        calls << call;
+        halt();
+        setState(ProcessingState::loading);
+        return Hang{&m_hung};
+    }
+    void releaseHung()
+    {
+        for (auto handle : std::exchange(m_hung, {}))
+            handle.resume();
+    }
+
     void open(const QString& call, const QString& source, std::optional<Millis> initialPosition)
     {
         calls << call;
+        m_openedAt = initialPosition;
         halt();
         setState(ProcessingState::loading);
         if (unreadable.contains(source)) {
@@ -147,6 +185,8 @@ private:
 
     Scheduler& m_scheduler;
     std::unique_ptr<Timer> m_ticker;
+    std::vector<std::coroutine_handle<>> m_hung;
+    std::optional<Millis> m_openedAt;
     bool m_playing = false;
     ProcessingState m_state = ProcessingState::idle;
     std::optional<Millis> m_duration;

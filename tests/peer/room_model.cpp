@@ -237,6 +237,10 @@ PeerRoomModel::PeerRoomModel(PeerWsServer& ws, QObject* parent)
         state["updatedAt"] = QDateTime::currentMSecsSinceEpoch();
         if (const auto item = textOf(message, "itemId"))
             state["itemId"] = *item;
+        if (const auto error = textOf(message, "error"))
+            state["error"] = *error;
+        if (const auto loading = flagOf(message, "loading"))
+            state["loading"] = *loading;
         for (const auto& member : room->members) {
             if (member.connId != connection.connectionId())
                 if (auto* target = connectionById(member.connId))
@@ -427,13 +431,19 @@ Json PeerRoomModel::roomJson(const RoomData& room) const
     PtrList<QueueItem> queue;
     for (const auto& item : room.queue) {
         QueueItem::Fields fields{.id = item.id, .addedByUserId = item.addedBy.empty() ? room.hostUserId : item.addedBy, .addedAt = 0};
-        if (item.trackId) {
+        fields.speedMultiplier = item.speedMultiplier;
+        if (item.trackId && item.source == "youtube") {
+            fields.kind = QueueItemKind::track;
+            fields.track = std::make_shared<const YouTubeTrack>(YouTubeTrack({
+                .id = *item.trackId, .userId = room.hostUserId, .sortOrder = 1, .youtubeVideoId = "v-" + *item.trackId,
+                .title = *item.trackId, .durationMs = item.durationMs}));
+        } else if (item.trackId) {
             fields.kind = QueueItemKind::track;
             fields.track = std::make_shared<const UploadTrack>(UploadTrack({
                 .id = *item.trackId,
                 .userId = room.hostUserId,
                 .sortOrder = 1,
-                .blobSha = std::string(64, 'a'),
+                .blobSha = item.blobSha.value_or(std::string(64, 'a')),
                 .title = *item.trackId,
                 .durationMs = item.durationMs,
             }));

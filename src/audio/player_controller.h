@@ -1,0 +1,218 @@
+#pragma once
+// PlayerController: the playback engine of one device, published as one PlayerState.
+//
+// On the master device (whose connection id is the room's master connection id) it plays the
+// room's active queue item: uploaded songs on a local deck, from the audio cache or streamed from
+// the server while the cache fills; breaks as a countdown clock; anything it cannot play as an
+// unsupported item. It never moves the queue by itself, and it reports its playback to the room
+// every second and after every change. On every other device it mirrors the master's relayed
+// report, moving the position on by itself between reports, and forwards transport requests.
+//
+// Role: a member until the first room that names this device's connection as the master; the role
+// changes only on a room update. A device that loses the role fades its deck out over 300 ms, stops
+// reporting, and drops every load in flight; one that gains it loads the active item afresh at the
+// position it was mirroring.
+//
+// Every asynchronous step of a load carries the load generation it began with and ends quietly once
+// a newer load (or a role change) has moved the generation on, so the newest room always wins.
+// Streaming songs (video, Spotify, Apple Music) are not played on this device yet: the master shows
+// them as unsupported; a member mirrors them like any other item.
+//
+// The deck is made on first use, so a device that never plays never loads the audio back end.
+// Everything runs on the UI thread.
+
+#include "audio/audio_deck.h"
+#include "audio/playback_seams.h"
+#include "audio/player_state.h"
+#include "audio/transition_fader.h"
+#include "protocol/room.h"
+#include "session/connection_controller.h"
+#include "state/expected_field.h"
+#include "state/room_notifier.h"
+#include "state/topic_holders.h"
+#include "state/value_holder.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace fc::audio {
+
+// A pausable countdown of a break: elapsed = what earlier runs accumulated, plus the current run.
+class SpacerClock {
+public:
+    void start(Millis duration, Millis elapsed, Millis now)
+    {
+        m_duration = duration;
+        m_runStart = now;
+        m_accumulated = elapsed;
+        m_running = true;
+    }
+    // Folds the current run in and stops; the elapsed time.
+    Millis pause(Millis now)
+    {
+        if (m_running) {
+            m_accumulated += now - m_runStart;
+            m_running = false;
+        }
+        return m_accumulated;
+    }
+    void stop() { m_running = false; }
+    Millis elapsed(Millis now) const { return m_accumulated + (m_running ? now - m_runStart : Millis(0)); }
+    bool running() const { return m_running; }
+
+private:
+    Millis m_duration{0};
+    Millis m_runStart{0};
+    Millis m_accumulated{0};
+    bool m_running = false;
+};
+
+// What the controller reads and commands; each must outlive it.
+struct PlayerInputs {
+    PlaybackSeams seams;
+    ConnectionController& connection;            // the session state (connection id, protocol) and commands
+    const RoomNotifier& room;
+    const RoomPlaybackNotifier& roomPlayback;    // the master's report as relayed to this member
+    const PlaybackCommandNotifier& playbackCommand; // members' requests relayed to this master
+    const ValueHolder<QString>& serverUrl;       // the room session's address; blobs come from its HTTP base
+};
+
+class PlayerController final : public ValueHolder<PlayerState> {
+public:
+    static constexpr Millis kStatePushInterval{1'000};
+    static constexpr Millis kMirrorInterval{250};
+    static constexpr Millis kOpenLimit{15'000};
+    static constexpr Millis kExpectHold{1'500};
+    static constexpr Millis kRoleLossFade{300};
+    static constexpr Millis kSoftFade{3'000};
+    static constexpr Millis kSpacerTick{100};
+    // A relayed position that lies behind the shown one by less than this is not applied while
+    // playing (no small backward jumps); two positions this close count as the same expectation.
+    static constexpr std::int64_t kBackwardToleranceMs = 1'500;
+    static constexpr std::int64_t kPositionSameMs = 2'000;
+
+    explicit PlayerController(PlayerInputs inputs, QObject* parent = nullptr);
+    ~PlayerController() override;
+
+    // ---- transport ------------------------------------------------------------------------------
+    // On a member these show the change at once and send the request the server relays to the
+    // master; on the master they act on the deck or the break clock and report.
+    QCoro::Task<> play();
+    QCoro::Task<> pause();
+    QCoro::Task<> seek(Millis position);
+    // Clears the state's error, if there is one.
+    void clearError();
+
+    // ---- observation ----------------------------------------------------------------------------
+    bool isMaster() const { return m_isMaster; }
+    // The deck that plays uploaded songs now (none before the first one), and the deck fading out.
+    AudioDeck* deck() const { return m_deck.get(); }
+    AudioDeck* fadingDeck() const { return m_fader.fading(); }
+
+private:
+    // room lifecycle
+    void onRoomChanged();
+    bool computeIsMaster(const protocol::Room* room) const;
+    void loseMaster();
+    QCoro::Task<> syncToActive(protocol::Ptr<protocol::Room> room);
+    void syncTransport(const protocol::Room* previous, const protocol::Room* next);
+    void maybeAutoStartOnQueueGrowth(const protocol::Room* previous, const protocol::Room* next);
+    void prefetchQueue(const protocol::Room* room);
+    void mirrorItem(const protocol::Ptr<protocol::QueueItem>& item);
+    void applySpeedFromQueueItem(const protocol::QueueItem& item);
+
+    // loading
+    static protocol::Ptr<protocol::QueueItem> resolveActive(const protocol::Room* room);
+    static std::optional<std::string> trackKey(const protocol::QueueItem* item);
+    std::uint64_t beginLoad(const protocol::QueueItem* item);
+    bool isCurrentLoad(std::uint64_t generation, const std::string& itemId) const;
+    bool shouldSoftFadeOutgoing(const protocol::QueueItem& item) const;
+    QCoro::Task<> loadItem(protocol::Ptr<protocol::QueueItem> item, std::uint64_t generation, bool autoplay,
+                           std::int64_t startAtMs = 0, std::optional<QString> statusNote = std::nullopt);
+    QCoro::Task<> loadUploaded(protocol::Ptr<protocol::QueueItem> item, std::uint64_t generation, bool autoplay,
+                               std::int64_t startAtMs, std::optional<QString> statusNote);
+    QCoro::Task<> loadSpacer(protocol::Ptr<protocol::QueueItem> item, std::uint64_t generation, bool autoplay,
+                             std::int64_t startAtMs);
+    QCoro::Task<> loadUnsupported(protocol::Ptr<protocol::QueueItem> item, std::uint64_t generation);
+    QCoro::Task<> startFreshLoad(protocol::Ptr<protocol::QueueItem> item);
+    // Opens the source on the deck, failing with the time-out text after kOpenLimit.
+    QCoro::Task<> openWithLimit(AudioDeck& deck, QString source, bool isFile, std::optional<Millis> start);
+    QCoro::Task<> stopDeck();
+    QString httpBase() const;
+
+    // the deck
+    AudioDeck& ensureDeck();
+    void attachStreams();
+    void detachStreams();
+    void retireDeckToFader(Millis fade);
+
+    // breaks
+    void startSpacerCountdown(Millis length, Millis elapsed);
+    void stopSpacerCountdown();
+    Millis pauseSpacerCountdown();
+    void tickSpacer();
+    void finishSpacer();
+    Millis spacerLength() const;
+
+    // queue advance (what plays after the current item): filled in with the playback modes
+    void advanceForCurrentMode();
+    void ensurePlayingIntent();
+
+    // report and mirror
+    void pushState();
+    void ensureStatePushTimer();
+    void stopStatePushTimer();
+    void onRoomPlaybackChanged();
+    void onPlaybackCommand();
+    void syncMirrorTicker();
+    void tickMirror();
+
+    void update(const PlayerState::Changes& changes) { replace(value().copyWith(changes)); }
+    void set(PlayerState state) { replace(std::move(state)); }
+    Millis monotonicNow() const { return m_in.seams.scheduler.clock().now(); }
+    Scheduler& scheduler() { return m_in.seams.scheduler; }
+
+    PlayerInputs m_in;
+
+    std::unique_ptr<AudioDeck> m_deck;
+    QList<QMetaObject::Connection> m_deckLinks;
+    TransitionFader m_fader;
+
+    protocol::Ptr<protocol::Room> m_room;                  // the room last seen
+    std::shared_ptr<const RoomPlaybackSnapshot> m_snapshot; // the relayed report last seen
+    bool m_isMaster = false;
+
+    std::optional<std::string> m_loadedItemId;
+    std::optional<std::string> m_loadedTrackKey;
+    std::uint64_t m_loadGeneration = 0;
+    std::optional<std::pair<std::string, std::int64_t>> m_resumeHint;
+    bool m_remoteStarted = false;
+    bool m_loadFailed = false;
+    bool m_playIntent = false;
+    bool m_parkedAtQueueEnd = false;
+    bool m_autoAdvanceIntent = false;
+    double m_fadeGain = 1.0;
+    bool m_itemEnded = false;
+    bool m_rewindPending = false;
+
+    ExpectedField<Millis> m_expectedPosition;
+    ExpectedField<bool> m_expectedPlaying;
+    ExpectedField<bool> m_expectedPlaylistPlaying;
+
+    SpacerClock m_spacerClock;
+    std::unique_ptr<Timer> m_spacerTimer;
+
+    std::unique_ptr<Timer> m_statePushTimer;
+    std::unique_ptr<Timer> m_mirrorTimer;
+    std::int64_t m_mirrorAnchorMs = 0;
+    std::int64_t m_mirrorAnchorAtMs = 0;
+};
+
+} // namespace fc::audio

@@ -1,0 +1,122 @@
+#pragma once
+// Devices that play together against the test peer: each with its own session controller, holders,
+// fake decks and blob store, and a player controller over them, all on one virtual time. The peer
+// runs on real time; network events are waited for on the event loop, timers move only with
+// time.advance().
+
+#include "audio/player_controller.h"
+#include "fake_url_opener.h"
+#include "playback_doubles.h"
+#include "session/connection_fixture.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+namespace fc::test {
+
+class PlayerDevice {
+public:
+    PlayerDevice(VirtualTime& virtualTime, const QUrl& serverAddress, const QString& deviceName)
+        : time(virtualTime)
+        , deviceId([deviceName] { return deviceIdAfter(nullptr, deviceName); })
+    {
+        serverUrl.set(serverAddress.toString());
+        connection = std::make_unique<ConnectionController>(ConnectionController::Collaborators{
+            .scheduler = time,
+            .store = store,
+            .holders = {.room = room,
+                        .roomList = roomList,
+                        .library = library,
+                        .playlists = playlists,
+                        .rounds = rounds,
+                        .heats = heats,
+                        .socials = socials,
+                        .linkedAccounts = linkedAccounts,
+                        .roomPlayback = roomPlayback,
+                        .playbackCommand = playbackCommand,
+                        .youtubeBridgeState = youtubeBridgeState,
+                        .appleMusicBridgeState = appleMusicBridgeState,
+                        .pendingJoin = pendingJoin},
+            .deviceId = deviceId,
+            .initialSession = initialSession,
+            .auth = auth,
+            .serverUrl = serverUrl,
+            .wsClientFactory = {},
+            .appVersion = [] { return std::optional<QString>(QStringLiteral("1.0.0+1")); },
+            .osText = {},
+        });
+        player = std::make_unique<audio::PlayerController>(audio::PlayerInputs{
+            .seams = {.scheduler = time,
+                      .apiClient = {},
+                      .blobStore = blobs,
+                      .deckFactory = [this] { return deckFactory ? deckFactory() : makeFakeDeck(); },
+                      .streamResolver = std::make_shared<FakeStreamResolver>(),
+                      .urlOpener = urlOpener},
+            .connection = *connection,
+            .room = room,
+            .roomPlayback = roomPlayback,
+            .playbackCommand = playbackCommand,
+            .serverUrl = serverUrl,
+        });
+    }
+    ~PlayerDevice()
+    {
+        player.reset();
+        connection.reset();
+    }
+
+    // Signs in with a development session and waits for the welcome.
+    bool signIn(const QString& name)
+    {
+        detach(connection->connect(Session::dev(name)));
+        return QTest::qWaitFor([&] { return connection->value().status() == Status::ready; }, kNetworkWaitMs);
+    }
+
+    const audio::PlayerState& state() const { return player->value(); }
+    FakeAudioDeck* deck() const { return static_cast<FakeAudioDeck*>(player->deck()); }
+
+    std::unique_ptr<audio::AudioDeck> makeFakeDeck()
+    {
+        auto deck = std::make_unique<FakeAudioDeck>(time);
+        deck->unreadable = unreadable;
+        deck->hanging = hanging;
+        decks.emplace_back(deck.get());
+        return deck;
+    }
+
+    VirtualTime& time;
+    // What every new deck fails to open or never finishes opening.
+    std::set<QString> unreadable;
+    std::set<QString> hanging;
+    std::vector<QPointer<FakeAudioDeck>> decks;
+    audio::AudioDeckFactory deckFactory; // none: fake decks
+
+    RecordingSecureStore store;
+    PlanTemplatesLoadedNotifier loaded;
+    RoomNotifier room{time};
+    RoomListNotifier roomList;
+    LibraryNotifier library;
+    PlaylistsNotifier playlists;
+    RoundsNotifier rounds{loaded};
+    HeatsNotifier heats{loaded};
+    SocialsNotifier socials{loaded};
+    LinkedAccountsNotifier linkedAccounts;
+    RoomPlaybackNotifier roomPlayback;
+    PlaybackCommandNotifier playbackCommand;
+    YouTubeBridgeStateNotifier youtubeBridgeState;
+    AppleMusicBridgeStateNotifier appleMusicBridgeState;
+    PendingJoinNotifier pendingJoin{std::nullopt};
+    SettableHolder<QString> serverUrl{QString()};
+
+    AsyncValue<QString> deviceId;
+    AsyncValue<std::optional<Session>> initialSession{[] { return savedSession(std::nullopt); }};
+    AuthService auth{store, time};
+    FakeUrlOpener urlOpener;
+    std::shared_ptr<FakeBlobStore> blobs = std::make_shared<FakeBlobStore>();
+    std::unique_ptr<ConnectionController> connection;
+    std::unique_ptr<audio::PlayerController> player;
+};
+
+} // namespace fc::test

@@ -1,0 +1,62 @@
+// What the room hears: the master streams an uploaded WAV that is not cached from the peer's blob
+// route and plays it on the libmpv deck, rendered through ao=pcm into a file whose loudness is
+// measured.
+#include "audio/mpv_audio_deck.h"
+#include "peer/http_server.h"
+#include "peer/one_port_front.h"
+#include "player_fixture.h"
+#include "wav_fixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace std::chrono_literals;
+
+namespace fc {
+namespace {
+
+TEST(PlayerSound, AnUploadedSongStreamedFromTheServerIsHeard)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString tone = dir.filePath(QStringLiteral("tone.wav"));
+    const QString rendered = dir.filePath(QStringLiteral("rendered.wav"));
+    ASSERT_TRUE(test::writeSineWav(tone, 2.0));
+    QFile file(tone);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+
+    test::TestPeer peer;
+    ASSERT_TRUE(peer.start());
+    peer.rooms();
+    test::PeerHttpServer http;
+    test::OnePortFront front(peer.ws(), http);
+    ASSERT_TRUE(front.listen());
+    const QByteArray blobPath = "/api/blobs/" + QByteArray(64, 'a');
+    http.setAnswer("GET", blobPath, {.status = 200, .body = file.readAll(), .headers = {{"Content-Type", "audio/wav"}}});
+
+    test::VirtualTime time;
+    test::PlayerDevice master(time, front.wsUrl(), QStringLiteral("device-A"));
+    master.deckFactory = audio::mpvDeckFactory(
+        {.audioOutput = "pcm", .options = {{"ao-pcm-file", rendered.toUtf8()}, {"audio-format", "s16"}}, .loadLimit = 15'000ms});
+    ASSERT_TRUE(master.signIn(QStringLiteral("Ana")));
+    master.connection->createRoom("Floor");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return master.room.value() != nullptr; }, test::kNetworkWaitMs));
+    master.connection->addToQueue("song-a");
+    master.connection->setPlaying(true);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return master.player->deck() && master.state().playing() && !master.state().loading(); }, 20'000))
+        << master.state().error().value_or(QString()).toStdString();
+    EXPECT_EQ(master.state().duration(), 2'000ms);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return master.player->deck()->processingState() == audio::AudioDeck::ProcessingState::completed; }, 20'000));
+
+    const QList<test::PeerHttpRequest> requests = http.requestsTo("GET", blobPath);
+    ASSERT_FALSE(requests.isEmpty());
+    EXPECT_FALSE(requests.front().hasHeader("Authorization")) << "blobs are fetched without credentials";
+    const std::optional<double> rms = test::wavRms(rendered, 0.1, 0.9);
+    ASSERT_TRUE(rms);
+    EXPECT_NEAR(*rms, 0.5 / std::sqrt(2.0), 0.03) << "the tone is heard at full volume";
+}
+
+} // namespace
+} // namespace fc
