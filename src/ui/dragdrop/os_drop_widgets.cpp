@@ -41,9 +41,7 @@ QFont titleFont(const AppTheme& theme)
 
 void strokeFrame(QPainter& painter, const QRectF& rect, double radius, quint32 fill, quint32 border)
 {
-    painter.setPen(QPen(color(border), 1));
-    painter.setBrush(color(fill));
-    painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    fillRoundedFrame(painter, rect, radius, color(fill), color(border));
 }
 
 // `r` mirrored inside `frame` for right-to-left text.
@@ -59,6 +57,24 @@ double moreLineHeight() { return QFontMetricsF(themeOf(nullptr).text.labelSmall.
 double pulseOpacity(double phase) { return 0.45 + 0.4 * ease(Easing::easeInOutCubic, phase); }
 
 } // namespace
+
+void fillRoundedFrame(QPainter& painter, const QRectF& rect, double radius, const QColor& fill, const QColor& border, double borderWidth)
+{
+    const QRectF inner = rect.adjusted(borderWidth, borderWidth, -borderWidth, -borderWidth);
+    const double innerRadius = std::max(0.0, radius - borderWidth);
+    QPainterPath inside;
+    inside.addRoundedRect(inner, innerRadius, innerRadius);
+    QPainterPath ring;
+    ring.setFillRule(Qt::OddEvenFill);
+    ring.addRoundedRect(rect, radius, radius);
+    ring.addPath(inside);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (fill.alpha() > 0)
+        painter.fillPath(inside, fill);
+    painter.fillPath(ring, border);
+    painter.restore();
+}
 
 void paintPulseBar(QPainter& painter, const QRectF& rect, const AppTheme& theme, double opacity)
 {
@@ -113,9 +129,7 @@ void paintOsDropItemRow(QPainter& painter, const QRectF& rect, const OsDropItem&
         const QString word = AppLocalizations::osDropFolderBadge();
         const double badgeWidth = QFontMetricsF(label).horizontalAdvance(word) + 12;
         const QRectF badge = visual(frame, QRectF(right - badgeWidth, lineTop, badgeWidth, badgeHeight), rtl);
-        painter.setPen(QPen(color(theme.colors.outlineVariant), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(badge.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        fillRoundedFrame(painter, badge, 6, Qt::transparent, color(theme.colors.outlineVariant));
         painter.setPen(color(theme.colors.onSurfaceVariant));
         painter.drawText(badge, Qt::AlignCenter, word);
     } else {

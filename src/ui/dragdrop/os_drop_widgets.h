@@ -26,6 +26,12 @@ inline constexpr Millis kOsDropGapResize{160};
 inline constexpr Millis kOsDropGapFade{220};
 inline constexpr Millis kPulseBarHalfPeriod{1100};
 
+// A rounded rectangle with a border drawn inside its edge, as two anti-aliased fills: a stroked
+// outline costs the raster engine about twenty times as much, too much for rows painted each frame.
+// A transparent `fill` leaves the inside alone.
+void fillRoundedFrame(QPainter& painter, const QRectF& rect, double radius, const QColor& fill, const QColor& border,
+                      double borderWidth = 1);
+
 // A rounded bar in surfaceContainerHigh at `opacity` (the pulse's current value, 0.45..0.85).
 void paintPulseBar(QPainter& painter, const QRectF& rect, const AppTheme& theme, double opacity);
 // One placeholder row in `rect` (its full height, kOsDropItemRowHeight), mirrored in right-to-left text.

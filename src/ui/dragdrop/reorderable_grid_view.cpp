@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -67,7 +68,7 @@ ReorderableSliverGridView::ReorderableSliverGridView(ReorderableGridDelegate& de
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_state.onChanged = [this] { viewport()->update(); };
+    m_state.onChanged = [this] { invalidateChanged(); };
     m_state.slotPosition = [this](int index) { return m_layout.slotRect(index, viewport()->width()).topLeft(); };
     m_state.scrollPort = [this] {
         return ScrollPort{m_scrollY, 0, double(verticalScrollBar()->maximum()), 0, double(viewport()->height())};
@@ -154,16 +155,46 @@ void ReorderableSliverGridView::syncTiles()
     m_last = last;
 }
 
-void ReorderableSliverGridView::paintEvent(QPaintEvent*)
+QRectF ReorderableSliverGridView::proxyPaintRect() const
 {
-    QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), QColor::fromRgba(themeOf(this).colors.surface));
+    return m_state.isDragging() ? m_state.proxyRect().adjusted(-12, -12, 12, 12) : QRectF();
+}
+
+void ReorderableSliverGridView::invalidateChanged()
+{
+    QRegion dirty;
     for (int i = m_first; i <= m_last; ++i) {
         const ReorderableItemViewState* tile = m_state.itemAt(i);
-        if (tile && tile->dragging)
-            continue; // the dragged tile's slot is empty
-        m_delegate.paintTile(painter, tileRect(i).translated(tile ? tile->offset() : QPointF()), i, this);
+        const Drawn now{tileRect(i).translated(tile ? tile->offset() : QPointF()), tile && tile->dragging};
+        const auto it = m_drawn.constFind(i);
+        if (it != m_drawn.cend() && *it == now)
+            continue;
+        dirty += now.rect.toAlignedRect();
+        if (it != m_drawn.cend())
+            dirty += it->rect.toAlignedRect();
     }
+    const QRectF proxy = proxyPaintRect();
+    if (proxy != m_drawnProxy)
+        dirty += proxy.toAlignedRect().united(m_drawnProxy.toAlignedRect());
+    if (!dirty.isEmpty())
+        viewport()->update(dirty);
+}
+
+void ReorderableSliverGridView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    const QRect exposed = event->rect();
+    painter.fillRect(exposed, QColor::fromRgba(themeOf(this).colors.surface));
+    m_drawn.clear();
+    for (int i = m_first; i <= m_last; ++i) {
+        const ReorderableItemViewState* tile = m_state.itemAt(i);
+        const Drawn drawn{tileRect(i).translated(tile ? tile->offset() : QPointF()), tile && tile->dragging};
+        m_drawn.insert(i, drawn);
+        if (drawn.dragging || !drawn.rect.intersects(exposed))
+            continue; // the dragged tile's slot is empty
+        m_delegate.paintTile(painter, drawn.rect, i, this);
+    }
+    m_drawnProxy = proxyPaintRect();
     if (m_state.isDragging())
         m_delegate.paintProxy(painter, m_state.proxyRect(), *m_state.dragIndex(), this);
 }

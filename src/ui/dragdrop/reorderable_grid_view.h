@@ -7,6 +7,7 @@
 #include "ui/dragdrop/reorderable_grid_state.h"
 
 #include <QAbstractScrollArea>
+#include <QHash>
 #include <QMarginsF>
 
 #include <optional>
@@ -69,8 +70,17 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    struct Drawn {
+        QRectF rect;
+        bool dragging = false;
+        bool operator==(const Drawn&) const = default;
+    };
     void relayout();
     void syncTiles();
+    // Repaints only what moved since the last paint: tiles whose shift or emptiness changed, and the
+    // proxy's old and new places.
+    void invalidateChanged();
+    QRectF proxyPaintRect() const;
 
     ReorderableGridDelegate& m_delegate;
     ReorderableGridStateMixin m_state;
@@ -82,6 +92,8 @@ private:
     QPointF m_pressPosition;
     QPointF m_lastPosition;
     bool m_pressed = false;
+    QHash<int, Drawn> m_drawn;
+    QRectF m_drawnProxy;
 };
 
 } // namespace fc::ui

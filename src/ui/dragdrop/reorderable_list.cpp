@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -166,7 +167,7 @@ ReorderableList::ReorderableList(ReorderableListDelegate& delegate, Scheduler& s
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setMouseTracking(false);
-    m_state.onChanged = [this] { viewport()->update(); };
+    m_state.onChanged = [this] { invalidateChanged(); };
     m_state.scrollPort = [this] {
         return ScrollPort{m_scrollY, 0, double(verticalScrollBar()->maximum()), 0, double(viewport()->height())};
     };
@@ -396,18 +397,46 @@ void ReorderableList::placeBands()
     }
 }
 
-void ReorderableList::paintEvent(QPaintEvent*)
+QRectF ReorderableList::proxyPaintRect() const
 {
-    QPainter painter(viewport());
-    const AppTheme& theme = themeOf(this);
-    painter.fillRect(viewport()->rect(), QColor::fromRgba(theme.colors.surface));
+    return m_state.isDragging() ? m_state.proxyRect().adjusted(-8, -8, 8, 8) : QRectF();
+}
+
+void ReorderableList::invalidateChanged()
+{
+    QRegion dirty;
     for (int i = m_first; i <= m_last; ++i) {
         const ReorderableItemState* item = m_state.itemAt(i);
-        if (item && item->dragging)
-            continue; // the dragged row's place stays open
-        const QRectF rect = itemRect(i).translated(0, item ? item->offset() : 0);
-        m_delegate.paintItem(painter, rect, i, this);
+        const Drawn now{itemRect(i).translated(0, item ? item->offset() : 0), item && item->dragging};
+        const auto it = m_drawn.constFind(i);
+        if (it != m_drawn.cend() && *it == now)
+            continue;
+        dirty += now.rect.toAlignedRect();
+        if (it != m_drawn.cend())
+            dirty += it->rect.toAlignedRect();
     }
+    const QRectF proxy = proxyPaintRect();
+    if (proxy != m_drawnProxy)
+        dirty += proxy.toAlignedRect().united(m_drawnProxy.toAlignedRect());
+    if (!dirty.isEmpty())
+        viewport()->update(dirty);
+}
+
+void ReorderableList::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    const QRect exposed = event->rect();
+    painter.fillRect(exposed, QColor::fromRgba(themeOf(this).colors.surface));
+    m_drawn.clear();
+    for (int i = m_first; i <= m_last; ++i) {
+        const ReorderableItemState* item = m_state.itemAt(i);
+        const Drawn drawn{itemRect(i).translated(0, item ? item->offset() : 0), item && item->dragging};
+        m_drawn.insert(i, drawn);
+        if (drawn.dragging || !drawn.rect.intersects(exposed))
+            continue; // the dragged row's place stays open
+        m_delegate.paintItem(painter, drawn.rect, i, this);
+    }
+    m_drawnProxy = proxyPaintRect();
     if (m_state.isDragging())
         m_delegate.paintProxy(painter, m_state.proxyRect(), *m_state.dragIndex(), m_state.lift(), this);
 }
@@ -434,6 +463,7 @@ void ReorderableList::mousePressEvent(QMouseEvent* event)
         return QAbstractScrollArea::mousePressEvent(event);
     m_pressed = true;
     m_pressPosition = m_lastPosition = event->position();
+    m_state.completeSettling(); // the previous drop lands before the rows under the pointer are read
     const std::optional<int> index = indexAt(event->position());
     if (index && m_delegate.dragHandleRect(itemRect(*index), *index).contains(event->position())) {
         try {

@@ -89,6 +89,18 @@ private:
     void placeBands();
     void updateBands();
     void clearAccessibleRows();
+    // Repaints only what moved since the last paint: rows whose shift or emptiness changed, and the
+    // proxy's old and new places.
+    void invalidateChanged();
+    QRectF proxyPaintRect() const;
+
+    struct Drawn {
+        QRectF rect;
+        bool dragging = false;
+        bool operator==(const Drawn&) const = default;
+    };
+    QHash<int, Drawn> m_drawn;
+    QRectF m_drawnProxy;
 
     ReorderableListDelegate& m_delegate;
     AnimationDriver& m_driver;

@@ -117,8 +117,15 @@ const ReorderableItemState* SliverReorderableListState::itemFor(const QString& k
     return it == m_states.end() ? nullptr : it->second.get();
 }
 
+void SliverReorderableListState::completeSettling()
+{
+    if (isSettling())
+        dropCompleted();
+}
+
 void SliverReorderableListState::startItemDragReorder(int index, int pointer)
 {
+    completeSettling();
     if (m_drag)
         reset();
     else if (m_pointer && *m_pointer != pointer)

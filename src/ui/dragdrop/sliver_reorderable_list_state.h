@@ -104,8 +104,13 @@ public:
     const ReorderableItemState* itemFor(const QString& key) const;
 
     // Arms a drag of the row at `index` for `pointer`; fails with std::logic_error when no row is
-    // registered there. The drag starts with dragStart once the pointer passes the slop.
+    // registered there. The drag starts with dragStart once the pointer passes the slop. A drag
+    // still under the pointer is reset; one already released and settling completes first (its move
+    // is reported), so a quick second grab never loses the first drop. Callers that find the index
+    // under the pointer call completeSettling first, since the owner reorders its rows then.
     void startItemDragReorder(int index, int pointer);
+    // Ends a settling drop at once, reporting its move.
+    void completeSettling();
     void dragStart(QPointF position);
     void dragUpdate(QPointF delta);
     void dragEnd();

@@ -3,6 +3,7 @@
 // application's rows, keyed by title, reordered the way an owner applies onReorder.
 
 #include "ui/components/theme_scope.h"
+#include "ui/dragdrop/os_drop_widgets.h"
 #include "ui/dragdrop/reorderable_grid_view.h"
 #include "ui/dragdrop/reorderable_list.h"
 
@@ -27,9 +28,7 @@ inline void paintSongCard(QPainter& painter, const QRectF& rect, const QString& 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = rect.adjusted(4, 2, -4, -2);
-    painter.setPen(QPen(QColor::fromRgba(theme.colors.outlineVariant), 1));
-    painter.setBrush(QColor::fromRgba(theme.colors.surfaceContainer));
-    painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    ui::fillRoundedFrame(painter, card, 8, QColor::fromRgba(theme.colors.surfaceContainer), QColor::fromRgba(theme.colors.outlineVariant));
     const QRectF art(card.left() + 12, card.center().y() - 18, 36, 36);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgba(theme.colors.primaryContainer));
@@ -72,9 +71,8 @@ public:
         const ui::AppTheme& theme = ui::themeOf(context);
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor::fromRgba(theme.colors.outlineVariant), 1));
-        painter.setBrush(QColor::fromRgba(theme.colors.surfaceContainer));
-        painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        ui::fillRoundedFrame(painter, rect, 10, QColor::fromRgba(theme.colors.surfaceContainer),
+                             QColor::fromRgba(theme.colors.outlineVariant));
         const QRectF art = rect.adjusted(10, 10, -10, -40);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor::fromRgba(index % 2 ? theme.colors.secondaryContainer : theme.colors.primaryContainer));

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -205,6 +206,39 @@ TEST_F(OsDropListTest, DesktopFilesLandAtTheComputedIndex)
     EXPECT_NE(list->insertGap(6), nullptr);
     drops.clearPending(generation);
     EXPECT_EQ(list->insertGap(6), nullptr);
+}
+
+TEST_F(OsDropListTest, GapsOpenAndCloseInVirtualTime)
+{
+    AnimationDriver::setAnimationsEnabled(true);
+    window.setProperty("reduceMotion", false);
+    QTemporaryDir dir;
+    const std::unique_ptr<QMimeData> mime(fileDrag(dir, {QStringLiteral("a.mp3"), QStringLiteral("b.mp3")}));
+    send<QDragEnterEvent>(geometry.rectFor(songs.itemKey(2)).value().topLeft() + QPointF(10, 5), *mime);
+    QPointer<OsDropInsertGap> first = list->insertGap(2);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->currentHeight(), 0); // opens from nothing, anchored at the top
+    time.advance(kOsDropGapResize / 2);
+    const double half = first->currentHeight();
+    EXPECT_GT(half, kOsDropItemRowHeight); // ease-out: more than half way at half time
+    EXPECT_EQ(geometry.rectFor(songs.itemKey(2)).value().top() - geometry.rectFor(songs.itemKey(1)).value().bottom(), half);
+    time.advance(kOsDropGapResize);
+    EXPECT_EQ(first->currentHeight(), 2 * kOsDropItemRowHeight);
+
+    send<QDragMoveEvent>(geometry.rectFor(songs.itemKey(6)).value().topLeft() + QPointF(10, 5), *mime);
+    ASSERT_NE(list->insertGap(6), nullptr);
+    EXPECT_EQ(list->insertGap(2), first.data()); // closing while the new one opens
+    time.advance(kOsDropGapResize);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first);
+    EXPECT_EQ(list->insertGap(2), nullptr);
+
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(region, &leave);
+    time.advance(kOsDropGapResize);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(list->insertGap(6), nullptr);
+    EXPECT_EQ(list->itemRect(3).top() - list->itemRect(2).bottom(), 0);
 }
 
 TEST_F(OsDropListTest, DisabledRegionSwallowsDrops)

@@ -104,11 +104,11 @@ TEST(LibraryDropRulesTest, GapBesideAnItem)
 
 TEST(RowGeometryRegistryTest, RowsAnswerWhileLaidOutInRegistrationOrder)
 {
+    RowGeometryRegistry registry; // outlives the rows registered in it
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(10, 20, 0, 0);
     layout->setSpacing(0);
-    RowGeometryRegistry registry;
     auto* first = RowGeometryAnchor{&registry, QStringLiteral("t1")}.wrap(new QLabel(QStringLiteral("one")));
     auto* second = RowGeometryAnchor{&registry, QStringLiteral("t2")}.wrap(new QLabel(QStringLiteral("two")));
     first->setFixedHeight(30);

@@ -200,6 +200,19 @@ TEST_F(ReorderableListStateTest, StartingOnAnUnregisteredRowFails)
     EXPECT_TRUE(reorders.empty());
 }
 
+TEST_F(ReorderableListStateTest, GrabbingAgainWhileADropSettlesKeepsThatDrop)
+{
+    drag(1, 100);
+    time.advance(kReorderLiftDuration);
+    list.dragEnd();
+    time.advance(kReorderLiftDuration / 2);
+    ASSERT_TRUE(list.isSettling());
+    list.startItemDragReorder(0, 1);
+    EXPECT_EQ(reorders, (std::vector<std::pair<int, int>>{{1, 3}}));
+    EXPECT_TRUE(list.isArmed());
+    EXPECT_EQ(list.dragIndex(), 0);
+}
+
 TEST(ReorderActionsTest, RowsOfferTheMovesTheirPlaceAllows)
 {
     using Actions = QVector<ReorderAction>;
