@@ -1,6 +1,7 @@
 #include "ui/dragdrop/drop_index_rules.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace fc::ui {
 
@@ -89,6 +90,20 @@ bool libraryDropLeading(const QRectF& rect, QPointF position, Qt::LayoutDirectio
     if (isRow(rect))
         return position.y() < centre.y();
     return direction == Qt::RightToLeft ? position.x() > centre.x() : position.x() < centre.x();
+}
+
+LibraryFolderDropIntent libraryFolderDropIntent(const QString& folderId, const QRectF& rect, const std::optional<QRectF>& lastRect,
+                                                bool acceptsDrops, bool armed, QPointF position, Qt::LayoutDirection direction)
+{
+    if (lastRect) {
+        const QPointF moved = rect.topLeft() - lastRect->topLeft();
+        if (std::hypot(moved.x(), moved.y()) > 0.5)
+            return {false, LibraryGapHold{}};
+    }
+    const QRectF core = libraryDropCore(rect, armed);
+    if (acceptsDrops && core.contains(position))
+        return {true, LibraryGapHold{}};
+    return {false, LibraryGapBeside{folderId, libraryDropLeading(rect, position, direction)}};
 }
 
 std::optional<int> libraryGapInsertIndex(const LibraryGapBeside& gap, int dragIndex, const QStringList& itemIds,

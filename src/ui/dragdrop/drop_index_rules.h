@@ -60,6 +60,19 @@ struct LibraryGapBeside {
 };
 using LibraryGapPlan = std::variant<LibraryGapHold, LibraryGapBeside>;
 
+// What a dragged folder does over another folder (`rect`, in window coordinates): while that
+// folder's rectangle still moves (more than 0.5 since `lastRect`, the previous look) the gap holds;
+// a folder that takes drops and whose core (as armed or not) holds the pointer becomes the target
+// and the gap holds; otherwise the gap goes beside it, on the side the pointer is on.
+struct LibraryFolderDropIntent {
+    bool intoFolder = false;
+    LibraryGapPlan gap;
+    bool operator==(const LibraryFolderDropIntent&) const = default;
+};
+LibraryFolderDropIntent libraryFolderDropIntent(const QString& folderId, const QRectF& rect, const std::optional<QRectF>& lastRect,
+                                                bool acceptsDrops, bool armed, QPointF position,
+                                                Qt::LayoutDirection direction = Qt::LeftToRight);
+
 // The gap index for a gap beside an item while the item at `dragIndex` is dragged; none beside the
 // dragged item itself or beside an item that is not in the list. With `countsDraggedItem` (the list,
 // whose gap indices include the dragged row's own place) the index is one more from the dragged

@@ -142,15 +142,14 @@ void ReorderableSliverGridView::syncTiles()
     const int lastRow = std::max(0, int(std::floor((m_scrollY + viewport()->height() - m_layout.padding.top()) / rowHeight)));
     const int first = std::min(count(), firstRow * columns);
     const int last = std::min(count() - 1, (lastRow + 1) * columns - 1);
+    // Tiles that left the view (or whose index no longer exists) leave the registry under the key
+    // they registered with, which a reload may have given to another tile.
     for (int i = m_first; i <= m_last; ++i)
-        if ((i < first || i > last) && i < count())
-            m_state.unRegisterItem(i, m_keys[i]);
+        if (i < first || i > last)
+            if (const ReorderableItemViewState* tile = m_state.itemAt(i))
+                m_state.unRegisterItem(i, tile->key);
     for (int i = first; i <= last; ++i)
         m_state.registerItem(i, m_keys[i], tileRect(i));
-    // Tiles of indices that no longer exist leave too.
-    for (int i = std::max(count(), m_first); i <= m_last; ++i)
-        if (const ReorderableItemViewState* tile = m_state.itemAt(i))
-            m_state.unRegisterItem(i, tile->key);
     m_first = first;
     m_last = last;
 }

@@ -14,6 +14,7 @@
 
 namespace fc::ui {
 
+// What the grid shows: the owner's tiles by index, each with a stable key unique in the grid.
 class ReorderableGridDelegate {
 public:
     virtual ~ReorderableGridDelegate() = default;

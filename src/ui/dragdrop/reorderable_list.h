@@ -25,7 +25,7 @@
 
 namespace fc::ui {
 
-// What the list shows: the owner's rows by index, each with a stable key.
+// What the list shows: the owner's rows by index, each with a stable key unique in the list.
 class ReorderableListDelegate {
 public:
     virtual ~ReorderableListDelegate() = default;

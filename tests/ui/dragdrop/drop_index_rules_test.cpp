@@ -102,6 +102,30 @@ TEST(LibraryDropRulesTest, GapBesideAnItem)
     }
 }
 
+TEST(LibraryDropRulesTest, FolderDropIntent)
+{
+    const QString f = QStringLiteral("f");
+    const QRectF row(0, 100, 300, 60); // band 16.8: core 116.8..143.2, armed 106.8..153.2
+    using Intent = LibraryFolderDropIntent;
+    struct Case {
+        const char* what;
+        std::optional<QRectF> last;
+        bool accepts, armed;
+        QPointF at;
+        Intent expected;
+    } cases[] = {
+        {"in the core", row, true, false, {150, 130}, {true, LibraryGapHold{}}},
+        {"near the top edge", row, true, false, {150, 110}, {false, LibraryGapBeside{f, true}}},
+        {"near the top edge, armed", row, true, true, {150, 110}, {true, LibraryGapHold{}}},
+        {"near the bottom edge", row, true, false, {150, 150}, {false, LibraryGapBeside{f, false}}},
+        {"a folder that refuses drops", row, false, false, {150, 125}, {false, LibraryGapBeside{f, true}}},
+        {"still gliding", row.translated(0, 0.6), true, false, {150, 130}, {false, LibraryGapHold{}}},
+        {"settled within half a pixel", row.translated(0, 0.4), true, false, {150, 130}, {true, LibraryGapHold{}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(libraryFolderDropIntent(f, row, c.last, c.accepts, c.armed, c.at), c.expected) << c.what;
+}
+
 TEST(RowGeometryRegistryTest, RowsAnswerWhileLaidOutInRegistrationOrder)
 {
     RowGeometryRegistry registry; // outlives the rows registered in it
