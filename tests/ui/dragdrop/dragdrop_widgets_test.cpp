@@ -111,12 +111,14 @@ struct Page {
         window.show();
     }
 
-    // A desktop drag event at a window position.
+    // A desktop drag event at a window position, delivered to the widget under it (the list's
+    // viewport) as the window system does; the application passes it up to the widget that takes drops.
     template <class Event>
     void send(QPointF at, const QMimeData& mime)
     {
-        Event event(region->mapFrom(&window, at.toPoint()), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(region, &event);
+        QWidget* under = window.childAt(at.toPoint());
+        Event event(under->mapFrom(&window, at.toPoint()), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(under, &event);
     }
 
     QPointF windowCentreOf(int row) const { return geometry.rectFor(songs.itemKey(row)).value().center(); }
@@ -165,6 +167,7 @@ TEST_F(OsDropListTest, DesktopFilesLandAtTheComputedIndex)
                        QStringLiteral("Sway.m4a"), QStringLiteral("Perfect.mp3")}));
 
     const QRectF row3 = geometry.rectFor(songs.itemKey(3)).value();
+    ASSERT_EQ(window.childAt(row3.center().toPoint()), list->viewport()); // events start at the list
     send<QDragEnterEvent>({row3.center().x(), row3.top() + 5}, *mime); // upper half of row 3
     ASSERT_EQ(drops.hover().insertIndex, 3);
     ASSERT_EQ(drops.hoverItems().size(), 5);
@@ -185,10 +188,8 @@ TEST_F(OsDropListTest, DesktopFilesLandAtTheComputedIndex)
     ASSERT_NE(list->insertGap(5), nullptr);
 
     const QRectF row5 = geometry.rectFor(songs.itemKey(5)).value();
-    QDropEvent drop(region->mapFrom(&window, QPoint(int(row5.center().x()), int(row5.top() + 5))), Qt::CopyAction, mime.get(),
-                    Qt::LeftButton, Qt::NoModifier);
     send<QDragMoveEvent>({row5.center().x(), row5.top() + 5}, *mime);
-    QApplication::sendEvent(region, &drop);
+    send<QDropEvent>({row5.center().x(), row5.top() + 5}, *mime);
     ASSERT_EQ(releases.size(), 1u);
     EXPECT_EQ(releases[0].insertIndex, 5);
     EXPECT_EQ(releases[0].items.size(), 5);
@@ -247,8 +248,7 @@ TEST_F(OsDropListTest, DisabledRegionSwallowsDrops)
     const std::unique_ptr<QMimeData> mime(fileDrag(dir, {QStringLiteral("a.mp3")}));
     region->setEnabledForDrops(false);
     send<QDragEnterEvent>(windowCentreOf(2), *mime);
-    QDropEvent drop(region->mapFrom(&window, windowCentreOf(2).toPoint()), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(region, &drop);
+    send<QDropEvent>(windowCentreOf(2), *mime);
     EXPECT_TRUE(drops.hover().isEmpty());
     EXPECT_TRUE(releases.empty());
 }
