@@ -229,6 +229,11 @@ void PulseClock::setRunning(bool running)
 
 void PulseClock::next()
 {
+    if (!AnimationDriver::animationsEnabled()) { // switched off meanwhile: rest rather than spin
+        m_running = false;
+        m_opacity = 0.65;
+        return;
+    }
     const bool forwards = m_forwards;
     m_slot ^= 1;
     m_slots[std::size_t(m_slot)] = m_driver.animate(kPulseBarHalfPeriod, Easing::linear, [this, forwards](double p) {
