@@ -28,6 +28,7 @@
 #include "util/clock.h"
 #include "util/secure_store.h"
 #include "util/url_opener.h"
+#include "ui/dragdrop/avatar_drop_zone.h"
 
 #include <QObject>
 
@@ -133,6 +134,9 @@ public:
     // for the screen's lifetime.
     LibraryActionInputs libraryActionInputs();
 
+    // The member avatars of the library rail that take dropped songs: one registry for the run.
+    ui::LibraryAvatarDropRegistry& libraryAvatarDropRegistry() { return m_libraryAvatarDropRegistry; }
+
 private:
     // Declared first so they outlive every holder that reads time or the store.
     std::unique_ptr<Scheduler> m_scheduler;
@@ -184,6 +188,7 @@ private:
     std::unique_ptr<SessionValues> m_sessionValues;
     std::unique_ptr<ViewedLibraries> m_viewedLibraries;
     std::unique_ptr<UploadQueueController> m_uploadQueue;
+    ui::LibraryAvatarDropRegistry m_libraryAvatarDropRegistry;
 };
 
 } // namespace fc
