@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -346,6 +347,30 @@ TEST_F(Widgets, PicturesMidDragAtEachWindowClass)
             savePng(grid, QStringLiteral("grid-drag-%1").arg(name));
         }
     }
+}
+
+TEST_F(Widgets, PlaceholderPicture)
+{
+    // Tile placeholders (three items; one anonymous pending file) and an anonymous row.
+    QWidget page;
+    page.setAutoFillBackground(true);
+    QPalette palette = page.palette();
+    palette.setColor(QPalette::Window, QColor::fromRgba(themeOf(&page).colors.surface));
+    page.setPalette(palette);
+    auto* column = new QVBoxLayout(&page);
+    auto* tiles = new QHBoxLayout;
+    tiles->addWidget(new OsDropTileSkeleton(
+        160, {{true, QStringLiteral("Ballroom Night")}, {false, QStringLiteral("a")}, {false, QStringLiteral("b")}}, false, driver));
+    auto* pending = new OsDropTileSkeleton(160, {}, true, driver);
+    tiles->addWidget(pending);
+    tiles->addStretch();
+    column->addLayout(tiles);
+    column->addWidget(new OsDropItemRow({}, driver));
+    column->addStretch();
+    page.resize(420, 420);
+    page.show();
+    EXPECT_EQ(pending->sizeHint().width(), 161);
+    savePng(page, QStringLiteral("placeholders"));
 }
 
 TEST_F(Widgets, TileDraggedWithTheMouseReorders)
