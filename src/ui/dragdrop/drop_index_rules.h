@@ -41,7 +41,7 @@ PendingDropResolution reconcilePendingDrop(const QSet<QString>& newIds, const QS
 
 // The edge band of a folder row or tile of `size` (its height for a row, its width for a tile).
 double libraryDropBand(double size);
-// The part of a folder's rectangle in which a drop goes into the folder. A rectangle at least twice
+// The area of a folder's rectangle in which a drop goes into the folder. A rectangle at least twice
 // as wide as high is a row (shrunk at top and bottom), any other a tile (shrunk at the sides). An
 // armed folder keeps 10 more of its edge, so it stays armed until the pointer nears its edge.
 QRectF libraryDropCore(const QRectF& rect, bool armed);
