@@ -201,7 +201,16 @@ void ReorderableList::reload()
         m_keyIndex.insert(m_keys.back(), i);
         m_tops[std::size_t(i) + 1] = m_tops[std::size_t(i)] + m_delegate.itemExtent(i);
     }
-    clearAccessibleRows();
+    // Row interfaces stand for positions, so they stay valid across a reorder (one of them may be
+    // running the action that caused it); only positions past the end go.
+    for (auto it = m_accessibleRows.begin(); it != m_accessibleRows.end();) {
+        if (it.key() < count) {
+            ++it;
+            continue;
+        }
+        QAccessible::deleteAccessibleInterface(it.value());
+        it = m_accessibleRows.erase(it);
+    }
     m_state.itemsChanged(count, [this](int i) { return m_keys.value(i); });
     updateBands();
     relayout();
