@@ -29,6 +29,7 @@
 #include "util/clock.h"
 #include "util/secure_store.h"
 #include "util/url_opener.h"
+#include "ui/dragdrop/avatar_drop_zone.h"
 
 #include <QObject>
 
@@ -138,6 +139,9 @@ public:
     // and mirrors the master otherwise. Its decks (libmpv) and the audio cache are made on first use.
     audio::PlayerController& player() { return *m_player; }
 
+    // The member avatars of the library rail that take dropped songs: one registry for the run.
+    ui::LibraryAvatarDropRegistry& libraryAvatarDropRegistry() { return m_libraryAvatarDropRegistry; }
+
 private:
     // Declared first so they outlive every holder that reads time or the store.
     std::unique_ptr<Scheduler> m_scheduler;
@@ -189,6 +193,7 @@ private:
     std::unique_ptr<SessionValues> m_sessionValues;
     std::unique_ptr<ViewedLibraries> m_viewedLibraries;
     std::unique_ptr<UploadQueueController> m_uploadQueue;
+    ui::LibraryAvatarDropRegistry m_libraryAvatarDropRegistry;
     // Last: it reads the session, the holders and the server address until it ends.
     std::unique_ptr<audio::PlayerController> m_player;
 };

@@ -799,6 +799,17 @@ struct AppLocalizations {
 
     // The player: an uploaded song that could not be opened or played, with the reason.
     static QString couldNotLoadAudio(const QString& reason) { return QStringLiteral("Could not load audio: ") + reason; }
+
+    // Drops from the desktop and reorderable lists: the insert gap's overflow line, the folder
+    // badge of a dropped folder, and the move actions of a reorderable row for assistive technology.
+    static QString osDropMore(int count) { return QStringLiteral("+%1 more").arg(count); }
+    static QString osDropFolderBadge() { return QStringLiteral("folder"); }
+    static QString reorderMoveToStart() { return QStringLiteral("Move to the start"); }
+    static QString reorderMoveUp() { return QStringLiteral("Move up"); }
+    static QString reorderMoveDown() { return QStringLiteral("Move down"); }
+    static QString reorderMoveLeft() { return QStringLiteral("Move left"); }
+    static QString reorderMoveRight() { return QStringLiteral("Move right"); }
+    static QString reorderMoveToEnd() { return QStringLiteral("Move to the end"); }
 };
 
 // The catalogue of one locale. English is the only one: its locale name is always "en" and the
