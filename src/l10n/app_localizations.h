@@ -796,6 +796,23 @@ struct AppLocalizations {
     }
     static QString dropNoAudio() { return QStringLiteral("Dropped items contain no recognized audio."); }
     static QString queueUploadFailed(const QString& error) { return QStringLiteral("Upload failed: ") + error; }
+
+    // The plan editors' shared controls and the break-music picker.
+    static QString planStepLess() { return QStringLiteral("Less"); }
+    static QString planStepMore() { return QStringLiteral("More"); }
+    static QString planBreakSilent() { return QStringLiteral("Silent"); }
+    static QString planBreakFiller() { return QStringLiteral("Filler music"); }
+    static QString planBreakClap() { return QStringLiteral("Clap"); }
+    static QString planPickFiller() { return QStringLiteral("Pick filler\u2026"); }
+    static QString planChangeFiller() { return QStringLiteral("Change\u2026"); }
+    static QString planClearFiller() { return QStringLiteral("Clear"); }
+    static QString planBreakModeLabel() { return QStringLiteral("Break mode"); }
+    static QString fillerPickerTitle() { return QStringLiteral("Break music"); }
+    static QString fillerPickerNone() { return QStringLiteral("No music"); }
+    static QString fillerPickerSongs() { return QStringLiteral("Songs"); }
+    static QString fillerPickerPlaylists() { return QStringLiteral("Playlists"); }
+    static QString fillerPickerFolders() { return QStringLiteral("Folders (a random song each break)"); }
+    static QString danceGlyphMore(qint64 n) { return QStringLiteral("+%1").arg(n); }
 };
 
 // The catalogue of one locale. English is the only one: its locale name is always "en" and the
