@@ -8,6 +8,9 @@
 #include "services/crash_reporting.h"
 #include "session/session_values.h"
 #include "ui/components/crash_fallback.h"
+#include "ui/components/notices.h"
+#include "ui/components/theme_scope.h"
+#include "ui/components/touch_keyboard_sync.h"
 #include "ui/layout/app_layout.h"
 #include "ui/theme/motion.h"
 #include "ui/theme/theme_controller.h"
@@ -43,8 +46,14 @@ FloorcastApp::FloorcastApp(AppContext& context, QWidget* parent)
     , m_theme(new ui::ThemeController(*m_animations, qobject_cast<QApplication*>(QCoreApplication::instance()),
                                       ui::systemTextScale(), this))
     , m_layoutScope(new ui::AppLayoutScope(this))
+    , m_notices(new ui::NoticeHost(this, context.scheduler(), *m_animations))
+    , m_hostChannel(std::make_unique<ui::UnhandledHostChannel>())
+    , m_touchKeyboard(new ui::WindowsTouchKeyboardSync(this, context.scheduler(), *m_hostChannel))
     , m_stack(new QStackedLayout(this))
 {
+    // Every page below paints with this theme and animates with this one driver.
+    ui::setThemeScope(this, m_theme);
+    ui::setAnimationScope(this, m_animations.get());
     setObjectName(QStringLiteral("FloorcastApp"));
     setWindowTitle(l10n::AppLocalizations::appTitle());
     m_stack->setStackingMode(QStackedLayout::StackAll);

@@ -19,7 +19,10 @@ class ShareIntentBootstrapper;
 namespace fc::ui {
 class AnimationDriver;
 class AppLayoutScope;
+class HostMethodChannel;
+class NoticeHost;
 class ThemeController;
+class WindowsTouchKeyboardSync;
 } // namespace fc::ui
 
 namespace fc::app {
@@ -44,6 +47,8 @@ public:
     ui::ThemeController& theme() const { return *m_theme; }
     // The window size class published to every page.
     ui::AppLayoutScope& layoutScope() const { return *m_layoutScope; }
+    // Where showAppSnackBar puts the notices of every page.
+    ui::NoticeHost& noticeHost() const { return *m_notices; }
 
 private:
     void applyTheme();
@@ -52,6 +57,9 @@ private:
     std::unique_ptr<ui::AnimationDriver> m_animations;
     ui::ThemeController* m_theme;
     ui::AppLayoutScope* m_layoutScope;
+    ui::NoticeHost* m_notices;
+    std::unique_ptr<ui::HostMethodChannel> m_hostChannel;
+    ui::WindowsTouchKeyboardSync* m_touchKeyboard;
     QPointer<QWidget> m_page;
     QStackedLayout* m_stack;
     DeepLinkBootstrapper* m_deepLinks;

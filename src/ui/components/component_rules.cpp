@@ -94,9 +94,62 @@ AppPillColors appPillColors(const AppTheme& theme, AppPillTone tone, std::option
     return {c.errorContainer, std::nullopt, c.onErrorContainer};
 }
 
+AppPillColors editableChipColors(const AppTheme& theme, bool selected)
+{
+    AppPillColors colors = appPillColors(theme, selected ? AppPillTone::selected : AppPillTone::neutral);
+    if (!colors.border)
+        colors.border = theme.colors.outlineVariant;
+    return colors;
+}
+
+PillMetrics pillMetrics(bool dense, bool dot, bool hasIcon, std::optional<int> iconSize)
+{
+    PillMetrics m{dense ? 24 : 32, dense ? 8 : 12, dense ? 4 : 8, PillMark::none, 0};
+    if (dot) {
+        m.mark = PillMark::dot;
+        m.markSize = 6;
+    } else if (hasIcon) {
+        m.mark = PillMark::icon;
+        m.markSize = iconSize.value_or(dense ? 13 : 16);
+    }
+    return m;
+}
+
+std::optional<double> topHighlightStop(QSizeF size)
+{
+    if (!(size.width() > 0) || !(size.height() > 0))
+        return std::nullopt;
+    return std::clamp(kTopHighlightFade / size.height(), 0.0, 1.0);
+}
+
 SkeletonRowBars skeletonRowBars(int row)
 {
     return {120 + (row % 3) * 40, row % 2 == 0 ? 80 : 110};
+}
+
+namespace {
+constexpr double kSkeletonRow = 40, kSkeletonRowGap = 12, kSkeletonGap = 12;
+constexpr double kSkeletonFirstH = 12, kSkeletonBarGap = 8, kSkeletonSecondH = 9, kSkeletonEndW = 36;
+} // namespace
+
+SkeletonRowRects skeletonRowRects(int row, double width)
+{
+    const SkeletonRowBars bars = skeletonRowBars(row);
+    const double top = row * (kSkeletonRow + kSkeletonRowGap);
+    const double column = kSkeletonFirstH + kSkeletonBarGap + kSkeletonSecondH;
+    const double columnTop = top + (kSkeletonRow - column) / 2;
+    const double barsLeft = kSkeletonRow + kSkeletonGap;
+    // The bars' column takes what the tile and the end bar leave; a bar never runs past it.
+    const double room = std::max(0.0, width - barsLeft - kSkeletonGap - kSkeletonEndW);
+    return {QRectF(0, top, kSkeletonRow, kSkeletonRow),
+            QRectF(barsLeft, columnTop, std::min<double>(bars.first, room), kSkeletonFirstH),
+            QRectF(barsLeft, columnTop + kSkeletonFirstH + kSkeletonBarGap, std::min<double>(bars.second, room), kSkeletonSecondH),
+            QRectF(width - kSkeletonEndW, top + (kSkeletonRow - kSkeletonSecondH) / 2, kSkeletonEndW, kSkeletonSecondH)};
+}
+
+double skeletonRowsHeight(int rows)
+{
+    return rows <= 0 ? 0 : rows * kSkeletonRow + (rows - 1) * kSkeletonRowGap;
 }
 
 double skeletonOpacity(double phase, bool rising)

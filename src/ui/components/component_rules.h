@@ -9,6 +9,7 @@
 
 #include <QPointF>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 
 #include <optional>
@@ -86,6 +87,32 @@ struct AppPillColors {
 // A custom colour counts only for `brand` and `accent`.
 AppPillColors appPillColors(const AppTheme& theme, AppPillTone tone, std::optional<quint32> color = std::nullopt);
 
+// An editable chip: the `selected` tone when selected, else `neutral`, and always a border (the
+// tone's own, else outlineVariant) so it reads as something to press.
+AppPillColors editableChipColors(const AppTheme& theme, bool selected);
+
+// What leads a pill's label: a 6 × 6 dot, an icon, or nothing. A dot wins over an icon.
+enum class PillMark { none, dot, icon };
+
+struct PillMetrics {
+    int minHeight = 0;
+    int paddingH = 0;
+    int gap = 0; // between the mark and the label
+    PillMark mark = PillMark::none;
+    int markSize = 0;
+    bool operator==(const PillMetrics&) const = default;
+};
+// Dense pills are 24 high with 8 padding and a 4 gap (icons 13 by default); regular ones 32, 12 and
+// 8 (icons 16).
+PillMetrics pillMetrics(bool dense, bool dot, bool hasIcon, std::optional<int> iconSize = std::nullopt);
+
+// ---- Card highlight ----
+
+inline constexpr double kTopHighlightFade = 24;
+// Where the highlight's gradient reaches transparency, as a fraction of the height (24 below the top
+// edge, the whole height on a card lower than 24); nothing is painted on an empty box.
+std::optional<double> topHighlightStop(QSizeF size);
+
 
 // ---- Skeleton rows ----
 
@@ -94,6 +121,16 @@ struct SkeletonRowBars {
 };
 // Row i: a first bar 120, 160, 200, 120 … wide and a second bar 80 (even rows) or 110 (odd rows).
 SkeletonRowBars skeletonRowBars(int row);
+
+// The blocks of row i in a list `width` wide (padding excluded): the 40 × 40 tile, the two bars in
+// a column centred beside it (cut to the room the row leaves them), and the 36 × 9 bar at the row's
+// end. Rows are 40 high and 12 apart.
+struct SkeletonRowRects {
+    QRectF tile, first, second, end;
+};
+SkeletonRowRects skeletonRowRects(int row, double width);
+// The height of `rows` rows with their gaps.
+double skeletonRowsHeight(int rows);
 
 // The pulse between 0.45 and 0.85, ease-in-out, 1100 ms each way; 0.65 when motion is reduced.
 inline constexpr Millis kSkeletonPulseHalf{1100};

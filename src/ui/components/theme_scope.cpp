@@ -12,7 +12,8 @@ namespace fc::ui {
 
 namespace {
 constexpr const char* kThemeProperty = "fcThemeController";
-}
+constexpr const char* kDriverProperty = "fcAnimationDriver";
+} // namespace
 
 void setThemeScope(QWidget* root, const ThemeController* controller)
 {
@@ -28,6 +29,21 @@ const AppTheme& themeOf(const QWidget* widget)
     }
     static const AppTheme fallback = buildAppTheme(kBrandSeed);
     return fallback;
+}
+
+void setAnimationScope(QWidget* root, AnimationDriver* driver)
+{
+    root->setProperty(kDriverProperty, QVariant::fromValue(static_cast<void*>(driver)));
+}
+
+AnimationDriver* animationDriverOf(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QVariant value = w->property(kDriverProperty);
+        if (value.isValid())
+            return static_cast<AnimationDriver*>(value.value<void*>());
+    }
+    return nullptr;
 }
 
 void paintIcon(QPainter& painter, const QRectF& rect, char16_t glyph, double size, quint32 argb)

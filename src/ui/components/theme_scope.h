@@ -13,10 +13,16 @@ class QRectF;
 
 namespace fc::ui {
 
+class AnimationDriver;
 class ThemeController;
 
 void setThemeScope(QWidget* root, const ThemeController* controller);
 const AppTheme& themeOf(const QWidget* widget);
+
+// The animation driver components below `root` animate with (the root view's one driver). Without
+// one up the tree, `animationDriverOf` is null and components show their end state at once.
+void setAnimationScope(QWidget* root, AnimationDriver* driver);
+AnimationDriver* animationDriverOf(const QWidget* widget);
 
 // Glyphs of the Material Icons font, the icon set of the interface.
 namespace icons {

@@ -48,6 +48,36 @@ private:
     std::unique_ptr<Timer> m_timer;
 };
 
+class ReversingAnimation final : public Animation {
+public:
+    ReversingAnimation(Scheduler& scheduler, Millis duration, Easing easing, std::function<void(double)> onFrame)
+        : m_start(scheduler.clock().now())
+        , m_duration(duration)
+        , m_easing(easing)
+        , m_onFrame(std::move(onFrame))
+    {
+        const Clock& clock = scheduler.clock();
+        m_timer = scheduler.repeating(AnimationDriver::kFrameInterval, [this, &clock] { frame(clock.now()); });
+    }
+
+    bool isRunning() const override { return true; }
+
+private:
+    void frame(Millis now)
+    {
+        const auto elapsed = (now - m_start).count();
+        const auto leg = elapsed / m_duration.count();
+        const double t = double(elapsed % m_duration.count()) / double(m_duration.count());
+        m_onFrame(leg % 2 == 0 ? ease(m_easing, t) : 1.0 - ease(m_easing, t));
+    }
+
+    Millis m_start;
+    Millis m_duration;
+    Easing m_easing;
+    std::function<void(double)> m_onFrame;
+    std::unique_ptr<Timer> m_timer;
+};
+
 } // namespace
 
 double ease(Easing easing, double t)
@@ -74,6 +104,14 @@ std::unique_ptr<Animation> AnimationDriver::animate(Millis duration, Easing easi
         return std::make_unique<FinishedAnimation>();
     }
     return std::make_unique<TimedAnimation>(m_scheduler, duration, easing, std::move(onFrame));
+}
+
+std::unique_ptr<Animation> AnimationDriver::animateReversing(Millis duration, Easing easing,
+                                                            std::function<void(double)> onFrame)
+{
+    if (duration <= Millis::zero() || !g_animationsEnabled)
+        return std::make_unique<FinishedAnimation>();
+    return std::make_unique<ReversingAnimation>(m_scheduler, duration, easing, std::move(onFrame));
 }
 
 void AnimationDriver::setAnimationsEnabled(bool enabled) { g_animationsEnabled = enabled; }

@@ -37,6 +37,12 @@ public:
     // once and the result is an animation that has already finished.
     std::unique_ptr<Animation> animate(Millis duration, Easing easing, std::function<void(double)> onFrame);
 
+    // Runs back and forth without end: `onFrame` gets the eased progress rising from 0 to 1 over
+    // `duration`, then falling back to 0 over the next `duration`, and so on, until the animation is
+    // destroyed. While animations are switched off it runs no frame and has already finished; the
+    // caller shows its resting state.
+    std::unique_ptr<Animation> animateReversing(Millis duration, Easing easing, std::function<void(double)> onFrame);
+
     // Process-wide switch; tests turn animations off unless they drive frames themselves.
     static void setAnimationsEnabled(bool enabled);
     static bool animationsEnabled();

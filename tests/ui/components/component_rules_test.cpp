@@ -33,3 +33,53 @@ TEST(ComponentRulesTest, SkeletonRowsPopCurveAndTapRedirection)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ComponentRulesTest, PillMarksBySizeAndDot)
+{
+    const struct {
+        bool dense, dot, icon;
+        std::optional<int> iconSize;
+        PillMetrics expected;
+    } cases[] = {
+        {true, false, true, std::nullopt, {24, 8, 4, PillMark::icon, 13}},
+        {false, false, true, std::nullopt, {32, 12, 8, PillMark::icon, 16}},
+        {false, false, true, 20, {32, 12, 8, PillMark::icon, 20}},
+        {true, true, true, std::nullopt, {24, 8, 4, PillMark::dot, 6}}, // a dot hides the icon
+        {false, false, false, std::nullopt, {32, 12, 8, PillMark::none, 0}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pillMetrics(c.dense, c.dot, c.icon, c.iconSize), c.expected) << c.dense << c.dot << c.icon;
+
+    // An editable chip always has a border: its tone's, else outlineVariant.
+    const AppTheme theme = buildAppTheme(kBrandSeed);
+    EXPECT_EQ(editableChipColors(theme, false).border, theme.colors.outlineVariant);
+    EXPECT_EQ(editableChipColors(theme, true).border, theme.colors.outline);
+}
+
+TEST(ComponentRulesTest, TopHighlightFadesOver24OrTheWholeCard)
+{
+    const struct {
+        QSizeF size;
+        std::optional<double> stop;
+    } cases[] = {
+        {{0, 40}, std::nullopt}, {{120, 0}, std::nullopt}, {{120, 12}, 1.0}, {{120, 24}, 1.0}, {{120, 96}, 0.25},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(topHighlightStop(c.size), c.stop) << c.size.width() << "x" << c.size.height();
+}
+
+TEST(ComponentRulesTest, SkeletonRowsStackFortyHighTwelveApart)
+{
+    const SkeletonRowRects row1 = skeletonRowRects(1, 300);
+    EXPECT_EQ(row1.tile, QRectF(0, 52, 40, 40));
+    EXPECT_EQ(row1.first, QRectF(52, 52 + 5.5, 160, 12));
+    EXPECT_EQ(row1.second, QRectF(52, 52 + 25.5, 110, 9));
+    EXPECT_EQ(row1.end, QRectF(264, 52 + 15.5, 36, 9)); // at the row's end
+    EXPECT_EQ(skeletonRowRects(2, 200).first.width(), 200 - 52 - 12 - 36); // a narrow list cuts the bars
+    EXPECT_EQ(skeletonRowsHeight(8), 8 * 40 + 7 * 12);
+    EXPECT_EQ(skeletonRowsHeight(0), 0);
+}
+
+} // namespace

@@ -1,0 +1,270 @@
+#include "ui/components/app_pill.h"
+
+#include "ui/components/app_min_tap_target.h"
+#include "ui/components/component_accessibility.h"
+#include "ui/components/theme_scope.h"
+#include "ui/theme/control_states.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace fc::ui {
+
+namespace {
+constexpr double kLineHeight = 1.2;
+constexpr double kBorderWidth = 1.0;
+
+QHBoxLayout* tightRow(QWidget* owner)
+{
+    auto* row = new QHBoxLayout(owner);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    return row;
+}
+} // namespace
+
+AppPillFrame::AppPillFrame(AppPillLook look, QWidget* parent)
+    : QWidget(parent)
+    , m_look(std::move(look))
+{
+    installComponentAccessibility();
+    setAccessibleName(m_look.label);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+PillMetrics AppPillFrame::metrics() const
+{
+    return pillMetrics(m_look.dense, m_look.dot, m_look.icon.has_value(), m_look.iconSize);
+}
+
+AppPillColors AppPillFrame::colors() const
+{
+    if (m_resolve)
+        return m_resolve(themeOf(this));
+    return {m_look.background, m_look.border, m_look.foreground};
+}
+
+void AppPillFrame::setColorResolver(std::function<AppPillColors(const AppTheme&)> resolve)
+{
+    m_resolve = std::move(resolve);
+    update();
+}
+
+void AppPillFrame::setOnTap(std::function<void()> onTap)
+{
+    m_onTap = std::move(onTap);
+    setCursor(m_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setFocusPolicy(m_onTap ? Qt::StrongFocus : Qt::NoFocus);
+    setAttribute(Qt::WA_Hover, bool(m_onTap));
+    update();
+}
+
+void AppPillFrame::tap()
+{
+    if (m_onTap)
+        m_onTap();
+}
+
+QFont AppPillFrame::labelFont() const
+{
+    const AppTheme& theme = themeOf(this);
+    TextStyle style = m_look.dense ? theme.text.labelSmall : theme.text.labelLarge;
+    style.weight = 600;
+    style.letterSpacing = m_look.dense ? 0.2 : 0.1;
+    style.height = kLineHeight;
+    style.tabularFigures = true;
+    return style.font();
+}
+
+double AppPillFrame::naturalLabelWidth() const
+{
+    const double natural = std::ceil(QFontMetricsF(labelFont()).horizontalAdvance(m_look.label));
+    return m_look.maxLabelWidth ? std::min<double>(natural, *m_look.maxLabelWidth) : natural;
+}
+
+double AppPillFrame::labelWidthFor(double frameWidth) const
+{
+    const PillMetrics m = metrics();
+    const double mark = m.mark == PillMark::none ? 0 : m.markSize + m.gap;
+    return std::max(0.0, std::min(naturalLabelWidth(), frameWidth - 2 * m.paddingH - mark));
+}
+
+QString AppPillFrame::shownLabel() const
+{
+    const double available = labelWidthFor(width());
+    return QFontMetricsF(labelFont()).elidedText(m_look.label, Qt::ElideRight, available + 0.5);
+}
+
+QSize AppPillFrame::sizeHint() const
+{
+    const PillMetrics m = metrics();
+    const double mark = m.mark == PillMark::none ? 0 : m.markSize + m.gap;
+    const double textHeight = std::ceil(labelFont().pixelSize() * kLineHeight);
+    const int height = int(std::max<double>({double(m.minHeight), textHeight, double(m.markSize)}));
+    return {int(std::ceil(2 * m.paddingH + mark + naturalLabelWidth())), height};
+}
+
+QSize AppPillFrame::minimumSizeHint() const
+{
+    const PillMetrics m = metrics();
+    const double mark = m.mark == PillMark::none ? 0 : m.markSize + m.gap;
+    const double ellipsis = QFontMetricsF(labelFont()).horizontalAdvance(QStringLiteral("…"));
+    return {int(std::ceil(2 * m.paddingH + mark + std::min(ellipsis, naturalLabelWidth()))), sizeHint().height()};
+}
+
+void AppPillFrame::paintEvent(QPaintEvent*)
+{
+    const AppTheme& theme = themeOf(this);
+    const AppPillColors c = colors();
+    const PillMetrics m = metrics();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(rect());
+    const double radius = box.height() / 2;
+    QPainterPath stadium;
+    stadium.addRoundedRect(box, radius, radius);
+    p.fillPath(stadium, QColor::fromRgba(c.background));
+
+    const ControlStates states{.pressed = m_pressed, .hovered = m_hovered, .focused = hasFocus() && isButton()};
+    if (isButton()) {
+        if (const auto overlay = neutralOverlay(theme.colors, states))
+            p.fillPath(stadium, QColor::fromRgba(*overlay));
+    }
+    if (c.border) {
+        p.setPen(QPen(QColor::fromRgba(*c.border), kBorderWidth));
+        p.setBrush(Qt::NoBrush);
+        const QRectF inset = box.adjusted(0.5, 0.5, -0.5, -0.5);
+        p.drawRoundedRect(inset, inset.height() / 2, inset.height() / 2);
+    }
+
+    // Mark and label as one centred group.
+    const double label = labelWidthFor(box.width());
+    const double mark = m.mark == PillMark::none ? 0 : m.markSize + m.gap;
+    double x = (box.width() - mark - label) / 2;
+    const double cy = box.height() / 2;
+    if (m.mark == PillMark::dot) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(c.foreground));
+        p.drawEllipse(QRectF(x, cy - m.markSize / 2.0, m.markSize, m.markSize));
+    } else if (m.mark == PillMark::icon) {
+        paintIcon(p, QRectF(x, cy - m.markSize / 2.0, m.markSize, m.markSize), *m_look.icon, m.markSize, c.foreground);
+    }
+    x += mark;
+    p.setFont(labelFont());
+    p.setPen(QColor::fromRgba(c.foreground));
+    p.drawText(QRectF(x, 0, label + 1, box.height()), Qt::AlignLeft | Qt::AlignVCenter, shownLabel());
+}
+
+void AppPillFrame::enterEvent(QEnterEvent*)
+{
+    m_hovered = true;
+    update();
+}
+
+void AppPillFrame::leaveEvent(QEvent*)
+{
+    m_hovered = false;
+    m_pressed = false;
+    update();
+}
+
+void AppPillFrame::mousePressEvent(QMouseEvent* event)
+{
+    if (!isButton() || event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    m_pressed = true;
+    update();
+}
+
+void AppPillFrame::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_pressed || event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    m_pressed = false;
+    update();
+    if (rect().contains(event->position().toPoint()))
+        tap();
+}
+
+void AppPillFrame::keyPressEvent(QKeyEvent* event)
+{
+    if (isButton() && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        tap();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void AppPillFrame::focusInEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void AppPillFrame::focusOutEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusOutEvent(event);
+}
+
+AppPill::AppPill(AppPillConfig config, QWidget* parent)
+    : QWidget(parent)
+{
+    AppPillLook look;
+    look.label = config.label;
+    look.icon = config.icon;
+    look.dense = config.dense;
+    look.dot = config.dot;
+    m_frame = new AppPillFrame(std::move(look));
+    const AppPillTone tone = config.tone;
+    const std::optional<quint32> color = config.color;
+    m_frame->setColorResolver([tone, color](const AppTheme& theme) { return appPillColors(theme, tone, color); });
+    auto* row = tightRow(this);
+    if (config.onTap) {
+        m_frame->setOnTap(std::move(config.onTap));
+        m_frame->setAnnouncedSelected(tone == AppPillTone::selected);
+        m_tapTarget = new AppMinTapTarget(m_frame, kMinTapTarget, this);
+        row->addWidget(m_tapTarget);
+    } else {
+        m_frame->setParent(this);
+        row->addWidget(m_frame);
+    }
+    if (config.tooltip) {
+        setToolTip(*config.tooltip);
+        m_frame->setToolTip(*config.tooltip);
+    }
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+AppEditableChip::AppEditableChip(AppEditableChipConfig config, QWidget* parent)
+    : QWidget(parent)
+{
+    AppPillLook look;
+    look.label = config.label;
+    look.icon = config.icon;
+    look.iconSize = config.iconSize;
+    look.maxLabelWidth = config.maxLabelWidth;
+    m_frame = new AppPillFrame(std::move(look));
+    const bool selected = config.selected;
+    m_frame->setColorResolver([selected](const AppTheme& theme) { return editableChipColors(theme, selected); });
+    m_frame->setOnTap(config.onTap ? std::move(config.onTap) : [] {});
+    m_tapTarget = new AppMinTapTarget(m_frame, kMinTapTarget, this);
+    tightRow(this)->addWidget(m_tapTarget);
+    if (config.tooltip) {
+        setToolTip(*config.tooltip);
+        m_frame->setToolTip(*config.tooltip);
+    }
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+} // namespace fc::ui

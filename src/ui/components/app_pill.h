@@ -1,0 +1,129 @@
+#pragma once
+// Pills and editable chips: one stadium-shaped label with an optional leading dot or icon.
+//
+// AppPillFrame draws the pill from explicit colours. AppPill picks its colours by tone (from the
+// theme at paint time, so it follows a theme change) and, with an action, becomes a button inside a
+// 48 × 48 tap target, announced as selected when its tone is `selected`. AppEditableChip is a pill
+// that opens an editor: always a button, always bordered.
+
+#include "ui/components/component_rules.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace fc::ui {
+
+class AppMinTapTarget;
+
+struct AppPillLook {
+    QString label;
+    quint32 foreground = 0;
+    quint32 background = 0;
+    std::optional<quint32> border;
+    std::optional<char16_t> icon;
+    std::optional<int> iconSize;
+    bool dot = false;
+    bool dense = false;
+    std::optional<int> maxLabelWidth;
+};
+
+class AppPillFrame final : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppPillFrame(AppPillLook look, QWidget* parent = nullptr);
+
+    const AppPillLook& look() const { return m_look; }
+    PillMetrics metrics() const;
+    // The colours painted now: the resolver's when one is set, else the look's.
+    AppPillColors colors() const;
+    // Colours taken from the theme at each paint (pills by tone follow theme changes).
+    void setColorResolver(std::function<AppPillColors(const AppTheme&)> resolve);
+
+    // Makes the pill a button: pointer, hover and press feedback inside the stadium, Space and Enter.
+    void setOnTap(std::function<void()> onTap);
+    bool isButton() const { return bool(m_onTap); }
+    void tap();
+    // Announced to accessibility as selected (only for buttons of the `selected` tone).
+    void setAnnouncedSelected(bool selected) { m_announcedSelected = selected; }
+    bool announcedSelected() const { return m_announcedSelected; }
+
+    // The label as painted at the current width: one line, cut with an ellipsis.
+    QString shownLabel() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    QFont labelFont() const;
+    double labelWidthFor(double frameWidth) const;
+    double naturalLabelWidth() const;
+
+    AppPillLook m_look;
+    std::function<AppPillColors(const AppTheme&)> m_resolve;
+    std::function<void()> m_onTap;
+    bool m_announcedSelected = false;
+    bool m_hovered = false;
+    bool m_pressed = false;
+};
+
+struct AppPillConfig {
+    QString label;
+    std::optional<char16_t> icon;
+    AppPillTone tone = AppPillTone::neutral;
+    std::optional<quint32> color;
+    std::function<void()> onTap;
+    std::optional<QString> tooltip;
+    bool dense = false;
+    bool dot = false;
+};
+
+class AppPill final : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppPill(AppPillConfig config, QWidget* parent = nullptr);
+
+    AppPillFrame* frame() const { return m_frame; }
+    // The 48 × 48 tap target around a pill with an action, else null.
+    AppMinTapTarget* tapTarget() const { return m_tapTarget; }
+
+private:
+    AppPillFrame* m_frame;
+    AppMinTapTarget* m_tapTarget = nullptr;
+};
+
+struct AppEditableChipConfig {
+    QString label;
+    std::function<void()> onTap;
+    std::optional<char16_t> icon;
+    int iconSize = 16;
+    bool selected = false;
+    std::optional<QString> tooltip;
+    std::optional<int> maxLabelWidth;
+};
+
+class AppEditableChip final : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppEditableChip(AppEditableChipConfig config, QWidget* parent = nullptr);
+
+    AppPillFrame* frame() const { return m_frame; }
+    AppMinTapTarget* tapTarget() const { return m_tapTarget; }
+
+private:
+    AppPillFrame* m_frame;
+    AppMinTapTarget* m_tapTarget;
+};
+
+} // namespace fc::ui

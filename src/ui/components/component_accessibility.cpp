@@ -1,0 +1,136 @@
+#include "ui/components/component_accessibility.h"
+
+#include "ui/components/app_mark.h"
+#include "ui/components/app_min_tap_target.h"
+#include "ui/components/app_pill.h"
+
+#include <QAccessibleWidget>
+
+namespace fc::ui {
+
+namespace {
+
+class PillAccessible final : public QAccessibleWidget {
+public:
+    explicit PillAccessible(AppPillFrame* pill)
+        : QAccessibleWidget(pill, pill->isButton() ? QAccessible::Button : QAccessible::StaticText, pill->look().label)
+    {
+    }
+
+    AppPillFrame* pill() const { return static_cast<AppPillFrame*>(widget()); }
+
+    QAccessible::Role role() const override { return pill()->isButton() ? QAccessible::Button : QAccessible::StaticText; }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (pill()->isButton() && pill()->announcedSelected()) {
+            s.selectable = true;
+            s.selected = true;
+        }
+        return s;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (pill()->isButton())
+            names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString& actionName) override
+    {
+        if (actionName == pressAction() && pill()->isButton())
+            pill()->tap();
+        else
+            QAccessibleWidget::doAction(actionName);
+    }
+};
+
+class MarkAccessible final : public QAccessibleWidget {
+public:
+    explicit MarkAccessible(AppMark* mark)
+        : QAccessibleWidget(mark, QAccessible::NoRole)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.invisible = true;
+        return s;
+    }
+    QString text(QAccessible::Text) const override { return {}; }
+};
+
+// The tap target and its child are one node: the box speaks with the child's role, name, state and
+// actions, and shows no children of its own.
+class TapTargetAccessible final : public QAccessibleWidget {
+public:
+    explicit TapTargetAccessible(AppMinTapTarget* target)
+        : QAccessibleWidget(target)
+    {
+    }
+
+    QAccessibleInterface* inner() const
+    {
+        QWidget* child = static_cast<AppMinTapTarget*>(widget())->child();
+        return child ? QAccessible::queryAccessibleInterface(child) : nullptr;
+    }
+
+    QAccessible::Role role() const override { return inner() ? inner()->role() : QAccessible::Client; }
+    QString text(QAccessible::Text t) const override { return inner() ? inner()->text(t) : QString(); }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (QAccessibleInterface* i = inner()) {
+            const QAccessible::State c = i->state();
+            s.selectable = c.selectable;
+            s.selected = c.selected;
+            s.checkable = c.checkable;
+            s.checked = c.checked;
+            s.disabled = c.disabled;
+        }
+        return s;
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    QStringList actionNames() const override
+    {
+        QAccessibleInterface* i = inner();
+        return i && i->actionInterface() ? i->actionInterface()->actionNames() : QStringList();
+    }
+    void doAction(const QString& actionName) override
+    {
+        if (QAccessibleInterface* i = inner(); i && i->actionInterface())
+            i->actionInterface()->doAction(actionName);
+    }
+};
+
+QAccessibleInterface* componentAccessible(const QString&, QObject* object)
+{
+    if (auto* target = qobject_cast<AppMinTapTarget*>(object))
+        return new TapTargetAccessible(target);
+    if (auto* pill = qobject_cast<AppPillFrame*>(object))
+        return new PillAccessible(pill);
+    if (auto* mark = qobject_cast<AppMark*>(object))
+        return new MarkAccessible(mark);
+    return nullptr;
+}
+
+} // namespace
+
+void installComponentAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(componentAccessible);
+        return true;
+    }();
+    (void)installed;
+}
+
+} // namespace fc::ui

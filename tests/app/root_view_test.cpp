@@ -1,0 +1,42 @@
+// The root view gives every page the notice host, the theme and the one animation driver.
+#include "app/app_context.h"
+#include "app/floorcast_app.h"
+#include "ui/components/notices.h"
+#include "ui/components/theme_scope.h"
+#include "ui/theme/theme_controller.h"
+#include "util/in_memory_secure_store.h"
+#include "virtual_time.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace fc {
+namespace {
+
+TEST(RootViewTest, PagesReachTheNoticeHostThemeAndDriverOfTheRoot)
+{
+    auto scheduler = std::make_unique<test::VirtualTime>();
+    test::VirtualTime& time = *scheduler;
+    AppContext context(std::move(scheduler), std::make_unique<InMemorySecureStore>());
+    app::FloorcastApp root(context);
+    root.resize(760, 600);
+    root.show();
+    QWidget* page = root.page();
+    ASSERT_NE(page, nullptr);
+
+    EXPECT_EQ(&ui::themeOf(page), &root.theme().theme());
+    EXPECT_NE(ui::animationDriverOf(page), nullptr);
+
+    ui::SnackBarOptions error;
+    error.tone = ui::AppToast::error;
+    ui::showAppSnackBar(page, QStringLiteral("Could not save"), error);
+    ASSERT_NE(root.noticeHost().current(), nullptr);
+    EXPECT_EQ(root.noticeHost().current()->parentWidget(), &root);
+    EXPECT_EQ(root.noticeHost().current()->colors(), ui::noticeColors(root.theme().theme(), ui::AppToast::error));
+    time.advance(ui::kNoticeAutoClose);
+    EXPECT_EQ(root.noticeHost().current(), nullptr);
+}
+
+} // namespace
+} // namespace fc
