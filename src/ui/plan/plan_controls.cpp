@@ -4,7 +4,7 @@
 #include "ui/components/app_stepper.h"
 #include "ui/components/inline_rename_title.h"
 #include "ui/components/theme_scope.h"
-#include "ui/plan/wrap_layout.h"
+#include "ui/components/wrap_row_layout.h"
 #include "ui/theme/color_tokens.h"
 #include "util/detached_task.h"
 
@@ -528,7 +528,8 @@ PlanFillerActions::PlanFillerActions(FillerPick filler, std::function<void(Fille
     , m_onChanged(std::move(onChanged))
     , m_picker(std::move(picker))
 {
-    auto* layout = new WrapLayout(this, 8);
+    auto* layout = new WrapRowLayout(8, this);
+    layout->setLineAlignment(Qt::AlignLeading);
     const AppTheme& theme = themeOf(parent);
     m_pick = new QPushButton(this);
     m_pick->setProperty("variant", QStringLiteral("outlined"));
@@ -607,7 +608,8 @@ PlanEditorHeader::PlanEditorHeader(PlanEditorHeaderSpec spec, QWidget* parent)
 
     if (!spec.actions.isEmpty()) {
         m_actions = new QWidget(this);
-        m_actionsLayout = new WrapLayout(m_actions, 8, Qt::AlignTrailing);
+        m_actionsLayout = new WrapRowLayout(8, m_actions);
+        m_actionsLayout->setLineAlignment(Qt::AlignTrailing);
         for (QWidget* action : spec.actions) {
             action->setParent(m_actions);
             m_actionsLayout->addWidget(action);

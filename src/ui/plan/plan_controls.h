@@ -24,7 +24,7 @@ namespace fc::ui {
 
 class AppStepper;
 class InlineRenameTitle;
-class WrapLayout;
+class WrapRowLayout;
 
 // Glyphs of the icon font the plan controls use.
 namespace planIcons {
@@ -261,7 +261,7 @@ private:
     QLabel* m_plainTitle = nullptr;
     QLabel* m_summary;
     QWidget* m_actions = nullptr;
-    WrapLayout* m_actionsLayout = nullptr;
+    WrapRowLayout* m_actionsLayout = nullptr;
     QLabel* m_note = nullptr;
 };
 
