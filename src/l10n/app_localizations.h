@@ -796,6 +796,11 @@ struct AppLocalizations {
     }
     static QString dropNoAudio() { return QStringLiteral("Dropped items contain no recognized audio."); }
     static QString queueUploadFailed(const QString& error) { return QStringLiteral("Upload failed: ") + error; }
+
+    // Covers and library avatars.
+    static QString aiDrawingPicture() { return QStringLiteral("Drawing an AI picture\u2026"); }
+    static QString libraryAvatarCanEdit(const QString& name) { return name + QStringLiteral(" \u00b7 can edit"); }
+    static QString libraryAvatarViewOnly(const QString& name) { return name + QStringLiteral(" \u00b7 view only"); }
 };
 
 // The catalogue of one locale. English is the only one: its locale name is always "en" and the
