@@ -56,9 +56,9 @@ class CoverImage final : public QWidget {
 public:
     struct Fields {
         QString title;
-        std::optional<QString> coverUrl;
-        std::optional<QString> httpBase;
-        std::optional<QString> colorSeed;
+        std::optional<QString> coverUrl{};
+        std::optional<QString> httpBase{};
+        std::optional<QString> colorSeed{};
         double size = 48;   // the logical width it is shown at; decides the decode width
         double radius = 8;
     };
@@ -87,9 +87,9 @@ class FolderCover final : public QWidget {
 public:
     struct Fields {
         QString name;
-        std::optional<QString> folderId;
-        std::optional<FolderArtSpec> spec;
-        std::optional<QString> httpBase;
+        std::optional<QString> folderId{};
+        std::optional<FolderArtSpec> spec{};
+        std::optional<QString> httpBase{};
         double radius = 12;
     };
 

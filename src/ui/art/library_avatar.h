@@ -41,14 +41,14 @@ public:
     struct Fields {
         QString label; // "You" for the own library, else the member's name
         QString name;  // the member's display name: initials, colour and tooltip
-        std::optional<QString> pictureUrl;
+        std::optional<QString> pictureUrl{};
         protocol::MemberLibraryShareLevel shareLevel = protocol::MemberLibraryShareLevel::none;
         bool selected = false;
-        std::function<void()> onTap;
+        std::function<void()> onTap{};
         bool isSelf = false;
         bool selectionRing = false;
         // The viewed member's accent seed, when known (the library screen passes it along).
-        std::optional<std::int64_t> peerAccentSeed;
+        std::optional<std::int64_t> peerAccentSeed{};
     };
 
     // Without a driver, changes of colour and border show at once.
