@@ -87,21 +87,22 @@ void blurAlpha(QImage& mask, int radius)
     if (radius < 1)
         return;
     const int w = mask.width(), h = mask.height();
+    uchar* bits = mask.bits();
+    const qsizetype stride = mask.bytesPerLine();
     std::vector<int> line(std::size_t(std::max(w, h)));
+    const int span = 2 * radius + 1;
     const auto pass = [&](bool horizontal) {
         const int outer = horizontal ? h : w, inner = horizontal ? w : h;
+        const qsizetype step = horizontal ? 1 : stride;
         for (int o = 0; o < outer; ++o) {
-            const auto at = [&](int i) -> uchar& {
-                return horizontal ? mask.scanLine(o)[i] : mask.scanLine(i)[o];
-            };
+            uchar* first = horizontal ? bits + o * stride : bits + o;
             for (int i = 0; i < inner; ++i)
-                line[std::size_t(i)] = at(i);
+                line[std::size_t(i)] = first[i * step];
             int sum = 0;
-            for (int i = -radius; i <= radius; ++i)
-                sum += (i >= 0 && i < inner) ? line[std::size_t(i)] : 0;
-            const int span = 2 * radius + 1;
+            for (int i = 0; i <= radius && i < inner; ++i)
+                sum += line[std::size_t(i)];
             for (int i = 0; i < inner; ++i) {
-                at(i) = uchar(sum / span);
+                first[i * step] = uchar(sum / span);
                 const int add = i + radius + 1, drop = i - radius;
                 sum += (add < inner ? line[std::size_t(add)] : 0) - (drop >= 0 ? line[std::size_t(drop)] : 0);
             }

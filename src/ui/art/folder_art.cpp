@@ -2,6 +2,7 @@
 
 #include "ui/art/art_colors.h"
 #include "ui/art/art_text.h"
+#include "ui/art/art_tile_cache.h"
 #include "ui/art/generated_art.h"
 #include "util/dance_names.h"
 #include "util/track_ext.h"
@@ -404,7 +405,9 @@ QRectF folderGlyphBox(const QRectF& box, const QString& glyph)
     return {box.left() + x, box.top() + y, bw, bh};
 }
 
-void paintFolderArt(QPainter& painter, const QRectF& box, const FolderArtSpec& spec)
+namespace {
+
+void paintFolderArtLayers(QPainter& painter, const QRectF& box, const FolderArtSpec& spec)
 {
     const bool filled = spec.trackCount > 0;
     const double c = filled ? 56 : 6;
@@ -457,6 +460,19 @@ void paintFolderArt(QPainter& painter, const QRectF& box, const FolderArtSpec& s
         paintFittedText(painter, folderGlyphBox(box, spec.glyph), text, true);
     }
     painter.restore();
+}
+
+} // namespace
+
+void paintFolderArt(QPainter& painter, const QRectF& box, const FolderArtSpec& spec)
+{
+    // Only what the picture depends on goes into the key (not the picture address or the badge).
+    QString key = QStringLiteral("folder\x1f") + spec.glyph + QLatin1Char('\x1f') + QString::number(spec.seed)
+                  + QLatin1Char('\x1f') + (spec.trackCount > 0 ? QLatin1Char('1') : QLatin1Char('0')) + QLatin1Char('\x1f')
+                  + (spec.bpm ? QString::number(*spec.bpm, 'g', 17) : QString());
+    for (const double hue : spec.hues)
+        key += QLatin1Char('\x1f') + QString::number(hue, 'g', 17);
+    paintCachedTile(painter, box, key, [&spec](QPainter& p, const QRectF& b) { paintFolderArtLayers(p, b, spec); });
 }
 
 FolderArt::FolderArt(FolderArtSpec spec, QWidget* parent)

@@ -2,6 +2,7 @@
 
 #include "ui/art/art_colors.h"
 #include "ui/art/art_text.h"
+#include "ui/art/art_tile_cache.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -71,8 +72,10 @@ QRectF generatedInitialsBox(const QRectF& box, const QString& initials)
     return {box.center().x() - w / 2, box.center().y() - h / 2, w, h};
 }
 
-void paintGeneratedArt(QPainter& painter, const QRectF& box, const QString& colorSeed, const QString& seed,
-                       const QString& initials)
+namespace {
+
+void paintGeneratedLayers(QPainter& painter, const QRectF& box, const QString& colorSeed, const QString& seed,
+                          const QString& initials)
 {
     const quint32 hash = stableArtHash(seed);
     const double jitter = colorSeed == seed ? 0.0 : double(hash % 21u) - 10.0;
@@ -103,6 +106,16 @@ void paintGeneratedArt(QPainter& painter, const QRectF& box, const QString& colo
         paintFittedText(painter, generatedInitialsBox(box, initials), text, false);
     }
     painter.restore();
+}
+
+} // namespace
+
+void paintGeneratedArt(QPainter& painter, const QRectF& box, const QString& colorSeed, const QString& seed,
+                       const QString& initials)
+{
+    const QString key = QStringLiteral("generated\x1f") + colorSeed + QLatin1Char('\x1f') + seed + QLatin1Char('\x1f') + initials;
+    paintCachedTile(painter, box, key,
+                    [&](QPainter& p, const QRectF& b) { paintGeneratedLayers(p, b, colorSeed, seed, initials); });
 }
 
 GeneratedArt::GeneratedArt(QString colorSeed, QString seed, QString initials, QWidget* parent)
