@@ -64,6 +64,14 @@ void paintCachedTile(QPainter& painter, const QRectF& box, const QString& key,
     painter.drawImage(box.topLeft(), *image);
 }
 
+void fillInBands(QPainter& painter, const QRectF& box, const QBrush& brush)
+{
+    const double scale = std::max(1e-6, painter.deviceTransform().m22());
+    const double band = 64 / scale;
+    for (double top = box.top(); top < box.bottom(); top += band)
+        painter.fillRect(QRectF(box.left(), top, box.width(), std::min(band, box.bottom() - top)), brush);
+}
+
 void clearArtTileCache() { tiles().clear(); }
 
 } // namespace fc::ui

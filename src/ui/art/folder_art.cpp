@@ -423,7 +423,7 @@ void paintFolderArtLayers(QPainter& painter, const QRectF& box, const FolderArtS
         for (int i = 0; i < hues.size(); ++i)
             base.setColorAt(double(i) / double(hues.size() - 1), argb(artColor(hues[i], c, 36)));
     }
-    painter.fillRect(box, base);
+    fillInBands(painter, box, base);
 
     const quint32 highlight = artColor(hues[0] - 8, filled ? 64 : 8, 66);
     QRadialGradient glow(boxPoint(box, double((spec.seed >> 5) % 7u) * 0.12 - 0.9,
@@ -431,12 +431,12 @@ void paintFolderArtLayers(QPainter& painter, const QRectF& box, const FolderArtS
                          s);
     glow.setColorAt(0, argb(highlight, 0.5));
     glow.setColorAt(1, argb(highlight, 0));
-    painter.fillRect(box, glow);
+    fillInBands(painter, box, glow);
 
     QLinearGradient shade(box.topLeft(), box.bottomLeft());
     shade.setColorAt(0, QColor(0, 0, 0, 0));
     shade.setColorAt(1, QColor(0, 0, 0, qRound(0.35 * 255)));
-    painter.fillRect(box, shade);
+    fillInBands(painter, box, shade);
 
     if (spec.bpm && filled)
         paintTempoBars(painter, box, *spec.bpm, spec.seed);

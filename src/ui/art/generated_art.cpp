@@ -27,7 +27,7 @@ void radialGlow(QPainter& p, const QRectF& box, QPointF centre, double radius, q
     QRadialGradient g(centre, radius);
     g.setColorAt(0, argb(color, opacity));
     g.setColorAt(1, argb(color, 0));
-    p.fillRect(box, g);
+    fillInBands(p, box, g);
 }
 
 } // namespace
@@ -87,7 +87,7 @@ void paintGeneratedLayers(QPainter& painter, const QRectF& box, const QString& c
     QLinearGradient base(box.topLeft(), box.bottomRight());
     base.setColorAt(0, argb(c1));
     base.setColorAt(1, argb(c2));
-    painter.fillRect(box, base);
+    fillInBands(painter, box, base);
     radialGlow(painter, box, boxPoint(box, double((hash >> 5) % 7u) * 0.12 - 0.9, double((hash >> 9) % 5u) * 0.12 - 0.9),
                s, c3, 0.5);
     radialGlow(painter, box, boxPoint(box, 1.0, 1.1), 0.9 * s, c4, 0.32);
