@@ -149,29 +149,34 @@ void paintFittedText(QPainter& painter, const QRectF& box, const FittedText& t, 
 
     painter.save();
     if (t.shadowColor.alpha() > 0 && t.shadowBlur > 0) {
-        // The shadow mask is drawn at device scale once and reused for every tile of that size.
+        // The shadow is made once per text and device size and reused for every tile of that size.
+        // A soft shadow loses nothing at half resolution, which makes its blur four times cheaper.
         const double deviceScale = scale * painter.deviceTransform().m11();
-        const double blur = t.shadowBlur * deviceScale / 2; // blur radius -> box blur radius per pass
-        const int pad = int(std::ceil(blur * 3)) + 2;
+        const double sigma = (t.shadowBlur * 0.57735 + 0.5) * deviceScale; // blur radius -> sigma
+        const double work = sigma > 4 ? 0.5 : 1.0;
+        const double workScale = deviceScale * work, workSigma = sigma * work;
+        const int pad = int(std::ceil(workSigma * 3)) + 2;
+        // Three box passes of radius r blur like a Gaussian of sigma sqrt(r (r + 1)).
+        const int boxRadius = std::max(1, int(std::lround(std::sqrt(workSigma * workSigma + 0.25) - 0.5)));
         const QString key = t.text + QLatin1Char('\x1f') + t.font.key() + QLatin1Char('\x1f')
                             + QString::number(qRound(deviceScale * 100)) + QLatin1Char('\x1f')
                             + QString::number(t.shadowBlur) + QLatin1Char('\x1f') + QString::number(t.maxLines)
                             + QLatin1Char('\x1f') + QString::number(t.shadowColor.rgba(), 16);
         QImage* shadow = shadowCache().object(key);
         if (!shadow) {
-            QImage mask(int(std::ceil(layout.width * deviceScale)) + 2 * pad,
-                        int(std::ceil(layout.height * deviceScale)) + 2 * pad, QImage::Format_Alpha8);
+            QImage mask(int(std::ceil(layout.width * workScale)) + 2 * pad,
+                        int(std::ceil(layout.height * workScale)) + 2 * pad, QImage::Format_Alpha8);
             mask.fill(0);
             {
                 QPainter mp(&mask);
                 mp.setRenderHint(QPainter::TextAntialiasing);
                 mp.translate(pad, pad);
-                mp.scale(deviceScale, deviceScale);
+                mp.scale(workScale, workScale);
                 mp.setFont(t.font);
                 mp.setPen(Qt::black);
                 drawLines(mp, layout, t, 0, 0, alignLeft);
             }
-            blurAlpha(mask, std::max(1, int(std::lround(blur / 1.73))));
+            blurAlpha(mask, boxRadius);
             // The shadow colour through the mask's alpha.
             auto* tinted = new QImage(mask.size(), QImage::Format_ARGB32_Premultiplied);
             tinted->fill(t.shadowColor);
@@ -187,7 +192,9 @@ void paintFittedText(QPainter& painter, const QRectF& box, const FittedText& t, 
         painter.save();
         painter.resetTransform();
         const QPointF at = device.map(origin);
-        painter.drawImage(QPointF(at.x() - pad, at.y() - pad), *shadow);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(at.x() - pad / work, at.y() - pad / work, shadow->width() / work, shadow->height() / work),
+                          *shadow);
         painter.restore();
     }
     painter.translate(origin);
