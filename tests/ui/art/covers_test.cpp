@@ -281,3 +281,37 @@ TEST_F(CoversFromPeer, CredentialsOnlyForTheSessionsServer)
     EXPECT_FALSE(requests[0].hasHeader("X-Dev-User-Id"));
     EXPECT_EQ(requests[0].queryValue(q("w")), q("80"));
 }
+
+TEST(FolderCoverScope, FollowsTheNearestScope)
+{
+    const auto library = [](const char* name, std::optional<std::string> image) {
+        fc::protocol::PtrList<fc::protocol::Folder> folders{std::make_shared<const fc::protocol::Folder>(
+            fc::protocol::Folder::Fields{.id = "f1", .userId = "u", .name = name, .sortOrder = 1, .artImageUrl = image})};
+        return std::make_shared<const fc::protocol::Library>(
+            fc::protocol::Library::Fields{.userId = "u", .folders = folders, .tracks = {}});
+    };
+    CoverImagePipeline pipeline;
+    QWidget screen;
+    auto* scope = new FolderArtScope(&screen);
+    QWidget row(&screen);
+    FolderCover cover({.name = q("Fallback name"), .folderId = q("f1")}, &row, &pipeline);
+    // No library yet: the art of the bare name.
+    EXPECT_EQ(cover.effectiveSpec(), FolderArtSpec::fromName(q("Fallback name")));
+    scope->setLibrary(library("Waltz", std::nullopt));
+    EXPECT_EQ(cover.effectiveSpec().glyph, q("W"));
+    // A new library object is a new index: the cover follows it.
+    scope->setLibrary(library("Tango", "/api/blobs/t/cover"));
+    EXPECT_EQ(cover.effectiveSpec().glyph, q("T"));
+    EXPECT_EQ(FolderArtScope::httpBaseOf(&cover), std::nullopt);
+    scope->setHttpBase(q("http://127.0.0.1:9"));
+    EXPECT_EQ(FolderArtScope::httpBaseOf(&cover), q("http://127.0.0.1:9"));
+    EXPECT_EQ(FolderArtScope::colorSeedOf(&cover, q("f1")), q("Tango"));
+    // Laid out under the scope's address: the picture is asked for at the tile's decode width.
+    cover.resize(56, 56);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pipeline.sourceCount() == 1; }, 1000));
+    EXPECT_EQ(pipeline.coverImageProvider(q("http://127.0.0.1:9/api/blobs/t/cover"), 80)->address(),
+              q("http://127.0.0.1:9/api/blobs/t/cover"));
+    EXPECT_EQ(pipeline.sourceCount(), 1u);
+    EXPECT_EQ(FolderArtScope::specOf(&screen, q("missing")), std::nullopt);
+}
