@@ -152,7 +152,13 @@ std::shared_ptr<PendingTint> AmbientTints::ambientTintForResolvedCover(const QSt
         return it->second;
     auto pending = std::make_shared<PendingTint>();
     m_inflight.emplace(address, pending);
-    m_extract(address, [this, address, pending](std::optional<quint32> tint) {
+    // An answer that arrives after these tints are gone only completes the pending result.
+    std::weak_ptr<int> alive = m_alive;
+    m_extract(address, [this, alive, address, pending](std::optional<quint32> tint) {
+        if (alive.expired()) {
+            pending->finish(tint);
+            return;
+        }
         store(address, tint);
         m_inflight.erase(address);
         pending->finish(tint);

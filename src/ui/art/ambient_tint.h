@@ -70,6 +70,7 @@ private:
     std::unordered_map<QString, std::optional<quint32>> m_cache;
     std::deque<QString> m_order; // stored order, oldest first
     std::unordered_map<QString, std::shared_ptr<PendingTint>> m_inflight;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 // Hands a display its tint: follows one cover (and the dance colour as the fallback), keeps the
