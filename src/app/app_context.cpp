@@ -1,7 +1,10 @@
 #include "app/app_context.h"
 
 #include "services/crash_report_uploader.h"
+#include "ui/art/cover_pipeline.h"
 #include "util/keychain_secure_store.h"
+
+#include <QPointer>
 
 namespace fc {
 
@@ -79,6 +82,20 @@ AppContext::AppContext(std::unique_ptr<Scheduler> scheduler, std::unique_ptr<Sec
     m_viewedLibraries = std::make_unique<ViewedLibraries>(*m_scheduler, *m_connection, m_room, m_library, m_playlists,
                                                           *m_sessionValues, m_viewedLibraryOwner);
     m_uploadQueue = std::make_unique<UploadQueueController>(m_sessionValues->libraryApi(), *m_scheduler);
+    connectCoverCredentials();
+}
+
+void AppContext::connectCoverCredentials()
+{
+    // Covers on the session's server are fetched with its credentials; the process's cover
+    // pipeline asks for them on every fetch, and gets none once this context is gone.
+    QPointer<AppContext> self(this);
+    ui::CoverImagePipeline::shared().setServerClient([self]() -> std::optional<ApiClient> {
+        if (!self)
+            return std::nullopt;
+        return self->m_sessionValues->restAuth().value().restClient(wsUrlToHttpBase(self->m_serverUrl.value()),
+                                                                    *self->m_scheduler);
+    });
 }
 
 LibraryActionInputs AppContext::libraryActionInputs()

@@ -134,6 +134,8 @@ public:
     LibraryActionInputs libraryActionInputs();
 
 private:
+    void connectCoverCredentials();
+
     // Declared first so they outlive every holder that reads time or the store.
     std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<SecureStore> m_store;

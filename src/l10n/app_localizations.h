@@ -813,6 +813,11 @@ struct AppLocalizations {
     static QString fillerPickerPlaylists() { return QStringLiteral("Playlists"); }
     static QString fillerPickerFolders() { return QStringLiteral("Folders (a random song each break)"); }
     static QString danceGlyphMore(qint64 n) { return QStringLiteral("+%1").arg(n); }
+
+    // Covers and library avatars.
+    static QString aiDrawingPicture() { return QStringLiteral("Drawing an AI picture\u2026"); }
+    static QString libraryAvatarCanEdit(const QString& name) { return name + QStringLiteral(" \u00b7 can edit"); }
+    static QString libraryAvatarViewOnly(const QString& name) { return name + QStringLiteral(" \u00b7 view only"); }
 };
 
 // The catalogue of one locale. English is the only one: its locale name is always "en" and the

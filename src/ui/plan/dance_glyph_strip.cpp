@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "ui/art/art_colors.h"
+#include "ui/art/folder_art.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/color_tokens.h"
 
@@ -160,12 +161,4 @@ void DanceGlyphStrip::paintEvent(QPaintEvent*)
 
 } // namespace fc::ui
 
-// Interim until the folder art lands: the first letters of the words.
-QString fc::ui::danceGlyphText(const QString& danceName)
-{
-    QString glyph;
-    for (const QString& word : danceName.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        if (glyph.size() < 2)
-            glyph += word.front().toUpper();
-    return glyph;
-}
+QString fc::ui::danceGlyphText(const QString& danceName) { return FolderArtSpec::fromName(danceName).glyph; }

@@ -25,7 +25,8 @@ struct DanceGlyphColors {
 };
 DanceGlyphColors danceGlyphColors(const QString& danceName, quint32 surface);
 
-// The glyph a dance name is drawn with: its short dance glyph, else the name's initials.
+// The glyph a dance name is drawn with, as its folder art draws it: the short dance glyph, else the
+// name's initials.
 QString danceGlyphText(const QString& danceName);
 
 class DanceGlyphStrip final : public QWidget {
