@@ -54,6 +54,8 @@ DanceGlyphColors danceGlyphColors(const QString& danceName, quint32 surface)
     return {box, readableOnDark(dance, box)};
 }
 
+QString danceGlyphText(const QString& danceName) { return FolderArtSpec::fromName(danceName).glyph; }
+
 DanceGlyphStrip::DanceGlyphStrip(QStringList dances, QWidget* parent)
     : QWidget(parent)
 {
@@ -160,5 +162,3 @@ void DanceGlyphStrip::paintEvent(QPaintEvent*)
 }
 
 } // namespace fc::ui
-
-QString fc::ui::danceGlyphText(const QString& danceName) { return FolderArtSpec::fromName(danceName).glyph; }
