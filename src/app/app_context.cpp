@@ -3,7 +3,10 @@
 #include "audio/disk_blob_store.h"
 #include "audio/mpv_audio_deck.h"
 #include "services/crash_report_uploader.h"
+#include "ui/art/cover_pipeline.h"
 #include "util/keychain_secure_store.h"
+
+#include <QPointer>
 
 namespace fc {
 
@@ -94,6 +97,20 @@ AppContext::AppContext(std::unique_ptr<Scheduler> scheduler, std::unique_ptr<Sec
         .roomPlayback = m_roomPlayback,
         .playbackCommand = m_playbackCommand,
         .serverUrl = m_serverUrl,
+    });
+    connectCoverCredentials();
+}
+
+void AppContext::connectCoverCredentials()
+{
+    // Covers on the session's server are fetched with its credentials; the process's cover
+    // pipeline asks for them on every fetch, and gets none once this context is gone.
+    QPointer<AppContext> self(this);
+    ui::CoverImagePipeline::shared().setServerClient([self]() -> std::optional<ApiClient> {
+        if (!self)
+            return std::nullopt;
+        return self->m_sessionValues->restAuth().value().restClient(wsUrlToHttpBase(self->m_serverUrl.value()),
+                                                                    *self->m_scheduler);
     });
 }
 

@@ -143,6 +143,8 @@ public:
     ui::LibraryAvatarDropRegistry& libraryAvatarDropRegistry() { return m_libraryAvatarDropRegistry; }
 
 private:
+    void connectCoverCredentials();
+
     // Declared first so they outlive every holder that reads time or the store.
     std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<SecureStore> m_store;

@@ -810,6 +810,28 @@ struct AppLocalizations {
     static QString reorderMoveLeft() { return QStringLiteral("Move left"); }
     static QString reorderMoveRight() { return QStringLiteral("Move right"); }
     static QString reorderMoveToEnd() { return QStringLiteral("Move to the end"); }
+
+    // The plan editors' shared controls and the break-music picker.
+    static QString planStepLess() { return QStringLiteral("Less"); }
+    static QString planStepMore() { return QStringLiteral("More"); }
+    static QString planBreakSilent() { return QStringLiteral("Silent"); }
+    static QString planBreakFiller() { return QStringLiteral("Filler music"); }
+    static QString planBreakClap() { return QStringLiteral("Clap"); }
+    static QString planPickFiller() { return QStringLiteral("Pick filler\u2026"); }
+    static QString planChangeFiller() { return QStringLiteral("Change\u2026"); }
+    static QString planClearFiller() { return QStringLiteral("Clear"); }
+    static QString planBreakModeLabel() { return QStringLiteral("Break mode"); }
+    static QString fillerPickerTitle() { return QStringLiteral("Break music"); }
+    static QString fillerPickerNone() { return QStringLiteral("No music"); }
+    static QString fillerPickerSongs() { return QStringLiteral("Songs"); }
+    static QString fillerPickerPlaylists() { return QStringLiteral("Playlists"); }
+    static QString fillerPickerFolders() { return QStringLiteral("Folders (a random song each break)"); }
+    static QString danceGlyphMore(qint64 n) { return QStringLiteral("+%1").arg(n); }
+
+    // Covers and library avatars.
+    static QString aiDrawingPicture() { return QStringLiteral("Drawing an AI picture\u2026"); }
+    static QString libraryAvatarCanEdit(const QString& name) { return name + QStringLiteral(" \u00b7 can edit"); }
+    static QString libraryAvatarViewOnly(const QString& name) { return name + QStringLiteral(" \u00b7 view only"); }
 };
 
 // The catalogue of one locale. English is the only one: its locale name is always "en" and the
