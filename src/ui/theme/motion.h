@@ -37,6 +37,11 @@ public:
     // once and the result is an animation that has already finished.
     std::unique_ptr<Animation> animate(Millis duration, Easing easing, std::function<void(double)> onFrame);
 
+    // A frame clock: calls `onTick` once per frame with the time elapsed since the clock started
+    // (the first frame comes one interval after the start) until it is destroyed. It ignores the
+    // process-wide switch: its user decides whether motion is wanted (reduceMotionOf).
+    std::unique_ptr<Animation> frameClock(std::function<void(Millis elapsed)> onTick);
+
     // Process-wide switch; tests turn animations off unless they drive frames themselves.
     static void setAnimationsEnabled(bool enabled);
     static bool animationsEnabled();
