@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -12,16 +13,19 @@ namespace fc::ui {
 
 namespace {
 
+constexpr int kGlowSteps = 12;
+
 // One box-blur pass over the alpha channel, along rows (`horizontal`) or columns.
 void boxBlurAlpha(QImage& image, int radius, bool horizontal)
 {
     const int w = image.width(), h = image.height();
     const int lines = horizontal ? h : w, length = horizontal ? w : h;
     std::vector<int> source(static_cast<std::size_t>(length));
+    auto* bits = reinterpret_cast<QRgb*>(image.bits());
+    const qsizetype stride = image.bytesPerLine() / qsizetype(sizeof(QRgb));
     for (int line = 0; line < lines; ++line) {
         auto pixel = [&](int i) -> QRgb* {
-            return horizontal ? reinterpret_cast<QRgb*>(image.scanLine(line)) + i
-                              : reinterpret_cast<QRgb*>(image.scanLine(i)) + line;
+            return horizontal ? bits + line * stride + i : bits + i * stride + line;
         };
         for (int i = 0; i < length; ++i)
             source[static_cast<std::size_t>(i)] = qAlpha(*pixel(i));
@@ -92,7 +96,7 @@ void BeatPulse::setGlowColor(quint32 argb)
     if (argb == m_glowColor)
         return;
     m_glowColor = argb;
-    m_glow = QImage();
+    m_glows.clear();
     update();
 }
 
@@ -101,7 +105,7 @@ void BeatPulse::setCornerRadius(double radius)
     if (radius == m_cornerRadius)
         return;
     m_cornerRadius = radius;
-    m_glow = QImage();
+    m_glows.clear();
     update();
 }
 
@@ -137,10 +141,19 @@ void BeatPulse::applyPulse(double pulse)
     m_pulse = pulse;
     emit pulseChanged(pulse);
     placeChild();
-    const int alpha = int(std::lround(pulse * 255));
+    // The glow is at most a quarter opaque: 32 steps of its opacity are more than the eye tells
+    // apart, and let most frames of the slow decay pass without a repaint.
+    const int alpha = int(std::lround(pulse * kGlowSteps));
     if (alpha != m_glowAlpha) {
         m_glowAlpha = alpha;
-        update();
+        // Only the glow changes here: repaint where it shows, around the content and under its
+        // rounded corners, so the content itself is not painted again every frame.
+        QRegion glow(rect());
+        if (m_child) {
+            const int inset = int(std::ceil(m_cornerRadius));
+            glow -= m_child->geometry().adjusted(inset, inset, -inset, -inset);
+        }
+        update(glow);
     }
 }
 
@@ -154,10 +167,7 @@ void BeatPulse::placeChild()
 {
     if (!m_child)
         return;
-    const QRectF base = baseRect();
-    const double s = contentScale();
-    const QSizeF size = base.size() * s;
-    const QRect target = QRectF(base.center() - QPointF(size.width() / 2, size.height() / 2), size).toRect();
+    const QRect target = contentRect();
     if (m_child->geometry() != target)
         m_child->setGeometry(target);
 }
@@ -173,21 +183,24 @@ void BeatPulse::showEvent(QShowEvent*)
     placeChild();
 }
 
-const QImage& BeatPulse::glowImage()
+const QImage& BeatPulse::glowImage(const QSize& content)
 {
-    const QSize extent = size();
-    if (!m_glow.isNull() && m_glowFor == extent)
-        return m_glow;
-    m_glowFor = extent;
-    QImage alpha(extent, QImage::Format_ARGB32_Premultiplied);
+    auto found = m_glows.find({content.width(), content.height()});
+    if (found != m_glows.end())
+        return found->second;
+    // A few sizes at most: the content grows by whole pixels over a beat.
+    if (m_glows.size() > 16)
+        m_glows.clear();
+    const int pad = glowPad();
+    QImage alpha(content + QSize(2 * pad, 2 * pad), QImage::Format_ARGB32_Premultiplied);
     alpha.fill(Qt::transparent);
     {
         QPainter p(&alpha);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::black);
-        const QRectF shape = baseRect().adjusted(-tokens::kPulseGlowSpread, -tokens::kPulseGlowSpread,
-                                                 tokens::kPulseGlowSpread, tokens::kPulseGlowSpread);
+        const double spread = tokens::kPulseGlowSpread;
+        const QRectF shape = QRectF(pad, pad, content.width(), content.height()).adjusted(-spread, -spread, spread, spread);
         p.drawRoundedRect(shape, m_cornerRadius, m_cornerRadius);
     }
     // Three box passes each way come close to a Gaussian of the blur radius.
@@ -196,7 +209,7 @@ const QImage& BeatPulse::glowImage()
         boxBlurAlpha(alpha, passRadius, true);
         boxBlurAlpha(alpha, passRadius, false);
     }
-    QImage glow(extent, QImage::Format_ARGB32_Premultiplied);
+    QImage glow(alpha.size(), QImage::Format_ARGB32_Premultiplied);
     glow.fill(Qt::transparent);
     QPainter p(&glow);
     p.drawImage(0, 0, alpha);
@@ -205,24 +218,36 @@ const QImage& BeatPulse::glowImage()
     colour.setAlphaF(colour.alphaF() * tokens::kPulseGlowOpacity);
     p.fillRect(glow.rect(), colour);
     p.end();
-    m_glow = glow;
-    return m_glow;
+    return m_glows.emplace(std::pair{content.width(), content.height()}, std::move(glow)).first->second;
 }
 
+int BeatPulse::glowPad()
+{
+    return tokens::kPulseGlowBlur + tokens::kPulseGlowSpread;
+}
+
+// The content grows by whole pixels on each side, so it stays centred and changes size only a few
+// times per beat (each change repaints it whole).
+QRect BeatPulse::contentRect() const
+{
+    const QRect base = baseRect().toRect();
+    const double grow = contentScale() - 1;
+    const int dx = int(std::lround(grow * base.width() / 2));
+    const int dy = int(std::lround(grow * base.height() / 2));
+    return base.adjusted(-dx, -dy, dx, dy);
+}
+
+// The glow follows the content's whole-pixel size, so it is drawn unscaled from a small cache: a
+// plain blend instead of a transformed one every frame.
 void BeatPulse::paintEvent(QPaintEvent*)
 {
     if (m_glowAlpha == 0)
         return;
-    const QImage& glow = glowImage();
+    const QRect content = contentRect();
+    const QImage& glow = glowImage(content.size());
     QPainter p(this);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.setOpacity(m_glowAlpha / 255.0);
-    const double s = contentScale();
-    const QPointF centre = QRectF(rect()).center();
-    p.translate(centre);
-    p.scale(s, s);
-    p.translate(-centre);
-    p.drawImage(0, 0, glow);
+    p.setOpacity(double(m_glowAlpha) / kGlowSteps);
+    p.drawImage(content.topLeft() - QPoint(glowPad(), glowPad()), glow);
 }
 
 } // namespace fc::ui

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -65,7 +66,9 @@ private:
     void applyPulse(double pulse);
     void placeChild();
     QRectF baseRect() const;
-    const QImage& glowImage();
+    QRect contentRect() const;
+    static int glowPad();
+    const QImage& glowImage(const QSize& content);
 
     AnimationDriver& m_driver;
     QPointer<QWidget> m_child;
@@ -79,8 +82,7 @@ private:
     double m_cornerRadius = 12;
     double m_pulse = 0;
     int m_glowAlpha = 0;
-    QImage m_glow;
-    QSize m_glowFor;
+    std::map<std::pair<int, int>, QImage> m_glows; // by content size
 };
 
 } // namespace fc::ui

@@ -85,13 +85,15 @@ QSize WaveformScrub::sizeHint() const
     return {320, height()};
 }
 
+// The bars are drawn once as a mask and tinted in each colour, into images kept until the peaks, the size or a
+// colour changes; a paint then copies the played part of one and the rest of the other. Drawing
+// 250 antialiased round-capped lines costs milliseconds, the two copies a few microseconds.
 void WaveformScrub::paintEvent(QPaintEvent*)
 {
     const double w = width(), h = height();
     if (!m_peaks || m_peaks->values().empty() || w <= 0 || h <= 0)
         return;
     const int n = waveformBarCount(w);
-    const std::vector<float>& bars = m_peaks->bars(n);
     const int played = playedBarCount(m_progress, n);
 
     const AppTheme& theme = themeOf(this);
@@ -99,24 +101,52 @@ void WaveformScrub::paintEvent(QPaintEvent*)
     const quint32 playedColour =
         isEnabled() ? theme.accent.accentGraphic : withOpacity(secondary, tokens::kWaveformPlayedDisabledOpacity);
     const quint32 unplayedColour = withOpacity(secondary, tokens::kWaveformUnplayedOpacity);
+    const qreal ratio = devicePixelRatioF();
+    const Layers key{m_peaks.get(), size(), ratio, playedColour, unplayedColour};
+    if (!(key == m_layersKey)) {
+        m_layersKey = key;
+        const QImage mask = drawBars(n, ratio);
+        m_playedLayer = tinted(mask, playedColour);
+        m_unplayedLayer = tinted(mask, unplayedColour);
+    }
+    // The split falls in the gap between the last played bar and the first unplayed one.
+    const int split = played >= n ? width() : int(std::floor(tokens::kWaveformBarPitch * played - 0.75));
+    QPainter p(this);
+    if (split > 0)
+        p.drawImage(QRectF(0, 0, split, h), m_playedLayer, QRectF(0, 0, split * ratio, h * ratio));
+    if (split < width())
+        p.drawImage(QRectF(split, 0, w - split, h), m_unplayedLayer, QRectF(split * ratio, 0, (w - split) * ratio, h * ratio));
+}
 
-    QVector<QLineF> playedLines, unplayedLines;
-    playedLines.reserve(played);
-    unplayedLines.reserve(n - played);
+QImage WaveformScrub::drawBars(int n, qreal ratio) const
+{
+    const std::vector<float>& bars = m_peaks->bars(n);
+    const double h = height();
+    QImage layer(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    QVector<QLineF> lines;
+    lines.reserve(n);
     const double mid = h / 2;
     for (int i = 0; i < n; ++i) {
         const double length = std::max(tokens::kWaveformMinBar, double(bars[static_cast<std::size_t>(i)]) * (h - 2));
         const double x = tokens::kWaveformBarPitch * i + tokens::kWaveformBarOffset;
-        (i < played ? playedLines : unplayedLines).append(QLineF(x, mid - length / 2, x, mid + length / 2));
+        lines.append(QLineF(x, mid - length / 2, x, mid + length / 2));
     }
-    QPainter p(this);
+    QPainter p(&layer);
     p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(QColor::fromRgba(playedColour), tokens::kWaveformStroke, Qt::SolidLine, Qt::RoundCap);
-    p.setPen(pen);
-    p.drawLines(playedLines);
-    pen.setColor(QColor::fromRgba(unplayedColour));
-    p.setPen(pen);
-    p.drawLines(unplayedLines);
+    p.setPen(QPen(Qt::black, tokens::kWaveformStroke, Qt::SolidLine, Qt::RoundCap));
+    p.drawLines(lines);
+    return layer;
+}
+
+QImage WaveformScrub::tinted(const QImage& mask, quint32 colour)
+{
+    QImage layer = mask;
+    QPainter p(&layer);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(QRectF(QPointF(0, 0), layer.deviceIndependentSize()), QColor::fromRgba(colour));
+    return layer;
 }
 
 void WaveformScrub::mousePressEvent(QMouseEvent* event)

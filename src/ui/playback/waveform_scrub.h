@@ -12,6 +12,7 @@
 #include "services/waveform_peaks.h"
 #include "state/playback_clock_mode.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -59,8 +60,24 @@ protected:
 
 private:
     void cancelDrag();
+    // The bars of the current peaks at the current size, as a mask; and a mask in one colour.
+    QImage drawBars(int count, qreal ratio) const;
+    static QImage tinted(const QImage& mask, quint32 colour);
+
+    // What the two cached layers were drawn for.
+    struct Layers {
+        const WaveformPeaks* peaks = nullptr;
+        QSize size;
+        qreal ratio = 0;
+        quint32 played = 0;
+        quint32 unplayed = 0;
+        bool operator==(const Layers&) const = default;
+    };
 
     WaveformPeaksPtr m_peaks;
+    Layers m_layersKey;
+    QImage m_playedLayer;
+    QImage m_unplayedLayer;
     double m_progress = 0;
     std::function<void(double)> m_onScrub;
     std::function<void(double)> m_onSeek;
