@@ -1,5 +1,7 @@
 #include "app/app_context.h"
 
+#include "audio/screen_saver_keep_awake.h"
+
 #include "services/crash_report_uploader.h"
 #include "util/keychain_secure_store.h"
 
@@ -97,5 +99,14 @@ LibraryActionInputs AppContext::libraryActionInputs()
 }
 
 AppContext::~AppContext() = default;
+
+audio::KeepAwakeController& AppContext::keepAwake()
+{
+    if (!m_keepAwake) {
+        m_keepAwakeBackend = std::make_unique<audio::WakelockKeepAwakeBackend>();
+        m_keepAwake = std::make_unique<audio::KeepAwakeController>(*m_keepAwakeBackend);
+    }
+    return *m_keepAwake;
+}
 
 } // namespace fc

@@ -106,10 +106,12 @@ QCoro::Task<WaveformPeaksPtr> fetchPeaks(std::shared_ptr<WaveformPeaksStore::Sta
 {
     try {
         QNetworkRequest request{QUrl(address)};
-        const QString label = QStringLiteral("GET peaks");
-        const ApiResponse response = co_await detail::sendTimed(state->network, state->scheduler, std::move(request),
-                                                                QByteArrayLiteral("GET"), std::nullopt,
-                                                                WaveformPeaksStore::kTimeout, label);
+        QPointer<QNetworkAccessManager> network = state->network ? state->network.data() : ApiClient::sharedNetwork();
+        // The task is made before it is awaited, so no temporary lives inside the co_await.
+        QCoro::Task<ApiResponse> sending = detail::sendTimed(network, state->scheduler, std::move(request), QByteArray("GET"),
+                                                             std::nullopt, WaveformPeaksStore::kTimeout,
+                                                             QStringLiteral("GET peaks"));
+        const ApiResponse response = co_await std::move(sending);
         if (response.status != 200)
             co_return WaveformPeaksPtr{};
         std::optional<std::vector<double>> values = parseWaveformPeaks(response.body);
@@ -124,7 +126,8 @@ QCoro::Task<WaveformPeaksPtr> fetchPeaks(std::shared_ptr<WaveformPeaksStore::Sta
 
 QCoro::Task<> runFetch(std::shared_ptr<WaveformPeaksStore::State> state, QString address, std::shared_ptr<Pending> pending)
 {
-    WaveformPeaksPtr peaks = co_await fetchPeaks(state, address);
+    QCoro::Task<WaveformPeaksPtr> fetching = fetchPeaks(state, address);
+    WaveformPeaksPtr peaks = co_await std::move(fetching);
     state->store(address, peaks);
     state->inflight.remove(address);
     pending->done = true;
@@ -139,7 +142,7 @@ WaveformPeaksStore::WaveformPeaksStore(Scheduler& scheduler, QNetworkAccessManag
     : m_state(std::make_shared<State>())
 {
     m_state->scheduler = &scheduler;
-    m_state->network = network ? network : ApiClient::sharedNetwork();
+    m_state->network = network; // none: the shared HTTP client, looked up at the first fetch
 }
 
 WaveformPeaksStore::~WaveformPeaksStore() = default;

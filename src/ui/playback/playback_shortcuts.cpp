@@ -80,7 +80,7 @@ bool songWithTempo(const audio::PlayerState& state)
 
 QCoro::Task<> openStandardSheet(QWidget* context)
 {
-    co_await showShortcutsSheet(context);
+    return showShortcutsSheet(context);
 }
 
 } // namespace
