@@ -50,6 +50,14 @@ TEST(KeepAwakeLease, FollowsEnabledAndEndsWithTheComponent)
     }
     EXPECT_TRUE(backend.calls.empty()) << "mounted disabled and disposed: the controller is never touched";
 
+    auto first = std::make_unique<KeepAwake>(controller, true, new QWidget);
+    auto second = std::make_unique<KeepAwake>(controller, true, new QWidget);
+    first.reset();
+    EXPECT_EQ(backend.calls, std::vector<bool>{true}) << "the second holder keeps the display awake";
+    second.reset();
+    EXPECT_EQ(backend.calls, (std::vector<bool>{true, false}));
+    backend.calls.clear();
+
     KeepAwake screen(controller, true, new QWidget);
     screen.setKeepAwakeEnabled(false);
     screen.setKeepAwakeEnabled(false);
