@@ -86,7 +86,7 @@ QSize WaveformScrub::sizeHint() const
 }
 
 // The bars are drawn once as a mask and tinted in each colour, into images kept until the peaks, the size or a
-// colour changes; a paint then copies the played part of one and the rest of the other. Drawing
+// colour changes; a paint then copies the played stretch from one and the rest from the other. Drawing
 // 250 antialiased round-capped lines costs milliseconds, the two copies a few microseconds.
 void WaveformScrub::paintEvent(QPaintEvent*)
 {
