@@ -46,7 +46,7 @@ void boxBlurAlpha(QImage& image, int radius, bool horizontal)
 
 int BeatPulse::glowMargin()
 {
-    return tokens::kPulseGlowBlur / 2 + tokens::kPulseGlowSpread;
+    return glowPad();
 }
 
 BeatPulse::BeatPulse(AnimationDriver& driver, QWidget* child, QWidget* parent)
@@ -141,7 +141,7 @@ void BeatPulse::applyPulse(double pulse)
     m_pulse = pulse;
     emit pulseChanged(pulse);
     placeChild();
-    // The glow is at most a quarter opaque: 32 steps of its opacity are more than the eye tells
+    // The glow is at most a quarter opaque: 12 steps of its opacity are more than the eye tells
     // apart, and let most frames of the slow decay pass without a repaint.
     const int alpha = int(std::lround(pulse * kGlowSteps));
     if (alpha != m_glowAlpha) {
@@ -203,8 +203,8 @@ const QImage& BeatPulse::glowImage(const QSize& content)
         const QRectF shape = QRectF(pad, pad, content.width(), content.height()).adjusted(-spread, -spread, spread, spread);
         p.drawRoundedRect(shape, m_cornerRadius, m_cornerRadius);
     }
-    // Three box passes each way come close to a Gaussian of the blur radius.
-    const int passRadius = std::max(1, tokens::kPulseGlowBlur / 6);
+    // Three box passes each way come close to a Gaussian whose spread is half the blur radius.
+    const int passRadius = std::max(1, tokens::kPulseGlowBlur / 2);
     for (int pass = 0; pass < 3; ++pass) {
         boxBlurAlpha(alpha, passRadius, true);
         boxBlurAlpha(alpha, passRadius, false);
