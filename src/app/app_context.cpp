@@ -2,6 +2,7 @@
 
 #include "audio/disk_blob_store.h"
 #include "audio/mpv_audio_deck.h"
+#include "audio/screen_saver_keep_awake.h"
 #include "services/crash_report_uploader.h"
 #include "ui/art/cover_pipeline.h"
 #include "util/keychain_secure_store.h"
@@ -130,5 +131,14 @@ LibraryActionInputs AppContext::libraryActionInputs()
 }
 
 AppContext::~AppContext() = default;
+
+audio::KeepAwakeController& AppContext::keepAwake()
+{
+    if (!m_keepAwake) {
+        m_keepAwakeBackend = std::make_unique<audio::WakelockKeepAwakeBackend>();
+        m_keepAwake = std::make_unique<audio::KeepAwakeController>(*m_keepAwakeBackend);
+    }
+    return *m_keepAwake;
+}
 
 } // namespace fc

@@ -832,6 +832,51 @@ struct AppLocalizations {
     static QString aiDrawingPicture() { return QStringLiteral("Drawing an AI picture\u2026"); }
     static QString libraryAvatarCanEdit(const QString& name) { return name + QStringLiteral(" \u00b7 can edit"); }
     static QString libraryAvatarViewOnly(const QString& name) { return name + QStringLiteral(" \u00b7 view only"); }
+
+    // Playback controls and readouts: transport tooltips, the keyboard shortcuts sheet, the clock,
+    // the tempo readout and the display keep-awake.
+    static QString transportPrevious() { return QStringLiteral("Previous"); }
+    static QString transportNext() { return QStringLiteral("Next"); }
+    static QString transportPlay() { return QStringLiteral("Play"); }
+    static QString transportPause() { return QStringLiteral("Pause"); }
+    static QString shortcutPrevious() { return QStringLiteral("Ctrl+\u2190"); }
+    static QString shortcutNext() { return QStringLiteral("Ctrl+\u2192"); }
+    static QString shortcutPlayPause() { return QStringLiteral("Space"); }
+    static QString shortcutsTitle() { return QStringLiteral("Keyboard shortcuts"); }
+    static QString shortcutsSubtitle() { return QStringLiteral("Work the floor from the keyboard"); }
+    static QString shortcutsClose() { return QStringLiteral("Close"); }
+    static QString shortcutKeysMediaPlayPause() { return QStringLiteral("Media play/pause"); }
+    static QString shortcutKeysMediaNext() { return QStringLiteral("Media next"); }
+    static QString shortcutKeysMediaPrevious() { return QStringLiteral("Media previous"); }
+    static QString shortcutKeysSearch() { return QStringLiteral("Ctrl+K"); }
+    static QString shortcutKeysSheet() { return QStringLiteral("?"); }
+    static QString shortcutKeysTempo() { return QStringLiteral("[ / ]"); }
+    static QString shortcutKeysSpeedReset() { return QStringLiteral("0"); }
+    static QString shortcutKeysBreak() { return QStringLiteral("B"); }
+    static QString shortcutKeysReroll() { return QStringLiteral("S"); }
+    static QString shortcutKeysStage() { return QStringLiteral("V"); }
+    static QString shortcutPlayPauseAction() { return QStringLiteral("Play or pause"); }
+    static QString shortcutNextAction() { return QStringLiteral("Next song"); }
+    static QString shortcutPreviousAction() { return QStringLiteral("Previous song"); }
+    static QString shortcutSearchAction() { return QStringLiteral("Search the library (also while typing)"); }
+    static QString shortcutSheetAction() { return QStringLiteral("Show these shortcuts"); }
+    static QString shortcutTempoAction() { return QStringLiteral("Tempo one step down / up"); }
+    static QString shortcutSpeedResetAction() { return QStringLiteral("Speed back to normal"); }
+    static QString shortcutBreakAction() { return QStringLiteral("Add a break after this song"); }
+    static QString shortcutRerollAction() { return QStringLiteral("Draw this random pick again"); }
+    static QString shortcutStageAction() { return QStringLiteral("Open or close the stage view"); }
+    static QString shortcutsStudioNote()
+    {
+        return QStringLiteral("Single-letter keys work in a room while no text field has the focus.");
+    }
+    static QString clockTimeLeft() { return QStringLiteral("Time left"); }
+    static QString clockTimePlayed() { return QStringLiteral("Time played"); }
+    static QString tempoSpeedLabel() { return QStringLiteral("SPEED"); }
+    static QString tempoTempoLabel() { return QStringLiteral("TEMPO"); }
+    static QString tempoReset() { return QStringLiteral("Reset"); }
+    static QString tempoResetSpeed() { return QStringLiteral("Reset speed to 1.00\u00D7"); }
+    static QString tempoDoubleTapReset() { return QStringLiteral("Double-tap to reset to normal speed"); }
+    static QString keepAwakeReason() { return QStringLiteral("Showing what plays on the dance floor"); }
 };
 
 // The catalogue of one locale. English is the only one: its locale name is always "en" and the
