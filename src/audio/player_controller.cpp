@@ -115,6 +115,9 @@ PlayerController::PlayerController(PlayerInputs inputs, QObject* parent)
 
 PlayerController::~PlayerController()
 {
+    stopSpeedStream();
+    stopRateGlide();
+    stopScrub();
     // Loads still in flight end quietly if a deck's release resumes them.
     ++m_loadGeneration;
     m_isMaster = false;
@@ -216,6 +219,7 @@ QCoro::Task<> PlayerController::syncToActive(Ptr<Room> room)
     QPointer<PlayerController> self(this);
     const Ptr<QueueItem> item = resolveActive(room.get());
     if (!item) {
+        m_rerollItemId.reset();
         if (!m_loadedItemId)
             co_return; // already idle
         const std::uint64_t generation = beginLoad(nullptr);
@@ -231,7 +235,9 @@ QCoro::Task<> PlayerController::syncToActive(Ptr<Room> room)
         co_return;
     }
 
-    if (item->id() == m_loadedItemId && trackKey(item.get()) == m_loadedTrackKey) {
+    if (item->id() == m_rerollItemId)
+        m_rerollItemId.reset(); // re-drawn: loaded again even when the same song came back
+    else if (item->id() == m_loadedItemId && trackKey(item.get()) == m_loadedTrackKey) {
         // The same song of the same entry: it keeps playing; only its speed is taken over.
         applySpeedFromQueueItem(*item);
         co_return;
@@ -288,16 +294,6 @@ void PlayerController::mirrorItem(const Ptr<QueueItem>& item)
                      : std::nullopt,
     }));
     syncMirrorTicker();
-}
-
-void PlayerController::applySpeedFromQueueItem(const QueueItem& item)
-{
-    const double speed = item.speedMultiplier().value_or(1.0);
-    if (std::abs(speed - value().speed()) < 0.001)
-        return;
-    update({.speed = speed});
-    if (m_isMaster && value().support() == PlaybackSupport::uploaded && m_deck)
-        startDetached(quietly(m_deck->setSpeed(speed)), QStringLiteral("deck speed"));
 }
 
 void PlayerController::syncTransport(const Room* previous, const Room* next)
@@ -379,6 +375,7 @@ QCoro::Task<> PlayerController::loadItem(Ptr<QueueItem> item, std::uint64_t gene
                   + QStringLiteral(" (engine reported paused mid-select)"));
     m_autoAdvanceIntent = false;
     m_parkedAtQueueEnd = false;
+    m_expectedSpeed.clear();
     m_playIntent = autoplay;
 
     const protocol::Track* track = item->track().get();
@@ -442,6 +439,8 @@ QCoro::Task<> PlayerController::loadUploaded(Ptr<QueueItem> item, std::uint64_t 
         co_await std::move(volume);
         if (!self || !isCurrentLoad(generation, itemId) || m_deck.get() != &deck)
             co_return;
+        stopRateGlide();
+        m_deckRate = speed;
         QCoro::Task<> rate = deck.setSpeed(speed);
         co_await std::move(rate);
         if (!self || !isCurrentLoad(generation, itemId) || m_deck.get() != &deck)
@@ -665,12 +664,6 @@ void PlayerController::finishSpacer()
 
 // ---- queue advance -----------------------------------------------------------------------------------------
 
-void PlayerController::advanceForCurrentMode()
-{
-    // What follows an item by the room's playback mode is decided by the queue advance, which is
-    // not in the engine yet: the item stays where it ended.
-}
-
 void PlayerController::ensurePlayingIntent()
 {
     m_expectedPlaying.expect(true);
@@ -747,7 +740,7 @@ QCoro::Task<> PlayerController::pause()
     pushState();
 }
 
-QCoro::Task<> PlayerController::seek(Millis position)
+QCoro::Task<> PlayerController::seekTo(Millis position)
 {
     QPointer<PlayerController> self(this);
     m_expectedPosition.expect(position);
@@ -772,7 +765,7 @@ QCoro::Task<> PlayerController::seek(Millis position)
     case PlaybackSupport::uploaded: {
         if (!value().item() || !m_deck)
             co_return;
-        QCoro::Task<> seeking = m_deck->seek(position);
+        QCoro::Task<> seeking = seekDeckDeclicked(position);
         co_await std::move(seeking);
         if (!self)
             co_return;
@@ -835,7 +828,7 @@ void PlayerController::onPlaybackCommand()
         if (command->positionMs())
             startDetached(seek(Millis(*command->positionMs())), QStringLiteral("relayed seek"));
     } else if (kind == "next") {
-        advanceForCurrentMode();
+        next();
     }
 }
 

@@ -799,6 +799,13 @@ struct AppLocalizations {
 
     // The player: an uploaded song that could not be opened or played, with the reason.
     static QString couldNotLoadAudio(const QString& reason) { return QStringLiteral("Could not load audio: ") + reason; }
+
+    // Speed and tempo readouts: a speed multiplier ("1.05×"), and a tempo with its multiplier.
+    static QString speedMultiplier(const QString& value) { return value + QStringLiteral("\u00D7"); }
+    static QString speedReadout(const QString& tempo, const QString& multiplier)
+    {
+        return tempo + QStringLiteral(" \u00B7 ") + multiplier;
+    }
 };
 
 // The catalogue of one locale. English is the only one: its locale name is always "en" and the

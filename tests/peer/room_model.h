@@ -45,6 +45,10 @@ public:
         std::string source = "upload";
         std::optional<std::string> blobSha = std::nullopt;
         std::optional<double> speedMultiplier = std::nullopt;
+        // Drawn at random from a folder, so the server can draw it again ("queue_reroll_random").
+        bool randomSource = false;
+        // What a re-draw puts into the item: the next of these, in turn (none: the same song again).
+        std::vector<std::string> redraws = {};
     };
     struct RoomData {
         std::string id;
