@@ -265,6 +265,39 @@ TEST_F(QueueTransportTest, ARandomLastSongIsDrawnAgainAndReloadedWhateverComesBa
     }
 }
 
+TEST_F(QueueTransportTest, PreviousAndNextStepThroughTheQueueWithoutWrapping)
+{
+    ASSERT_TRUE(masterPlaying(3, "play_all", "item-1"));
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const char* active;
+    };
+    const std::vector<Step> steps{
+        {"previous on the first", [&] { a->player->prev(); }, "item-1"},
+        {"one forward", [&] { a->player->stepQueue(1); }, "item-2"},
+        {"past the last", [&] { a->player->stepQueue(2); }, "item-2"},
+        {"next", [&] { a->player->next(); }, "item-3"},
+        {"previous", [&] { a->player->prev(); }, "item-2"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        ASSERT_TRUE(roundTrip(*a));
+        EXPECT_EQ(a->room.value()->activeItemId(), step.active);
+    }
+
+    // A member's next only asks the master.
+    a.reset();
+    ASSERT_TRUE(memberMirroring());
+    b->player->next();
+    ASSERT_TRUE(roundTrip(*b));
+    EXPECT_EQ(sent(*b, "playback_next").size(), 1u);
+    EXPECT_TRUE(sent(*b, "queue_select").empty());
+    EXPECT_EQ(b->state().item()->id(), "item-1");
+    EXPECT_TRUE(b->state().playing());
+}
+
 // ---- transport -----------------------------------------------------------------------------------------
 
 TEST_F(QueueTransportTest, AMembersToggleShowsAtOnceAndHoldsAgainstStaleReports)
@@ -384,7 +417,7 @@ TEST_F(QueueTransportTest, ASeekWhilePlayingIsSilentAndRampsBackAPausedOneJumps)
 
 TEST_F(QueueTransportTest, ALiveSpeedChangeReachesTheRoomAtALimitedRate)
 {
-    ASSERT_TRUE(masterPlaying(1, "play_all", "item-1"));
+    ASSERT_TRUE(masterPlaying(2, "play_all", "item-1"));
     const auto speeds = [&] {
         std::vector<double> out;
         for (const Json& frame : sent(*a, "set_queue_item_speed")) {
@@ -407,6 +440,16 @@ TEST_F(QueueTransportTest, ALiveSpeedChangeReachesTheRoomAtALimitedRate)
     EXPECT_EQ(speeds().size(), 2u);
     EXPECT_NEAR(a->state().speed(), 1.2, 1e-9) << "the echo of the first value did not move it back";
     EXPECT_NEAR(a->room.value()->queue().front()->speedMultiplier().value_or(0), 1.2, 1e-9);
+
+    // A value still pending when the item changes is dropped, not sent for the next item.
+    a->player->setSpeed(1.1);
+    a->player->setSpeed(1.15);
+    a->connection->selectQueueItem("item-2");
+    ASSERT_TRUE(waitFor([&] { return a->state().item()->id() == "item-2" && !a->state().loading(); }));
+    time.advance(1s);
+    ASSERT_TRUE(roundTrip(*a));
+    EXPECT_EQ(speeds().size(), 3u);
+    EXPECT_DOUBLE_EQ(speeds().back(), 1.1);
 }
 
 TEST_F(QueueTransportTest, TheDeckGlidesToANewSpeedInAbout300Ms)
