@@ -1,6 +1,8 @@
 #include "audio/player_controller.h"
 
 #include "audio/audio_cache.h"
+#include "audio/clap_listener.h"
+#include "audio/filler_engine.h"
 #include "audio/queue_advance.h"
 #include "l10n/app_localizations.h"
 #include "services/api_client.h"
@@ -121,6 +123,7 @@ PlayerController::~PlayerController()
     m_statePushTimer.reset();
     m_mirrorTimer.reset();
     stopSpacerCountdown();
+    disposeBreakMusicAndClap();
     detachStreams();
     releaseDeck(std::move(m_deck));
     m_fader.disposeCurrent();
@@ -167,6 +170,7 @@ void PlayerController::onRoomChanged()
 void PlayerController::loseMaster()
 {
     stopSpacerCountdown();
+    stopBreakMusicAndClap();
     ++m_loadGeneration;
     m_autoAdvanceIntent = false;
     m_parkedAtQueueEnd = false;
@@ -223,6 +227,7 @@ QCoro::Task<> PlayerController::syncToActive(Ptr<Room> room)
         m_expectedPosition.clear();
         m_expectedPlaying.clear();
         stopSpacerCountdown();
+        handOverBreakMusic(nullptr);
         QCoro::Task<> stopping = stopDeck();
         co_await std::move(stopping);
         if (!self || generation != m_loadGeneration)
@@ -243,6 +248,7 @@ QCoro::Task<> PlayerController::syncToActive(Ptr<Room> room)
     m_expectedPosition.clear();
     m_expectedPlaying.clear();
     stopSpacerCountdown();
+    handOverBreakMusic(item.get());
 
     if (!m_isMaster) {
         mirrorItem(item);
@@ -379,6 +385,7 @@ QCoro::Task<> PlayerController::loadItem(Ptr<QueueItem> item, std::uint64_t gene
                   + QStringLiteral(" (engine reported paused mid-select)"));
     m_autoAdvanceIntent = false;
     m_parkedAtQueueEnd = false;
+    m_leadInItemId.reset();
     m_playIntent = autoplay;
 
     const protocol::Track* track = item->track().get();
@@ -505,6 +512,7 @@ QCoro::Task<> PlayerController::loadSpacer(Ptr<QueueItem> item, std::uint64_t ge
     if (!self || !isCurrentLoad(generation, itemId))
         co_return;
     stopSpacerCountdown();
+    const bool adoptLeadIn = prepareBreakMusic(*item);
 
     const auto& spacer = item->spacer();
     const bool clap = spacer && spacer->mode() == protocol::SpacerMode::clap;
@@ -524,11 +532,19 @@ QCoro::Task<> PlayerController::loadSpacer(Ptr<QueueItem> item, std::uint64_t ge
         .speed = value().speed(),
     }));
     if (autoplay) {
-        if (!clap)
+        if (!clap) {
             startSpacerCountdown(Millis(length), Millis(start));
-    } else if (clap) {
-        log::line(QStringLiteral("[clap] break loaded but transport is PAUSED \u2014 press play to start listening"));
+            startBreakMusic(item, adoptLeadIn, Millis(length - start));
+        } else {
+            startClapWait(*item, Millis(length));
+        }
+    } else {
+        if (clap)
+            log::line(QStringLiteral("[clap] break loaded but transport is PAUSED \u2014 press play to start listening"));
+        if (adoptLeadIn)
+            handOverBreakMusic(nullptr);
     }
+    syncSpacerControlFlags();
     pushState();
 }
 
@@ -647,6 +663,7 @@ Millis PlayerController::pauseSpacerCountdown()
 void PlayerController::tickSpacer()
 {
     const Millis elapsed = m_spacerClock.elapsed(monotonicNow());
+    applyFillerEnvelope(elapsed);
     if (elapsed < spacerLength())
         update({.position = elapsed});
     else
@@ -658,7 +675,10 @@ void PlayerController::finishSpacer()
     if (!m_isMaster)
         return;
     stopSpacerCountdown();
+    stopClapWait();
+    beginFillerTailOut();
     update({.position = spacerLength()});
+    syncSpacerControlFlags();
     pushState();
     advanceForCurrentMode();
 }
@@ -697,6 +717,9 @@ QCoro::Task<> PlayerController::play()
         const bool clap = value().item()->spacer() && value().item()->spacer()->mode() == protocol::SpacerMode::clap;
         if (!clap)
             startSpacerCountdown(spacerLength(), value().position());
+        else
+            startClapWait(*value().item(), spacerLength());
+        resumeBreakMusic(true);
         pushState();
         co_return;
     }
@@ -704,6 +727,7 @@ QCoro::Task<> PlayerController::play()
         if (!value().item())
             co_return;
         if (!m_loadFailed && m_deck) {
+            resumeBreakMusic(false);
             QCoro::Task<> playing = quietly(m_deck->play());
             co_await std::move(playing);
             if (self)
@@ -735,6 +759,7 @@ QCoro::Task<> PlayerController::pause()
         co_return;
     }
     m_playIntent = false;
+    pauseBreakMusic(value().support() == PlaybackSupport::spacer);
     if (value().support() == PlaybackSupport::spacer) {
         const Millis elapsed = pauseSpacerCountdown();
         update({.position = std::min(elapsed, spacerLength())});
