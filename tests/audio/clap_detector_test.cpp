@@ -63,8 +63,9 @@ TEST(ClapDetectorTest, RecordingsThroughTheMicrophone)
         l.microphone->play(test::wavData(path));
         EXPECT_EQ(l.claps, c.detections);
         EXPECT_TRUE(l.unavailable.isEmpty());
-        if (c.logged)
+        if (c.logged) {
             EXPECT_FALSE(log.lines().filter(QString::fromUtf8(c.logged)).isEmpty()) << log.lines().join('\n').toStdString();
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 // The system microphone through Qt Multimedia: opened at 16 kHz mono, it delivers samples to the
 // clap detector without an error. Runs against the test command's PulseAudio null source; skipped
-// where no audio input exists.
+// where no audio input exists, except on CI.
 #include "audio/clap_listener.h"
 #include "util/clock.h"
 
@@ -15,7 +15,8 @@ namespace {
 
 TEST(ClapMicrophoneTest, TheSystemMicrophoneFeedsTheDetector)
 {
-    if (QMediaDevices::audioInputs().isEmpty())
+    // CI runs the test command, whose PulseAudio always offers the null source.
+    if (QMediaDevices::audioInputs().isEmpty() && qEnvironmentVariable("CI") != QLatin1String("true"))
         GTEST_SKIP() << "no audio input on this machine";
     SystemScheduler scheduler;
     int claps = 0;

@@ -114,7 +114,7 @@ TEST_F(PlayerBreaksTest, AClapBreakCountsInOnAClapOrAtItsLength)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(enterRoom([&](auto& r) {
-            r.queue.push_back({.id = "item-1", .durationMs = 30'000, .spacerMode = "clap", .countInBeeps = c.beeps});
+            r.queue.push_back({.id = "item-1", .trackId = std::nullopt, .durationMs = 30'000, .spacerMode = "clap", .countInBeeps = c.beeps});
         }));
         a->micPermission = c.micAllowed;
         std::vector<Millis> beeps;
@@ -153,9 +153,10 @@ TEST_F(PlayerBreaksTest, AClapBreakCountsInOnAClapOrAtItsLength)
         EXPECT_EQ(ended, c.endsAt);
         EXPECT_FALSE(a->state().clapListening());
         EXPECT_FALSE(a->microphones[0]->isRecording());
-        if (!c.micAllowed)
+        if (!c.micAllowed) {
             EXPECT_TRUE(log.lines().contains(QStringLiteral(
                 "[clap] mic unavailable \u2014 clap break will NOT advance: microphone permission denied")));
+        }
         b.reset();
         a.reset();
     }
@@ -163,7 +164,7 @@ TEST_F(PlayerBreaksTest, AClapBreakCountsInOnAClapOrAtItsLength)
 
 TEST_F(PlayerBreaksTest, AMemberNeverOpensTheMicrophone)
 {
-    ASSERT_TRUE(enterRoom([](auto& r) { r.queue.push_back({.id = "item-1", .durationMs = 30'000, .spacerMode = "clap"}); }, true));
+    ASSERT_TRUE(enterRoom([](auto& r) { r.queue.push_back({.id = "item-1", .trackId = std::nullopt, .durationMs = 30'000, .spacerMode = "clap"}); }, true));
     ASSERT_TRUE(select("item-1"));
     ASSERT_TRUE(playRoom());
     EXPECT_TRUE(a->state().clapListening());
@@ -192,8 +193,8 @@ TEST_F(PlayerBreaksTest, FillerRisesUnderTheFadingSongPlaysThroughTheBreakAndFal
         r.fillerFolderId = "f1";
         r.fillerVolumePercent = 50;
         r.queue.push_back({.id = "item-1", .trackId = "song-1"});
-        r.queue.push_back({.id = "item-2", .durationMs = 4'000, .spacerMode = "filler"});
-        r.queue.push_back({.id = "item-3", .durationMs = 4'000});
+        r.queue.push_back({.id = "item-2", .trackId = std::nullopt, .durationMs = 4'000, .spacerMode = "filler"});
+        r.queue.push_back({.id = "item-3", .trackId = std::nullopt, .durationMs = 4'000});
     }));
     a->library.set(fillerLibrary());
     ASSERT_TRUE(select("item-1"));
