@@ -5,6 +5,7 @@
 #include <QAudioSource>
 #include <QIODevice>
 #include <QMediaDevices>
+#include <QPointer>
 
 #include <stdexcept>
 
@@ -12,11 +13,12 @@ namespace fc::audio {
 
 namespace {
 
-// Hands every write of the audio source on as one chunk.
+// Hands every write of the audio source on as one chunk, on a later turn of the event loop: whoever
+// hears a clap in it may stop the microphone, which must not happen inside the source's own write.
 class ChunkSink final : public QIODevice {
 public:
     explicit ChunkSink(Microphone& microphone)
-        : m_microphone(microphone)
+        : m_microphone(&microphone)
     {
     }
 
@@ -24,13 +26,20 @@ protected:
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* data, qint64 size) override
     {
-        if (size > 0)
-            emit m_microphone.chunk(QByteArray(data, static_cast<qsizetype>(size)));
+        if (size > 0 && m_microphone) {
+            QMetaObject::invokeMethod(
+                m_microphone,
+                [microphone = m_microphone, bytes = QByteArray(data, static_cast<qsizetype>(size))] {
+                    if (microphone)
+                        emit microphone->chunk(bytes);
+                },
+                Qt::QueuedConnection);
+        }
         return size;
     }
 
 private:
-    Microphone& m_microphone;
+    QPointer<Microphone> m_microphone;
 };
 
 QAudioFormat clapFormat()
@@ -108,8 +117,9 @@ void QtMicrophone::stop()
     m_stopping = true;
     m_source->disconnect(this);
     m_source->stop();
-    m_source.reset();
-    m_sink.reset();
+    // Stop may be asked for from inside the source's own signals: both go once those have returned.
+    m_source.release()->deleteLater();
+    m_sink.release()->deleteLater();
 }
 
 bool QtMicrophone::isRecording() const
@@ -122,7 +132,7 @@ void QtMicrophone::onStateChanged()
     if (!m_source || m_stopping)
         return;
     if (m_source->state() == QAudio::StoppedState && m_source->error() != QAudio::NoError)
-        emit failed(describe(m_source->error()));
+        QMetaObject::invokeMethod(this, [this, reason = describe(m_source->error())] { emit failed(reason); }, Qt::QueuedConnection);
 }
 
 } // namespace fc::audio

@@ -8,7 +8,6 @@
 
 #include "audio/microphone.h"
 
-#include <QPointer>
 
 #include <memory>
 

@@ -146,6 +146,7 @@ protected:
     SettableHolder<QString> serverUrl{QStringLiteral("ws://127.0.0.1:9/ws")};
     std::shared_ptr<audio::AudioBlobStore> blobs = std::make_shared<test::FakeBlobStore>();
     std::set<QString> unreadable;
+    std::set<QString> hanging;
     std::map<QString, Millis> lengths;
     std::vector<FakeAudioDeck*> decks;
     bool master = true;
@@ -160,6 +161,7 @@ protected:
                                                 [this] {
                                                     auto made = std::make_unique<FakeAudioDeck>(time);
                                                     made->unreadable = unreadable;
+                                                    made->hanging = hanging;
                                                     made->lengths = lengths;
                                                     decks.push_back(made.get());
                                                     return made;
@@ -320,6 +322,24 @@ TEST_F(FillerEngineTest, FailingSongsAreSkippedUpToALimit)
         EXPECT_FALSE(deck()->isPlaying());
         engine.stop();
     }
+}
+
+// A song that is still opening after 10 s is started anyway, from its beginning, and does not
+// count as a failure: the engine does not move on to the next song.
+TEST_F(FillerEngineTest, ASlowOpenPlaysOnAfterTenSeconds)
+{
+    hanging.insert(QString::fromLatin1(kBase) + shaOf("s1"));
+    setRoom([](protocol::QueueItem::Fields& f) { f.fillerTrackId = "s1"; });
+    startBreak();
+    time.advance(9'999ms);
+    EXPECT_FALSE(deck()->calls.contains(QStringLiteral("play")));
+    time.advance(1ms);
+    EXPECT_EQ(deck()->calls.filter(QStringLiteral("open")).size(), 1);
+    EXPECT_EQ(deck()->calls.back(), QStringLiteral("play"));
+    EXPECT_TRUE(deck()->calls.filter(QStringLiteral("seek")).isEmpty());
+    time.advance(60s);
+    EXPECT_EQ(deck()->calls.filter(QStringLiteral("open")).size(), 1);
+    EXPECT_TRUE(engine.isActive());
 }
 
 TEST_F(FillerEngineTest, TailOutFallsOverThreeSecondsThenStops)
