@@ -213,7 +213,11 @@ QCoro::Task<> FillerEngine::start(Millis runTime, Ptr<QueueItem> item, FillerPha
     m_endAtMs = wallNow() + runTime.count();
 
     if (!m_deck) {
-        m_deck = m_in.deckFactory ? m_in.deckFactory() : nullptr;
+        try {
+            m_deck = m_in.deckFactory ? m_in.deckFactory() : nullptr;
+        } catch (...) {
+            // No audio back end: the break stays silent, as without filler music.
+        }
         if (!m_deck) {
             stop();
             co_return;
