@@ -1,6 +1,8 @@
 #include "audio/player_controller.h"
 
 #include "audio/audio_cache.h"
+#include "audio/clap_listener.h"
+#include "audio/filler_engine.h"
 #include "audio/queue_advance.h"
 #include "l10n/app_localizations.h"
 #include "services/api_client.h"
@@ -124,6 +126,7 @@ PlayerController::~PlayerController()
     m_statePushTimer.reset();
     m_mirrorTimer.reset();
     stopSpacerCountdown();
+    disposeBreakMusicAndClap();
     detachStreams();
     releaseDeck(std::move(m_deck));
     m_fader.disposeCurrent();
@@ -170,6 +173,7 @@ void PlayerController::onRoomChanged()
 void PlayerController::loseMaster()
 {
     stopSpacerCountdown();
+    stopBreakMusicAndClap();
     ++m_loadGeneration;
     m_autoAdvanceIntent = false;
     m_parkedAtQueueEnd = false;
@@ -227,6 +231,7 @@ QCoro::Task<> PlayerController::syncToActive(Ptr<Room> room)
         m_expectedPosition.clear();
         m_expectedPlaying.clear();
         stopSpacerCountdown();
+        handOverBreakMusic(nullptr);
         QCoro::Task<> stopping = stopDeck();
         co_await std::move(stopping);
         if (!self || generation != m_loadGeneration)
@@ -249,6 +254,7 @@ QCoro::Task<> PlayerController::syncToActive(Ptr<Room> room)
     m_expectedPosition.clear();
     m_expectedPlaying.clear();
     stopSpacerCountdown();
+    handOverBreakMusic(item.get());
 
     if (!m_isMaster) {
         mirrorItem(item);
@@ -376,6 +382,7 @@ QCoro::Task<> PlayerController::loadItem(Ptr<QueueItem> item, std::uint64_t gene
     m_autoAdvanceIntent = false;
     m_parkedAtQueueEnd = false;
     m_expectedSpeed.clear();
+    m_leadInItemId.reset();
     m_playIntent = autoplay;
 
     const protocol::Track* track = item->track().get();
@@ -504,6 +511,7 @@ QCoro::Task<> PlayerController::loadSpacer(Ptr<QueueItem> item, std::uint64_t ge
     if (!self || !isCurrentLoad(generation, itemId))
         co_return;
     stopSpacerCountdown();
+    const bool adoptLeadIn = prepareBreakMusic(*item);
 
     const auto& spacer = item->spacer();
     const bool clap = spacer && spacer->mode() == protocol::SpacerMode::clap;
@@ -523,11 +531,19 @@ QCoro::Task<> PlayerController::loadSpacer(Ptr<QueueItem> item, std::uint64_t ge
         .speed = value().speed(),
     }));
     if (autoplay) {
-        if (!clap)
+        if (!clap) {
             startSpacerCountdown(Millis(length), Millis(start));
-    } else if (clap) {
-        log::line(QStringLiteral("[clap] break loaded but transport is PAUSED \u2014 press play to start listening"));
+            startBreakMusic(item, adoptLeadIn, Millis(length - start));
+        } else {
+            startClapWait(*item, Millis(length));
+        }
+    } else {
+        if (clap)
+            log::line(QStringLiteral("[clap] break loaded but transport is PAUSED \u2014 press play to start listening"));
+        if (adoptLeadIn)
+            handOverBreakMusic(nullptr);
     }
+    syncSpacerControlFlags();
     pushState();
 }
 
@@ -646,6 +662,7 @@ Millis PlayerController::pauseSpacerCountdown()
 void PlayerController::tickSpacer()
 {
     const Millis elapsed = m_spacerClock.elapsed(monotonicNow());
+    applyFillerEnvelope(elapsed);
     if (elapsed < spacerLength())
         update({.position = elapsed});
     else
@@ -657,7 +674,10 @@ void PlayerController::finishSpacer()
     if (!m_isMaster)
         return;
     stopSpacerCountdown();
+    stopClapWait();
+    beginFillerTailOut();
     update({.position = spacerLength()});
+    syncSpacerControlFlags();
     pushState();
     advanceForCurrentMode();
 }
@@ -690,6 +710,9 @@ QCoro::Task<> PlayerController::play()
         const bool clap = value().item()->spacer() && value().item()->spacer()->mode() == protocol::SpacerMode::clap;
         if (!clap)
             startSpacerCountdown(spacerLength(), value().position());
+        else
+            startClapWait(*value().item(), spacerLength());
+        resumeBreakMusic(true);
         pushState();
         co_return;
     }
@@ -697,6 +720,7 @@ QCoro::Task<> PlayerController::play()
         if (!value().item())
             co_return;
         if (!m_loadFailed && m_deck) {
+            resumeBreakMusic(false);
             QCoro::Task<> playing = quietly(m_deck->play());
             co_await std::move(playing);
             if (self)
@@ -728,6 +752,7 @@ QCoro::Task<> PlayerController::pause()
         co_return;
     }
     m_playIntent = false;
+    pauseBreakMusic(value().support() == PlaybackSupport::spacer);
     if (value().support() == PlaybackSupport::spacer) {
         const Millis elapsed = pauseSpacerCountdown();
         update({.position = std::min(elapsed, spacerLength())});

@@ -22,6 +22,7 @@
 // Everything runs on the UI thread.
 
 #include "audio/audio_deck.h"
+#include "audio/microphone.h"
 #include "audio/playback_seams.h"
 #include "audio/player_state.h"
 #include "audio/serial_chain.h"
@@ -39,13 +40,22 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
+
+namespace fc::test {
+struct PlayerControllerProbe;
+}
 
 namespace fc::audio {
+
+class ClapListener;
+class FillerEngine;
 
 // A pausable countdown of a break: elapsed = what earlier runs accumulated, plus the current run.
 class SpacerClock {
@@ -85,6 +95,11 @@ struct PlayerInputs {
     const RoomPlaybackNotifier& roomPlayback;    // the master's report as relayed to this member
     const PlaybackCommandNotifier& playbackCommand; // members' requests relayed to this master
     const ValueHolder<QString>& serverUrl;       // the room session's address; blobs come from its HTTP base
+    // Break music: the own library and playlists it is chosen from (none: breaks stay silent), and
+    // the microphone a clap break listens to (none: the system's).
+    const LibraryNotifier* library = nullptr;
+    const PlaylistsNotifier* playlists = nullptr;
+    MicrophoneFactory microphone{};
 };
 
 class PlayerController final : public ValueHolder<PlayerState> {
@@ -303,6 +318,44 @@ private:
     std::unique_ptr<Timer> m_rateGlideTimer;
     std::optional<double> m_rateGlideTarget;
     std::optional<double> m_deckRate;
+
+    // ---- clap breaks, break music and the lead-in (player_controller_breaks.cpp) -----------------
+    // A clap break listens (master only, only while playing) until a clap or until its length
+    // runs out, then counts in with 800 ms beeps and ends. Filler music plays under breaks that
+    // use it, rises under a song fading out before such a break, and tails out under the next song.
+    friend struct fc::test::PlayerControllerProbe;
+    ClapListener& clap();
+    bool clapRunning() const;
+    void startClapWait(const protocol::QueueItem& item, Millis length);
+    void onClapDetected();
+    void onClapUnavailable(const QString& reason);
+    void runCountInThenAdvance();
+    void stopClapWait();
+    // One count-in beep after a clap (the beep player sounds it).
+    void countInBeep();
+    FillerEngine& filler();
+    Millis spacerRemainingMs() const;
+    void syncSpacerControlFlags();
+    // Song volume below 1 while a fade runs: the filler of the next break rises as 1 − volume.
+    void maybeDriveLeadIn(Millis remainingFade, double songVolume);
+    static protocol::Ptr<protocol::QueueItem> upcomingLinearSpacer(const protocol::Room& room);
+    // Hooks of loading, transport and role changes.
+    bool prepareBreakMusic(const protocol::QueueItem& item);
+    void startBreakMusic(const protocol::Ptr<protocol::QueueItem>& item, bool adoptLeadIn, Millis rest);
+    void handOverBreakMusic(const protocol::QueueItem* next);
+    void applyFillerEnvelope(Millis elapsed);
+    void beginFillerTailOut();
+    void pauseBreakMusic(bool onBreak);
+    void resumeBreakMusic(bool onBreak);
+    void stopBreakMusicAndClap();
+    void disposeBreakMusicAndClap();
+
+    std::unique_ptr<ClapListener> m_clapListener;
+    std::unique_ptr<Timer> m_clapTimeout;
+    std::vector<std::unique_ptr<Timer>> m_countInTimers;
+    std::function<void()> m_countInBeepProbe;
+    std::unique_ptr<FillerEngine> m_filler;
+    std::optional<std::string> m_leadInItemId;
 };
 
 } // namespace fc::audio

@@ -471,7 +471,10 @@ Json PeerRoomModel::roomJson(const RoomData& room) const
             }));
         } else {
             fields.kind = QueueItemKind::spacer;
-            fields.spacer = std::make_shared<const QueueItemSpacer>(QueueItemSpacer({.durationMs = item.durationMs}));
+            fields.spacer = std::make_shared<const QueueItemSpacer>(QueueItemSpacer(
+                {.durationMs = item.durationMs,
+                 .mode = item.spacerMode ? std::optional(enumFromJson<SpacerMode>(*item.spacerMode)) : std::nullopt,
+                 .countInBeeps = item.countInBeeps}));
         }
         queue.push_back(std::make_shared<const QueueItem>(QueueItem(std::move(fields))));
     }
@@ -490,7 +493,9 @@ Json PeerRoomModel::roomJson(const RoomData& room) const
                     .activeItemId = room.activeItemId,
                     .playbackMode = enumFromJson<PlaybackMode>(room.playbackMode),
                     .playing = room.playing,
-                    .queueDefaults = std::make_shared<const QueueDefaults>(QueueDefaults({.fadeStartAtMs = 0, .fadeDurationMs = 0, .defaultSpacerMs = 10'000})),
+                    .queueDefaults = std::make_shared<const QueueDefaults>(QueueDefaults({.fadeStartAtMs = 0, .fadeDurationMs = 0, .defaultSpacerMs = 10'000,
+                                                                                          .fillerFolderId = room.fillerFolderId,
+                                                                                          .fillerVolumePercent = room.fillerVolumePercent})),
                     .revision = room.revision,
                     .incarnation = room.incarnation,
                     .masterReconnecting = masterOnline ? std::nullopt : std::optional<bool>(true),
