@@ -6,6 +6,7 @@
 // A member's next and previous only forward a request.
 #include "audio/player_controller.h"
 
+#include "audio/filler_engine.h"
 #include "audio/queue_advance.h"
 #include "util/detached_task.h"
 
@@ -39,6 +40,14 @@ void PlayerController::next()
         m_in.connection.playbackNext();
         return;
     }
+    const bool onBreak = value().support() == PlaybackSupport::spacer;
+    // A break whose music plays ends as if it had run out, so the music tails out under what follows.
+    if (onBreak && m_filler && m_filler->isActive() && m_filler->phase() == FillerPhase::spacer) {
+        finishSpacer();
+        return;
+    }
+    if (onBreak)
+        stopClapWait();
     advanceForCurrentMode();
 }
 
@@ -138,12 +147,23 @@ void PlayerController::restartCurrentInPlace(bool play)
         return;
     }
 
-    // A break starts over from zero, or waits at zero.
+    // A break starts over from zero (listening again, or counting down with its music from the
+    // start), or waits at zero in silence.
     stopSpacerCountdown();
+    stopClapWait();
     update({.playing = play, .position = Millis(0)});
     const bool clap = item->spacer() && item->spacer()->mode() == protocol::SpacerMode::clap;
-    if (play && !clap)
+    if (play && clap) {
+        startClapWait(*item, spacerLength());
+    } else if (play) {
         startSpacerCountdown(spacerLength(), Millis(0));
+        if (m_filler)
+            m_filler->stop();
+        startBreakMusic(item, false, spacerLength());
+    } else if (m_filler) {
+        m_filler->stop();
+    }
+    syncSpacerControlFlags();
     pushState();
 }
 

@@ -136,16 +136,21 @@ TEST_F(PlayerBreaksTest, AClapBreakCountsInOnAClapOrAtItsLength)
         EXPECT_EQ(a->state().clapListening(), c.micAllowed);
         EXPECT_EQ(a->microphones[0]->isRecording(), c.micAllowed);
 
+        // The break's end shows its full length once, then the queue moves on (here: rewinds the
+        // last item and stops).
         std::optional<Millis> ended;
+        const QMetaObject::Connection watch = QObject::connect(a->player.get(), &StateHolder::changed, [&] {
+            if (!ended && a->state().position() == 30'000ms)
+                ended = time.now() - start;
+        });
         while (!ended && time.now() - start < 40s) {
             if (c.clapAt && time.now() - start == *c.clapAt)
                 a->microphones[0]->play(clap);
             if (c.clapAt && time.now() - start == *c.clapAt + 1'000ms)
                 a->microphones[0]->play(clap); // during the count-in
             time.advance(100ms);
-            if (a->state().position() == 30'000ms)
-                ended = time.now() - start;
         }
+        QObject::disconnect(watch);
         std::vector<Millis> relative;
         for (const Millis at : beeps)
             relative.push_back(at - start);
@@ -229,17 +234,19 @@ TEST_F(PlayerBreaksTest, FillerRisesUnderTheFadingSongPlaysThroughTheBreakAndFal
     time.advance(1'000ms);
     EXPECT_DOUBLE_EQ(fillerDeck->volume(), 0.5) << "an adopted lead-in does not fade in again";
 
-    // The break ends: its music tails out over 3 s.
+    // The break ends at its length and the queue moves on to the next break by itself: a break
+    // without a mode plays filler from silence, faded in over half its length; pausing it pauses
+    // the music, playing resumes it, and a song selected while it plays makes it tail out.
+    std::optional<Millis> ended;
+    const Millis breakStart = time.now() - 1'000ms;
+    const QMetaObject::Connection watch = QObject::connect(a->player.get(), &StateHolder::changed, [&] {
+        if (!ended && a->state().position() == 4'000ms)
+            ended = time.now() - breakStart;
+    });
     time.advance(3'000ms);
-    EXPECT_EQ(a->state().position(), 4'000ms);
-    EXPECT_EQ(filler->phase(), FillerPhase::tailOut);
-    EXPECT_FALSE(a->state().fillerActive());
-    time.advance(3'000ms);
-    EXPECT_EQ(filler->phase(), FillerPhase::none);
-
-    // A break without a mode plays filler from silence, faded in over half its length; pausing it
-    // pauses the music, playing resumes it, and a song selected while it plays makes it tail out.
-    ASSERT_TRUE(select("item-3"));
+    QObject::disconnect(watch);
+    EXPECT_EQ(ended, 4'000ms);
+    ASSERT_TRUE(waitFor([&] { return a->state().item() && a->state().item()->id() == "item-3" && !a->state().loading(); }));
     EXPECT_EQ(filler->phase(), FillerPhase::spacer);
     EXPECT_DOUBLE_EQ(fillerDeck->volume(), 0.0);
     time.advance(1'000ms);
