@@ -98,6 +98,8 @@ AppContext::AppContext(std::unique_ptr<Scheduler> scheduler, std::unique_ptr<Sec
         .roomPlayback = m_roomPlayback,
         .playbackCommand = m_playbackCommand,
         .serverUrl = m_serverUrl,
+        .library = &m_library,
+        .playlists = &m_playlists,
     });
     connectCoverCredentials();
 }

@@ -877,6 +877,13 @@ struct AppLocalizations {
     static QString tempoResetSpeed() { return QStringLiteral("Reset speed to 1.00\u00D7"); }
     static QString tempoDoubleTapReset() { return QStringLiteral("Double-tap to reset to normal speed"); }
     static QString keepAwakeReason() { return QStringLiteral("Showing what plays on the dance floor"); }
+
+    // Speed and tempo readouts: a speed multiplier ("1.05×"), and a tempo with its multiplier.
+    static QString speedMultiplier(const QString& value) { return value + QStringLiteral("\u00D7"); }
+    static QString speedReadout(const QString& tempo, const QString& multiplier)
+    {
+        return tempo + QStringLiteral(" \u00B7 ") + multiplier;
+    }
 };
 
 // The catalogue of one locale. English is the only one: its locale name is always "en" and the

@@ -45,6 +45,13 @@ public:
         std::string source = "upload";
         std::optional<std::string> blobSha = std::nullopt;
         std::optional<double> speedMultiplier = std::nullopt;
+        // Drawn at random from a folder, so the server can draw it again ("queue_reroll_random").
+        bool randomSource = false;
+        // What a re-draw puts into the item: the next of these, in turn (none: the same song again).
+        std::vector<std::string> redraws = {};
+        // A break's mode ("silent", "filler", "clap") and count-in beeps.
+        std::optional<std::string> spacerMode = std::nullopt;
+        std::optional<std::int64_t> countInBeeps = std::nullopt;
     };
     struct RoomData {
         std::string id;
@@ -60,6 +67,9 @@ public:
         bool playing = false;
         std::int64_t revision = 0;
         std::string incarnation;
+        // The queue defaults' break music.
+        std::optional<std::string> fillerFolderId;
+        std::optional<std::int64_t> fillerVolumePercent;
         const ItemData* item(const std::string& itemId) const;
     };
 
