@@ -216,7 +216,7 @@ QCoro::Task<std::optional<std::string>> QueueActions::awaitArrival(std::set<std:
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> QueueActions::addBreakNext(std::int64_t durationMs, protocol::SpacerMode mode)
+QCoro::Task<bool> QueueActions::addBreakNext(std::optional<std::int64_t> durationMs, std::optional<protocol::SpacerMode> mode)
 {
     const auto room = m_in.room.value();
     if (!room)

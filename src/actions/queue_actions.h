@@ -83,7 +83,9 @@ public:
     // handed over.
     int uploadPickedToLibrary(const QList<PickedFile>& files);
     // True when the break was added (and placed right after the active item when there is one).
-    QCoro::Task<bool> addBreakNext(std::int64_t durationMs, protocol::SpacerMode mode);
+    // Without a length or a mode the server takes the room's break defaults.
+    QCoro::Task<bool> addBreakNext(std::optional<std::int64_t> durationMs = std::nullopt,
+                                   std::optional<protocol::SpacerMode> mode = std::nullopt);
     void reorder(const std::string& itemId, int index);
     // True when a move was made.
     bool playNext(const protocol::QueueItem& item);

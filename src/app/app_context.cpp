@@ -132,6 +132,16 @@ LibraryActionInputs AppContext::libraryActionInputs()
                                .uploads = m_uploadQueue.get()};
 }
 
+QueueActionInputs AppContext::queueActionInputs()
+{
+    return QueueActionInputs{.room = m_room,
+                             .connection = *m_connection,
+                             .commands = *m_connection,
+                             .services = *m_sessionValues,
+                             .scheduler = *m_scheduler,
+                             .uploads = m_uploadQueue.get()};
+}
+
 AppContext::~AppContext() = default;
 
 audio::KeepAwakeController& AppContext::keepAwake()

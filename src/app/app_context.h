@@ -7,6 +7,7 @@
 // their stored entries at that moment.
 
 #include "actions/library_actions.h"
+#include "actions/queue_actions.h"
 #include "actions/upload_queue.h"
 #include "audio/player_controller.h"
 #include "audio/keep_awake_controller.h"
@@ -137,6 +138,8 @@ public:
     // What a LibraryActions reads and patches; the library screen makes its own controller from it
     // for the screen's lifetime.
     LibraryActionInputs libraryActionInputs();
+    // What a queue action controller reads and commands; the controller lives with its owner.
+    QueueActionInputs queueActionInputs();
 
     // The now-playing displays' clock mode, the waveform peaks of uploaded songs (one cache for
     // the run), and the display keep-awake, made on first use over the session bus's screen saver.

@@ -3,6 +3,8 @@
 #include "screens/startup/status_view.h"
 
 #include "app/app_context.h"
+#include "app/app_playback_actions.h"
+#include "audio/screen_saver_keep_awake.h"
 #include "app/link_bootstrappers.h"
 #include "l10n/app_localizations.h"
 #include "services/crash_reporting.h"
@@ -12,6 +14,8 @@
 #include "ui/components/theme_scope.h"
 #include "ui/components/touch_keyboard_sync.h"
 #include "ui/layout/app_layout.h"
+#include "ui/playback/mpris_service.h"
+#include "ui/playback/playback_shortcuts.h"
 #include "ui/theme/motion.h"
 #include "ui/theme/theme_controller.h"
 #include "util/detached_task.h"
@@ -19,6 +23,7 @@
 
 #include <QApplication>
 #include <QStackedLayout>
+#include <QTimer>
 
 namespace fc::app {
 
@@ -80,6 +85,14 @@ FloorcastApp::FloorcastApp(AppContext& context, QWidget* parent)
     startDetached(initDeepLinkListener(m_context), QStringLiteral("deep links"));
     startDetached(initShareIntentListener(m_context), QStringLiteral("share intents"));
 
+    m_playbackActions = std::make_unique<AppPlaybackActions>(m_context);
+    m_shortcuts = new ui::PlaybackShortcuts(*m_playbackActions, this, {}, this);
+    m_mpris = new ui::MprisService(*m_playbackActions, QDBusConnection::sessionBus(), this);
+    // Taking a name on the session bus waits for the bus daemon: after the first frame, and never
+    // from the test runner, whose bus is shared by every test.
+    if (!audio::runningUnderTestRunner())
+        QTimer::singleShot(0, m_mpris, [mpris = m_mpris] { mpris->registerOnBus(); });
+
     setPage([this](QWidget* host) -> QWidget* {
         return new StatusView({.connection = m_context.connection(),
                                .auth = m_context.authService(),
@@ -90,7 +103,12 @@ FloorcastApp::FloorcastApp(AppContext& context, QWidget* parent)
     });
 }
 
-FloorcastApp::~FloorcastApp() = default;
+FloorcastApp::~FloorcastApp()
+{
+    // The key handlers act through the playback actions: they go first.
+    delete m_shortcuts;
+    delete m_mpris;
+}
 
 void FloorcastApp::setPage(const PageBuilder& build)
 {

@@ -12,6 +12,7 @@ class QStackedLayout;
 
 namespace fc {
 class AppContext;
+class AppPlaybackActions;
 class DeepLinkBootstrapper;
 class ShareIntentBootstrapper;
 } // namespace fc
@@ -23,6 +24,8 @@ class HostMethodChannel;
 class NoticeHost;
 class ThemeController;
 class WindowsTouchKeyboardSync;
+class PlaybackShortcuts;
+class MprisService;
 } // namespace fc::ui
 
 namespace fc::app {
@@ -64,6 +67,10 @@ private:
     QStackedLayout* m_stack;
     DeepLinkBootstrapper* m_deepLinks;
     ShareIntentBootstrapper* m_shareIntents;
+    // The playback keys, in the window and from the desktop's media-player interface.
+    std::unique_ptr<AppPlaybackActions> m_playbackActions;
+    ui::PlaybackShortcuts* m_shortcuts;
+    ui::MprisService* m_mpris;
 };
 
 } // namespace fc::app

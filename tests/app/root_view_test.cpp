@@ -1,13 +1,17 @@
-// The root view gives every page the notice host, the theme and the one animation driver.
+// The root view gives every page the notice host, the theme and the one animation driver, and
+// handles the playback keys over the whole window.
 #include "app/app_context.h"
 #include "app/floorcast_app.h"
+#include "ui/components/app_sheet.h"
 #include "ui/components/notices.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/theme_controller.h"
 #include "util/in_memory_secure_store.h"
 #include "virtual_time.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +40,23 @@ TEST(RootViewTest, PagesReachTheNoticeHostThemeAndDriverOfTheRoot)
     EXPECT_EQ(root.noticeHost().current()->colors(), ui::noticeColors(root.theme().theme(), ui::AppToast::error));
     time.advance(ui::kNoticeAutoClose);
     EXPECT_EQ(root.noticeHost().current(), nullptr);
+}
+
+TEST(RootViewTest, PlaybackKeysReachTheWholeWindow)
+{
+    AppContext context(std::make_unique<test::VirtualTime>(), std::make_unique<InMemorySecureStore>());
+    app::FloorcastApp root(context);
+    root.resize(760, 600);
+    root.show();
+    QApplication::setActiveWindow(&root);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+    // "?" on any page opens the shortcuts sheet, as the platform delivers it to the window (with no
+    // text field holding the focus: a field keeps its keys).
+    if (QWidget* focus = QApplication::focusWidget())
+        focus->clearFocus();
+    QTest::keyClick(root.windowHandle(), Qt::Key_Question, Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    EXPECT_NE(root.findChild<ui::ModalOverlay*>(), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,56 @@
+#include "app/app_playback_actions.h"
+
+#include "app/app_context.h"
+#include "util/detached_task.h"
+#include "util/tempo.h"
+
+namespace fc {
+
+AppPlaybackActions::AppPlaybackActions(AppContext& context)
+    : m_context(context)
+    , m_queue(context.queueActionInputs())
+{
+}
+
+AppPlaybackActions::~AppPlaybackActions() { m_queue.dispose(); }
+
+audio::PlayerState AppPlaybackActions::playerState() const { return m_context.player().value(); }
+
+bool AppPlaybackActions::inRoom() const { return bool(m_context.room().value()); }
+
+void AppPlaybackActions::togglePlayPause()
+{
+    startDetached(m_context.player().togglePlayPause(), QStringLiteral("play/pause key"));
+}
+
+void AppPlaybackActions::next() { m_context.player().next(); }
+
+void AppPlaybackActions::previous() { m_context.player().prev(); }
+
+void AppPlaybackActions::stepTempo(bool up)
+{
+    audio::PlayerController& player = m_context.player();
+    const audio::PlayerState state = player.value();
+    const protocol::Track* track = state.item() ? state.item()->track().get() : nullptr;
+    const double speed = fc::stepTempo(track, up, state.speed());
+    player.setSpeed(speed);
+    player.commitSpeed(speed);
+}
+
+void AppPlaybackActions::resetSpeed() { m_context.player().resetSpeed(); }
+
+void AppPlaybackActions::addBreakNext()
+{
+    startDetached(m_queue.addBreakNext(), QStringLiteral("break key"));
+}
+
+void AppPlaybackActions::rerollRandomItem(const QString& itemId)
+{
+    m_context.connection().rerollRandomItem(itemId.toStdString());
+}
+
+void AppPlaybackActions::showMusicDestination() { m_context.roomDestination().set(RoomDestination::music); }
+
+void AppPlaybackActions::focusLibrarySearch() { m_context.librarySearchFocusSignal().request(); }
+
+} // namespace fc
