@@ -586,8 +586,10 @@ void PlayerController::attachStreams()
     detachStreams();
     AudioDeck* deck = m_deck.get();
     m_deckLinks << connect(deck, &AudioDeck::positionChanged, this, [this](Millis position) {
-        if (!value().loading())
+        if (!value().loading()) {
             update({.position = m_expectedPosition.resolve(position)});
+            applyUploadFade(position);
+        }
     });
     m_deckLinks << connect(deck, &AudioDeck::durationChanged, this, [this](std::optional<Millis> duration) {
         if (!value().loading() && duration)
@@ -627,6 +629,7 @@ void PlayerController::startSpacerCountdown(Millis length, Millis elapsed)
 {
     stopSpacerCountdown();
     m_spacerClock.start(length, elapsed, monotonicNow());
+    setupCountdownBeeps(length, elapsed);
     m_spacerTimer = scheduler().repeating(kSpacerTick, [this] { tickSpacer(); });
 }
 
@@ -647,6 +650,7 @@ Millis PlayerController::pauseSpacerCountdown()
 void PlayerController::tickSpacer()
 {
     const Millis elapsed = m_spacerClock.elapsed(monotonicNow());
+    maybeFireCountdownBeeps(elapsed);
     if (elapsed < spacerLength())
         update({.position = elapsed});
     else
@@ -667,6 +671,8 @@ void PlayerController::finishSpacer()
 
 void PlayerController::advanceForCurrentMode()
 {
+    if (m_advanceObserver)
+        m_advanceObserver();
     // What follows an item by the room's playback mode is decided by the queue advance, which is
     // not in the engine yet: the item stays where it ended.
 }

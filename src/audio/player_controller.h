@@ -22,6 +22,8 @@
 // Everything runs on the UI thread.
 
 #include "audio/audio_deck.h"
+#include "audio/beep_player.h"
+#include "audio/fade_envelope.h"
 #include "audio/playback_seams.h"
 #include "audio/player_state.h"
 #include "audio/transition_fader.h"
@@ -36,7 +38,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,6 +70,11 @@ public:
     void stop() { m_running = false; }
     Millis elapsed(Millis now) const { return m_accumulated + (m_running ? now - m_runStart : Millis(0)); }
     bool running() const { return m_running; }
+    // What is left of the break, 0..2^30 ms.
+    Millis remainingMs(Millis now) const
+    {
+        return std::clamp(m_duration - elapsed(now), Millis(0), Millis(std::int64_t(1) << 30));
+    }
 
 private:
     Millis m_duration{0};
@@ -115,6 +124,12 @@ public:
     // The deck that plays uploaded songs now (none before the first one), and the deck fading out.
     AudioDeck* deck() const { return m_deck.get(); }
     AudioDeck* fadingDeck() const { return m_fader.fading(); }
+
+    // ---- fades and count-ins ----------------------------------------------------------------------
+    // Called whenever the engine hands over to what follows the current item (tests count these).
+    void setAdvanceObserver(std::function<void()> observer) { m_advanceObserver = std::move(observer); }
+    // What is left of the running break, at the engine's clock.
+    Millis spacerRemainingMs() const { return m_spacerClock.remainingMs(monotonicNow()); }
 
 private:
     // room lifecycle
@@ -213,6 +228,21 @@ private:
     std::unique_ptr<Timer> m_mirrorTimer;
     std::int64_t m_mirrorAnchorMs = 0;
     std::int64_t m_mirrorAnchorAtMs = 0;
+
+    // ---- fades and count-ins ----------------------------------------------------------------------
+    // The fade envelope of the active item at `position` of a song of `length`; none without a room.
+    std::optional<FadeEnvelope> computeFade(Millis position, std::optional<Millis> length) const;
+    // Every position event of the deck while not loading: follows the envelope and ends the song once
+    // it has run out.
+    void applyUploadFade(Millis position);
+    void setupCountdownBeeps(Millis length, Millis elapsed);
+    void maybeFireCountdownBeeps(Millis elapsed);
+
+    std::int64_t m_countInBeeps = 0;
+    std::int64_t m_beepsFired = 0;
+    std::int64_t m_beepIntervalMs = 800;
+    std::unique_ptr<BeepPlayer> m_beepPlayer;
+    std::function<void()> m_advanceObserver;
 };
 
 } // namespace fc::audio

@@ -432,6 +432,8 @@ Json PeerRoomModel::roomJson(const RoomData& room) const
     for (const auto& item : room.queue) {
         QueueItem::Fields fields{.id = item.id, .addedByUserId = item.addedBy.empty() ? room.hostUserId : item.addedBy, .addedAt = 0};
         fields.speedMultiplier = item.speedMultiplier;
+        fields.fadeStartAtMs = item.fadeStartAtMs;
+        fields.fadeDurationMs = item.fadeDurationMs;
         if (item.trackId && item.source == "youtube") {
             fields.kind = QueueItemKind::track;
             fields.track = std::make_shared<const YouTubeTrack>(YouTubeTrack({
@@ -449,7 +451,7 @@ Json PeerRoomModel::roomJson(const RoomData& room) const
             }));
         } else {
             fields.kind = QueueItemKind::spacer;
-            fields.spacer = std::make_shared<const QueueItemSpacer>(QueueItemSpacer({.durationMs = item.durationMs}));
+            fields.spacer = std::make_shared<const QueueItemSpacer>(QueueItemSpacer({.durationMs = item.durationMs, .countInBeeps = item.countInBeeps}));
         }
         queue.push_back(std::make_shared<const QueueItem>(QueueItem(std::move(fields))));
     }
@@ -468,7 +470,9 @@ Json PeerRoomModel::roomJson(const RoomData& room) const
                     .activeItemId = room.activeItemId,
                     .playbackMode = enumFromJson<PlaybackMode>(room.playbackMode),
                     .playing = room.playing,
-                    .queueDefaults = std::make_shared<const QueueDefaults>(QueueDefaults({.fadeStartAtMs = 0, .fadeDurationMs = 0, .defaultSpacerMs = 10'000})),
+                    .queueDefaults = std::make_shared<const QueueDefaults>(QueueDefaults({.fadeStartAtMs = room.defaultFadeStartAtMs,
+                                                                                          .fadeDurationMs = room.defaultFadeDurationMs,
+                                                                                          .defaultSpacerMs = 10'000})),
                     .revision = room.revision,
                     .incarnation = room.incarnation,
                     .masterReconnecting = masterOnline ? std::nullopt : std::optional<bool>(true),

@@ -45,6 +45,10 @@ public:
         std::string source = "upload";
         std::optional<std::string> blobSha = std::nullopt;
         std::optional<double> speedMultiplier = std::nullopt;
+        // fades and count-ins: the entry's fade settings and, for a break, its count-in beeps
+        std::optional<std::int64_t> fadeStartAtMs = std::nullopt;
+        std::optional<std::int64_t> fadeDurationMs = std::nullopt;
+        std::optional<std::int64_t> countInBeeps = std::nullopt;
     };
     struct RoomData {
         std::string id;
@@ -60,6 +64,9 @@ public:
         bool playing = false;
         std::int64_t revision = 0;
         std::string incarnation;
+        // fades and count-ins: the room's queue defaults for fades
+        std::int64_t defaultFadeStartAtMs = 0;
+        std::int64_t defaultFadeDurationMs = 0;
         const ItemData* item(const std::string& itemId) const;
     };
 
