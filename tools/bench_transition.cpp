@@ -3,9 +3,10 @@
 // One deck renders through libmpv ao=pcm into a file. Song A plays to its end; when the deck reports
 // it complete, the next song B is loaded on the same deck with the calls the player controller makes
 // for the next item (open, volume, speed, play). ao=pcm writes as fast as it decodes, so the file
-// itself holds no silence for the gap: a watcher thread records when the file grows instead, and the
-// gap is the time from the write of A's last sample to the first write of B's samples. Printed: the
-// median and the worst of 20 transitions, and the share of that taken before the deck reported A's end.
+// itself holds no silence for the time the switch takes: a watcher thread records when the file grows,
+// and the gap is the time from the write of A's last sample to that of B's first audible one, plus
+// any quiet samples written between them. Printed: the median and the worst of 20 transitions, and the
+// median time from the deck's end event to B's first audible sample.
 // The queue advance's round trip through the server (select the next item, the room update that
 // follows) comes on top of this on a real floor; it is not part of the figure.
 #include "audio/mpv_audio_deck.h"
@@ -126,15 +127,21 @@ QCoro::Task<> loadNext(MpvAudioDeck& deck, QString song)
 }
 
 struct Transition {
-    double gapMs;        // A's last write → B's first write
-    double afterEventMs; // the deck's end event → B's first write
+    double gapMs = 0;        // A's last audible sample written → B's first audible sample written, plus
+                             // the quiet samples between them
+    double afterEventMs = 0; // the deck's end event → B's first audible sample written
+    bool measured = false;
 };
 
 Transition measure(const QString& songA, const QString& songB, const QString& rendered)
 {
     QFile::remove(rendered);
     MpvAudioDeck deck({.audioOutput = "pcm",
-                       .options = {{"ao-pcm-file", QFile::encodeName(rendered)}, {"audio-format", "s16"}},
+                       .options = {{"ao-pcm-file", QFile::encodeName(rendered)},
+                                   {"ao-pcm-append", "yes"},
+                                   {"ao-pcm-waveheader", "no"},
+                                   {"audio-format", "s16"},
+                                   {"audio-channels", "mono"}},
                        .loadLimit = 15'000ms});
     SizeWatcher watcher(QFile::encodeName(rendered));
     QEventLoop loop;
@@ -154,25 +161,33 @@ Transition measure(const QString& songA, const QString& songB, const QString& re
     loop.exec();
     const std::vector<SizeWatcher::Sample> samples = watcher.samples();
 
-    // A's last write: the last growth seen before the end event. B's first: the first growth after
-    // it beyond a WAV header (the output may be started afresh for the next song).
-    SteadyClock::time_point lastA{}, firstB{};
-    long long floor = -1;
-    for (const auto& sample : samples) {
-        if (sample.at <= ended) {
-            lastA = sample.at;
-            floor = sample.size;
-            continue;
-        }
-        if (sample.size < floor)
-            floor = sample.size;
-        if (sample.size > std::max<long long>(floor, 100) + 64) {
-            firstB = sample.at;
-            break;
-        }
+    // A's last sample is its 44,100th (1 s, mono); B's first audible one follows after any quiet the
+    // switch wrote.
+    QFile file(rendered);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    const auto frames = static_cast<long long>(bytes.size() / 2);
+    const long long lastA = 44'099;
+    long long firstB = -1;
+    for (long long i = lastA + 1; i < frames && firstB < 0; ++i) {
+        if (std::abs(qFromLittleEndian<qint16>(bytes.constData() + 2 * i)) > 300)
+            firstB = i;
     }
+    const long long quiet = firstB - lastA - 1;
+    // When each reached the output file.
+    const auto writtenAt = [&](long long frame) -> std::optional<SteadyClock::time_point> {
+        for (const auto& sample : samples) {
+            if (sample.size >= 2 * (frame + 1))
+                return sample.at;
+        }
+        return std::nullopt;
+    };
+    const auto endA = writtenAt(lastA), startB = writtenAt(firstB);
+    if (firstB < 0 || !endA || !startB)
+        return {};
     const auto ms = [](SteadyClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    return {ms(firstB - lastA), ms(firstB - ended)};
+    return {ms(*startB - *endA) + 1000.0 * static_cast<double>(quiet) / 44'100, ms(*startB - ended), true};
 }
 
 } // namespace
@@ -190,8 +205,14 @@ int main(int argc, char** argv)
         runs.push_back(measure(songA, songB, rendered));
     std::vector<double> gaps, after;
     for (const auto& run : runs) {
+        if (!run.measured)
+            continue;
         gaps.push_back(run.gapMs);
         after.push_back(run.afterEventMs);
+    }
+    if (gaps.empty()) {
+        std::printf("no transition could be measured\n");
+        return 1;
     }
     std::sort(gaps.begin(), gaps.end());
     std::sort(after.begin(), after.end());

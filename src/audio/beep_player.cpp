@@ -81,21 +81,25 @@ QCoro::Task<bool> BeepPlayer::ensureLoaded()
 QCoro::Task<> BeepPlayer::play()
 {
     const std::weak_ptr<bool> alive = m_alive;
+    const bool replay = m_loaded;
     QCoro::Task<bool> loading = ensureLoaded();
     const bool loaded = co_await std::move(loading);
     if (!loaded || alive.expired() || !m_deck)
         co_return;
-    // Stopping a deck unloads its source here: pausing and rewinding keeps the beep ready.
     QPointer<AudioDeck> deck(m_deck.get());
     try {
-        QCoro::Task<> pausing = deck->pause();
-        co_await std::move(pausing);
-        if (!deck)
-            co_return;
-        QCoro::Task<> rewinding = deck->seek(Millis(0));
-        co_await std::move(rewinding);
-        if (!deck)
-            co_return;
+        if (replay) {
+            // Stopping a deck unloads its source here: pausing and rewinding keeps the beep ready. A
+            // sound just opened already stands at its start.
+            QCoro::Task<> pausing = deck->pause();
+            co_await std::move(pausing);
+            if (!deck)
+                co_return;
+            QCoro::Task<> rewinding = deck->seek(Millis(0));
+            co_await std::move(rewinding);
+            if (!deck)
+                co_return;
+        }
         QCoro::Task<> playing = deck->play();
         co_await std::move(playing);
     } catch (...) {

@@ -1,5 +1,5 @@
-// What the floor hears of a break's count-in, rendered by libmpv through ao=pcm: the shipped beep is
-// audible, and each one starts at its time in the break.
+// What the floor hears of a break's count-in, rendered by libmpv through ao=pcm: each shipped beep
+// plays in full and audibly, starting as soon as it is played, at its time in the break.
 #include "audio/mpv_audio_deck.h"
 #include "player_fixture.h"
 
@@ -109,23 +109,27 @@ TEST_F(FadesSoundTest, CountInBeepsSoundAtTheirTimes)
     const std::vector<double> frames = readRaw(rendered);
     constexpr int kRate = 44'100;
     ASSERT_EQ(playedAt.size(), 4U);
-    // Each beep's render, as long as every other: where it becomes audible, and for how long.
-    const std::size_t slice = frames.size() / playedAt.size();
-    for (std::size_t i = 0; i < playedAt.size(); ++i) {
+    // The output holds the beeps one after another (ao=pcm writes only what plays): split it where it
+    // falls quiet for more than a few zero crossings of the tone.
+    struct Run {
+        std::size_t first, last;
+    };
+    std::vector<Run> runs;
+    for (std::size_t j = 0; j < frames.size(); ++j) {
+        if (std::abs(frames[j]) <= 0.05)
+            continue;
+        if (runs.empty() || j - runs.back().last > 30)
+            runs.push_back({j, j});
+        else
+            runs.back().last = j;
+    }
+    ASSERT_EQ(runs.size(), playedAt.size());
+    EXPECT_LT(1000.0 * static_cast<double>(runs.front().first) / kRate, 5.0) << "a beep sounds as soon as it plays";
+    for (std::size_t i = 0; i < runs.size(); ++i) {
         SCOPED_TRACE(i);
-        std::optional<std::size_t> first, last;
-        for (std::size_t j = i * slice; j < (i + 1) * slice; ++j) {
-            if (std::abs(frames[j]) > 0.05) {
-                first = first.value_or(j);
-                last = j;
-            }
-        }
-        ASSERT_TRUE(first);
-        const double onsetMs = static_cast<double>((playedAt[i] - start).count())
-                               + 1000.0 * static_cast<double>(*first - i * slice) / kRate;
-        EXPECT_NEAR(onsetMs, 400.0 * static_cast<double>(i + 1), 5.0) << "on the beat";
-        EXPECT_NEAR(static_cast<double>(*last - *first) / kRate, 0.120, 0.005) << "the whole beep";
-        EXPECT_GT(rms(frames, *first, *first + kRate / 20), 0.3) << "audible";
+        EXPECT_EQ(playedAt[i] - start, Millis(400 * static_cast<std::int64_t>(i + 1))) << "on the beat";
+        EXPECT_NEAR(static_cast<double>(runs[i].last - runs[i].first) / kRate, 0.118, 0.004) << "the whole beep";
+        EXPECT_GT(rms(frames, runs[i].first, runs[i].first + kRate / 20), 0.3) << "audible";
     }
 }
 

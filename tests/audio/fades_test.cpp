@@ -114,7 +114,7 @@ TEST(BeepPlayer, LoadsTheShippedSoundOnceAndRestartsItForEveryBeep)
     const QStringList calls = decks.front()->calls;
     ASSERT_FALSE(calls.isEmpty());
     ASSERT_TRUE(calls.front().startsWith("openFile "));
-    EXPECT_EQ(calls.mid(1), (QStringList{"pause", "seek 0", "play", "pause", "seek 0", "play"}));
+    EXPECT_EQ(calls.mid(1), (QStringList{"play", "pause", "seek 0", "play"}));
 
     // The file the deck opened holds the sound shipped in the application's resources.
     QFile opened(calls.front().mid(QStringLiteral("openFile ").size()));
