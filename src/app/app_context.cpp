@@ -2,8 +2,12 @@
 
 #include "audio/disk_blob_store.h"
 #include "audio/mpv_audio_deck.h"
+#include "audio/screen_saver_keep_awake.h"
 #include "services/crash_report_uploader.h"
+#include "ui/art/cover_pipeline.h"
 #include "util/keychain_secure_store.h"
+
+#include <QPointer>
 
 namespace fc {
 
@@ -94,6 +98,22 @@ AppContext::AppContext(std::unique_ptr<Scheduler> scheduler, std::unique_ptr<Sec
         .roomPlayback = m_roomPlayback,
         .playbackCommand = m_playbackCommand,
         .serverUrl = m_serverUrl,
+        .library = &m_library,
+        .playlists = &m_playlists,
+    });
+    connectCoverCredentials();
+}
+
+void AppContext::connectCoverCredentials()
+{
+    // Covers on the session's server are fetched with its credentials; the process's cover
+    // pipeline asks for them on every fetch, and gets none once this context is gone.
+    QPointer<AppContext> self(this);
+    ui::CoverImagePipeline::shared().setServerClient([self]() -> std::optional<ApiClient> {
+        if (!self)
+            return std::nullopt;
+        return self->m_sessionValues->restAuth().value().restClient(wsUrlToHttpBase(self->m_serverUrl.value()),
+                                                                    *self->m_scheduler);
     });
 }
 
@@ -113,5 +133,14 @@ LibraryActionInputs AppContext::libraryActionInputs()
 }
 
 AppContext::~AppContext() = default;
+
+audio::KeepAwakeController& AppContext::keepAwake()
+{
+    if (!m_keepAwake) {
+        m_keepAwakeBackend = std::make_unique<audio::WakelockKeepAwakeBackend>();
+        m_keepAwake = std::make_unique<audio::KeepAwakeController>(*m_keepAwakeBackend);
+    }
+    return *m_keepAwake;
+}
 
 } // namespace fc

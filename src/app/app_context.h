@@ -9,7 +9,10 @@
 #include "actions/library_actions.h"
 #include "actions/upload_queue.h"
 #include "audio/player_controller.h"
+#include "audio/keep_awake_controller.h"
+#include "services/waveform_peaks.h"
 #include "state/interface_preferences.h"
+#include "state/playback_clock_mode.h"
 #include "state/last_import_folder.h"
 #include "state/navigation_signals.h"
 #include "state/pending_links.h"
@@ -29,6 +32,7 @@
 #include "util/clock.h"
 #include "util/secure_store.h"
 #include "util/url_opener.h"
+#include "ui/dragdrop/avatar_drop_zone.h"
 
 #include <QObject>
 
@@ -134,11 +138,21 @@ public:
     // for the screen's lifetime.
     LibraryActionInputs libraryActionInputs();
 
+    // The now-playing displays' clock mode, the waveform peaks of uploaded songs (one cache for
+    // the run), and the display keep-awake, made on first use over the session bus's screen saver.
+    PlaybackClockModeNotifier& playbackClockMode() { return m_playbackClockMode; }
+    WaveformPeaksStore& waveformPeaks() { return m_waveformPeaks; }
+    audio::KeepAwakeController& keepAwake();
     // The playback engine of this device: it plays the room's queue while this device is the master
     // and mirrors the master otherwise. Its decks (libmpv) and the audio cache are made on first use.
     audio::PlayerController& player() { return *m_player; }
 
+    // The member avatars of the library rail that take dropped songs: one registry for the run.
+    ui::LibraryAvatarDropRegistry& libraryAvatarDropRegistry() { return m_libraryAvatarDropRegistry; }
+
 private:
+    void connectCoverCredentials();
+
     // Declared first so they outlive every holder that reads time or the store.
     std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<SecureStore> m_store;
@@ -189,6 +203,11 @@ private:
     std::unique_ptr<SessionValues> m_sessionValues;
     std::unique_ptr<ViewedLibraries> m_viewedLibraries;
     std::unique_ptr<UploadQueueController> m_uploadQueue;
+    PlaybackClockModeNotifier m_playbackClockMode{*m_store};
+    WaveformPeaksStore m_waveformPeaks{*m_scheduler};
+    std::unique_ptr<audio::KeepAwakeBackend> m_keepAwakeBackend;
+    std::unique_ptr<audio::KeepAwakeController> m_keepAwake;
+    ui::LibraryAvatarDropRegistry m_libraryAvatarDropRegistry;
     // Last: it reads the session, the holders and the server address until it ends.
     std::unique_ptr<audio::PlayerController> m_player;
 };

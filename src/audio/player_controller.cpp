@@ -1,6 +1,8 @@
 #include "audio/player_controller.h"
 
 #include "audio/audio_cache.h"
+#include "audio/clap_listener.h"
+#include "audio/filler_engine.h"
 #include "audio/queue_advance.h"
 #include "l10n/app_localizations.h"
 #include "services/api_client.h"
@@ -115,12 +117,16 @@ PlayerController::PlayerController(PlayerInputs inputs, QObject* parent)
 
 PlayerController::~PlayerController()
 {
+    stopSpeedStream();
+    stopRateGlide();
+    stopScrub();
     // Loads still in flight end quietly if a deck's release resumes them.
     ++m_loadGeneration;
     m_isMaster = false;
     m_statePushTimer.reset();
     m_mirrorTimer.reset();
     stopSpacerCountdown();
+    disposeBreakMusicAndClap();
     detachStreams();
     releaseDeck(std::move(m_deck));
     m_fader.disposeCurrent();
@@ -167,6 +173,7 @@ void PlayerController::onRoomChanged()
 void PlayerController::loseMaster()
 {
     stopSpacerCountdown();
+    stopBreakMusicAndClap();
     ++m_loadGeneration;
     m_autoAdvanceIntent = false;
     m_parkedAtQueueEnd = false;
@@ -216,6 +223,7 @@ QCoro::Task<> PlayerController::syncToActive(Ptr<Room> room)
     QPointer<PlayerController> self(this);
     const Ptr<QueueItem> item = resolveActive(room.get());
     if (!item) {
+        m_rerollItemId.reset();
         if (!m_loadedItemId)
             co_return; // already idle
         const std::uint64_t generation = beginLoad(nullptr);
@@ -223,6 +231,7 @@ QCoro::Task<> PlayerController::syncToActive(Ptr<Room> room)
         m_expectedPosition.clear();
         m_expectedPlaying.clear();
         stopSpacerCountdown();
+        handOverBreakMusic(nullptr);
         QCoro::Task<> stopping = stopDeck();
         co_await std::move(stopping);
         if (!self || generation != m_loadGeneration)
@@ -231,7 +240,9 @@ QCoro::Task<> PlayerController::syncToActive(Ptr<Room> room)
         co_return;
     }
 
-    if (item->id() == m_loadedItemId && trackKey(item.get()) == m_loadedTrackKey) {
+    if (item->id() == m_rerollItemId)
+        m_rerollItemId.reset(); // re-drawn: loaded again even when the same song came back
+    else if (item->id() == m_loadedItemId && trackKey(item.get()) == m_loadedTrackKey) {
         // The same song of the same entry: it keeps playing; only its speed is taken over.
         applySpeedFromQueueItem(*item);
         co_return;
@@ -243,6 +254,7 @@ QCoro::Task<> PlayerController::syncToActive(Ptr<Room> room)
     m_expectedPosition.clear();
     m_expectedPlaying.clear();
     stopSpacerCountdown();
+    handOverBreakMusic(item.get());
 
     if (!m_isMaster) {
         mirrorItem(item);
@@ -288,16 +300,6 @@ void PlayerController::mirrorItem(const Ptr<QueueItem>& item)
                      : std::nullopt,
     }));
     syncMirrorTicker();
-}
-
-void PlayerController::applySpeedFromQueueItem(const QueueItem& item)
-{
-    const double speed = item.speedMultiplier().value_or(1.0);
-    if (std::abs(speed - value().speed()) < 0.001)
-        return;
-    update({.speed = speed});
-    if (m_isMaster && value().support() == PlaybackSupport::uploaded && m_deck)
-        startDetached(quietly(m_deck->setSpeed(speed)), QStringLiteral("deck speed"));
 }
 
 void PlayerController::syncTransport(const Room* previous, const Room* next)
@@ -379,6 +381,8 @@ QCoro::Task<> PlayerController::loadItem(Ptr<QueueItem> item, std::uint64_t gene
                   + QStringLiteral(" (engine reported paused mid-select)"));
     m_autoAdvanceIntent = false;
     m_parkedAtQueueEnd = false;
+    m_expectedSpeed.clear();
+    m_leadInItemId.reset();
     m_playIntent = autoplay;
 
     const protocol::Track* track = item->track().get();
@@ -442,6 +446,8 @@ QCoro::Task<> PlayerController::loadUploaded(Ptr<QueueItem> item, std::uint64_t 
         co_await std::move(volume);
         if (!self || !isCurrentLoad(generation, itemId) || m_deck.get() != &deck)
             co_return;
+        stopRateGlide();
+        m_deckRate = speed;
         QCoro::Task<> rate = deck.setSpeed(speed);
         co_await std::move(rate);
         if (!self || !isCurrentLoad(generation, itemId) || m_deck.get() != &deck)
@@ -505,6 +511,7 @@ QCoro::Task<> PlayerController::loadSpacer(Ptr<QueueItem> item, std::uint64_t ge
     if (!self || !isCurrentLoad(generation, itemId))
         co_return;
     stopSpacerCountdown();
+    const bool adoptLeadIn = prepareBreakMusic(*item);
 
     const auto& spacer = item->spacer();
     const bool clap = spacer && spacer->mode() == protocol::SpacerMode::clap;
@@ -524,11 +531,19 @@ QCoro::Task<> PlayerController::loadSpacer(Ptr<QueueItem> item, std::uint64_t ge
         .speed = value().speed(),
     }));
     if (autoplay) {
-        if (!clap)
+        if (!clap) {
             startSpacerCountdown(Millis(length), Millis(start));
-    } else if (clap) {
-        log::line(QStringLiteral("[clap] break loaded but transport is PAUSED \u2014 press play to start listening"));
+            startBreakMusic(item, adoptLeadIn, Millis(length - start));
+        } else {
+            startClapWait(*item, Millis(length));
+        }
+    } else {
+        if (clap)
+            log::line(QStringLiteral("[clap] break loaded but transport is PAUSED \u2014 press play to start listening"));
+        if (adoptLeadIn)
+            handOverBreakMusic(nullptr);
     }
+    syncSpacerControlFlags();
     pushState();
 }
 
@@ -650,6 +665,7 @@ Millis PlayerController::pauseSpacerCountdown()
 void PlayerController::tickSpacer()
 {
     const Millis elapsed = m_spacerClock.elapsed(monotonicNow());
+    applyFillerEnvelope(elapsed);
     maybeFireCountdownBeeps(elapsed);
     if (elapsed < spacerLength())
         update({.position = elapsed});
@@ -662,20 +678,15 @@ void PlayerController::finishSpacer()
     if (!m_isMaster)
         return;
     stopSpacerCountdown();
+    stopClapWait();
+    beginFillerTailOut();
     update({.position = spacerLength()});
+    syncSpacerControlFlags();
     pushState();
     advanceForCurrentMode();
 }
 
 // ---- queue advance -----------------------------------------------------------------------------------------
-
-void PlayerController::advanceForCurrentMode()
-{
-    if (m_advanceObserver)
-        m_advanceObserver();
-    // What follows an item by the room's playback mode is decided by the queue advance, which is
-    // not in the engine yet: the item stays where it ended.
-}
 
 void PlayerController::ensurePlayingIntent()
 {
@@ -703,6 +714,9 @@ QCoro::Task<> PlayerController::play()
         const bool clap = value().item()->spacer() && value().item()->spacer()->mode() == protocol::SpacerMode::clap;
         if (!clap)
             startSpacerCountdown(spacerLength(), value().position());
+        else
+            startClapWait(*value().item(), spacerLength());
+        resumeBreakMusic(true);
         pushState();
         co_return;
     }
@@ -710,6 +724,7 @@ QCoro::Task<> PlayerController::play()
         if (!value().item())
             co_return;
         if (!m_loadFailed && m_deck) {
+            resumeBreakMusic(false);
             QCoro::Task<> playing = quietly(m_deck->play());
             co_await std::move(playing);
             if (self)
@@ -741,6 +756,7 @@ QCoro::Task<> PlayerController::pause()
         co_return;
     }
     m_playIntent = false;
+    pauseBreakMusic(value().support() == PlaybackSupport::spacer);
     if (value().support() == PlaybackSupport::spacer) {
         const Millis elapsed = pauseSpacerCountdown();
         update({.position = std::min(elapsed, spacerLength())});
@@ -753,7 +769,7 @@ QCoro::Task<> PlayerController::pause()
     pushState();
 }
 
-QCoro::Task<> PlayerController::seek(Millis position)
+QCoro::Task<> PlayerController::seekTo(Millis position)
 {
     QPointer<PlayerController> self(this);
     m_expectedPosition.expect(position);
@@ -778,7 +794,7 @@ QCoro::Task<> PlayerController::seek(Millis position)
     case PlaybackSupport::uploaded: {
         if (!value().item() || !m_deck)
             co_return;
-        QCoro::Task<> seeking = m_deck->seek(position);
+        QCoro::Task<> seeking = seekDeckDeclicked(position);
         co_await std::move(seeking);
         if (!self)
             co_return;
@@ -841,7 +857,7 @@ void PlayerController::onPlaybackCommand()
         if (command->positionMs())
             startDetached(seek(Millis(*command->positionMs())), QStringLiteral("relayed seek"));
     } else if (kind == "next") {
-        advanceForCurrentMode();
+        next();
     }
 }
 

@@ -24,8 +24,10 @@
 #include "audio/audio_deck.h"
 #include "audio/beep_player.h"
 #include "audio/fade_envelope.h"
+#include "audio/microphone.h"
 #include "audio/playback_seams.h"
 #include "audio/player_state.h"
+#include "audio/serial_chain.h"
 #include "audio/transition_fader.h"
 #include "protocol/room.h"
 #include "session/connection_controller.h"
@@ -39,14 +41,24 @@
 #include <qcoro/qcorotask.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
+#include <vector>
+
+namespace fc::test {
+struct PlayerControllerProbe;
+}
 
 namespace fc::audio {
+
+class ClapListener;
+class FillerEngine;
 
 // A pausable countdown of a break: elapsed = what earlier runs accumulated, plus the current run.
 class SpacerClock {
@@ -70,11 +82,6 @@ public:
     void stop() { m_running = false; }
     Millis elapsed(Millis now) const { return m_accumulated + (m_running ? now - m_runStart : Millis(0)); }
     bool running() const { return m_running; }
-    // What is left of the break, 0..2^30 ms.
-    Millis remainingMs(Millis now) const
-    {
-        return std::clamp(m_duration - elapsed(now), Millis(0), Millis(std::int64_t(1) << 30));
-    }
 
 private:
     Millis m_duration{0};
@@ -91,6 +98,11 @@ struct PlayerInputs {
     const RoomPlaybackNotifier& roomPlayback;    // the master's report as relayed to this member
     const PlaybackCommandNotifier& playbackCommand; // members' requests relayed to this master
     const ValueHolder<QString>& serverUrl;       // the room session's address; blobs come from its HTTP base
+    // Break music: the own library and playlists it is chosen from (none: breaks stay silent), and
+    // the microphone a clap break listens to (none: the system's).
+    const LibraryNotifier* library = nullptr;
+    const PlaylistsNotifier* playlists = nullptr;
+    MicrophoneFactory microphone{};
 };
 
 class PlayerController final : public ValueHolder<PlayerState> {
@@ -128,8 +140,43 @@ public:
     // ---- fades and count-ins ----------------------------------------------------------------------
     // Called whenever the engine hands over to what follows the current item (tests count these).
     void setAdvanceObserver(std::function<void()> observer) { m_advanceObserver = std::move(observer); }
-    // What is left of the running break, at the engine's clock.
-    Millis spacerRemainingMs() const { return m_spacerClock.remainingMs(monotonicNow()); }
+
+    // ---- queue advance, transport and speed -----------------------------------------------------
+    // The operations behind the play/pause button, the scrub bar, the previous/next buttons, the
+    // speed controls and the keyboard shortcuts. Any device may call them: on a member they show
+    // the change at once and send the request the master carries out.
+    static constexpr Millis kScrubInterval{140};      // at most one seek per interval while dragging
+    static constexpr Millis kSpeedStreamInterval{150}; // at most one speed message per interval
+    static constexpr Millis kRateGlideInterval{30};   // one step of the deck's rate glide
+    static constexpr Millis kDeclickStep{10};         // one step of the volume ramp after a seek
+
+    // Flips play/pause: the button shows the new flag at once, the room's playing flag follows
+    // ("set_playing"; below protocol 5 a member also sends the play or pause request), and the
+    // master plays or pauses. A member's flag is held against stale reports for 1.5 s.
+    QCoro::Task<> togglePlayPause();
+    // The next item by the room's playback mode (the master decides; a member only asks it).
+    void next();
+    // The item before the active one; nothing on the first.
+    void prev();
+    // Selects the item `places` away from the active one (the first for a forward step when there
+    // is no active item); a target outside the queue does nothing.
+    void stepQueue(int places);
+    // A position asked for while the scrub bar is dragged: the first is applied at once, later ones
+    // at most every kScrubInterval with only the latest kept, and never to another item than the
+    // one it was asked for. The drag's final seek() applies its position at once and ends the scrub.
+    void scrubTo(Millis position);
+    // The live speed while a control moves: clamped to 0.7..1.3, snapped to 1.0 within 0.005,
+    // shown at once, sent to the room at most every kSpeedStreamInterval (first and latest value,
+    // changes of 0.0005 or more), and glided into on the deck over about 300 ms.
+    void setSpeed(double speed);
+    // The final speed of a change (end of a drag, a key, a reset): sent at once. It changes neither
+    // the state nor the deck: callers either called setSpeed before or pass the speed shown.
+    void commitSpeed(double speed);
+    // setSpeed of the shown speed plus `step`, rounded to hundredths; reaches the room through the
+    // speed stream (no commit).
+    void nudgeSpeed(double step);
+    // Back to normal speed, committed.
+    void resetSpeed();
 
 private:
     // room lifecycle
@@ -237,12 +284,102 @@ private:
     void applyUploadFade(Millis position);
     void setupCountdownBeeps(Millis length, Millis elapsed);
     void maybeFireCountdownBeeps(Millis elapsed);
+    // One beep on the beep player (made on first use).
+    void soundBeep();
 
     std::int64_t m_countInBeeps = 0;
     std::int64_t m_beepsFired = 0;
     std::int64_t m_beepIntervalMs = 800;
     std::unique_ptr<BeepPlayer> m_beepPlayer;
     std::function<void()> m_advanceObserver;
+
+    // ---- queue advance, transport and speed -----------------------------------------------------
+    // queue advance (player_controller_advance.cpp)
+    void advanceLinear(const protocol::Room& room, bool wrap);
+    void advanceLinearOrRepeatLast(const protocol::Room& room);
+    void advanceRandom(const protocol::Room& room, bool repeat);
+    // Rewinds the current item and plays it again (`play`) or stops there.
+    void restartCurrentInPlace(bool play);
+    QCoro::Task<> restartUploadDeck(bool play);
+    // True while a restart in place still waits for its rewind: the position has not left the end
+    // zone (the last 500 ms) yet, so the fade steps must not take the item for ended again.
+    bool awaitingRewind(Millis position, std::optional<Millis> duration);
+
+    std::set<std::string> m_randomPlayed;        // played in the random modes; pruned to the queue
+    std::optional<std::string> m_rerollItemId;   // the item whose random song was asked to be re-drawn
+
+    // transport (player_controller_transport.cpp)
+    QCoro::Task<> seekTo(Millis position);
+    // Seeks the deck after the seeks before it; while playing, silent during the jump and ramped
+    // back to the fade gain in three kDeclickStep steps.
+    QCoro::Task<> seekDeckDeclicked(Millis position);
+    QCoro::Task<> seekDeckStep(Millis position);
+    void tickScrub();
+    void flushScrub();
+    void stopScrub();
+
+    SerialChain m_seekChain;
+    std::unique_ptr<Timer> m_scrubTimer;
+    std::optional<Millis> m_pendingScrub;
+    std::optional<std::string> m_scrubItemId;
+
+    // speed (player_controller_speed.cpp)
+    void streamSpeed(double speed);
+    void sendStreamedSpeed();
+    void stopSpeedStream();
+    void glideDeckRate(double rate);
+    void rateGlideStep();
+    void stopRateGlide();
+    // The rate of a streaming bridge; nothing for the local deck (it glides instead).
+    void applyBridgeRate(double rate);
+
+    ExpectedField<double> m_expectedSpeed{m_in.seams.scheduler.clock(), kExpectHold,
+                                          [](const double& a, const double& b) { return std::abs(a - b) < 0.001; }};
+    std::unique_ptr<Timer> m_speedStreamTimer;
+    std::optional<double> m_streamedSpeed;
+    std::optional<std::string> m_speedStreamItemId;
+    std::optional<double> m_lastSentSpeed;
+    std::unique_ptr<Timer> m_rateGlideTimer;
+    std::optional<double> m_rateGlideTarget;
+    std::optional<double> m_deckRate;
+
+    // ---- clap breaks, break music and the lead-in (player_controller_breaks.cpp) -----------------
+    // A clap break listens (master only, only while playing) until a clap or until its length
+    // runs out, then counts in with 800 ms beeps and ends. Filler music plays under breaks that
+    // use it, rises under a song fading out before such a break, and tails out under the next song.
+    friend struct fc::test::PlayerControllerProbe;
+    ClapListener& clap();
+    bool clapRunning() const;
+    void startClapWait(const protocol::QueueItem& item, Millis length);
+    void onClapDetected();
+    void onClapUnavailable(const QString& reason);
+    void runCountInThenAdvance();
+    void stopClapWait();
+    // One count-in beep after a clap (the beep player sounds it).
+    void countInBeep();
+    FillerEngine& filler();
+    Millis spacerRemainingMs() const;
+    void syncSpacerControlFlags();
+    // Song volume below 1 while a fade runs: the filler of the next break rises as 1 − volume.
+    void maybeDriveLeadIn(Millis remainingFade, double songVolume);
+    static protocol::Ptr<protocol::QueueItem> upcomingLinearSpacer(const protocol::Room& room);
+    // Hooks of loading, transport and role changes.
+    bool prepareBreakMusic(const protocol::QueueItem& item);
+    void startBreakMusic(const protocol::Ptr<protocol::QueueItem>& item, bool adoptLeadIn, Millis rest);
+    void handOverBreakMusic(const protocol::QueueItem* next);
+    void applyFillerEnvelope(Millis elapsed);
+    void beginFillerTailOut();
+    void pauseBreakMusic(bool onBreak);
+    void resumeBreakMusic(bool onBreak);
+    void stopBreakMusicAndClap();
+    void disposeBreakMusicAndClap();
+
+    std::unique_ptr<ClapListener> m_clapListener;
+    std::unique_ptr<Timer> m_clapTimeout;
+    std::vector<std::unique_ptr<Timer>> m_countInTimers;
+    std::function<void()> m_countInBeepProbe;
+    std::unique_ptr<FillerEngine> m_filler;
+    std::optional<std::string> m_leadInItemId;
 };
 
 } // namespace fc::audio

@@ -51,7 +51,8 @@ std::optional<FadeEnvelope> PlayerController::computeFade(Millis position, std::
 
 void PlayerController::applyUploadFade(Millis position)
 {
-    if (!m_isMaster || value().support() != PlaybackSupport::uploaded || m_rewindPending || !m_deck)
+    if (!m_isMaster || value().support() != PlaybackSupport::uploaded || !m_deck
+        || awaitingRewind(position, value().duration()))
         return;
     const std::optional<FadeEnvelope> envelope = computeFade(position, value().duration());
     if (!envelope) {
@@ -60,8 +61,11 @@ void PlayerController::applyUploadFade(Millis position)
             m_fadeGain = 1.0;
             startDetached(quietVolume(QPointer<AudioDeck>(m_deck.get()), 1.0), QStringLiteral("fade volume"));
         }
+        maybeDriveLeadIn(Millis(0), 1.0);
         return;
     }
+    // The filler of a break that follows rises under the falling song.
+    maybeDriveLeadIn(Millis(envelope->remainingMs), envelope->volume);
     if (std::abs(envelope->volume - m_fadeGain) >= kDeckVolumeStep) {
         m_fadeGain = envelope->volume;
         startDetached(quietVolume(QPointer<AudioDeck>(m_deck.get()), m_fadeGain), QStringLiteral("fade volume"));
@@ -92,10 +96,15 @@ void PlayerController::maybeFireCountdownBeeps(Millis elapsed)
     while (m_beepsFired < m_countInBeeps
            && elapsed.count() >= countInBeepDueMs(m_beepsFired + 1, m_countInBeeps, length, m_beepIntervalMs)) {
         ++m_beepsFired;
-        if (!m_beepPlayer)
-            m_beepPlayer = std::make_unique<BeepPlayer>(m_in.seams.deckFactory);
-        m_beepPlayer->beep();
+        soundBeep();
     }
+}
+
+void PlayerController::soundBeep()
+{
+    if (!m_beepPlayer)
+        m_beepPlayer = std::make_unique<BeepPlayer>(m_in.seams.deckFactory);
+    m_beepPlayer->beep();
 }
 
 } // namespace fc::audio

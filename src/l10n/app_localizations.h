@@ -799,6 +799,91 @@ struct AppLocalizations {
 
     // The player: an uploaded song that could not be opened or played, with the reason.
     static QString couldNotLoadAudio(const QString& reason) { return QStringLiteral("Could not load audio: ") + reason; }
+
+    // Drops from the desktop and reorderable lists: the insert gap's overflow line, the folder
+    // badge of a dropped folder, and the move actions of a reorderable row for assistive technology.
+    static QString osDropMore(int count) { return QStringLiteral("+%1 more").arg(count); }
+    static QString osDropFolderBadge() { return QStringLiteral("folder"); }
+    static QString reorderMoveToStart() { return QStringLiteral("Move to the start"); }
+    static QString reorderMoveUp() { return QStringLiteral("Move up"); }
+    static QString reorderMoveDown() { return QStringLiteral("Move down"); }
+    static QString reorderMoveLeft() { return QStringLiteral("Move left"); }
+    static QString reorderMoveRight() { return QStringLiteral("Move right"); }
+    static QString reorderMoveToEnd() { return QStringLiteral("Move to the end"); }
+
+    // The plan editors' shared controls and the break-music picker.
+    static QString planStepLess() { return QStringLiteral("Less"); }
+    static QString planStepMore() { return QStringLiteral("More"); }
+    static QString planBreakSilent() { return QStringLiteral("Silent"); }
+    static QString planBreakFiller() { return QStringLiteral("Filler music"); }
+    static QString planBreakClap() { return QStringLiteral("Clap"); }
+    static QString planPickFiller() { return QStringLiteral("Pick filler\u2026"); }
+    static QString planChangeFiller() { return QStringLiteral("Change\u2026"); }
+    static QString planClearFiller() { return QStringLiteral("Clear"); }
+    static QString planBreakModeLabel() { return QStringLiteral("Break mode"); }
+    static QString fillerPickerTitle() { return QStringLiteral("Break music"); }
+    static QString fillerPickerNone() { return QStringLiteral("No music"); }
+    static QString fillerPickerSongs() { return QStringLiteral("Songs"); }
+    static QString fillerPickerPlaylists() { return QStringLiteral("Playlists"); }
+    static QString fillerPickerFolders() { return QStringLiteral("Folders (a random song each break)"); }
+    static QString danceGlyphMore(qint64 n) { return QStringLiteral("+%1").arg(n); }
+
+    // Covers and library avatars.
+    static QString aiDrawingPicture() { return QStringLiteral("Drawing an AI picture\u2026"); }
+    static QString libraryAvatarCanEdit(const QString& name) { return name + QStringLiteral(" \u00b7 can edit"); }
+    static QString libraryAvatarViewOnly(const QString& name) { return name + QStringLiteral(" \u00b7 view only"); }
+
+    // Playback controls and readouts: transport tooltips, the keyboard shortcuts sheet, the clock,
+    // the tempo readout and the display keep-awake.
+    static QString transportPrevious() { return QStringLiteral("Previous"); }
+    static QString transportNext() { return QStringLiteral("Next"); }
+    static QString transportPlay() { return QStringLiteral("Play"); }
+    static QString transportPause() { return QStringLiteral("Pause"); }
+    static QString shortcutPrevious() { return QStringLiteral("Ctrl+\u2190"); }
+    static QString shortcutNext() { return QStringLiteral("Ctrl+\u2192"); }
+    static QString shortcutPlayPause() { return QStringLiteral("Space"); }
+    static QString shortcutsTitle() { return QStringLiteral("Keyboard shortcuts"); }
+    static QString shortcutsSubtitle() { return QStringLiteral("Work the floor from the keyboard"); }
+    static QString shortcutsClose() { return QStringLiteral("Close"); }
+    static QString shortcutKeysMediaPlayPause() { return QStringLiteral("Media play/pause"); }
+    static QString shortcutKeysMediaNext() { return QStringLiteral("Media next"); }
+    static QString shortcutKeysMediaPrevious() { return QStringLiteral("Media previous"); }
+    static QString shortcutKeysSearch() { return QStringLiteral("Ctrl+K"); }
+    static QString shortcutKeysSheet() { return QStringLiteral("?"); }
+    static QString shortcutKeysTempo() { return QStringLiteral("[ / ]"); }
+    static QString shortcutKeysSpeedReset() { return QStringLiteral("0"); }
+    static QString shortcutKeysBreak() { return QStringLiteral("B"); }
+    static QString shortcutKeysReroll() { return QStringLiteral("S"); }
+    static QString shortcutKeysStage() { return QStringLiteral("V"); }
+    static QString shortcutPlayPauseAction() { return QStringLiteral("Play or pause"); }
+    static QString shortcutNextAction() { return QStringLiteral("Next song"); }
+    static QString shortcutPreviousAction() { return QStringLiteral("Previous song"); }
+    static QString shortcutSearchAction() { return QStringLiteral("Search the library (also while typing)"); }
+    static QString shortcutSheetAction() { return QStringLiteral("Show these shortcuts"); }
+    static QString shortcutTempoAction() { return QStringLiteral("Tempo one step down / up"); }
+    static QString shortcutSpeedResetAction() { return QStringLiteral("Speed back to normal"); }
+    static QString shortcutBreakAction() { return QStringLiteral("Add a break after this song"); }
+    static QString shortcutRerollAction() { return QStringLiteral("Draw this random pick again"); }
+    static QString shortcutStageAction() { return QStringLiteral("Open or close the stage view"); }
+    static QString shortcutsStudioNote()
+    {
+        return QStringLiteral("Single-letter keys work in a room while no text field has the focus.");
+    }
+    static QString clockTimeLeft() { return QStringLiteral("Time left"); }
+    static QString clockTimePlayed() { return QStringLiteral("Time played"); }
+    static QString tempoSpeedLabel() { return QStringLiteral("SPEED"); }
+    static QString tempoTempoLabel() { return QStringLiteral("TEMPO"); }
+    static QString tempoReset() { return QStringLiteral("Reset"); }
+    static QString tempoResetSpeed() { return QStringLiteral("Reset speed to 1.00\u00D7"); }
+    static QString tempoDoubleTapReset() { return QStringLiteral("Double-tap to reset to normal speed"); }
+    static QString keepAwakeReason() { return QStringLiteral("Showing what plays on the dance floor"); }
+
+    // Speed and tempo readouts: a speed multiplier ("1.05×"), and a tempo with its multiplier.
+    static QString speedMultiplier(const QString& value) { return value + QStringLiteral("\u00D7"); }
+    static QString speedReadout(const QString& tempo, const QString& multiplier)
+    {
+        return tempo + QStringLiteral(" \u00B7 ") + multiplier;
+    }
 };
 
 // The catalogue of one locale. English is the only one: its locale name is always "en" and the

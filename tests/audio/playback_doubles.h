@@ -54,6 +54,9 @@ public:
     QCoro::Task<> play() override
     {
         calls << QStringLiteral("play");
+        // Stopped or ended: the source was unloaded and is opened again, as a real deck does.
+        if ((m_state == ProcessingState::idle || m_state == ProcessingState::completed) && !m_source.isEmpty())
+            open(QStringLiteral("reopen ") + m_source, m_source, std::exchange(m_restartAt, Millis(0)));
         if (m_state == ProcessingState::ready && !m_playing) {
             setPlaying(true);
             m_ticker = m_scheduler.repeating(kPositionPeriod, [this] { tick(); });
@@ -73,6 +76,7 @@ public:
         releaseHung();
         halt();
         m_position = Millis(0);
+        m_restartAt = Millis(0);
         setDuration(std::nullopt);
         setState(ProcessingState::idle);
         emit positionChanged(m_position);
@@ -82,6 +86,8 @@ public:
     {
         calls << QStringLiteral("seek %1").arg(position.count());
         m_position = position;
+        if (m_state != ProcessingState::ready)
+            m_restartAt = position; // nothing loaded: the next play starts here
         emit positionChanged(m_position);
         co_return;
     }
@@ -139,6 +145,7 @@ private:
     void open(const QString& call, const QString& source, std::optional<Millis> initialPosition)
     {
         calls << call;
+        m_source = source;
         m_openedAt = initialPosition;
         halt();
         setState(ProcessingState::loading);
@@ -187,6 +194,8 @@ private:
     std::unique_ptr<Timer> m_ticker;
     std::vector<std::coroutine_handle<>> m_hung;
     std::optional<Millis> m_openedAt;
+    QString m_source;
+    Millis m_restartAt{0};
     bool m_playing = false;
     ProcessingState m_state = ProcessingState::idle;
     std::optional<Millis> m_duration;

@@ -350,6 +350,7 @@ TEST_F(PlayerControllerTest, TheMasterRoleMovesWithTheSongPosition)
         d->blobs->cached[sha('a')] = QStringLiteral("/cache/a.mp3");
     ASSERT_TRUE(playRoom());
     test::startTask(a->player->seek(42s));
+    time.advance(audio::PlayerController::kDeclickStep * 3); // reported once the volume is back
     ASSERT_TRUE(waitFor([&] { return b->state().position() == 42s; }));
 
     b->connection->promoteMaster("device-B");
@@ -424,9 +425,7 @@ TEST_F(PlayerControllerTest, BreaksRunAsAClockAndStreamingSongsAreNotPlayedHere)
     EXPECT_NEAR((*report)["positionMs"].get<std::int64_t>(), 2'000, 100);
     EXPECT_EQ((*report)["durationMs"], 5'000);
     time.advance(3s);
-    EXPECT_EQ(a->state().position(), 5'000ms);
-    time.advance(1s);
-    EXPECT_EQ(a->state().position(), 5'000ms) << "the clock stops at the break's end";
+    EXPECT_EQ(a->room.value()->activeItemId(), "item-2") << "at its end the break moves on";
 
     a->connection->selectQueueItem("item-2");
     ASSERT_TRUE(waitFor([&] { return a->state().item()->id() == "item-2"; }));

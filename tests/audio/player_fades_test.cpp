@@ -161,6 +161,7 @@ TEST_F(PlayerFadesTest, TheEnvelopeShapesTheDeckVolumeAndEndsTheSongOnce)
         ASSERT_TRUE(plays("item-1"));
         test::startTask(a->player->seek(165s));
         ASSERT_TRUE(waitFor([&] { return a->state().position() == 165s; }));
+        const Millis fadeFrom = time.now();
         FakeAudioDeck* deck = a->deck();
         time.advance(10s);
         if (c.volumeAt175s < 0) {
@@ -187,8 +188,9 @@ TEST_F(PlayerFadesTest, TheEnvelopeShapesTheDeckVolumeAndEndsTheSongOnce)
 
         time.advance(5'100ms);
         EXPECT_FALSE(deck->isPlaying()) << "paused where the fade ends";
-        EXPECT_NEAR(deck->position().count(), 180'000, 40);
+        EXPECT_TRUE(deck->calls.contains("pause"));
         ASSERT_EQ(advances.size(), 1U);
+        EXPECT_NEAR((advances.front() - fadeFrom).count(), 15'000, 40) << "the song ends where its fade does (180,000)";
         time.advance(3s);
         test::startTask(a->player->play());
         time.advance(2s);
@@ -197,6 +199,7 @@ TEST_F(PlayerFadesTest, TheEnvelopeShapesTheDeckVolumeAndEndsTheSongOnce)
         // Seeking back before the fade restores full volume.
         test::startTask(a->player->seek(100s));
         ASSERT_TRUE(waitFor([&] { return a->state().position() >= 100s && a->state().position() < 110s; }));
+        time.advance(50ms); // the seek's volume ramp
         EXPECT_DOUBLE_EQ(deck->volume(), 1.0);
     }
 }
@@ -320,6 +323,13 @@ TEST_F(PlayerFadesTest, TimedBreaksCountInAndHandOverAtTheirEnd)
         ASSERT_TRUE(plays("item-1"));
         const Millis start = time.now() - Millis(c.resumeAt.value_or(0));
 
+        // The end shows the break's full length once; then the queue moves on (here the last item
+        // rewinds and stops).
+        std::optional<Millis> shownEnd;
+        const QMetaObject::Connection watch = QObject::connect(a->player.get(), &StateHolder::changed, [&] {
+            if (!shownEnd && a->state().position() == Millis(c.length))
+                shownEnd = time.now() - start;
+        });
         std::vector<std::int64_t> beeps;
         qsizetype heard = 0;
         while (advances.empty() && time.now() - start < Millis(c.length + 1'000)) {
@@ -335,9 +345,14 @@ TEST_F(PlayerFadesTest, TimedBreaksCountInAndHandOverAtTheirEnd)
         EXPECT_EQ(beeps, c.beeps);
         ASSERT_EQ(advances.size(), 1U);
         EXPECT_EQ(advances.front() - start, Millis(c.length)) << "the next item starts at the break's end";
-        EXPECT_EQ(a->state().position(), Millis(c.length));
-        ASSERT_TRUE(waitFor([&] { return !pushes(*a).empty() && pushes(*a).back()["positionMs"] == c.length; }))
-            << "the room sees the end of the break";
+        QObject::disconnect(watch);
+        EXPECT_EQ(shownEnd, Millis(c.length));
+        ASSERT_TRUE(waitFor([&] {
+            for (const auto& push : pushes(*a))
+                if (push["positionMs"] == c.length)
+                    return true;
+            return false;
+        })) << "the room sees the end of the break";
         time.advance(1s);
         EXPECT_EQ(advances.size(), 1U);
     }

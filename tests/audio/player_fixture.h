@@ -5,6 +5,7 @@
 // time.advance().
 
 #include "audio/player_controller.h"
+#include "clap_fixture.h"
 #include "fake_url_opener.h"
 #include "playback_doubles.h"
 #include "session/connection_fixture.h"
@@ -59,6 +60,15 @@ public:
             .roomPlayback = roomPlayback,
             .playbackCommand = playbackCommand,
             .serverUrl = serverUrl,
+            .library = &library,
+            .playlists = &playlists,
+            .microphone =
+                [this] {
+                    auto made = std::make_unique<FakeMicrophone>();
+                    made->permission = micPermission;
+                    microphones.emplace_back(made.get());
+                    return made;
+                },
         });
     }
     ~PlayerDevice()
@@ -92,6 +102,9 @@ public:
     std::set<QString> hanging;
     std::vector<QPointer<FakeAudioDeck>> decks;
     audio::AudioDeckFactory deckFactory; // none: fake decks
+    // The microphones clap breaks opened, and whether they may record.
+    std::vector<QPointer<FakeMicrophone>> microphones;
+    bool micPermission = true;
 
     RecordingSecureStore store;
     PlanTemplatesLoadedNotifier loaded;

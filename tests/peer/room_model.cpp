@@ -267,6 +267,25 @@ PeerRoomModel::PeerRoomModel(PeerWsServer& ws, QObject* parent)
     relay("playback_pause", "pause");
     relay("playback_next", "next");
     relay("playback_seek", "seek");
+
+    // Speed and random re-draws of one entry.
+    install("set_queue_item_speed", [](PeerWsConnection&, const Json& message, RoomData& room) {
+        const auto id = textOf(message, "itemId").value_or("");
+        const auto speed = message.find("speedMultiplier");
+        for (auto& item : room.queue) {
+            if (item.id == id && speed != message.end() && speed->is_number())
+                item.speedMultiplier = speed->get<double>();
+        }
+    });
+    install("queue_reroll_random", [](PeerWsConnection&, const Json& message, RoomData& room) {
+        const auto id = textOf(message, "itemId").value_or("");
+        for (auto& item : room.queue) {
+            if (item.id != id || !item.randomSource || item.redraws.empty())
+                continue;
+            item.trackId = item.redraws.front();
+            item.redraws.erase(item.redraws.begin());
+        }
+    });
 }
 
 std::string PeerRoomModel::addRoom(const std::string& name, const std::string& masterDeviceId)
@@ -434,6 +453,9 @@ Json PeerRoomModel::roomJson(const RoomData& room) const
         fields.speedMultiplier = item.speedMultiplier;
         fields.fadeStartAtMs = item.fadeStartAtMs;
         fields.fadeDurationMs = item.fadeDurationMs;
+        if (item.randomSource)
+            fields.randomSource = std::make_shared<const QueueRandomSource>(QueueRandomSource(
+                {.kind = QueueRandomSourceKind::folder, .folderId = "folder-random", .ownerId = room.hostUserId}));
         if (item.trackId && item.source == "youtube") {
             fields.kind = QueueItemKind::track;
             fields.track = std::make_shared<const YouTubeTrack>(YouTubeTrack({
@@ -451,7 +473,10 @@ Json PeerRoomModel::roomJson(const RoomData& room) const
             }));
         } else {
             fields.kind = QueueItemKind::spacer;
-            fields.spacer = std::make_shared<const QueueItemSpacer>(QueueItemSpacer({.durationMs = item.durationMs, .countInBeeps = item.countInBeeps}));
+            fields.spacer = std::make_shared<const QueueItemSpacer>(QueueItemSpacer(
+                {.durationMs = item.durationMs,
+                 .mode = item.spacerMode ? std::optional(enumFromJson<SpacerMode>(*item.spacerMode)) : std::nullopt,
+                 .countInBeeps = item.countInBeeps}));
         }
         queue.push_back(std::make_shared<const QueueItem>(QueueItem(std::move(fields))));
     }
@@ -472,7 +497,9 @@ Json PeerRoomModel::roomJson(const RoomData& room) const
                     .playing = room.playing,
                     .queueDefaults = std::make_shared<const QueueDefaults>(QueueDefaults({.fadeStartAtMs = room.defaultFadeStartAtMs,
                                                                                           .fadeDurationMs = room.defaultFadeDurationMs,
-                                                                                          .defaultSpacerMs = 10'000})),
+                                                                                          .defaultSpacerMs = 10'000,
+                                                                                          .fillerFolderId = room.fillerFolderId,
+                                                                                          .fillerVolumePercent = room.fillerVolumePercent})),
                     .revision = room.revision,
                     .incarnation = room.incarnation,
                     .masterReconnecting = masterOnline ? std::nullopt : std::optional<bool>(true),

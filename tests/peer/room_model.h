@@ -48,6 +48,12 @@ public:
         // fades and count-ins: the entry's fade settings and, for a break, its count-in beeps
         std::optional<std::int64_t> fadeStartAtMs = std::nullopt;
         std::optional<std::int64_t> fadeDurationMs = std::nullopt;
+        // Drawn at random from a folder, so the server can draw it again ("queue_reroll_random").
+        bool randomSource = false;
+        // What a re-draw puts into the item: the next of these, in turn (none: the same song again).
+        std::vector<std::string> redraws = {};
+        // A break's mode ("silent", "filler", "clap") and count-in beeps.
+        std::optional<std::string> spacerMode = std::nullopt;
         std::optional<std::int64_t> countInBeeps = std::nullopt;
     };
     struct RoomData {
@@ -67,6 +73,9 @@ public:
         // fades and count-ins: the room's queue defaults for fades
         std::int64_t defaultFadeStartAtMs = 0;
         std::int64_t defaultFadeDurationMs = 0;
+        // The queue defaults' break music.
+        std::optional<std::string> fillerFolderId;
+        std::optional<std::int64_t> fillerVolumePercent;
         const ItemData* item(const std::string& itemId) const;
     };
 

@@ -18,6 +18,8 @@ int main(int argc, char** argv)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    // The test runner's marker: platform back ends that would reach the desktop stay silent under it.
+    ::setenv("FLOORCAST_TEST_RUNNER", "1", 0);
     ::testing::InitGoogleTest(&argc, argv);
     TestApplication app(argc, argv);
     return RUN_ALL_TESTS();

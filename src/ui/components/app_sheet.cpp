@@ -65,6 +65,9 @@ void ModalOverlay::setContent(QWidget* content)
     if (content) {
         content->setParent(m_panel);
         m_panel->layout()->addWidget(content);
+        // A layout shows a new child only later (a queued call), and until then counts it as empty:
+        // shown now, the content gives the panel its height at once.
+        content->show();
     }
     layoutPanel();
     m_panel->show();

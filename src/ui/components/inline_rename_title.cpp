@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QStackedLayout>
 #include <QTimer>
+#include <QtMath>
 
 namespace fc::ui {
 
@@ -40,6 +41,7 @@ InlineRenameTitle::InlineRenameTitle(const QString& title, std::optional<TextSty
     m_label->setStyleSheet(QStringLiteral("color: %1;").arg(css(textStyle.color ? textStyle.color : theme.colors.onSurface)));
     m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_label->setMinimumWidth(24);
+    m_label->installEventFilter(this);
     row->addWidget(m_label, 1);
     m_pencil = new QLabel(QString(QChar(icons::kEdit)), m_display);
     m_pencil->setObjectName(QStringLiteral("renamePencil"));
@@ -48,6 +50,8 @@ InlineRenameTitle::InlineRenameTitle(const QString& title, std::optional<TextSty
     m_pencil->setFont(iconFont);
     m_pencil->setVisible(bool(m_onRename));
     row->addWidget(m_pencil);
+    // Space beyond the title's own width stays after the pencil, so the pencil follows the text.
+    row->addStretch(0);
     m_stack->addWidget(m_display);
 
     m_field = new QLineEdit(this);
@@ -70,10 +74,15 @@ InlineRenameTitle::InlineRenameTitle(const QString& title, std::optional<TextSty
 void InlineRenameTitle::setTitle(const QString& title)
 {
     m_title = title;
-    m_label->setText(title);
     m_label->setToolTip(title);
+    m_label->setMaximumWidth(qMax(24, qCeil(m_label->fontMetrics().horizontalAdvance(title)) + 2));
+    elide();
+}
+
+void InlineRenameTitle::elide()
+{
     // One line, cut with an ellipsis when the space runs out.
-    m_label->setText(m_label->fontMetrics().elidedText(title, Qt::ElideRight, qMax(m_label->width(), 24)));
+    m_label->setText(m_label->fontMetrics().elidedText(m_title, Qt::ElideRight, qMax(m_label->width(), 24)));
 }
 
 void InlineRenameTitle::showDisplay()
@@ -82,7 +91,7 @@ void InlineRenameTitle::showDisplay()
     m_pencil->setStyleSheet(
         QStringLiteral("color: %1;").arg(css(withOpacity(theme.colors.onSurfaceVariant, m_hovering ? kPencilHover : kPencilRest))));
     m_stack->setCurrentWidget(m_display);
-    m_label->setText(m_label->fontMetrics().elidedText(m_title, Qt::ElideRight, qMax(m_label->width(), width() - 32)));
+    elide();
 }
 
 void InlineRenameTitle::begin()
@@ -122,6 +131,8 @@ void InlineRenameTitle::cancel()
 
 bool InlineRenameTitle::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_label && event->type() == QEvent::Resize)
+        elide();
     if (watched == m_field) {
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
             cancel();

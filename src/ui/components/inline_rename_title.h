@@ -38,6 +38,7 @@ protected:
 
 private:
     void showDisplay();
+    void elide();
 
     QString m_title;
     std::function<void(const QString&)> m_onRename;

@@ -1,5 +1,6 @@
 #include "ui/components/wrap_row_layout.h"
 
+#include <QStyle>
 #include <QWidget>
 
 namespace fc::ui {
@@ -15,6 +16,12 @@ WrapRowLayout::~WrapRowLayout()
 {
     while (QLayoutItem* item = takeAt(0))
         delete item;
+}
+
+void WrapRowLayout::setLineAlignment(Qt::Alignment alignment)
+{
+    m_lineAlignment = alignment;
+    invalidate();
 }
 
 void WrapRowLayout::addItem(QLayoutItem* item)
@@ -86,11 +93,13 @@ int WrapRowLayout::arrange(const QRect& rect, bool apply) const
             width += qMin(item->sizeHint().width(), rect.width()) + (width ? m_gap : 0);
             height = qMax(height, item->sizeHint().height());
         }
-        int x = rect.x() + (rect.width() - width) / 2;
+        const int free = rect.width() - width;
+        int x = rect.x() + (m_lineAlignment & Qt::AlignTrailing ? free : m_lineAlignment & Qt::AlignLeading ? 0 : free / 2);
+        const Qt::LayoutDirection direction = parentWidget() ? parentWidget()->layoutDirection() : Qt::LeftToRight;
         for (QLayoutItem* item : line) {
             const QSize s(qMin(item->sizeHint().width(), rect.width()), item->sizeHint().height());
             if (apply)
-                item->setGeometry(QRect(QPoint(x, y + (height - s.height()) / 2), s));
+                item->setGeometry(QStyle::visualRect(direction, rect, QRect(QPoint(x, y + (height - s.height()) / 2), s)));
             x += s.width() + m_gap;
         }
         y += height + m_gap;

@@ -1,6 +1,7 @@
 #pragma once
 // A row that wraps: items keep their preferred sizes and flow onto further lines when the width runs
-// out, each line centred, with one spacing between items and between lines.
+// out, each line centred (or at the leading or trailing edge), with one spacing between items and
+// between lines. In right-to-left text the items run from the right.
 
 #include <QLayout>
 #include <QList>
@@ -12,6 +13,9 @@ class WrapRowLayout final : public QLayout {
 public:
     explicit WrapRowLayout(int spacing, QWidget* parent = nullptr);
     ~WrapRowLayout() override;
+
+    // Qt::AlignHCenter (the default), Qt::AlignLeading or Qt::AlignTrailing.
+    void setLineAlignment(Qt::Alignment alignment);
 
     void addItem(QLayoutItem* item) override;
     int count() const override { return int(m_items.size()); }
@@ -31,6 +35,7 @@ private:
 
     QList<QLayoutItem*> m_items;
     int m_gap;
+    Qt::Alignment m_lineAlignment = Qt::AlignHCenter;
 };
 
 } // namespace fc::ui

@@ -78,6 +78,24 @@ private:
     std::unique_ptr<Timer> m_timer;
 };
 
+class FrameClock final : public Animation {
+public:
+    FrameClock(Scheduler& scheduler, std::function<void(Millis)> onTick)
+        : m_start(scheduler.clock().now())
+        , m_onTick(std::move(onTick))
+    {
+        const Clock& clock = scheduler.clock();
+        m_timer = scheduler.repeating(AnimationDriver::kFrameInterval, [this, &clock] { m_onTick(clock.now() - m_start); });
+    }
+
+    bool isRunning() const override { return m_timer && m_timer->isActive(); }
+
+private:
+    Millis m_start;
+    std::function<void(Millis)> m_onTick;
+    std::unique_ptr<Timer> m_timer;
+};
+
 } // namespace
 
 double ease(Easing easing, double t)
@@ -112,6 +130,11 @@ std::unique_ptr<Animation> AnimationDriver::animateReversing(Millis duration, Ea
     if (duration <= Millis::zero() || !g_animationsEnabled)
         return std::make_unique<FinishedAnimation>();
     return std::make_unique<ReversingAnimation>(m_scheduler, duration, easing, std::move(onFrame));
+}
+
+std::unique_ptr<Animation> AnimationDriver::frameClock(std::function<void(Millis elapsed)> onTick)
+{
+    return std::make_unique<FrameClock>(m_scheduler, std::move(onTick));
 }
 
 void AnimationDriver::setAnimationsEnabled(bool enabled) { g_animationsEnabled = enabled; }

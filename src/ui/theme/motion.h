@@ -43,6 +43,11 @@ public:
     // caller shows its resting state.
     std::unique_ptr<Animation> animateReversing(Millis duration, Easing easing, std::function<void(double)> onFrame);
 
+    // A frame clock: calls `onTick` once per frame with the time elapsed since the clock started
+    // (the first frame comes one interval after the start) until it is destroyed. It ignores the
+    // process-wide switch: its user decides whether motion is wanted (reduceMotionOf).
+    std::unique_ptr<Animation> frameClock(std::function<void(Millis elapsed)> onTick);
+
     // Process-wide switch; tests turn animations off unless they drive frames themselves.
     static void setAnimationsEnabled(bool enabled);
     static bool animationsEnabled();

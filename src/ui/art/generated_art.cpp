@@ -1,0 +1,135 @@
+#include "ui/art/generated_art.h"
+
+#include "ui/art/art_colors.h"
+#include "ui/art/art_text.h"
+#include "ui/art/art_tile_cache.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
+
+#include <algorithm>
+#include <cmath>
+
+namespace fc::ui {
+
+namespace {
+
+QColor argb(quint32 value, double opacity = 1.0)
+{
+    QColor c = QColor::fromRgba(value);
+    c.setAlphaF(float(opacity));
+    return c;
+}
+
+void radialGlow(QPainter& p, const QRectF& box, QPointF centre, double radius, quint32 color, double opacity)
+{
+    QRadialGradient g(centre, radius);
+    g.setColorAt(0, argb(color, opacity));
+    g.setColorAt(1, argb(color, 0));
+    fillInBands(p, box, g);
+}
+
+} // namespace
+
+QPointF boxPoint(const QRectF& box, double x, double y)
+{
+    return {box.center().x() + x * box.width() / 2, box.center().y() + y * box.height() / 2};
+}
+
+int artRingCount(double side, quint32 seed)
+{
+    if (side < 24)
+        return 0;
+    const double gap = (0.075 + 0.012 * double((seed >> 13) & 3u)) * side;
+    int n = 0;
+    for (double r = 0.28 * side; r < 1.5 * side; r += gap)
+        ++n;
+    return n;
+}
+
+void paintArtRings(QPainter& painter, const QRectF& box, quint32 seed)
+{
+    const double s = std::min(box.width(), box.height());
+    if (s < 24)
+        return;
+    const QPointF centre(box.left() + ((seed & 1u) ? -0.05 : 1.05) * box.width(),
+                         box.top() + ((seed & 2u) ? -0.05 : 1.05) * box.height());
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(255, 255, 255, qRound(0.07 * 255)), std::max(0.75, s / 120)));
+    const double gap = (0.075 + 0.012 * double((seed >> 13) & 3u)) * s;
+    for (double r = 0.28 * s; r < 1.5 * s; r += gap)
+        painter.drawEllipse(centre, r, r);
+    painter.restore();
+}
+
+QRectF generatedInitialsBox(const QRectF& box, const QString& initials)
+{
+    const double w = box.width() * (graphemeCount(initials) < 2 ? 0.28 : 0.44);
+    const double h = box.height() * 0.42;
+    return {box.center().x() - w / 2, box.center().y() - h / 2, w, h};
+}
+
+namespace {
+
+void paintGeneratedLayers(QPainter& painter, const QRectF& box, const QString& colorSeed, const QString& seed,
+                          const QString& initials)
+{
+    const quint32 hash = stableArtHash(seed);
+    const double jitter = colorSeed == seed ? 0.0 : double(hash % 21u) - 10.0;
+    const double a = artHctHue(danceHue(colorSeed)) + jitter;
+    const quint32 c1 = hct(a, 56, 38), c2 = hct(a + 14, 40, 12), c3 = hct(a - 6, 64, 66), c4 = hct(a + 30, 50, 50);
+    const double s = std::min(box.width(), box.height());
+
+    painter.save();
+    QLinearGradient base(box.topLeft(), box.bottomRight());
+    base.setColorAt(0, argb(c1));
+    base.setColorAt(1, argb(c2));
+    fillInBands(painter, box, base);
+    radialGlow(painter, box, boxPoint(box, double((hash >> 5) % 7u) * 0.12 - 0.9, double((hash >> 9) % 5u) * 0.12 - 0.9),
+               s, c3, 0.5);
+    radialGlow(painter, box, boxPoint(box, 1.0, 1.1), 0.9 * s, c4, 0.32);
+    paintArtRings(painter, box, hash);
+    if (!initials.isEmpty()) {
+        FittedText text;
+        text.text = initials;
+        text.font = QFont(QStringLiteral("Inter"));
+        text.font.setPixelSize(48);
+        text.font.setWeight(QFont::Bold);
+        text.font.setLetterSpacing(QFont::AbsoluteSpacing, -1);
+        text.lineHeight = 48;
+        text.color = QColor(255, 255, 255, qRound(0.92 * 255));
+        text.shadowColor = QColor(0, 0, 0, qRound(0.25 * 255));
+        text.shadowBlur = 12;
+        paintFittedText(painter, generatedInitialsBox(box, initials), text, false);
+    }
+    painter.restore();
+}
+
+} // namespace
+
+void paintGeneratedArt(QPainter& painter, const QRectF& box, const QString& colorSeed, const QString& seed,
+                       const QString& initials)
+{
+    const QString key = QStringLiteral("generated\x1f") + colorSeed + QLatin1Char('\x1f') + seed + QLatin1Char('\x1f') + initials;
+    paintCachedTile(painter, box, key,
+                    [&](QPainter& p, const QRectF& b) { paintGeneratedLayers(p, b, colorSeed, seed, initials); });
+}
+
+GeneratedArt::GeneratedArt(QString colorSeed, QString seed, QString initials, QWidget* parent)
+    : QWidget(parent)
+    , m_colorSeed(std::move(colorSeed))
+    , m_seed(std::move(seed))
+    , m_initials(std::move(initials))
+{
+}
+
+void GeneratedArt::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintGeneratedArt(painter, QRectF(rect()), m_colorSeed, m_seed, m_initials);
+}
+
+} // namespace fc::ui

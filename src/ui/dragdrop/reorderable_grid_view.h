@@ -1,0 +1,100 @@
+#pragma once
+// A scrolling grid canvas whose tiles the user rearranges by dragging them by their handles. Tiles
+// are painted by the owner's delegate at slots of a regular layout (any slot's place is known
+// without the tile); the drag logic is ReorderableGridStateMixin's (reached through state() for the
+// hooks and onReorder). Only the tiles in view are registered.
+
+#include "ui/dragdrop/reorderable_grid_state.h"
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QMarginsF>
+
+#include <optional>
+
+namespace fc::ui {
+
+// What the grid shows: the owner's tiles by index, each with a stable key unique in the grid.
+class ReorderableGridDelegate {
+public:
+    virtual ~ReorderableGridDelegate() = default;
+    virtual int itemCount() const = 0;
+    virtual QString itemKey(int index) const = 0;
+    virtual void paintTile(QPainter& painter, const QRectF& rect, int index, const QWidget* context) const = 0;
+    // Where a press starts a drag (the tile's handle); the whole tile by default.
+    virtual QRectF dragHandleRect(const QRectF& tileRect, int /*index*/) const { return tileRect; }
+    // The proxy under the pointer; by default the tile over a shadow.
+    virtual void paintProxy(QPainter& painter, const QRectF& rect, int index, const QWidget* context) const;
+};
+
+// A regular tile layout: as many columns of at most `maxTileWidth` as fit, tiles `tileAspect`
+// (width / height) plus `extraHeight` high, `spacing` apart, inside `padding`.
+struct GridTileLayout {
+    double maxTileWidth = 180;
+    double tileAspect = 1.0;
+    double extraHeight = 0;
+    double spacing = 12;
+    QMarginsF padding{16, 16, 16, 16};
+
+    int columns(double width) const;
+    QSizeF tileSize(double width) const;
+    // The slot of `index` in content coordinates.
+    QRectF slotRect(int index, double width) const;
+    double contentHeight(int count, double width) const;
+};
+
+class ReorderableSliverGridView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    ReorderableSliverGridView(ReorderableGridDelegate& delegate, Scheduler& scheduler, AnimationDriver& driver,
+                              QWidget* parent = nullptr);
+
+    ReorderableGridStateMixin& state() { return m_state; }
+    void reload();
+    void setTileLayout(const GridTileLayout& layout);
+    const GridTileLayout& tileLayout() const { return m_layout; }
+
+    int count() const { return int(m_keys.size()); }
+    // A tile's slot in viewport coordinates.
+    QRectF tileRect(int index) const;
+    std::optional<int> indexAt(QPointF viewportPosition) const;
+    double scrollOffset() const { return m_scrollY; }
+    void scrollToOffset(double offset);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    struct Drawn {
+        QRectF rect;
+        bool dragging = false;
+        bool operator==(const Drawn&) const = default;
+    };
+    void relayout();
+    void syncTiles();
+    // Repaints only what moved since the last paint: tiles whose shift or emptiness changed, and the
+    // proxy's old and new places.
+    void invalidateChanged();
+    QRectF proxyPaintRect() const;
+
+    ReorderableGridDelegate& m_delegate;
+    ReorderableGridStateMixin m_state;
+    GridTileLayout m_layout;
+    QStringList m_keys;
+    double m_scrollY = 0;
+    bool m_settingScroll = false;
+    int m_first = 0, m_last = -1;
+    QPointF m_pressPosition;
+    QPointF m_lastPosition;
+    bool m_pressed = false;
+    QHash<int, Drawn> m_drawn;
+    QRectF m_drawnProxy;
+};
+
+} // namespace fc::ui

@@ -1,0 +1,523 @@
+#include "ui/dragdrop/reorderable_list.h"
+
+#include "ui/components/theme_scope.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace fc::ui {
+
+void ReorderableListDelegate::paintProxy(QPainter& painter, const QRectF& rect, int index, double lift, const QWidget* context) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    for (int i = 3; i >= 1; --i) { // a soft shadow that deepens as the row lifts
+        painter.setBrush(QColor(0, 0, 0, int(28 * lift)));
+        painter.drawRoundedRect(rect.adjusted(-i, -i + 2 * lift, i, i + 3 * lift), 8 + i, 8 + i);
+    }
+    painter.restore();
+    paintItem(painter, rect, index, context);
+}
+
+// A visible row as the geometry registry sees it: its rectangle is read from the list each time.
+class ReorderableList::CanvasRow final : public RowGeometryRegistry::Row {
+public:
+    CanvasRow(const ReorderableList* list, QString key)
+        : m_list(list)
+        , m_key(std::move(key))
+    {
+    }
+    bool isMounted() const override { return true; }
+    std::optional<QRectF> windowRect() const override { return m_list->windowRectFor(m_key); }
+    QWidget* context() const override { return const_cast<ReorderableList*>(m_list); }
+
+private:
+    const ReorderableList* m_list;
+    QString m_key;
+};
+
+// One row for assistive technology, with the row's move actions.
+class ReorderableRowAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    ReorderableRowAccessible(ReorderableList* list, int index)
+        : m_list(list)
+        , m_index(index)
+    {
+    }
+
+    bool isValid() const override { return m_list && m_index < m_list->count(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_list ? m_list->window()->windowHandle() : nullptr; }
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation) const override { return {}; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return m_list ? QAccessible::queryAccessibleInterface(m_list.data()) : nullptr; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name && isValid() ? m_list->delegate().itemText(m_index) : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect local = m_list->itemRect(m_index).toAlignedRect();
+        return QRect(m_list->viewport()->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override { return {}; }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names;
+        if (isValid())
+            for (const ReorderAction& action : reorderActions(m_index, m_list->count()))
+                names << action.label;
+        return names;
+    }
+    void doAction(const QString& name) override
+    {
+        if (!isValid())
+            return;
+        for (const ReorderAction& action : reorderActions(m_index, m_list->count())) {
+            if (action.label == name) {
+                m_list->state().handleReorderItem(action.from, action.to);
+                return;
+            }
+        }
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<ReorderableList> m_list;
+    int m_index;
+};
+
+class ReorderableListAccessible final : public QAccessibleWidget {
+public:
+    explicit ReorderableListAccessible(ReorderableList* list)
+        : QAccessibleWidget(list, QAccessible::List)
+    {
+    }
+    int childCount() const override { return list()->count(); }
+    QAccessibleInterface* child(int index) const override
+    {
+        ReorderableList* l = list();
+        if (index < 0 || index >= l->count())
+            return nullptr;
+        auto it = l->m_accessibleRows.find(index);
+        if (it == l->m_accessibleRows.end())
+            it = l->m_accessibleRows.insert(index, QAccessible::registerAccessibleInterface(new ReorderableRowAccessible(l, index)));
+        return QAccessible::accessibleInterface(*it);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const unsigned id = QAccessible::uniqueId(const_cast<QAccessibleInterface*>(child));
+        for (auto it = list()->m_accessibleRows.cbegin(); it != list()->m_accessibleRows.cend(); ++it)
+            if (it.value() == id)
+                return it.key();
+        return -1;
+    }
+
+private:
+    ReorderableList* list() const { return static_cast<ReorderableList*>(widget()); }
+};
+
+namespace {
+
+QAccessibleInterface* listAccessibleFactory(const QString&, QObject* object)
+{
+    if (auto* list = qobject_cast<ReorderableList*>(object))
+        return new ReorderableListAccessible(list);
+    return nullptr;
+}
+
+} // namespace
+
+ReorderableList::ReorderableList(ReorderableListDelegate& delegate, Scheduler& scheduler, AnimationDriver& driver, QWidget* parent)
+    : QAbstractScrollArea(parent)
+    , m_delegate(delegate)
+    , m_driver(driver)
+    , m_state(scheduler, driver)
+{
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(listAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+    setFocusPolicy(Qt::StrongFocus);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setMouseTracking(false);
+    m_state.onChanged = [this] { invalidateChanged(); };
+    m_state.scrollPort = [this] {
+        return ScrollPort{m_scrollY, 0, double(verticalScrollBar()->maximum()), 0, double(viewport()->height())};
+    };
+    m_state.scrollTo = [this](double offset) { scrollToOffset(offset); };
+    reload();
+}
+
+ReorderableList::~ReorderableList()
+{
+    clearAccessibleRows();
+    if (m_geometry)
+        for (auto& [key, row] : m_geometryRows)
+            m_geometry->unregisterRow(key, row.get());
+}
+
+void ReorderableList::clearAccessibleRows()
+{
+    for (const unsigned id : std::as_const(m_accessibleRows))
+        QAccessible::deleteAccessibleInterface(id);
+    m_accessibleRows.clear();
+}
+
+void ReorderableList::reload()
+{
+    const int count = m_delegate.itemCount();
+    m_keys.clear();
+    m_keyIndex.clear();
+    m_tops.assign(std::size_t(count) + 1, 0.0);
+    for (int i = 0; i < count; ++i) {
+        m_keys << m_delegate.itemKey(i);
+        m_keyIndex.insert(m_keys.back(), i);
+        m_tops[std::size_t(i) + 1] = m_tops[std::size_t(i)] + m_delegate.itemExtent(i);
+    }
+    // Row interfaces stand for positions, so they stay valid across a reorder (one of them may be
+    // running the action that caused it); only positions past the end go.
+    for (auto it = m_accessibleRows.begin(); it != m_accessibleRows.end();) {
+        if (it.key() < count) {
+            ++it;
+            continue;
+        }
+        QAccessible::deleteAccessibleInterface(it.value());
+        it = m_accessibleRows.erase(it);
+    }
+    m_state.itemsChanged(count, [this](int i) { return m_keys.value(i); });
+    updateBands();
+    relayout();
+}
+
+void ReorderableList::setPadding(const QMarginsF& padding)
+{
+    m_padding = padding;
+    relayout();
+}
+
+void ReorderableList::setOsDropController(OsDropController* controller)
+{
+    if (m_osDrop)
+        disconnect(m_osDrop, nullptr, this, nullptr);
+    m_osDrop = controller;
+    if (controller)
+        connect(controller, &OsDropController::changed, this, &ReorderableList::updateBands);
+    updateBands();
+}
+
+void ReorderableList::setRowGeometryRegistry(RowGeometryRegistry* registry)
+{
+    if (m_geometry)
+        for (auto& [key, row] : m_geometryRows)
+            m_geometry->unregisterRow(key, row.get());
+    m_geometryRows.clear();
+    m_geometry = registry;
+    syncRows();
+}
+
+double ReorderableList::contentTop(int index) const
+{
+    double bands = 0;
+    for (const auto& [at, band] : m_bands) {
+        if (at > index)
+            break;
+        bands += band->currentHeight();
+    }
+    return m_padding.top() + m_tops[std::size_t(std::clamp(index, 0, count()))] + bands;
+}
+
+double ReorderableList::contentHeight() const { return contentTop(count()) + m_padding.bottom(); }
+
+QRectF ReorderableList::itemRect(int index) const
+{
+    if (index < 0 || index >= count())
+        return {};
+    const double top = contentTop(index) - m_scrollY;
+    const double height = m_tops[std::size_t(index) + 1] - m_tops[std::size_t(index)];
+    return QRectF(m_padding.left(), top, viewport()->width() - m_padding.left() - m_padding.right(), height);
+}
+
+std::optional<int> ReorderableList::indexAt(QPointF position) const
+{
+    for (int i = m_first; i <= m_last; ++i) {
+        const QRectF rect = itemRect(i);
+        if (rect.top() <= position.y() && position.y() < rect.bottom() && rect.left() <= position.x() && position.x() < rect.right())
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<QRectF> ReorderableList::windowRectFor(const QString& key) const
+{
+    const int index = m_keyIndex.value(key, -1);
+    if (index < m_first || index > m_last || !isVisible())
+        return std::nullopt;
+    const QRectF rect = itemRect(index);
+    const QPointF origin = viewport()->mapTo(window(), QPoint(0, 0));
+    return rect.translated(origin);
+}
+
+OsDropInsertGap* ReorderableList::insertGap(int index) const
+{
+    const auto it = m_bands.find(index);
+    return it == m_bands.end() ? nullptr : it->second;
+}
+
+void ReorderableList::scrollToOffset(double offset)
+{
+    QScrollBar* bar = verticalScrollBar();
+    offset = std::clamp(offset, 0.0, double(bar->maximum()));
+    m_settingScroll = true;
+    m_scrollY = offset;
+    bar->setValue(int(std::lround(offset)));
+    m_settingScroll = false;
+    syncRows();
+    placeBands();
+    viewport()->update();
+}
+
+void ReorderableList::relayout()
+{
+    QScrollBar* bar = verticalScrollBar();
+    const int maximum = std::max(0, int(std::ceil(contentHeight() - viewport()->height())));
+    bar->setPageStep(viewport()->height());
+    bar->setSingleStep(24);
+    m_settingScroll = true;
+    bar->setRange(0, maximum);
+    m_settingScroll = false;
+    m_scrollY = std::clamp(m_scrollY, 0.0, double(maximum));
+    syncRows();
+    placeBands();
+    viewport()->update();
+}
+
+void ReorderableList::syncRows()
+{
+    const int n = count();
+    const double top = m_scrollY;
+    const double bottom = m_scrollY + viewport()->height();
+    // First row whose bottom is below the top edge, then rows until one starts below the bottom edge.
+    int first = 0, hi = n;
+    while (first < hi) {
+        const int mid = (first + hi) / 2;
+        if (contentTop(mid) + (m_tops[std::size_t(mid) + 1] - m_tops[std::size_t(mid)]) <= top)
+            first = mid + 1;
+        else
+            hi = mid;
+    }
+    int last = first - 1;
+    while (last + 1 < n && contentTop(last + 1) < bottom)
+        ++last;
+    m_first = first;
+    m_last = last;
+
+    QSet<QString> shown;
+    for (int i = first; i <= last; ++i) {
+        const QString& key = m_keys[i];
+        shown.insert(key);
+        m_state.registerItem(i, key, itemRect(i));
+        if (m_geometry && !m_geometryRows.count(key)) {
+            auto row = std::make_unique<CanvasRow>(this, key);
+            m_geometry->registerRow(key, row.get());
+            m_geometryRows.emplace(key, std::move(row));
+        }
+    }
+    for (const QString& key : std::as_const(m_registered)) {
+        if (shown.contains(key))
+            continue;
+        m_state.unregisterItem(key);
+        const auto it = m_geometryRows.find(key);
+        if (it != m_geometryRows.end()) {
+            m_geometry->unregisterRow(key, it->second.get());
+            m_geometryRows.erase(it);
+        }
+    }
+    m_registered = std::move(shown);
+}
+
+void ReorderableList::updateBands()
+{
+    std::optional<int> at;
+    OsDropGap gap;
+    if (m_osDrop) {
+        for (int i = 0; i <= count() && !at; ++i) {
+            gap = m_osDrop->gapAt(i);
+            if (gap.visible)
+                at = i;
+        }
+    }
+    std::vector<QPointer<OsDropInsertGap>> closing; // a closing band may leave m_bands at once
+    for (auto& [index, band] : m_bands)
+        if (index != at)
+            closing.emplace_back(band);
+    for (const QPointer<OsDropInsertGap>& band : closing)
+        if (band)
+            band->setGap({});
+    if (at && !m_bands.count(*at)) {
+        auto* band = new OsDropInsertGap(m_driver, viewport());
+        connect(band, &OsDropInsertGap::heightChanged, this, [this, band, index = *at](double height) {
+            if (height <= 0 && !band->gap().visible) {
+                m_bands.erase(index);
+                band->deleteLater();
+            }
+            relayout();
+        });
+        m_bands.emplace(*at, band);
+        band->show();
+    }
+    if (at)
+        m_bands[*at]->setGap(gap);
+    relayout();
+}
+
+void ReorderableList::placeBands()
+{
+    const double width = viewport()->width() - m_padding.left() - m_padding.right();
+    for (const auto& [index, band] : m_bands) {
+        const double top = contentTop(index) - band->currentHeight() - m_scrollY;
+        band->setGeometry(QRectF(m_padding.left(), top, width, band->currentHeight()).toAlignedRect());
+    }
+}
+
+QRectF ReorderableList::proxyPaintRect() const
+{
+    return m_state.isDragging() ? m_state.proxyRect().adjusted(-8, -8, 8, 8) : QRectF();
+}
+
+void ReorderableList::invalidateChanged()
+{
+    QRegion dirty;
+    for (int i = m_first; i <= m_last; ++i) {
+        const ReorderableItemState* item = m_state.itemAt(i);
+        const Drawn now{itemRect(i).translated(0, item ? item->offset() : 0), item && item->dragging};
+        const auto it = m_drawn.constFind(i);
+        if (it != m_drawn.cend() && *it == now)
+            continue;
+        dirty += now.rect.toAlignedRect();
+        if (it != m_drawn.cend())
+            dirty += it->rect.toAlignedRect();
+    }
+    const QRectF proxy = proxyPaintRect();
+    if (proxy != m_drawnProxy)
+        dirty += proxy.toAlignedRect().united(m_drawnProxy.toAlignedRect());
+    if (!dirty.isEmpty())
+        viewport()->update(dirty);
+}
+
+void ReorderableList::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    const QRect exposed = event->rect();
+    painter.fillRect(exposed, QColor::fromRgba(themeOf(this).colors.surface));
+    m_drawn.clear();
+    for (int i = m_first; i <= m_last; ++i) {
+        const ReorderableItemState* item = m_state.itemAt(i);
+        const Drawn drawn{itemRect(i).translated(0, item ? item->offset() : 0), item && item->dragging};
+        m_drawn.insert(i, drawn);
+        if (drawn.dragging || !drawn.rect.intersects(exposed))
+            continue; // the dragged row's place stays open
+        m_delegate.paintItem(painter, drawn.rect, i, this);
+    }
+    m_drawnProxy = proxyPaintRect();
+    if (m_state.isDragging())
+        m_delegate.paintProxy(painter, m_state.proxyRect(), *m_state.dragIndex(), m_state.lift(), this);
+}
+
+void ReorderableList::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    relayout();
+}
+
+void ReorderableList::scrollContentsBy(int, int)
+{
+    if (m_settingScroll)
+        return;
+    m_scrollY = verticalScrollBar()->value();
+    syncRows();
+    placeBands();
+    viewport()->update();
+}
+
+void ReorderableList::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mousePressEvent(event);
+    m_pressed = true;
+    m_pressPosition = m_lastPosition = event->position();
+    m_state.completeSettling(); // the previous drop lands before the rows under the pointer are read
+    const std::optional<int> index = indexAt(event->position());
+    if (index && m_delegate.dragHandleRect(itemRect(*index), *index).contains(event->position())) {
+        try {
+            m_state.startItemDragReorder(*index, 0);
+        } catch (const std::logic_error&) {
+            // the row left the view under the pointer: nothing to drag
+        }
+    }
+    event->accept();
+}
+
+void ReorderableList::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_pressed)
+        return;
+    const QPointF position = event->position();
+    if (m_state.isArmed()) {
+        if ((position - m_pressPosition).manhattanLength() < QApplication::startDragDistance())
+            return;
+        m_state.dragStart(m_pressPosition);
+        m_state.dragUpdate(position - m_pressPosition); // carries the movement before the slop
+    } else if (m_state.isDragging()) {
+        m_state.dragUpdate(position - m_lastPosition);
+    }
+    m_lastPosition = position;
+    event->accept();
+}
+
+void ReorderableList::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_pressed = false;
+    if (m_state.isDragging())
+        m_state.dragEnd();
+    event->accept();
+}
+
+void ReorderableList::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && m_state.isDragging() && !m_state.isSettling()) {
+        m_state.dragCancel();
+        m_pressed = false;
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+} // namespace fc::ui

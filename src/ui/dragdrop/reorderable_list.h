@@ -1,0 +1,130 @@
+#pragma once
+// A vertical list canvas whose rows the user rearranges by dragging them by their handles: rows are
+// painted by the owner's delegate, the drag logic is SliverReorderableListState's (reached through
+// state() for the hooks and outputs), and only the rows in view are laid out and registered, so a
+// list of thousands of rows costs what its visible rows cost.
+//
+// Optionally the list shows the insert gaps of desktop file drops (setOsDropController) and
+// registers its visible rows by key in a RowGeometryRegistry (setRowGeometryRegistry). Every row is
+// exposed to assistive technology with the move actions of reorderActions.
+
+#include "ui/dragdrop/os_drop_widgets.h"
+#include "ui/dragdrop/row_geometry.h"
+#include "ui/dragdrop/sliver_reorderable_list_state.h"
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QMarginsF>
+#include <QPointer>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace fc::ui {
+
+// What the list shows: the owner's rows by index, each with a stable key unique in the list.
+class ReorderableListDelegate {
+public:
+    virtual ~ReorderableListDelegate() = default;
+    virtual int itemCount() const = 0;
+    virtual QString itemKey(int index) const = 0;
+    virtual double itemExtent(int index) const = 0;
+    virtual void paintItem(QPainter& painter, const QRectF& rect, int index, const QWidget* context) const = 0;
+    // Where a press starts a drag (the row's handle); the whole row by default.
+    virtual QRectF dragHandleRect(const QRectF& rowRect, int /*index*/) const { return rowRect; }
+    // The lifted copy under the pointer; by default the row over a shadow that grows with `lift`.
+    virtual void paintProxy(QPainter& painter, const QRectF& rect, int index, double lift, const QWidget* context) const;
+    // The row's name for assistive technology.
+    virtual QString itemText(int index) const { return itemKey(index); }
+};
+
+class ReorderableList : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    ReorderableList(ReorderableListDelegate& delegate, Scheduler& scheduler, AnimationDriver& driver, QWidget* parent = nullptr);
+    ~ReorderableList() override;
+
+    SliverReorderableListState& state() { return m_state; }
+    ReorderableListDelegate& delegate() const { return m_delegate; }
+
+    // The delegate's rows changed: lays out again. A new count, or the dragged row no longer at
+    // its index, cancels a drag under way.
+    void reload();
+    void setPadding(const QMarginsF& padding);
+    void setOsDropController(OsDropController* controller);
+    void setRowGeometryRegistry(RowGeometryRegistry* registry);
+
+    int count() const { return int(m_keys.size()); }
+    // A row's laid-out rectangle in viewport coordinates (insert gaps included, reorder shifts not).
+    QRectF itemRect(int index) const;
+    std::optional<int> indexAt(QPointF viewportPosition) const;
+    // A row's laid-out rectangle in window coordinates, by key; none while it is not in view.
+    std::optional<QRectF> windowRectFor(const QString& key) const;
+    double scrollOffset() const { return m_scrollY; }
+    void scrollToOffset(double offset);
+    // The insert gap shown (or closing) before row `index`, or null.
+    OsDropInsertGap* insertGap(int index) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    class CanvasRow;
+    friend class ReorderableListAccessible;
+    friend class ReorderableRowAccessible;
+
+    double contentTop(int index) const;
+    double contentHeight() const;
+    void relayout();
+    void syncRows();
+    void placeBands();
+    void updateBands();
+    void clearAccessibleRows();
+    // Repaints only what moved since the last paint: rows whose shift or emptiness changed, and the
+    // proxy's old and new places.
+    void invalidateChanged();
+    QRectF proxyPaintRect() const;
+
+    struct Drawn {
+        QRectF rect;
+        bool dragging = false;
+        bool operator==(const Drawn&) const = default;
+    };
+    QHash<int, Drawn> m_drawn;
+    QRectF m_drawnProxy;
+
+    ReorderableListDelegate& m_delegate;
+    AnimationDriver& m_driver;
+    SliverReorderableListState m_state;
+    QMarginsF m_padding;
+    QStringList m_keys;
+    QHash<QString, int> m_keyIndex;
+    std::vector<double> m_tops; // prefix sums of the extents
+    double m_scrollY = 0;
+    bool m_settingScroll = false;
+    int m_first = 0, m_last = -1; // rows in view
+    QSet<QString> m_registered;
+
+    QPointer<OsDropController> m_osDrop;
+    std::map<int, OsDropInsertGap*> m_bands;
+
+    RowGeometryRegistry* m_geometry = nullptr;
+    std::unordered_map<QString, std::unique_ptr<CanvasRow>> m_geometryRows;
+
+    QPointF m_pressPosition;
+    QPointF m_lastPosition;
+    bool m_pressed = false;
+
+    QHash<int, unsigned> m_accessibleRows; // row index → accessibility id
+};
+
+} // namespace fc::ui

@@ -1,0 +1,164 @@
+#include "ui/plan/dance_glyph_strip.h"
+
+#include "l10n/app_localizations.h"
+#include "ui/art/art_colors.h"
+#include "ui/art/folder_art.h"
+#include "ui/components/theme_scope.h"
+#include "ui/theme/color_tokens.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace fc::ui {
+
+namespace {
+constexpr double kTagSpacing = 4;
+constexpr double kTagMinWidth = 22;
+constexpr double kTagPaddingH = 5, kTagPaddingV = 4;
+constexpr double kTagRadius = 6;
+constexpr double kMorePaddingV = 3;
+constexpr double kBoxOpacity = 0.24;
+
+double codePoints(const QString& text) { return double(text.toUcs4().size()); }
+} // namespace
+
+int danceGlyphsThatFit(const QStringList& glyphs, double availableWidth, double scale)
+{
+    double sum = 0;
+    for (int i = 0; i < glyphs.size(); ++i) {
+        sum += std::max(codePoints(glyphs[i]) * 7.5 * scale + 10, kTagMinWidth) + kTagSpacing;
+        const bool last = i == glyphs.size() - 1;
+        if ((!last && sum > availableWidth - 28 * scale) || sum > availableWidth)
+            return i;
+    }
+    return int(glyphs.size());
+}
+
+TextStyle danceGlyphTextStyle(const AppTheme& theme)
+{
+    TextStyle style = theme.text.labelSmall;
+    style.size = 10.5;
+    style.height = 1.0;
+    style.weight = 800;
+    style.letterSpacing = 0.2;
+    return style;
+}
+
+DanceGlyphColors danceGlyphColors(const QString& danceName, quint32 surface)
+{
+    const quint32 dance = danceColor(danceName);
+    const quint32 box = lerpArgb(surface | 0xFF000000u, dance | 0xFF000000u, kBoxOpacity);
+    return {box, readableOnDark(dance, box)};
+}
+
+QString danceGlyphText(const QString& danceName) { return FolderArtSpec::fromName(danceName).glyph; }
+
+DanceGlyphStrip::DanceGlyphStrip(QStringList dances, QWidget* parent)
+    : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setDances(std::move(dances));
+}
+
+void DanceGlyphStrip::setDances(QStringList dances)
+{
+    m_dances = std::move(dances);
+    m_glyphs.clear();
+    for (const QString& dance : m_dances)
+        m_glyphs.append(danceGlyphText(dance));
+    updateGeometry();
+    update();
+}
+
+double DanceGlyphStrip::textScale() const
+{
+    // Components draw at the type scale's own sizes, so the estimate does too.
+    return 1.0;
+}
+
+QList<DanceGlyphStrip::Tag> DanceGlyphStrip::layoutTags(double width) const
+{
+    QList<Tag> tags;
+    if (m_dances.isEmpty())
+        return tags;
+    const AppTheme& theme = themeOf(this);
+    const TextStyle style = danceGlyphTextStyle(theme);
+    const QFontMetricsF metrics(style.font());
+    const double lineHeight = std::ceil(metrics.height()) + 2 * kTagPaddingV;
+    const int shown = danceGlyphsThatFit(m_glyphs, width, textScale());
+    double x = 0, y = 0;
+    auto place = [&](double w, double h) {
+        if (x > 0 && x + w > width) {
+            x = 0;
+            y += lineHeight + kTagSpacing;
+        }
+        const QRectF rect(x, y + (lineHeight - h) / 2, w, h);
+        x += w + kTagSpacing;
+        return rect;
+    };
+    for (int i = 0; i < shown; ++i) {
+        const double w = std::max(metrics.horizontalAdvance(m_glyphs[i]) + 2 * kTagPaddingH, kTagMinWidth);
+        tags.append(Tag{place(w, lineHeight), m_glyphs[i], danceGlyphColors(m_dances[i], theme.colors.surface), false});
+    }
+    if (shown < m_dances.size()) {
+        const QString more = l10n::AppLocalizations::danceGlyphMore(m_dances.size() - shown);
+        const double h = std::ceil(metrics.height()) + 2 * kMorePaddingV;
+        tags.append(Tag{place(metrics.horizontalAdvance(more), h), more, {0, theme.colors.onSurfaceVariant}, true});
+    }
+    return tags;
+}
+
+QStringList DanceGlyphStrip::shownGlyphs() const
+{
+    QStringList glyphs;
+    for (const Tag& tag : layoutTags(width()))
+        if (!tag.more)
+            glyphs.append(tag.text);
+    return glyphs;
+}
+
+QString DanceGlyphStrip::moreText() const
+{
+    const QList<Tag> tags = layoutTags(width());
+    return !tags.isEmpty() && tags.last().more ? tags.last().text : QString();
+}
+
+int DanceGlyphStrip::heightForWidth(int width) const
+{
+    double bottom = 0;
+    for (const Tag& tag : layoutTags(width))
+        bottom = std::max(bottom, tag.rect.bottom());
+    return int(std::ceil(bottom));
+}
+
+QSize DanceGlyphStrip::sizeHint() const
+{
+    const QList<Tag> tags = layoutTags(1e6);
+    double right = 0;
+    for (const Tag& tag : tags)
+        right = std::max(right, tag.rect.right());
+    return {int(std::ceil(right)), heightForWidth(int(std::ceil(right)))};
+}
+
+void DanceGlyphStrip::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const TextStyle style = danceGlyphTextStyle(themeOf(this));
+    painter.setFont(style.font());
+    for (const Tag& tag : layoutTags(width())) {
+        if (!tag.more) {
+            QPainterPath box;
+            box.addRoundedRect(tag.rect, kTagRadius, kTagRadius);
+            painter.fillPath(box, QColor::fromRgba(tag.colors.box));
+        }
+        painter.setPen(QColor::fromRgba(tag.colors.text));
+        painter.drawText(tag.rect, Qt::AlignCenter, tag.text);
+    }
+}
+
+} // namespace fc::ui

@@ -1,0 +1,694 @@
+#include "ui/plan/plan_controls.h"
+
+#include "l10n/app_localizations.h"
+#include "ui/components/app_stepper.h"
+#include "ui/components/inline_rename_title.h"
+#include "ui/components/theme_scope.h"
+#include "ui/components/wrap_row_layout.h"
+#include "ui/theme/color_tokens.h"
+#include "util/detached_task.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace fc::ui {
+
+using L = l10n::AppLocalizations;
+
+namespace {
+
+constexpr int kIconSize = 18;
+constexpr int kIconGap = 8;
+constexpr int kContinuousTicks = 1000;
+constexpr int kStepperValueWidth = 80;
+
+QString css(quint32 argb) { return QColor::fromRgba(argb).name(QColor::HexArgb); }
+
+QLabel* styledLabel(const QString& text, const TextStyle& style, quint32 color, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(style.font());
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(css(color)));
+    return label;
+}
+
+QLabel* iconLabel(char16_t glyph, int size, quint32 color, QWidget* parent)
+{
+    auto* label = new QLabel(QString(QChar(glyph)), parent);
+    QFont font(QStringLiteral("Material Icons"));
+    font.setPixelSize(size);
+    label->setFont(font);
+    label->setFixedSize(size, size);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(css(color)));
+    return label;
+}
+
+// A glyph of the icon font as a button icon.
+QIcon glyphIcon(char16_t glyph, int size, quint32 color)
+{
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paintIcon(painter, QRectF(0, 0, size, size), glyph, size, color);
+    painter.end();
+    return QIcon(pixmap);
+}
+
+TextStyle monoValueStyle(const AppTheme& theme)
+{
+    TextStyle style = theme.text.titleSmall;
+    style.weight = 700;
+    style.family = kMonoFamily;
+    style.tabularFigures = true;
+    return style;
+}
+
+} // namespace
+
+// ---- Slider with a stepper ----
+
+double planSliderPosition(const PlanSliderSpec& spec) { return std::clamp(spec.value, spec.min, std::max(spec.min, spec.max)); }
+
+double planSliderStep(const PlanSliderSpec& spec, double pending, double delta)
+{
+    return std::clamp(pending + delta, spec.min, std::max(spec.min, spec.max));
+}
+
+PlanSlider::PlanSlider(Scheduler& scheduler, PlanSliderSpec spec, QWidget* parent)
+    : QWidget(parent)
+    , m_spec(std::move(spec))
+{
+    const AppTheme& theme = themeOf(parent);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    m_icon = iconLabel(m_spec.icon.value_or(u' '), kIconSize, theme.colors.onSurfaceVariant, this);
+    row->addWidget(m_icon);
+    row->addSpacing(kIconGap);
+    m_label = styledLabel(m_spec.label, theme.text.bodyMedium, theme.colors.onSurface, this);
+    m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(m_label, 1);
+    m_valueText = styledLabel(m_spec.valueText, monoValueStyle(theme), theme.colors.onSurface, this);
+    m_valueText->setAlignment(Qt::AlignCenter);
+    AppStepperConfig config;
+    config.valueWidth = kStepperValueWidth;
+    config.tone = AppStepperTone::filled;
+    m_stepper = new AppStepper(scheduler, m_valueText, config, this);
+    row->addWidget(m_stepper);
+    column->addLayout(row);
+
+    m_slider = new QSlider(Qt::Horizontal, this);
+    m_slider->setAccessibleName(m_spec.label);
+    column->addWidget(m_slider);
+    connect(m_slider, &QSlider::valueChanged, this, [this](int tick) {
+        if (m_applying)
+            return;
+        const double value = valueAtTick(tick);
+        if (m_spec.onChanged)
+            m_spec.onChanged(value);
+        // Keys and page clicks end their change at once; a drag ends when the thumb is let go.
+        if (!m_slider->isSliderDown() && m_spec.onChangeEnd)
+            m_spec.onChangeEnd(value);
+        placeIndicator();
+    });
+    connect(m_slider, &QSlider::sliderPressed, this, [this] {
+        placeIndicator();
+        m_indicator->show();
+        m_indicator->raise();
+    });
+    connect(m_slider, &QSlider::sliderReleased, this, [this] {
+        m_indicator->hide();
+        if (m_spec.onChangeEnd)
+            m_spec.onChangeEnd(sliderValue());
+    });
+
+    // The value indicator over the thumb while it is dragged.
+    m_indicator = styledLabel(m_spec.valueText, theme.text.labelMedium, theme.colors.onPrimary, this);
+    m_indicator->setObjectName(QStringLiteral("sliderValueIndicator"));
+    m_indicator->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 12px; padding: 2px 8px;")
+                                   .arg(css(theme.colors.onPrimary), css(theme.colors.primary)));
+    m_indicator->hide();
+    apply();
+}
+
+void PlanSlider::setSpec(PlanSliderSpec spec)
+{
+    m_spec = std::move(spec);
+    apply();
+}
+
+int PlanSlider::ticks() const { return m_spec.divisions >= 1 ? m_spec.divisions : kContinuousTicks; }
+
+double PlanSlider::valueAtTick(int tick) const
+{
+    if (m_spec.max <= m_spec.min)
+        return m_spec.min;
+    return m_spec.min + (m_spec.max - m_spec.min) * double(tick) / double(ticks());
+}
+
+double PlanSlider::sliderValue() const { return valueAtTick(m_slider->value()); }
+
+void PlanSlider::apply()
+{
+    m_applying = true;
+    m_pending = m_spec.value;
+    m_stepped = false;
+    const AppTheme& theme = themeOf(this);
+    m_icon->setVisible(m_spec.icon.has_value());
+    if (m_spec.icon)
+        m_icon->setText(QString(QChar(*m_spec.icon)));
+    m_label->setText(m_spec.label);
+    m_valueText->setText(m_spec.valueText);
+    m_indicator->setText(m_spec.valueText);
+    m_indicator->adjustSize();
+    m_slider->setAccessibleName(m_spec.label);
+    m_slider->setRange(0, ticks());
+    m_slider->setSingleStep(1);
+    m_slider->setPageStep(std::max(1, ticks() / 10));
+    const double span = m_spec.max - m_spec.min;
+    const double fraction = span > 0 ? (planSliderPosition(m_spec) - m_spec.min) / span : 0;
+    m_slider->setValue(int(std::lround(fraction * ticks())));
+    m_slider->setEnabled(span > 0);
+
+    AppStepperConfig config;
+    if (m_spec.value > m_spec.min)
+        config.onDecrement = [this] { stepBy(-m_spec.step); };
+    if (m_spec.value < m_spec.max)
+        config.onIncrement = [this] { stepBy(m_spec.step); };
+    config.decrementTooltip = L::planStepLess();
+    config.incrementTooltip = L::planStepMore();
+    config.onCommit = [this] { commit(); };
+    config.semanticLabel = m_spec.label;
+    config.semanticValue = m_spec.valueText;
+    config.valueWidth = kStepperValueWidth;
+    config.tone = AppStepperTone::filled;
+    m_stepper->setConfig(std::move(config));
+    (void)theme;
+    placeIndicator();
+    m_applying = false;
+}
+
+void PlanSlider::stepBy(double delta)
+{
+    m_pending = planSliderStep(m_spec, m_pending, delta);
+    m_stepped = true;
+    if (m_spec.onChanged)
+        m_spec.onChanged(m_pending);
+}
+
+void PlanSlider::commit()
+{
+    if (m_spec.onChangeEnd)
+        m_spec.onChangeEnd(m_stepped ? m_pending : m_spec.value);
+}
+
+void PlanSlider::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeIndicator();
+}
+
+void PlanSlider::placeIndicator()
+{
+    QStyleOptionSlider option;
+    option.initFrom(m_slider);
+    option.orientation = Qt::Horizontal;
+    option.minimum = m_slider->minimum();
+    option.maximum = m_slider->maximum();
+    option.sliderPosition = m_slider->sliderPosition();
+    option.sliderValue = m_slider->value();
+    const QRect handle = m_slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, m_slider);
+    const QPoint centre = m_slider->mapTo(this, handle.center());
+    m_indicator->adjustSize();
+    const int x = std::clamp(centre.x() - m_indicator->width() / 2, 0, std::max(0, width() - m_indicator->width()));
+    m_indicator->move(x, std::max(0, m_slider->y() - m_indicator->height()));
+}
+
+// ---- Switch row ----
+
+PlanSwitch::PlanSwitch(QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setCheckable(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setFixedSize(sizeHint());
+    setCursor(Qt::PointingHandCursor);
+}
+
+void PlanSwitch::paintEvent(QPaintEvent*)
+{
+    const AppTheme& theme = themeOf(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const bool on = isChecked();
+    QPainterPath path;
+    path.addRoundedRect(track, track.height() / 2, track.height() / 2);
+    const double dim = isEnabled() ? 1.0 : 0.38;
+    if (on) {
+        p.fillPath(path, QColor::fromRgba(withOpacity(theme.colors.primary, dim)));
+    } else {
+        p.fillPath(path, QColor::fromRgba(withOpacity(theme.colors.surfaceContainerHighest, dim)));
+        p.setPen(QPen(QColor::fromRgba(withOpacity(theme.colors.outline, dim)), 2));
+        p.drawPath(path);
+    }
+    const double radius = on ? 12 : 8;
+    const QPointF centre(on ? track.right() - track.height() / 2 : track.left() + track.height() / 2, track.center().y());
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgba(withOpacity(on ? theme.colors.onPrimary : theme.colors.outline, dim)));
+    p.drawEllipse(centre, radius, radius);
+    if (hasFocus()) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QColor::fromRgba(theme.colors.primary), 2));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
+    }
+}
+
+PlanToggleRow::PlanToggleRow(PlanToggleRowSpec spec, QWidget* parent)
+    : QWidget(parent)
+    , m_spec(std::move(spec))
+{
+    const AppTheme& theme = themeOf(parent);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(0);
+    m_icon = iconLabel(m_spec.icon, kIconSize, theme.colors.onSurfaceVariant, this);
+    row->addWidget(m_icon);
+    row->addSpacing(kIconGap);
+    TextStyle labelStyle = theme.text.bodyLarge;
+    labelStyle.weight = 500;
+    m_label = styledLabel(m_spec.label, labelStyle, theme.colors.onSurface, this);
+    m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(m_label, 1);
+    m_switch = new PlanSwitch(this);
+    row->addWidget(m_switch);
+    // The switch reports the flipped value and shows the owner's value until it is given a new one.
+    connect(m_switch, &QAbstractButton::clicked, this, [this] {
+        if (m_spec.onChanged)
+            m_spec.onChanged(!m_spec.value);
+    });
+    setCursor(Qt::PointingHandCursor);
+    setSpec(m_spec);
+}
+
+void PlanToggleRow::setSpec(PlanToggleRowSpec spec)
+{
+    m_spec = std::move(spec);
+    m_icon->setText(QString(QChar(m_spec.icon)));
+    m_label->setText(m_spec.label);
+    m_switch->setChecked(m_spec.value);
+    m_switch->setAccessibleName(m_spec.label);
+}
+
+void PlanToggleRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_spec.onChanged)
+        m_spec.onChanged(!m_spec.value);
+}
+
+void PlanToggleRow::enterEvent(QEnterEvent*)
+{
+    m_hover = true;
+    update();
+}
+
+void PlanToggleRow::leaveEvent(QEvent*)
+{
+    m_hover = false;
+    update();
+}
+
+void PlanToggleRow::paintEvent(QPaintEvent*)
+{
+    if (!m_hover)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 8, 8);
+    p.fillPath(path, QColor::fromRgba(withOpacity(themeOf(this).colors.onSurface, 0.08)));
+}
+
+// ---- Divider, icon button, statistic ----
+
+PlanSectionDivider::PlanSectionDivider(QWidget* parent)
+    : QWidget(parent)
+{
+    setFixedHeight(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void PlanSectionDivider::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor::fromRgba(withOpacity(themeOf(this).colors.outlineVariant, 0.38)));
+}
+
+PlanRowIconButton::PlanRowIconButton(PlanRowIconButtonSpec spec, QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setFixedSize(sizeHint());
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (m_spec.onPressed)
+            m_spec.onPressed();
+    });
+    setSpec(std::move(spec));
+}
+
+void PlanRowIconButton::setSpec(PlanRowIconButtonSpec spec)
+{
+    m_spec = std::move(spec);
+    setToolTip(m_spec.tooltip);
+    setAccessibleName(m_spec.tooltip);
+    setEnabled(bool(m_spec.onPressed));
+    update();
+}
+
+void PlanRowIconButton::paintEvent(QPaintEvent*)
+{
+    const AppTheme& theme = themeOf(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (isEnabled() && (underMouse() || isDown() || hasFocus())) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(withOpacity(theme.colors.onSurface, isDown() ? 0.12 : 0.08)));
+        p.drawEllipse(QRectF(rect()).adjusted(4, 4, -4, -4));
+    }
+    const quint32 color = m_spec.color.value_or(theme.colors.onSurfaceVariant);
+    paintIcon(p, QRectF(rect()), m_spec.icon, 22, isEnabled() ? color : withOpacity(theme.colors.onSurface, 0.38));
+}
+
+PlanStat::PlanStat(const QString& label, const QString& value, QWidget* parent)
+    : QWidget(parent)
+{
+    const AppTheme& theme = themeOf(parent);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 8);
+    m_label = styledLabel(label, theme.text.bodySmall, theme.colors.onSurfaceVariant, this);
+    m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(m_label, 1);
+    m_value = styledLabel(value, monoValueStyle(theme), theme.colors.onSurface, this);
+    row->addWidget(m_value);
+}
+
+void PlanStat::setValues(const QString& label, const QString& value)
+{
+    m_label->setText(label);
+    m_value->setText(value);
+}
+
+// ---- Break mode ----
+
+namespace {
+
+// One segment of the break-mode selector: icon and text, a filled background when selected.
+class BreakModeSegment final : public QAbstractButton {
+public:
+    BreakModeSegment(char16_t icon, const QString& text, QWidget* parent)
+        : QAbstractButton(parent)
+        , m_icon(icon)
+    {
+        setText(text);
+        setAccessibleName(text);
+        setCheckable(true);
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        setFont(themeOf(parent).text.labelLarge.font());
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return {12 + kIconSize + 8 + metrics.horizontalAdvance(text()) + 12, 40};
+    }
+    bool leftEdge = false, rightEdge = false;
+
+protected:
+    void nextCheckState() override {}
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& theme = themeOf(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath path;
+        const double radius = r.height() / 2;
+        // Round only the outer ends of the whole control.
+        path.addRoundedRect(r, leftEdge || rightEdge ? radius : 0, leftEdge || rightEdge ? radius : 0);
+        if (leftEdge != rightEdge) {
+            QPainterPath square;
+            square.addRect(leftEdge ? r.adjusted(r.width() / 2, 0, 0, 0) : r.adjusted(0, 0, -r.width() / 2, 0));
+            path = path.united(square);
+        }
+        if (isChecked())
+            p.fillPath(path, QColor::fromRgba(theme.colors.secondaryContainer));
+        else if (underMouse() || hasFocus())
+            p.fillPath(path, QColor::fromRgba(withOpacity(theme.colors.onSurface, 0.08)));
+        p.setPen(QPen(QColor::fromRgba(theme.colors.outline), 1));
+        p.drawPath(path);
+        const quint32 fg = isChecked() ? theme.colors.onSecondaryContainer : theme.colors.onSurface;
+        const QFontMetrics metrics(font());
+        const double contentWidth = kIconSize + 8 + metrics.horizontalAdvance(text());
+        const double x = r.center().x() - contentWidth / 2;
+        paintIcon(p, QRectF(x, r.top(), kIconSize, r.height()), m_icon, kIconSize, fg);
+        p.setPen(QColor::fromRgba(fg));
+        p.drawText(QRectF(x + kIconSize + 8, r.top(), contentWidth, r.height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+
+private:
+    char16_t m_icon;
+};
+
+} // namespace
+
+PlanBreakModeSelector::PlanBreakModeSelector(protocol::SpacerMode mode, std::function<void(protocol::SpacerMode)> onChanged,
+                                             QWidget* parent)
+    : QWidget(parent)
+    , m_mode(mode)
+    , m_onChanged(std::move(onChanged))
+{
+    setAccessibleName(L::planBreakModeLabel());
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    const struct {
+        char16_t icon;
+        QString text;
+        protocol::SpacerMode mode;
+    } segments[] = {{planIcons::kVolumeOff, L::planBreakSilent(), protocol::SpacerMode::silent},
+                    {planIcons::kLibraryMusic, L::planBreakFiller(), protocol::SpacerMode::filler},
+                    {planIcons::kRaisedHand, L::planBreakClap(), protocol::SpacerMode::clap}};
+    for (const auto& s : segments) {
+        auto* segment = new BreakModeSegment(s.icon, s.text, this);
+        segment->leftEdge = m_segments.isEmpty();
+        segment->rightEdge = s.mode == protocol::SpacerMode::clap;
+        const protocol::SpacerMode chosen = s.mode;
+        connect(segment, &QAbstractButton::clicked, this, [this, chosen] {
+            if (m_onChanged)
+                m_onChanged(chosen);
+        });
+        row->addWidget(segment);
+        m_segments.append(segment);
+    }
+    setMode(mode);
+}
+
+void PlanBreakModeSelector::setMode(protocol::SpacerMode mode)
+{
+    m_mode = mode;
+    for (int i = 0; i < m_segments.size(); ++i)
+        m_segments[i]->setChecked(i == int(mode));
+    update();
+}
+
+QAbstractButton* PlanBreakModeSelector::segment(protocol::SpacerMode mode) const { return m_segments.value(int(mode)); }
+
+// ---- Break music ----
+
+PlanFillerActions::PlanFillerActions(FillerPick filler, std::function<void(FillerPick)> onChanged, FillerPicker picker,
+                                     QWidget* parent)
+    : QWidget(parent)
+    , m_onChanged(std::move(onChanged))
+    , m_picker(std::move(picker))
+{
+    auto* layout = new WrapRowLayout(8, this);
+    layout->setLineAlignment(Qt::AlignLeading);
+    const AppTheme& theme = themeOf(parent);
+    m_pick = new QPushButton(this);
+    m_pick->setProperty("variant", QStringLiteral("outlined"));
+    m_pick->setIcon(glyphIcon(planIcons::kLibraryMusic, kIconSize, theme.accent.accentText));
+    m_pick->setIconSize(QSize(kIconSize, kIconSize));
+    layout->addWidget(m_pick);
+    m_clear = new QPushButton(L::planClearFiller(), this);
+    m_clear->setProperty("variant", QStringLiteral("text"));
+    m_clear->setIcon(glyphIcon(planIcons::kClear, kIconSize, theme.accent.accentText));
+    m_clear->setIconSize(QSize(kIconSize, kIconSize));
+    layout->addWidget(m_clear);
+    connect(m_pick, &QPushButton::clicked, this, [this] { startDetached(pick(), QStringLiteral("break music picker")); });
+    connect(m_clear, &QPushButton::clicked, this, [this] {
+        if (m_onChanged)
+            m_onChanged(FillerNone{});
+    });
+    setFiller(std::move(filler));
+}
+
+void PlanFillerActions::setFiller(FillerPick filler)
+{
+    m_filler = std::move(filler);
+    const bool none = isFillerNone(m_filler);
+    m_pick->setText(none ? L::planPickFiller() : L::planChangeFiller());
+    m_pick->setAccessibleName(m_pick->text());
+    m_clear->setVisible(!none);
+    if (layout())
+        layout()->invalidate();
+}
+
+QCoro::Task<void> PlanFillerActions::pick()
+{
+    if (!m_picker)
+        co_return;
+    QPointer<PlanFillerActions> self(this);
+    const FillerPick current = m_filler;
+    const std::optional<FillerPick> chosen = co_await m_picker(this, current);
+    if (!self || !chosen)
+        co_return;
+    if (m_onChanged)
+        m_onChanged(*chosen);
+}
+
+// ---- Editor header ----
+
+namespace {
+constexpr int kPadStart = 20, kPadTop = 16, kPadEnd = 16, kPadBottom = 10;
+constexpr int kTitleGap = 12;
+constexpr int kNoteGap = 8;
+constexpr int kSummaryGap = 4;
+} // namespace
+
+PlanEditorHeader::PlanEditorHeader(PlanEditorHeaderSpec spec, QWidget* parent)
+    : QWidget(parent)
+{
+    const AppTheme& theme = themeOf(parent);
+    m_titleBlock = new QWidget(this);
+    auto* column = new QVBoxLayout(m_titleBlock);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kSummaryGap);
+    TextStyle titleStyle = theme.text.headlineSmall;
+    titleStyle.weight = 700;
+    titleStyle.letterSpacing = 0;
+    if (spec.onRename) {
+        m_rename = new InlineRenameTitle(spec.title, titleStyle, spec.onRename, m_titleBlock);
+        column->addWidget(m_rename);
+    } else {
+        m_plainTitle = styledLabel(spec.title, titleStyle, theme.colors.onSurface, m_titleBlock);
+        column->addWidget(m_plainTitle);
+    }
+    TextStyle summaryStyle = theme.text.bodyMedium;
+    summaryStyle.tabularFigures = true;
+    m_summary = styledLabel(spec.summary, summaryStyle, theme.colors.onSurfaceVariant, m_titleBlock);
+    m_summary->setWordWrap(true);
+    column->addWidget(m_summary);
+
+    if (!spec.actions.isEmpty()) {
+        m_actions = new QWidget(this);
+        m_actionsLayout = new WrapRowLayout(8, m_actions);
+        m_actionsLayout->setLineAlignment(Qt::AlignTrailing);
+        for (QWidget* action : spec.actions) {
+            action->setParent(m_actions);
+            m_actionsLayout->addWidget(action);
+        }
+    }
+    if (spec.note) {
+        m_note = styledLabel(*spec.note, theme.text.bodySmall, theme.colors.onSurfaceVariant, this);
+        m_note->setWordWrap(true);
+    }
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+void PlanEditorHeader::setSummary(const QString& summary)
+{
+    m_summary->setText(summary);
+    updateGeometry();
+}
+
+void PlanEditorHeader::setTitle(const QString& title)
+{
+    if (m_rename)
+        m_rename->setTitle(title);
+    else
+        m_plainTitle->setText(title);
+}
+
+int PlanEditorHeader::heightForWidth(int width) const { return const_cast<PlanEditorHeader*>(this)->arrange(width, false); }
+
+QSize PlanEditorHeader::sizeHint() const
+{
+    const int width = std::max(kPadStart + kPadEnd + 320, this->width());
+    return {width, heightForWidth(width)};
+}
+
+void PlanEditorHeader::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrange(width(), true);
+}
+
+int PlanEditorHeader::arrange(int width, bool apply)
+{
+    const int inner = std::max(0, width - kPadStart - kPadEnd);
+    auto place = [&](QWidget* w, int x, int y, int wide, int high) {
+        if (apply)
+            w->setGeometry(QStyle::visualRect(layoutDirection(), QRect(0, 0, width, 1 << 20), QRect(x, y, wide, high)));
+    };
+    auto heightAt = [](QWidget* w, int wide) { return w->hasHeightForWidth() ? w->heightForWidth(wide) : w->sizeHint().height(); };
+    int y = kPadTop;
+    const bool beside = m_actions && inner >= kPlanHeaderWideWidth;
+    if (apply)
+        m_beside = beside;
+    if (beside) {
+        const int actionsWidth = std::min(m_actions->sizeHint().width(), inner / 2);
+        const int titleWidth = inner - kTitleGap - actionsWidth;
+        const int titleHeight = heightAt(m_titleBlock, titleWidth);
+        const int actionsHeight = m_actionsLayout->heightForWidth(actionsWidth);
+        const int line = std::max(titleHeight, actionsHeight);
+        place(m_titleBlock, kPadStart, y + (line - titleHeight) / 2, titleWidth, titleHeight);
+        place(m_actions, kPadStart + titleWidth + kTitleGap, y + (line - actionsHeight) / 2, actionsWidth, actionsHeight);
+        y += line;
+    } else {
+        const int titleHeight = heightAt(m_titleBlock, inner);
+        place(m_titleBlock, kPadStart, y, inner, titleHeight);
+        y += titleHeight;
+        if (m_actions) {
+            y += kTitleGap;
+            const int actionsHeight = m_actionsLayout->heightForWidth(inner);
+            place(m_actions, kPadStart, y, inner, actionsHeight);
+            y += actionsHeight;
+        }
+    }
+    if (m_note) {
+        y += kNoteGap;
+        const int noteHeight = m_note->heightForWidth(inner);
+        place(m_note, kPadStart, y, inner, noteHeight);
+        y += noteHeight;
+    }
+    return y + kPadBottom;
+}
+
+} // namespace fc::ui

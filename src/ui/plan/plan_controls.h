@@ -1,0 +1,268 @@
+#pragma once
+// The shared controls of the round, heat and social editors: a labelled slider with a stepper, a
+// switch row, a divider, a round icon button, a statistic line, the break-mode selector, the
+// break-music buttons and the editor header. Each shows the description it is given and reports
+// what the user does through the description's callbacks; the editor owns the values and passes a
+// new description (set...) when they change, so a control never changes its own value.
+
+#include "protocol/enums.h"
+#include "ui/plan/filler_pick.h"
+#include "util/clock.h"
+
+#include <QAbstractButton>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QSlider;
+class QToolButton;
+class QPushButton;
+
+namespace fc::ui {
+
+class AppStepper;
+class InlineRenameTitle;
+class WrapRowLayout;
+
+// Glyphs of the icon font the plan controls use.
+namespace planIcons {
+inline constexpr char16_t kVolumeOff = 0xE04F;
+inline constexpr char16_t kLibraryMusic = 0xE030;
+inline constexpr char16_t kRaisedHand = 0xE925;
+inline constexpr char16_t kClear = 0xE14C;
+} // namespace planIcons
+
+// ---- Slider with a stepper ----
+
+struct PlanSliderSpec {
+    std::optional<char16_t> icon;
+    QString label;
+    QString valueText;
+    double value = 0, min = 0, max = 1;
+    int divisions = 0; // discrete stops when 1 or more, continuous otherwise
+    std::function<void(double)> onChanged;
+    std::function<void(double)> onChangeEnd;
+    double step = 1;
+};
+
+// Where a slider of this description sits: `value` clamped into [min, max].
+double planSliderPosition(const PlanSliderSpec& spec);
+// The next pending value of a step: pending + delta clamped into [min, max].
+double planSliderStep(const PlanSliderSpec& spec, double pending, double delta);
+
+class PlanSlider final : public QWidget {
+    Q_OBJECT
+public:
+    PlanSlider(Scheduler& scheduler, PlanSliderSpec spec, QWidget* parent = nullptr);
+
+    // A new description: the pending value of the steps starts again from its value.
+    void setSpec(PlanSliderSpec spec);
+    const PlanSliderSpec& spec() const { return m_spec; }
+
+    AppStepper* stepper() const { return m_stepper; }
+    QSlider* slider() const { return m_slider; }
+    QLabel* valueIndicator() const { return m_indicator; }
+    // The slider's position as a value between min and max.
+    double sliderValue() const;
+
+    // One step of the stepper's buttons (−step or +step) from the pending value.
+    void stepBy(double delta);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void apply();
+    void commit();
+    void placeIndicator();
+    int ticks() const;
+    double valueAtTick(int tick) const;
+
+    PlanSliderSpec m_spec;
+    double m_pending = 0;
+    bool m_stepped = false;
+    bool m_applying = false;
+    QLabel* m_icon;
+    QLabel* m_label;
+    QLabel* m_valueText;
+    AppStepper* m_stepper;
+    QSlider* m_slider;
+    QLabel* m_indicator;
+};
+
+// ---- Switch row ----
+
+// A switch that shows the value it is given; flipping it reports the new value and leaves the shown
+// state to the owner.
+class PlanSwitch final : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit PlanSwitch(QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {52, 32}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void nextCheckState() override {}
+};
+
+struct PlanToggleRowSpec {
+    char16_t icon = 0;
+    QString label;
+    bool value = false;
+    std::function<void(bool)> onChanged;
+};
+
+class PlanToggleRow final : public QWidget {
+    Q_OBJECT
+public:
+    explicit PlanToggleRow(PlanToggleRowSpec spec, QWidget* parent = nullptr);
+    void setSpec(PlanToggleRowSpec spec);
+    PlanSwitch* toggle() const { return m_switch; }
+    QLabel* label() const { return m_label; }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    PlanToggleRowSpec m_spec;
+    bool m_hover = false;
+    QLabel* m_icon;
+    QLabel* m_label;
+    PlanSwitch* m_switch;
+};
+
+// ---- Divider, icon button, statistic ----
+
+class PlanSectionDivider final : public QWidget {
+    Q_OBJECT
+public:
+    explicit PlanSectionDivider(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+struct PlanRowIconButtonSpec {
+    QString tooltip;
+    char16_t icon = 0;
+    std::function<void()> onPressed; // none: disabled
+    std::optional<quint32> color;
+};
+
+class PlanRowIconButton final : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit PlanRowIconButton(PlanRowIconButtonSpec spec, QWidget* parent = nullptr);
+    void setSpec(PlanRowIconButtonSpec spec);
+    QSize sizeHint() const override { return {48, 48}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    PlanRowIconButtonSpec m_spec;
+};
+
+class PlanStat final : public QWidget {
+    Q_OBJECT
+public:
+    PlanStat(const QString& label, const QString& value, QWidget* parent = nullptr);
+    void setValues(const QString& label, const QString& value);
+
+private:
+    QLabel* m_label;
+    QLabel* m_value;
+};
+
+// ---- Break mode and break music ----
+
+class PlanBreakModeSelector final : public QWidget {
+    Q_OBJECT
+public:
+    PlanBreakModeSelector(protocol::SpacerMode mode, std::function<void(protocol::SpacerMode)> onChanged,
+                          QWidget* parent = nullptr);
+    void setMode(protocol::SpacerMode mode);
+    protocol::SpacerMode mode() const { return m_mode; }
+    QAbstractButton* segment(protocol::SpacerMode mode) const;
+
+private:
+    protocol::SpacerMode m_mode;
+    std::function<void(protocol::SpacerMode)> m_onChanged;
+    QList<QAbstractButton*> m_segments;
+};
+
+// Opens the break-music picker; the editor supplies the library's sources through it.
+using FillerPicker = std::function<QCoro::Task<std::optional<FillerPick>>(QWidget* context, FillerPick current)>;
+
+class PlanFillerActions final : public QWidget {
+    Q_OBJECT
+public:
+    PlanFillerActions(FillerPick filler, std::function<void(FillerPick)> onChanged, FillerPicker picker,
+                      QWidget* parent = nullptr);
+    void setFiller(FillerPick filler);
+    QPushButton* pickButton() const { return m_pick; }
+    QPushButton* clearButton() const { return m_clear; }
+
+    // What the pick button does: opens the picker and reports a choice; a dismissed picker changes nothing.
+    QCoro::Task<void> pick();
+
+private:
+    FillerPick m_filler;
+    std::function<void(FillerPick)> m_onChanged;
+    FillerPicker m_picker;
+    QPushButton* m_pick;
+    QPushButton* m_clear;
+};
+
+// ---- Editor header ----
+
+struct PlanEditorHeaderSpec {
+    QString title;
+    std::function<void(const QString&)> onRename; // none: a plain title
+    QString summary;
+    QList<QWidget*> actions; // taken over by the header
+    std::optional<QString> note;
+};
+
+// Below this width inside the padding the actions sit under the title instead of beside it.
+inline constexpr int kPlanHeaderWideWidth = 720;
+
+class PlanEditorHeader final : public QWidget {
+    Q_OBJECT
+public:
+    explicit PlanEditorHeader(PlanEditorHeaderSpec spec, QWidget* parent = nullptr);
+    void setSummary(const QString& summary);
+    void setTitle(const QString& title);
+
+    bool actionsBeside() const { return m_beside; }
+    QWidget* titleBlock() const { return m_titleBlock; }
+    QWidget* actionsBlock() const { return m_actions; }
+    InlineRenameTitle* renameTitle() const { return m_rename; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return {0, heightForWidth(width())}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int arrange(int width, bool apply);
+
+    bool m_beside = false;
+    QWidget* m_titleBlock;
+    InlineRenameTitle* m_rename = nullptr;
+    QLabel* m_plainTitle = nullptr;
+    QLabel* m_summary;
+    QWidget* m_actions = nullptr;
+    WrapRowLayout* m_actionsLayout = nullptr;
+    QLabel* m_note = nullptr;
+};
+
+} // namespace fc::ui

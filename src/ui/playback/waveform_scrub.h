@@ -1,0 +1,130 @@
+#pragma once
+// The waveform of an uploaded song as a row of thin vertical bars, split into a played and an
+// unplayed colour, on which a tap or a drag moves the playback position. Positions are reported as
+// fractions of the song (0..1): onScrub while a drag goes on, onSeek on a tap and when a drag ends
+// (with the last fraction the drag saw, wherever the pointer is let go).
+//
+// WaveformScrubRow is the row around it: the waveform (or a plain slider until the song's peaks
+// are there, or when it has none) and the clock readout that toggles between time left and time
+// played.
+
+#include "audio/player_state.h"
+#include "services/waveform_peaks.h"
+#include "state/playback_clock_mode.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QSlider;
+class QToolButton;
+class QStackedLayout;
+
+namespace fc::ui {
+
+// Bars that fit `width`: one every 3.5 px, at least 1.
+int waveformBarCount(double width);
+// Bars drawn as played at `progress`: ceil(progress × bars), held in 0..bars.
+int playedBarCount(double progress, int bars);
+// The fraction of the song at `x` on a bar area `width` wide, held in 0..1 (0 for no width).
+double waveformFraction(double x, double width);
+
+class WaveformScrub final : public QWidget {
+    Q_OBJECT
+public:
+    explicit WaveformScrub(QWidget* parent = nullptr);
+
+    void setPeaks(WaveformPeaksPtr peaks);
+    void setProgress(double progress);
+    void setBarHeight(int height);
+    void setOnScrub(std::function<void(double)> onScrub) { m_onScrub = std::move(onScrub); }
+    void setOnSeek(std::function<void(double)> onSeek) { m_onSeek = std::move(onSeek); }
+
+    const WaveformPeaksPtr& peaks() const { return m_peaks; }
+    double progress() const { return m_progress; }
+    bool dragging() const { return m_dragging; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void cancelDrag();
+    // The bars of the current peaks at the current size, as a mask; and a mask in one colour.
+    QImage drawBars(int count, qreal ratio) const;
+    static QImage tinted(const QImage& mask, quint32 colour);
+
+    // What the two cached layers were drawn for.
+    struct Layers {
+        const WaveformPeaks* peaks = nullptr;
+        QSize size;
+        qreal ratio = 0;
+        quint32 played = 0;
+        quint32 unplayed = 0;
+        bool operator==(const Layers&) const = default;
+    };
+
+    WaveformPeaksPtr m_peaks;
+    Layers m_layersKey;
+    QImage m_playedLayer;
+    QImage m_unplayedLayer;
+    double m_progress = 0;
+    std::function<void(double)> m_onScrub;
+    std::function<void(double)> m_onSeek;
+    std::optional<QPointF> m_pressAt;
+    bool m_dragging = false;
+    double m_dragFraction = 0;
+};
+
+class WaveformScrubRow final : public QWidget {
+    Q_OBJECT
+public:
+    // `store` and `clockMode` must outlive the row.
+    WaveformScrubRow(WaveformPeaksStore& store, PlaybackClockModeNotifier& clockMode, QWidget* parent = nullptr);
+
+    // The song's peaks address (uploaded songs only), or none for a song without a waveform.
+    void setPeaksAddress(const std::optional<QString>& address);
+    // Position, duration and whether the transport can be controlled.
+    void setPlayerState(const audio::PlayerState& state);
+    // Called with a position in the song while a drag goes on (the player's scrubTo).
+    void setOnScrubTo(std::function<void(Millis)> onScrubTo) { m_onScrubTo = std::move(onScrubTo); }
+    // Called with a position on a tap and at the end of a drag (the player's seek).
+    void setOnSeek(std::function<void(Millis)> onSeek) { m_onSeek = std::move(onSeek); }
+
+    bool showsWaveform() const;
+    WaveformScrub* waveform() const { return m_waveform; }
+    QSlider* slider() const { return m_slider; }
+    QToolButton* clock() const { return m_clock; }
+
+private:
+    QCoro::Task<> loadPeaks(QString address);
+    Millis positionAt(double fraction) const;
+    void refresh();
+
+    WaveformPeaksStore& m_store;
+    PlaybackClockModeNotifier& m_clockMode;
+    std::optional<QString> m_address;
+    audio::PlayerState m_state;
+    std::function<void(Millis)> m_onScrubTo;
+    std::function<void(Millis)> m_onSeek;
+    QStackedLayout* m_stack;
+    WaveformScrub* m_waveform;
+    QSlider* m_slider;
+    QToolButton* m_clock;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+
+public:
+    ~WaveformScrubRow() override;
+};
+
+} // namespace fc::ui

@@ -1,0 +1,46 @@
+#pragma once
+// Speed and tempo. A queue item's speed is the playback rate of its song (1.0 is normal speed);
+// the tempo a dancer hears is the song's own tempo times that rate. The playback shortcuts, the
+// tempo steppers and the readouts share these rules; all of them are pure.
+
+#include "protocol/track.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace fc {
+
+// The range of speeds a song may be played at, both ends included.
+inline constexpr double kMinSpeed = 0.7;
+inline constexpr double kMaxSpeed = 1.3;
+
+// The speed brought into kMinSpeed..kMaxSpeed.
+double clampSpeed(double speed);
+
+// A speed within 0.005 of normal speed becomes exactly 1.0, so a slider dragged back lands on it.
+double snapSpeed(double speed);
+
+// Rounded to hundredths, halves away from zero (what a ±0.01 nudge lands on).
+double roundSpeedToHundredths(double speed);
+
+// The song's own tempo (its manual BPM, else its detected BPM) times the speed; none without a
+// song or without a tempo.
+std::optional<double> effectiveBpm(const protocol::Track* track, double speed);
+
+// The speed one step of whole BPM away. A song with a tempo above 0 moves from its current
+// effective tempo, rounded to a whole BPM, by `bpmStep`; anything else moves by `fallbackStep` in
+// the step's direction (a step of 0 keeps the speed). The result is clamped, never snapped.
+double stepSpeedByBpm(const protocol::Track* track, int bpmStep, double speed, double fallbackStep);
+
+// The playback shortcuts' step: 2 BPM up or down, or 0.02 without a tempo.
+double stepTempo(const protocol::Track* track, bool up, double speed);
+
+// "1.05×": exactly two decimals.
+QString formatSpeedMultiplier(double speed);
+
+// "126 BPM · 1.05×" with both parts isolated for either text direction; the multiplier alone
+// without a tempo.
+QString speedReadout(const protocol::Track* track, double speed);
+
+} // namespace fc

@@ -1,0 +1,55 @@
+// The generated picture: rings only from 24 px, their number by the seed's spacing, and the box the
+// initials are fitted into by their number of user-perceived characters.
+#include "ui/art/art_text.h"
+#include "ui/art/generated_art.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+using namespace fc::ui;
+
+TEST(GeneratedArt, RingsFromTwentyFourPixels)
+{
+    // Bits 13 and 14 of the seed choose the spacing: 0.075, 0.087, 0.099 or 0.111 of the side.
+    const struct {
+        double side;
+        quint32 seed;
+        int rings;
+    } cases[] = {
+        {23, 0, 0}, {24, 0, 17}, {168, 0u << 13, 17}, {168, 1u << 13, 15}, {168, 2u << 13, 13}, {168, 3u << 13, 11},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(artRingCount(c.side, c.seed), c.rings) << c.side << " " << c.seed;
+}
+
+TEST(GeneratedArt, InitialsBoxByUserPerceivedCharacters)
+{
+    const QRectF tile(0, 0, 100, 100);
+    const struct {
+        const char* initials;
+        double width;
+    } cases[] = {{"A", 28}, {"AB", 44}, {"\xF0\x9F\x98\x80", 28} /* one emoji, two code units */, {"e\xCC\x81", 28}};
+    for (const auto& c : cases) {
+        const QRectF box = generatedInitialsBox(tile, QString::fromUtf8(c.initials));
+        EXPECT_DOUBLE_EQ(box.width(), c.width) << c.initials;
+        EXPECT_DOUBLE_EQ(box.height(), 42);
+        EXPECT_EQ(box.center(), tile.center());
+    }
+}
+
+TEST(GeneratedArt, SameTextsSamePicture)
+{
+    const auto render = [](const char* colorSeed, const char* seed) {
+        QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paintGeneratedArt(painter, QRectF(0, 0, 64, 64), QString::fromUtf8(colorSeed), QString::fromUtf8(seed),
+                          QStringLiteral("AB"));
+        return image;
+    };
+    EXPECT_EQ(render("Waltz", "Moon River"), render("Waltz", "Moon River"));
+    EXPECT_NE(render("Waltz", "Moon River"), render("Tango", "Moon River"));
+    EXPECT_NE(render("Waltz", "Moon River"), render("Waltz", "Blue Danube")); // jitter and rings differ
+}
