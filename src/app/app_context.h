@@ -137,6 +137,8 @@ public:
     // The playback engine of this device: it plays the room's queue while this device is the master
     // and mirrors the master otherwise. Its decks (libmpv) and the audio cache are made on first use.
     audio::PlayerController& player() { return *m_player; }
+    // The video bridge's driver: streaming songs play on the server's video player page through it.
+    audio::YouTubeDriver& youtubeDriver() { return *m_youtube; }
 
 private:
     // Declared first so they outlive every holder that reads time or the store.
@@ -189,6 +191,7 @@ private:
     std::unique_ptr<SessionValues> m_sessionValues;
     std::unique_ptr<ViewedLibraries> m_viewedLibraries;
     std::unique_ptr<UploadQueueController> m_uploadQueue;
+    std::unique_ptr<audio::YouTubeDriver> m_youtube;
     // Last: it reads the session, the holders and the server address until it ends.
     std::unique_ptr<audio::PlayerController> m_player;
 };
