@@ -47,6 +47,15 @@ protected:
         EXPECT_TRUE(pump([&] { return result.has_value(); }));
         return result.value_or(QVariant());
     }
+    // The page handles a relayed command a little after the relay answered: asks again until it holds.
+    bool jsUntil(QWebEngineView& view, const QString& code, const std::function<bool(const QVariant&)>& holds)
+    {
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            if (holds(js(view, code)))
+                return true;
+        }
+        return false;
+    }
 };
 
 TEST_F(YouTubePageWebEngineTest, TheServedPageInAWebViewPlaysWhatTheDriverSends)
@@ -80,15 +89,16 @@ TEST_F(YouTubePageWebEngineTest, TheServedPageInAWebViewPlaysWhatTheDriverSends)
 
     auto rated = test::startTask(driver().setPlaybackRate(1.1, std::nullopt));
     ASSERT_TRUE(pump([&] { return rated->done; }));
-    EXPECT_DOUBLE_EQ(js(view, QStringLiteral("window.fcPage.rate")).toDouble(), 1.1);
+    EXPECT_TRUE(jsUntil(view, QStringLiteral("window.fcPage.rate"), [](const QVariant& v) { return v.toDouble() == 1.1; }));
     auto seeked = test::startTask(driver().seek(42'000ms));
     ASSERT_TRUE(pump([&] { return seeked->done; }));
-    EXPECT_GE(js(view, QStringLiteral("window.fcPage.pos")).toDouble(), 42'000.0);
+    EXPECT_TRUE(jsUntil(view, QStringLiteral("window.fcPage.pos"), [](const QVariant& v) { return v.toDouble() >= 42'000; }));
 
     auto paused = test::startTask(driver().pause());
     ASSERT_TRUE(pump([&] { return paused->done && !driver().value().playing; }));
+    EXPECT_TRUE(jsUntil(view, QStringLiteral("window.fcCommands.join(',')"),
+                        [](const QVariant& v) { return v.toString() == QStringLiteral("play,rate,seek,pause"); }));
     EXPECT_FALSE(js(view, QStringLiteral("window.fcPage.playing")).toBool());
-    EXPECT_EQ(js(view, QStringLiteral("window.fcCommands.join(',')")).toString(), QStringLiteral("play,rate,seek,pause"));
 
     // Closing the page tells the room that the bridge went offline.
     view.close();
