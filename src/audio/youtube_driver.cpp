@@ -596,6 +596,8 @@ void YouTubeDriver::markBridgeOffline()
             .starting = false,
             .clearDevice = true,
             .clearActive = true});
+    // Nothing advances on a page that is gone, whatever the room does next.
+    m_anchor.advancing = false;
     stopInterpolation();
 }
 

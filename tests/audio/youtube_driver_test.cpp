@@ -331,6 +331,8 @@ TEST_F(YouTubeDriverTest, ReportsMoveTheStateOnlyForTheStartThatIsPending)
     EXPECT_EQ(driver().value().availability, YouTubeAvailability::bridgeOffline);
     EXPECT_FALSE(driver().value().activeVideoId);
     EXPECT_FALSE(driver().interpolating());
+    ASSERT_TRUE(edit([](auto& room) { room.name = "Floor 2"; }));
+    EXPECT_FALSE(driver().interpolating()) << "a room update does not restart it";
 }
 
 TEST_F(YouTubeDriverTest, PlayerErrorsBecomeTheirCodeAndText)
