@@ -101,6 +101,42 @@ TEST_F(YouTubeDriverTest, PlaysThroughThePageAndFollowsItsReports)
         EXPECT_FALSE(line.contains(QStringLiteral("bt="))) << line.toStdString();
 }
 
+TEST_F(YouTubeDriverTest, TransportDuringAFadeStopsItAndSaysWhetherTheVolumeComesBack)
+{
+    enterVideoRoom();
+    ASSERT_TRUE(openPage());
+    playConfirmed(QStringLiteral("v-clip"));
+    struct Case {
+        const char* name;
+        std::function<QCoro::Task<bool>()> call;
+        QStringList commands; // what the page is told once the fade has run for a second
+        bool fullVolume;
+    };
+    const std::vector<Case> cases{
+        {"seek keeps the faded volume", [&] { return driver().seek(20'000ms); }, {"seek"}, false},
+        {"pause restores it after pausing", [&] { return driver().pause(); }, {"pause", "volume"}, true},
+        {"resume restores it before resuming", [&] { return driver().resume(); }, {"volume", "resume"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto fading = test::startTask(driver().fadeOutAndPause());
+        ASSERT_TRUE(fading->done);
+        for (int step = 0; step < 12; ++step) {
+            time.advance(80ms);
+            QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(waitFor([&] { return page.volume() == driver().volume() && driver().volume() < 0.8; }));
+        const auto before = page.commands().size();
+        auto done = test::startTask(c.call());
+        ASSERT_TRUE(waitFor([&] { return done->done && page.commands().size() == before + c.commands.size(); }));
+        EXPECT_EQ(page.commands().mid(before), c.commands);
+        EXPECT_EQ(page.volume() == 1.0, c.fullVolume);
+        time.advance(3'000ms);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(page.commands().size(), before + c.commands.size()) << "the fade is over";
+    }
+}
+
 TEST_F(YouTubeDriverTest, AnswersOtherThan204AreFailuresWithTheServersOrTheFallbackText)
 {
     struct Case {
