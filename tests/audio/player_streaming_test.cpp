@@ -113,6 +113,53 @@ TEST_F(PlayerStreamingTest, SpotifySongsPlayTheirResolvedVideoOrSayThatThereIsNo
     EXPECT_EQ(page.videoId(), "v-found") << "nothing else was started";
 }
 
+TEST_F(PlayerStreamingTest, AStartPlaysEvenInAPausedRoomAndTakesTheItemsSpeedOnceAccepted)
+{
+    struct Case {
+        double speed;
+        std::optional<double> rate; // what the page is told after the start
+    };
+    const std::vector<Case> cases{{1.0004, std::nullopt}, {1.002, 1.002}, {0.9, 0.9}};
+    std::vector<std::pair<std::string, std::string>> items;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        items.emplace_back("clip" + std::to_string(i), "youtube");
+    ASSERT_TRUE(enterRoom(items));
+    ASSERT_TRUE(edit([&](auto& room) {
+        for (std::size_t i = 0; i < cases.size(); ++i)
+            room.queue[i].speedMultiplier = cases[i].speed;
+    }));
+    ASSERT_TRUE(openPage());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].speed);
+        const std::string itemId = "item-" + std::to_string(i + 1);
+        const auto before = pages.relayed().size();
+        ASSERT_TRUE(edit([&](auto& room) { room.activeItemId = itemId; }));
+        ASSERT_TRUE(waitFor([&] {
+            const PlayerState& s = a().state();
+            return s.item() && s.item()->id() == itemId && s.playing() && !s.loading();
+        }));
+        EXPECT_FALSE(a().room.value()->playing()) << "the room stays paused";
+        const auto names = [&] {
+            std::vector<std::string> out;
+            for (auto it = pages.relayed().begin() + static_cast<std::ptrdiff_t>(before); it != pages.relayed().end(); ++it) {
+                if (it->command != "cue-next")
+                    out.push_back(it->command);
+            }
+            return out;
+        };
+        const std::vector<std::string> expected = cases[i].rate ? std::vector<std::string>{"play", "rate"}
+                                                                 : std::vector<std::string>{"play"};
+        ASSERT_TRUE(waitFor([&] { return names().size() >= expected.size(); }));
+        EXPECT_EQ(names(), expected);
+        if (cases[i].rate) {
+            const auto rate = std::find_if(pages.relayed().rbegin(), pages.relayed().rend(),
+                                           [](const auto& relayed) { return relayed.command == "rate"; });
+            EXPECT_DOUBLE_EQ(rate->body.at("rate").get<double>(), *cases[i].rate);
+        }
+        EXPECT_DOUBLE_EQ(a().state().speed(), cases[i].speed);
+    }
+}
+
 TEST_F(PlayerStreamingTest, AStartThatFailsOrNeverConfirmsShowsWhy)
 {
     ASSERT_TRUE(enterRoom({{"locked", "youtube"}, {"slow", "youtube"}}));
