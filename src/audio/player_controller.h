@@ -15,8 +15,9 @@
 //
 // Every asynchronous step of a load carries the load generation it began with and ends quietly once
 // a newer load (or a role change) has moved the generation on, so the newest room always wins.
-// Streaming songs (video, Spotify, Apple Music) are not played on this device yet: the master shows
-// them as unsupported; a member mirrors them like any other item.
+// Streaming songs (video, Spotify, Apple Music resolved to a video) play through the video bridge's
+// driver (setYouTubeDriver; without one the master shows them as unsupported); a member mirrors
+// them like any other item.
 //
 // The deck is made on first use, so a device that never plays never loads the audio back end.
 // Everything runs on the UI thread.
@@ -29,6 +30,7 @@
 #include "audio/player_state.h"
 #include "audio/serial_chain.h"
 #include "audio/transition_fader.h"
+#include "audio/youtube_driver.h"
 #include "protocol/room.h"
 #include "session/connection_controller.h"
 #include "state/expected_field.h"
@@ -380,6 +382,42 @@ private:
     std::function<void()> m_countInBeepProbe;
     std::unique_ptr<FillerEngine> m_filler;
     std::optional<std::string> m_leadInItemId;
+
+    // ---- the video bridge (player_controller_streaming.cpp) ---------------------------------------
+public:
+    // Streaming songs (video, Spotify, Apple Music resolved to a video) play through `driver` from
+    // now on; it must outlive the controller. Without one the master shows them as unsupported.
+    void setYouTubeDriver(YouTubeDriver* driver);
+    // The natural end of the current item has been handled (a finished fade or a streaming song's
+    // end); it blocks a second advance until the next load.
+    bool itemEnded() const { return m_itemEnded; }
+
+private:
+    static constexpr Millis kRemoteStartLimit{15'000};
+    // A streaming song counts as ended this close before its end.
+    static constexpr std::int64_t kRemoteEndZoneMs = 500;
+    using VideoResolve = std::function<QCoro::Task<std::optional<QString>>()>;
+
+    QCoro::Task<> loadStreaming(protocol::Ptr<protocol::QueueItem> item, std::uint64_t generation, std::int64_t startAtMs,
+                                std::optional<QString> statusNote);
+    QCoro::Task<> loadViaYouTube(protocol::Ptr<protocol::QueueItem> item, std::uint64_t generation, std::int64_t startAtMs,
+                                 std::optional<QString> statusNote, std::optional<QString> videoId, VideoResolve resolve);
+    void armRemoteStartTimeout(std::uint64_t generation, std::string itemId);
+    void maybeCueNextYouTube(const protocol::Room* room);
+    QCoro::Task<std::optional<QString>> resolveCueVideoId(protocol::Ptr<protocol::QueueItem> item);
+    QCoro::Task<> cueNextVideo(protocol::Ptr<protocol::QueueItem> item);
+    void onYouTubeDriverChanged();
+    void applyRemoteFade(bool bridgePlaying, Millis position, const std::function<void(double)>& setVolume,
+                         PlaybackSupport support, bool previousPlaying);
+    std::optional<std::string> degradedContext() const;
+    // The streaming item that is replaced or removed: fade it out or pause it on its bridge.
+    QCoro::Task<> releaseOutgoingStream(const protocol::QueueItem* incoming, bool softFade);
+
+    YouTubeDriver* m_youtube = nullptr;
+    QMetaObject::Connection m_youtubeLink;
+    YouTubeDriverState m_lastYouTubeState;
+    std::optional<std::string> m_cuedNextKey;
+    std::unique_ptr<Timer> m_remoteStartTimer;
 };
 
 } // namespace fc::audio

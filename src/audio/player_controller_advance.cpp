@@ -8,6 +8,7 @@
 
 #include "audio/filler_engine.h"
 #include "audio/queue_advance.h"
+#include "audio/youtube_driver.h"
 #include "util/detached_task.h"
 
 #include <QPointer>
@@ -143,7 +144,18 @@ void PlayerController::restartCurrentInPlace(bool play)
 
     const Ptr<QueueItem> item = value().item();
     if (!item || item->kind() != protocol::QueueItemKind::spacer) {
-        // Streaming items are not played on this device yet; the local deck is.
+        if (value().support() == PlaybackSupport::youtubeRemote) {
+            // The video page rewinds on its own; nothing here waits for it.
+            if (m_youtube) {
+                if (!play)
+                    startDetached(m_youtube->pause(), QStringLiteral("restart in place: pause"));
+                startDetached(m_youtube->seek(Millis(0)), QStringLiteral("restart in place: rewind"));
+                startDetached(m_youtube->setVolume(1.0), QStringLiteral("restart in place: volume"));
+                if (play)
+                    startDetached(m_youtube->resume(), QStringLiteral("restart in place: resume"));
+            }
+            return;
+        }
         if (m_deck)
             startDetached(restartUploadDeck(play), QStringLiteral("restart in place"));
         return;

@@ -461,6 +461,16 @@ Json PeerRoomModel::roomJson(const RoomData& room) const
             fields.track = std::make_shared<const YouTubeTrack>(YouTubeTrack({
                 .id = *item.trackId, .userId = room.hostUserId, .sortOrder = 1, .youtubeVideoId = "v-" + *item.trackId,
                 .title = *item.trackId, .durationMs = item.durationMs}));
+        } else if (item.trackId && item.source == "spotify") {
+            fields.kind = QueueItemKind::track;
+            fields.track = std::make_shared<const SpotifyTrack>(SpotifyTrack({
+                .id = *item.trackId, .userId = room.hostUserId, .sortOrder = 1, .spotifyUri = "spotify:track:" + *item.trackId,
+                .title = *item.trackId, .durationMs = item.durationMs}));
+        } else if (item.trackId && item.source == "apple") {
+            fields.kind = QueueItemKind::track;
+            fields.track = std::make_shared<const AppleMusicTrack>(AppleMusicTrack({
+                .id = *item.trackId, .userId = room.hostUserId, .sortOrder = 1, .appleMusicSongId = "am-" + *item.trackId,
+                .storefront = "us", .title = *item.trackId, .durationMs = item.durationMs}));
         } else if (item.trackId) {
             fields.kind = QueueItemKind::track;
             fields.track = std::make_shared<const UploadTrack>(UploadTrack({

@@ -41,7 +41,8 @@ public:
         std::int64_t durationMs = 180'000;
         // Who queued it; empty counts as the room's host.
         std::string addedBy = {};
-        // The song's kind ("upload", "youtube") and, for an upload, its blob hash (none: 64 × "a").
+        // The song's kind ("upload", "youtube" with the video "v-<track id>", "spotify", "apple") and,
+        // for an upload, its blob hash (none: 64 × "a").
         std::string source = "upload";
         std::optional<std::string> blobSha = std::nullopt;
         std::optional<double> speedMultiplier = std::nullopt;
