@@ -217,27 +217,25 @@ TEST_F(PlayerStreamingTest, AStreamingSongFadesThroughTheBridgeAndEndsOnce)
     ASSERT_TRUE(openPage());
     ASSERT_TRUE(playRoom());
 
+    int advances = 0;
+    a().player->setAdvanceObserver([&] { ++advances; });
     playOn(6'000ms);
     ASSERT_TRUE(waitFor([&] { return page.volume() == 0.5; }));
-    EXPECT_FALSE(a().player->itemEnded());
+    EXPECT_EQ(advances, 0);
     playOn(1'000ms);
-    ASSERT_TRUE(waitFor([&] { return a().player->itemEnded(); }));
-    EXPECT_TRUE(waitFor([&] { return page.volume() == 0.0; }));
+    ASSERT_TRUE(waitFor([&] { return advances == 1; })) << "the fade's end hands over once";
 
-    // Without a fade the song ends 500 ms before its end, once.
-    struct Case {
-        Millis at;
-        bool ended;
-    };
-    ASSERT_TRUE(edit([](auto& room) { room.activeItemId = "item-2"; }));
+    // The queue moves on to the next song, which starts at full volume; without a fade it ends
+    // 500 ms before its end, once.
     ASSERT_TRUE(playRoom("item-2"));
     ASSERT_TRUE(waitFor([&] { return page.volume() == 1.0; })) << "the next song starts at full volume";
-    for (const Case& c : {Case{9'400ms, false}, Case{9'500ms, true}, Case{10'000ms, true}}) {
-        SCOPED_TRACE(c.at.count());
-        playOn(c.at - Millis(page.positionMs()));
-        ASSERT_TRUE(waitFor([&] { return a().state().position() >= c.at - 100ms; }));
-        EXPECT_EQ(a().player->itemEnded(), c.ended);
-    }
+    playOn(9'400ms - Millis(page.positionMs()));
+    ASSERT_TRUE(waitFor([&] { return a().state().position() >= 9'300ms; }));
+    EXPECT_EQ(advances, 1);
+    playOn(100ms);
+    ASSERT_TRUE(waitFor([&] { return advances == 2; })) << "ended at 9,500";
+    playOn(500ms);
+    EXPECT_EQ(advances, 2) << "and only once";
 }
 
 TEST_F(PlayerStreamingTest, ARoomPlaysUploadedAndStreamingSongsInTurn)
