@@ -86,6 +86,13 @@ AppContext::AppContext(std::unique_ptr<Scheduler> scheduler, std::unique_ptr<Sec
                                                           *m_sessionValues, m_viewedLibraryOwner);
     m_uploadQueue = std::make_unique<UploadQueueController>(m_sessionValues->libraryApi(), *m_scheduler);
     audio::ApiClientSource apiClient = audio::sessionApiClient(m_sessionValues->restAuth(), m_serverUrl, *m_scheduler);
+    m_youtube = std::make_unique<audio::YouTubeDriver>(audio::YouTubeDriverInputs{.scheduler = *m_scheduler,
+                                                                                 .apiClient = apiClient,
+                                                                                 .bridgeTokens = m_bridgeTokens,
+                                                                                 .urlOpener = m_urlOpener,
+                                                                                 .bridgeState = m_youtubeBridgeState,
+                                                                                 .connection = *m_connection,
+                                                                                 .room = m_room});
     m_player = std::make_unique<audio::PlayerController>(audio::PlayerInputs{
         .seams = {.scheduler = *m_scheduler,
                   .apiClient = apiClient,
@@ -115,6 +122,7 @@ void AppContext::connectCoverCredentials()
         return self->m_sessionValues->restAuth().value().restClient(wsUrlToHttpBase(self->m_serverUrl.value()),
                                                                     *self->m_scheduler);
     });
+    m_player->setYouTubeDriver(m_youtube.get());
 }
 
 LibraryActionInputs AppContext::libraryActionInputs()

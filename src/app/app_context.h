@@ -149,6 +149,8 @@ public:
     // The playback engine of this device: it plays the room's queue while this device is the master
     // and mirrors the master otherwise. Its decks (libmpv) and the audio cache are made on first use.
     audio::PlayerController& player() { return *m_player; }
+    // The video bridge's driver: streaming songs play on the server's video player page through it.
+    audio::YouTubeDriver& youtubeDriver() { return *m_youtube; }
 
     // The member avatars of the library rail that take dropped songs: one registry for the run.
     ui::LibraryAvatarDropRegistry& libraryAvatarDropRegistry() { return m_libraryAvatarDropRegistry; }
@@ -211,6 +213,7 @@ private:
     std::unique_ptr<audio::KeepAwakeBackend> m_keepAwakeBackend;
     std::unique_ptr<audio::KeepAwakeController> m_keepAwake;
     ui::LibraryAvatarDropRegistry m_libraryAvatarDropRegistry;
+    std::unique_ptr<audio::YouTubeDriver> m_youtube;
     // Last: it reads the session, the holders and the server address until it ends.
     std::unique_ptr<audio::PlayerController> m_player;
 };

@@ -123,6 +123,8 @@ PlayerController::~PlayerController()
     // Loads still in flight end quietly if a deck's release resumes them.
     ++m_loadGeneration;
     m_isMaster = false;
+    disconnect(m_youtubeLink);
+    m_remoteStartTimer.reset();
     m_statePushTimer.reset();
     m_mirrorTimer.reset();
     stopSpacerCountdown();
@@ -181,6 +183,9 @@ void PlayerController::loseMaster()
     m_fader.expedite();
     if (m_deck && (m_deck->isPlaying() || m_deck->processingState() != AudioDeck::ProcessingState::idle))
         retireDeckToFader(kRoleLossFade);
+    if (value().support() == PlaybackSupport::youtubeRemote && m_youtube)
+        startDetached([](QCoro::Task<bool> pausing) -> QCoro::Task<> { co_await std::move(pausing); }(m_youtube->pause()),
+                      QStringLiteral("bridge pause"));
 }
 
 Ptr<QueueItem> PlayerController::resolveActive(const Room* room)
@@ -232,10 +237,17 @@ QCoro::Task<> PlayerController::syncToActive(Ptr<Room> room)
         m_expectedPlaying.clear();
         stopSpacerCountdown();
         handOverBreakMusic(nullptr);
+        const bool streamedOnMaster = m_isMaster && value().support() == PlaybackSupport::youtubeRemote;
         QCoro::Task<> stopping = stopDeck();
         co_await std::move(stopping);
         if (!self || generation != m_loadGeneration)
             co_return;
+        if (streamedOnMaster && m_youtube) {
+            QCoro::Task<bool> pausing = m_youtube->pause();
+            co_await std::move(pausing);
+            if (!self || generation != m_loadGeneration)
+                co_return;
+        }
         set(PlayerState(PlayerState::Fields{.playlistPlaying = value().playlistPlaying()}));
         co_return;
     }
@@ -245,6 +257,7 @@ QCoro::Task<> PlayerController::syncToActive(Ptr<Room> room)
     else if (item->id() == m_loadedItemId && trackKey(item.get()) == m_loadedTrackKey) {
         // The same song of the same entry: it keeps playing; only its speed is taken over.
         applySpeedFromQueueItem(*item);
+        maybeCueNextYouTube(room.get());
         co_return;
     }
 
@@ -264,6 +277,12 @@ QCoro::Task<> PlayerController::syncToActive(Ptr<Room> room)
     if (value().support() == PlaybackSupport::uploaded && !value().loading() && softFade && m_deck
         && m_deck->processingState() != AudioDeck::ProcessingState::completed)
         retireDeckToFader(kSoftFade);
+    if (m_youtube) {
+        QCoro::Task<> releasing = releaseOutgoingStream(item.get(), softFade);
+        co_await std::move(releasing);
+        if (!self || !isCurrentLoad(generation, item->id()))
+            co_return;
+    }
 
     std::int64_t startAtMs = 0;
     if (m_resumeHint && m_resumeHint->first == item->id())
@@ -274,6 +293,7 @@ QCoro::Task<> PlayerController::syncToActive(Ptr<Room> room)
     co_await std::move(loading);
     if (!self || !isCurrentLoad(generation, item->id()))
         co_return;
+    maybeCueNextYouTube(room.get());
     pushState();
 }
 
@@ -384,10 +404,14 @@ QCoro::Task<> PlayerController::loadItem(Ptr<QueueItem> item, std::uint64_t gene
     m_expectedSpeed.clear();
     m_leadInItemId.reset();
     m_playIntent = autoplay;
+    m_cuedNextKey.reset();
 
     const protocol::Track* track = item->track().get();
-    if (isStreaming(track)) {
-        // The streaming bridges do not run on this device yet.
+    if (isStreaming(track) && m_youtube) {
+        QCoro::Task<> loading = loadStreaming(std::move(item), generation, startAtMs, std::move(statusNote));
+        co_await std::move(loading);
+    } else if (isStreaming(track)) {
+        // Without the video bridge streaming songs cannot play on this device.
         QCoro::Task<> loading = loadUnsupported(std::move(item), generation);
         co_await std::move(loading);
     } else if (item->kind() == protocol::QueueItemKind::spacer) {
@@ -566,8 +590,10 @@ QCoro::Task<> PlayerController::startFreshLoad(Ptr<QueueItem> item)
     const std::string itemId = item->id();
     QCoro::Task<> loading = loadItem(std::move(item), generation, true);
     co_await std::move(loading);
-    if (self && isCurrentLoad(generation, itemId))
-        pushState();
+    if (!self || !isCurrentLoad(generation, itemId))
+        co_return;
+    maybeCueNextYouTube(m_in.room.value().get());
+    pushState();
 }
 
 QCoro::Task<> PlayerController::stopDeck()
@@ -601,8 +627,10 @@ void PlayerController::attachStreams()
     detachStreams();
     AudioDeck* deck = m_deck.get();
     m_deckLinks << connect(deck, &AudioDeck::positionChanged, this, [this](Millis position) {
-        if (!value().loading())
+        if (!value().loading()) {
             update({.position = m_expectedPosition.resolve(position)});
+            applyUploadFade(position);
+        }
     });
     m_deckLinks << connect(deck, &AudioDeck::durationChanged, this, [this](std::optional<Millis> duration) {
         if (!value().loading() && duration)
@@ -642,6 +670,7 @@ void PlayerController::startSpacerCountdown(Millis length, Millis elapsed)
 {
     stopSpacerCountdown();
     m_spacerClock.start(length, elapsed, monotonicNow());
+    setupCountdownBeeps(length, elapsed);
     m_spacerTimer = scheduler().repeating(kSpacerTick, [this] { tickSpacer(); });
 }
 
@@ -663,6 +692,7 @@ void PlayerController::tickSpacer()
 {
     const Millis elapsed = m_spacerClock.elapsed(monotonicNow());
     applyFillerEnvelope(elapsed);
+    maybeFireCountdownBeeps(elapsed);
     if (elapsed < spacerLength())
         update({.position = elapsed});
     else
@@ -731,6 +761,16 @@ QCoro::Task<> PlayerController::play()
     case PlaybackSupport::unsupported:
         co_return;
     case PlaybackSupport::youtubeRemote:
+        if (value().loading())
+            co_return;
+        if (m_youtube && value().item() && m_loadedItemId == value().item()->id() && m_remoteStarted && !m_loadFailed) {
+            QCoro::Task<bool> resuming = m_youtube->resume();
+            co_await std::move(resuming);
+            if (self)
+                pushState();
+            co_return;
+        }
+        break;
     case PlaybackSupport::appleMusicRemote:
         break;
     }
@@ -756,6 +796,11 @@ QCoro::Task<> PlayerController::pause()
     if (value().support() == PlaybackSupport::spacer) {
         const Millis elapsed = pauseSpacerCountdown();
         update({.position = std::min(elapsed, spacerLength())});
+    } else if (value().support() == PlaybackSupport::youtubeRemote && m_youtube) {
+        QCoro::Task<bool> pausing = m_youtube->pause();
+        co_await std::move(pausing);
+        if (!self)
+            co_return;
     } else if (m_deck) {
         QCoro::Task<> pausing = quietly(m_deck->pause());
         co_await std::move(pausing);
@@ -796,6 +841,15 @@ QCoro::Task<> PlayerController::seekTo(Millis position)
             co_return;
         break;
     }
+    case PlaybackSupport::youtubeRemote: {
+        if (!m_youtube)
+            co_return;
+        QCoro::Task<bool> seeking = m_youtube->seek(position);
+        co_await std::move(seeking);
+        if (!self)
+            co_return;
+        break;
+    }
     default:
         co_return;
     }
@@ -820,6 +874,7 @@ void PlayerController::pushState()
         .positionMs = static_cast<double>(state.position().count()),
         .durationMs = state.duration() ? std::optional(static_cast<double>(state.duration()->count())) : std::nullopt,
         .error = state.error() ? std::optional(state.error()->toStdString()) : std::nullopt,
+        .degraded = degradedContext(),
         .loading = state.loading(),
         .itemId = state.item()->id(),
     };

@@ -15,18 +15,22 @@
 //
 // Every asynchronous step of a load carries the load generation it began with and ends quietly once
 // a newer load (or a role change) has moved the generation on, so the newest room always wins.
-// Streaming songs (video, Spotify, Apple Music) are not played on this device yet: the master shows
-// them as unsupported; a member mirrors them like any other item.
+// Streaming songs (video, Spotify, Apple Music resolved to a video) play through the video bridge's
+// driver (setYouTubeDriver; without one the master shows them as unsupported); a member mirrors
+// them like any other item.
 //
 // The deck is made on first use, so a device that never plays never loads the audio back end.
 // Everything runs on the UI thread.
 
 #include "audio/audio_deck.h"
+#include "audio/beep_player.h"
+#include "audio/fade_envelope.h"
 #include "audio/microphone.h"
 #include "audio/playback_seams.h"
 #include "audio/player_state.h"
 #include "audio/serial_chain.h"
 #include "audio/transition_fader.h"
+#include "audio/youtube_driver.h"
 #include "protocol/room.h"
 #include "session/connection_controller.h"
 #include "state/expected_field.h"
@@ -38,6 +42,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -133,6 +138,10 @@ public:
     // The deck that plays uploaded songs now (none before the first one), and the deck fading out.
     AudioDeck* deck() const { return m_deck.get(); }
     AudioDeck* fadingDeck() const { return m_fader.fading(); }
+
+    // ---- fades and count-ins ----------------------------------------------------------------------
+    // Called whenever the engine hands over to what follows the current item (tests count these).
+    void setAdvanceObserver(std::function<void()> observer) { m_advanceObserver = std::move(observer); }
 
     // ---- queue advance, transport and speed -----------------------------------------------------
     // The operations behind the play/pause button, the scrub bar, the previous/next buttons, the
@@ -269,6 +278,23 @@ private:
     std::int64_t m_mirrorAnchorMs = 0;
     std::int64_t m_mirrorAnchorAtMs = 0;
 
+    // ---- fades and count-ins ----------------------------------------------------------------------
+    // The fade envelope of the active item at `position` of a song of `length`; none without a room.
+    std::optional<FadeEnvelope> computeFade(Millis position, std::optional<Millis> length) const;
+    // Every position event of the deck while not loading: follows the envelope and ends the song once
+    // it has run out.
+    void applyUploadFade(Millis position);
+    void setupCountdownBeeps(Millis length, Millis elapsed);
+    void maybeFireCountdownBeeps(Millis elapsed);
+    // One beep on the beep player (made on first use).
+    void soundBeep();
+
+    std::int64_t m_countInBeeps = 0;
+    std::int64_t m_beepsFired = 0;
+    std::int64_t m_beepIntervalMs = 800;
+    std::unique_ptr<BeepPlayer> m_beepPlayer;
+    std::function<void()> m_advanceObserver;
+
     // ---- queue advance, transport and speed -----------------------------------------------------
     // queue advance (player_controller_advance.cpp)
     void advanceLinear(const protocol::Room& room, bool wrap);
@@ -356,6 +382,42 @@ private:
     std::function<void()> m_countInBeepProbe;
     std::unique_ptr<FillerEngine> m_filler;
     std::optional<std::string> m_leadInItemId;
+
+    // ---- the video bridge (player_controller_streaming.cpp) ---------------------------------------
+public:
+    // Streaming songs (video, Spotify, Apple Music resolved to a video) play through `driver` from
+    // now on; it must outlive the controller. Without one the master shows them as unsupported.
+    void setYouTubeDriver(YouTubeDriver* driver);
+    // The natural end of the current item has been handled (a finished fade or a streaming song's
+    // end); it blocks a second advance until the next load.
+    bool itemEnded() const { return m_itemEnded; }
+
+private:
+    static constexpr Millis kRemoteStartLimit{15'000};
+    // A streaming song counts as ended this close before its end.
+    static constexpr std::int64_t kRemoteEndZoneMs = 500;
+    using VideoResolve = std::function<QCoro::Task<std::optional<QString>>()>;
+
+    QCoro::Task<> loadStreaming(protocol::Ptr<protocol::QueueItem> item, std::uint64_t generation, std::int64_t startAtMs,
+                                std::optional<QString> statusNote);
+    QCoro::Task<> loadViaYouTube(protocol::Ptr<protocol::QueueItem> item, std::uint64_t generation, std::int64_t startAtMs,
+                                 std::optional<QString> statusNote, std::optional<QString> videoId, VideoResolve resolve);
+    void armRemoteStartTimeout(std::uint64_t generation, std::string itemId);
+    void maybeCueNextYouTube(const protocol::Room* room);
+    QCoro::Task<std::optional<QString>> resolveCueVideoId(protocol::Ptr<protocol::QueueItem> item);
+    QCoro::Task<> cueNextVideo(protocol::Ptr<protocol::QueueItem> item);
+    void onYouTubeDriverChanged();
+    void applyRemoteFade(bool bridgePlaying, Millis position, const std::function<void(double)>& setVolume,
+                         PlaybackSupport support, bool previousPlaying);
+    std::optional<std::string> degradedContext() const;
+    // The streaming item that is replaced or removed: fade it out or pause it on its bridge.
+    QCoro::Task<> releaseOutgoingStream(const protocol::QueueItem* incoming, bool softFade);
+
+    YouTubeDriver* m_youtube = nullptr;
+    QMetaObject::Connection m_youtubeLink;
+    YouTubeDriverState m_lastYouTubeState;
+    std::optional<std::string> m_cuedNextKey;
+    std::unique_ptr<Timer> m_remoteStartTimer;
 };
 
 } // namespace fc::audio

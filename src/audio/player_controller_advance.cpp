@@ -8,6 +8,7 @@
 
 #include "audio/filler_engine.h"
 #include "audio/queue_advance.h"
+#include "audio/youtube_driver.h"
 #include "util/detached_task.h"
 
 #include <QPointer>
@@ -67,6 +68,8 @@ void PlayerController::stepQueue(int places)
 
 void PlayerController::advanceForCurrentMode()
 {
+    if (m_advanceObserver)
+        m_advanceObserver();
     // Kept alive here: a command sent below may publish a newer room at once.
     const Ptr<Room> room = m_in.room.value();
     if (!m_isMaster || !room || room->queue().empty())
@@ -141,7 +144,18 @@ void PlayerController::restartCurrentInPlace(bool play)
 
     const Ptr<QueueItem> item = value().item();
     if (!item || item->kind() != protocol::QueueItemKind::spacer) {
-        // Streaming items are not played on this device yet; the local deck is.
+        if (value().support() == PlaybackSupport::youtubeRemote) {
+            // The video page rewinds on its own; nothing here waits for it.
+            if (m_youtube) {
+                if (!play)
+                    startDetached(m_youtube->pause(), QStringLiteral("restart in place: pause"));
+                startDetached(m_youtube->seek(Millis(0)), QStringLiteral("restart in place: rewind"));
+                startDetached(m_youtube->setVolume(1.0), QStringLiteral("restart in place: volume"));
+                if (play)
+                    startDetached(m_youtube->resume(), QStringLiteral("restart in place: resume"));
+            }
+            return;
+        }
         if (m_deck)
             startDetached(restartUploadDeck(play), QStringLiteral("restart in place"));
         return;
@@ -198,9 +212,11 @@ bool PlayerController::awaitingRewind(Millis position, std::optional<Millis> dur
 {
     if (!m_rewindPending)
         return false;
-    // The fade envelope of the old run joins this check once fades shape the songs' ends.
+    // Back before the fade (or in a song that does not fade) and out of the end zone.
+    const std::optional<FadeEnvelope> fade = computeFade(position, duration);
+    const bool beforeFade = !fade || (fade->volume >= 1.0 && !fade->finished);
     const bool outOfEndZone = !duration || *duration < Millis(1) || position.count() < duration->count() - kEndZoneMs;
-    if (!outOfEndZone)
+    if (!beforeFade || !outOfEndZone)
         return true;
     m_rewindPending = false;
     m_itemEnded = false;

@@ -137,6 +137,7 @@ void PlayerController::stopClapWait()
 
 void PlayerController::countInBeep()
 {
+    soundBeep();
     if (m_countInBeepProbe)
         m_countInBeepProbe();
 }

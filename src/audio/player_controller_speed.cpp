@@ -7,6 +7,7 @@
 // kRateGlideInterval steps instead of jumping. The room's echo of an older speed does not move a
 // local change back while it is younger than 1.5 s.
 #include "audio/player_controller.h"
+#include "audio/youtube_driver.h"
 
 #include "util/detached_task.h"
 #include "util/pause.h"
@@ -76,8 +77,10 @@ void PlayerController::resetSpeed()
 
 void PlayerController::applyBridgeRate(double rate)
 {
-    // Only the streaming bridges take a rate command; they do not play on this device yet.
-    (void)rate;
+    // The local deck glides instead; the video bridge takes the rate as a command.
+    if (!m_isMaster || value().support() != PlaybackSupport::youtubeRemote || !m_youtube)
+        return;
+    startDetached(m_youtube->setPlaybackRate(rate, std::nullopt), QStringLiteral("bridge rate"));
 }
 
 void PlayerController::applySpeedFromQueueItem(const protocol::QueueItem& item)

@@ -884,6 +884,42 @@ struct AppLocalizations {
     {
         return tempo + QStringLiteral(" \u00B7 ") + multiplier;
     }
+
+    // The video bridge: failures of the player page and of its commands, and of streaming starts.
+    static QString youtubePlaybackFailed(int status) { return QStringLiteral("YouTube playback failed (%1).").arg(status); }
+    static QString youtubePlayerTabBlocked()
+    {
+        return QStringLiteral("The browser blocked the YouTube player tab \u2014 open it with the button on the now-playing bar.");
+    }
+    static QString youtubePlayerConnecting() { return QStringLiteral("Connecting the YouTube player\u2026 try again in a moment."); }
+    static QString youtubePlayerTabNotConnected()
+    {
+        return QStringLiteral("The YouTube player tab didn't connect \u2014 check the tab that just opened, then try again.");
+    }
+    static QString couldNotOpenBrowser(const QString& reason) { return QStringLiteral("Could not open browser: ") + reason; }
+    static QString youtubeNothingLoaded()
+    {
+        return QStringLiteral("Nothing is loaded in the YouTube player \u2014 tap the track to start it.");
+    }
+    static QString youtubeRejectedVideoId() { return QStringLiteral("YouTube rejected the video id."); }
+    static QString youtubeBrowserPlayerError()
+    {
+        return QStringLiteral("The browser hit a YouTube player error. Refresh the YouTube player tab.");
+    }
+    static QString youtubeVideoUnavailable() { return QStringLiteral("This YouTube video is unavailable (removed or private)."); }
+    static QString youtubeEmbeddingDisabled()
+    {
+        return QStringLiteral("This video's owner has disabled playback in embedded players. Pick a different video.");
+    }
+    static QString youtubePlaybackErrorCode(std::int64_t code) { return QStringLiteral("YouTube playback error (code %1).").arg(code); }
+    static QString youtubeNoEquivalent(const QString& title)
+    {
+        return QStringLiteral("No YouTube equivalent found for \"") + title + QStringLiteral("\". Try a different track.");
+    }
+    static QString youtubeDidNotStart()
+    {
+        return QStringLiteral("YouTube didn't start playing \u2014 check the player tab, then tap play to retry.");
+    }
 };
 
 // The catalogue of one locale. English is the only one: its locale name is always "en" and the

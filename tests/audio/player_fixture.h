@@ -53,7 +53,7 @@ public:
                       .apiClient = {},
                       .blobStore = blobs,
                       .deckFactory = [this] { return deckFactory ? deckFactory() : makeFakeDeck(); },
-                      .streamResolver = std::make_shared<FakeStreamResolver>(),
+                      .streamResolver = resolver,
                       .urlOpener = urlOpener},
             .connection = *connection,
             .room = room,
@@ -128,6 +128,7 @@ public:
     AuthService auth{store, time};
     FakeUrlOpener urlOpener;
     std::shared_ptr<FakeBlobStore> blobs = std::make_shared<FakeBlobStore>();
+    std::shared_ptr<FakeStreamResolver> resolver = std::make_shared<FakeStreamResolver>();
     std::unique_ptr<ConnectionController> connection;
     std::unique_ptr<audio::PlayerController> player;
 };

@@ -6,13 +6,16 @@
 // One port serves both halves: the room session at ws://127.0.0.1:<port>/ws and the REST routes,
 // among them the sign-in routes, at http://127.0.0.1:<port>. A hello with a session token that the
 // sign-in routes issued is welcomed as that token's user, an unknown token is refused with
-// "invalid_session", and a development hello is welcomed as the user it names. It logs request
+// "invalid_session", and a development hello is welcomed as the user it names. It serves the fake
+// player pages ("youtube-player.html", "apple-music-player.html") and relays the bridges' playback
+// commands to them, so streaming songs play against it. It logs request
 // lines (method and path, never the query) and the type of every frame it receives. It listens on
 // 127.0.0.1 only.
 #include "account_routes.h"
 #include "http_server.h"
 #include "one_port_front.h"
 #include "plan_model.h"
+#include "player_pages.h"
 #include "session_token_hello.h"
 #include "signin_routes.h"
 #include "test_peer.h"
@@ -80,6 +83,9 @@ int main(int argc, char** argv)
                      });
 
     fc::test::OnePortFront front(peer.ws(), http);
+    // The player pages and the bridges' command relay; the pages connect back through the front.
+    fc::test::PeerPlayerPages playerPages(http, peer.ws(), peer.rooms());
+    playerPages.setUserResolver(tokenUser);
     QObject::connect(&front, &fc::test::OnePortFront::handedOver,
                      [](fc::test::OnePortFront::Half half, const QByteArray& method, const QByteArray& path) {
                          if (half == fc::test::OnePortFront::Half::WebSocket)
@@ -89,6 +95,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "floorcast-devserver: cannot listen on 127.0.0.1:%u\n", port);
         return 1;
     }
+    playerPages.setSessionUrl(front.wsUrl());
     // The sign-in routes build the consent page's address from the HTTP half's own listener, so that
     // half also listens on a free loopback port of its own; clients only need the front's port.
     if (!http.listen(QHostAddress::LocalHost, 0)) {

@@ -451,6 +451,8 @@ Json PeerRoomModel::roomJson(const RoomData& room) const
     for (const auto& item : room.queue) {
         QueueItem::Fields fields{.id = item.id, .addedByUserId = item.addedBy.empty() ? room.hostUserId : item.addedBy, .addedAt = 0};
         fields.speedMultiplier = item.speedMultiplier;
+        fields.fadeStartAtMs = item.fadeStartAtMs;
+        fields.fadeDurationMs = item.fadeDurationMs;
         if (item.randomSource)
             fields.randomSource = std::make_shared<const QueueRandomSource>(QueueRandomSource(
                 {.kind = QueueRandomSourceKind::folder, .folderId = "folder-random", .ownerId = room.hostUserId}));
@@ -459,6 +461,16 @@ Json PeerRoomModel::roomJson(const RoomData& room) const
             fields.track = std::make_shared<const YouTubeTrack>(YouTubeTrack({
                 .id = *item.trackId, .userId = room.hostUserId, .sortOrder = 1, .youtubeVideoId = "v-" + *item.trackId,
                 .title = *item.trackId, .durationMs = item.durationMs}));
+        } else if (item.trackId && item.source == "spotify") {
+            fields.kind = QueueItemKind::track;
+            fields.track = std::make_shared<const SpotifyTrack>(SpotifyTrack({
+                .id = *item.trackId, .userId = room.hostUserId, .sortOrder = 1, .spotifyUri = "spotify:track:" + *item.trackId,
+                .title = *item.trackId, .durationMs = item.durationMs}));
+        } else if (item.trackId && item.source == "apple") {
+            fields.kind = QueueItemKind::track;
+            fields.track = std::make_shared<const AppleMusicTrack>(AppleMusicTrack({
+                .id = *item.trackId, .userId = room.hostUserId, .sortOrder = 1, .appleMusicSongId = "am-" + *item.trackId,
+                .storefront = "us", .title = *item.trackId, .durationMs = item.durationMs}));
         } else if (item.trackId) {
             fields.kind = QueueItemKind::track;
             fields.track = std::make_shared<const UploadTrack>(UploadTrack({
@@ -493,7 +505,9 @@ Json PeerRoomModel::roomJson(const RoomData& room) const
                     .activeItemId = room.activeItemId,
                     .playbackMode = enumFromJson<PlaybackMode>(room.playbackMode),
                     .playing = room.playing,
-                    .queueDefaults = std::make_shared<const QueueDefaults>(QueueDefaults({.fadeStartAtMs = 0, .fadeDurationMs = 0, .defaultSpacerMs = 10'000,
+                    .queueDefaults = std::make_shared<const QueueDefaults>(QueueDefaults({.fadeStartAtMs = room.defaultFadeStartAtMs,
+                                                                                          .fadeDurationMs = room.defaultFadeDurationMs,
+                                                                                          .defaultSpacerMs = 10'000,
                                                                                           .fillerFolderId = room.fillerFolderId,
                                                                                           .fillerVolumePercent = room.fillerVolumePercent})),
                     .revision = room.revision,

@@ -41,10 +41,14 @@ public:
         std::int64_t durationMs = 180'000;
         // Who queued it; empty counts as the room's host.
         std::string addedBy = {};
-        // The song's kind ("upload", "youtube") and, for an upload, its blob hash (none: 64 × "a").
+        // The song's kind ("upload", "youtube" with the video "v-<track id>", "spotify", "apple") and,
+        // for an upload, its blob hash (none: 64 × "a").
         std::string source = "upload";
         std::optional<std::string> blobSha = std::nullopt;
         std::optional<double> speedMultiplier = std::nullopt;
+        // fades and count-ins: the entry's fade settings and, for a break, its count-in beeps
+        std::optional<std::int64_t> fadeStartAtMs = std::nullopt;
+        std::optional<std::int64_t> fadeDurationMs = std::nullopt;
         // Drawn at random from a folder, so the server can draw it again ("queue_reroll_random").
         bool randomSource = false;
         // What a re-draw puts into the item: the next of these, in turn (none: the same song again).
@@ -67,6 +71,9 @@ public:
         bool playing = false;
         std::int64_t revision = 0;
         std::string incarnation;
+        // fades and count-ins: the room's queue defaults for fades
+        std::int64_t defaultFadeStartAtMs = 0;
+        std::int64_t defaultFadeDurationMs = 0;
         // The queue defaults' break music.
         std::optional<std::string> fillerFolderId;
         std::optional<std::int64_t> fillerVolumePercent;

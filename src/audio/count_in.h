@@ -1,0 +1,25 @@
+#pragma once
+// The count-in of a timed break: n beeps, one interval apart, the last one interval before the end,
+// so that the next song starts where the next beep would fall. Beep k (1..n) is due at
+// length − (n − k + 1) × interval.
+
+#include <cstdint>
+
+namespace fc::audio {
+
+inline constexpr std::int64_t kCountInIntervalMs = 800;
+inline constexpr std::int64_t kCountInMinIntervalMs = 50;
+
+// 800 ms, or, when the break is too short for n beeps and the end at that spacing, its length split
+// into n + 1 parts (50 ms at least).
+std::int64_t countInBeepIntervalMs(std::int64_t beeps, std::int64_t lengthMs);
+
+// When beep `k` (1..n) is due, in ms from the break's start (may be negative for a short break).
+std::int64_t countInBeepDueMs(std::int64_t k, std::int64_t beeps, std::int64_t lengthMs, std::int64_t intervalMs);
+
+// How many beeps, from the first on, are due at or before `elapsedMs`: those a resumed or re-seeked
+// break must not repeat.
+std::int64_t countInBeepsAlreadyFired(std::int64_t beeps, std::int64_t lengthMs, std::int64_t elapsedMs,
+                                      std::int64_t intervalMs);
+
+} // namespace fc::audio

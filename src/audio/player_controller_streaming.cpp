@@ -1,0 +1,312 @@
+// PlayerController's streaming branches: songs played through the video bridge (video tracks, and
+// Spotify and Apple Music tracks resolved to a video), the cue of the next video, the driver's state
+// taken into the player's, and a streaming song's fade and end, which come from the bridge's
+// position reports instead of a deck.
+#include "audio/player_controller.h"
+
+#include "audio/queue_advance.h"
+#include "l10n/app_localizations.h"
+#include "util/detached_task.h"
+#include "util/pause.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace fc::audio {
+
+using l10n::AppLocalizations;
+using protocol::Ptr;
+using protocol::QueueItem;
+using protocol::Room;
+
+namespace {
+
+bool streamsThroughVideo(const protocol::Track* track)
+{
+    return dynamic_cast<const protocol::SpotifyTrack*>(track) || dynamic_cast<const protocol::AppleMusicTrack*>(track)
+           || dynamic_cast<const protocol::YouTubeTrack*>(track);
+}
+
+} // namespace
+
+void PlayerController::setYouTubeDriver(YouTubeDriver* driver)
+{
+    disconnect(m_youtubeLink);
+    m_youtube = driver;
+    m_lastYouTubeState = driver ? driver->value() : YouTubeDriverState{};
+    if (driver)
+        m_youtubeLink = connect(driver, &StateHolder::changed, this, &PlayerController::onYouTubeDriverChanged);
+}
+
+// ---- loading ----------------------------------------------------------------------------------------------
+
+QCoro::Task<> PlayerController::loadStreaming(Ptr<QueueItem> item, std::uint64_t generation, std::int64_t startAtMs,
+                                              std::optional<QString> statusNote)
+{
+    const Ptr<protocol::Track> track = item->track();
+    std::optional<QString> videoId;
+    VideoResolve resolve;
+    if (const auto spotify = std::dynamic_pointer_cast<const protocol::SpotifyTrack>(track)) {
+        resolve = [resolver = m_in.seams.streamResolver, spotify] { return resolver->spotifyVideoId(spotify); };
+    } else if (const auto apple = std::dynamic_pointer_cast<const protocol::AppleMusicTrack>(track)) {
+        // The Apple Music bridge does not run on this device: its songs play their resolved video.
+        resolve = [resolver = m_in.seams.streamResolver, apple] { return resolver->appleVideoId(apple); };
+    } else if (const auto video = std::dynamic_pointer_cast<const protocol::YouTubeTrack>(track)) {
+        videoId = QString::fromStdString(video->youtubeVideoId());
+    }
+    QCoro::Task<> loading = loadViaYouTube(std::move(item), generation, startAtMs, std::move(statusNote),
+                                           std::move(videoId), std::move(resolve));
+    co_await std::move(loading);
+}
+
+QCoro::Task<> PlayerController::loadViaYouTube(Ptr<QueueItem> item, std::uint64_t generation, std::int64_t startAtMs,
+                                               std::optional<QString> statusNote, std::optional<QString> videoId,
+                                               VideoResolve resolve)
+{
+    QPointer<PlayerController> self(this);
+    const std::string itemId = item->id();
+    // A streaming song always starts playing, whatever the room's flag.
+    m_playIntent = true;
+    QCoro::Task<> stopping = stopDeck();
+    co_await std::move(stopping);
+    if (!self || !isCurrentLoad(generation, itemId))
+        co_return;
+
+    m_fadeGain = 1.0;
+    m_itemEnded = false;
+    m_rewindPending = false;
+    const double speed = item->speedMultiplier().value_or(1.0);
+    set(PlayerState(PlayerState::Fields{
+        .item = item,
+        .support = PlaybackSupport::youtubeRemote,
+        .loading = true,
+        .playing = true,
+        .playlistPlaying = true,
+        .position = Millis(startAtMs),
+        .speed = speed,
+        .error = statusNote,
+    }));
+    YouTubeDriver& driver = *m_youtube;
+    const int token = driver.prepareStart();
+
+    if (!videoId) {
+        QCoro::Task<std::optional<QString>> resolving = resolve();
+        videoId = co_await std::move(resolving);
+        if (!self)
+            co_return;
+        if (!isCurrentLoad(generation, itemId)) {
+            driver.cancelStart(token);
+            co_return;
+        }
+        if (!videoId) {
+            driver.cancelStart(token);
+            m_loadFailed = true;
+            update({.loading = false,
+                    .playing = false,
+                    .error = AppLocalizations::youtubeNoEquivalent(QString::fromStdString(item->track()->title()))});
+            co_return;
+        }
+    }
+
+    QCoro::Task<bool> starting = driver.play(Millis(startAtMs), *videoId, token);
+    const bool accepted = co_await std::move(starting);
+    if (!self || !isCurrentLoad(generation, itemId))
+        co_return;
+    if (!accepted && token != driver.currentStartToken()) {
+        // A newer start took over.
+        update({.loading = false, .playing = false});
+        co_return;
+    }
+    if (accepted) {
+        m_remoteStarted = true;
+        if (std::abs(speed - 1.0) > 0.001) {
+            QCoro::Task<> rating = driver.setPlaybackRate(speed, token);
+            co_await std::move(rating);
+            if (!self || !isCurrentLoad(generation, itemId))
+                co_return;
+        }
+        // The page's report may have come back before the command's answer: then the driver listener
+        // has already taken the start's outcome (playing, or its error) into the state.
+        if (driver.value().starting) {
+            update({.loading = true, .playing = true, .clearError = true});
+            armRemoteStartTimeout(generation, itemId);
+        }
+        co_return;
+    }
+    m_loadFailed = true;
+    PlayerState::Changes failed{.loading = false, .playing = false};
+    if (driver.value().errorMessage)
+        failed.error = *driver.value().errorMessage;
+    update(failed);
+}
+
+void PlayerController::armRemoteStartTimeout(std::uint64_t generation, std::string itemId)
+{
+    m_remoteStartTimer = scheduler().singleShot(kRemoteStartLimit, [this, generation, itemId] {
+        retireLater(std::move(m_remoteStartTimer));
+        if (!isCurrentLoad(generation, itemId) || !value().loading())
+            return;
+        m_loadFailed = true;
+        update({.loading = false, .playing = false, .error = AppLocalizations::youtubeDidNotStart()});
+        pushState();
+    });
+}
+
+// ---- the next video ---------------------------------------------------------------------------------------
+
+void PlayerController::maybeCueNextYouTube(const Room* room)
+{
+    if (!m_isMaster || !room || !m_youtube || value().support() != PlaybackSupport::youtubeRemote)
+        return;
+    const Ptr<QueueItem> next = upcomingLinearItem(*room);
+    if (!next) {
+        m_cuedNextKey.reset();
+        return;
+    }
+    const std::string key = next->id() + "|" + trackKey(next.get()).value_or("");
+    if (key == m_cuedNextKey)
+        return;
+    m_cuedNextKey = key;
+    startDetached(cueNextVideo(next), QStringLiteral("cue next video"));
+}
+
+QCoro::Task<> PlayerController::cueNextVideo(Ptr<QueueItem> item)
+{
+    QPointer<PlayerController> self(this);
+    QCoro::Task<std::optional<QString>> resolving = resolveCueVideoId(std::move(item));
+    const std::optional<QString> videoId = co_await std::move(resolving);
+    if (!self || !videoId || !m_youtube)
+        co_return;
+    QCoro::Task<> cueing = m_youtube->cueNext(*videoId);
+    co_await std::move(cueing);
+}
+
+QCoro::Task<std::optional<QString>> PlayerController::resolveCueVideoId(Ptr<QueueItem> item)
+{
+    const Ptr<protocol::Track> track = item->track();
+    if (const auto video = std::dynamic_pointer_cast<const protocol::YouTubeTrack>(track))
+        co_return QString::fromStdString(video->youtubeVideoId());
+    const std::shared_ptr<StreamResolver> resolver = m_in.seams.streamResolver;
+    if (const auto spotify = std::dynamic_pointer_cast<const protocol::SpotifyTrack>(track)) {
+        QCoro::Task<std::optional<QString>> resolving = resolver->spotifyVideoId(spotify);
+        co_return co_await std::move(resolving);
+    }
+    // Apple Music songs play their video here (no Apple Music bridge on this device).
+    if (const auto apple = std::dynamic_pointer_cast<const protocol::AppleMusicTrack>(track)) {
+        QCoro::Task<std::optional<QString>> resolving = resolver->appleVideoId(apple);
+        co_return co_await std::move(resolving);
+    }
+    co_return std::nullopt;
+}
+
+// ---- the driver's state -----------------------------------------------------------------------------------
+
+void PlayerController::onYouTubeDriverChanged()
+{
+    if (!m_youtube)
+        return;
+    const YouTubeDriverState previous = std::exchange(m_lastYouTubeState, m_youtube->value());
+    const YouTubeDriverState& driver = m_lastYouTubeState;
+    const PlayerState& state = value();
+    if (!m_isMaster || state.support() != PlaybackSupport::youtubeRemote || !state.item()
+        || m_loadedItemId != state.item()->id())
+        return;
+
+    if (state.loading() && driver.starting) {
+        if (driver.errorMessage) {
+            m_loadFailed = true;
+            update({.loading = false, .playing = false, .error = *driver.errorMessage});
+        }
+        return;
+    }
+
+    const bool wasLoading = state.loading();
+    PlayerState::Changes changes{.loading = false,
+                                 .playing = m_expectedPlaying.resolve(driver.playing),
+                                 .position = m_expectedPosition.resolve(driver.position),
+                                 .duration = driver.duration};
+    if (!driver.errorCode)
+        changes.clearError = true;
+    else if (driver.errorMessage)
+        changes.error = *driver.errorMessage;
+    update(changes);
+    if (wasLoading)
+        pushState();
+
+    applyRemoteFade(
+        driver.playing, driver.position,
+        [driverPtr = QPointer<YouTubeDriver>(m_youtube)](double volume) {
+            if (driverPtr)
+                startDetached(driverPtr->setVolume(volume), QStringLiteral("bridge volume"));
+        },
+        PlaybackSupport::youtubeRemote, previous.playing);
+}
+
+void PlayerController::applyRemoteFade(bool bridgePlaying, Millis position, const std::function<void(double)>& setVolume,
+                                       PlaybackSupport support, bool previousPlaying)
+{
+    if (!m_isMaster || support != value().support())
+        return;
+    if (awaitingRewind(position, value().duration()))
+        return;
+    const std::optional<FadeEnvelope> envelope = computeFade(position, value().duration());
+
+    if (!envelope) {
+        if (m_fadeGain < 1.0) {
+            m_fadeGain = 1.0;
+            setVolume(1.0);
+        }
+        maybeDriveLeadIn(Millis(0), 1.0);
+    } else {
+        // The filler of a break that follows rises under the falling song.
+        maybeDriveLeadIn(Millis(envelope->remainingMs), envelope->volume);
+        if (std::abs(envelope->volume - m_fadeGain) >= kBridgeVolumeStep) {
+            m_fadeGain = envelope->volume;
+            setVolume(envelope->volume);
+        }
+        if (envelope->finished && !m_itemEnded) {
+            m_itemEnded = true;
+            advanceForCurrentMode();
+            return;
+        }
+    }
+
+    // The page's reports come about once a second: a song this close to its end has ended.
+    const auto duration = value().duration();
+    if (!m_itemEnded && duration && duration->count() > 0 && position.count() >= duration->count() - kRemoteEndZoneMs
+        && (bridgePlaying || previousPlaying)) {
+        m_itemEnded = true;
+        advanceForCurrentMode();
+    }
+}
+
+std::optional<std::string> PlayerController::degradedContext() const
+{
+    if (value().support() != PlaybackSupport::youtubeRemote)
+        return std::nullopt;
+    if (!m_youtube || m_youtube->value().availability != YouTubeAvailability::ready)
+        return "youtube_bridge_offline";
+    const auto& item = value().item();
+    if (item && dynamic_cast<const protocol::AppleMusicTrack*>(item->track().get()))
+        return "apple_fallback_youtube";
+    return std::nullopt;
+}
+
+QCoro::Task<> PlayerController::releaseOutgoingStream(const QueueItem* incoming, bool softFade)
+{
+    if (!m_youtube || value().support() != PlaybackSupport::youtubeRemote)
+        co_return;
+    // The next video simply replaces this one on the page.
+    if (incoming && streamsThroughVideo(incoming->track().get()))
+        co_return;
+    if (softFade) {
+        startDetached(m_youtube->fadeOutAndPause(), QStringLiteral("bridge fade out"));
+        co_return;
+    }
+    QCoro::Task<bool> pausing = m_youtube->pause();
+    co_await std::move(pausing);
+}
+
+} // namespace fc::audio

@@ -1,0 +1,233 @@
+// What the floor hears of fades and count-ins, rendered by libmpv.
+// - A fade over 2 s of a constant tone falls in loudness as its envelope says. The envelope follows
+//   the deck's position as it plays, so this renders in real time: into a null sink of the test
+//   suite's sound server, recorded from its monitor (ao=pcm writes faster than real time, long before
+//   the position events that drive the fade arrive). Skipped where there is no sound server.
+// - Each shipped count-in beep, rendered through ao=pcm, plays in full and audibly, starting as soon
+//   as it is played, at its time in the break.
+#include "audio/mpv_audio_deck.h"
+#include "player_fixture.h"
+#include "wav_fixture.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace std::chrono_literals;
+
+namespace fc {
+namespace {
+
+// Raw 16-bit mono samples as −1..1.
+std::vector<double> readRaw(const QString& path)
+{
+    QFile file(path);
+    std::vector<double> frames;
+    if (!file.open(QIODevice::ReadOnly))
+        return frames;
+    const QByteArray bytes = file.readAll();
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+        frames.push_back(qFromLittleEndian<qint16>(bytes.constData() + i) / 32768.0);
+    return frames;
+}
+
+double rms(const std::vector<double>& frames, std::size_t from, std::size_t to)
+{
+    double sum = 0;
+    for (std::size_t i = from; i < to; ++i)
+        sum += frames[i] * frames[i];
+    return to > from ? std::sqrt(sum / static_cast<double>(to - from)) : 0.0;
+}
+
+class FadesSoundTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(peer.start());
+        peer.rooms();
+    }
+
+    bool enterRoom(const std::function<void(test::PeerRoomModel::RoomData&)>& change)
+    {
+        if (!master->signIn(QStringLiteral("Ana")))
+            return false;
+        master->connection->createRoom("Floor");
+        if (!QTest::qWaitFor([&] { return master->room.value() != nullptr; }, test::kNetworkWaitMs))
+            return false;
+        const std::string roomId = master->room.value()->id();
+        peer.rooms().edit(roomId, change);
+        const auto revision = peer.rooms().room(roomId)->revision;
+        return QTest::qWaitFor([&] { return master->room.value()->revision() == revision; }, test::kNetworkWaitMs);
+    }
+
+    QTemporaryDir dir;
+    test::TestPeer peer;
+    test::VirtualTime time;
+    std::unique_ptr<test::PlayerDevice> master;
+};
+
+TEST_F(FadesSoundTest, AFadeOverTwoSecondsFallsInLoudnessAsItsEnvelopeSays)
+{
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        GTEST_SKIP() << "no sound server (the test suite's script starts one)";
+    const QString sink = QStringLiteral("fc_fade_%1").arg(QCoreApplication::applicationPid());
+    QProcess load;
+    load.start(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                         QStringLiteral("sink_name=") + sink});
+    if (!load.waitForFinished(10'000) || load.exitCode() != 0)
+        GTEST_SKIP() << "the sound server takes no sink";
+    const QString module = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
+    const auto unload = qScopeGuard([&] { QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module}); });
+
+    constexpr int kRate = 44'100;
+    QProcess recorder;
+    recorder.start(QStringLiteral("parec"), {QStringLiteral("-d"), sink + QStringLiteral(".monitor"), QStringLiteral("--format=s16le"),
+                                             QStringLiteral("--rate=44100"), QStringLiteral("--channels=1"),
+                                             QStringLiteral("--latency-msec=10")});
+    ASSERT_TRUE(recorder.waitForStarted(10'000));
+
+    const QString tone = dir.filePath(QStringLiteral("tone.wav"));
+    ASSERT_TRUE(test::writeSineWav(tone, 3.0));
+    master = std::make_unique<test::PlayerDevice>(time, peer.wsUrl(), QStringLiteral("device-A"));
+    master->deckFactory = audio::mpvDeckFactory(
+        {.audioOutput = "pulse", .options = {{"audio-device", "pulse/" + sink.toUtf8()}}, .loadLimit = 15'000ms});
+    master->blobs->cached[QString(64, QLatin1Char('a'))] = tone;
+    bool handedOver = false;
+    master->player->setAdvanceObserver([&] { handedOver = true; });
+    ASSERT_TRUE(enterRoom([](auto& r) {
+        r.queue.push_back({.id = "item-1", .trackId = "song-a", .durationMs = 3'000});
+        r.queue[0].fadeStartAtMs = 500;
+        r.queue[0].fadeDurationMs = 2'000;
+        r.activeItemId = "item-1";
+        r.playing = true;
+    }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handedOver; }, 20'000)) << master->state().error().value_or(QString()).toStdString();
+    EXPECT_FALSE(master->player->deck()->isPlaying()) << "paused where the fade ends";
+
+    // What the sink played, from the tone's first sound on; the sink stays quiet once the song pauses.
+    QByteArray recorded;
+    std::optional<std::size_t> onset;
+    std::vector<double> frames;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            recorded += recorder.readAllStandardOutput();
+            frames.clear();
+            for (qsizetype i = 0; i + 1 < recorded.size(); i += 2)
+                frames.push_back(qFromLittleEndian<qint16>(recorded.constData() + i) / 32768.0);
+            for (std::size_t i = 0; !onset && i < frames.size(); ++i) {
+                if (std::abs(frames[i]) > 0.01)
+                    onset = i;
+            }
+            return onset && frames.size() >= *onset + 3 * kRate;
+        },
+        10'000));
+    recorder.kill();
+    recorder.waitForFinished();
+    master.reset();
+
+    // The loudness of 100 ms windows against the tone's: full until the fade starts, then a straight
+    // fall to silence over 2 s. The fall may begin late by the output's latency (a volume change
+    // meets the audio the server already holds), so it is located first.
+    const double full = 0.5 / std::sqrt(2.0);
+    const auto window = static_cast<std::size_t>(kRate / 10);
+    std::vector<double> level;
+    for (std::size_t from = *onset; from + window <= *onset + 3 * kRate; from += window)
+        level.push_back(rms(frames, from, from + window) / full);
+    EXPECT_NEAR(level.front(), 1.0, 0.02);
+    EXPECT_NEAR(level[3], 1.0, 0.02);
+    // Where the straight line through the half-way window meets full volume: the audible fade start.
+    const auto half = static_cast<std::size_t>(std::find_if(level.begin(), level.end(), [](double v) { return v < 0.5; }) - level.begin());
+    ASSERT_LT(half, level.size());
+    const double halfAt = 0.1 * static_cast<double>(half) + 0.05 + (level[half] - 0.5) * 2.0;
+    const double start = halfAt - 1.0;
+    EXPECT_NEAR(start, 0.5, 0.2) << "the fade starts at 0:00.5, give or take the output's latency";
+    for (std::size_t k = 0; k < level.size(); ++k) {
+        const double t = 0.1 * static_cast<double>(k) + 0.05;
+        const double expected = std::clamp(1.0 - (t - start) / 2.0, 0.0, 1.0);
+        if (std::abs(t - start) < 0.1 || std::abs(t - start - 2.0) < 0.1)
+            continue; // a window across a corner of the envelope
+        SCOPED_TRACE(t);
+        EXPECT_NEAR(level[k], expected, 0.04);
+    }
+}
+
+TEST_F(FadesSoundTest, CountInBeepsSoundAtTheirTimes)
+{
+    const QString rendered = dir.filePath(QStringLiteral("beeps.wav"));
+    master = std::make_unique<test::PlayerDevice>(time, peer.wsUrl(), QStringLiteral("device-A"));
+    QPointer<audio::AudioDeck> beepDeck;
+    std::vector<Millis> playedAt;
+    master->deckFactory = [&]() -> std::unique_ptr<audio::AudioDeck> {
+        // Every beep opens the sound afresh, and with it the output: appended raw, the file keeps them all.
+        auto deck = audio::mpvDeckFactory({.audioOutput = "pcm",
+                                           .options = {{"ao-pcm-file", rendered.toUtf8()},
+                                                       {"ao-pcm-append", "yes"},
+                                                       {"ao-pcm-waveheader", "no"},
+                                                       {"audio-format", "s16"},
+                                                       {"audio-channels", "mono"},
+                                                       {"audio-samplerate", "44100"}},
+                                           .loadLimit = 15'000ms})();
+        beepDeck = deck.get();
+        // The deck unloads a source that has ended, so each beep opens it again.
+        QObject::connect(deck.get(), &audio::AudioDeck::processingStateChanged, deck.get(),
+                         [&](audio::AudioDeck::ProcessingState state) {
+                             if (state == audio::AudioDeck::ProcessingState::loading)
+                                 playedAt.push_back(time.now());
+                         });
+        return deck;
+    };
+    ASSERT_TRUE(enterRoom([](auto& r) {
+        r.queue.push_back({.id = "item-1", .trackId = std::nullopt, .durationMs = 2'000});
+        r.queue[0].countInBeeps = 4;
+        r.activeItemId = "item-1";
+        r.playing = true;
+    }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return master->state().playing(); }, test::kNetworkWaitMs));
+    const Millis start = time.now();
+    // The break runs in virtual time; each beep renders in full before the clock moves on.
+    while (time.now() - start < 2'100ms) {
+        time.advance(100ms);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !beepDeck || beepDeck->processingState() == audio::AudioDeck::ProcessingState::completed; }, 5'000));
+    }
+    master.reset();
+
+    // ao=pcm writes only what plays, so the file holds the beeps one after another: laid out at the
+    // times they started, they make the count-in the floor hears.
+    const std::vector<double> frames = readRaw(rendered);
+    constexpr int kRate = 44'100;
+    ASSERT_EQ(playedAt.size(), 4U);
+    // The output holds the beeps one after another (ao=pcm writes only what plays): split it where it
+    // falls quiet for more than a few zero crossings of the tone.
+    struct Run {
+        std::size_t first, last;
+    };
+    std::vector<Run> runs;
+    for (std::size_t j = 0; j < frames.size(); ++j) {
+        if (std::abs(frames[j]) <= 0.05)
+            continue;
+        if (runs.empty() || j - runs.back().last > 30)
+            runs.push_back({j, j});
+        else
+            runs.back().last = j;
+    }
+    ASSERT_EQ(runs.size(), playedAt.size());
+    EXPECT_LT(1000.0 * static_cast<double>(runs.front().first) / kRate, 5.0) << "a beep sounds as soon as it plays";
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(playedAt[i] - start, Millis(400 * static_cast<std::int64_t>(i + 1))) << "on the beat";
+        EXPECT_NEAR(static_cast<double>(runs[i].last - runs[i].first) / kRate, 0.118, 0.004) << "the whole beep";
+        EXPECT_GT(rms(frames, runs[i].first, runs[i].first + kRate / 20), 0.3) << "audible";
+    }
+}
+
+} // namespace
+} // namespace fc

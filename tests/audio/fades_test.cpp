@@ -1,0 +1,150 @@
+// The pure rules of fades and count-ins (the fade-out envelope, where its settings come from, the
+// count-in schedule) and the beep player on a fake deck.
+#include "audio/beep_player.h"
+#include "audio/count_in.h"
+#include "audio/fade_envelope.h"
+
+#include "playback_doubles.h"
+#include "virtual_time.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace fc::audio {
+namespace {
+
+TEST(FadeEnvelope, FollowsStartDurationAndLength)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::int64_t> length;
+        std::int64_t duration, start, position;
+        std::optional<FadeEnvelope> expected;
+    };
+    const std::vector<Case> cases{
+        {"before the fade", 200'000, 10'000, 170'000, 100'000, FadeEnvelope{false, 80'000, 1.0}},
+        {"half way", 200'000, 10'000, 170'000, 175'000, FadeEnvelope{false, 5'000, 0.5}},
+        {"at its end", 200'000, 10'000, 170'000, 180'000, FadeEnvelope{true, 0, 0.0}},
+        {"past its end", 200'000, 10'000, 170'000, 190'000, FadeEnvelope{true, 0, 0.0}},
+        {"ending beyond the song", 100'000, 10'000, 95'000, 100'000, FadeEnvelope{false, 5'000, 0.5}},
+        {"start at the length", 200'000, 10'000, 200'000, 199'000, std::nullopt},
+        {"start beyond the length", 200'000, 10'000, 250'000, 199'000, std::nullopt},
+        {"no duration", 200'000, 0, 170'000, 175'000, std::nullopt},
+        {"unknown length", std::nullopt, 10'000, 170'000, 175'000, std::nullopt},
+        {"zero length", 0, 10'000, 0, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto envelope = computeFadeEnvelope(c.length, c.duration, c.start, c.position);
+        ASSERT_EQ(envelope.has_value(), c.expected.has_value());
+        if (!envelope)
+            continue;
+        EXPECT_EQ(envelope->finished, c.expected->finished);
+        EXPECT_EQ(envelope->remainingMs, c.expected->remainingMs);
+        EXPECT_DOUBLE_EQ(envelope->volume, c.expected->volume);
+    }
+}
+
+TEST(FadeEnvelope, EachSettingFallsBackOnTheRoomDefaultsByItself)
+{
+    const protocol::QueueDefaults defaults({.fadeStartAtMs = 90'000, .fadeDurationMs = 6'000, .defaultSpacerMs = 10'000});
+    const auto item = [](std::optional<std::int64_t> start, std::optional<std::int64_t> duration) {
+        return protocol::QueueItem({.id = "i", .addedByUserId = "u", .addedAt = 0, .kind = protocol::QueueItemKind::track,
+                                    .fadeStartAtMs = start, .fadeDurationMs = duration});
+    };
+    struct Case {
+        std::optional<std::int64_t> start, duration;
+        std::int64_t expectedStart, expectedDuration;
+    };
+    for (const Case& c : {Case{std::nullopt, std::nullopt, 90'000, 6'000}, Case{std::nullopt, 10'000, 90'000, 10'000},
+                          Case{30'000, std::nullopt, 30'000, 6'000}, Case{30'000, 0, 30'000, 0}}) {
+        const FadeSettings settings = fadeSettingsOf(item(c.start, c.duration), &defaults);
+        EXPECT_EQ(settings.startMs, c.expectedStart);
+        EXPECT_EQ(settings.durationMs, c.expectedDuration);
+    }
+}
+
+TEST(CountIn, SpacingScheduleAndBeepsAlreadyPast)
+{
+    struct Case {
+        std::int64_t beeps, length, elapsed;
+        std::int64_t interval;
+        std::vector<std::int64_t> due;
+        std::int64_t fired;
+    };
+    const std::vector<Case> cases{
+        {4, 10'000, 0, 800, {6'800, 7'600, 8'400, 9'200}, 0},
+        {4, 10'000, 8'000, 800, {6'800, 7'600, 8'400, 9'200}, 2},
+        {4, 10'000, 8'400, 800, {6'800, 7'600, 8'400, 9'200}, 3},
+        {4, 4'000, 0, 800, {800, 1'600, 2'400, 3'200}, 0},  // just long enough for the full spacing
+        {4, 2'000, 0, 400, {400, 800, 1'200, 1'600}, 0},
+        {4, 100, 0, 50, {-100, -50, 0, 50}, 3},              // the 50 ms floor: only the fourth is still ahead
+        {1, 500, 0, 250, {250}, 0},
+        {0, 2'000, 0, 800, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.beeps << " beeps in " << c.length << " ms at " << c.elapsed);
+        EXPECT_EQ(countInBeepIntervalMs(c.beeps, c.length), c.interval);
+        std::vector<std::int64_t> due;
+        for (std::int64_t k = 1; k <= c.beeps; ++k)
+            due.push_back(countInBeepDueMs(k, c.beeps, c.length, c.interval));
+        EXPECT_EQ(due, c.due);
+        EXPECT_EQ(countInBeepsAlreadyFired(c.beeps, c.length, c.elapsed, c.interval), c.fired);
+    }
+}
+
+TEST(BeepPlayer, LoadsTheShippedSoundOnceAndRestartsItForEveryBeep)
+{
+    test::VirtualTime time;
+    std::vector<QPointer<test::FakeAudioDeck>> decks;
+    BeepPlayer player([&]() -> std::unique_ptr<AudioDeck> {
+        auto deck = std::make_unique<test::FakeAudioDeck>(time);
+        decks.emplace_back(deck.get());
+        return deck;
+    });
+    player.beep();
+    time.advance(50ms);
+    player.beep();
+    ASSERT_EQ(decks.size(), 1U);
+    const QStringList calls = decks.front()->calls;
+    ASSERT_FALSE(calls.isEmpty());
+    ASSERT_TRUE(calls.front().startsWith("openFile "));
+    EXPECT_EQ(calls.mid(1), (QStringList{"play", "pause", "seek 0", "play"}));
+
+    // The file the deck opened holds the sound shipped in the application's resources.
+    QFile opened(calls.front().mid(QStringLiteral("openFile ").size()));
+    QFile shipped(BeepPlayer::kBeepAsset);
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    EXPECT_GT(shipped.size(), 44);
+    EXPECT_EQ(opened.readAll(), shipped.readAll());
+
+    player.dispose();
+    player.beep();
+    EXPECT_EQ(decks.size(), 2U) << "a disposed player makes a fresh deck";
+}
+
+TEST(BeepPlayer, ASoundThatCannotBeLoadedLeavesTheBeepSilent)
+{
+    test::VirtualTime time;
+    std::vector<QPointer<test::FakeAudioDeck>> decks;
+    BeepPlayer player(
+        [&]() -> std::unique_ptr<AudioDeck> {
+            auto deck = std::make_unique<test::FakeAudioDeck>(time);
+            decks.emplace_back(deck.get());
+            return deck;
+        },
+        QStringLiteral(":/assets/sounds/missing.wav"));
+    player.beep();
+    player.beep();
+    ASSERT_EQ(decks.size(), 1U);
+    EXPECT_TRUE(decks.front()->calls.isEmpty());
+}
+
+} // namespace
+} // namespace fc::audio

@@ -1,0 +1,362 @@
+// Fades and count-ins on the master against the test peer, in virtual time on fake decks: the fade
+// envelope read back from the deck and the single hand-over once it has run out, the crossfade of a
+// replaced song, losing the master role during one, and the count-in beeps of timed breaks.
+#include "player_fixture.h"
+
+#include "services/task_probe.h"
+
+using namespace std::chrono_literals;
+
+namespace fc {
+namespace {
+
+using audio::PlaybackSupport;
+using audio::PlayerState;
+using protocol::Json;
+using test::FakeAudioDeck;
+using test::PlayerDevice;
+
+QString sha(char c)
+{
+    return QString(64, QLatin1Char(c));
+}
+
+class PlayerFadesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(peer.start());
+        peer.rooms();
+    }
+    void TearDown() override
+    {
+        b.reset();
+        a.reset();
+    }
+
+    static bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, test::kNetworkWaitMs); }
+
+    std::unique_ptr<PlayerDevice> device(const QString& id)
+    {
+        auto d = std::make_unique<PlayerDevice>(time, peer.wsUrl(), id);
+        for (const char c : {'a', 'b', 'c'})
+            d->blobs->cached[sha(c)] = QStringLiteral("/cache/%1.mp3").arg(c);
+        d->deckFactory = [raw = d.get(), this] {
+            auto deck = raw->makeFakeDeck();
+            static_cast<FakeAudioDeck&>(*deck).defaultLength = songLength;
+            return deck;
+        };
+        d->player->setAdvanceObserver([this, raw = d.get()] { advances.push_back(raw->time.now()); });
+        return d;
+    }
+
+    // A (the master) in a fresh room with `songs` (blobs a, b, c…); with `member`, B has joined too.
+    bool enterRoom(const std::vector<std::string>& songs, bool member = false)
+    {
+        b.reset();
+        a.reset();
+        peer.rooms().reset();
+        advances.clear();
+        a = device(QStringLiteral("device-A"));
+        if (!a->signIn(QStringLiteral("Ana")))
+            return false;
+        a->connection->createRoom("Floor");
+        if (!waitFor([&] { return a->room.value() != nullptr; }))
+            return false;
+        roomId = a->room.value()->id();
+        for (const auto& song : songs)
+            a->connection->addToQueue(song);
+        if (!waitFor([&] { return a->room.value()->queue().size() == songs.size(); }))
+            return false;
+        if (!edit([](auto& r) {
+                for (std::size_t i = 0; i < r.queue.size(); ++i)
+                    r.queue[i].blobSha = sha(static_cast<char>('a' + i)).toStdString();
+            }))
+            return false;
+        if (!member)
+            return true;
+        b = device(QStringLiteral("device-B"));
+        if (!b->signIn(QStringLiteral("Ben")))
+            return false;
+        b->connection->joinRoom(roomId);
+        return waitFor([&] { return b->room.value() && b->room.value()->queue().size() == songs.size(); });
+    }
+
+    bool edit(const std::function<void(test::PeerRoomModel::RoomData&)>& change)
+    {
+        peer.rooms().edit(roomId, change);
+        const auto revision = peer.rooms().room(roomId)->revision;
+        return waitFor([&] {
+            for (const PlayerDevice* d : {a.get(), b.get()}) {
+                if (d && (!d->room.value() || d->room.value()->revision() != revision))
+                    return false;
+            }
+            return true;
+        });
+    }
+
+    bool plays(const std::string& itemId)
+    {
+        return waitFor([&] {
+            const PlayerState& s = a->state();
+            return s.item() && s.item()->id() == itemId && s.playing() && !s.loading();
+        });
+    }
+
+    std::vector<Json> pushes(const PlayerDevice& d) const
+    {
+        std::vector<Json> out;
+        for (auto* connection : peer.ws().connections()) {
+            if (connection->connectionId() != d.connection->value().connId())
+                continue;
+            for (const auto& frame : connection->framesOfType("playback_state_push"))
+                out.push_back(frame.json.value_or(Json()));
+        }
+        return out;
+    }
+
+    // The deck that plays the count-in beeps, or null before the first beep.
+    FakeAudioDeck* beepDeck() const
+    {
+        for (const auto& deck : a->decks) {
+            if (deck && !deck->calls.isEmpty() && deck->calls.front().contains("floorcast-beep"))
+                return deck;
+        }
+        return nullptr;
+    }
+
+    test::TestPeer peer;
+    test::VirtualTime time;
+    Millis songLength{200'000};
+    std::unique_ptr<PlayerDevice> a, b;
+    std::string roomId;
+    std::vector<Millis> advances; // when the engine handed over to what follows
+};
+
+TEST_F(PlayerFadesTest, TheEnvelopeShapesTheDeckVolumeAndEndsTheSongOnce)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::int64_t> itemStart, itemDuration;
+        std::int64_t defaultStart, defaultDuration;
+        double volumeAt175s; // -1: the song plays out at full volume to its end
+    };
+    const std::vector<Case> cases{
+        {"the item's own fade", 170'000, 10'000, 0, 0, 0.5},
+        {"only the duration set: start from the room", std::nullopt, 10'000, 170'000, 4'000, 0.5},
+        {"the room's fade", std::nullopt, std::nullopt, 170'000, 10'000, 0.5},
+        {"start beyond the song", 200'000, 10'000, 0, 0, -1},
+        {"no duration", 170'000, 0, 170'000, 10'000, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(enterRoom({"song-a"}));
+        ASSERT_TRUE(edit([&](auto& r) {
+            r.queue[0].fadeStartAtMs = c.itemStart;
+            r.queue[0].fadeDurationMs = c.itemDuration;
+            r.defaultFadeStartAtMs = c.defaultStart;
+            r.defaultFadeDurationMs = c.defaultDuration;
+        }));
+        a->connection->setPlaying(true);
+        ASSERT_TRUE(plays("item-1"));
+        test::startTask(a->player->seek(165s));
+        ASSERT_TRUE(waitFor([&] { return a->state().position() == 165s; }));
+        const Millis fadeFrom = time.now();
+        FakeAudioDeck* deck = a->deck();
+        time.advance(10s);
+        if (c.volumeAt175s < 0) {
+            EXPECT_DOUBLE_EQ(deck->volume(), 1.0);
+            EXPECT_FALSE(deck->calls.contains("pause"));
+            time.advance(26s);
+            EXPECT_EQ(deck->processingState(), audio::AudioDeck::ProcessingState::completed) << "it ends on its own";
+            EXPECT_DOUBLE_EQ(deck->volume(), 1.0);
+            EXPECT_EQ(advances.size(), 1U);
+            continue;
+        }
+        EXPECT_NEAR(deck->volume(), c.volumeAt175s, 0.01);
+        EXPECT_TRUE(deck->isPlaying());
+        EXPECT_TRUE(advances.empty());
+
+        // Deck volume steps under 0.01 are not applied: every change is a step of at least 0.01.
+        std::vector<double> steps;
+        for (const QString& call : std::as_const(deck->calls)) {
+            if (call.startsWith("volume "))
+                steps.push_back(call.mid(7).toDouble());
+        }
+        for (std::size_t i = 2; i < steps.size(); ++i)
+            EXPECT_GE(std::abs(steps[i] - steps[i - 1]), 0.01) << i;
+
+        time.advance(5'100ms);
+        EXPECT_FALSE(deck->isPlaying()) << "paused where the fade ends";
+        EXPECT_TRUE(deck->calls.contains("pause"));
+        ASSERT_EQ(advances.size(), 1U);
+        EXPECT_NEAR((advances.front() - fadeFrom).count(), 15'000, 40) << "the song ends where its fade does (180,000)";
+        time.advance(3s);
+        test::startTask(a->player->play());
+        time.advance(2s);
+        EXPECT_EQ(advances.size(), 1U) << "one hand-over per song, whatever the deck reports later";
+
+        // Seeking back before the fade restores full volume.
+        test::startTask(a->player->seek(100s));
+        ASSERT_TRUE(waitFor([&] { return a->state().position() >= 100s && a->state().position() < 110s; }));
+        time.advance(50ms); // the seek's volume ramp
+        EXPECT_DOUBLE_EQ(deck->volume(), 1.0);
+    }
+}
+
+TEST_F(PlayerFadesTest, AReplacedSongFadesOutOnItsOwnDeckWhileTheNextPlays)
+{
+    ASSERT_TRUE(enterRoom({"song-a", "song-b", "song-c"}));
+    a->connection->setPlaying(true);
+    ASSERT_TRUE(plays("item-1"));
+    time.advance(10s);
+    QPointer<FakeAudioDeck> first = a->deck();
+
+    a->connection->selectQueueItem("item-2");
+    ASSERT_TRUE(plays("item-2"));
+    ASSERT_EQ(a->player->fadingDeck(), first.data());
+    QPointer<FakeAudioDeck> second = a->deck();
+    ASSERT_NE(second, first);
+    const qsizetype before = first->calls.size();
+    time.advance(3s);
+    // 60 steps of 50 ms, each 1/60 lower, while the new song plays at full volume.
+    QStringList expected;
+    for (int step = 1; step <= 60; ++step)
+        expected << QStringLiteral("volume %1").arg(1.0 - step / 60.0);
+    QStringList volumes;
+    for (const QString& call : first->calls.mid(before)) {
+        if (call.startsWith("volume "))
+            volumes << call;
+    }
+    ASSERT_EQ(volumes.size(), expected.size());
+    for (qsizetype i = 0; i < volumes.size(); ++i)
+        EXPECT_NEAR(volumes[i].mid(7).toDouble(), expected[i].mid(7).toDouble(), 1e-9) << i;
+    EXPECT_EQ(first->calls.last(), "dispose");
+    EXPECT_TRUE(second->isPlaying());
+    EXPECT_DOUBLE_EQ(second->volume(), 1.0);
+
+    // A third song while the second still fades: the second goes at once.
+    a->connection->selectQueueItem("item-3");
+    ASSERT_TRUE(plays("item-3"));
+    time.advance(1s);
+    QPointer<FakeAudioDeck> third = a->deck();
+    a->connection->selectQueueItem("item-1");
+    ASSERT_TRUE(plays("item-1"));
+    EXPECT_TRUE(second.isNull() || second->calls.last() == "dispose") << "no more than two decks sound at once";
+    EXPECT_EQ(a->player->fadingDeck(), third.data());
+    EXPECT_TRUE(a->deck()->isPlaying());
+    EXPECT_TRUE(advances.empty()) << "a replaced song never hands over by itself";
+}
+
+TEST_F(PlayerFadesTest, LosingTheMasterRoleDuringACrossfade)
+{
+    struct Case {
+        const char* name;
+        bool nextIsSong; // a song: the current deck plays; a break: there is no current deck
+    };
+    for (const Case& c : {Case{"the current deck plays", true}, Case{"the current deck is idle", false}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(enterRoom({"song-a", "song-b"}, true));
+        a->connection->addSpacerToQueue(20'000);
+        ASSERT_TRUE(waitFor([&] { return a->room.value()->queue().size() == 3; }));
+        a->connection->setPlaying(true);
+        ASSERT_TRUE(plays("item-1"));
+        time.advance(5s);
+        const std::string next = c.nextIsSong ? "item-2" : "item-3";
+        a->connection->selectQueueItem(next);
+        ASSERT_TRUE(plays(next));
+        time.advance(1'500ms);
+        QPointer<FakeAudioDeck> fading = static_cast<FakeAudioDeck*>(a->player->fadingDeck());
+        QPointer<FakeAudioDeck> current = a->deck();
+        ASSERT_TRUE(fading);
+        ASSERT_EQ(current.isNull(), !c.nextIsSong);
+        EXPECT_DOUBLE_EQ(fading->volume(), 0.5);
+
+        b->connection->promoteMaster("device-B");
+        ASSERT_TRUE(waitFor([&] { return !a->player->isMaster(); }));
+        if (c.nextIsSong) {
+            // No virtual time has passed: it was disposed of (and may be deleted already) at once.
+            EXPECT_TRUE(fading.isNull() || fading->calls.last() == "dispose") << "the fading deck stops at once";
+            EXPECT_EQ(a->player->fadingDeck(), current.data());
+            time.advance(150ms);
+            EXPECT_DOUBLE_EQ(current->volume(), 0.5) << "the current one fades over 300 ms";
+            time.advance(150ms);
+            EXPECT_TRUE(current.isNull() || current->calls.last() == "dispose");
+        } else {
+            EXPECT_EQ(a->player->fadingDeck(), fading.data());
+            time.advance(150ms);
+            EXPECT_DOUBLE_EQ(fading->volume(), 0.25) << "it finishes over 300 ms from where it stood";
+            time.advance(150ms);
+            EXPECT_TRUE(fading.isNull() || fading->calls.last() == "dispose");
+        }
+        EXPECT_EQ(a->player->fadingDeck(), nullptr);
+    }
+}
+
+TEST_F(PlayerFadesTest, TimedBreaksCountInAndHandOverAtTheirEnd)
+{
+    struct Case {
+        std::int64_t length;
+        std::optional<std::int64_t> resumeAt; // seeked to while paused, then played
+        std::vector<std::int64_t> beeps;      // break position of each beep
+    };
+    const std::vector<Case> cases{
+        {10'000, std::nullopt, {6'800, 7'600, 8'400, 9'200}},
+        {2'000, std::nullopt, {400, 800, 1'200, 1'600}},
+        {100, std::nullopt, {100}},
+        {10'000, 8'000, {8'400, 9'200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.length << " ms from " << c.resumeAt.value_or(0));
+        ASSERT_TRUE(enterRoom({}));
+        a->connection->addSpacerToQueue(c.length);
+        ASSERT_TRUE(waitFor([&] { return a->room.value()->queue().size() == 1; }));
+        ASSERT_TRUE(edit([](auto& r) { r.queue[0].countInBeeps = 4; }));
+        a->connection->selectQueueItem("item-1");
+        ASSERT_TRUE(waitFor([&] { return a->state().support() == PlaybackSupport::spacer; }));
+        if (c.resumeAt) {
+            test::startTask(a->player->seek(Millis(*c.resumeAt)));
+            time.advance(2s);
+            EXPECT_EQ(beepDeck(), nullptr) << "a paused break does not count in";
+        }
+        a->connection->setPlaying(true);
+        ASSERT_TRUE(plays("item-1"));
+        const Millis start = time.now() - Millis(c.resumeAt.value_or(0));
+
+        // The end shows the break's full length once; then the queue moves on (here the last item
+        // rewinds and stops).
+        std::optional<Millis> shownEnd;
+        const QMetaObject::Connection watch = QObject::connect(a->player.get(), &StateHolder::changed, [&] {
+            if (!shownEnd && a->state().position() == Millis(c.length))
+                shownEnd = time.now() - start;
+        });
+        std::vector<std::int64_t> beeps;
+        qsizetype heard = 0;
+        while (advances.empty() && time.now() - start < Millis(c.length + 1'000)) {
+            time.advance(100ms);
+            if (FakeAudioDeck* deck = beepDeck(); deck && deck->calls.count("play") > heard) {
+                for (; heard < deck->calls.count("play"); ++heard)
+                    beeps.push_back((time.now() - start).count());
+            }
+            if (advances.empty() && a->state().position() < Millis(c.length)) {
+                EXPECT_EQ(a->state().position(), time.now() - start) << "the clock shows the break's position";
+            }
+        }
+        EXPECT_EQ(beeps, c.beeps);
+        ASSERT_EQ(advances.size(), 1U);
+        EXPECT_EQ(advances.front() - start, Millis(c.length)) << "the next item starts at the break's end";
+        QObject::disconnect(watch);
+        EXPECT_EQ(shownEnd, Millis(c.length));
+        ASSERT_TRUE(waitFor([&] {
+            for (const auto& push : pushes(*a))
+                if (push["positionMs"] == c.length)
+                    return true;
+            return false;
+        })) << "the room sees the end of the break";
+        time.advance(1s);
+        EXPECT_EQ(advances.size(), 1U);
+    }
+}
+
+} // namespace
+} // namespace fc
