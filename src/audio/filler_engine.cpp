@@ -1,6 +1,7 @@
 #include "audio/filler_engine.h"
 
 #include "audio/audio_cache.h"
+#include "audio/engine_steps.h"
 #include "audio/transition_fader.h"
 #include "services/api_client.h"
 #include "util/detached_task.h"
@@ -21,57 +22,6 @@ using protocol::QueueItem;
 using protocol::UploadTrack;
 
 namespace {
-
-// One open racing the time limit; whichever ends first settles it.
-struct OpenRace {
-    bool done = false;
-    bool timedOut = false;
-    std::exception_ptr error;
-    std::coroutine_handle<> waiter;
-    std::unique_ptr<Timer> timer;
-
-    void settle()
-    {
-        if (done)
-            return;
-        done = true;
-        retireLater(std::move(timer));
-        if (auto handle = std::exchange(waiter, {}))
-            handle.resume();
-    }
-    bool await_ready() const noexcept { return done; }
-    void await_suspend(std::coroutine_handle<> handle) noexcept { waiter = handle; }
-    void await_resume() const noexcept {}
-};
-
-struct RaceAwaiter {
-    std::shared_ptr<OpenRace> race;
-    bool await_ready() const noexcept { return race->done; }
-    void await_suspend(std::coroutine_handle<> handle) noexcept { race->waiter = handle; }
-    void await_resume() const noexcept {}
-};
-
-QCoro::Task<> runOpen(QCoro::Task<> open, std::shared_ptr<OpenRace> race)
-{
-    std::exception_ptr error;
-    try {
-        co_await std::move(open);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (race->done)
-        co_return;
-    race->error = error;
-    race->settle();
-}
-
-QCoro::Task<> quietly(QCoro::Task<> step)
-{
-    try {
-        co_await std::move(step);
-    } catch (...) {
-    }
-}
 
 bool nonEmpty(const std::optional<std::string>& id)
 {
@@ -276,7 +226,7 @@ QCoro::Task<> FillerEngine::loadCurrent()
         });
         QCoro::Task<> open = cached ? deck->openFile(*cached, std::nullopt) : deck->openUrl(address, std::nullopt);
         startDetached(runOpen(std::move(open), race), QStringLiteral("filler open"));
-        RaceAwaiter settled{race};
+        OpenRaceAwaiter settled{race};
         co_await settled;
         if (stale())
             co_return;

@@ -1,5 +1,7 @@
 #include "audio/player_controller.h"
 
+#include "audio/engine_steps.h"
+
 #include "audio/audio_cache.h"
 #include "audio/clap_listener.h"
 #include "audio/filler_engine.h"
@@ -28,12 +30,6 @@ using protocol::Room;
 
 namespace {
 
-bool isStreaming(const protocol::Track* track)
-{
-    return dynamic_cast<const protocol::SpotifyTrack*>(track) || dynamic_cast<const protocol::AppleMusicTrack*>(track)
-           || dynamic_cast<const protocol::YouTubeTrack*>(track);
-}
-
 // How a member shows an item: every streaming song as played through the video bridge.
 PlaybackSupport mirroredSupportOf(const QueueItem& item)
 {
@@ -42,58 +38,9 @@ PlaybackSupport mirroredSupportOf(const QueueItem& item)
     const protocol::Track* track = item.track().get();
     if (dynamic_cast<const protocol::UploadTrack*>(track))
         return PlaybackSupport::uploaded;
-    if (isStreaming(track))
+    if (streamsThroughVideo(track))
         return PlaybackSupport::youtubeRemote;
     return PlaybackSupport::unsupported;
-}
-
-// One open racing its time limit. Whichever ends first settles it; the other is ignored.
-struct OpenRace {
-    bool done = false;
-    bool timedOut = false;
-    std::exception_ptr error;
-    std::coroutine_handle<> waiter;
-    std::unique_ptr<Timer> timer;
-
-    void settle()
-    {
-        if (done)
-            return;
-        done = true;
-        // The timer may be the one whose callback runs now.
-        retireLater(std::move(timer));
-        if (auto handle = std::exchange(waiter, {}))
-            handle.resume();
-    }
-};
-
-struct OpenRaceAwaiter {
-    std::shared_ptr<OpenRace> race;
-    bool await_ready() const noexcept { return race->done; }
-    void await_suspend(std::coroutine_handle<> handle) noexcept { race->waiter = handle; }
-    void await_resume() const noexcept {}
-};
-
-QCoro::Task<> runOpen(QCoro::Task<> open, std::shared_ptr<OpenRace> race)
-{
-    std::exception_ptr error;
-    try {
-        co_await std::move(open);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (race->done)
-        co_return;
-    race->error = error;
-    race->settle();
-}
-
-QCoro::Task<> quietly(QCoro::Task<> step)
-{
-    try {
-        co_await std::move(step);
-    } catch (...) {
-    }
 }
 
 } // namespace
@@ -407,10 +354,10 @@ QCoro::Task<> PlayerController::loadItem(Ptr<QueueItem> item, std::uint64_t gene
     m_cuedNextKey.reset();
 
     const protocol::Track* track = item->track().get();
-    if (isStreaming(track) && m_youtube) {
+    if (streamsThroughVideo(track) && m_youtube) {
         QCoro::Task<> loading = loadStreaming(std::move(item), generation, startAtMs, std::move(statusNote));
         co_await std::move(loading);
-    } else if (isStreaming(track)) {
+    } else if (streamsThroughVideo(track)) {
         // Without the video bridge streaming songs cannot play on this device.
         QCoro::Task<> loading = loadUnsupported(std::move(item), generation);
         co_await std::move(loading);

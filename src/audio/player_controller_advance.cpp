@@ -6,6 +6,8 @@
 // A member's next and previous only forward a request.
 #include "audio/player_controller.h"
 
+#include "audio/engine_steps.h"
+
 #include "audio/filler_engine.h"
 #include "audio/queue_advance.h"
 #include "audio/youtube_driver.h"
@@ -24,14 +26,6 @@ namespace {
 
 // The end zone: a restarted item counts as rewound once its position is this far before the end.
 constexpr std::int64_t kEndZoneMs = 500;
-
-QCoro::Task<> ignoringFailure(QCoro::Task<> step)
-{
-    try {
-        co_await std::move(step);
-    } catch (...) {
-    }
-}
 
 } // namespace
 
@@ -186,25 +180,25 @@ QCoro::Task<> PlayerController::restartUploadDeck(bool play)
     QPointer<AudioDeck> deck(m_deck.get());
     if (play) {
         ensurePlayingIntent();
-        QCoro::Task<> stopping = ignoringFailure(deck->stop());
+        QCoro::Task<> stopping = quietly(deck->stop());
         co_await std::move(stopping);
         if (!deck)
             co_return;
-        QCoro::Task<> rewinding = ignoringFailure(deck->seek(Millis(0)));
+        QCoro::Task<> rewinding = quietly(deck->seek(Millis(0)));
         co_await std::move(rewinding);
         if (!deck)
             co_return;
-        QCoro::Task<> volume = ignoringFailure(deck->setVolume(1.0));
+        QCoro::Task<> volume = quietly(deck->setVolume(1.0));
         co_await std::move(volume);
         if (deck)
-            startDetached(ignoringFailure(deck->play()), QStringLiteral("restart play"));
+            startDetached(quietly(deck->play()), QStringLiteral("restart play"));
         co_return;
     }
-    QCoro::Task<> pausing = ignoringFailure(deck->pause());
+    QCoro::Task<> pausing = quietly(deck->pause());
     co_await std::move(pausing);
     if (!deck)
         co_return;
-    QCoro::Task<> rewinding = ignoringFailure(deck->seek(Millis(0)));
+    QCoro::Task<> rewinding = quietly(deck->seek(Millis(0)));
     co_await std::move(rewinding);
 }
 

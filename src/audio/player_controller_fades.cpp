@@ -1,6 +1,7 @@
 // The player controller's fades and count-ins: the fade-out envelope of an uploaded song, which
 // also ends it, and the count-in beeps of a timed break.
 #include "audio/count_in.h"
+#include "audio/engine_steps.h"
 #include "audio/player_controller.h"
 #include "util/detached_task.h"
 
@@ -9,32 +10,6 @@
 #include <cmath>
 
 namespace fc::audio {
-
-namespace {
-
-QCoro::Task<> quietVolume(QPointer<AudioDeck> deck, double volume)
-{
-    try {
-        if (deck) {
-            QCoro::Task<> setting = deck->setVolume(volume);
-            co_await std::move(setting);
-        }
-    } catch (...) {
-    }
-}
-
-QCoro::Task<> quietPause(QPointer<AudioDeck> deck)
-{
-    try {
-        if (deck) {
-            QCoro::Task<> pausing = deck->pause();
-            co_await std::move(pausing);
-        }
-    } catch (...) {
-    }
-}
-
-} // namespace
 
 std::optional<FadeEnvelope> PlayerController::computeFade(Millis position, std::optional<Millis> length) const
 {

@@ -7,6 +7,8 @@
 // kRateGlideInterval steps instead of jumping. The room's echo of an older speed does not move a
 // local change back while it is younger than 1.5 s.
 #include "audio/player_controller.h"
+
+#include "audio/engine_steps.h"
 #include "audio/youtube_driver.h"
 
 #include "util/detached_task.h"
@@ -30,14 +32,6 @@ constexpr double kSpeedSame = 0.001;
 double normalizedSpeed(double speed)
 {
     return snapSpeed(clampSpeed(speed));
-}
-
-QCoro::Task<> ignoringFailure(QCoro::Task<> step)
-{
-    try {
-        co_await std::move(step);
-    } catch (...) {
-    }
 }
 
 } // namespace
@@ -165,7 +159,7 @@ void PlayerController::rateGlideStep()
     else
         current = target;
     m_deckRate = current;
-    startDetached(ignoringFailure(m_deck->setSpeed(current)), QStringLiteral("deck rate"));
+    startDetached(quietly(m_deck->setSpeed(current)), QStringLiteral("deck rate"));
     if (current == target)
         stopRateGlide();
 }

@@ -4,6 +4,8 @@
 // position reports instead of a deck.
 #include "audio/player_controller.h"
 
+#include "audio/engine_steps.h"
+
 #include "audio/queue_advance.h"
 #include "l10n/app_localizations.h"
 #include "util/detached_task.h"
@@ -20,16 +22,6 @@ using l10n::AppLocalizations;
 using protocol::Ptr;
 using protocol::QueueItem;
 using protocol::Room;
-
-namespace {
-
-bool streamsThroughVideo(const protocol::Track* track)
-{
-    return dynamic_cast<const protocol::SpotifyTrack*>(track) || dynamic_cast<const protocol::AppleMusicTrack*>(track)
-           || dynamic_cast<const protocol::YouTubeTrack*>(track);
-}
-
-} // namespace
 
 void PlayerController::setYouTubeDriver(YouTubeDriver* driver)
 {

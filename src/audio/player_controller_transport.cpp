@@ -6,24 +6,14 @@
 // item is never applied to the next.
 #include "audio/player_controller.h"
 
+#include "audio/engine_steps.h"
+
 #include "util/detached_task.h"
 #include "util/pause.h"
 
 #include <QPointer>
 
 namespace fc::audio {
-
-namespace {
-
-QCoro::Task<> ignoringFailure(QCoro::Task<> step)
-{
-    try {
-        co_await std::move(step);
-    } catch (...) {
-    }
-}
-
-} // namespace
 
 QCoro::Task<> PlayerController::togglePlayPause()
 {
@@ -75,7 +65,7 @@ void PlayerController::flushScrub()
     const std::optional<std::string> itemId = item ? std::optional(item->id()) : std::nullopt;
     if (itemId != m_scrubItemId)
         return; // asked for on an item that has gone
-    startDetached(ignoringFailure(seekTo(*position)), QStringLiteral("scrub seek"));
+    startDetached(quietly(seekTo(*position)), QStringLiteral("scrub seek"));
 }
 
 void PlayerController::stopScrub()

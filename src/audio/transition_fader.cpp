@@ -1,5 +1,7 @@
 #include "audio/transition_fader.h"
 
+#include "audio/engine_steps.h"
+
 #include "util/detached_task.h"
 #include "util/pause.h"
 
@@ -27,17 +29,6 @@ QCoro::Task<> stopAndDispose(QPointer<AudioDeck> deck)
     }
     if (deck)
         deck->deleteLater();
-}
-
-QCoro::Task<> quietVolume(QPointer<AudioDeck> deck, double volume)
-{
-    try {
-        if (deck) {
-            QCoro::Task<> setting = deck->setVolume(volume);
-            co_await std::move(setting);
-        }
-    } catch (...) {
-    }
 }
 
 } // namespace
