@@ -96,7 +96,7 @@ public:
     explicit FolderCover(Fields fields, QWidget* parent = nullptr, CoverImagePipeline* pipeline = nullptr);
 
     void setFields(Fields fields);
-    // The spec drawn: the given one, else the scope's for the folder id, else the name's.
+    // The art drawn: the given description, else the scope's for the folder id, else the name's.
     FolderArtSpec effectiveSpec() const;
     bool showsPicture() const { return !m_picture.picture().isNull(); }
 

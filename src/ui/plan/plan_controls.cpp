@@ -81,16 +81,16 @@ TextStyle monoValueStyle(const AppTheme& theme)
 
 // ---- Slider with a stepper ----
 
-double planSliderPosition(const PlanSliderSpec& spec) { return std::clamp(spec.value, spec.min, std::max(spec.min, spec.max)); }
+double planSliderPosition(const PlanSliderConfig& config) { return std::clamp(config.value, config.min, std::max(config.min, config.max)); }
 
-double planSliderStep(const PlanSliderSpec& spec, double pending, double delta)
+double planSliderStep(const PlanSliderConfig& config, double pending, double delta)
 {
-    return std::clamp(pending + delta, spec.min, std::max(spec.min, spec.max));
+    return std::clamp(pending + delta, config.min, std::max(config.min, config.max));
 }
 
-PlanSlider::PlanSlider(Scheduler& scheduler, PlanSliderSpec spec, QWidget* parent)
+PlanSlider::PlanSlider(Scheduler& scheduler, PlanSliderConfig config, QWidget* parent)
     : QWidget(parent)
-    , m_spec(std::move(spec))
+    , m_config(std::move(config))
 {
     const AppTheme& theme = themeOf(parent);
     auto* column = new QVBoxLayout(this);
@@ -98,33 +98,33 @@ PlanSlider::PlanSlider(Scheduler& scheduler, PlanSliderSpec spec, QWidget* paren
     column->setSpacing(0);
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
-    m_icon = iconLabel(m_spec.icon.value_or(u' '), kIconSize, theme.colors.onSurfaceVariant, this);
+    m_icon = iconLabel(m_config.icon.value_or(u' '), kIconSize, theme.colors.onSurfaceVariant, this);
     row->addWidget(m_icon);
     row->addSpacing(kIconGap);
-    m_label = styledLabel(m_spec.label, theme.text.bodyMedium, theme.colors.onSurface, this);
+    m_label = styledLabel(m_config.label, theme.text.bodyMedium, theme.colors.onSurface, this);
     m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_label, 1);
-    m_valueText = styledLabel(m_spec.valueText, monoValueStyle(theme), theme.colors.onSurface, this);
+    m_valueText = styledLabel(m_config.valueText, monoValueStyle(theme), theme.colors.onSurface, this);
     m_valueText->setAlignment(Qt::AlignCenter);
-    AppStepperConfig config;
-    config.valueWidth = kStepperValueWidth;
-    config.tone = AppStepperTone::filled;
-    m_stepper = new AppStepper(scheduler, m_valueText, config, this);
+    AppStepperConfig stepperConfig;
+    stepperConfig.valueWidth = kStepperValueWidth;
+    stepperConfig.tone = AppStepperTone::filled;
+    m_stepper = new AppStepper(scheduler, m_valueText, stepperConfig, this);
     row->addWidget(m_stepper);
     column->addLayout(row);
 
     m_slider = new QSlider(Qt::Horizontal, this);
-    m_slider->setAccessibleName(m_spec.label);
+    m_slider->setAccessibleName(m_config.label);
     column->addWidget(m_slider);
     connect(m_slider, &QSlider::valueChanged, this, [this](int tick) {
         if (m_applying)
             return;
         const double value = valueAtTick(tick);
-        if (m_spec.onChanged)
-            m_spec.onChanged(value);
+        if (m_config.onChanged)
+            m_config.onChanged(value);
         // Keys and page clicks end their change at once; a drag ends when the thumb is let go.
-        if (!m_slider->isSliderDown() && m_spec.onChangeEnd)
-            m_spec.onChangeEnd(value);
+        if (!m_slider->isSliderDown() && m_config.onChangeEnd)
+            m_config.onChangeEnd(value);
         placeIndicator();
     });
     connect(m_slider, &QSlider::sliderPressed, this, [this] {
@@ -134,12 +134,12 @@ PlanSlider::PlanSlider(Scheduler& scheduler, PlanSliderSpec spec, QWidget* paren
     });
     connect(m_slider, &QSlider::sliderReleased, this, [this] {
         m_indicator->hide();
-        if (m_spec.onChangeEnd)
-            m_spec.onChangeEnd(sliderValue());
+        if (m_config.onChangeEnd)
+            m_config.onChangeEnd(sliderValue());
     });
 
     // The value indicator over the thumb while it is dragged.
-    m_indicator = styledLabel(m_spec.valueText, theme.text.labelMedium, theme.colors.onPrimary, this);
+    m_indicator = styledLabel(m_config.valueText, theme.text.labelMedium, theme.colors.onPrimary, this);
     m_indicator->setObjectName(QStringLiteral("sliderValueIndicator"));
     m_indicator->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 12px; padding: 2px 8px;")
                                    .arg(css(theme.colors.onPrimary), css(theme.colors.primary)));
@@ -147,19 +147,19 @@ PlanSlider::PlanSlider(Scheduler& scheduler, PlanSliderSpec spec, QWidget* paren
     apply();
 }
 
-void PlanSlider::setSpec(PlanSliderSpec spec)
+void PlanSlider::setConfig(PlanSliderConfig config)
 {
-    m_spec = std::move(spec);
+    m_config = std::move(config);
     apply();
 }
 
-int PlanSlider::ticks() const { return m_spec.divisions >= 1 ? m_spec.divisions : kContinuousTicks; }
+int PlanSlider::ticks() const { return m_config.divisions >= 1 ? m_config.divisions : kContinuousTicks; }
 
 double PlanSlider::valueAtTick(int tick) const
 {
-    if (m_spec.max <= m_spec.min)
-        return m_spec.min;
-    return m_spec.min + (m_spec.max - m_spec.min) * double(tick) / double(ticks());
+    if (m_config.max <= m_config.min)
+        return m_config.min;
+    return m_config.min + (m_config.max - m_config.min) * double(tick) / double(ticks());
 }
 
 double PlanSlider::sliderValue() const { return valueAtTick(m_slider->value()); }
@@ -167,35 +167,35 @@ double PlanSlider::sliderValue() const { return valueAtTick(m_slider->value()); 
 void PlanSlider::apply()
 {
     m_applying = true;
-    m_pending = m_spec.value;
+    m_pending = m_config.value;
     m_stepped = false;
     const AppTheme& theme = themeOf(this);
-    m_icon->setVisible(m_spec.icon.has_value());
-    if (m_spec.icon)
-        m_icon->setText(QString(QChar(*m_spec.icon)));
-    m_label->setText(m_spec.label);
-    m_valueText->setText(m_spec.valueText);
-    m_indicator->setText(m_spec.valueText);
+    m_icon->setVisible(m_config.icon.has_value());
+    if (m_config.icon)
+        m_icon->setText(QString(QChar(*m_config.icon)));
+    m_label->setText(m_config.label);
+    m_valueText->setText(m_config.valueText);
+    m_indicator->setText(m_config.valueText);
     m_indicator->adjustSize();
-    m_slider->setAccessibleName(m_spec.label);
+    m_slider->setAccessibleName(m_config.label);
     m_slider->setRange(0, ticks());
     m_slider->setSingleStep(1);
     m_slider->setPageStep(std::max(1, ticks() / 10));
-    const double span = m_spec.max - m_spec.min;
-    const double fraction = span > 0 ? (planSliderPosition(m_spec) - m_spec.min) / span : 0;
+    const double span = m_config.max - m_config.min;
+    const double fraction = span > 0 ? (planSliderPosition(m_config) - m_config.min) / span : 0;
     m_slider->setValue(int(std::lround(fraction * ticks())));
     m_slider->setEnabled(span > 0);
 
     AppStepperConfig config;
-    if (m_spec.value > m_spec.min)
-        config.onDecrement = [this] { stepBy(-m_spec.step); };
-    if (m_spec.value < m_spec.max)
-        config.onIncrement = [this] { stepBy(m_spec.step); };
+    if (m_config.value > m_config.min)
+        config.onDecrement = [this] { stepBy(-m_config.step); };
+    if (m_config.value < m_config.max)
+        config.onIncrement = [this] { stepBy(m_config.step); };
     config.decrementTooltip = L::planStepLess();
     config.incrementTooltip = L::planStepMore();
     config.onCommit = [this] { commit(); };
-    config.semanticLabel = m_spec.label;
-    config.semanticValue = m_spec.valueText;
+    config.semanticLabel = m_config.label;
+    config.semanticValue = m_config.valueText;
     config.valueWidth = kStepperValueWidth;
     config.tone = AppStepperTone::filled;
     m_stepper->setConfig(std::move(config));
@@ -206,16 +206,16 @@ void PlanSlider::apply()
 
 void PlanSlider::stepBy(double delta)
 {
-    m_pending = planSliderStep(m_spec, m_pending, delta);
+    m_pending = planSliderStep(m_config, m_pending, delta);
     m_stepped = true;
-    if (m_spec.onChanged)
-        m_spec.onChanged(m_pending);
+    if (m_config.onChanged)
+        m_config.onChanged(m_pending);
 }
 
 void PlanSlider::commit()
 {
-    if (m_spec.onChangeEnd)
-        m_spec.onChangeEnd(m_stepped ? m_pending : m_spec.value);
+    if (m_config.onChangeEnd)
+        m_config.onChangeEnd(m_stepped ? m_pending : m_config.value);
 }
 
 void PlanSlider::resizeEvent(QResizeEvent* event)
@@ -280,20 +280,20 @@ void PlanSwitch::paintEvent(QPaintEvent*)
     }
 }
 
-PlanToggleRow::PlanToggleRow(PlanToggleRowSpec spec, QWidget* parent)
+PlanToggleRow::PlanToggleRow(PlanToggleRowConfig config, QWidget* parent)
     : QWidget(parent)
-    , m_spec(std::move(spec))
+    , m_config(std::move(config))
 {
     const AppTheme& theme = themeOf(parent);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(0);
-    m_icon = iconLabel(m_spec.icon, kIconSize, theme.colors.onSurfaceVariant, this);
+    m_icon = iconLabel(m_config.icon, kIconSize, theme.colors.onSurfaceVariant, this);
     row->addWidget(m_icon);
     row->addSpacing(kIconGap);
     TextStyle labelStyle = theme.text.bodyLarge;
     labelStyle.weight = 500;
-    m_label = styledLabel(m_spec.label, labelStyle, theme.colors.onSurface, this);
+    m_label = styledLabel(m_config.label, labelStyle, theme.colors.onSurface, this);
     m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_label, 1);
@@ -301,26 +301,26 @@ PlanToggleRow::PlanToggleRow(PlanToggleRowSpec spec, QWidget* parent)
     row->addWidget(m_switch);
     // The switch reports the flipped value and shows the owner's value until it is given a new one.
     connect(m_switch, &QAbstractButton::clicked, this, [this] {
-        if (m_spec.onChanged)
-            m_spec.onChanged(!m_spec.value);
+        if (m_config.onChanged)
+            m_config.onChanged(!m_config.value);
     });
     setCursor(Qt::PointingHandCursor);
-    setSpec(m_spec);
+    setConfig(m_config);
 }
 
-void PlanToggleRow::setSpec(PlanToggleRowSpec spec)
+void PlanToggleRow::setConfig(PlanToggleRowConfig config)
 {
-    m_spec = std::move(spec);
-    m_icon->setText(QString(QChar(m_spec.icon)));
-    m_label->setText(m_spec.label);
-    m_switch->setChecked(m_spec.value);
-    m_switch->setAccessibleName(m_spec.label);
+    m_config = std::move(config);
+    m_icon->setText(QString(QChar(m_config.icon)));
+    m_label->setText(m_config.label);
+    m_switch->setChecked(m_config.value);
+    m_switch->setAccessibleName(m_config.label);
 }
 
 void PlanToggleRow::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_spec.onChanged)
-        m_spec.onChanged(!m_spec.value);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_config.onChanged)
+        m_config.onChanged(!m_config.value);
 }
 
 void PlanToggleRow::enterEvent(QEnterEvent*)
@@ -361,24 +361,24 @@ void PlanSectionDivider::paintEvent(QPaintEvent*)
     p.fillRect(rect(), QColor::fromRgba(withOpacity(themeOf(this).colors.outlineVariant, 0.38)));
 }
 
-PlanRowIconButton::PlanRowIconButton(PlanRowIconButtonSpec spec, QWidget* parent)
+PlanRowIconButton::PlanRowIconButton(PlanRowIconButtonConfig config, QWidget* parent)
     : QAbstractButton(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setFixedSize(sizeHint());
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (m_spec.onPressed)
-            m_spec.onPressed();
+        if (m_config.onPressed)
+            m_config.onPressed();
     });
-    setSpec(std::move(spec));
+    setConfig(std::move(config));
 }
 
-void PlanRowIconButton::setSpec(PlanRowIconButtonSpec spec)
+void PlanRowIconButton::setConfig(PlanRowIconButtonConfig config)
 {
-    m_spec = std::move(spec);
-    setToolTip(m_spec.tooltip);
-    setAccessibleName(m_spec.tooltip);
-    setEnabled(bool(m_spec.onPressed));
+    m_config = std::move(config);
+    setToolTip(m_config.tooltip);
+    setAccessibleName(m_config.tooltip);
+    setEnabled(bool(m_config.onPressed));
     update();
 }
 
@@ -392,8 +392,8 @@ void PlanRowIconButton::paintEvent(QPaintEvent*)
         p.setBrush(QColor::fromRgba(withOpacity(theme.colors.onSurface, isDown() ? 0.12 : 0.08)));
         p.drawEllipse(QRectF(rect()).adjusted(4, 4, -4, -4));
     }
-    const quint32 color = m_spec.color.value_or(theme.colors.onSurfaceVariant);
-    paintIcon(p, QRectF(rect()), m_spec.icon, 22, isEnabled() ? color : withOpacity(theme.colors.onSurface, 0.38));
+    const quint32 color = m_config.color.value_or(theme.colors.onSurfaceVariant);
+    paintIcon(p, QRectF(rect()), m_config.icon, 22, isEnabled() ? color : withOpacity(theme.colors.onSurface, 0.38));
 }
 
 PlanStat::PlanStat(const QString& label, const QString& value, QWidget* parent)
@@ -582,7 +582,7 @@ constexpr int kNoteGap = 8;
 constexpr int kSummaryGap = 4;
 } // namespace
 
-PlanEditorHeader::PlanEditorHeader(PlanEditorHeaderSpec spec, QWidget* parent)
+PlanEditorHeader::PlanEditorHeader(PlanEditorHeaderConfig config, QWidget* parent)
     : QWidget(parent)
 {
     const AppTheme& theme = themeOf(parent);
@@ -593,30 +593,30 @@ PlanEditorHeader::PlanEditorHeader(PlanEditorHeaderSpec spec, QWidget* parent)
     TextStyle titleStyle = theme.text.headlineSmall;
     titleStyle.weight = 700;
     titleStyle.letterSpacing = 0;
-    if (spec.onRename) {
-        m_rename = new InlineRenameTitle(spec.title, titleStyle, spec.onRename, m_titleBlock);
+    if (config.onRename) {
+        m_rename = new InlineRenameTitle(config.title, titleStyle, config.onRename, m_titleBlock);
         column->addWidget(m_rename);
     } else {
-        m_plainTitle = styledLabel(spec.title, titleStyle, theme.colors.onSurface, m_titleBlock);
+        m_plainTitle = styledLabel(config.title, titleStyle, theme.colors.onSurface, m_titleBlock);
         column->addWidget(m_plainTitle);
     }
     TextStyle summaryStyle = theme.text.bodyMedium;
     summaryStyle.tabularFigures = true;
-    m_summary = styledLabel(spec.summary, summaryStyle, theme.colors.onSurfaceVariant, m_titleBlock);
+    m_summary = styledLabel(config.summary, summaryStyle, theme.colors.onSurfaceVariant, m_titleBlock);
     m_summary->setWordWrap(true);
     column->addWidget(m_summary);
 
-    if (!spec.actions.isEmpty()) {
+    if (!config.actions.isEmpty()) {
         m_actions = new QWidget(this);
         m_actionsLayout = new WrapRowLayout(8, m_actions);
         m_actionsLayout->setLineAlignment(Qt::AlignTrailing);
-        for (QWidget* action : spec.actions) {
+        for (QWidget* action : config.actions) {
             action->setParent(m_actions);
             m_actionsLayout->addWidget(action);
         }
     }
-    if (spec.note) {
-        m_note = styledLabel(*spec.note, theme.text.bodySmall, theme.colors.onSurfaceVariant, this);
+    if (config.note) {
+        m_note = styledLabel(*config.note, theme.text.bodySmall, theme.colors.onSurfaceVariant, this);
         m_note->setWordWrap(true);
     }
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);

@@ -36,7 +36,7 @@ inline constexpr char16_t kClear = 0xE14C;
 
 // ---- Slider with a stepper ----
 
-struct PlanSliderSpec {
+struct PlanSliderConfig {
     std::optional<char16_t> icon;
     QString label;
     QString valueText;
@@ -48,18 +48,18 @@ struct PlanSliderSpec {
 };
 
 // Where a slider of this description sits: `value` clamped into [min, max].
-double planSliderPosition(const PlanSliderSpec& spec);
+double planSliderPosition(const PlanSliderConfig& config);
 // The next pending value of a step: pending + delta clamped into [min, max].
-double planSliderStep(const PlanSliderSpec& spec, double pending, double delta);
+double planSliderStep(const PlanSliderConfig& config, double pending, double delta);
 
 class PlanSlider final : public QWidget {
     Q_OBJECT
 public:
-    PlanSlider(Scheduler& scheduler, PlanSliderSpec spec, QWidget* parent = nullptr);
+    PlanSlider(Scheduler& scheduler, PlanSliderConfig config, QWidget* parent = nullptr);
 
     // A new description: the pending value of the steps starts again from its value.
-    void setSpec(PlanSliderSpec spec);
-    const PlanSliderSpec& spec() const { return m_spec; }
+    void setConfig(PlanSliderConfig config);
+    const PlanSliderConfig& config() const { return m_config; }
 
     AppStepper* stepper() const { return m_stepper; }
     QSlider* slider() const { return m_slider; }
@@ -80,7 +80,7 @@ private:
     int ticks() const;
     double valueAtTick(int tick) const;
 
-    PlanSliderSpec m_spec;
+    PlanSliderConfig m_config;
     double m_pending = 0;
     bool m_stepped = false;
     bool m_applying = false;
@@ -107,7 +107,7 @@ protected:
     void nextCheckState() override {}
 };
 
-struct PlanToggleRowSpec {
+struct PlanToggleRowConfig {
     char16_t icon = 0;
     QString label;
     bool value = false;
@@ -117,8 +117,8 @@ struct PlanToggleRowSpec {
 class PlanToggleRow final : public QWidget {
     Q_OBJECT
 public:
-    explicit PlanToggleRow(PlanToggleRowSpec spec, QWidget* parent = nullptr);
-    void setSpec(PlanToggleRowSpec spec);
+    explicit PlanToggleRow(PlanToggleRowConfig config, QWidget* parent = nullptr);
+    void setConfig(PlanToggleRowConfig config);
     PlanSwitch* toggle() const { return m_switch; }
     QLabel* label() const { return m_label; }
 
@@ -129,7 +129,7 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    PlanToggleRowSpec m_spec;
+    PlanToggleRowConfig m_config;
     bool m_hover = false;
     QLabel* m_icon;
     QLabel* m_label;
@@ -147,7 +147,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-struct PlanRowIconButtonSpec {
+struct PlanRowIconButtonConfig {
     QString tooltip;
     char16_t icon = 0;
     std::function<void()> onPressed; // none: disabled
@@ -157,15 +157,15 @@ struct PlanRowIconButtonSpec {
 class PlanRowIconButton final : public QAbstractButton {
     Q_OBJECT
 public:
-    explicit PlanRowIconButton(PlanRowIconButtonSpec spec, QWidget* parent = nullptr);
-    void setSpec(PlanRowIconButtonSpec spec);
+    explicit PlanRowIconButton(PlanRowIconButtonConfig config, QWidget* parent = nullptr);
+    void setConfig(PlanRowIconButtonConfig config);
     QSize sizeHint() const override { return {48, 48}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    PlanRowIconButtonSpec m_spec;
+    PlanRowIconButtonConfig m_config;
 };
 
 class PlanStat final : public QWidget {
@@ -221,7 +221,7 @@ private:
 
 // ---- Editor header ----
 
-struct PlanEditorHeaderSpec {
+struct PlanEditorHeaderConfig {
     QString title;
     std::function<void(const QString&)> onRename; // none: a plain title
     QString summary;
@@ -235,7 +235,7 @@ inline constexpr int kPlanHeaderWideWidth = 720;
 class PlanEditorHeader final : public QWidget {
     Q_OBJECT
 public:
-    explicit PlanEditorHeader(PlanEditorHeaderSpec spec, QWidget* parent = nullptr);
+    explicit PlanEditorHeader(PlanEditorHeaderConfig config, QWidget* parent = nullptr);
     void setSummary(const QString& summary);
     void setTitle(const QString& title);
 

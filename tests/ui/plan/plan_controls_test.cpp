@@ -35,19 +35,19 @@ struct SliderLog {
     std::vector<double> changed, ended;
 };
 
-PlanSliderSpec sliderSpec(SliderLog& log, double value, double min, double max, int divisions = 0, double step = 1)
+PlanSliderConfig sliderConfig(SliderLog& log, double value, double min, double max, int divisions = 0, double step = 1)
 {
-    PlanSliderSpec spec;
-    spec.label = QStringLiteral("Break length");
-    spec.valueText = QStringLiteral("%1 s").arg(value);
-    spec.value = value;
-    spec.min = min;
-    spec.max = max;
-    spec.divisions = divisions;
-    spec.step = step;
-    spec.onChanged = [&log](double v) { log.changed.push_back(v); };
-    spec.onChangeEnd = [&log](double v) { log.ended.push_back(v); };
-    return spec;
+    PlanSliderConfig config;
+    config.label = QStringLiteral("Break length");
+    config.valueText = QStringLiteral("%1 s").arg(value);
+    config.value = value;
+    config.min = min;
+    config.max = max;
+    config.divisions = divisions;
+    config.step = step;
+    config.onChanged = [&log](double v) { log.changed.push_back(v); };
+    config.onChangeEnd = [&log](double v) { log.ended.push_back(v); };
+    return config;
 }
 
 } // namespace
@@ -61,7 +61,7 @@ TEST(PlanSlider, StepperLimitsFollowTheValue)
     } rows[] = {{0, false, true}, {300, true, false}, {150, true, true}, {-20, false, true}, {900, true, false}};
     for (const auto& row : rows) {
         SliderLog log;
-        PlanSlider slider(time, sliderSpec(log, row.value, 0, 300));
+        PlanSlider slider(time, sliderConfig(log, row.value, 0, 300));
         EXPECT_EQ(slider.stepper()->minusButton()->isStepEnabled(), row.minus) << row.value;
         EXPECT_EQ(slider.stepper()->plusButton()->isStepEnabled(), row.plus) << row.value;
     }
@@ -72,14 +72,14 @@ TEST(PlanSlider, StepClampsAndTheCommitCarriesThePendingValue)
     fc::test::VirtualTime time;
     SliderLog log;
     QWidget window;
-    auto* slider = new PlanSlider(time, sliderSpec(log, 295, 0, 300, 0, 10), &window);
+    auto* slider = new PlanSlider(time, sliderConfig(log, 295, 0, 300, 0, 10), &window);
     QTest::mouseClick(slider->stepper()->plusButton(), Qt::LeftButton);
     EXPECT_EQ(log.changed, (std::vector<double>{300}));
     EXPECT_EQ(log.ended, (std::vector<double>{300}));
 
     // Steps add up before the editor rebuilds the slider, and the commit reports where they got to.
     SliderLog held;
-    slider->setSpec(sliderSpec(held, 100, 0, 300, 0, 10));
+    slider->setConfig(sliderConfig(held, 100, 0, 300, 0, 10));
     slider->stepBy(-10);
     slider->stepBy(-10);
     EXPECT_EQ(held.changed, (std::vector<double>{90, 80}));
@@ -92,7 +92,7 @@ TEST(PlanSlider, PositionIsClampedAndDivisionsChooseTheStops)
 {
     fc::test::VirtualTime time;
     SliderLog log;
-    PlanSlider outside(time, sliderSpec(log, 500, 0, 300, 30));
+    PlanSlider outside(time, sliderConfig(log, 500, 0, 300, 30));
     EXPECT_EQ(outside.slider()->value(), outside.slider()->maximum());
     EXPECT_DOUBLE_EQ(outside.sliderValue(), 300);
     EXPECT_EQ(outside.stepper()->findChild<QLabel*>()->text(), QStringLiteral("500 s")); // shown as given
@@ -100,7 +100,7 @@ TEST(PlanSlider, PositionIsClampedAndDivisionsChooseTheStops)
     EXPECT_TRUE(log.changed.empty()); // showing a value reports nothing
 
     // Without divisions the slider moves continuously: any point of the range is a value.
-    PlanSlider continuous(time, sliderSpec(log, 0, 0, 3));
+    PlanSlider continuous(time, sliderConfig(log, 0, 0, 3));
     continuous.slider()->setFocus();
     QTest::keyClick(continuous.slider(), Qt::Key_Right);
     ASSERT_EQ(log.changed.size(), 1u);
@@ -253,7 +253,7 @@ TEST(PlanControls, KeyboardReachesEveryControlAndTheSheetIsRendered)
     column->addWidget(header);
     column->addWidget(new DanceGlyphStrip({QStringLiteral("Waltz"), QStringLiteral("Tango"), QStringLiteral("Viennese Waltz"),
                                            QStringLiteral("Foxtrot"), QStringLiteral("Quickstep")}));
-    auto* slider = new PlanSlider(time, sliderSpec(log, 90, 30, 300, 27, 10));
+    auto* slider = new PlanSlider(time, sliderConfig(log, 90, 30, 300, 27, 10));
     column->addWidget(slider);
     auto* toggle = new PlanToggleRow({0xE050, QStringLiteral("Count-in beeps"), true, [](bool) {}});
     column->addWidget(toggle);
