@@ -123,6 +123,9 @@ void AppContext::connectCoverCredentials()
                                                                     *self->m_scheduler);
     });
     m_player->setYouTubeDriver(m_youtube.get());
+    m_playerHostEpoch = std::make_unique<audio::WebViewHostEpoch>(QStringLiteral("yt-player"), m_scheduler->clock());
+    m_watchHostEpoch = std::make_unique<audio::WebViewHostEpoch>(QStringLiteral("yt-watch"), m_scheduler->clock());
+    m_player->setWebViewEpochs(m_playerHostEpoch.get(), m_watchHostEpoch.get());
 }
 
 LibraryActionInputs AppContext::libraryActionInputs()

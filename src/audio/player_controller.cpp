@@ -174,6 +174,7 @@ void PlayerController::onRoomChanged()
 
 void PlayerController::loseMaster()
 {
+    m_watchdog.reset();
     stopSpacerCountdown();
     stopBreakMusicAndClap();
     ++m_loadGeneration;
@@ -874,6 +875,7 @@ void PlayerController::pushState()
         .positionMs = static_cast<double>(state.position().count()),
         .durationMs = state.duration() ? std::optional(static_cast<double>(state.duration()->count())) : std::nullopt,
         .error = state.error() ? std::optional(state.error()->toStdString()) : std::nullopt,
+        .stalled = m_watchdog.stalled() ? std::optional(true) : std::nullopt,
         .degraded = degradedContext(),
         .loading = state.loading(),
         .itemId = state.item()->id(),
@@ -884,7 +886,10 @@ void PlayerController::pushState()
 void PlayerController::ensureStatePushTimer()
 {
     if (!m_statePushTimer)
-        m_statePushTimer = scheduler().repeating(kStatePushInterval, [this] { pushState(); });
+        m_statePushTimer = scheduler().repeating(kStatePushInterval, [this] {
+            pushState();
+            checkStall();
+        });
 }
 
 void PlayerController::stopStatePushTimer()

@@ -27,9 +27,11 @@
 #include "audio/fade_envelope.h"
 #include "audio/microphone.h"
 #include "audio/playback_seams.h"
+#include "audio/playback_watchdog.h"
 #include "audio/player_state.h"
 #include "audio/serial_chain.h"
 #include "audio/transition_fader.h"
+#include "audio/web_view_host_epoch.h"
 #include "audio/youtube_driver.h"
 #include "protocol/room.h"
 #include "session/connection_controller.h"
@@ -418,6 +420,23 @@ private:
     YouTubeDriverState m_lastYouTubeState;
     std::optional<std::string> m_cuedNextKey;
     std::unique_ptr<Timer> m_remoteStartTimer;
+
+    // ---- stall watchdog (player_controller_watchdog.cpp) --------------------------------------------
+public:
+    // The hidden web-view hosts a stalled streaming song may remount (either may be none); they must
+    // outlive the controller.
+    void setWebViewEpochs(WebViewHostEpoch* playerHost, WebViewHostEpoch* watchHost);
+
+private:
+    // One observation, run by the report timer right after the report.
+    void checkStall();
+    void retryStalled();
+    void skipStalled();
+    void remountStalledWebView();
+
+    PlaybackWatchdog m_watchdog;
+    WebViewHostEpoch* m_playerHostEpoch = nullptr;
+    WebViewHostEpoch* m_watchHostEpoch = nullptr;
 };
 
 } // namespace fc::audio
