@@ -773,6 +773,15 @@ QCoro::Task<> PlayerController::play()
         }
         break;
     case PlaybackSupport::appleMusicRemote:
+        if (value().loading())
+            co_return;
+        if (m_apple && value().item() && m_loadedItemId == value().item()->id() && m_remoteStarted && !m_loadFailed) {
+            QCoro::Task<bool> resuming = m_apple->resume();
+            co_await std::move(resuming);
+            if (self)
+                pushState();
+            co_return;
+        }
         break;
     }
     // Nothing loaded that could resume: load the active item afresh.
@@ -799,6 +808,11 @@ QCoro::Task<> PlayerController::pause()
         update({.position = std::min(elapsed, spacerLength())});
     } else if (value().support() == PlaybackSupport::youtubeRemote && m_youtube) {
         QCoro::Task<bool> pausing = m_youtube->pause();
+        co_await std::move(pausing);
+        if (!self)
+            co_return;
+    } else if (value().support() == PlaybackSupport::appleMusicRemote && m_apple) {
+        QCoro::Task<bool> pausing = m_apple->pause();
         co_await std::move(pausing);
         if (!self)
             co_return;
@@ -846,6 +860,15 @@ QCoro::Task<> PlayerController::seekTo(Millis position)
         if (!m_youtube)
             co_return;
         QCoro::Task<bool> seeking = m_youtube->seek(position);
+        co_await std::move(seeking);
+        if (!self)
+            co_return;
+        break;
+    }
+    case PlaybackSupport::appleMusicRemote: {
+        if (!m_apple)
+            co_return;
+        QCoro::Task<bool> seeking = m_apple->seek(position);
         co_await std::move(seeking);
         if (!self)
             co_return;

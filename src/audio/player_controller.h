@@ -22,6 +22,7 @@
 // The deck is made on first use, so a device that never plays never loads the audio back end.
 // Everything runs on the UI thread.
 
+#include "audio/apple_music_driver.h"
 #include "audio/audio_deck.h"
 #include "audio/beep_player.h"
 #include "audio/fade_envelope.h"
@@ -437,6 +438,24 @@ private:
     PlaybackWatchdog m_watchdog;
     WebViewHostEpoch* m_playerHostEpoch = nullptr;
     WebViewHostEpoch* m_watchHostEpoch = nullptr;
+
+    // ---- the Apple Music bridge (player_controller_apple.cpp) ---------------------------------------
+public:
+    // Apple Music songs play through `driver` while the server has Apple Music configured
+    // (`configured`) and the driver is ready; otherwise, and when a start is refused, through their
+    // resolved video. Both must outlive the controller.
+    void setAppleMusicDriver(AppleMusicDriver* driver, std::function<bool()> configured);
+
+private:
+    bool appleMusicPlayable() const;
+    QCoro::Task<> loadViaAppleMusic(protocol::Ptr<protocol::QueueItem> item, std::uint64_t generation,
+                                    std::int64_t startAtMs, std::optional<QString> statusNote, VideoResolve fallback);
+    void onAppleDriverChanged();
+
+    AppleMusicDriver* m_apple = nullptr;
+    std::function<bool()> m_appleConfigured;
+    QMetaObject::Connection m_appleLink;
+    AppleMusicDriverState m_lastAppleState;
 };
 
 } // namespace fc::audio

@@ -1,9 +1,7 @@
 // The Apple Music driver against the test peer's relay on virtual time: its availability from the
 // page's reports, the answers to its commands (204, 409 without a page, 500, no user), the start
 // token, and the position it moves on between reports.
-#include "youtube_fixture.h"
-
-#include "audio/apple_music_driver.h"
+#include "apple_fixture.h"
 
 using namespace std::chrono_literals;
 
@@ -14,46 +12,17 @@ using audio::AppleMusicAvailability;
 using audio::AppleMusicDriver;
 using Bridge = test::PeerPlayerPages::Bridge;
 
-class AppleMusicDriverTest : public test::YouTubeBridgeTest {
+class AppleMusicDriverTest : public test::AppleMusicBridgeTest {
 protected:
-    void TearDown() override
-    {
-        apple.reset();
-        test::YouTubeBridgeTest::TearDown();
-    }
-
     // A (the master) in a room playing an Apple Music song, with its Apple Music driver.
     bool start()
     {
         if (!enterRoom({{"am-song", "apple"}}, false) || !edit([](auto& room) { room.activeItemId = "item-1"; }))
             return false;
-        test::PlayerDevice* raw = &a();
-        apple = std::make_unique<AppleMusicDriver>(audio::AppleMusicDriverInputs{
-            .scheduler = time,
-            .apiClient = [this, raw]() -> std::optional<ApiClient> {
-                if (!signedIn || !raw->connection->value().user())
-                    return std::nullopt;
-                return ApiClient(wsUrlToHttpBase(raw->serverUrl.value()),
-                                 QString::fromStdString(raw->connection->value().user()->id()), std::nullopt, time);
-            },
-            .bridgeTokens = *devices.at(0).tokens,
-            .urlOpener = raw->urlOpener,
-            .bridgeState = raw->appleMusicBridgeState,
-            .connection = *raw->connection,
-            .room = raw->room,
-        });
+        makeAppleDriver();
         return true;
     }
-    // A page report as the room delivers it.
-    void appleReport(protocol::AppleMusicBridgeState::Fields fields)
-    {
-        a().appleMusicBridgeState.set(std::make_shared<const protocol::AppleMusicBridgeState>(std::move(fields)));
-    }
-    void readyAt(std::int64_t positionMs, bool playing = true)
-    {
-        appleReport({.online = true, .authorized = true, .subscribed = true, .playing = playing, .positionMs = positionMs,
-                     .durationMs = 200'000, .songId = "am-1"});
-    }
+    void readyAt(std::int64_t positionMs, bool playing = true) { appleReadyAt(positionMs, playing); }
     template <class T>
     std::optional<T> await(QCoro::Task<T> task)
     {
@@ -67,8 +36,6 @@ protected:
         auto probe = test::startTask(std::move(task));
         return waitFor([&] { return probe->done; });
     }
-
-    std::unique_ptr<AppleMusicDriver> apple;
 };
 
 TEST_F(AppleMusicDriverTest, ThePagesReportsSetTheAvailability)
@@ -122,11 +89,11 @@ TEST_F(AppleMusicDriverTest, CommandAnswersAndTheStartToken)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.page && !page.isConnected()) {
-            page.open(front.wsUrl(), userId(), "apple-music");
+        if (c.page && !applePage.isConnected()) {
+            applePage.open(front.wsUrl(), userId(), "apple-music");
             ASSERT_TRUE(waitFor([&] { return pages.pageConnected(Bridge::appleMusic, userId()); }));
-        } else if (!c.page && page.isConnected()) {
-            page.close();
+        } else if (!c.page && applePage.isConnected()) {
+            applePage.close();
             ASSERT_TRUE(waitFor([&] { return !pages.pageConnected(Bridge::appleMusic, userId()); }));
             ASSERT_TRUE(waitFor([&] { return apple->value().availability == AppleMusicAvailability::bridgeOffline; }))
                 << "the room said the page went";
