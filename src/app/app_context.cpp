@@ -5,6 +5,7 @@
 #include "audio/screen_saver_keep_awake.h"
 #include "services/crash_report_uploader.h"
 #include "ui/art/cover_pipeline.h"
+#include "util/detached_task.h"
 #include "util/keychain_secure_store.h"
 
 #include <QPointer>
@@ -93,6 +94,13 @@ AppContext::AppContext(std::unique_ptr<Scheduler> scheduler, std::unique_ptr<Sec
                                                                                  .bridgeState = m_youtubeBridgeState,
                                                                                  .connection = *m_connection,
                                                                                  .room = m_room});
+    m_apple = std::make_unique<audio::AppleMusicDriver>(audio::AppleMusicDriverInputs{.scheduler = *m_scheduler,
+                                                                                     .apiClient = apiClient,
+                                                                                     .bridgeTokens = m_bridgeTokens,
+                                                                                     .urlOpener = m_urlOpener,
+                                                                                     .bridgeState = m_appleMusicBridgeState,
+                                                                                     .connection = *m_connection,
+                                                                                     .room = m_room});
     m_player = std::make_unique<audio::PlayerController>(audio::PlayerInputs{
         .seams = {.scheduler = *m_scheduler,
                   .apiClient = apiClient,
@@ -123,6 +131,17 @@ void AppContext::connectCoverCredentials()
                                                                     *self->m_scheduler);
     });
     m_player->setYouTubeDriver(m_youtube.get());
+    m_playerHostEpoch = std::make_unique<audio::WebViewHostEpoch>(QStringLiteral("yt-player"), m_scheduler->clock());
+    m_watchHostEpoch = std::make_unique<audio::WebViewHostEpoch>(QStringLiteral("yt-watch"), m_scheduler->clock());
+    m_player->setWebViewEpochs(m_playerHostEpoch.get(), m_watchHostEpoch.get());
+    // Unknown counts as not configured; the first question starts the server's answer.
+    m_player->setAppleMusicDriver(m_apple.get(), [this] {
+        auto& configured = m_sessionValues->appleMusicConfigured();
+        if (!configured.hasStarted())
+            startDetached([](QCoro::Task<bool> asking) -> QCoro::Task<> { co_await std::move(asking); }(configured.future()),
+                          QStringLiteral("apple music configured"));
+        return configured.value().value_or(false);
+    });
 }
 
 LibraryActionInputs AppContext::libraryActionInputs()

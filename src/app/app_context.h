@@ -151,6 +151,11 @@ public:
     audio::PlayerController& player() { return *m_player; }
     // The video bridge's driver: streaming songs play on the server's video player page through it.
     audio::YouTubeDriver& youtubeDriver() { return *m_youtube; }
+    // The Apple Music bridge's driver: Apple Music songs play on the user's Apple Music page through it.
+    audio::AppleMusicDriver& appleMusicDriver() { return *m_apple; }
+    // The generations of the hidden player page hosts (a remount raises one).
+    audio::WebViewHostEpoch& youtubePlayerHostEpoch() { return *m_playerHostEpoch; }
+    audio::WebViewHostEpoch& youtubeWatchHostEpoch() { return *m_watchHostEpoch; }
 
     // The member avatars of the library rail that take dropped songs: one registry for the run.
     ui::LibraryAvatarDropRegistry& libraryAvatarDropRegistry() { return m_libraryAvatarDropRegistry; }
@@ -214,6 +219,9 @@ private:
     std::unique_ptr<audio::KeepAwakeController> m_keepAwake;
     ui::LibraryAvatarDropRegistry m_libraryAvatarDropRegistry;
     std::unique_ptr<audio::YouTubeDriver> m_youtube;
+    std::unique_ptr<audio::AppleMusicDriver> m_apple;
+    std::unique_ptr<audio::WebViewHostEpoch> m_playerHostEpoch;
+    std::unique_ptr<audio::WebViewHostEpoch> m_watchHostEpoch;
     // Last: it reads the session, the holders and the server address until it ends.
     std::unique_ptr<audio::PlayerController> m_player;
 };

@@ -1,6 +1,7 @@
 #include "app/floorcast_app.h"
 
 #include "screens/startup/status_view.h"
+#include "screens/player_hosts/youtube_player_host.h"
 
 #include "app/app_context.h"
 #include "app/app_playback_actions.h"
@@ -63,7 +64,18 @@ FloorcastApp::FloorcastApp(AppContext& context, QWidget* parent)
     setWindowTitle(l10n::AppLocalizations::appTitle());
     m_stack->setStackingMode(QStackedLayout::StackAll);
     m_stack->setContentsMargins(0, 0, 0, 0);
-    hiddenPlayerHost(QStringLiteral("YouTubePlayerHost"), this);
+    // The master's player page host; the server's address and the signed-in user decide its address.
+    new screens::YouTubePlayerHost(
+        {.isMaster = m_context.sessionValues().isMaster(),
+         .driver = m_context.youtubeDriver(),
+         .epoch = m_context.youtubePlayerHostEpoch(),
+         .addressInputs = {&m_context.connection(), &m_context.serverUrl()},
+         .addressKey =
+             [this] {
+                 const auto& user = m_context.connection().value().user();
+                 return (user ? QString::fromStdString(user->id()) : QString()) + QLatin1Char('|') + m_context.serverUrl().value();
+             }},
+        this);
     hiddenPlayerHost(QStringLiteral("YouTubeWatchHost"), this);
     setAutoFillBackground(true);
     applyTheme();

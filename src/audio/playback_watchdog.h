@@ -47,6 +47,8 @@ public:
     void reset();
 
     const Settings& settings() const { return m_settings; }
+    // A strike is counted and the song has not been given up on: the master reports it as stalled.
+    bool stalled() const { return m_strikes > 0 && !m_gaveUp; }
 
 private:
     StallAction strike(std::int64_t positionMs, std::int64_t nowMs);

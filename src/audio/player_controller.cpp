@@ -121,6 +121,7 @@ void PlayerController::onRoomChanged()
 
 void PlayerController::loseMaster()
 {
+    m_watchdog.reset();
     stopSpacerCountdown();
     stopBreakMusicAndClap();
     ++m_loadGeneration;
@@ -719,6 +720,15 @@ QCoro::Task<> PlayerController::play()
         }
         break;
     case PlaybackSupport::appleMusicRemote:
+        if (value().loading())
+            co_return;
+        if (m_apple && value().item() && m_loadedItemId == value().item()->id() && m_remoteStarted && !m_loadFailed) {
+            QCoro::Task<bool> resuming = m_apple->resume();
+            co_await std::move(resuming);
+            if (self)
+                pushState();
+            co_return;
+        }
         break;
     }
     // Nothing loaded that could resume: load the active item afresh.
@@ -745,6 +755,11 @@ QCoro::Task<> PlayerController::pause()
         update({.position = std::min(elapsed, spacerLength())});
     } else if (value().support() == PlaybackSupport::youtubeRemote && m_youtube) {
         QCoro::Task<bool> pausing = m_youtube->pause();
+        co_await std::move(pausing);
+        if (!self)
+            co_return;
+    } else if (value().support() == PlaybackSupport::appleMusicRemote && m_apple) {
+        QCoro::Task<bool> pausing = m_apple->pause();
         co_await std::move(pausing);
         if (!self)
             co_return;
@@ -797,6 +812,15 @@ QCoro::Task<> PlayerController::seekTo(Millis position)
             co_return;
         break;
     }
+    case PlaybackSupport::appleMusicRemote: {
+        if (!m_apple)
+            co_return;
+        QCoro::Task<bool> seeking = m_apple->seek(position);
+        co_await std::move(seeking);
+        if (!self)
+            co_return;
+        break;
+    }
     default:
         co_return;
     }
@@ -821,6 +845,7 @@ void PlayerController::pushState()
         .positionMs = static_cast<double>(state.position().count()),
         .durationMs = state.duration() ? std::optional(static_cast<double>(state.duration()->count())) : std::nullopt,
         .error = state.error() ? std::optional(state.error()->toStdString()) : std::nullopt,
+        .stalled = m_watchdog.stalled() ? std::optional(true) : std::nullopt,
         .degraded = degradedContext(),
         .loading = state.loading(),
         .itemId = state.item()->id(),
@@ -831,7 +856,10 @@ void PlayerController::pushState()
 void PlayerController::ensureStatePushTimer()
 {
     if (!m_statePushTimer)
-        m_statePushTimer = scheduler().repeating(kStatePushInterval, [this] { pushState(); });
+        m_statePushTimer = scheduler().repeating(kStatePushInterval, [this] {
+            pushState();
+            checkStall();
+        });
 }
 
 void PlayerController::stopStatePushTimer()

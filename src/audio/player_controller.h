@@ -22,14 +22,17 @@
 // The deck is made on first use, so a device that never plays never loads the audio back end.
 // Everything runs on the UI thread.
 
+#include "audio/apple_music_driver.h"
 #include "audio/audio_deck.h"
 #include "audio/beep_player.h"
 #include "audio/fade_envelope.h"
 #include "audio/microphone.h"
 #include "audio/playback_seams.h"
+#include "audio/playback_watchdog.h"
 #include "audio/player_state.h"
 #include "audio/serial_chain.h"
 #include "audio/transition_fader.h"
+#include "audio/web_view_host_epoch.h"
 #include "audio/youtube_driver.h"
 #include "protocol/room.h"
 #include "session/connection_controller.h"
@@ -418,6 +421,41 @@ private:
     YouTubeDriverState m_lastYouTubeState;
     std::optional<std::string> m_cuedNextKey;
     std::unique_ptr<Timer> m_remoteStartTimer;
+
+    // ---- stall watchdog (player_controller_watchdog.cpp) --------------------------------------------
+public:
+    // The hidden web-view hosts a stalled streaming song may remount (either may be none); they must
+    // outlive the controller.
+    void setWebViewEpochs(WebViewHostEpoch* playerHost, WebViewHostEpoch* watchHost);
+
+private:
+    // One observation, run by the report timer right after the report.
+    void checkStall();
+    void retryStalled();
+    void skipStalled();
+    void remountStalledWebView();
+
+    PlaybackWatchdog m_watchdog;
+    WebViewHostEpoch* m_playerHostEpoch = nullptr;
+    WebViewHostEpoch* m_watchHostEpoch = nullptr;
+
+    // ---- the Apple Music bridge (player_controller_apple.cpp) ---------------------------------------
+public:
+    // Apple Music songs play through `driver` while the server has Apple Music configured
+    // (`configured`) and the driver is ready; otherwise, and when a start is refused, through their
+    // resolved video. Both must outlive the controller.
+    void setAppleMusicDriver(AppleMusicDriver* driver, std::function<bool()> configured);
+
+private:
+    bool appleMusicPlayable() const;
+    QCoro::Task<> loadViaAppleMusic(protocol::Ptr<protocol::QueueItem> item, std::uint64_t generation,
+                                    std::int64_t startAtMs, std::optional<QString> statusNote, VideoResolve fallback);
+    void onAppleDriverChanged();
+
+    AppleMusicDriver* m_apple = nullptr;
+    std::function<bool()> m_appleConfigured;
+    QMetaObject::Connection m_appleLink;
+    AppleMusicDriverState m_lastAppleState;
 };
 
 } // namespace fc::audio

@@ -43,8 +43,15 @@ QCoro::Task<> PlayerController::loadStreaming(Ptr<QueueItem> item, std::uint64_t
     if (const auto spotify = std::dynamic_pointer_cast<const protocol::SpotifyTrack>(track)) {
         resolve = [resolver = m_in.seams.streamResolver, spotify] { return resolver->spotifyVideoId(spotify); };
     } else if (const auto apple = std::dynamic_pointer_cast<const protocol::AppleMusicTrack>(track)) {
-        // The Apple Music bridge does not run on this device: its songs play their resolved video.
+        // Through the Apple Music bridge when it can play here; else, and as its fall-back, the
+        // song's resolved video.
         resolve = [resolver = m_in.seams.streamResolver, apple] { return resolver->appleVideoId(apple); };
+        if (appleMusicPlayable()) {
+            QCoro::Task<> viaApple = loadViaAppleMusic(std::move(item), generation, startAtMs, std::move(statusNote),
+                                                       std::move(resolve));
+            co_await std::move(viaApple);
+            co_return;
+        }
     } else if (const auto video = std::dynamic_pointer_cast<const protocol::YouTubeTrack>(track)) {
         videoId = QString::fromStdString(video->youtubeVideoId());
     }
@@ -185,8 +192,10 @@ QCoro::Task<std::optional<QString>> PlayerController::resolveCueVideoId(Ptr<Queu
         QCoro::Task<std::optional<QString>> resolving = resolver->spotifyVideoId(spotify);
         co_return co_await std::move(resolving);
     }
-    // Apple Music songs play their video here (no Apple Music bridge on this device).
+    // An Apple Music song that will play on its own bridge has no video to cue.
     if (const auto apple = std::dynamic_pointer_cast<const protocol::AppleMusicTrack>(track)) {
+        if (appleMusicPlayable())
+            co_return std::nullopt;
         QCoro::Task<std::optional<QString>> resolving = resolver->appleVideoId(apple);
         co_return co_await std::move(resolving);
     }

@@ -920,6 +920,11 @@ struct AppLocalizations {
     {
         return QStringLiteral("YouTube didn't start playing \u2014 check the player tab, then tap play to retry.");
     }
+
+    // ---- stall watchdog ---------------------------------------------------------------------------
+    static QString playbackStalledRetrying() { return QStringLiteral("Playback stalled \u2014 retrying\u2026"); }
+    static QString trackFailedSkipping() { return QStringLiteral("Couldn't play this track \u2014 skipping."); }
+    static QString trackFailed() { return QStringLiteral("Couldn't play this track."); }
 };
 
 // The catalogue of one locale. English is the only one: its locale name is always "en" and the

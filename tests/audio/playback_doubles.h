@@ -31,6 +31,7 @@ public:
     std::set<QString> hanging;              // sources whose open never ends (fails once stopped or disposed)
     std::map<QString, Millis> lengths;      // the length of a source; others have defaultLength
     Millis defaultLength{180'000};
+    bool frozen = false;                    // plays without moving on, like a starved stream
     QStringList calls;                      // every operation, in order ("openFile a.mp3", "seek 0")
 
     ~FakeAudioDeck() override { releaseHung(); }
@@ -161,7 +162,8 @@ private:
     }
     void tick()
     {
-        m_position += Millis(static_cast<std::int64_t>(kPositionPeriod.count() * m_speed));
+        if (!frozen)
+            m_position += Millis(static_cast<std::int64_t>(kPositionPeriod.count() * m_speed));
         if (m_duration && m_position >= *m_duration) {
             m_position = *m_duration;
             halt();

@@ -85,6 +85,10 @@ void PeerPageClient::report()
     state["durationMs"] = m_length;
     if (m_id)
         state[m_bridge == "youtube" ? "videoId" : "songId"] = *m_id;
+    if (m_bridge != "youtube") {
+        state["authorized"] = authorized;
+        state["subscribed"] = subscribed;
+    }
     if (m_error) {
         if (m_bridge == "youtube")
             state["errorCode"] = *m_error;

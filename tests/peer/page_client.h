@@ -38,6 +38,9 @@ public:
     void startPlayback();
     // Sends the current state now.
     void report();
+    // What an Apple Music page reports of its user: authorised, and with a subscription.
+    bool authorized = true;
+    bool subscribed = true;
 
     // What the page was told, in order ("play", "volume", ...).
     const QStringList& commands() const { return m_commands; }

@@ -249,7 +249,8 @@ void PeerPlayerPages::onState(PeerWsConnection& connection, const Json& message)
         return;
     Json state = Json::object();
     static const char* const kept[] = {"playing", "buffering", "positionMs", "durationMs", "videoId", "songId",
-                                       "errorCode", "errorMessage", "trackName", "artistName"};
+                                       "errorCode", "errorMessage", "trackName", "artistName", "authorized",
+                                       "subscribed"};
     for (const char* key : kept) {
         if (const auto it = message.find(key); it != message.end())
             state[key] = *it;
@@ -262,6 +263,10 @@ void PeerPlayerPages::onState(PeerWsConnection& connection, const Json& message)
         state.erase("videoId");
         state.erase("errorCode");
         state.erase("buffering");
+    }
+    if (page->second.bridge == Bridge::youtube) {
+        state.erase("authorized");
+        state.erase("subscribed");
     }
     report(page->second.bridge, page->second.userId, std::move(state));
 }

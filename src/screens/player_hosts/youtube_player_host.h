@@ -1,0 +1,62 @@
+#pragma once
+// YouTubePlayerHost: the master's hidden web view that runs the server's video player page.
+//
+// On the master only, a 1×1 view in the window's top-left corner, out of the focus chain and inert
+// to the pointer, loads the player page in its embedded form; the page then connects to the server
+// and plays what the video driver commands. On any other device no view exists. The address is
+// asked for (refreshing the bridge token) whenever the device becomes master, the signed-in user or
+// the server changes; it is only the initial address of each new view, so a refresh never reloads a
+// view that plays. A renderer that dies tells the driver and raises the host's epoch (at most once
+// every 3 s); each epoch gets a fresh view keyed "yt-player-webview-N".
+
+#include "audio/web_view_host_epoch.h"
+#include "audio/youtube_driver.h"
+#include "state/value_holder.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWebEngineView>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace fc::screens {
+
+class YouTubePlayerHost final : public QWidget {
+    Q_OBJECT
+public:
+    struct Inputs {
+        const ValueHolder<bool>& isMaster;
+        audio::YouTubeDriver& driver;
+        audio::WebViewHostEpoch& epoch;
+        // Holders that may change what the address depends on, and that dependency (the signed-in
+        // user's id and the server address): the address is asked for again when it changes.
+        std::vector<const StateHolder*> addressInputs{};
+        std::function<QString()> addressKey{};
+    };
+
+    YouTubePlayerHost(Inputs inputs, QWidget* parent = nullptr);
+    ~YouTubePlayerHost() override;
+
+    // The current view (none on a member, or before the address first arrived).
+    QWebEngineView* view() const { return m_view; }
+
+private:
+    void sync();
+    void refreshAddress();
+    void mountView();
+    void dropView();
+    void onCrashed(const QString& reason);
+
+    Inputs m_in;
+    QPointer<QWebEngineView> m_view;
+    int m_viewEpoch = -1;
+    bool m_addressSettled = false;          // the address was asked for and an answer came
+    std::optional<QString> m_address;       // that answer (none without a user)
+    std::uint64_t m_addressRequest = 0;     // the newest request; older answers are dropped
+    QString m_addressKey;
+};
+
+} // namespace fc::screens

@@ -1,0 +1,65 @@
+// The stall watchdog with a streaming song against the test peer's scripted video page on virtual
+// time: a page that goes away leaves the song without progress, and the first strike remounts the
+// hidden player page host before reloading the song where it stood.
+#include "youtube_fixture.h"
+
+#include "audio/web_view_host_epoch.h"
+#include "util/log.h"
+
+using namespace std::chrono_literals;
+
+namespace fc {
+namespace {
+
+using audio::PlaybackSupport;
+
+class PlayerStreamWatchdogTest : public test::YouTubeBridgeTest {};
+
+TEST_F(PlayerStreamWatchdogTest, AVideoWhosePageWentAwayRemountsThePlayerHostOnTheFirstStrike)
+{
+    ASSERT_TRUE(enterRoom({{"clip", "youtube"}}));
+    audio::WebViewHostEpoch playerHost(QStringLiteral("yt-player"), time);
+    audio::WebViewHostEpoch watchHost(QStringLiteral("yt-watch"), time);
+    a().player->setWebViewEpochs(&playerHost, &watchHost);
+    ASSERT_TRUE(openPage());
+    ASSERT_TRUE(edit([](auto& room) {
+        room.activeItemId = "item-1";
+        room.playing = true;
+    }));
+    ASSERT_TRUE(waitFor([&] {
+        const auto& s = a().state();
+        return s.support() == PlaybackSupport::youtubeRemote && s.playing() && !s.loading();
+    }));
+    advance(2s);
+    page.report();
+    const auto stoppedAt = a().state().position();
+
+    log::LogCapture log;
+    page.close();
+    ASSERT_TRUE(waitFor([&] { return driver().value().availability == audio::YouTubeAvailability::bridgeOffline; }));
+    for (int second = 0; second < 12 && playerHost.value() == 0; ++second)
+        advance(1s);
+    EXPECT_EQ(playerHost.value(), 1);
+    EXPECT_EQ(watchHost.value(), 0);
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("[yt-player] remounting WebView: watchdog: bridge offline")))
+        << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(log.withTag(QStringLiteral("[watchdog]")).contains(QStringLiteral("[watchdog] item-1 not progressing \u2014 reloading")));
+
+    // The remounted page comes back and the reloaded song starts where it stood.
+    const auto relayedBefore = pages.relayed().size();
+    ASSERT_TRUE(openPage());
+    for (int step = 0; step < 60 && pages.relayed().size() == relayedBefore; ++step)
+        advance(kPoll);
+    ASSERT_TRUE(waitFor([&] {
+        return std::any_of(pages.relayed().begin() + static_cast<std::ptrdiff_t>(relayedBefore), pages.relayed().end(),
+                           [](const auto& r) { return r.command == "play"; });
+    }));
+    const auto play = std::find_if(pages.relayed().begin() + static_cast<std::ptrdiff_t>(relayedBefore), pages.relayed().end(),
+                                   [](const auto& r) { return r.command == "play"; });
+    EXPECT_EQ(play->body.at("videoId"), "v-clip");
+    EXPECT_NEAR(static_cast<double>(play->body.at("positionMs").get<std::int64_t>()), static_cast<double>(stoppedAt.count()), 1'000.0);
+    a().player->setWebViewEpochs(nullptr, nullptr);
+}
+
+} // namespace
+} // namespace fc

@@ -1,0 +1,118 @@
+// The master's hidden player page host with a real web view (WebEngine offscreen) against the test
+// peer's fake player page: it exists only on the master, loads the embedded page that connects back,
+// and after its renderer is killed remounts at most once every 3 s with the next view key, while
+// the driver hears of every crash.
+#include "youtube_fixture.h"
+
+#include "screens/player_hosts/youtube_player_host.h"
+#include "util/log.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <csignal>
+
+using namespace std::chrono_literals;
+
+namespace fc {
+namespace {
+
+const bool kSharedContexts = [] {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return true;
+}();
+
+class YouTubePlayerHostTest : public test::YouTubeBridgeTest {
+protected:
+    // Waits on an event loop of its own: QTest's waits starve Chromium's event pump.
+    static bool pump(const std::function<bool()>& condition, std::chrono::milliseconds limit = 20s)
+    {
+        QEventLoop loop;
+        QTimer poll;
+        QTimer deadline;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (condition())
+                loop.quit();
+        });
+        QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+        poll.start(10);
+        deadline.setSingleShot(true);
+        deadline.start(limit);
+        if (!condition())
+            loop.exec();
+        return condition();
+    }
+    bool pageOnline() { return driver().value().availability == audio::YouTubeAvailability::ready; }
+    // Kills the renderer of the host's current view; true once the host has seen it die.
+    bool killRenderer(screens::YouTubePlayerHost& host, const std::function<bool()>& seen)
+    {
+        const qint64 pid = host.view()->page()->renderProcessPid();
+        if (pid <= 0)
+            return false;
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+        return pump(seen);
+    }
+
+    SettableHolder<bool> master{false};
+};
+
+TEST_F(YouTubePlayerHostTest, OnlyTheMasterHostsThePageAndARenderCrashRemountsItAtMostEveryThreeSeconds)
+{
+    ASSERT_TRUE(kSharedContexts);
+    ASSERT_TRUE(enterRoom({{"clip", "youtube"}}, false));
+    audio::WebViewHostEpoch epoch(QStringLiteral("yt-player"), time);
+    QWidget window;
+    window.resize(400, 300);
+    screens::YouTubePlayerHost host({.isMaster = master, .driver = driver(), .epoch = epoch}, &window);
+    window.show();
+
+    // A member hosts nothing and asks for no address.
+    pump([] { return false; }, 200ms);
+    EXPECT_EQ(host.view(), nullptr);
+    EXPECT_TRUE(pages.lastPageQuery().isEmpty());
+
+    master.set(true);
+    ASSERT_TRUE(pump([&] { return host.view() && pageOnline(); }));
+    EXPECT_EQ(host.view()->objectName(), "yt-player-webview-0");
+    EXPECT_EQ(host.view()->geometry(), QRect(0, 0, 1, 1));
+    EXPECT_EQ(host.view()->focusPolicy(), Qt::NoFocus);
+    EXPECT_TRUE(host.view()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QUrlQuery query;
+    query.setQueryItems(pages.lastPageQuery());
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("embedded")), "1");
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("userId")), QString::fromStdString(userId()));
+    EXPECT_FALSE(query.queryItemValue(QStringLiteral("bt")).isEmpty());
+
+    // The renderer dies: the driver hears of it and a fresh view loads the page again.
+    log::LogCapture log;
+    ASSERT_TRUE(killRenderer(host, [&] { return epoch.value() == 1; }));
+    EXPECT_FALSE(pageOnline()) << "the bridge is offline until the new page reports";
+    ASSERT_TRUE(pump([&] { return host.view() && host.view()->objectName() == "yt-player-webview-1" && pageOnline(); }));
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("[yt-player] remounting WebView: render process gone (crashed: false)")))
+        << log.lines().join('\n').toStdString();
+
+    // A second crash 1 s later: the driver hears of it, the dead view stays.
+    time.advance(1s);
+    QPointer<QWebEngineView> dead = host.view();
+    ASSERT_TRUE(killRenderer(host, [&] { return !pageOnline(); }));
+    pump([] { return false; }, 300ms);
+    EXPECT_EQ(epoch.value(), 1);
+    EXPECT_EQ(host.view(), dead.data());
+
+    // 3 s after the last remount, a remount (here the stall watchdog's) replaces the dead view with the
+    // next key.
+    time.advance(2s);
+    epoch.remount(QStringLiteral("watchdog: bridge offline"));
+    ASSERT_TRUE(pump([&] { return host.view() && host.view()->objectName() == "yt-player-webview-2" && pageOnline(); }));
+
+    // Losing the master role drops the view.
+    master.set(false);
+    EXPECT_EQ(host.view(), nullptr);
+    ASSERT_TRUE(pump([&] { return !pageOnline(); }));
+}
+
+} // namespace
+} // namespace fc
