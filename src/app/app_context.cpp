@@ -9,8 +9,30 @@
 #include "util/keychain_secure_store.h"
 
 #include <QPointer>
+#include <QRegularExpression>
 
 namespace fc {
+
+namespace {
+
+// The video site of watch mode and its consent cookie: the defaults, unless the environment names
+// another site ("FLOORCAST_VIDEO_SITE", an http or https origin) or consent value
+// ("FLOORCAST_VIDEO_SITE_CONSENT", base64url); values of another form are ignored.
+audio::VideoSiteSettings videoSiteSettings()
+{
+    audio::VideoSiteSettings settings = audio::VideoSiteSettings::defaults();
+    const QUrl origin(qEnvironmentVariable("FLOORCAST_VIDEO_SITE"), QUrl::StrictMode);
+    if (origin.isValid() && !origin.host().isEmpty()
+        && (origin.scheme() == QLatin1String("https") || origin.scheme() == QLatin1String("http")))
+        settings.origin = origin.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+    const QString consent = qEnvironmentVariable("FLOORCAST_VIDEO_SITE_CONSENT");
+    static const QRegularExpression base64url(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    if (base64url.match(consent).hasMatch())
+        settings.consentCookie = consent;
+    return settings;
+}
+
+} // namespace
 
 QCoro::Task<std::unique_ptr<AppContext>> AppContext::create(QCoro::Task<void> networkReady,
                                                             std::unique_ptr<UrlOpener> urlOpener)
@@ -93,7 +115,8 @@ AppContext::AppContext(std::unique_ptr<Scheduler> scheduler, std::unique_ptr<Sec
                                                                                  .urlOpener = m_urlOpener,
                                                                                  .bridgeState = m_youtubeBridgeState,
                                                                                  .connection = *m_connection,
-                                                                                 .room = m_room});
+                                                                                 .room = m_room,
+                                                                                 .videoSite = videoSiteSettings()});
     m_apple = std::make_unique<audio::AppleMusicDriver>(audio::AppleMusicDriverInputs{.scheduler = *m_scheduler,
                                                                                      .apiClient = apiClient,
                                                                                      .bridgeTokens = m_bridgeTokens,

@@ -156,6 +156,8 @@ public:
     // The generations of the hidden player page hosts (a remount raises one).
     audio::WebViewHostEpoch& youtubePlayerHostEpoch() { return *m_playerHostEpoch; }
     audio::WebViewHostEpoch& youtubeWatchHostEpoch() { return *m_watchHostEpoch; }
+    // The wish for the video site's sign-in window (the linked-accounts page asks for it).
+    audio::YouTubeSignIn& youtubeSignIn() { return m_youtubeSignIn; }
 
     // The member avatars of the library rail that take dropped songs: one registry for the run.
     ui::LibraryAvatarDropRegistry& libraryAvatarDropRegistry() { return m_libraryAvatarDropRegistry; }
@@ -222,6 +224,7 @@ private:
     std::unique_ptr<audio::AppleMusicDriver> m_apple;
     std::unique_ptr<audio::WebViewHostEpoch> m_playerHostEpoch;
     std::unique_ptr<audio::WebViewHostEpoch> m_watchHostEpoch;
+    audio::YouTubeSignIn m_youtubeSignIn;
     // Last: it reads the session, the holders and the server address until it ends.
     std::unique_ptr<audio::PlayerController> m_player;
 };

@@ -2,6 +2,7 @@
 
 #include "screens/startup/status_view.h"
 #include "screens/player_hosts/youtube_player_host.h"
+#include "screens/player_hosts/youtube_watch_host.h"
 
 #include "app/app_context.h"
 #include "app/app_playback_actions.h"
@@ -28,23 +29,6 @@
 
 namespace fc::app {
 
-namespace {
-
-// Streaming player pages run in hidden hosts under every page; they draw nothing until this
-// device is the master of a room with a streaming song.
-QWidget* hiddenPlayerHost(const QString& name, QWidget* parent)
-{
-    auto* host = new QWidget(parent);
-    host->setObjectName(name);
-    host->setFixedSize(1, 1);
-    host->setAttribute(Qt::WA_TransparentForMouseEvents);
-    host->setFocusPolicy(Qt::NoFocus);
-    host->hide();
-    return host;
-}
-
-} // namespace
-
 FloorcastApp::FloorcastApp(AppContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
@@ -65,7 +49,7 @@ FloorcastApp::FloorcastApp(AppContext& context, QWidget* parent)
     m_stack->setStackingMode(QStackedLayout::StackAll);
     m_stack->setContentsMargins(0, 0, 0, 0);
     // The master's player page host; the server's address and the signed-in user decide its address.
-    new screens::YouTubePlayerHost(
+    m_playerHost = new screens::YouTubePlayerHost(
         {.isMaster = m_context.sessionValues().isMaster(),
          .driver = m_context.youtubeDriver(),
          .epoch = m_context.youtubePlayerHostEpoch(),
@@ -76,7 +60,12 @@ FloorcastApp::FloorcastApp(AppContext& context, QWidget* parent)
                  return (user ? QString::fromStdString(user->id()) : QString()) + QLatin1Char('|') + m_context.serverUrl().value();
              }},
         this);
-    hiddenPlayerHost(QStringLiteral("YouTubeWatchHost"), this);
+    // Over it, the video site's watch page host, which is also the site's sign-in window.
+    m_watchHost = new screens::YouTubeWatchHost({.isMaster = m_context.sessionValues().isMaster(),
+                                   .driver = m_context.youtubeDriver(),
+                                   .epoch = m_context.youtubeWatchHostEpoch(),
+                                   .signIn = m_context.youtubeSignIn()},
+                                  this);
     setAutoFillBackground(true);
     applyTheme();
     connect(&m_context.sessionValues().activeThemeSeed(), &StateHolder::changed, this, &FloorcastApp::applyTheme);
@@ -146,6 +135,10 @@ void FloorcastApp::setPage(const PageBuilder& build)
     if (page) {
         m_stack->addWidget(page);
         m_stack->setCurrentWidget(page);
+    }
+    for (QWidget* host : {m_playerHost.data(), m_watchHost.data()}) {
+        if (host)
+            host->raise();
     }
 }
 

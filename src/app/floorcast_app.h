@@ -64,6 +64,9 @@ private:
     std::unique_ptr<ui::HostMethodChannel> m_hostChannel;
     ui::WindowsTouchKeyboardSync* m_touchKeyboard;
     QPointer<QWidget> m_page;
+    // The streaming player hosts stay over every page: the player page host, then the watch host.
+    QPointer<QWidget> m_playerHost;
+    QPointer<QWidget> m_watchHost;
     QStackedLayout* m_stack;
     DeepLinkBootstrapper* m_deepLinks;
     ShareIntentBootstrapper* m_shareIntents;

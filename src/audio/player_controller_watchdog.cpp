@@ -71,10 +71,14 @@ void PlayerController::remountStalledWebView()
 {
     if (value().support() != PlaybackSupport::youtubeRemote || !m_youtube)
         return;
-    // The page playing through the site's own watch page has its own host; until that host exists
-    // only the embedded player page can be remounted.
-    if (m_youtube->value().availability != YouTubeAvailability::ready && m_playerHostEpoch)
+    // A video on the site's own watch page has a host of its own; the driver keeps its place there.
+    if (m_youtube->inWatchMode()) {
+        m_youtube->onWatchHostLost();
+        if (m_watchHostEpoch)
+            m_watchHostEpoch->remount(QStringLiteral("watchdog: no progress in watch mode"));
+    } else if (m_youtube->value().availability != YouTubeAvailability::ready && m_playerHostEpoch) {
         m_playerHostEpoch->remount(QStringLiteral("watchdog: bridge offline"));
+    }
 }
 
 void PlayerController::skipStalled()

@@ -201,6 +201,7 @@ QCoro::Task<bool> YouTubeDriver::play(Millis start, QString videoId, std::option
     if (token != m_startToken)
         co_return false;
     cancelFade();
+    exitWatchMode();
     m_rate = 1.0;
     m_lastCued.reset();
     m_pendingStart = videoId;
@@ -271,7 +272,7 @@ void YouTubeDriver::abandonStart()
 
 QCoro::Task<> YouTubeDriver::cueNext(QString videoId)
 {
-    if (videoId.isEmpty() || videoId == m_lastCued || videoId == value().activeVideoId
+    if (videoId.isEmpty() || m_watch || videoId == m_lastCued || videoId == value().activeVideoId
         || value().availability != YouTubeAvailability::ready)
         co_return;
     m_lastCued = videoId;
@@ -299,6 +300,10 @@ QCoro::Task<bool> YouTubeDriver::pauseNow()
 {
     m_expectedPlaying.expect(false);
     update({.playing = false});
+    if (m_watch) {
+        evalWatch(watchCommandJs(WatchCommand::pause));
+        co_return true;
+    }
     if (value().availability != YouTubeAvailability::ready)
         co_return true;
     QCoro::Task<bool> sending = command(BridgeCommand::of(QStringLiteral("pause")));
@@ -310,6 +315,12 @@ QCoro::Task<bool> YouTubeDriver::resume()
     QPointer<YouTubeDriver> self(this);
     if (cancelFade())
         startDetached(setVolume(1.0), QStringLiteral("bridge volume"));
+    if (m_watch) {
+        m_expectedPlaying.expect(true);
+        update({.playing = true});
+        evalWatch(watchCommandJs(WatchCommand::play));
+        co_return true;
+    }
     if (value().availability != YouTubeAvailability::ready) {
         QCoro::Task<std::optional<bool>> recovering = recoverBridge(value().position.count());
         const std::optional<bool> recovered = co_await std::move(recovering);
@@ -329,6 +340,12 @@ QCoro::Task<bool> YouTubeDriver::seek(Millis position)
     QPointer<YouTubeDriver> self(this);
     // The volume stays where a fade left it.
     cancelFade();
+    if (m_watch) {
+        m_expectedPosition.expect(position);
+        update({.position = position});
+        evalWatch(watchCommandJs(WatchCommand::seek, static_cast<double>(position.count()) / 1000.0));
+        co_return true;
+    }
     if (value().availability != YouTubeAvailability::ready) {
         QCoro::Task<std::optional<bool>> recovering = recoverBridge(position.count());
         const std::optional<bool> recovered = co_await std::move(recovering);
@@ -348,6 +365,10 @@ QCoro::Task<bool> YouTubeDriver::seek(Millis position)
 QCoro::Task<> YouTubeDriver::setVolume(double volume)
 {
     m_volume = std::clamp(volume, 0.0, 1.0);
+    if (m_watch) {
+        evalWatch(watchCommandJs(WatchCommand::volume, m_volume));
+        co_return;
+    }
     Json body = Json::object();
     field::put(body, "volume", m_volume);
     QCoro::Task<bool> sending = command(BridgeCommand::of(QStringLiteral("volume"), body));
@@ -359,6 +380,10 @@ QCoro::Task<> YouTubeDriver::setPlaybackRate(double rate, std::optional<int> sta
     if (startToken && *startToken != m_startToken)
         co_return;
     m_rate = std::clamp(rate, 0.25, 2.0);
+    if (m_watch) {
+        evalWatch(watchCommandJs(WatchCommand::rate, m_rate));
+        co_return;
+    }
     Json body = Json::object();
     field::put(body, "rate", m_rate);
     QCoro::Task<bool> sending = command(BridgeCommand::of(QStringLiteral("rate"), body));
@@ -369,7 +394,8 @@ QCoro::Task<> YouTubeDriver::fadeOutAndPause()
 {
     abandonStart();
     cancelFade();
-    if (value().availability == YouTubeAvailability::bridgeOffline)
+    // The watch page fades by itself, whatever the bridge does.
+    if (value().availability == YouTubeAvailability::bridgeOffline && !m_watch)
         co_return;
     m_fadeFrom = m_volume;
     m_fadeStartMs = nowMs();
@@ -516,7 +542,8 @@ QCoro::Task<bool> YouTubeDriver::openPlayerTab()
 
 void YouTubeDriver::onPlayerHostCrashed()
 {
-    markBridgeOffline();
+    if (!m_watch)
+        markBridgeOffline();
 }
 
 // ---- reports ------------------------------------------------------------------------------------------
@@ -524,7 +551,8 @@ void YouTubeDriver::onPlayerHostCrashed()
 void YouTubeDriver::onBridgeState()
 {
     const protocol::Ptr<protocol::YouTubeBridgeState> report = m_in.bridgeState.value();
-    if (!report)
+    // The watch page speaks for itself; the bridge's view of a video it could not play is stale.
+    if (!report || m_watch)
         return;
     if (!report->online()) {
         markBridgeOffline();
@@ -537,6 +565,12 @@ void YouTubeDriver::onBridgeState()
     const std::optional<std::int64_t> errorCode = report->errorCode();
     const std::optional<QString> videoId = qtext(report->videoId());
     const std::optional<QString> deviceId = qtext(report->deviceId());
+
+    // A video that refuses the embedded player plays on the site's own watch page instead.
+    if (errorCode && (*errorCode == 101 || *errorCode == 150) && m_lastVideoId && (!videoId || videoId == m_lastVideoId)) {
+        enterWatchMode(*m_lastVideoId, Millis(m_lastStartMs));
+        return;
+    }
 
     if (m_pendingStart && !errorCode) {
         if (videoId != m_pendingStart) {

@@ -19,6 +19,7 @@
 
 #include "audio/bridge_command_queue.h"
 #include "audio/bridge_transport.h"
+#include "audio/youtube_watch.h"
 #include "audio/playback_seams.h"
 #include "protocol/playback_relay.h"
 #include "services/bridge_tokens.h"
@@ -30,6 +31,7 @@
 #include "util/url_opener.h"
 
 #include <QString>
+#include <QVariantMap>
 
 #include <qcoro/qcorotask.h>
 
@@ -86,6 +88,7 @@ struct YouTubeDriverInputs {
     const YouTubeBridgeStateNotifier& bridgeState;  // the page's reports as the room relays them
     const ValueHolder<ConnectionState>& connection; // the signed-in user and this connection's id
     const RoomNotifier& room;
+    VideoSiteSettings videoSite = VideoSiteSettings::defaults(); // where watch mode plays
 };
 
 class YouTubeDriver final : public ValueHolder<YouTubeDriverState>, public BridgeTransport {
@@ -129,8 +132,29 @@ public:
     QCoro::Task<std::optional<QString>> resolvePlayerPageUrl(bool embedded = false);
     // The page address with the cached bridge token; `embedded` for the master's hidden web view.
     std::optional<QString> playerPageUrl(bool embedded) const;
-    // The hidden web view that hosts the page died.
+    // The hidden web view that hosts the page died; in watch mode the bridge does not matter.
     void onPlayerHostCrashed();
+
+    // ---- watch mode ----------------------------------------------------------------------------------
+    // A video that refuses the embedded player (errors 101 and 150) plays on the site's own watch
+    // page, in the watch host's web view, from that refusal until the next play(). Meanwhile bridge
+    // reports are ignored, no REST command goes out and the page's own reports drive the state.
+    bool inWatchMode() const { return m_watch; }
+    const std::optional<QString>& watchVideoId() const { return m_watchVideoId; }
+    Millis watchResumePosition() const { return m_watchResume; }
+    const VideoSiteSettings& videoSite() const { return m_in.videoSite; }
+    // A report of the watch page's video ("positionMs", "durationMs", "paused"); missing keys read as
+    // 0, 0 and paused. Ignored outside watch mode.
+    void onWatchState(const QVariantMap& message);
+    // A watch page finished loading: the reporter goes in, seeking to the resume position.
+    void onWatchPageLoaded();
+    // The watch view died or is about to be replaced: the next one resumes where this one stood.
+    void onWatchHostLost();
+    // The host's controller; it must stay valid until detached or until onWatchHostLost().
+    void attachWatchController(WatchPageController* controller);
+    void detachWatchController(WatchPageController* controller);
+    // The sign-in window closed: back to the watch page, or a blank view outside watch mode.
+    void onSignInClosed();
 
     // ---- observation -----------------------------------------------------------------------------
     int currentStartToken() const { return m_startToken; }
@@ -166,6 +190,11 @@ private:
     void stopInterpolation();
     void tickInterpolation();
 
+    void enterWatchMode(const QString& videoId, Millis start);
+    void exitWatchMode();
+    void loadWatch(const QString& videoId);
+    void evalWatch(const QString& script);
+
     void update(const YouTubeDriverState::Changes& changes) { replace(value().copyWith(changes)); }
     std::int64_t nowMs() const { return m_in.scheduler.clock().wallMs(); }
 
@@ -185,6 +214,10 @@ private:
     std::int64_t m_fadeStartMs = 0;
     ExpectedField<Millis> m_expectedPosition;
     ExpectedField<bool> m_expectedPlaying;
+    bool m_watch = false;
+    std::optional<QString> m_watchVideoId;
+    Millis m_watchResume{0};
+    WatchPageController* m_watchController = nullptr;
 };
 
 } // namespace fc::audio

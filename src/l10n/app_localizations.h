@@ -921,6 +921,14 @@ struct AppLocalizations {
         return QStringLiteral("YouTube didn't start playing \u2014 check the player tab, then tap play to retry.");
     }
 
+    // ---- the video site's sign-in window -----------------------------------------------------------
+    static QString youtubeSignInTitle() { return QStringLiteral("Sign in to YouTube"); }
+    static QString youtubeSignInText()
+    {
+        return QStringLiteral("Log in once to use your Premium (removes ads). The session stays on this device.");
+    }
+    static QString doneButton() { return QStringLiteral("Done"); }
+
     // ---- stall watchdog ---------------------------------------------------------------------------
     static QString playbackStalledRetrying() { return QStringLiteral("Playback stalled \u2014 retrying\u2026"); }
     static QString trackFailedSkipping() { return QStringLiteral("Couldn't play this track \u2014 skipping."); }

@@ -61,5 +61,39 @@ TEST_F(PlayerStreamWatchdogTest, AVideoWhosePageWentAwayRemountsThePlayerHostOnT
     a().player->setWebViewEpochs(nullptr, nullptr);
 }
 
+TEST_F(PlayerStreamWatchdogTest, AVideoStuckOnTheWatchPageRemountsTheWatchHostOnTheFirstStrike)
+{
+    pages.setVideoError("v-locked", 150);
+    ASSERT_TRUE(enterRoom({{"locked", "youtube"}}));
+    audio::WebViewHostEpoch playerHost(QStringLiteral("yt-player"), time);
+    audio::WebViewHostEpoch watchHost(QStringLiteral("yt-watch"), time);
+    a().player->setWebViewEpochs(&playerHost, &watchHost);
+    ASSERT_TRUE(openPage());
+    ASSERT_TRUE(edit([](auto& room) {
+        room.activeItemId = "item-1";
+        room.playing = true;
+    }));
+    ASSERT_TRUE(waitFor([&] { return driver().inWatchMode(); }));
+    struct IdlePage final : audio::WatchPageController {
+        void load(const QUrl&) override {}
+        void evaluate(const QString&) override {}
+    } watchPage;
+    driver().attachWatchController(&watchPage);
+
+    // The watch page says it plays but its video stands still: the first strike replaces its view.
+    log::LogCapture log;
+    const QVariantMap stuck{{"positionMs", 5'000}, {"durationMs", 200'000}, {"paused", false}};
+    for (int second = 0; second < 12 && watchHost.value() == 0; ++second) {
+        driver().onWatchState(stuck);
+        advance(1s);
+    }
+    EXPECT_EQ(watchHost.value(), 1);
+    EXPECT_EQ(playerHost.value(), 0);
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("[yt-watch] remounting WebView: watchdog: no progress in watch mode")))
+        << log.lines().join('\n').toStdString();
+    driver().detachWatchController(&watchPage);
+    a().player->setWebViewEpochs(nullptr, nullptr);
+}
+
 } // namespace
 } // namespace fc

@@ -65,6 +65,7 @@ protected:
             .bridgeState = raw->youtubeBridgeState,
             .connection = *raw->connection,
             .room = raw->room,
+            .videoSite = videoSite.value_or(audio::VideoSiteSettings::defaults()),
         });
         if (viaPlayer)
             raw->player->setYouTubeDriver(d.driver.get());
@@ -152,6 +153,8 @@ protected:
     std::vector<Device> devices;
     std::string roomId;
     bool signedIn = true;
+    // The video site the drivers made from now on use (default: the real one).
+    std::optional<audio::VideoSiteSettings> videoSite;
 };
 
 } // namespace fc::test

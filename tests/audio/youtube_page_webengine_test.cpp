@@ -3,6 +3,8 @@
 // relay and reports back, and the driver follows its reports.
 #include "youtube_fixture.h"
 
+#include "event_loop_wait.h"
+
 #include <QEventLoop>
 #include <QTimer>
 #include <QUrlQuery>
@@ -22,23 +24,9 @@ const bool kSharedContexts = [] {
 
 class YouTubePageWebEngineTest : public test::YouTubeBridgeTest {
 protected:
-    // Waits on an event loop of its own: QTest's waits starve Chromium's event pump.
     static bool pump(const std::function<bool()>& condition, std::chrono::milliseconds limit = 15s)
     {
-        QEventLoop loop;
-        QTimer poll;
-        QTimer deadline;
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (condition())
-                loop.quit();
-        });
-        QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-        poll.start(10);
-        deadline.setSingleShot(true);
-        deadline.start(limit);
-        if (!condition())
-            loop.exec();
-        return condition();
+        return test::waitOnEventLoop(condition, limit);
     }
     QVariant js(QWebEngineView& view, const QString& code)
     {

@@ -1,5 +1,7 @@
 #include "screens/player_hosts/youtube_player_host.h"
 
+#include "screens/player_hosts/web_view_crash.h"
+
 #include "util/detached_task.h"
 #include "util/log.h"
 
@@ -22,16 +24,6 @@ protected:
         log::line(QStringLiteral("[yt-player] ") + message);
     }
 };
-
-QString crashReason(QWebEnginePage::RenderProcessTerminationStatus status)
-{
-    if (status == QWebEnginePage::NormalTerminationStatus)
-        return QStringLiteral("web content process terminated");
-    const bool crashed = status == QWebEnginePage::CrashedTerminationStatus
-        || status == QWebEnginePage::AbnormalTerminationStatus;
-    return QStringLiteral("render process gone (crashed: ") + (crashed ? QStringLiteral("true") : QStringLiteral("false"))
-        + QStringLiteral(")");
-}
 
 } // namespace
 
@@ -115,7 +107,7 @@ void YouTubePlayerHost::mountView()
     view->setAttribute(Qt::WA_TransparentForMouseEvents);
     view->setGeometry(0, 0, 1, 1);
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
-            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) { onCrashed(crashReason(status)); });
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) { onCrashed(webViewCrashReason(status)); });
     m_view = view;
     m_viewEpoch = m_in.epoch.value();
     view->load(QUrl(address));

@@ -7,6 +7,8 @@
 #include "screens/player_hosts/youtube_player_host.h"
 #include "util/log.h"
 
+#include "event_loop_wait.h"
+
 #include <QEventLoop>
 #include <QTimer>
 #include <QUrlQuery>
@@ -27,23 +29,9 @@ const bool kSharedContexts = [] {
 
 class YouTubePlayerHostTest : public test::YouTubeBridgeTest {
 protected:
-    // Waits on an event loop of its own: QTest's waits starve Chromium's event pump.
     static bool pump(const std::function<bool()>& condition, std::chrono::milliseconds limit = 20s)
     {
-        QEventLoop loop;
-        QTimer poll;
-        QTimer deadline;
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (condition())
-                loop.quit();
-        });
-        QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-        poll.start(10);
-        deadline.setSingleShot(true);
-        deadline.start(limit);
-        if (!condition())
-            loop.exec();
-        return condition();
+        return test::waitOnEventLoop(condition, limit);
     }
     bool pageOnline() { return driver().value().availability == audio::YouTubeAvailability::ready; }
     // Kills the renderer of the host's current view; true once the host has seen it die.
