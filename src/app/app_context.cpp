@@ -17,7 +17,7 @@ namespace {
 
 // The video site of watch mode and its consent cookie: the defaults, unless the environment names
 // another site ("FLOORCAST_VIDEO_SITE", an http or https origin) or consent value
-// ("FLOORCAST_VIDEO_SITE_CONSENT", base64url); values of another form are ignored.
+// ("FLOORCAST_VIDEO_SITE_CONSENT", 42 base64url characters); values of another form are ignored.
 audio::VideoSiteSettings videoSiteSettings()
 {
     audio::VideoSiteSettings settings = audio::VideoSiteSettings::defaults();
@@ -26,7 +26,7 @@ audio::VideoSiteSettings videoSiteSettings()
         && (origin.scheme() == QLatin1String("https") || origin.scheme() == QLatin1String("http")))
         settings.origin = origin.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
     const QString consent = qEnvironmentVariable("FLOORCAST_VIDEO_SITE_CONSENT");
-    static const QRegularExpression base64url(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    static const QRegularExpression base64url(QStringLiteral("^[A-Za-z0-9_-]{42}$"));
     if (base64url.match(consent).hasMatch())
         settings.consentCookie = consent;
     return settings;

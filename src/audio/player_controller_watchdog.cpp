@@ -72,10 +72,13 @@ void PlayerController::remountStalledWebView()
     if (value().support() != PlaybackSupport::youtubeRemote || !m_youtube)
         return;
     // A video on the site's own watch page has a host of its own; the driver keeps its place there.
+    // The driver lets go of the view only when a new one really comes: a remount refused so soon
+    // after the last one leaves the live view, which the driver must go on commanding.
     if (m_youtube->inWatchMode()) {
-        m_youtube->onWatchHostLost();
-        if (m_watchHostEpoch)
+        if (m_watchHostEpoch && m_watchHostEpoch->remountDue()) {
+            m_youtube->onWatchHostLost();
             m_watchHostEpoch->remount(QStringLiteral("watchdog: no progress in watch mode"));
+        }
     } else if (m_youtube->value().availability != YouTubeAvailability::ready && m_playerHostEpoch) {
         m_playerHostEpoch->remount(QStringLiteral("watchdog: bridge offline"));
     }

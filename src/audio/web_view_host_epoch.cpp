@@ -11,12 +11,16 @@ WebViewHostEpoch::WebViewHostEpoch(QString tag, const Clock& clock, QObject* par
 {
 }
 
+bool WebViewHostEpoch::remountDue() const
+{
+    return !m_lastRemount || m_clock.now() - *m_lastRemount >= kMinInterval;
+}
+
 bool WebViewHostEpoch::remount(const QString& reason)
 {
-    const Millis now = m_clock.now();
-    if (m_lastRemount && now - *m_lastRemount < kMinInterval)
+    if (!remountDue())
         return false;
-    m_lastRemount = now;
+    m_lastRemount = m_clock.now();
     log::line(QStringLiteral("[") + m_tag + QStringLiteral("] remounting WebView: ") + reason);
     replace(value() + 1);
     return true;

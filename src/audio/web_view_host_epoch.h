@@ -23,6 +23,8 @@ public:
 
     // Raises the epoch unless the last remount is less than kMinInterval ago; true when it did.
     bool remount(const QString& reason);
+    // Whether remount() would raise the epoch now.
+    bool remountDue() const;
 
     // The host's web-view key: the tag, "-webview-" and the epoch ("yt-player-webview-2").
     QString viewKey() const;

@@ -95,5 +95,43 @@ TEST_F(PlayerStreamWatchdogTest, AVideoStuckOnTheWatchPageRemountsTheWatchHostOn
     a().player->setWebViewEpochs(nullptr, nullptr);
 }
 
+TEST_F(PlayerStreamWatchdogTest, AWatchViewRemountedMomentsAgoStaysTheDriversWhenTheWatchdogStrikes)
+{
+    pages.setVideoError("v-locked", 150);
+    ASSERT_TRUE(enterRoom({{"locked", "youtube"}}));
+    audio::WebViewHostEpoch playerHost(QStringLiteral("yt-player"), time);
+    audio::WebViewHostEpoch watchHost(QStringLiteral("yt-watch"), time);
+    a().player->setWebViewEpochs(&playerHost, &watchHost);
+    ASSERT_TRUE(openPage());
+    ASSERT_TRUE(edit([](auto& room) {
+        room.activeItemId = "item-1";
+        room.playing = true;
+    }));
+    ASSERT_TRUE(waitFor([&] { return driver().inWatchMode(); }));
+    struct RecordingPage final : audio::WatchPageController {
+        void load(const QUrl& url) override { loads.push_back(url.toString()); }
+        void evaluate(const QString&) override {}
+        std::vector<QString> loads;
+    } watchPage;
+    driver().attachWatchController(&watchPage);
+
+    // The watch view keeps crashing (a remount every 3 s), so when the watchdog strikes the last
+    // remount is always under 3 s old: its own is refused, and the live view stays the driver's.
+    log::LogCapture log;
+    const QVariantMap stuck{{"positionMs", 5'000}, {"durationMs", 200'000}, {"paused", false}};
+    const auto struck = [&] { return !log.withTag(QStringLiteral("[watchdog]")).isEmpty(); };
+    for (int second = 0; second < 12 && !struck(); ++second) {
+        watchHost.remount(QStringLiteral("render process gone (crashed: true)"));
+        driver().onWatchState(stuck);
+        advance(1s);
+    }
+    ASSERT_TRUE(struck());
+    EXPECT_FALSE(log.lines().contains(QStringLiteral("[yt-watch] remounting WebView: watchdog: no progress in watch mode")));
+    // The retry's new start leaves watch mode through the view the driver still holds.
+    ASSERT_TRUE(waitFor([&] { return !watchPage.loads.empty() && watchPage.loads.back() == QStringLiteral("about:blank"); }));
+    driver().detachWatchController(&watchPage);
+    a().player->setWebViewEpochs(nullptr, nullptr);
+}
+
 } // namespace
 } // namespace fc

@@ -164,11 +164,10 @@ TEST_F(PlayerStreamingTest, AStartThatFailsOrNeverConfirmsShowsWhy)
 {
     ASSERT_TRUE(enterRoom({{"locked", "youtube"}, {"slow", "youtube"}}));
     ASSERT_TRUE(openPage());
-    pages.setVideoError("v-locked", 101);
+    pages.setVideoError("v-locked", 100);
     a().connection->setPlaying(true);
     ASSERT_TRUE(waitFor([&] { return a().state().error().has_value() && !a().state().loading(); }));
-    EXPECT_EQ(a().state().error(),
-              QStringLiteral("This video's owner has disabled playback in embedded players. Pick a different video."));
+    EXPECT_EQ(a().state().error(), QStringLiteral("This YouTube video is unavailable (removed or private)."));
 
     // Accepted but never playing: after 15 s the start counts as failed.
     page.holdStarts = true;

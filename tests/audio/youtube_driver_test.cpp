@@ -391,11 +391,13 @@ TEST_F(YouTubeDriverTest, PlayerErrorsBecomeTheirCodeAndText)
     report(Fields{.online = true, .playing = false, .videoId = "v-x"});
     EXPECT_FALSE(driver().value().errorCode);
 
-    // Through the page: a video that refuses embedding fails its start with the embedded-players text.
+    // Through the page: a video the page cannot play fails its start with its text. (A refusal of
+    // embedding moves the video to the site's watch page instead.)
     ASSERT_TRUE(openPage());
-    pages.setVideoError("v-locked", 150);
-    auto played = test::startTask(driver().play(0ms, QStringLiteral("v-locked")));
-    ASSERT_TRUE(waitFor([&] { return played->done && driver().value().errorCode == QStringLiteral("yt_150"); }));
+    pages.setVideoError("v-gone", 100);
+    auto played = test::startTask(driver().play(0ms, QStringLiteral("v-gone")));
+    ASSERT_TRUE(waitFor([&] { return played->done && driver().value().errorCode == QStringLiteral("yt_100"); }));
+    EXPECT_FALSE(driver().inWatchMode());
     EXPECT_FALSE(driver().value().starting);
 }
 

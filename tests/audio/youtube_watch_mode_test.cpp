@@ -93,8 +93,10 @@ TEST_F(YouTubeWatchModeTest, AnEmbeddingRefusalMovesTheVideoToTheWatchPageWhereI
     // nothing, and nothing goes out over REST.
     const auto relayedBefore = pages.relayed().size();
     page.close();
-    ASSERT_TRUE(waitFor([&] { return !pages.pageConnected(test::PeerPlayerPages::Bridge::youtube, userId()); }));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitFor([&] {
+        const auto& bridge = a().youtubeBridgeState.value();
+        return bridge && !bridge->online();
+    }));
     driver().onPlayerHostCrashed();
     auto cued = test::startTask(driver().cueNext(QStringLiteral("v-next")));
     ASSERT_TRUE(cued->done);
@@ -210,6 +212,29 @@ TEST_F(YouTubeWatchModeTest, ARefusalOfAnotherVideoIsAnErrorNotWatchMode)
     report({.online = true, .errorCode = 101, .updatedAt = 2});
     EXPECT_TRUE(driver().inWatchMode());
     EXPECT_EQ(driver().watchVideoId(), QStringLiteral("v-clip"));
+}
+
+TEST(VideoSiteSettings, OnlyTheSiteOwnWatchPathIsAWatchPage)
+{
+    const audio::VideoSiteSettings site{.origin = QUrl(QStringLiteral("https://video.example")), .consentCookie = {}};
+    EXPECT_EQ(site.watchUrl(QStringLiteral("a&b=c#d")).toString(QUrl::FullyEncoded),
+              QStringLiteral("https://video.example/watch?v=a%26b%3Dc%23d"));
+    EXPECT_EQ(site.accountUrl().toString(), QStringLiteral("https://video.example/account"));
+    const std::vector<std::pair<const char*, bool>> cases{
+        {"https://video.example/watch?v=x", true},
+        {"https://video.example:443/watch?v=x", true},
+        {"https://video.example/watch", true},
+        {"http://video.example/watch?v=x", false},
+        {"https://video.example:8443/watch?v=x", false},
+        {"https://other.example/watch?v=x", false},
+        {"https://video.example.other.example/watch?v=x", false},
+        {"https://video.example/account?next=/watch", false},
+        {"https://video.example/watch/x", false},
+        {"https://video.example/watchlater", false},
+        {"about:blank", false},
+    };
+    for (const auto& [address, watch] : cases)
+        EXPECT_EQ(site.isWatchPage(QUrl(QString::fromLatin1(address))), watch) << address;
 }
 
 } // namespace

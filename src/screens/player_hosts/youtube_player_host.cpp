@@ -117,6 +117,8 @@ void YouTubePlayerHost::mountView()
 void YouTubePlayerHost::dropView()
 {
     if (m_view) {
+        // A view on its way out says nothing more: a late crash of it is not the current one's.
+        m_view->page()->disconnect(this);
         m_view->hide();
         m_view->deleteLater();
         m_view = nullptr;

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEngineCookieStore>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -260,13 +261,16 @@ void YouTubeWatchHost::mountView()
     channel->registerObject(kChannelObject, handler);
     page->setWebChannel(channel, QWebEngineScript::ApplicationWorld);
 
-    connect(page, &QWebEnginePage::loadFinished, this, [this, guard](bool) {
-        if (guard && guard->url().toString().contains(QLatin1String("/watch")))
+    // The address of the load itself: a load that replaces one still running may finish while the
+    // page still names the old address.
+    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus && info.url().toString().contains(QLatin1String("/watch")))
             m_in.driver.onWatchPageLoaded();
     });
     m_viewEpoch = m_in.epoch.value();
     m_view = view;
-    view->load(QUrl(QStringLiteral("about:blank")));
+    // A new page is blank already; loading "about:blank" into it explicitly could swallow a load
+    // that the driver asks for while that first navigation still runs.
     auto controller = std::make_unique<PageController>(page);
     PageController* raw = controller.get();
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
@@ -294,6 +298,8 @@ void YouTubeWatchHost::dropView()
     }
     m_signingIn = false;
     if (m_view) {
+        // A view on its way out says nothing more: a late crash or load of it is not the current one's.
+        m_view->page()->disconnect(this);
         m_view->hide();
         m_view->deleteLater();
         m_view = nullptr;

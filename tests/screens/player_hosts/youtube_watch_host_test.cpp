@@ -24,6 +24,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
+#include <cmath>
 #include <csignal>
 
 using namespace std::chrono_literals;
@@ -78,17 +79,22 @@ protected:
             &window);
         window.show();
     }
-    // A master playing a video that refuses the embedded player: true once the watch page reports it
+    // A master playing a video that refuses the embedded player, until the watch page reports it
     // playing.
-    bool playOnWatchPage()
+    void playOnWatchPage()
     {
-        if (!enterRoom({{"clip", "youtube"}}, false) || !openPage())
-            return false;
+        ASSERT_TRUE(enterRoom({{"clip", "youtube"}}, false));
+        ASSERT_TRUE(openPage());
         master.set(true);
         makeHost();
         auto played = test::startTask(driver().play(0ms, QStringLiteral("v-locked")));
-        return pump([&] { return played->done && driver().inWatchMode(); })
-               && pump([&] { return driver().value().playing && driver().value().position >= 300ms; });
+        ASSERT_TRUE(pump([&] { return played->done && driver().inWatchMode(); }));
+        ASSERT_TRUE(pump([&] { return pageUrl().endsWith(QStringLiteral("/watch?v=v-locked")); })) << pageUrl().toStdString();
+        ASSERT_TRUE(pump([&] { return driver().value().playing && driver().value().position >= 300ms; }))
+            << driver().value().playing << " " << driver().value().position.count() << " "
+            << run(QStringLiteral("var v=document.querySelector('video');JSON.stringify(v?[v.paused,v.currentTime,v.readyState,v.networkState,v.error&&v.error.code,!!window.__floorcastytInstalled,typeof window.floorcastNative]:'none')"))
+                   .toString()
+                   .toStdString();
     }
     QString pageUrl() const { return host->view()->page()->url().toString(); }
     bool killRenderer()
@@ -112,7 +118,7 @@ protected:
 
 TEST_F(YouTubeWatchHostTest, ARefusedVideoPlaysOnTheWatchPageUntilTheNextSong)
 {
-    ASSERT_TRUE(playOnWatchPage());
+    ASSERT_NO_FATAL_FAILURE(playOnWatchPage());
     EXPECT_EQ(host->view()->objectName(), "yt-watch-webview-0");
     EXPECT_EQ(host->geometry(), QRect(0, 0, 1, 1));
     EXPECT_EQ(host->view()->geometry(), QRect(0, 0, 1, 1));
@@ -140,7 +146,7 @@ TEST_F(YouTubeWatchHostTest, ARefusedVideoPlaysOnTheWatchPageUntilTheNextSong)
 
 TEST_F(YouTubeWatchHostTest, ACrashedWatchViewComesBackWhereTheSongStood)
 {
-    ASSERT_TRUE(playOnWatchPage());
+    ASSERT_NO_FATAL_FAILURE(playOnWatchPage());
     auto seeked = test::startTask(driver().seek(20'000ms));
     ASSERT_TRUE(seeked->done);
     time.advance(2s); // past the seek's expectation: the page's reports rule again
@@ -162,7 +168,7 @@ TEST_F(YouTubeWatchHostTest, ACrashedWatchViewComesBackWhereTheSongStood)
 
 TEST_F(YouTubeWatchHostTest, OnlyTheInjectedReporterOnTheSiteWatchPathIsHeard)
 {
-    ASSERT_TRUE(playOnWatchPage());
+    ASSERT_NO_FATAL_FAILURE(playOnWatchPage());
     QSignalSpy accepted(host.get(), &screens::YouTubeWatchHost::watchMessageAccepted);
     QSignalSpy refused(host.get(), &screens::YouTubeWatchHost::watchMessageRefused);
 
@@ -200,6 +206,23 @@ TEST_F(YouTubeWatchHostTest, OnlyTheInjectedReporterOnTheSiteWatchPathIsHeard)
         host->view()->page()->runJavaScript(audio::watchShimJs(0), QWebEngineScript::ApplicationWorld);
         ASSERT_TRUE(pump([&] { return refused.count() >= 2; })) << address.toStdString();
         EXPECT_EQ(accepted.count(), 0) << address.toStdString();
+    }
+}
+
+TEST_F(YouTubeWatchHostTest, TheReporterSeeksOnlyPastTheFirstSecondAndWhenFarFromWhereThePageStands)
+{
+    ASSERT_NO_FATAL_FAILURE(playOnWatchPage());
+    const auto currentTime = [&] { return run(QStringLiteral("document.querySelector('video').currentTime")).toDouble(); };
+    struct Case {
+        double resumeSeconds;
+        double expected;
+    };
+    // The page stands at 10 s each time.
+    for (const Case c : {Case{1.0, 10.0}, Case{0.5, 10.0}, Case{11.4, 10.0}, Case{8.6, 10.0}, Case{30.0, 30.0}, Case{1.6, 1.6}}) {
+        run(QStringLiteral("var v=document.querySelector('video');v.pause();v.currentTime=10;1"));
+        ASSERT_TRUE(pump([&] { return std::abs(currentTime() - 10.0) < 0.05; }));
+        host->view()->page()->runJavaScript(audio::watchShimJs(c.resumeSeconds), QWebEngineScript::ApplicationWorld);
+        EXPECT_NEAR(currentTime(), c.expected, 0.5) << c.resumeSeconds;
     }
 }
 
