@@ -10,6 +10,7 @@
 // Everything runs on the UI thread.
 
 #include "audio/bridge_command_queue.h"
+#include "audio/bridge_transport.h"
 #include "audio/playback_seams.h"
 #include "protocol/playback_relay.h"
 #include "services/bridge_tokens.h"
@@ -74,7 +75,7 @@ struct AppleMusicDriverInputs {
     const RoomNotifier& room;
 };
 
-class AppleMusicDriver final : public ValueHolder<AppleMusicDriverState> {
+class AppleMusicDriver final : public ValueHolder<AppleMusicDriverState>, public BridgeTransport {
 public:
     static constexpr Millis kInterpolationTick{100};
     static constexpr Millis kFadeStep{80};
@@ -89,15 +90,15 @@ public:
     ~AppleMusicDriver() override;
 
     // A new start token; a play or rate change with an older one does nothing.
-    int prepareStart();
+    int prepareStart() override;
     QCoro::Task<bool> play(Millis start, QString songId, int startToken);
-    QCoro::Task<bool> pause();
-    QCoro::Task<bool> resume();
-    QCoro::Task<bool> seek(Millis position);
-    QCoro::Task<> setVolume(double volume);
-    QCoro::Task<> setPlaybackRate(double rate, std::optional<int> startToken = std::nullopt);
+    QCoro::Task<bool> pause() override;
+    QCoro::Task<bool> resume() override;
+    QCoro::Task<bool> seek(Millis position) override;
+    QCoro::Task<> setVolume(double volume) override;
+    QCoro::Task<> setPlaybackRate(double rate, std::optional<int> startToken = std::nullopt) override;
     // Fades to silence over 3 s, then pauses; returns once the fade has started.
-    QCoro::Task<> fadeOutAndPause();
+    QCoro::Task<> fadeOutAndPause() override;
     // Opens the page in the default browser; false without a user or when the browser refused.
     QCoro::Task<bool> openPlayerTab();
 

@@ -131,8 +131,8 @@ void PlayerController::loseMaster()
     m_fader.expedite();
     if (m_deck && (m_deck->isPlaying() || m_deck->processingState() != AudioDeck::ProcessingState::idle))
         retireDeckToFader(kRoleLossFade);
-    if (value().support() == PlaybackSupport::youtubeRemote && m_youtube)
-        startDetached([](QCoro::Task<bool> pausing) -> QCoro::Task<> { co_await std::move(pausing); }(m_youtube->pause()),
+    if (BridgeTransport* bridge = bridgeOf(value().support()))
+        startDetached([](QCoro::Task<bool> pausing) -> QCoro::Task<> { co_await std::move(pausing); }(bridge->pause()),
                       QStringLiteral("bridge pause"));
 }
 
@@ -185,13 +185,14 @@ QCoro::Task<> PlayerController::syncToActive(Ptr<Room> room)
         m_expectedPlaying.clear();
         stopSpacerCountdown();
         handOverBreakMusic(nullptr);
-        const bool streamedOnMaster = m_isMaster && value().support() == PlaybackSupport::youtubeRemote;
+        const PlaybackSupport outgoing = value().support();
+        const bool wasMaster = m_isMaster;
         QCoro::Task<> stopping = stopDeck();
         co_await std::move(stopping);
         if (!self || generation != m_loadGeneration)
             co_return;
-        if (streamedOnMaster && m_youtube) {
-            QCoro::Task<bool> pausing = m_youtube->pause();
+        if (BridgeTransport* bridge = wasMaster ? bridgeOf(outgoing) : nullptr) {
+            QCoro::Task<bool> pausing = bridge->pause();
             co_await std::move(pausing);
             if (!self || generation != m_loadGeneration)
                 co_return;
@@ -225,7 +226,7 @@ QCoro::Task<> PlayerController::syncToActive(Ptr<Room> room)
     if (value().support() == PlaybackSupport::uploaded && !value().loading() && softFade && m_deck
         && m_deck->processingState() != AudioDeck::ProcessingState::completed)
         retireDeckToFader(kSoftFade);
-    if (m_youtube) {
+    if (bridgeOf(value().support())) {
         QCoro::Task<> releasing = releaseOutgoingStream(item.get(), softFade);
         co_await std::move(releasing);
         if (!self || !isCurrentLoad(generation, item->id()))

@@ -16,8 +16,9 @@
 // Every asynchronous step of a load carries the load generation it began with and ends quietly once
 // a newer load (or a role change) has moved the generation on, so the newest room always wins.
 // Streaming songs (video, Spotify, Apple Music resolved to a video) play through the video bridge's
-// driver (setYouTubeDriver; without one the master shows them as unsupported); a member mirrors
-// them like any other item.
+// driver (setYouTubeDriver; without one the master shows them as unsupported), Apple Music songs on
+// their own bridge when it can play them (setAppleMusicDriver); a member mirrors them like any other
+// item.
 //
 // The deck is made on first use, so a device that never plays never loads the audio back end.
 // Everything runs on the UI thread.
@@ -25,6 +26,7 @@
 #include "audio/apple_music_driver.h"
 #include "audio/audio_deck.h"
 #include "audio/beep_player.h"
+#include "audio/bridge_transport.h"
 #include "audio/fade_envelope.h"
 #include "audio/microphone.h"
 #include "audio/playback_seams.h"
@@ -410,10 +412,14 @@ private:
     QCoro::Task<std::optional<QString>> resolveCueVideoId(protocol::Ptr<protocol::QueueItem> item);
     QCoro::Task<> cueNextVideo(protocol::Ptr<protocol::QueueItem> item);
     void onYouTubeDriverChanged();
+    // The bridge that plays songs of `support` here: the video bridge's driver or the Apple Music
+    // driver; none for the local kinds, or while that driver is not set.
+    BridgeTransport* bridgeOf(PlaybackSupport support) const;
     void applyRemoteFade(bool bridgePlaying, Millis position, const std::function<void(double)>& setVolume,
                          PlaybackSupport support, bool previousPlaying);
     std::optional<std::string> degradedContext() const;
-    // The streaming item that is replaced or removed: fade it out or pause it on its bridge.
+    // The streaming item that is replaced or removed: fade it out or pause it on its bridge, unless
+    // `incoming` takes that bridge over.
     QCoro::Task<> releaseOutgoingStream(const protocol::QueueItem* incoming, bool softFade);
 
     YouTubeDriver* m_youtube = nullptr;

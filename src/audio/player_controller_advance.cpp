@@ -138,15 +138,16 @@ void PlayerController::restartCurrentInPlace(bool play)
 
     const Ptr<QueueItem> item = value().item();
     if (!item || item->kind() != protocol::QueueItemKind::spacer) {
-        if (value().support() == PlaybackSupport::youtubeRemote) {
-            // The video page rewinds on its own; nothing here waits for it.
-            if (m_youtube) {
+        const PlaybackSupport support = value().support();
+        if (support == PlaybackSupport::youtubeRemote || support == PlaybackSupport::appleMusicRemote) {
+            // The page rewinds on its own; nothing here waits for it.
+            if (BridgeTransport* bridge = bridgeOf(support)) {
                 if (!play)
-                    startDetached(m_youtube->pause(), QStringLiteral("restart in place: pause"));
-                startDetached(m_youtube->seek(Millis(0)), QStringLiteral("restart in place: rewind"));
-                startDetached(m_youtube->setVolume(1.0), QStringLiteral("restart in place: volume"));
+                    startDetached(bridge->pause(), QStringLiteral("restart in place: pause"));
+                startDetached(bridge->seek(Millis(0)), QStringLiteral("restart in place: rewind"));
+                startDetached(bridge->setVolume(1.0), QStringLiteral("restart in place: volume"));
                 if (play)
-                    startDetached(m_youtube->resume(), QStringLiteral("restart in place: resume"));
+                    startDetached(bridge->resume(), QStringLiteral("restart in place: resume"));
             }
             return;
         }

@@ -9,7 +9,6 @@
 #include "audio/player_controller.h"
 
 #include "audio/engine_steps.h"
-#include "audio/youtube_driver.h"
 
 #include "util/detached_task.h"
 #include "util/pause.h"
@@ -71,10 +70,11 @@ void PlayerController::resetSpeed()
 
 void PlayerController::applyBridgeRate(double rate)
 {
-    // The local deck glides instead; the video bridge takes the rate as a command.
-    if (!m_isMaster || value().support() != PlaybackSupport::youtubeRemote || !m_youtube)
+    // The local deck glides instead; a streaming bridge takes the rate as a command.
+    if (!m_isMaster)
         return;
-    startDetached(m_youtube->setPlaybackRate(rate, std::nullopt), QStringLiteral("bridge rate"));
+    if (BridgeTransport* bridge = bridgeOf(value().support()))
+        startDetached(bridge->setPlaybackRate(rate, std::nullopt), QStringLiteral("bridge rate"));
 }
 
 void PlayerController::applySpeedFromQueueItem(const protocol::QueueItem& item)
@@ -83,8 +83,12 @@ void PlayerController::applySpeedFromQueueItem(const protocol::QueueItem& item)
     if (std::abs(speed - value().speed()) < kSpeedSame)
         return;
     update({.speed = speed});
-    if (m_isMaster && value().item() && value().support() == PlaybackSupport::uploaded)
+    if (!m_isMaster || !value().item())
+        return;
+    if (value().support() == PlaybackSupport::uploaded)
         glideDeckRate(speed);
+    else
+        applyBridgeRate(speed); // another device changed it: the bridge follows the room
 }
 
 // ---- the speed stream -------------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 // PlayerController's streaming branches: songs played through the video bridge (video tracks, and
 // Spotify and Apple Music tracks resolved to a video), the cue of the next video, the driver's state
-// taken into the player's, and a streaming song's fade and end, which come from the bridge's
-// position reports instead of a deck.
+// taken into the player's, a streaming song's fade and end, which come from the bridge's position
+// reports instead of a deck, and the outgoing song on either bridge.
 #include "audio/player_controller.h"
 
 #include "audio/engine_steps.h"
@@ -295,18 +295,37 @@ std::optional<std::string> PlayerController::degradedContext() const
     return std::nullopt;
 }
 
+BridgeTransport* PlayerController::bridgeOf(PlaybackSupport support) const
+{
+    switch (support) {
+    case PlaybackSupport::youtubeRemote:
+        return m_youtube;
+    case PlaybackSupport::appleMusicRemote:
+        return m_apple;
+    default:
+        return nullptr;
+    }
+}
+
 QCoro::Task<> PlayerController::releaseOutgoingStream(const QueueItem* incoming, bool softFade)
 {
-    if (!m_youtube || value().support() != PlaybackSupport::youtubeRemote)
+    const PlaybackSupport support = value().support();
+    BridgeTransport* bridge = bridgeOf(support);
+    if (!bridge)
         co_return;
-    // The next video simply replaces this one on the page.
-    if (incoming && streamsThroughVideo(incoming->track().get()))
+    // A streaming song that follows on the same bridge simply replaces this one there. Every
+    // streaming kind may end up on the video page; only Apple Music songs go to the Apple page.
+    const protocol::Track* next = incoming ? incoming->track().get() : nullptr;
+    const bool takesOver = support == PlaybackSupport::youtubeRemote
+        ? streamsThroughVideo(next)
+        : dynamic_cast<const protocol::AppleMusicTrack*>(next) != nullptr;
+    if (takesOver)
         co_return;
     if (softFade) {
-        startDetached(m_youtube->fadeOutAndPause(), QStringLiteral("bridge fade out"));
+        startDetached(bridge->fadeOutAndPause(), QStringLiteral("bridge fade out"));
         co_return;
     }
-    QCoro::Task<bool> pausing = m_youtube->pause();
+    QCoro::Task<bool> pausing = bridge->pause();
     co_await std::move(pausing);
 }
 

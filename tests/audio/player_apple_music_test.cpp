@@ -1,6 +1,8 @@
 // The player's Apple Music songs against the test peer's pages on virtual time: they play on the
 // Apple Music page when the server has Apple Music configured and the page is ready, and otherwise
-// (or when the page refuses the start) play their resolved video, which the report marks.
+// (or when the page refuses the start) play their resolved video, which the report marks. On their
+// page they take speed changes, fade and start over there, and the page lets go of a song only when
+// no Apple Music song follows it.
 #include "apple_fixture.h"
 
 using namespace std::chrono_literals;
@@ -12,7 +14,51 @@ using audio::AppleMusicAvailability;
 using audio::PlaybackSupport;
 using Bridge = test::PeerPlayerPages::Bridge;
 
-class PlayerAppleMusicTest : public test::AppleMusicBridgeTest {};
+class PlayerAppleMusicTest : public test::AppleMusicBridgeTest {
+protected:
+    using RoomChange = std::function<void(test::PeerRoomModel::RoomData&)>;
+
+    // A fresh room of `items` for A, on a server with Apple Music, with both of the user's pages
+    // there and the Apple one ready; item-1 (after `setup`) plays on the Apple page.
+    bool playFirstOnApplePage(const std::vector<std::pair<std::string, std::string>>& items, const RoomChange& setup = {})
+    {
+        startOver();
+        if (!enterRoom(items) || !openPage())
+            return false;
+        makeAppleDriver();
+        a().player->setAppleMusicDriver(apple.get(), [] { return true; });
+        applePage.open(front.wsUrl(), userId(), "apple-music");
+        if (!waitFor([&] { return pages.pageConnected(Bridge::appleMusic, userId()); }))
+            return false;
+        applePage.report();
+        if (!waitFor([&] { return apple->value().availability == AppleMusicAvailability::ready; }))
+            return false;
+        const bool edited = edit([&](auto& room) {
+            if (setup)
+                setup(room);
+            room.activeItemId = "item-1";
+            room.playing = true;
+        });
+        return edited && waitFor([&] {
+            const auto& s = a().state();
+            return s.item() && s.item()->id() == "item-1" && s.support() == PlaybackSupport::appleMusicRemote
+                   && !s.loading() && s.playing();
+        });
+    }
+    void startOver()
+    {
+        applePage.close();
+        if (!devices.empty())
+            a().player->setAppleMusicDriver(nullptr, {});
+        apple.reset();
+        for (auto& d : devices)
+            d.device->player->setYouTubeDriver(nullptr);
+        devices.clear();
+        peer.rooms().reset();
+    }
+    // What the Apple page was told from the `from`th command on.
+    QStringList appleCommandsSince(qsizetype from) const { return applePage.commands().mid(from); }
+};
 
 TEST_F(PlayerAppleMusicTest, AnAppleSongPlaysOnItsPageOrFallsBackToItsVideo)
 {
@@ -84,6 +130,119 @@ TEST_F(PlayerAppleMusicTest, AnAppleSongPlaysOnItsPageOrFallsBackToItsVideo)
         applePage.close();
         a().player->setAppleMusicDriver(nullptr, {});
         apple.reset();
+    }
+}
+
+TEST_F(PlayerAppleMusicTest, ASpeedChangeMidSongReachesTheApplePage)
+{
+    struct Case {
+        const char* name;
+        bool fromMember; // else on the master's own controls
+        double speed;
+    };
+    const std::vector<Case> cases{
+        {"this device's control", false, 1.2},
+        {"another device's control, through the room", true, 0.9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(playFirstOnApplePage({{"tune", "apple"}}));
+        audio::PlayerController* control = a().player.get();
+        if (c.fromMember) {
+            ASSERT_TRUE(joinMember());
+            control = devices.at(1).device->player.get();
+        }
+        control->setSpeed(c.speed);
+        control->commitSpeed(c.speed);
+
+        ASSERT_TRUE(waitFor([&] { return applePage.rate() == c.speed; })) << applePage.rate();
+        EXPECT_DOUBLE_EQ(a().state().speed(), c.speed);
+        EXPECT_FALSE(page.commands().contains(QStringLiteral("rate"))) << "the video page is not told";
+    }
+}
+
+TEST_F(PlayerAppleMusicTest, AnAppleSongFadesOnItsPageEndsOnceAndStartsOverThere)
+{
+    pages.setVideoLength("am-faded", 10'000);
+    ASSERT_TRUE(playFirstOnApplePage({{"faded", "apple"}}, [](auto& room) {
+        room.queue[0].fadeStartAtMs = 5'000;
+        room.queue[0].fadeDurationMs = 2'000;
+        room.playbackMode = "repeat_one";
+    }));
+    int advances = 0;
+    a().player->setAdvanceObserver([&] { ++advances; });
+
+    advance(6'000ms);
+    applePage.report();
+    ASSERT_TRUE(waitFor([&] { return applePage.volume() == 0.5; })) << applePage.volume();
+    EXPECT_EQ(advances, 0);
+    EXPECT_FALSE(page.commands().contains(QStringLiteral("volume"))) << "the video page is not faded";
+
+    // The fade's end hands over once; in "repeat_one" the song starts over on its page at full volume.
+    const auto before = applePage.commands().size();
+    advance(1'000ms);
+    applePage.report();
+    ASSERT_TRUE(waitFor([&] {
+        return advances == 1 && appleCommandsSince(before).contains(QStringLiteral("seek")) && applePage.volume() == 1.0
+               && applePage.playing();
+    })) << appleCommandsSince(before).join(u' ').toStdString() << " " << applePage.volume();
+    EXPECT_LT(applePage.positionMs(), 1'000);
+    advance(1'000ms);
+    applePage.report();
+    ASSERT_TRUE(waitFor([&] { return a().state().position() < 3'000ms && a().state().position() >= 1'000ms; }));
+    EXPECT_EQ(advances, 1) << "the rewound song does not end again";
+}
+
+TEST_F(PlayerAppleMusicTest, TheApplePageLetsGoOfItsSongUnlessAnotherAppleSongFollows)
+{
+    enum class Release { fadeOut, pause, none };
+    struct Case {
+        const char* name;
+        const char* nextKind; // none: the active item goes away
+        Release release;
+    };
+    const std::vector<Case> cases{
+        {"an uploaded song follows", "upload", Release::fadeOut},
+        {"a video follows", "youtube", Release::fadeOut},
+        {"another Apple Music song follows", "apple", Release::none},
+        {"the active item goes away", nullptr, Release::pause},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(playFirstOnApplePage({{"tune", "apple"}, {"next", c.nextKind ? c.nextKind : "upload"}}));
+        const auto before = applePage.commands().size();
+
+        if (c.nextKind) {
+            a().connection->selectQueueItem("item-2");
+            ASSERT_TRUE(waitFor([&] {
+                const auto& s = a().state();
+                return s.item() && s.item()->id() == "item-2" && !s.loading() && s.playing();
+            }));
+        } else {
+            ASSERT_TRUE(edit([](auto& room) { room.activeItemId.reset(); }));
+            ASSERT_TRUE(waitFor([&] { return !a().state().item(); }));
+        }
+        advance(audio::AppleMusicDriver::kFadeLength + 400ms); // a fade on the page runs its course
+
+        const auto told = [&] { return appleCommandsSince(before).join(u' ').toStdString(); };
+        switch (c.release) {
+        case Release::fadeOut:
+            ASSERT_TRUE(waitFor([&] { return !applePage.playing() && applePage.volume() == 1.0; })) << told();
+            EXPECT_TRUE(appleCommandsSince(before).startsWith(QStringLiteral("volume"))) << "faded first: " << told();
+            EXPECT_TRUE(appleCommandsSince(before).contains(QStringLiteral("pause"))) << told();
+            break;
+        case Release::pause:
+            ASSERT_TRUE(waitFor([&] { return !applePage.playing(); })) << told();
+            EXPECT_EQ(appleCommandsSince(before), QStringList{QStringLiteral("pause")}) << "at once, without a fade";
+            break;
+        case Release::none:
+            ASSERT_TRUE(waitFor([&] { return applePage.videoId() == "am-next"; })) << told();
+            EXPECT_EQ(appleCommandsSince(before), QStringList{QStringLiteral("play")})
+                << "the next song simply replaces it: " << told();
+            EXPECT_TRUE(applePage.playing());
+            EXPECT_EQ(a().state().support(), PlaybackSupport::appleMusicRemote);
+            break;
+        }
     }
 }
 
