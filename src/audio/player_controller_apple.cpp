@@ -42,6 +42,10 @@ QCoro::Task<> PlayerController::loadViaAppleMusic(Ptr<QueueItem> item, std::uint
     co_await std::move(stopping);
     if (!self || !isCurrentLoad(generation, itemId) || !track)
         co_return;
+    // A video still sounding from the song before would play on under this one.
+    if (m_youtube && m_youtube->value().playing)
+        startDetached([](QCoro::Task<bool> pausing) -> QCoro::Task<> { co_await std::move(pausing); }(m_youtube->pause()),
+                      QStringLiteral("video bridge pause"));
 
     m_fadeGain = 1.0;
     m_itemEnded = false;

@@ -52,6 +52,19 @@ QCoro::Task<> PlayerController::loadStreaming(Ptr<QueueItem> item, std::uint64_t
             co_await std::move(viaApple);
             co_return;
         }
+        // The Apple Music page must not go on with an earlier song under the video.
+        if (m_apple) {
+            QPointer<PlayerController> self(this);
+            const std::string itemId = item->id();
+            QCoro::Task<> stopping = stopDeck();
+            co_await std::move(stopping);
+            if (!self || !isCurrentLoad(generation, itemId))
+                co_return;
+            QCoro::Task<bool> pausing = m_apple->pause();
+            co_await std::move(pausing);
+            if (!self || !isCurrentLoad(generation, itemId))
+                co_return;
+        }
     } else if (const auto video = std::dynamic_pointer_cast<const protocol::YouTubeTrack>(track)) {
         videoId = QString::fromStdString(video->youtubeVideoId());
     }

@@ -246,5 +246,32 @@ TEST_F(PlayerAppleMusicTest, TheApplePageLetsGoOfItsSongUnlessAnotherAppleSongFo
     }
 }
 
+TEST_F(PlayerAppleMusicTest, AVideoStopsWhenAnAppleSongTakesOverOnItsPage)
+{
+    ASSERT_TRUE(enterRoom({{"clip", "youtube"}, {"tune", "apple"}}));
+    ASSERT_TRUE(openPage());
+    makeAppleDriver();
+    a().player->setAppleMusicDriver(apple.get(), [] { return true; });
+    applePage.open(front.wsUrl(), userId(), "apple-music");
+    ASSERT_TRUE(waitFor([&] { return pages.pageConnected(Bridge::appleMusic, userId()); }));
+    applePage.report();
+    ASSERT_TRUE(waitFor([&] { return apple->value().availability == AppleMusicAvailability::ready; }));
+    ASSERT_TRUE(edit([](auto& room) {
+        room.activeItemId = "item-1";
+        room.playing = true;
+    }));
+    ASSERT_TRUE(waitFor([&] { return page.playing() && page.videoId() == "v-clip"; }));
+
+    a().connection->selectQueueItem("item-2");
+    ASSERT_TRUE(waitFor([&] {
+        const auto& s = a().state();
+        return s.item() && s.item()->id() == "item-2" && s.support() == PlaybackSupport::appleMusicRemote && s.playing()
+               && applePage.playing();
+    }));
+    // Two songs never sound at once: the video page was told to stop.
+    ASSERT_TRUE(waitFor([&] { return !page.playing(); })) << page.commands().join(u' ').toStdString();
+    EXPECT_EQ(page.commands().back(), QStringLiteral("pause"));
+}
+
 } // namespace
 } // namespace fc
