@@ -13,13 +13,35 @@ namespace {
 
 using audio::PlaybackSupport;
 
-class PlayerStreamWatchdogTest : public test::YouTubeBridgeTest {};
+class PlayerStreamWatchdogTest : public test::YouTubeBridgeTest {
+protected:
+    void TearDown() override
+    {
+        if (!devices.empty())
+            a().player->setWebViewEpochs(nullptr, nullptr);
+        YouTubeBridgeTest::TearDown();
+    }
+    // The master plays a video that refuses the embedded player, so it moves to the watch page.
+    void playRefusedVideo()
+    {
+        pages.setVideoError("v-locked", 150);
+        ASSERT_TRUE(enterRoom({{"locked", "youtube"}}));
+        a().player->setWebViewEpochs(&playerHost, &watchHost);
+        ASSERT_TRUE(openPage());
+        ASSERT_TRUE(edit([](auto& room) {
+            room.activeItemId = "item-1";
+            room.playing = true;
+        }));
+        ASSERT_TRUE(waitFor([&] { return driver().inWatchMode(); }));
+    }
+
+    audio::WebViewHostEpoch playerHost{QStringLiteral("yt-player"), time};
+    audio::WebViewHostEpoch watchHost{QStringLiteral("yt-watch"), time};
+};
 
 TEST_F(PlayerStreamWatchdogTest, AVideoWhosePageWentAwayRemountsThePlayerHostOnTheFirstStrike)
 {
     ASSERT_TRUE(enterRoom({{"clip", "youtube"}}));
-    audio::WebViewHostEpoch playerHost(QStringLiteral("yt-player"), time);
-    audio::WebViewHostEpoch watchHost(QStringLiteral("yt-watch"), time);
     a().player->setWebViewEpochs(&playerHost, &watchHost);
     ASSERT_TRUE(openPage());
     ASSERT_TRUE(edit([](auto& room) {
@@ -58,22 +80,11 @@ TEST_F(PlayerStreamWatchdogTest, AVideoWhosePageWentAwayRemountsThePlayerHostOnT
                                    [](const auto& r) { return r.command == "play"; });
     EXPECT_EQ(play->body.at("videoId"), "v-clip");
     EXPECT_NEAR(static_cast<double>(play->body.at("positionMs").get<std::int64_t>()), static_cast<double>(stoppedAt.count()), 1'000.0);
-    a().player->setWebViewEpochs(nullptr, nullptr);
 }
 
 TEST_F(PlayerStreamWatchdogTest, AVideoStuckOnTheWatchPageRemountsTheWatchHostOnTheFirstStrike)
 {
-    pages.setVideoError("v-locked", 150);
-    ASSERT_TRUE(enterRoom({{"locked", "youtube"}}));
-    audio::WebViewHostEpoch playerHost(QStringLiteral("yt-player"), time);
-    audio::WebViewHostEpoch watchHost(QStringLiteral("yt-watch"), time);
-    a().player->setWebViewEpochs(&playerHost, &watchHost);
-    ASSERT_TRUE(openPage());
-    ASSERT_TRUE(edit([](auto& room) {
-        room.activeItemId = "item-1";
-        room.playing = true;
-    }));
-    ASSERT_TRUE(waitFor([&] { return driver().inWatchMode(); }));
+    ASSERT_NO_FATAL_FAILURE(playRefusedVideo());
     struct IdlePage final : audio::WatchPageController {
         void load(const QUrl&) override {}
         void evaluate(const QString&) override {}
@@ -92,22 +103,11 @@ TEST_F(PlayerStreamWatchdogTest, AVideoStuckOnTheWatchPageRemountsTheWatchHostOn
     EXPECT_TRUE(log.lines().contains(QStringLiteral("[yt-watch] remounting WebView: watchdog: no progress in watch mode")))
         << log.lines().join('\n').toStdString();
     driver().detachWatchController(&watchPage);
-    a().player->setWebViewEpochs(nullptr, nullptr);
 }
 
 TEST_F(PlayerStreamWatchdogTest, AWatchViewRemountedMomentsAgoStaysTheDriversWhenTheWatchdogStrikes)
 {
-    pages.setVideoError("v-locked", 150);
-    ASSERT_TRUE(enterRoom({{"locked", "youtube"}}));
-    audio::WebViewHostEpoch playerHost(QStringLiteral("yt-player"), time);
-    audio::WebViewHostEpoch watchHost(QStringLiteral("yt-watch"), time);
-    a().player->setWebViewEpochs(&playerHost, &watchHost);
-    ASSERT_TRUE(openPage());
-    ASSERT_TRUE(edit([](auto& room) {
-        room.activeItemId = "item-1";
-        room.playing = true;
-    }));
-    ASSERT_TRUE(waitFor([&] { return driver().inWatchMode(); }));
+    ASSERT_NO_FATAL_FAILURE(playRefusedVideo());
     struct RecordingPage final : audio::WatchPageController {
         void load(const QUrl& url) override { loads.push_back(url.toString()); }
         void evaluate(const QString&) override {}
@@ -130,7 +130,6 @@ TEST_F(PlayerStreamWatchdogTest, AWatchViewRemountedMomentsAgoStaysTheDriversWhe
     // The retry's new start leaves watch mode through the view the driver still holds.
     ASSERT_TRUE(waitFor([&] { return !watchPage.loads.empty() && watchPage.loads.back() == QStringLiteral("about:blank"); }));
     driver().detachWatchController(&watchPage);
-    a().player->setWebViewEpochs(nullptr, nullptr);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // relay and reports back, and the driver follows its reports.
 #include "youtube_fixture.h"
 
-#include "event_loop_wait.h"
+#include "web_engine_support.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -17,11 +17,6 @@ namespace fc {
 namespace {
 
 // WebEngine shares its contexts with the application's; this must be set before the application.
-const bool kSharedContexts = [] {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    return true;
-}();
-
 class YouTubePageWebEngineTest : public test::YouTubeBridgeTest {
 protected:
     static bool pump(const std::function<bool()>& condition, std::chrono::milliseconds limit = 15s)
@@ -48,7 +43,7 @@ protected:
 
 TEST_F(YouTubePageWebEngineTest, TheServedPageInAWebViewPlaysWhatTheDriverSends)
 {
-    ASSERT_TRUE(kSharedContexts);
+    ASSERT_TRUE(test::kWebEngineContexts);
     ASSERT_TRUE(enterRoom({{"clip", "youtube"}}, false));
     ASSERT_TRUE(edit([](auto& room) { room.activeItemId = "item-1"; }));
     auto address = test::startTask(driver().resolvePlayerPageUrl(true));

@@ -7,7 +7,7 @@
 #include "screens/player_hosts/youtube_player_host.h"
 #include "util/log.h"
 
-#include "event_loop_wait.h"
+#include "web_engine_support.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -21,11 +21,6 @@ using namespace std::chrono_literals;
 
 namespace fc {
 namespace {
-
-const bool kSharedContexts = [] {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    return true;
-}();
 
 class YouTubePlayerHostTest : public test::YouTubeBridgeTest {
 protected:
@@ -49,7 +44,7 @@ protected:
 
 TEST_F(YouTubePlayerHostTest, OnlyTheMasterHostsThePageAndARenderCrashRemountsItAtMostEveryThreeSeconds)
 {
-    ASSERT_TRUE(kSharedContexts);
+    ASSERT_TRUE(test::kWebEngineContexts);
     ASSERT_TRUE(enterRoom({{"clip", "youtube"}}, false));
     audio::WebViewHostEpoch epoch(QStringLiteral("yt-player"), time);
     QWidget window;

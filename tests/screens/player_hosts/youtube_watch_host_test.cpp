@@ -13,7 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include "event_loop_wait.h"
+#include "web_engine_support.h"
 
 #include <QEventLoop>
 #include <QPushButton>
@@ -32,16 +32,11 @@ using namespace std::chrono_literals;
 namespace fc {
 namespace {
 
-const bool kSharedContexts = [] {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    return true;
-}();
-
 class YouTubeWatchHostTest : public test::YouTubeBridgeTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(kSharedContexts);
+        ASSERT_TRUE(test::kWebEngineContexts);
         YouTubeBridgeTest::SetUp();
         // The web engine may still write to the profile after the host is gone: the folder stays
         // with the test output.

@@ -1,7 +1,8 @@
 #pragma once
-// Waiting for web views: a nested event loop that checks `condition` every 10 ms until it holds or
-// `limit` passes. QTest's waits starve Chromium's event pump (an 80 ms load becomes seconds).
+// What tests with real web views (WebEngine offscreen) share: the shared GL contexts WebEngine needs
+// before the application object exists, and a wait that keeps Chromium's event pump running.
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -10,6 +11,15 @@
 
 namespace fc::test {
 
+// Set while the test binary starts, before main() makes the application object; a test asserts it
+// so that the flag is in the binary.
+inline const bool kWebEngineContexts = [] {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return true;
+}();
+
+// Checks `condition` every 10 ms on a nested event loop until it holds or `limit` passes. QTest's
+// waits starve Chromium's event pump (an 80 ms load becomes seconds).
 inline bool waitOnEventLoop(const std::function<bool()>& condition, std::chrono::milliseconds limit)
 {
     if (condition())
