@@ -147,21 +147,6 @@ YouTubeWatchHost::YouTubeWatchHost(Inputs inputs, QWidget* parent)
 {
     setObjectName(QStringLiteral("YouTubeWatchHost"));
     setFocusPolicy(Qt::NoFocus);
-    // One profile for every view of the host: the site's cookies outlive views and restarts alike.
-    m_profile = new QWebEngineProfile(kProfileName);
-    if (!m_in.storagePath.isEmpty()) {
-        m_profile->setPersistentStoragePath(m_in.storagePath);
-        m_profile->setCachePath(m_in.storagePath + QStringLiteral("/cache"));
-    }
-    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
-    QWebEngineScript bootstrap;
-    bootstrap.setName(QStringLiteral("floorcast-watch-channel"));
-    bootstrap.setSourceCode(channelBootstrap());
-    bootstrap.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    bootstrap.setWorldId(QWebEngineScript::ApplicationWorld);
-    bootstrap.setRunsOnSubFrames(false);
-    m_profile->scripts()->insert(bootstrap);
-
     m_bar = new Bar(this);
     connect(m_bar->done, &QPushButton::clicked, this, &YouTubeWatchHost::closeSignIn);
     m_bar->hide();
@@ -240,9 +225,31 @@ void YouTubeWatchHost::layoutChildren()
     update();
 }
 
+void YouTubeWatchHost::ensureProfile()
+{
+    if (m_profile)
+        return;
+    // One profile for every view of the host: the site's cookies outlive views and restarts alike.
+    // Made with the first view, so a device that never shows the host never starts the web engine.
+    m_profile = new QWebEngineProfile(kProfileName);
+    if (!m_in.storagePath.isEmpty()) {
+        m_profile->setPersistentStoragePath(m_in.storagePath);
+        m_profile->setCachePath(m_in.storagePath + QStringLiteral("/cache"));
+    }
+    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
+    QWebEngineScript bootstrap;
+    bootstrap.setName(QStringLiteral("floorcast-watch-channel"));
+    bootstrap.setSourceCode(channelBootstrap());
+    bootstrap.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    bootstrap.setWorldId(QWebEngineScript::ApplicationWorld);
+    bootstrap.setRunsOnSubFrames(false);
+    m_profile->scripts()->insert(bootstrap);
+}
+
 void YouTubeWatchHost::mountView()
 {
     dropView();
+    ensureProfile();
     auto* view = new QWebEngineView(this);
     auto* page = new QWebEnginePage(m_profile, view);
     view->setPage(page);

@@ -56,6 +56,7 @@ public:
 
     // The current view (none while the host shows nothing).
     QWebEngineView* view() const;
+    // The web profile, made with the first view (none before).
     QWebEngineProfile* profile() const { return m_profile; }
     bool signingIn() const { return m_signingIn; }
 
@@ -74,6 +75,7 @@ private:
 
     void sync();
     void layoutChildren();
+    void ensureProfile();
     void mountView();
     void dropView();
     void enterSignIn();

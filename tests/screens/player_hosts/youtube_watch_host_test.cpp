@@ -227,6 +227,7 @@ TEST_F(YouTubeWatchHostTest, TheSignInWindowCoversAnyDeviceAndItsSessionSurvives
     makeHost();
     EXPECT_FALSE(host->isVisible()) << "a member without a sign-in shows nothing";
     EXPECT_EQ(host->view(), nullptr);
+    EXPECT_EQ(host->profile(), nullptr) << "the web engine is not started for nothing";
 
     signIn.show();
     ASSERT_NE(host->view(), nullptr);
