@@ -58,7 +58,7 @@ PeerHttpAnswer byteRange(const PeerHttpRequest& request, const QByteArray& body,
     const qint64 last = match.captured(2).isEmpty() ? size - 1 : std::min(size - 1, match.captured(2).toLongLong());
     if (first >= size || last < first) {
         headers.append(std::pair<QByteArray, QByteArray>("Content-Range", "bytes */" + QByteArray::number(size)));
-        return PeerHttpAnswer{.status = 416, .headers = headers};
+        return PeerHttpAnswer{.status = 416, .body = {}, .headers = headers};
     }
     headers.append(std::pair<QByteArray, QByteArray>(
         "Content-Range", "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/' + QByteArray::number(size)));
