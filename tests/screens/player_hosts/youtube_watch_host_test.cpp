@@ -193,11 +193,13 @@ TEST_F(YouTubeWatchHostTest, OnlyTheInjectedReporterOnTheSiteWatchPathIsHeard)
     otherOrigin.replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
     ASSERT_NE(otherOrigin, base);
     for (const QString& address : {base + QStringLiteral("/account"), otherOrigin + QStringLiteral("/watch?v=v-locked")}) {
-        accepted.clear();
-        refused.clear();
         QSignalSpy loaded(host->view()->page(), &QWebEnginePage::loadFinished);
         host->view()->page()->load(QUrl(address));
         ASSERT_TRUE(pump([&] { return loaded.count() > 0; })) << address.toStdString();
+        // A round trip through the new document: what the previous one still had in flight is in.
+        ASSERT_EQ(run(QStringLiteral("location.href")).toString(), address);
+        accepted.clear();
+        refused.clear();
         host->view()->page()->runJavaScript(audio::watchShimJs(0), QWebEngineScript::ApplicationWorld);
         ASSERT_TRUE(pump([&] { return refused.count() >= 2; })) << address.toStdString();
         EXPECT_EQ(accepted.count(), 0) << address.toStdString();
