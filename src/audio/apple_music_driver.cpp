@@ -23,12 +23,6 @@ namespace {
 
 const QString kPageName = QStringLiteral("apple-music-player.html");
 
-// Commands whose answer leaves the state alone; they also wait less for it.
-bool isQuiet(const QString& name)
-{
-    return name == QLatin1String("volume") || name == QLatin1String("rate");
-}
-
 std::optional<QString> qtext(const std::optional<std::string>& text)
 {
     return text ? std::optional(QString::fromStdString(*text)) : std::nullopt;
@@ -63,6 +57,8 @@ AppleMusicDriverState AppleMusicDriverState::copyWith(const Changes& c) const
 AppleMusicDriver::AppleMusicDriver(AppleMusicDriverInputs inputs, QObject* parent)
     : ValueHolder<AppleMusicDriverState>(AppleMusicDriverState{}, parent)
     , m_in(std::move(inputs))
+    , m_commands(m_in.apiClient, QStringLiteral("/api/apple/playback/"),
+                 [this](const BridgeCommandChannel::Reply& reply) { readReply(reply); })
     , m_expectedPosition(m_in.scheduler.clock(), kExpectHold,
                          [](const Millis& a, const Millis& b) { return std::abs((a - b).count()) < kPositionSameMs; })
     , m_expectedPlaying(m_in.scheduler.clock(), kExpectHold)
@@ -78,46 +74,19 @@ AppleMusicDriver::~AppleMusicDriver()
 {
     m_interpolation.reset();
     m_fade.reset();
-    if (m_commands)
-        m_commands->clear();
+    m_commands.clear();
 }
 
 // ---- commands -------------------------------------------------------------------------------------
 
-QCoro::Task<bool> AppleMusicDriver::command(BridgeCommand command)
+void AppleMusicDriver::readReply(const BridgeCommandChannel::Reply& reply)
 {
-    if (!m_in.apiClient || !m_in.apiClient())
-        co_return false;
-    if (!m_commands)
-        m_commands = std::make_unique<BridgeCommandQueue>([this](BridgeCommand c) { return sendCommand(std::move(c)); });
-    QCoro::Task<bool> sent = m_commands->send(std::move(command));
-    co_return co_await std::move(sent);
-}
-
-QCoro::Task<bool> AppleMusicDriver::sendCommand(BridgeCommand command)
-{
-    QPointer<AppleMusicDriver> self(this);
-    const std::optional<ApiClient> client = m_in.apiClient ? m_in.apiClient() : std::nullopt;
-    if (!client)
-        co_return false;
-    const bool quiet = isQuiet(command.name);
-    const Json body = command.body.value_or(Json::object());
-    const QUrl url = client->url(QStringLiteral("/api/apple/playback/") + encodePathSegment(command.name));
-    ApiResponse response;
-    try {
-        QCoro::Task<ApiResponse> posting = client->post(url, body, quiet ? kQuietTimeout : ApiClient::kDefaultTimeout);
-        response = co_await std::move(posting);
-    } catch (const std::exception&) {
-        co_return false; // no connection or no answer: the state stays
-    }
-    const bool accepted = response.status == 204;
-    if (!self || quiet)
-        co_return accepted;
-    if (accepted)
+    if (!reply.response)
+        return; // no connection or no answer: the state stays
+    if (reply.accepted())
         update({.clearError = true});
-    else if (response.status == 409)
+    else if (reply.response->status == 409)
         update({.availability = AppleMusicAvailability::bridgeOffline, .playing = false});
-    co_return accepted;
 }
 
 // ---- playback -------------------------------------------------------------------------------------
@@ -140,7 +109,7 @@ QCoro::Task<bool> AppleMusicDriver::play(Millis start, QString songId, int start
     Json body = Json::object();
     field::put(body, "songId", songId.toStdString());
     field::put(body, "positionMs", static_cast<std::int64_t>(start.count()));
-    QCoro::Task<bool> sending = command(BridgeCommand::of(QStringLiteral("play"), body));
+    QCoro::Task<bool> sending = m_commands.send(BridgeCommand::of(QStringLiteral("play"), body));
     co_return co_await std::move(sending);
 }
 
@@ -159,7 +128,7 @@ QCoro::Task<bool> AppleMusicDriver::pauseNow()
 {
     m_expectedPlaying.expect(false);
     update({.playing = false});
-    QCoro::Task<bool> sending = command(BridgeCommand::of(QStringLiteral("pause")));
+    QCoro::Task<bool> sending = m_commands.send(BridgeCommand::of(QStringLiteral("pause")));
     co_return co_await std::move(sending);
 }
 
@@ -169,7 +138,7 @@ QCoro::Task<bool> AppleMusicDriver::resume()
         startDetached(setVolume(1.0), QStringLiteral("apple volume"));
     m_expectedPlaying.expect(true);
     update({.playing = true});
-    QCoro::Task<bool> sending = command(BridgeCommand::of(QStringLiteral("resume")));
+    QCoro::Task<bool> sending = m_commands.send(BridgeCommand::of(QStringLiteral("resume")));
     co_return co_await std::move(sending);
 }
 
@@ -180,7 +149,7 @@ QCoro::Task<bool> AppleMusicDriver::seek(Millis position)
     update({.position = position});
     Json body = Json::object();
     field::put(body, "positionMs", static_cast<std::int64_t>(position.count()));
-    QCoro::Task<bool> sending = command(BridgeCommand::of(QStringLiteral("seek"), body));
+    QCoro::Task<bool> sending = m_commands.send(BridgeCommand::of(QStringLiteral("seek"), body));
     co_return co_await std::move(sending);
 }
 
@@ -189,7 +158,7 @@ QCoro::Task<> AppleMusicDriver::setVolume(double volume)
     m_volume = std::clamp(volume, 0.0, 1.0);
     Json body = Json::object();
     field::put(body, "volume", m_volume);
-    QCoro::Task<bool> sending = command(BridgeCommand::of(QStringLiteral("volume"), body));
+    QCoro::Task<bool> sending = m_commands.send(BridgeCommand::of(QStringLiteral("volume"), body));
     co_await std::move(sending);
 }
 
@@ -200,7 +169,7 @@ QCoro::Task<> AppleMusicDriver::setPlaybackRate(double rate, std::optional<int> 
     m_rate = std::clamp(rate, 0.25, 2.0);
     Json body = Json::object();
     field::put(body, "rate", m_rate);
-    QCoro::Task<bool> sending = command(BridgeCommand::of(QStringLiteral("rate"), body));
+    QCoro::Task<bool> sending = m_commands.send(BridgeCommand::of(QStringLiteral("rate"), body));
     co_await std::move(sending);
 }
 

@@ -9,7 +9,7 @@
 // yield false, and only a 409 answer (no page) and the reports change the availability.
 // Everything runs on the UI thread.
 
-#include "audio/bridge_command_queue.h"
+#include "audio/bridge_command_channel.h"
 #include "audio/bridge_transport.h"
 #include "audio/playback_seams.h"
 #include "protocol/playback_relay.h"
@@ -81,7 +81,7 @@ public:
     static constexpr Millis kFadeStep{80};
     static constexpr Millis kFadeLength{3'000};
     static constexpr Millis kExpectHold{1'500};
-    static constexpr Millis kQuietTimeout{5'000};
+    static constexpr Millis kQuietTimeout = BridgeCommandChannel::kQuietTimeout;
     static constexpr std::int64_t kPositionSameMs = 2'000;
     // An interpolated position this close behind the shown one keeps the shown one.
     static constexpr std::int64_t kHoldBackMs = 2'000;
@@ -114,8 +114,8 @@ private:
         bool advancing = false;
     };
 
-    QCoro::Task<bool> command(BridgeCommand command);
-    QCoro::Task<bool> sendCommand(BridgeCommand command);
+    // A loud command's answer: success clears the error, a 409 takes the page offline.
+    void readReply(const BridgeCommandChannel::Reply& reply);
     bool cancelFade();
     void tickFade();
     QCoro::Task<bool> pauseNow();
@@ -130,7 +130,7 @@ private:
     std::int64_t nowMs() const { return m_in.scheduler.clock().wallMs(); }
 
     AppleMusicDriverInputs m_in;
-    std::unique_ptr<BridgeCommandQueue> m_commands;
+    BridgeCommandChannel m_commands;
     int m_startToken = 0;
     double m_rate = 1.0;
     double m_volume = 1.0;

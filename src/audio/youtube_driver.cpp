@@ -25,12 +25,6 @@ const QString kPendingPlaceholder = QStringLiteral("__pending__");
 const QString kPageName = QStringLiteral("youtube-player.html");
 const QString kBridgeOffline = QStringLiteral("bridge_offline");
 
-// Commands whose answer leaves the state alone; they also wait less for it.
-bool isQuiet(const QString& name)
-{
-    return name == QLatin1String("volume") || name == QLatin1String("rate") || name == QLatin1String("cue-next");
-}
-
 QString describePlayerError(std::int64_t code)
 {
     switch (code) {
@@ -100,6 +94,8 @@ YouTubeDriverState YouTubeDriverState::copyWith(const Changes& c) const
 YouTubeDriver::YouTubeDriver(YouTubeDriverInputs inputs, QObject* parent)
     : ValueHolder<YouTubeDriverState>(YouTubeDriverState{}, parent)
     , m_in(std::move(inputs))
+    , m_commands(m_in.apiClient, QStringLiteral("/api/youtube/playback/"),
+                 [this](const BridgeCommandChannel::Reply& reply) { readReply(reply); })
     , m_expectedPosition(m_in.scheduler.clock(), kExpectHold,
                          [](const Millis& a, const Millis& b) { return std::abs((a - b).count()) < kPositionSameMs; })
     , m_expectedPlaying(m_in.scheduler.clock(), kExpectHold)
@@ -115,49 +111,19 @@ YouTubeDriver::~YouTubeDriver()
 {
     m_interpolation.reset();
     m_fade.reset();
-    if (m_commands)
-        m_commands->clear();
+    m_commands.clear();
 }
 
 // ---- commands -------------------------------------------------------------------------------------
 
-QCoro::Task<bool> YouTubeDriver::command(BridgeCommand command)
+void YouTubeDriver::readReply(const BridgeCommandChannel::Reply& reply)
 {
-    if (!m_in.apiClient || !m_in.apiClient())
-        co_return false;
-    if (!m_commands)
-        m_commands = std::make_unique<BridgeCommandQueue>([this](BridgeCommand c) { return sendCommand(std::move(c)); });
-    QCoro::Task<bool> sent = m_commands->send(std::move(command));
-    co_return co_await std::move(sent);
-}
-
-QCoro::Task<bool> YouTubeDriver::sendCommand(BridgeCommand command)
-{
-    QPointer<YouTubeDriver> self(this);
-    const std::optional<ApiClient> client = m_in.apiClient ? m_in.apiClient() : std::nullopt;
-    if (!client)
-        co_return false;
-    const bool quiet = isQuiet(command.name);
-    const Json body = command.body.value_or(Json::object());
-    const QUrl url = client->url(QStringLiteral("/api/youtube/playback/") + encodePathSegment(command.name));
-    ApiResponse response;
-    try {
-        QCoro::Task<ApiResponse> posting = client->post(url, body, quiet ? kQuietTimeout : ApiClient::kDefaultTimeout);
-        response = co_await std::move(posting);
-    } catch (const std::exception& failure) {
-        if (self && !quiet)
-            setError(QStringLiteral("network"), QString::fromUtf8(failure.what()));
-        co_return false;
-    }
-    // Success is 204 alone; 200 included, everything else is a refusal.
-    const bool accepted = response.status == 204;
-    if (!self || quiet)
-        co_return accepted;
-    if (accepted)
+    if (!reply.response)
+        setError(QStringLiteral("network"), reply.failure);
+    else if (reply.accepted())
         update({.clearError = true});
     else
-        mapHttpError(response);
-    co_return accepted;
+        mapHttpError(*reply.response);
 }
 
 void YouTubeDriver::mapHttpError(const ApiResponse& response)
@@ -229,7 +195,7 @@ QCoro::Task<bool> YouTubeDriver::play(Millis start, QString videoId, std::option
     Json body = Json::object();
     field::put(body, "videoId", videoId.toStdString());
     field::put(body, "positionMs", static_cast<std::int64_t>(start.count()));
-    QCoro::Task<bool> sending = command(BridgeCommand::of(QStringLiteral("play"), body));
+    QCoro::Task<bool> sending = m_commands.send(BridgeCommand::of(QStringLiteral("play"), body));
     bool accepted = co_await std::move(sending);
     if (!self)
         co_return accepted;
@@ -244,7 +210,7 @@ QCoro::Task<bool> YouTubeDriver::play(Millis start, QString videoId, std::option
             cancelStart();
             co_return false;
         }
-        QCoro::Task<bool> resending = command(BridgeCommand::of(QStringLiteral("play"), body));
+        QCoro::Task<bool> resending = m_commands.send(BridgeCommand::of(QStringLiteral("play"), body));
         accepted = co_await std::move(resending);
         if (!self)
             co_return accepted;
@@ -279,7 +245,7 @@ QCoro::Task<> YouTubeDriver::cueNext(QString videoId)
     Json body = Json::object();
     field::put(body, "videoId", videoId.toStdString());
     field::put(body, "positionMs", std::int64_t{0});
-    QCoro::Task<bool> sending = command(BridgeCommand::of(QStringLiteral("cue-next"), body));
+    QCoro::Task<bool> sending = m_commands.send(BridgeCommand::of(QStringLiteral("cue-next"), body));
     co_await std::move(sending);
 }
 
@@ -306,7 +272,7 @@ QCoro::Task<bool> YouTubeDriver::pauseNow()
     }
     if (value().availability != YouTubeAvailability::ready)
         co_return true;
-    QCoro::Task<bool> sending = command(BridgeCommand::of(QStringLiteral("pause")));
+    QCoro::Task<bool> sending = m_commands.send(BridgeCommand::of(QStringLiteral("pause")));
     co_return co_await std::move(sending);
 }
 
@@ -331,7 +297,7 @@ QCoro::Task<bool> YouTubeDriver::resume()
     }
     m_expectedPlaying.expect(true);
     update({.playing = true});
-    QCoro::Task<bool> sending = command(BridgeCommand::of(QStringLiteral("resume")));
+    QCoro::Task<bool> sending = m_commands.send(BridgeCommand::of(QStringLiteral("resume")));
     co_return co_await std::move(sending);
 }
 
@@ -358,7 +324,7 @@ QCoro::Task<bool> YouTubeDriver::seek(Millis position)
     update({.position = position});
     Json body = Json::object();
     field::put(body, "positionMs", static_cast<std::int64_t>(position.count()));
-    QCoro::Task<bool> sending = command(BridgeCommand::of(QStringLiteral("seek"), body));
+    QCoro::Task<bool> sending = m_commands.send(BridgeCommand::of(QStringLiteral("seek"), body));
     co_return co_await std::move(sending);
 }
 
@@ -371,7 +337,7 @@ QCoro::Task<> YouTubeDriver::setVolume(double volume)
     }
     Json body = Json::object();
     field::put(body, "volume", m_volume);
-    QCoro::Task<bool> sending = command(BridgeCommand::of(QStringLiteral("volume"), body));
+    QCoro::Task<bool> sending = m_commands.send(BridgeCommand::of(QStringLiteral("volume"), body));
     co_await std::move(sending);
 }
 
@@ -386,7 +352,7 @@ QCoro::Task<> YouTubeDriver::setPlaybackRate(double rate, std::optional<int> sta
     }
     Json body = Json::object();
     field::put(body, "rate", m_rate);
-    QCoro::Task<bool> sending = command(BridgeCommand::of(QStringLiteral("rate"), body));
+    QCoro::Task<bool> sending = m_commands.send(BridgeCommand::of(QStringLiteral("rate"), body));
     co_await std::move(sending);
 }
 

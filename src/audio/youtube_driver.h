@@ -17,7 +17,7 @@
 // error fields. The page address carries the bridge token ("bt") and is never logged. Everything
 // runs on the UI thread; time comes from the scheduler, so tests drive it virtually.
 
-#include "audio/bridge_command_queue.h"
+#include "audio/bridge_command_channel.h"
 #include "audio/bridge_transport.h"
 #include "audio/youtube_watch.h"
 #include "audio/playback_seams.h"
@@ -99,7 +99,7 @@ public:
     static constexpr Millis kFadeStep{80};
     static constexpr Millis kFadeLength{3'000};
     static constexpr Millis kExpectHold{1'500};
-    static constexpr Millis kQuietTimeout{5'000};
+    static constexpr Millis kQuietTimeout = BridgeCommandChannel::kQuietTimeout;
     // A report this close behind the shown position, of the same video while playing, is not applied;
     // two positions this close count as the same expectation.
     static constexpr std::int64_t kBackwardToleranceMs = 1'500;
@@ -169,8 +169,8 @@ private:
         bool advancing = false;
     };
 
-    QCoro::Task<bool> command(BridgeCommand command);
-    QCoro::Task<bool> sendCommand(BridgeCommand command);
+    // A loud command's answer: success clears the error; a refusal or no answer sets it.
+    void readReply(const BridgeCommandChannel::Reply& reply);
     void mapHttpError(const ApiResponse& response);
     void setError(const QString& code, const QString& message);
     void abandonStart();
@@ -199,7 +199,7 @@ private:
     std::int64_t nowMs() const { return m_in.scheduler.clock().wallMs(); }
 
     YouTubeDriverInputs m_in;
-    std::unique_ptr<BridgeCommandQueue> m_commands; // made on first use
+    BridgeCommandChannel m_commands;
     int m_startToken = 0;
     std::optional<QString> m_pendingStart;
     std::optional<QString> m_lastVideoId;
