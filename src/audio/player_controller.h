@@ -405,6 +405,10 @@ private:
 
     QCoro::Task<> loadStreaming(protocol::Ptr<protocol::QueueItem> item, std::uint64_t generation, std::int64_t startAtMs,
                                 std::optional<QString> statusNote);
+    // A streaming song's load begins: a fresh state, loading and playing at the start position with
+    // the item's speed (returned), the fade and end flags cleared.
+    double beginRemoteLoad(const protocol::Ptr<protocol::QueueItem>& item, PlaybackSupport support, std::int64_t startAtMs,
+                           const std::optional<QString>& statusNote);
     QCoro::Task<> loadViaYouTube(protocol::Ptr<protocol::QueueItem> item, std::uint64_t generation, std::int64_t startAtMs,
                                  std::optional<QString> statusNote, std::optional<QString> videoId, VideoResolve resolve);
     void armRemoteStartTimeout(std::uint64_t generation, std::string itemId);

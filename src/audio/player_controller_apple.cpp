@@ -47,20 +47,7 @@ QCoro::Task<> PlayerController::loadViaAppleMusic(Ptr<QueueItem> item, std::uint
         startDetached([](QCoro::Task<bool> pausing) -> QCoro::Task<> { co_await std::move(pausing); }(m_youtube->pause()),
                       QStringLiteral("video bridge pause"));
 
-    m_fadeGain = 1.0;
-    m_itemEnded = false;
-    m_rewindPending = false;
-    const double speed = item->speedMultiplier().value_or(1.0);
-    set(PlayerState(PlayerState::Fields{
-        .item = item,
-        .support = PlaybackSupport::appleMusicRemote,
-        .loading = true,
-        .playing = true,
-        .playlistPlaying = true,
-        .position = Millis(startAtMs),
-        .speed = speed,
-        .error = statusNote,
-    }));
+    const double speed = beginRemoteLoad(item, PlaybackSupport::appleMusicRemote, startAtMs, statusNote);
     AppleMusicDriver& driver = *m_apple;
     const int token = driver.prepareStart();
     QCoro::Task<bool> starting = driver.play(Millis(startAtMs), QString::fromStdString(track->appleMusicSongId()), token);

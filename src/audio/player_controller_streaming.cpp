@@ -52,14 +52,11 @@ QCoro::Task<> PlayerController::loadStreaming(Ptr<QueueItem> item, std::uint64_t
             co_await std::move(viaApple);
             co_return;
         }
-        // The Apple Music page must not go on with an earlier song under the video.
+        // The Apple Music page must not go on with an earlier song under the video (the video's
+        // load stops the deck itself).
         if (m_apple) {
             QPointer<PlayerController> self(this);
             const std::string itemId = item->id();
-            QCoro::Task<> stopping = stopDeck();
-            co_await std::move(stopping);
-            if (!self || !isCurrentLoad(generation, itemId))
-                co_return;
             QCoro::Task<bool> pausing = m_apple->pause();
             co_await std::move(pausing);
             if (!self || !isCurrentLoad(generation, itemId))
@@ -71,6 +68,26 @@ QCoro::Task<> PlayerController::loadStreaming(Ptr<QueueItem> item, std::uint64_t
     QCoro::Task<> loading = loadViaYouTube(std::move(item), generation, startAtMs, std::move(statusNote),
                                            std::move(videoId), std::move(resolve));
     co_await std::move(loading);
+}
+
+double PlayerController::beginRemoteLoad(const Ptr<QueueItem>& item, PlaybackSupport support, std::int64_t startAtMs,
+                                         const std::optional<QString>& statusNote)
+{
+    m_fadeGain = 1.0;
+    m_itemEnded = false;
+    m_rewindPending = false;
+    const double speed = item->speedMultiplier().value_or(1.0);
+    set(PlayerState(PlayerState::Fields{
+        .item = item,
+        .support = support,
+        .loading = true,
+        .playing = true,
+        .playlistPlaying = true,
+        .position = Millis(startAtMs),
+        .speed = speed,
+        .error = statusNote,
+    }));
+    return speed;
 }
 
 QCoro::Task<> PlayerController::loadViaYouTube(Ptr<QueueItem> item, std::uint64_t generation, std::int64_t startAtMs,
@@ -86,20 +103,7 @@ QCoro::Task<> PlayerController::loadViaYouTube(Ptr<QueueItem> item, std::uint64_
     if (!self || !isCurrentLoad(generation, itemId))
         co_return;
 
-    m_fadeGain = 1.0;
-    m_itemEnded = false;
-    m_rewindPending = false;
-    const double speed = item->speedMultiplier().value_or(1.0);
-    set(PlayerState(PlayerState::Fields{
-        .item = item,
-        .support = PlaybackSupport::youtubeRemote,
-        .loading = true,
-        .playing = true,
-        .playlistPlaying = true,
-        .position = Millis(startAtMs),
-        .speed = speed,
-        .error = statusNote,
-    }));
+    const double speed = beginRemoteLoad(item, PlaybackSupport::youtubeRemote, startAtMs, statusNote);
     YouTubeDriver& driver = *m_youtube;
     const int token = driver.prepareStart();
 
