@@ -9,7 +9,7 @@
 #include "actions/library_actions.h"
 #include "actions/queue_actions.h"
 #include "actions/upload_queue.h"
-#include "audio/player_controller.h"
+#include "audio/engine/player_controller.h"
 #include "audio/keep_awake_controller.h"
 #include "services/waveform_peaks.h"
 #include "state/interface_preferences.h"

@@ -12,12 +12,12 @@ namespace fc::test {
 // Reaches the controller's break internals: the count-in beep (sounded by the beep player) and the
 // lead-in, which the song's fade envelope drives.
 struct PlayerControllerProbe {
-    static void onBeep(audio::PlayerController& player, std::function<void()> beep) { player.m_countInBeepProbe = std::move(beep); }
+    static void onBeep(audio::PlayerController& player, std::function<void()> beep) { player.m_breaks.setCountInProbe(std::move(beep)); }
     static void driveLeadIn(audio::PlayerController& player, Millis remainingFade, double songVolume)
     {
-        player.maybeDriveLeadIn(remainingFade, songVolume);
+        player.m_breaks.driveLeadIn(remainingFade, songVolume);
     }
-    static audio::FillerEngine* filler(audio::PlayerController& player) { return player.m_filler.get(); }
+    static audio::FillerEngine* filler(audio::PlayerController& player) { return player.m_breaks.fillerIfMade(); }
 };
 
 } // namespace fc::test

@@ -4,7 +4,7 @@
 // runs on real time; network events are waited for on the event loop, timers move only with
 // time.advance().
 
-#include "audio/player_controller.h"
+#include "audio/engine/player_controller.h"
 #include "clap_fixture.h"
 #include "fake_url_opener.h"
 #include "playback_doubles.h"

@@ -1,0 +1,151 @@
+#pragma once
+// BreakRunner: the breaks between songs on the master: the countdown clock, the count-in beeps, the
+// clap wait and the break music (filler), with the lead-in that rises under the song before.
+//
+// A timed break counts down in kTick steps on a pausable clock and ends when its length has run
+// out; its count-in beeps fall one interval apart, the last one interval before the end. A clap
+// break listens (only on the master, only while playing) until a clap or until its length runs
+// out, then counts in with 800 ms beeps and ends. A microphone that is denied or fails only clears
+// `clapListening`: a break with a length still ends by time, one without waits for next or play.
+//
+// Filler music plays under breaks whose mode is filler or absent: started when the break loads (or
+// adopted from the lead-in that rose under the song before), faded in by the countdown, tailed out
+// under the next song. The runner publishes `fillerActive` and `clapListening` in the state; the end
+// of a break reports and asks the engine for what follows.
+
+#include "audio/beep_player.h"
+#include "audio/engine/engine_core.h"
+#include "audio/filler_engine.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fc::audio {
+
+class ClapListener;
+
+// A pausable countdown of a break: elapsed = what earlier runs accumulated, plus the current run.
+class SpacerClock {
+public:
+    void start(Millis duration, Millis elapsed, Millis now)
+    {
+        m_duration = duration;
+        m_runStart = now;
+        m_accumulated = elapsed;
+        m_running = true;
+    }
+    // Folds the current run in and stops; the elapsed time.
+    Millis pause(Millis now)
+    {
+        if (m_running) {
+            m_accumulated += now - m_runStart;
+            m_running = false;
+        }
+        return m_accumulated;
+    }
+    void stop() { m_running = false; }
+    Millis elapsed(Millis now) const { return m_accumulated + (m_running ? now - m_runStart : Millis(0)); }
+    bool running() const { return m_running; }
+
+private:
+    Millis m_duration{0};
+    Millis m_runStart{0};
+    Millis m_accumulated{0};
+    bool m_running = false;
+};
+
+class BreakRunner {
+public:
+    static constexpr Millis kTick{100};
+
+    explicit BreakRunner(EngineCore& core);
+    ~BreakRunner();
+
+    // The break item is now the active one (the deck has stopped): shows it at `startAtMs` and, with
+    // `autoplay`, counts down with its music or listens for a clap; then reports.
+    void load(const protocol::Ptr<protocol::QueueItem>& item, bool autoplay, std::int64_t startAtMs);
+    // Play on a break: the countdown from the shown position, or the clap wait; the music resumes.
+    void play();
+    // Pauses the countdown and shows where it stood.
+    void pause();
+    // Moves the countdown; false for a clap break, which ignores seeks.
+    bool seek(Millis position);
+    // The break starts over from zero (listening again, or counting down with its music from the
+    // start), or waits at zero in silence; then reports.
+    void restart(bool play);
+    // `next` during a break: a break whose music plays ends as if it had run out (true); otherwise
+    // the clap wait stops and the caller advances (false).
+    bool skip();
+    // The break has run out: its music tails out, the state shows the end, reports and advances.
+    void finish();
+    // The break's length (0 when the state holds no break).
+    Millis length() const;
+
+    void stopCountdown();
+    // What comes after the break (or the song before a break) takes over: the music falls under a
+    // song, goes on when a lead-in's break comes, else stops. Stops the clap wait.
+    void handOver(const protocol::QueueItem* next);
+    // The transport pauses or plays again (`onBreak`: the active item is a break).
+    void pauseMusic(bool onBreak);
+    void resumeMusic(bool onBreak);
+    // The role is lost: countdown, clap wait and music stop.
+    void stopAll();
+    // A new load: a lead-in begun for the item before may start again for the next one.
+    void forgetLeadIn() { m_leadInItemId.reset(); }
+    // The song's fade drives the lead-in: `songVolume` below 1 while a fade runs with
+    // `remainingFade` left.
+    void driveLeadIn(Millis remainingFade, double songVolume);
+    // Publishes `fillerActive` from the music and the transport.
+    void syncFlags();
+    // Releases the clap listener and the filler; the player is going away.
+    void dispose();
+
+    // The filler, once made (for observation).
+    FillerEngine* fillerIfMade() const { return m_filler.get(); }
+    // Called with every count-in beep after a clap (tests).
+    void setCountInProbe(std::function<void()> probe) { m_countInProbe = std::move(probe); }
+
+private:
+    void startCountdown(Millis length, Millis elapsed);
+    Millis pauseCountdown();
+    void tick();
+    void setupCountdownBeeps(Millis length, Millis elapsed);
+    void maybeFireCountdownBeeps(Millis elapsed);
+    void soundBeep();
+
+    ClapListener& clap();
+    bool clapRunning() const;
+    void startClapWait(const protocol::QueueItem& item, Millis length);
+    void onClapDetected();
+    void onClapUnavailable(const QString& reason);
+    void runCountInThenAdvance();
+    void stopClapWait();
+    void countInBeep();
+
+    FillerEngine& filler();
+    Millis remaining() const;
+    bool prepareMusic(const protocol::QueueItem& item);
+    void startMusic(const protocol::Ptr<protocol::QueueItem>& item, bool adoptLeadIn, Millis rest);
+
+    EngineCore& m_core;
+
+    SpacerClock m_clock;
+    std::unique_ptr<Timer> m_timer;
+    std::int64_t m_countInBeeps = 0;
+    std::int64_t m_beepsFired = 0;
+    std::int64_t m_beepIntervalMs = 800;
+    std::unique_ptr<BeepPlayer> m_beepPlayer;
+
+    std::unique_ptr<ClapListener> m_clapListener;
+    std::unique_ptr<Timer> m_clapTimeout;
+    std::vector<std::unique_ptr<Timer>> m_countInTimers;
+    std::function<void()> m_countInProbe;
+
+    std::unique_ptr<FillerEngine> m_filler;
+    std::optional<std::string> m_leadInItemId;
+};
+
+} // namespace fc::audio

@@ -1,0 +1,293 @@
+#include "audio/engine/deck_player.h"
+
+#include "audio/audio_cache.h"
+#include "audio/engine_steps.h"
+#include "l10n/app_localizations.h"
+#include "util/detached_task.h"
+#include "util/pause.h"
+
+#include <QPointer>
+
+#include <chrono>
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+namespace fc::audio {
+
+using l10n::AppLocalizations;
+using protocol::Ptr;
+using protocol::QueueItem;
+
+DeckPlayer::DeckPlayer(EngineCore& core, Hooks hooks)
+    : m_core(core)
+    , m_hooks(std::move(hooks))
+    , m_fader(core.scheduler())
+{
+}
+
+DeckPlayer::~DeckPlayer()
+{
+    dispose();
+}
+
+bool DeckPlayer::busy() const
+{
+    return m_deck && (m_deck->isPlaying() || m_deck->processingState() != AudioDeck::ProcessingState::idle);
+}
+
+// ---- loading ----------------------------------------------------------------------------------------------
+
+QCoro::Task<> DeckPlayer::load(Ptr<QueueItem> item, std::uint64_t generation, bool autoplay, std::int64_t startAtMs,
+                               std::optional<QString> statusNote)
+{
+    QPointer<DeckPlayer> self(this);
+    const std::string itemId = item->id();
+    m_core.load.startRun();
+    const double speed = item->speedMultiplier().value_or(1.0);
+    const std::optional<Millis> start = startAtMs > 0 ? std::optional(Millis(startAtMs)) : std::nullopt;
+
+    PlayerState::Changes loading{.item = item,
+                                 .support = PlaybackSupport::uploaded,
+                                 .loading = true,
+                                 .playing = autoplay,
+                                 .position = start.value_or(Millis(0)),
+                                 .speed = speed,
+                                 .fillerActive = false,
+                                 .clearDuration = true};
+    if (statusNote)
+        loading.error = *statusNote;
+    else
+        loading.clearError = true;
+    m_core.update(loading);
+
+    const auto& upload = static_cast<const protocol::UploadTrack&>(*item->track());
+    const QString sha = QString::fromStdString(upload.blobSha());
+    const QString address = blobAddress(m_core.httpBase(), sha).toString();
+    QCoro::Task<std::optional<QString>> lookup = m_core.in.seams.blobStore->cachedPath(sha);
+    const std::optional<QString> cached = co_await std::move(lookup);
+    if (!self || !m_core.isCurrentLoad(generation, itemId))
+        co_return;
+
+    std::optional<QString> failure;
+    try {
+        AudioDeck& deck = ensureDeck();
+        QCoro::Task<> opening = openWithLimit(deck, cached.value_or(address), cached.has_value(), start);
+        co_await std::move(opening);
+        if (!self || !m_core.isCurrentLoad(generation, itemId) || m_deck.get() != &deck)
+            co_return;
+        QCoro::Task<> volume = deck.setVolume(1.0);
+        co_await std::move(volume);
+        if (!self || !m_core.isCurrentLoad(generation, itemId) || m_deck.get() != &deck)
+            co_return;
+        if (m_hooks.rateApplied)
+            m_hooks.rateApplied(speed);
+        QCoro::Task<> rate = deck.setSpeed(speed);
+        co_await std::move(rate);
+        if (!self || !m_core.isCurrentLoad(generation, itemId) || m_deck.get() != &deck)
+            co_return;
+        PlayerState::Changes loaded{.loading = false, .position = start.value_or(Millis(0)), .clearError = true};
+        if (const auto length = deck.duration())
+            loaded.duration = *length;
+        else
+            loaded.clearDuration = true;
+        m_core.update(loaded);
+        if (autoplay) {
+            m_core.expect.playing.expect(true);
+            m_core.update({.playing = true});
+            QCoro::Task<> playing = deck.play();
+            co_await std::move(playing);
+        }
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        failure = AppLocalizations::audioDeckClosed();
+    }
+    if (!failure || !self || !m_core.isCurrentLoad(generation, itemId))
+        co_return;
+    m_core.load.failed = true;
+    m_core.expect.position.clear();
+    m_core.expect.playing.clear();
+    m_core.update({.loading = false, .error = AppLocalizations::couldNotLoadAudio(*failure)});
+}
+
+QCoro::Task<> DeckPlayer::openWithLimit(AudioDeck& deck, QString source, bool isFile, std::optional<Millis> start)
+{
+    auto race = std::make_shared<OpenRace>();
+    race->timer = m_core.scheduler().singleShot(kOpenLimit, [weak = std::weak_ptr<OpenRace>(race)] {
+        if (const auto locked = weak.lock(); locked && !locked->done) {
+            locked->timedOut = true;
+            locked->settle();
+        }
+    });
+    QPointer<AudioDeck> guard(&deck);
+    QCoro::Task<> open = isFile ? deck.openFile(source, start) : deck.openUrl(QUrl(source), start);
+    startDetached(runOpen(std::move(open), race), QStringLiteral("deck open"));
+    OpenRaceAwaiter settled{race};
+    co_await settled;
+    if (race->timedOut) {
+        // A source that turns up late must not start on its own.
+        if (guard)
+            startDetached(quietly(guard->stop()), QStringLiteral("deck stop"));
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(kOpenLimit).count();
+        throw std::runtime_error(AppLocalizations::audioLoadTimedOut(source, seconds).toStdString());
+    }
+    if (race->error)
+        std::rethrow_exception(race->error);
+}
+
+// ---- transport ----------------------------------------------------------------------------------------------
+
+QCoro::Task<> DeckPlayer::stop()
+{
+    if (!m_deck)
+        co_return;
+    QCoro::Task<> stopping = quietly(m_deck->stop());
+    co_await std::move(stopping);
+}
+
+QCoro::Task<> DeckPlayer::play()
+{
+    if (!m_deck)
+        co_return;
+    QCoro::Task<> playing = quietly(m_deck->play());
+    co_await std::move(playing);
+}
+
+QCoro::Task<> DeckPlayer::pause()
+{
+    if (!m_deck)
+        co_return;
+    QCoro::Task<> pausing = quietly(m_deck->pause());
+    co_await std::move(pausing);
+}
+
+QCoro::Task<> DeckPlayer::seekDeclicked(Millis position)
+{
+    QPointer<DeckPlayer> self(this);
+    QCoro::Task<> chained = m_seekChain.append([self, position]() -> QCoro::Task<> {
+        // Not a coroutine itself: the step runs in the player's own frame.
+        if (!self)
+            return []() -> QCoro::Task<> { co_return; }();
+        return self->seekStep(position);
+    });
+    co_await std::move(chained);
+}
+
+QCoro::Task<> DeckPlayer::seekStep(Millis position)
+{
+    QPointer<DeckPlayer> self(this);
+    QPointer<AudioDeck> deck(m_deck.get());
+    if (!deck)
+        co_return;
+    if (!m_core.state().playing()) {
+        QCoro::Task<> seeking = deck->seek(position);
+        co_await std::move(seeking);
+        co_return;
+    }
+    QCoro::Task<> muting = deck->setVolume(0.0);
+    co_await std::move(muting);
+    if (!self || !deck)
+        co_return;
+    QCoro::Task<> seeking = deck->seek(position);
+    co_await std::move(seeking);
+    if (!self)
+        co_return;
+    for (const double share : {0.35, 0.7, 1.0}) {
+        Pause step(m_core.scheduler(), kDeclickStep);
+        co_await step;
+        // A deck retired meanwhile belongs to the fader now.
+        if (!self || !deck || m_deck.get() != deck.data())
+            co_return;
+        QCoro::Task<> volume = deck->setVolume(m_core.load.fadeGain * share);
+        co_await std::move(volume);
+    }
+}
+
+QCoro::Task<> DeckPlayer::restart(bool play)
+{
+    QPointer<AudioDeck> deck(m_deck.get());
+    if (!deck)
+        co_return;
+    if (play) {
+        QCoro::Task<> stopping = quietly(deck->stop());
+        co_await std::move(stopping);
+        if (!deck)
+            co_return;
+        QCoro::Task<> rewinding = quietly(deck->seek(Millis(0)));
+        co_await std::move(rewinding);
+        if (!deck)
+            co_return;
+        QCoro::Task<> volume = quietly(deck->setVolume(1.0));
+        co_await std::move(volume);
+        if (deck)
+            startDetached(quietly(deck->play()), QStringLiteral("restart play"));
+        co_return;
+    }
+    QCoro::Task<> pausing = quietly(deck->pause());
+    co_await std::move(pausing);
+    if (!deck)
+        co_return;
+    QCoro::Task<> rewinding = quietly(deck->seek(Millis(0)));
+    co_await std::move(rewinding);
+}
+
+// ---- the deck -----------------------------------------------------------------------------------------------
+
+AudioDeck& DeckPlayer::ensureDeck()
+{
+    if (!m_deck) {
+        m_deck = m_core.in.seams.deckFactory();
+        if (!m_deck)
+            throw std::runtime_error(AppLocalizations::audioDeckClosed().toStdString());
+        attachStreams();
+    }
+    return *m_deck;
+}
+
+void DeckPlayer::attachStreams()
+{
+    detachStreams();
+    AudioDeck* deck = m_deck.get();
+    m_deckLinks << connect(deck, &AudioDeck::positionChanged, this, [this](Millis position) {
+        if (!m_core.state().loading()) {
+            m_core.update({.position = m_core.expect.position.resolve(position)});
+            if (m_hooks.positionStep)
+                m_hooks.positionStep(position);
+        }
+    });
+    m_deckLinks << connect(deck, &AudioDeck::durationChanged, this, [this](std::optional<Millis> duration) {
+        if (!m_core.state().loading() && duration)
+            m_core.update({.duration = *duration});
+    });
+    m_deckLinks << connect(deck, &AudioDeck::playingChanged, this,
+                           [this](bool playing) { m_core.update({.playing = m_core.expect.playing.resolve(playing)}); });
+    m_deckLinks << connect(deck, &AudioDeck::processingStateChanged, this, [this](AudioDeck::ProcessingState state) {
+        if (state == AudioDeck::ProcessingState::completed && m_core.isMaster() && m_hooks.completed)
+            m_hooks.completed();
+    });
+}
+
+void DeckPlayer::detachStreams()
+{
+    for (const auto& link : std::as_const(m_deckLinks))
+        disconnect(link);
+    m_deckLinks.clear();
+}
+
+void DeckPlayer::retire(Millis fade)
+{
+    detachStreams();
+    // A fresh deck is made when the next song needs one.
+    m_fader.retire(std::move(m_deck), fade, m_core.load.fadeGain);
+}
+
+void DeckPlayer::dispose()
+{
+    detachStreams();
+    if (m_deck)
+        releaseDeck(std::move(m_deck));
+    m_fader.disposeCurrent();
+}
+
+} // namespace fc::audio

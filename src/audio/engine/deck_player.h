@@ -1,0 +1,91 @@
+#pragma once
+// DeckPlayer: the master's local deck of uploaded songs.
+//
+// The deck is made on first use, so a device that never plays never loads the audio back end. A
+// song opens from the audio cache when its blob is there, else it streams from the server; an open
+// that takes longer than kOpenLimit fails with the time-out text, and a failed load leaves the
+// state not loading with its error. A deck that must fall silent while the next item starts is
+// retired to the fader, which fades it out and disposes of it; a fresh deck takes its place.
+//
+// Deck seeks run one after another; while the song plays each is made silent and the volume comes
+// back in three kDeclickStep steps to the fade's gain, so a jump does not click.
+//
+// The deck's events reach the state here: its position (held against a local seek) and duration
+// while not loading, its playing flag (held against a local play or pause). Each position event
+// then goes to the `positionStep` hook (the fade), and the deck's completion on the master to the
+// `completed` hook.
+
+#include "audio/audio_deck.h"
+#include "audio/engine/engine_core.h"
+#include "audio/serial_chain.h"
+#include "audio/transition_fader.h"
+
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace fc::audio {
+
+class DeckPlayer final : public QObject {
+public:
+    static constexpr Millis kOpenLimit{15'000};
+    static constexpr Millis kDeclickStep{10}; // one step of the volume ramp after a seek
+
+    struct Hooks {
+        std::function<void(Millis position)> positionStep; // every position event while not loading
+        std::function<void()> completed;                   // the deck played its song to the end (master)
+        std::function<void(double rate)> rateApplied;      // a load set the deck's rate to the item's speed
+    };
+
+    DeckPlayer(EngineCore& core, Hooks hooks);
+    ~DeckPlayer() override;
+
+    // The deck of the current song (none before the first), and the one fading out.
+    AudioDeck* deck() const { return m_deck.get(); }
+    AudioDeck* fadingDeck() const { return m_fader.fading(); }
+    // The deck plays or holds a source.
+    bool busy() const;
+
+    // Loads an uploaded song (from the cache, else streamed) at `startAtMs` (0: its start), and plays
+    // it with `autoplay`; a failure ends in the state's error. Steps after a newer load do nothing.
+    QCoro::Task<> load(protocol::Ptr<protocol::QueueItem> item, std::uint64_t generation, bool autoplay,
+                       std::int64_t startAtMs, std::optional<QString> statusNote);
+    // Stops and unloads the deck, if there is one; failures are ignored.
+    QCoro::Task<> stop();
+    QCoro::Task<> play();
+    QCoro::Task<> pause();
+    // Seeks after the seeks before it, de-clicked while playing.
+    QCoro::Task<> seekDeclicked(Millis position);
+    // Rewinds the song to its start and plays it again (`play`) or leaves it paused there; failures
+    // are ignored.
+    QCoro::Task<> restart(bool play);
+    // Hands the deck to the fader, which fades it from the fade's gain to silence over `fade`.
+    void retire(Millis fade);
+    // Hurries a fade in progress on the fader.
+    void expediteFade() { m_fader.expedite(); }
+    // Releases the deck and the one fading; the player is going away.
+    void dispose();
+
+private:
+    AudioDeck& ensureDeck();
+    void attachStreams();
+    void detachStreams();
+    // Opens the source on the deck, failing with the time-out text after kOpenLimit.
+    QCoro::Task<> openWithLimit(AudioDeck& deck, QString source, bool isFile, std::optional<Millis> start);
+    QCoro::Task<> seekStep(Millis position);
+
+    EngineCore& m_core;
+    Hooks m_hooks;
+    std::unique_ptr<AudioDeck> m_deck;
+    QList<QMetaObject::Connection> m_deckLinks;
+    TransitionFader m_fader;
+    SerialChain m_seekChain;
+};
+
+} // namespace fc::audio

@@ -1,0 +1,52 @@
+#include "audio/engine/state_pusher.h"
+
+#include <utility>
+
+namespace fc::audio {
+
+std::optional<ConnectionController::PlaybackReport> playbackReportOf(const PlayerState& state, bool stalled,
+                                                                     std::optional<std::string> degraded)
+{
+    if (!state.item())
+        return std::nullopt;
+    return ConnectionController::PlaybackReport{
+        .playing = state.playing(),
+        .positionMs = static_cast<double>(state.position().count()),
+        .durationMs = state.duration() ? std::optional(static_cast<double>(state.duration()->count())) : std::nullopt,
+        .error = state.error() ? std::optional(state.error()->toStdString()) : std::nullopt,
+        .stalled = stalled ? std::optional(true) : std::nullopt,
+        .degraded = std::move(degraded),
+        .loading = state.loading(),
+        .itemId = state.item()->id(),
+    };
+}
+
+StatePusher::StatePusher(EngineCore& core, Hooks hooks)
+    : m_core(core)
+    , m_hooks(std::move(hooks))
+{
+}
+
+void StatePusher::push()
+{
+    if (!m_core.isMaster())
+        return;
+    if (const auto report = playbackReportOf(m_core.state(), m_hooks.stalled(), m_hooks.degraded()))
+        m_core.in.connection.pushPlaybackState(*report);
+}
+
+void StatePusher::follow(bool isMaster)
+{
+    if (!isMaster) {
+        m_timer.reset();
+        return;
+    }
+    if (!m_timer)
+        m_timer = m_core.scheduler().repeating(kInterval, [this] {
+            push();
+            if (m_hooks.afterTick)
+                m_hooks.afterTick();
+        });
+}
+
+} // namespace fc::audio
