@@ -6,8 +6,8 @@
 //  - the detector's CPU time per second of audio, as a share of one core;
 //  - with an audio input (e.g. the test command's PulseAudio null source): the whole listening
 //    path (Qt Multimedia, the listener, the detector) for the given seconds, as a share of one core.
-#include "audio/clap_detector.h"
-#include "audio/clap_listener.h"
+#include "audio/breaks/clap_detector.h"
+#include "audio/breaks/clap_listener.h"
 #include "util/clock.h"
 #include "util/log.h"
 

@@ -1,7 +1,7 @@
 // Deck figures, run by hand (never a test): ./build/tools/bench_deck
 //  - open → first position event of a cached WAV on a fresh deck and on a warm one (ao=null);
 //  - CPU time of one deck playing for 10 s (ao=null), as a share of one core.
-#include "audio/mpv_audio_deck.h"
+#include "audio/decks/mpv_audio_deck.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 //    arriving every 250 ms as a member's mirror delivers it (offscreen platform, real time);
 //  - paint time of one waveform row (Google Benchmark), at a phone and a desktop width: a repaint
 //    for new progress, and the first paint after the song or the width changed.
-#include "audio/player_state.h"
+#include "audio/engine/player_state.h"
 #include "l10n/app_localizations.h"
 #include "state/playback_clock_mode.h"
 #include "ui/components/theme_scope.h"

@@ -9,7 +9,7 @@
 // median time from the deck's end event to B's first audible sample.
 // The queue advance's round trip through the server (select the next item, the room update that
 // follows) comes on top of this on a real floor; it is not part of the figure.
-#include "audio/mpv_audio_deck.h"
+#include "audio/decks/mpv_audio_deck.h"
 #include "util/detached_task.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "app/app_context.h"
 
-#include "audio/disk_blob_store.h"
-#include "audio/mpv_audio_deck.h"
-#include "audio/screen_saver_keep_awake.h"
+#include "audio/cache/disk_blob_store.h"
+#include "audio/decks/mpv_audio_deck.h"
+#include "audio/keepawake/screen_saver_keep_awake.h"
 #include "services/crash_report_uploader.h"
 #include "ui/art/cover_pipeline.h"
 #include "util/detached_task.h"

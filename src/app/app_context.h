@@ -10,7 +10,7 @@
 #include "actions/queue_actions.h"
 #include "actions/upload_queue.h"
 #include "audio/engine/player_controller.h"
-#include "audio/keep_awake_controller.h"
+#include "audio/keepawake/keep_awake_controller.h"
 #include "services/waveform_peaks.h"
 #include "state/interface_preferences.h"
 #include "state/playback_clock_mode.h"

@@ -6,7 +6,7 @@
 
 #include "app/app_context.h"
 #include "app/app_playback_actions.h"
-#include "audio/screen_saver_keep_awake.h"
+#include "audio/keepawake/screen_saver_keep_awake.h"
 #include "app/link_bootstrappers.h"
 #include "l10n/app_localizations.h"
 #include "services/crash_reporting.h"

@@ -1,6 +1,6 @@
 // The composition root wires its holders to one clock and one store.
 #include "app/app_context.h"
-#include "audio/mpv_library.h"
+#include "audio/decks/mpv_library.h"
 #include "util/in_memory_secure_store.h"
 #include "virtual_time.h"
 

@@ -3,7 +3,7 @@
 // and holders, and the page's reports as the room delivers them.
 #include "youtube_fixture.h"
 
-#include "audio/apple_music_driver.h"
+#include "audio/bridges/apple_music_driver.h"
 
 namespace fc::test {
 

@@ -1,7 +1,7 @@
 // The audio cache: extension and migration tables, eviction on sparse files, and prefetching against
 // the test peer (download gate, one download per hash, unavailable blobs, no credentials, hashes that
 // are not hex digests).
-#include "audio/audio_cache.h"
+#include "audio/cache/audio_cache.h"
 
 #include "peer/http_server.h"
 #include "services/task_probe.h"

@@ -1,6 +1,6 @@
 // The bridge command queue against a fake sender that holds each command until the test answers
 // it: order, one command in flight, keyed coalescing, clearing and failing sends.
-#include "audio/bridge_command_queue.h"
+#include "audio/bridges/bridge_command_queue.h"
 
 #include "services/task_probe.h"
 

@@ -1,7 +1,7 @@
 // The clap detector and its listener: synthetic WAV recordings played through the microphone seam
 // (claps, echoes, speech, a burst while warming up), chunks of odd sizes, the frame buffer, and the
 // microphone's failures in virtual time.
-#include "audio/clap_listener.h"
+#include "audio/breaks/clap_listener.h"
 #include "clap_fixture.h"
 #include "util/log.h"
 #include "virtual_time.h"

@@ -3,7 +3,7 @@
 // room noise, claps (decaying broadband bursts), voiced speech and a sustained hiss, and a
 // microphone double that plays such a file into the listener in chunks of chosen sizes.
 
-#include "audio/microphone.h"
+#include "audio/breaks/microphone.h"
 
 #include <QByteArray>
 #include <QFile>

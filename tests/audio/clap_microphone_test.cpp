@@ -1,7 +1,7 @@
 // The system microphone through Qt Multimedia: opened at 16 kHz mono, it delivers samples to the
 // clap detector without an error. Runs against the test command's PulseAudio null source; skipped
 // where no audio input exists, except on CI.
-#include "audio/clap_listener.h"
+#include "audio/breaks/clap_listener.h"
 #include "util/clock.h"
 
 #include <QAudioDevice>

@@ -5,7 +5,7 @@
 //   the position events that drive the fade arrive). Skipped where there is no sound server.
 // - Each shipped count-in beep, rendered through ao=pcm, plays in full and audibly, starting as soon
 //   as it is played, at its time in the break.
-#include "audio/mpv_audio_deck.h"
+#include "audio/decks/mpv_audio_deck.h"
 #include "player_fixture.h"
 #include "wav_fixture.h"
 

@@ -1,8 +1,8 @@
 // The pure rules of fades and count-ins (the fade-out envelope, where its settings come from, the
 // count-in schedule) and the beep player on a fake deck.
-#include "audio/beep_player.h"
-#include "audio/count_in.h"
-#include "audio/fade_envelope.h"
+#include "audio/decks/beep_player.h"
+#include "audio/breaks/count_in.h"
+#include "audio/rules/fade_envelope.h"
 
 #include "playback_doubles.h"
 #include "virtual_time.h"

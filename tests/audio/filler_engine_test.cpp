@@ -2,7 +2,7 @@
 // folder subtrees, playlists, one song, the same song looped, room defaults), the volume percent,
 // random start points, the fade-in under a break, the tail-out, load failures and their limit, a
 // lead-in handed to its break, and loads that finish after a stop.
-#include "audio/filler_engine.h"
+#include "audio/breaks/filler_engine.h"
 #include "playback_doubles.h"
 #include "queue_fixture.h"
 #include "util/detached_task.h"

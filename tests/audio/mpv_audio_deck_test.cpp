@@ -1,6 +1,6 @@
 // The libmpv deck on real audio: generated WAVs played with ao=null in real time, and rendered
 // with ao=pcm into WAVs whose loudness is measured.
-#include "audio/mpv_audio_deck.h"
+#include "audio/decks/mpv_audio_deck.h"
 
 #include "peer/http_server.h"
 #include "services/task_probe.h"

@@ -1,6 +1,6 @@
 // libmpv loaded on first use: the entry points resolve with the types of libmpv's declarations and a
 // handle made through them works.
-#include "audio/mpv_library.h"
+#include "audio/decks/mpv_library.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Plan progress from tables: where an item stands in its round or social, how long an item plays,
 // how long the heat or round still runs, and what the playback mode plays next.
-#include "audio/plan_progress.h"
+#include "audio/rules/plan_progress.h"
 
 #include "queue_fixture.h"
 

@@ -3,9 +3,9 @@
 // that records and accepts (or refuses) every command, a blob store over a map and a resolver over a
 // map. Each records what it was asked, for the tests to read.
 
-#include "audio/audio_deck.h"
-#include "audio/bridge_transport.h"
-#include "audio/playback_seams.h"
+#include "audio/decks/audio_deck.h"
+#include "audio/bridges/bridge_transport.h"
+#include "audio/engine/playback_seams.h"
 
 #include <QStringList>
 

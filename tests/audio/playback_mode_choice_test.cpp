@@ -1,6 +1,6 @@
 // The playback mode as three answers: every mode splits and folds back unchanged, and each changed
 // answer lands on the mode the settings sheet sends.
-#include "audio/playback_mode_choice.h"
+#include "audio/rules/playback_mode_choice.h"
 
 #include <gtest/gtest.h>
 

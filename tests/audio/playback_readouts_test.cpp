@@ -1,7 +1,7 @@
 // The readouts' rules: clock texts, the off-normal speed as doubles, the pulse curve and the beat
 // phase with its tempo clamp; the keep-awake count.
-#include "audio/keep_awake_controller.h"
-#include "audio/playback_readouts.h"
+#include "audio/keepawake/keep_awake_controller.h"
+#include "audio/rules/playback_readouts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The engine's seams: the REST client follows the session and the server address, the server
 // stream resolver asks the server only with a signed-in user and never fails, and the fake deck
 // keeps the deck contract the engine's tests rely on (33 ms position events, events on change).
-#include "audio/playback_seams.h"
+#include "audio/engine/playback_seams.h"
 
 #include "playback_doubles.h"
 #include "queue_fixture.h"

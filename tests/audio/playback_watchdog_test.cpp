@@ -1,7 +1,7 @@
 // The stall watchdog in virtual time: a song described second by second (position, loading, meant
 // to play, which song), observed once a second as the master does, and the verdicts with the second
 // they fell on.
-#include "audio/playback_watchdog.h"
+#include "audio/rules/playback_watchdog.h"
 
 #include "queue_fixture.h"
 #include "virtual_time.h"

@@ -2,7 +2,7 @@
 // fake decks, a microphone double and virtual time: a clap and its count-in, the fall-back at the
 // break's length, a denied microphone, a member that never listens; filler music adopted from a
 // lead-in, faded in, paused, tailed out.
-#include "audio/filler_engine.h"
+#include "audio/breaks/filler_engine.h"
 #include "player_fixture.h"
 
 using namespace std::chrono_literals;

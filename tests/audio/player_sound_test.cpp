@@ -1,7 +1,7 @@
 // What the room hears: the master streams an uploaded WAV that is not cached from the peer's blob
 // route and plays it on the libmpv deck, rendered through ao=pcm into a file whose loudness is
 // measured.
-#include "audio/mpv_audio_deck.h"
+#include "audio/decks/mpv_audio_deck.h"
 #include "peer/http_server.h"
 #include "peer/one_port_front.h"
 #include "player_fixture.h"

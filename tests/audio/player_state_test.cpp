@@ -1,6 +1,6 @@
 // The player's state value: the idle state, copyWith's keep / replace / clear rules, and when the
 // transport can be controlled.
-#include "audio/player_state.h"
+#include "audio/engine/player_state.h"
 
 #include "queue_fixture.h"
 

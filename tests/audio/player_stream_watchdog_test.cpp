@@ -3,7 +3,7 @@
 // hidden player page host before reloading the song where it stood.
 #include "youtube_fixture.h"
 
-#include "audio/web_view_host_epoch.h"
+#include "audio/bridges/web_view_host_epoch.h"
 #include "util/log.h"
 
 using namespace std::chrono_literals;

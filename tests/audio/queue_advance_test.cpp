@@ -1,7 +1,7 @@
 // What the master does next in each playback mode, from tables: the advance decision composed from
 // the pure rules the way the player controller composes them, whether advancing replays the current
 // item, the next item to prepare, stepping, and the first item added to a grown queue.
-#include "audio/queue_advance.h"
+#include "audio/rules/queue_advance.h"
 
 #include "queue_fixture.h"
 

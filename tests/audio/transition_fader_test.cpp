@@ -1,6 +1,6 @@
 // The fader on fake decks in virtual time: the linear ramp, a second retire while the first deck
 // still fades, and the hurried end when the master role is lost.
-#include "audio/transition_fader.h"
+#include "audio/decks/transition_fader.h"
 
 #include "playback_doubles.h"
 #include "virtual_time.h"

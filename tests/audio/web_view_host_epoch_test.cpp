@@ -1,6 +1,6 @@
 // The web-view host epoch on virtual time: remounts at most once per 3 s, each raising the view key,
 // with its log line; and the two hosts' epochs throttle independently.
-#include "audio/web_view_host_epoch.h"
+#include "audio/bridges/web_view_host_epoch.h"
 
 #include <gtest/gtest.h>
 #include "util/log.h"

@@ -5,7 +5,7 @@
 // time) or a real web view. Network events are waited for on the event loop; timers move only with
 // time.advance().
 
-#include "audio/youtube_driver.h"
+#include "audio/bridges/youtube_driver.h"
 #include "peer/one_port_front.h"
 #include "peer/page_client.h"
 #include "peer/player_pages.h"

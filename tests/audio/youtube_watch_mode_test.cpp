@@ -4,7 +4,7 @@
 // view resumes where it stood, and the next play() leaves watch mode for the bridge again.
 #include "youtube_fixture.h"
 
-#include "audio/web_view_host_epoch.h"
+#include "audio/bridges/web_view_host_epoch.h"
 #include "util/log.h"
 
 using namespace std::chrono_literals;

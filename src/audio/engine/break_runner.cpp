@@ -1,8 +1,8 @@
 #include "audio/engine/break_runner.h"
 
-#include "audio/clap_listener.h"
-#include "audio/count_in.h"
-#include "audio/queue_advance.h"
+#include "audio/breaks/clap_listener.h"
+#include "audio/breaks/count_in.h"
+#include "audio/rules/queue_advance.h"
 #include "util/detached_task.h"
 #include "util/log.h"
 #include "util/pause.h"

@@ -13,9 +13,9 @@
 // under the next song. The runner publishes `fillerActive` and `clapListening` in the state; the end
 // of a break reports and asks the engine for what follows.
 
-#include "audio/beep_player.h"
+#include "audio/decks/beep_player.h"
 #include "audio/engine/engine_core.h"
-#include "audio/filler_engine.h"
+#include "audio/breaks/filler_engine.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "audio/engine/deck_player.h"
 
-#include "audio/audio_cache.h"
-#include "audio/engine_steps.h"
+#include "audio/cache/audio_cache.h"
+#include "audio/engine/engine_steps.h"
 #include "l10n/app_localizations.h"
 #include "util/detached_task.h"
 #include "util/pause.h"

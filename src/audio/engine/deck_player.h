@@ -15,10 +15,10 @@
 // then goes to the `positionStep` hook (the fade), and the deck's completion on the master to the
 // `completed` hook.
 
-#include "audio/audio_deck.h"
+#include "audio/decks/audio_deck.h"
 #include "audio/engine/engine_core.h"
-#include "audio/serial_chain.h"
-#include "audio/transition_fader.h"
+#include "audio/engine/serial_chain.h"
+#include "audio/decks/transition_fader.h"
 
 #include <QList>
 #include <QMetaObject>

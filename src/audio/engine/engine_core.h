@@ -9,7 +9,7 @@
 
 #include "audio/engine/master_role.h"
 #include "audio/engine/player_inputs.h"
-#include "audio/player_state.h"
+#include "audio/engine/player_state.h"
 #include "state/expected_field.h"
 
 #include <QString>

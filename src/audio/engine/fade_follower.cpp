@@ -1,6 +1,6 @@
 #include "audio/engine/fade_follower.h"
 
-#include "audio/engine_steps.h"
+#include "audio/engine/engine_steps.h"
 #include "util/detached_task.h"
 
 #include <QPointer>

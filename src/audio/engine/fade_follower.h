@@ -8,9 +8,9 @@
 // once a second), the item has ended: it is marked so and the engine advances, once. A song
 // restarted in place cannot end again until its position has left the fade and the end zone.
 
-#include "audio/audio_deck.h"
+#include "audio/decks/audio_deck.h"
 #include "audio/engine/engine_core.h"
-#include "audio/fade_envelope.h"
+#include "audio/rules/fade_envelope.h"
 
 #include <functional>
 #include <optional>

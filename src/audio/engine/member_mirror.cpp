@@ -1,6 +1,6 @@
 #include "audio/engine/member_mirror.h"
 
-#include "audio/engine_steps.h"
+#include "audio/engine/engine_steps.h"
 #include "util/pause.h"
 
 #include <cmath>

@@ -44,7 +44,7 @@
 #include "audio/engine/stall_actions.h"
 #include "audio/engine/state_pusher.h"
 #include "audio/engine/streaming_bridges.h"
-#include "audio/player_state.h"
+#include "audio/engine/player_state.h"
 #include "state/value_holder.h"
 
 #include <QString>

@@ -2,8 +2,8 @@
 // What the player reads and commands: the playback seams, the session's commands and the holders
 // of the room, its relayed playback and the own library. Each must outlive the player.
 
-#include "audio/microphone.h"
-#include "audio/playback_seams.h"
+#include "audio/breaks/microphone.h"
+#include "audio/engine/playback_seams.h"
 #include "session/connection_controller.h"
 #include "state/room_notifier.h"
 #include "state/topic_holders.h"

@@ -1,6 +1,6 @@
 #include "audio/engine/queue_advancer.h"
 
-#include "audio/queue_advance.h"
+#include "audio/rules/queue_advance.h"
 
 #include <QRandomGenerator>
 

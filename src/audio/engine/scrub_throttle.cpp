@@ -1,6 +1,6 @@
 #include "audio/engine/scrub_throttle.h"
 
-#include "audio/engine_steps.h"
+#include "audio/engine/engine_steps.h"
 #include "util/detached_task.h"
 #include "util/pause.h"
 

@@ -1,6 +1,6 @@
 #include "audio/engine/speed_control.h"
 
-#include "audio/engine_steps.h"
+#include "audio/engine/engine_steps.h"
 #include "util/detached_task.h"
 #include "util/pause.h"
 #include "util/tempo.h"

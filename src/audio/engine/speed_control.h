@@ -8,8 +8,8 @@
 // kRateGlideInterval steps instead of jumping. The room's echo of an older speed does not move a
 // local change back while it is younger than 1.5 s.
 
-#include "audio/audio_deck.h"
-#include "audio/bridge_transport.h"
+#include "audio/decks/audio_deck.h"
+#include "audio/bridges/bridge_transport.h"
 #include "audio/engine/engine_core.h"
 
 #include <functional>

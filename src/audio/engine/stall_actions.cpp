@@ -1,6 +1,6 @@
 #include "audio/engine/stall_actions.h"
 
-#include "audio/queue_advance.h"
+#include "audio/rules/queue_advance.h"
 #include "l10n/app_localizations.h"
 #include "util/log.h"
 

@@ -7,9 +7,9 @@
 // as the playback mode says, or, when that would only replay it, rewinds it and stops.
 
 #include "audio/engine/engine_core.h"
-#include "audio/playback_watchdog.h"
-#include "audio/web_view_host_epoch.h"
-#include "audio/youtube_driver.h"
+#include "audio/rules/playback_watchdog.h"
+#include "audio/bridges/web_view_host_epoch.h"
+#include "audio/bridges/youtube_driver.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "audio/engine/streaming_bridges.h"
 
-#include "audio/engine_steps.h"
-#include "audio/queue_advance.h"
+#include "audio/engine/engine_steps.h"
+#include "audio/rules/queue_advance.h"
 #include "l10n/app_localizations.h"
 #include "util/detached_task.h"
 #include "util/pause.h"

@@ -12,10 +12,10 @@
 // duration, errors), and each report goes to the `followFade` hook (the fade and the end zone).
 // Without the video bridge's driver, streaming songs cannot play on this device.
 
-#include "audio/apple_music_driver.h"
-#include "audio/bridge_transport.h"
+#include "audio/bridges/apple_music_driver.h"
+#include "audio/bridges/bridge_transport.h"
 #include "audio/engine/engine_core.h"
-#include "audio/youtube_driver.h"
+#include "audio/bridges/youtube_driver.h"
 
 #include <QObject>
 

@@ -9,8 +9,8 @@
 // view that plays. A renderer that dies tells the driver and raises the host's epoch (at most once
 // every 3 s); each epoch gets a fresh view keyed "yt-player-webview-N".
 
-#include "audio/web_view_host_epoch.h"
-#include "audio/youtube_driver.h"
+#include "audio/bridges/web_view_host_epoch.h"
+#include "audio/bridges/youtube_driver.h"
 #include "state/value_holder.h"
 
 #include <QPointer>

@@ -14,9 +14,9 @@
 // A renderer that dies tells the driver (which keeps the video and its position) and raises the
 // watch epoch, at most once every 3 s; each epoch gets a fresh view keyed "yt-watch-webview-N".
 
-#include "audio/web_view_host_epoch.h"
-#include "audio/youtube_driver.h"
-#include "audio/youtube_watch.h"
+#include "audio/bridges/web_view_host_epoch.h"
+#include "audio/bridges/youtube_driver.h"
+#include "audio/bridges/youtube_watch.h"
 #include "state/value_holder.h"
 
 #include <QPointer>

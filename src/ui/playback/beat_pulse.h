@@ -10,7 +10,7 @@
 // The child keeps a margin around it for the glow and the swell; only a change of the pulse value
 // moves it or repaints.
 
-#include "audio/playback_readouts.h"
+#include "audio/rules/playback_readouts.h"
 #include "ui/theme/motion.h"
 
 #include <QImage>

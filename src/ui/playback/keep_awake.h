@@ -3,7 +3,7 @@
 // content shows unchanged. Each enabled KeepAwake counts once on the controller, from the moment it
 // is enabled (or made) to the moment it is disabled (or destroyed).
 
-#include "audio/keep_awake_controller.h"
+#include "audio/keepawake/keep_awake_controller.h"
 
 #include <QWidget>
 

@@ -5,7 +5,7 @@
 // moment a key is pressed (or a media call arrives), so the implementation reads live state and the
 // callers keep no copy of it.
 
-#include "audio/player_state.h"
+#include "audio/engine/player_state.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "ui/playback/tempo_readout.h"
 
-#include "audio/playback_readouts.h"
+#include "audio/rules/playback_readouts.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/color_tokens.h"
 #include "ui/theme/playback_tokens.h"

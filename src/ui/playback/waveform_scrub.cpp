@@ -1,6 +1,6 @@
 #include "ui/playback/waveform_scrub.h"
 
-#include "audio/playback_readouts.h"
+#include "audio/rules/playback_readouts.h"
 #include "l10n/app_localizations.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/color_tokens.h"

@@ -8,7 +8,7 @@
 // are there, or when it has none) and the clock readout that toggles between time left and time
 // played.
 
-#include "audio/player_state.h"
+#include "audio/engine/player_state.h"
 #include "services/waveform_peaks.h"
 #include "state/playback_clock_mode.h"
 

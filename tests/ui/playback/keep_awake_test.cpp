@@ -3,7 +3,7 @@
 // test runner, failures logged).
 #include "ui/playback/keep_awake.h"
 
-#include "audio/screen_saver_keep_awake.h"
+#include "audio/keepawake/screen_saver_keep_awake.h"
 #include "private_bus.h"
 #include "services/task_probe.h"
 #include "util/log.h"

@@ -1,0 +1,28 @@
+#include "audio/breaks/count_in.h"
+
+#include <algorithm>
+
+namespace fc::audio {
+
+std::int64_t countInBeepIntervalMs(std::int64_t beeps, std::int64_t lengthMs)
+{
+    if (beeps <= 0 || lengthMs >= (beeps + 1) * kCountInIntervalMs)
+        return kCountInIntervalMs;
+    return std::clamp(lengthMs / (beeps + 1), kCountInMinIntervalMs, kCountInIntervalMs);
+}
+
+std::int64_t countInBeepDueMs(std::int64_t k, std::int64_t beeps, std::int64_t lengthMs, std::int64_t intervalMs)
+{
+    return lengthMs - (beeps - k + 1) * intervalMs;
+}
+
+std::int64_t countInBeepsAlreadyFired(std::int64_t beeps, std::int64_t lengthMs, std::int64_t elapsedMs,
+                                      std::int64_t intervalMs)
+{
+    std::int64_t fired = 0;
+    for (std::int64_t k = 1; k <= beeps && countInBeepDueMs(k, beeps, lengthMs, intervalMs) <= elapsedMs; ++k)
+        fired = k;
+    return fired;
+}
+
+} // namespace fc::audio

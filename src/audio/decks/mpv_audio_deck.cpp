@@ -1,0 +1,446 @@
+#include "audio/decks/mpv_audio_deck.h"
+
+#include "audio/decks/mpv_library.h"
+#include "l10n/app_localizations.h"
+#include "services/crash_reporting.h"
+#include "util/log.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+namespace fc::audio {
+
+namespace {
+
+using l10n::AppLocalizations;
+
+// The back end, set up by the first deck: libmpv loaded, or why it cannot be.
+const MpvLibrary* backend(QString& error)
+{
+    static bool reported = false;
+    const MpvLibrary* library = MpvLibrary::load(&error);
+    if (!library && !reported) {
+        reported = true;
+        reportCaughtError(std::runtime_error(("audio back end: " + error).toStdString()), QStringLiteral("audio back end"));
+    }
+    return library;
+}
+
+// Options every handle starts with. Pitch stays put when the speed changes (libmpv time-stretches);
+// scripts stay unloaded, so a handle starts no script threads and never hands an address to an
+// external downloader.
+constexpr std::pair<const char*, const char*> kBackendOptions[] = {
+    {"config", "no"},      {"terminal", "no"},    {"vid", "no"},        {"idle", "yes"},
+    {"audio-pitch-correction", "yes"},            {"load-scripts", "no"}, {"ytdl", "no"},
+};
+
+double seconds(Millis position) { return static_cast<double>(position.count()) / 1000.0; }
+
+Millis millis(double seconds) { return Millis(std::llround(seconds * 1000.0)); }
+
+} // namespace
+
+double MpvAudioDeck::mpvVolume(double gain)
+{
+    return 100.0 * std::cbrt(std::clamp(gain, 0.0, 1.0));
+}
+
+MpvAudioDeck::MpvAudioDeck(MpvDeckSettings settings, QObject* parent)
+    : AudioDeck(parent)
+    , m_settings(std::move(settings))
+{
+    m_loadTimer.setSingleShot(true);
+    connect(&m_loadTimer, &QTimer::timeout, this, [this] {
+        if (!m_pendingOpen)
+            return;
+        command({"stop"});
+        const QString message = AppLocalizations::audioLoadTimedOut(
+            m_source, std::chrono::duration_cast<std::chrono::seconds>(m_settings.loadLimit).count());
+        m_entryId = -1;
+        unloaded(ProcessingState::idle);
+        settleOpen(message);
+    });
+    m_ticker.setInterval(kPositionPeriod);
+    m_ticker.setTimerType(Qt::PreciseTimer);
+    connect(&m_ticker, &QTimer::timeout, this, &MpvAudioDeck::emitPosition);
+
+    QString error;
+    m_mpv = backend(error);
+    if (!m_mpv) {
+        m_failure = AppLocalizations::audioBackendUnavailable(error);
+        return;
+    }
+    m_handle = m_mpv->mpv_create();
+    if (!m_handle) {
+        m_failure = AppLocalizations::audioBackendUnavailable(QStringLiteral("no player could be made"));
+        return;
+    }
+    QList<std::pair<QByteArray, QByteArray>> options;
+    for (const auto& [name, value] : kBackendOptions)
+        options.append(std::pair<QByteArray, QByteArray>(name, value));
+    if (!m_settings.audioOutput.isEmpty())
+        options.append(std::pair<QByteArray, QByteArray>("ao", m_settings.audioOutput));
+    options.append(m_settings.options);
+    for (const auto& [name, value] : options) {
+        const int status = m_mpv->mpv_set_option_string(m_handle, name.constData(), value.constData());
+        if (status < 0) {
+            m_failure = AppLocalizations::audioBackendUnavailable(QString::fromLatin1(name) + QStringLiteral(": ")
+                                                                  + QString::fromUtf8(m_mpv->mpv_error_string(status)));
+            break;
+        }
+    }
+    if (!m_failure) {
+        const int status = m_mpv->mpv_initialize(m_handle);
+        if (status < 0)
+            m_failure = AppLocalizations::audioBackendUnavailable(QString::fromUtf8(m_mpv->mpv_error_string(status)));
+    }
+    if (m_failure) {
+        log::line(QStringLiteral("[audio] ") + *m_failure);
+        m_mpv->mpv_terminate_destroy(m_handle);
+        m_handle = nullptr;
+        return;
+    }
+    m_mpv->mpv_observe_property(m_handle, 0, "pause", MPV_FORMAT_FLAG);
+    m_mpv->mpv_observe_property(m_handle, 0, "paused-for-cache", MPV_FORMAT_FLAG);
+    m_mpv->mpv_observe_property(m_handle, 0, "duration", MPV_FORMAT_DOUBLE);
+    m_mpv->mpv_set_wakeup_callback(m_handle, &MpvAudioDeck::wakeup, this);
+}
+
+MpvAudioDeck::~MpvAudioDeck()
+{
+    teardown();
+}
+
+void MpvAudioDeck::wakeup(void* deck)
+{
+    // On one of libmpv's threads: only post the drain, once until it has run.
+    auto* self = static_cast<MpvAudioDeck*>(deck);
+    if (!self->m_drainPosted.exchange(true))
+        QMetaObject::invokeMethod(self, &MpvAudioDeck::drain, Qt::QueuedConnection);
+}
+
+void MpvAudioDeck::drain()
+{
+    m_drainPosted = false;
+    while (m_handle) {
+        const mpv_event* event = m_mpv->mpv_wait_event(m_handle, 0);
+        if (!event || event->event_id == MPV_EVENT_NONE)
+            break;
+        handle(*event);
+    }
+}
+
+void MpvAudioDeck::handle(const mpv_event& event)
+{
+    switch (event.event_id) {
+    case MPV_EVENT_START_FILE:
+        if (m_pendingOpen)
+            m_entryId = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
+        break;
+    case MPV_EVENT_FILE_LOADED:
+        if (m_pendingOpen && m_entryId >= 0) {
+            double length = 0;
+            if (m_mpv->mpv_get_property(m_handle, "duration", MPV_FORMAT_DOUBLE, &length) >= 0)
+                setDuration(millis(length));
+            setState(ProcessingState::ready);
+            settleOpen(QString());
+            refreshPlaying();
+            emitPosition();
+        }
+        break;
+    case MPV_EVENT_END_FILE: {
+        const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+        if (end->playlist_entry_id != m_entryId)
+            break; // a source this deck has already left
+        if (end->reason == MPV_END_FILE_REASON_ERROR) {
+            m_entryId = -1;
+            const QString reason = QString::fromUtf8(m_mpv->mpv_error_string(end->error));
+            unloaded(ProcessingState::idle);
+            if (m_pendingOpen)
+                settleOpen(AppLocalizations::audioOpenFailed(m_source, reason));
+            else
+                log::line(QStringLiteral("[audio] playback failed: ") + reason);
+        } else if (end->reason == MPV_END_FILE_REASON_EOF) {
+            // libmpv has unloaded the source; its length stays readable and is the last position.
+            m_entryId = -1;
+            m_restartAt = Millis(0);
+            m_ticker.stop();
+            m_waitingForData = false;
+            setState(ProcessingState::completed);
+            refreshPlaying();
+            emit positionChanged(m_duration.value_or(Millis(0)));
+        }
+        break;
+    }
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto* change = static_cast<const mpv_event_property*>(event.data);
+        const QLatin1String name(change->name);
+        if (change->format == MPV_FORMAT_FLAG && name == QLatin1String("pause")) {
+            m_paused = *static_cast<const int*>(change->data) != 0;
+            refreshPlaying();
+        } else if (change->format == MPV_FORMAT_FLAG && name == QLatin1String("paused-for-cache")) {
+            m_waitingForData = *static_cast<const int*>(change->data) != 0;
+            if (m_state == ProcessingState::ready || m_state == ProcessingState::buffering)
+                setState(m_waitingForData ? ProcessingState::buffering : ProcessingState::ready);
+            refreshPlaying();
+        } else if (change->format == MPV_FORMAT_DOUBLE && name == QLatin1String("duration")
+                   && (m_state == ProcessingState::ready || m_state == ProcessingState::buffering)) {
+            setDuration(millis(*static_cast<const double*>(change->data)));
+        }
+        break;
+    }
+    case MPV_EVENT_PLAYBACK_RESTART:
+        emitPosition();
+        break;
+    default:
+        break;
+    }
+}
+
+QCoro::Task<> MpvAudioDeck::openFile(QString path, std::optional<Millis> initialPosition)
+{
+    // An absolute path never reads as a protocol prefix ("x:...") to libmpv.
+    QString absolute = QFileInfo(path).absoluteFilePath();
+    co_await open(std::move(absolute), initialPosition);
+}
+
+QCoro::Task<> MpvAudioDeck::openUrl(QUrl address, std::optional<Millis> initialPosition)
+{
+    QString text = address.toString(QUrl::FullyEncoded);
+    co_await open(std::move(text), initialPosition);
+}
+
+QCoro::Task<> MpvAudioDeck::open(QString source, std::optional<Millis> initialPosition)
+{
+    if (m_failure)
+        throw std::runtime_error(m_failure->toStdString());
+    if (!m_handle)
+        throw std::runtime_error(AppLocalizations::audioDeckClosed().toStdString());
+    if (m_pendingOpen)
+        settleOpen(AppLocalizations::audioOpenReplaced());
+    m_openWait = std::make_shared<OpenWait>();
+    m_pendingOpen = true;
+    m_source = source;
+    m_restartAt = initialPosition.value_or(Millis(0));
+    m_entryId = -1;
+    m_ticker.stop();
+    setDuration(std::nullopt);
+    setState(ProcessingState::loading);
+    refreshPlaying();
+
+    // A source opens paused; play starts it. "start" applies to the next load only since every
+    // load sets it.
+    int no = 1;
+    m_mpv->mpv_set_property(m_handle, "pause", MPV_FORMAT_FLAG, &no);
+    const QByteArray start = initialPosition ? "+" + QByteArray::number(seconds(*initialPosition), 'f', 3) : "none";
+    m_mpv->mpv_set_property_string(m_handle, "start", start.constData());
+    if (!command({"loadfile", source.toUtf8(), "replace"})) {
+        unloaded(ProcessingState::idle);
+        settleOpen(AppLocalizations::audioOpenFailed(source, QStringLiteral("refused")));
+    } else {
+        m_loadTimer.start(m_settings.loadLimit);
+        emit positionChanged(m_restartAt);
+    }
+
+    // Settled before this point (a refused load) or later by an event, the load limit, another open or
+    // the deck's end. The deck may be gone once the wait resumes: only locals are read after it.
+    std::shared_ptr<OpenWait> wait = m_openWait;
+    const QString error = co_await OpenAwaiter{wait};
+    if (!error.isEmpty())
+        throw std::runtime_error(error.toStdString());
+}
+
+QCoro::Task<> MpvAudioDeck::play()
+{
+    if (!m_handle)
+        co_return;
+    if ((m_state == ProcessingState::idle || m_state == ProcessingState::completed) && !m_source.isEmpty()) {
+        // Stopped or ended: the source was unloaded, so it is opened again.
+        QPointer<MpvAudioDeck> self(this);
+        QString source = m_source;
+        const Millis start = m_restartAt;
+        co_await open(std::move(source), start);
+        if (!self || !m_handle)
+            co_return;
+    }
+    int no = 0;
+    m_mpv->mpv_set_property(m_handle, "pause", MPV_FORMAT_FLAG, &no);
+}
+
+QCoro::Task<> MpvAudioDeck::pause()
+{
+    if (!m_handle)
+        co_return;
+    int yes = 1;
+    m_mpv->mpv_set_property(m_handle, "pause", MPV_FORMAT_FLAG, &yes);
+    m_paused = true;
+    refreshPlaying();
+    emitPosition();
+}
+
+QCoro::Task<> MpvAudioDeck::stop()
+{
+    if (!m_handle)
+        co_return;
+    if (m_pendingOpen)
+        settleOpen(AppLocalizations::audioOpenReplaced());
+    m_entryId = -1;
+    command({"stop"});
+    m_restartAt = Millis(0);
+    unloaded(ProcessingState::idle);
+    emit positionChanged(Millis(0));
+}
+
+QCoro::Task<> MpvAudioDeck::seek(Millis position)
+{
+    if (!m_handle)
+        co_return;
+    if (m_state == ProcessingState::ready || m_state == ProcessingState::buffering) {
+        command({"seek", QByteArray::number(seconds(position), 'f', 3), "absolute"});
+        emit positionChanged(position);
+    } else {
+        // Nothing loaded: the next play opens the source at this position.
+        m_restartAt = position;
+        emit positionChanged(position);
+    }
+}
+
+QCoro::Task<> MpvAudioDeck::setVolume(double volume)
+{
+    if (!m_handle)
+        co_return;
+    double level = mpvVolume(volume);
+    m_mpv->mpv_set_property(m_handle, "volume", MPV_FORMAT_DOUBLE, &level);
+}
+
+QCoro::Task<> MpvAudioDeck::setSpeed(double rate)
+{
+    if (!m_handle || !(rate > 0))
+        co_return;
+    double speed = rate;
+    m_mpv->mpv_set_property(m_handle, "speed", MPV_FORMAT_DOUBLE, &speed);
+}
+
+QCoro::Task<> MpvAudioDeck::dispose()
+{
+    teardown();
+    co_return;
+}
+
+std::optional<QString> MpvAudioDeck::property(const char* name) const
+{
+    if (!m_handle)
+        return std::nullopt;
+    char* value = m_mpv->mpv_get_property_string(m_handle, name);
+    if (!value)
+        return std::nullopt;
+    QString text = QString::fromUtf8(value);
+    m_mpv->mpv_free(value);
+    return text;
+}
+
+bool MpvAudioDeck::command(std::initializer_list<QByteArray> arguments)
+{
+    std::vector<const char*> argv;
+    for (const QByteArray& argument : arguments)
+        argv.push_back(argument.constData());
+    argv.push_back(nullptr);
+    return m_mpv->mpv_command(m_handle, argv.data()) >= 0;
+}
+
+Millis MpvAudioDeck::currentPosition() const
+{
+    if (m_state == ProcessingState::ready || m_state == ProcessingState::buffering) {
+        double at = 0;
+        if (m_mpv->mpv_get_property(m_handle, "time-pos", MPV_FORMAT_DOUBLE, &at) >= 0)
+            return std::max(Millis(0), millis(at));
+    }
+    if (m_state == ProcessingState::completed)
+        return m_duration.value_or(Millis(0));
+    return m_restartAt;
+}
+
+void MpvAudioDeck::emitPosition()
+{
+    if (m_handle)
+        emit positionChanged(currentPosition());
+}
+
+void MpvAudioDeck::unloaded(ProcessingState state)
+{
+    m_ticker.stop();
+    m_waitingForData = false;
+    setDuration(std::nullopt);
+    setState(state);
+    refreshPlaying();
+}
+
+void MpvAudioDeck::settleOpen(const QString& error)
+{
+    if (!m_pendingOpen)
+        return;
+    m_pendingOpen = false;
+    m_loadTimer.stop();
+    std::shared_ptr<OpenWait> wait = std::exchange(m_openWait, nullptr);
+    wait->error = error;
+    if (std::coroutine_handle<> waiter = std::exchange(wait->waiter, nullptr)) {
+        // Resumed from the event loop, never from inside the deck's own event handling or its
+        // destructor; the frame keeps the wait alive until then.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+    }
+}
+
+void MpvAudioDeck::setState(ProcessingState state)
+{
+    if (std::exchange(m_state, state) != state)
+        emit processingStateChanged(state);
+}
+
+void MpvAudioDeck::setDuration(std::optional<Millis> duration)
+{
+    if (std::exchange(m_duration, duration) != duration)
+        emit durationChanged(duration);
+}
+
+void MpvAudioDeck::refreshPlaying()
+{
+    const bool playing = m_handle && !m_paused && m_state == ProcessingState::ready;
+    if (playing && !m_ticker.isActive())
+        m_ticker.start();
+    else if (!playing)
+        m_ticker.stop();
+    if (std::exchange(m_playing, playing) != playing) {
+        emit playingChanged(playing);
+        emitPosition();
+    }
+}
+
+void MpvAudioDeck::teardown()
+{
+    if (!m_handle)
+        return;
+    m_ticker.stop();
+    m_loadTimer.stop();
+    // Once the callback is cleared no libmpv thread calls into this object again.
+    m_mpv->mpv_set_wakeup_callback(m_handle, nullptr, nullptr);
+    mpv_handle* handle = std::exchange(m_handle, nullptr);
+    m_mpv->mpv_terminate_destroy(handle);
+    if (std::exchange(m_playing, false))
+        emit playingChanged(false);
+    setState(ProcessingState::idle);
+    settleOpen(AppLocalizations::audioDeckClosed()); // last: a waiting open may resume into a destructor
+}
+
+AudioDeckFactory mpvDeckFactory(MpvDeckSettings settings)
+{
+    return [settings = std::move(settings)]() -> std::unique_ptr<AudioDeck> {
+        return std::make_unique<MpvAudioDeck>(settings);
+    };
+}
+
+} // namespace fc::audio
