@@ -17,7 +17,15 @@ constexpr double kSnapDistance = 0.005;
 
 double clampSpeed(double speed)
 {
+    // Not a number of any size: normal speed, rather than whatever a comparison with it gives.
+    if (std::isnan(speed))
+        return 1.0;
     return std::clamp(speed, kMinSpeed, kMaxSpeed);
+}
+
+double playableSpeed(std::optional<double> multiplier)
+{
+    return snapSpeed(clampSpeed(multiplier.value_or(1.0)));
 }
 
 double snapSpeed(double speed)

@@ -15,11 +15,16 @@ namespace fc {
 inline constexpr double kMinSpeed = 0.7;
 inline constexpr double kMaxSpeed = 1.3;
 
-// The speed brought into kMinSpeed..kMaxSpeed.
+// The speed brought into kMinSpeed..kMaxSpeed; not a number: normal speed.
 double clampSpeed(double speed);
 
 // A speed within 0.005 of normal speed becomes exactly 1.0, so a slider dragged back lands on it.
 double snapSpeed(double speed);
+
+// The speed a queue item's multiplier plays at, wherever it is read: absent is normal speed, any
+// other value is clamped and snapped, so a value the server hands over (0, negative, huge, not a
+// number) never freezes, reverses or races a song.
+double playableSpeed(std::optional<double> multiplier);
 
 // Rounded to hundredths, halves away from zero (what a ±0.01 nudge lands on).
 double roundSpeedToHundredths(double speed);

@@ -69,6 +69,25 @@ TEST(FadeEnvelope, EachSettingFallsBackOnTheRoomDefaultsByItself)
     }
 }
 
+TEST(CountIn, TheCountOfABreakIsBoundedByWhatFitsIntoIt)
+{
+    struct Case {
+        std::optional<std::int64_t> beeps;
+        std::int64_t length;
+        std::int64_t played;
+    };
+    const Case cases[] = {
+        {std::nullopt, 10'000, 0}, {-3, 10'000, 0}, {0, 10'000, 0},   {4, 10'000, 4},
+        {4, 100, 2},               {4, 49, 0},      {1'000'000'000, 10'000, 200},
+        {4, 0, 4},                 {1'000'000'000, 0, kMaxCountInBeepsWithoutLength},
+    };
+    for (const Case& c : cases) {
+        const protocol::QueueItemSpacer spacer({.durationMs = c.length, .countInBeeps = c.beeps});
+        EXPECT_EQ(countInBeepsOf(&spacer), c.played) << c.beeps.value_or(-99) << " in " << c.length;
+    }
+    EXPECT_EQ(countInBeepsOf(nullptr), 0);
+}
+
 TEST(CountIn, SpacingScheduleAndBeepsAlreadyPast)
 {
     struct Case {

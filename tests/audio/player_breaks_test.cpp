@@ -104,17 +104,23 @@ TEST_F(PlayerBreaksTest, AClapBreakCountsInOnAClapOrAtItsLength)
         std::optional<Millis> clapAt;          // after play
         std::vector<Millis> beepsAt;           // after play
         Millis endsAt;
+        std::int64_t length = 30'000;
     };
+    std::vector<Millis> twentyBeeps;
+    for (int k = 0; k < 20; ++k)
+        twentyBeeps.push_back(Millis(1'000 + k * 800));
     const Case cases[] = {
         {"a clap with three beeps; a second clap changes nothing", 3, true, 5'000ms, {5'000ms, 5'800ms, 6'600ms}, 7'400ms},
         {"nobody claps: the count-in starts at the break's length", 2, true, std::nullopt, {30'000ms, 30'800ms}, 31'600ms},
         {"a denied microphone ends the break by time", 0, false, std::nullopt, {}, 30'000ms},
+        {"a count no break can hold counts in what fits into its length at the 50 ms floor", 1'000'000'000, false,
+         std::nullopt, twentyBeeps, 17'000ms, 1'000},
     };
     const QByteArray clap = test::Recording(1.5).clap(1'000).pcm();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(enterRoom([&](auto& r) {
-            r.queue.push_back({.id = "item-1", .trackId = std::nullopt, .durationMs = 30'000, .spacerMode = "clap", .countInBeeps = c.beeps});
+            r.queue.push_back({.id = "item-1", .trackId = std::nullopt, .durationMs = c.length, .spacerMode = "clap", .countInBeeps = c.beeps});
         }));
         a->micPermission = c.micAllowed;
         std::vector<Millis> beeps;
@@ -140,7 +146,7 @@ TEST_F(PlayerBreaksTest, AClapBreakCountsInOnAClapOrAtItsLength)
         // last item and stops).
         std::optional<Millis> ended;
         const QMetaObject::Connection watch = QObject::connect(a->player.get(), &StateHolder::changed, [&] {
-            if (!ended && a->state().position() == 30'000ms)
+            if (!ended && a->state().position() == Millis(c.length))
                 ended = time.now() - start;
         });
         while (!ended && time.now() - start < 40s) {
@@ -260,6 +266,26 @@ TEST_F(PlayerBreaksTest, FillerRisesUnderTheFadingSongPlaysThroughTheBreakAndFal
     EXPECT_TRUE(a->state().fillerActive());
     ASSERT_TRUE(select("item-1"));
     EXPECT_EQ(filler->phase(), FillerPhase::tailOut);
+}
+
+TEST_F(PlayerBreaksTest, LosingTheMasterRoleDuringABreakStopsItsMusicAndItsFlags)
+{
+    ASSERT_TRUE(enterRoom(
+        [](auto& r) {
+            r.fillerFolderId = "f1";
+            r.queue.push_back({.id = "item-1", .trackId = std::nullopt, .durationMs = 60'000, .spacerMode = "filler"});
+        },
+        true));
+    a->library.set(fillerLibrary());
+    ASSERT_TRUE(select("item-1"));
+    ASSERT_TRUE(playRoom());
+    ASSERT_TRUE(waitFor([&] { return a->state().fillerActive(); }));
+
+    b->connection->promoteMaster("device-B");
+    ASSERT_TRUE(waitFor([&] { return !a->player->isMaster() && b->player->isMaster(); }));
+    EXPECT_FALSE(a->state().fillerActive()) << "the device that no longer plays shows no break music";
+    EXPECT_FALSE(a->state().clapListening());
+    EXPECT_EQ(PlayerControllerProbe::filler(*a->player)->phase(), FillerPhase::none);
 }
 
 } // namespace

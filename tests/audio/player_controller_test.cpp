@@ -220,12 +220,15 @@ TEST_F(PlayerControllerTest, AFailedLoadShowsWhyOnBothDevices)
         const QString error = c.error.arg(url);
         ASSERT_TRUE(waitFor([&] { return a->state().error() == error; }));
         EXPECT_FALSE(a->state().loading());
+        EXPECT_FALSE(a->state().playing()) << "nothing sounds";
         EXPECT_TRUE(waitFor([&] {
             const auto sent = pushes(*a);
             return !sent.empty() && sent.back().value("error", "") == error.toStdString();
         }));
+        EXPECT_EQ(pushes(*a).back().value("playing", true), false);
         // The master reports before the member has the new active item: the member still shows it.
         ASSERT_TRUE(waitFor([&] { return b->state().error() == error; })) << "relayed to the member";
+        EXPECT_FALSE(b->state().playing()) << "paused, with why";
         b.reset();
         a.reset();
     }

@@ -204,6 +204,33 @@ TEST_F(PlayerFadesTest, TheEnvelopeShapesTheDeckVolumeAndEndsTheSongOnce)
     }
 }
 
+TEST_F(PlayerFadesTest, AFadeEndingWithItsSongHandsOverOnceInEveryMode)
+{
+    for (const char* mode : {"play_all", "random"}) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(enterRoom({"song-a", "song-b", "song-c"}));
+        ASSERT_TRUE(edit([&](auto& r) {
+            r.playbackMode = mode;
+            r.activeItemId = "item-1";
+            r.queue[0].fadeStartAtMs = 190'000;
+            r.queue[0].fadeDurationMs = 10'000; // ends exactly where the song does
+        }));
+        a->connection->setPlaying(true);
+        ASSERT_TRUE(plays("item-1"));
+        test::startTask(a->player->seek(195s));
+        ASSERT_TRUE(waitFor([&] { return a->state().position() == 195s; }));
+        advances.clear();
+        // The fade's last step and the end of the file arrive in one turn of the event loop.
+        time.advance(5'100ms);
+        EXPECT_EQ(advances.size(), 1U) << "one hand-over per song";
+        ASSERT_TRUE(waitFor([&] { return a->state().item()->id() != "item-1" && a->state().playing() && !a->state().loading(); }));
+        const std::string next = a->state().item()->id();
+        time.advance(2s);
+        EXPECT_EQ(a->state().item()->id(), next) << "the song that came next keeps playing";
+        EXPECT_EQ(advances.size(), 1U);
+    }
+}
+
 TEST_F(PlayerFadesTest, AReplacedSongFadesOutOnItsOwnDeckWhileTheNextPlays)
 {
     ASSERT_TRUE(enterRoom({"song-a", "song-b", "song-c"}));
@@ -299,19 +326,23 @@ TEST_F(PlayerFadesTest, TimedBreaksCountInAndHandOverAtTheirEnd)
         std::int64_t length;
         std::optional<std::int64_t> resumeAt; // seeked to while paused, then played
         std::vector<std::int64_t> beeps;      // break position of each beep
+        std::int64_t count = 4;
     };
     const std::vector<Case> cases{
         {10'000, std::nullopt, {6'800, 7'600, 8'400, 9'200}},
         {2'000, std::nullopt, {400, 800, 1'200, 1'600}},
         {100, std::nullopt, {100}},
         {10'000, 8'000, {8'400, 9'200}},
+        // A count no break can hold plays what fits at the 50 ms floor, two beeps per tick.
+        {1'000, std::nullopt, {100, 100, 200, 200, 300, 300, 400, 400, 500, 500, 600, 600, 700, 700, 800, 800, 900, 900, 1'000},
+         1'000'000'000},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.length << " ms from " << c.resumeAt.value_or(0));
+        SCOPED_TRACE(testing::Message() << c.count << " beeps in " << c.length << " ms from " << c.resumeAt.value_or(0));
         ASSERT_TRUE(enterRoom({}));
         a->connection->addSpacerToQueue(c.length);
         ASSERT_TRUE(waitFor([&] { return a->room.value()->queue().size() == 1; }));
-        ASSERT_TRUE(edit([](auto& r) { r.queue[0].countInBeeps = 4; }));
+        ASSERT_TRUE(edit([&](auto& r) { r.queue[0].countInBeeps = c.count; }));
         a->connection->selectQueueItem("item-1");
         ASSERT_TRUE(waitFor([&] { return a->state().support() == PlaybackSupport::spacer; }));
         if (c.resumeAt) {

@@ -530,5 +530,35 @@ TEST_F(QueueTransportTest, SpeedsAreClampedSnappedAndNudgedInHundredths)
         << "a reset is committed at once";
 }
 
+TEST_F(QueueTransportTest, ARoomSpeedOutsideTheRangePlaysWithinItOnEveryDevice)
+{
+    struct Case {
+        double loaded, changed; // the item's speed in the room when it loads, and after a change
+        double loadedPlays, changedPlays;
+    };
+    for (const Case& c : {Case{5.0, 0.0, 1.3, 0.7}, Case{-1.0, 1.004, 0.7, 1.0}}) {
+        SCOPED_TRACE(testing::Message() << c.loaded << " then " << c.changed);
+        ASSERT_TRUE(masterPlaying(2, "play_all", "item-1", [&](RoomData& r) { r.queue[1].speedMultiplier = c.loaded; }));
+        b = device(QStringLiteral("device-B"));
+        ASSERT_TRUE(b->signIn(QStringLiteral("Ben")));
+        b->connection->joinRoom(roomId);
+        ASSERT_TRUE(waitFor([&] { return b->state().item() != nullptr; }));
+
+        a->connection->selectQueueItem("item-2");
+        ASSERT_TRUE(waitFor([&] { return a->state().item()->id() == "item-2" && a->state().playing() && !a->state().loading(); }));
+        EXPECT_DOUBLE_EQ(a->state().speed(), c.loadedPlays);
+        EXPECT_DOUBLE_EQ(a->deck()->speed(), c.loadedPlays) << "the deck never races, freezes or reverses";
+
+        peer.rooms().edit(roomId, [&](RoomData& r) { r.queue[1].speedMultiplier = c.changed; });
+        ASSERT_TRUE(waitFor([&] { return a->state().speed() == c.changedPlays; }));
+        // A member takes the speed over from a room update of the item it already shows.
+        peer.rooms().edit(roomId, [](RoomData& r) { r.name += "!"; });
+        time.advance(400ms);
+        EXPECT_DOUBLE_EQ(a->deck()->speed(), c.changedPlays) << "the glide ends inside the range";
+        ASSERT_TRUE(waitFor([&] { return b->state().speed() == c.changedPlays; })) << "a member's clock runs at the played speed";
+        b.reset();
+    }
+}
+
 } // namespace
 } // namespace fc

@@ -58,5 +58,44 @@ TEST(PlayerSound, AnUploadedSongStreamedFromTheServerIsHeard)
     EXPECT_NEAR(*rms, 0.5 / std::sqrt(2.0), 0.03) << "the tone is heard at full volume";
 }
 
+TEST(PlayerSound, ASongThatFailsToLoadIsSilentAndEveryDeviceShowsItPausedWithWhy)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString rendered = dir.filePath(QStringLiteral("rendered.wav"));
+
+    test::TestPeer peer;
+    ASSERT_TRUE(peer.start());
+    peer.rooms();
+    test::PeerHttpServer http;
+    test::OnePortFront front(peer.ws(), http);
+    ASSERT_TRUE(front.listen());
+    http.setAnswer("GET", "/api/blobs/" + QByteArray(64, 'a'), {.status = 404, .body = "gone", .headers = {}});
+
+    test::VirtualTime time;
+    test::PlayerDevice master(time, front.wsUrl(), QStringLiteral("device-A"));
+    master.deckFactory = audio::mpvDeckFactory(
+        {.audioOutput = "pcm", .options = {{"ao-pcm-file", rendered.toUtf8()}, {"audio-format", "s16"}}, .loadLimit = 15'000ms});
+    test::PlayerDevice member(time, front.wsUrl(), QStringLiteral("device-B"));
+    ASSERT_TRUE(master.signIn(QStringLiteral("Ana")));
+    ASSERT_TRUE(member.signIn(QStringLiteral("Ben")));
+    master.connection->createRoom("Floor");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return master.room.value() != nullptr; }, test::kNetworkWaitMs));
+    member.connection->joinRoom(master.room.value()->id());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return member.room.value() != nullptr; }, test::kNetworkWaitMs));
+    master.connection->addToQueue("song-a");
+    master.connection->setPlaying(true);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return master.state().error().has_value() && !master.state().loading(); }, 20'000));
+    EXPECT_FALSE(master.state().playing()) << "nothing sounds, and the state says so";
+    EXPECT_TRUE(master.state().playlistPlaying()) << "the room still means to play";
+    time.advance(1s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return member.state().error() == master.state().error(); }, test::kNetworkWaitMs));
+    EXPECT_FALSE(member.state().playing()) << "a member shows it paused, with why";
+
+    const std::optional<double> rms = test::wavRms(rendered);
+    EXPECT_TRUE(!rms || *rms < 0.001) << "silence";
+}
+
 } // namespace
 } // namespace fc

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -18,6 +19,23 @@ std::shared_ptr<const UploadTrack> song(std::optional<double> detected, std::opt
     fields.detectedBpm = detected;
     fields.manualBpm = manual;
     return std::make_shared<const UploadTrack>(fields);
+}
+
+TEST(Tempo, AnItemsMultiplierPlaysClampedAndSnappedWhateverTheServerSent)
+{
+    struct Case {
+        std::optional<double> multiplier;
+        double plays;
+    };
+    const Case cases[] = {
+        {std::nullopt, 1.0}, {1.0, 1.0},   {1.004, 1.0}, {0.996, 1.0},        {1.05, 1.05},
+        {0.7, 0.7},          {1.3, 1.3},   {5.0, 1.3},   {0.0, 0.7},          {-1.0, 0.7},
+        {std::numeric_limits<double>::quiet_NaN(), 1.0}, {std::numeric_limits<double>::infinity(), 1.3},
+        {-std::numeric_limits<double>::infinity(), 0.7},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(playableSpeed(c.multiplier), c.plays) << (c.multiplier ? *c.multiplier : -99);
+    EXPECT_DOUBLE_EQ(clampSpeed(std::numeric_limits<double>::quiet_NaN()), 1.0);
 }
 
 TEST(Tempo, StepsMoveByWholeBpmOrByTheFallbackWithinTheRange)

@@ -4,6 +4,15 @@
 
 namespace fc::audio {
 
+std::int64_t countInBeepsOf(const protocol::QueueItemSpacer* spacer)
+{
+    const std::int64_t asked = spacer ? spacer->countInBeeps().value_or(0) : 0;
+    if (asked <= 0)
+        return 0;
+    const std::int64_t length = spacer->durationMs();
+    return std::min(asked, length > 0 ? length / kCountInMinIntervalMs : kMaxCountInBeepsWithoutLength);
+}
+
 std::int64_t countInBeepIntervalMs(std::int64_t beeps, std::int64_t lengthMs)
 {
     if (beeps <= 0 || lengthMs >= (beeps + 1) * kCountInIntervalMs)

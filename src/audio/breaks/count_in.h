@@ -3,12 +3,22 @@
 // so that the next song starts where the next beep would fall. Beep k (1..n) is due at
 // length − (n − k + 1) × interval.
 
+#include "protocol/room.h"
+
 #include <cstdint>
 
 namespace fc::audio {
 
 inline constexpr std::int64_t kCountInIntervalMs = 800;
 inline constexpr std::int64_t kCountInMinIntervalMs = 50;
+// The most beeps the break settings offer; the bound of a break without a length.
+inline constexpr std::int64_t kMaxCountInBeepsWithoutLength = 8;
+
+// The count-in of a break as the engine plays it: none for a negative or absent count, and never
+// more than fit into the break's length at the 50 ms spacing floor (more could never sound apart
+// from the ones before; a break without a length: kMaxCountInBeepsWithoutLength). So a count the
+// server hands over, however large, arms no more timers and loops no more steps than that.
+std::int64_t countInBeepsOf(const protocol::QueueItemSpacer* spacer);
 
 // 800 ms, or, when the break is too short for n beeps and the end at that spacing, its length split
 // into n + 1 parts (50 ms at least).

@@ -26,7 +26,7 @@ bool isClapBreak(const QueueItem* item)
 
 std::int64_t spacerBeepsOf(const QueueItem* item)
 {
-    return item && item->spacer() ? item->spacer()->countInBeeps().value_or(0) : 0;
+    return item ? countInBeepsOf(item->spacer().get()) : 0;
 }
 
 // A break without a mode plays filler music whenever some is configured.
@@ -213,7 +213,7 @@ void BreakRunner::setupCountdownBeeps(Millis length, Millis elapsed)
 {
     const auto& item = m_core.state().item();
     const auto& spacer = item ? item->spacer() : nullptr;
-    m_countInBeeps = spacer ? std::max<std::int64_t>(spacer->countInBeeps().value_or(0), 0) : 0;
+    m_countInBeeps = countInBeepsOf(spacer.get());
     m_beepsFired = 0;
     if (m_countInBeeps <= 0)
         return;

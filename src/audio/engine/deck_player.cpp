@@ -5,6 +5,7 @@
 #include "l10n/app_localizations.h"
 #include "util/detached_task.h"
 #include "util/pause.h"
+#include "util/tempo.h"
 
 #include <QPointer>
 
@@ -44,7 +45,7 @@ QCoro::Task<> DeckPlayer::load(Ptr<QueueItem> item, std::uint64_t generation, bo
     QPointer<DeckPlayer> self(this);
     const std::string itemId = item->id();
     m_core.load.startRun();
-    const double speed = item->speedMultiplier().value_or(1.0);
+    const double speed = playableSpeed(item->speedMultiplier());
     const std::optional<Millis> start = startAtMs > 0 ? std::optional(Millis(startAtMs)) : std::nullopt;
 
     PlayerState::Changes loading{.item = item,
@@ -108,7 +109,8 @@ QCoro::Task<> DeckPlayer::load(Ptr<QueueItem> item, std::uint64_t generation, bo
     m_core.load.failed = true;
     m_core.expect.position.clear();
     m_core.expect.playing.clear();
-    m_core.update({.loading = false, .error = AppLocalizations::couldNotLoadAudio(*failure)});
+    // Nothing sounds: the state and the next report say so, with why.
+    m_core.update({.loading = false, .playing = false, .error = AppLocalizations::couldNotLoadAudio(*failure)});
 }
 
 QCoro::Task<> DeckPlayer::openWithLimit(AudioDeck& deck, QString source, bool isFile, std::optional<Millis> start)

@@ -48,7 +48,7 @@ PlayerController::PlayerController(PlayerInputs inputs, QObject* parent)
     , m_in(std::move(inputs))
     , m_core(m_in, *this)
     , m_deck(m_core, {.positionStep = [this](Millis position) { m_fades.followDeck(position); },
-                      .completed = [this] { m_advancer.advance(); },
+                      .completed = [this] { onDeckCompleted(); },
                       .rateApplied = [this](double rate) { m_speed.noteDeckRate(rate); }})
     , m_streams(m_core, {.stopDeck = [this] { return m_deck.stop(); },
                          .followFade =
@@ -140,6 +140,7 @@ void PlayerController::loseMaster()
     m_deck.expediteFade();
     if (m_deck.busy())
         m_deck.retire(kRoleLossFade);
+    m_breaks.syncFlags();
     if (BridgeTransport* bridge = m_streams.bridgeOf(value().support()))
         startDetached([](QCoro::Task<bool> pausing) -> QCoro::Task<> { co_await std::move(pausing); }(bridge->pause()),
                       QStringLiteral("bridge pause"));
@@ -583,6 +584,17 @@ void PlayerController::nudgeSpeed(double step)
 void PlayerController::resetSpeed()
 {
     m_speed.resetSpeed();
+}
+
+void PlayerController::onDeckCompleted()
+{
+    // One hand-over per item: a fade's end or the watchdog's skip may have handed over already, and
+    // the end of the song before must not skip the one that is opening.
+    ActiveLoad& load = m_core.load;
+    if (value().loading() || load.itemEnded)
+        return;
+    load.itemEnded = true;
+    m_advancer.advance();
 }
 
 void PlayerController::restartCurrentInPlace(bool play)

@@ -166,6 +166,7 @@ private:
     // transport
     QCoro::Task<> seekTo(Millis position);
     void restartCurrentInPlace(bool play);
+    void onDeckCompleted();
     void onPlaybackCommand();
     void onRoomPlaybackChanged();
 

@@ -90,7 +90,7 @@ void SpeedControl::applyBridgeRate(double rate)
 
 void SpeedControl::applyFromQueueItem(const protocol::QueueItem& item)
 {
-    const double speed = m_expected.resolve(item.speedMultiplier().value_or(1.0));
+    const double speed = m_expected.resolve(playableSpeed(item.speedMultiplier()));
     if (std::abs(speed - m_core.state().speed()) < kSpeedSame)
         return;
     m_core.update({.speed = speed});

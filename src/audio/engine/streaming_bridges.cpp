@@ -5,6 +5,7 @@
 #include "l10n/app_localizations.h"
 #include "util/detached_task.h"
 #include "util/pause.h"
+#include "util/tempo.h"
 
 #include <QPointer>
 
@@ -142,7 +143,7 @@ double StreamingBridges::beginRemoteLoad(const Ptr<QueueItem>& item, PlaybackSup
                                          const std::optional<QString>& statusNote)
 {
     m_core.load.startRun();
-    const double speed = item->speedMultiplier().value_or(1.0);
+    const double speed = playableSpeed(item->speedMultiplier());
     m_core.set(PlayerState(PlayerState::Fields{
         .item = item,
         .support = support,
