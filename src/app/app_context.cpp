@@ -138,6 +138,7 @@ AppContext::AppContext(std::unique_ptr<Scheduler> scheduler, std::unique_ptr<Sec
         .serverUrl = m_serverUrl,
         .library = &m_library,
         .playlists = &m_playlists,
+        .keepAwake = [this]() -> audio::KeepAwakeController& { return keepAwake(); },
     });
     connectCoverCredentials();
 }

@@ -194,5 +194,31 @@ TEST(EngineRules, TheReportCarriesOnlyWhatIsKnownAndStalledOnlyWhenTrue)
     EXPECT_TRUE(struck->loading);
 }
 
+TEST(EngineRules, TheDisplayStaysAwakeWhileTheMasterPlaysASongOrABreaksMusic)
+{
+    struct Case {
+        const char* name;
+        bool master;
+        PlayerState state;
+        bool awake;
+    };
+    const auto state = [](Ptr<QueueItem> item, PlaybackSupport support, bool playing, bool filler = false) {
+        return PlayerState(PlayerState::Fields{.item = std::move(item), .support = support, .playing = playing, .fillerActive = filler});
+    };
+    const Case cases[] = {
+        {"a song", true, state(song("a"), PlaybackSupport::uploaded, true), true},
+        {"a paused song", true, state(song("a"), PlaybackSupport::uploaded, false), false},
+        {"a video", true, state(videoItem(), PlaybackSupport::youtubeRemote, true), true},
+        {"an Apple Music song", true, state(appleItem(), PlaybackSupport::appleMusicRemote, true), true},
+        {"a break with its music", true, state(pause("b"), PlaybackSupport::spacer, true, true), true},
+        {"a silent break", true, state(pause("b"), PlaybackSupport::spacer, true), false},
+        {"an item this device cannot play", true, state(trackless(), PlaybackSupport::unsupported, true), false},
+        {"nothing", true, PlayerState(), false},
+        {"a member mirroring a song", false, state(song("a"), PlaybackSupport::uploaded, true), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(keepsDisplayAwake(c.state, c.master), c.awake) << c.name;
+}
+
 } // namespace
 } // namespace fc::audio

@@ -383,6 +383,34 @@ TEST_F(PlayerControllerTest, TheMasterRoleMovesWithTheSongPosition)
     EXPECT_EQ(pushes(*a).size(), fromA);
 }
 
+TEST_F(PlayerControllerTest, TheDisplayStaysAwakeWhileThisDevicePlays)
+{
+    ASSERT_TRUE(enterRoom({"song-a"}, true));
+    for (PlayerDevice* d : {a.get(), b.get()})
+        d->blobs->cached[sha('a')] = QStringLiteral("/cache/a.mp3");
+    EXPECT_TRUE(a->awakeBackend.switches.empty()) << "nothing plays yet";
+
+    ASSERT_TRUE(playRoom());
+    EXPECT_EQ(a->awakeBackend.switches, (std::vector<bool>{true}));
+    ASSERT_TRUE(waitFor([&] { return b->state().playing(); }));
+    EXPECT_TRUE(b->awakeBackend.switches.empty()) << "a member that only mirrors leaves its display alone";
+
+    test::startTask(a->player->pause());
+    ASSERT_TRUE(waitFor([&] { return !a->state().playing(); }));
+    EXPECT_EQ(a->awakeBackend.switches, (std::vector<bool>{true, false}));
+    test::startTask(a->player->play());
+    ASSERT_TRUE(waitFor([&] { return a->state().playing(); }));
+    EXPECT_EQ(a->keepAwake.holders(), 1);
+
+    b->connection->promoteMaster("device-B");
+    ASSERT_TRUE(waitFor([&] { return b->player->isMaster() && !a->player->isMaster() && b->state().playing(); }));
+    EXPECT_EQ(a->keepAwake.holders(), 0) << "the role went elsewhere";
+    EXPECT_EQ(b->keepAwake.holders(), 1);
+
+    b->player.reset();
+    EXPECT_EQ(b->awakeBackend.switches, (std::vector<bool>{true, false})) << "let go when the player ends";
+}
+
 TEST_F(PlayerControllerTest, ALoadInFlightEndsQuietlyWhenTheRoleMovesOn)
 {
     ASSERT_TRUE(enterRoom({"song-a"}, true));

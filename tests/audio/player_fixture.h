@@ -69,6 +69,7 @@ public:
                     microphones.emplace_back(made.get());
                     return made;
                 },
+            .keepAwake = [this]() -> audio::KeepAwakeController& { return keepAwake; },
         });
     }
     ~PlayerDevice()
@@ -105,6 +106,13 @@ public:
     // The microphones clap breaks opened, and whether they may record.
     std::vector<QPointer<FakeMicrophone>> microphones;
     bool micPermission = true;
+
+    // The display's keep-awake, with every switch the player asked of it.
+    struct RecordingKeepAwake final : audio::KeepAwakeBackend {
+        void setAwake(bool awake) override { switches.push_back(awake); }
+        std::vector<bool> switches;
+    } awakeBackend;
+    audio::KeepAwakeController keepAwake{awakeBackend};
 
     RecordingSecureStore store;
     PlanTemplatesLoadedNotifier loaded;

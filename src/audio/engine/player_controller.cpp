@@ -47,6 +47,7 @@ PlayerController::PlayerController(PlayerInputs inputs, QObject* parent)
     : ValueHolder<PlayerState>(PlayerState(), parent)
     , m_in(std::move(inputs))
     , m_core(m_in, *this)
+    , m_awake(m_in.keepAwake)
     , m_deck(m_core, {.positionStep = [this](Millis position) { m_fades.followDeck(position); },
                       .completed = [this] { onDeckCompleted(); },
                       .rateApplied = [this](double rate) { m_speed.noteDeckRate(rate); }})
@@ -83,6 +84,7 @@ PlayerController::PlayerController(PlayerInputs inputs, QObject* parent)
 
 PlayerController::~PlayerController()
 {
+    m_awake.follow(false);
     m_speed.stop();
     m_scrub.stop();
     // Loads still in flight end quietly if a deck's release resumes them.
@@ -118,6 +120,7 @@ void PlayerController::onRoomChanged()
         break;
     }
     m_pusher.follow(m_core.isMaster());
+    followDisplayAwake();
 
     const bool playlistPlaying = m_core.expect.playlistPlaying.resolve(next ? next->playing() : true);
     if (playlistPlaying != value().playlistPlaying())
@@ -126,6 +129,23 @@ void PlayerController::onRoomChanged()
     startDetached(syncToActive(next), QStringLiteral("player sync"));
     syncTransport(previous.get(), next.get());
     prefetchQueue(next.get());
+}
+
+void PlayerController::update(const PlayerState::Changes& changes)
+{
+    replace(value().copyWith(changes));
+    followDisplayAwake();
+}
+
+void PlayerController::set(PlayerState state)
+{
+    replace(std::move(state));
+    followDisplayAwake();
+}
+
+void PlayerController::followDisplayAwake()
+{
+    m_awake.follow(keepsDisplayAwake(value(), m_core.isMaster()));
 }
 
 void PlayerController::loseMaster()

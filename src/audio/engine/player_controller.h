@@ -22,6 +22,7 @@
 //   MemberMirror      a member's view of the master's report
 //   StatePusher       the master's report to the room
 //   StallActions      the stall watchdog and its reloads, skips and remounts
+//   DisplayAwakeHold  the display kept awake while this device plays
 // and the shared kernel (EngineCore): the role, the current load's bookkeeping and the
 // expectations that hold local changes against reports.
 //
@@ -34,6 +35,7 @@
 
 #include "audio/engine/break_runner.h"
 #include "audio/engine/deck_player.h"
+#include "audio/engine/display_awake.h"
 #include "audio/engine/engine_core.h"
 #include "audio/engine/fade_follower.h"
 #include "audio/engine/member_mirror.h"
@@ -140,8 +142,9 @@ private:
 
     // PlayerStateSink
     const PlayerState& state() const override { return value(); }
-    void update(const PlayerState::Changes& changes) override { replace(value().copyWith(changes)); }
-    void set(PlayerState state) override { replace(std::move(state)); }
+    void update(const PlayerState::Changes& changes) override;
+    void set(PlayerState state) override;
+    void followDisplayAwake();
 
     // room lifecycle
     void onRoomChanged();
@@ -172,6 +175,7 @@ private:
 
     PlayerInputs m_in;
     EngineCore m_core;
+    DisplayAwakeHold m_awake;
     DeckPlayer m_deck;
     StreamingBridges m_streams;
     BreakRunner m_breaks;

@@ -3,6 +3,7 @@
 // of the room, its relayed playback and the own library. Each must outlive the player.
 
 #include "audio/breaks/microphone.h"
+#include "audio/keepawake/keep_awake_controller.h"
 #include "audio/engine/playback_seams.h"
 #include "session/connection_controller.h"
 #include "state/room_notifier.h"
@@ -10,6 +11,8 @@
 #include "state/value_holder.h"
 
 #include <QString>
+
+#include <functional>
 
 namespace fc::audio {
 
@@ -25,6 +28,9 @@ struct PlayerInputs {
     const LibraryNotifier* library = nullptr;
     const PlaylistsNotifier* playlists = nullptr;
     MicrophoneFactory microphone{};
+    // The display's keep-awake, reached when this device first plays (none: the display is left
+    // alone).
+    std::function<KeepAwakeController&()> keepAwake{};
 };
 
 } // namespace fc::audio
