@@ -1,5 +1,6 @@
 #include "screens/player_hosts/youtube_player_host.h"
 
+#include "screens/player_hosts/hidden_web_host.h"
 #include "screens/player_hosts/web_view_crash.h"
 
 #include "util/detached_task.h"
@@ -36,6 +37,7 @@ YouTubePlayerHost::YouTubePlayerHost(Inputs inputs, QWidget* parent)
     move(0, 0);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
+    setHiddenWebHost(this, true);
     connect(&m_in.isMaster, &StateHolder::changed, this, [this] {
         m_addressSettled = false;
         sync();
@@ -101,6 +103,7 @@ void YouTubePlayerHost::mountView()
     auto* page = new LoggedPage(view);
     view->setPage(page);
     page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+    page->settings()->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
     page->setBackgroundColor(Qt::transparent);
     view->setObjectName(m_in.epoch.viewKey());
     view->setFocusPolicy(Qt::NoFocus);
@@ -112,6 +115,7 @@ void YouTubePlayerHost::mountView()
     m_viewEpoch = m_in.epoch.value();
     view->load(QUrl(address));
     view->show();
+    setHiddenWebHost(this, true);
 }
 
 void YouTubePlayerHost::dropView()

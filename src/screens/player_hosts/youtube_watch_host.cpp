@@ -1,5 +1,7 @@
 #include "screens/player_hosts/youtube_watch_host.h"
 
+#include "screens/player_hosts/hidden_web_host.h"
+
 #include "screens/player_hosts/web_view_crash.h"
 
 #include "l10n/app_localizations.h"
@@ -147,6 +149,7 @@ YouTubeWatchHost::YouTubeWatchHost(Inputs inputs, QWidget* parent)
 {
     setObjectName(QStringLiteral("YouTubeWatchHost"));
     setFocusPolicy(Qt::NoFocus);
+    setHiddenWebHost(this, true);
     m_bar = new Bar(this);
     connect(m_bar->done, &QPushButton::clicked, this, &YouTubeWatchHost::closeSignIn);
     m_bar->hide();
@@ -189,6 +192,7 @@ void YouTubeWatchHost::sync()
     if (!shown) {
         dropView();
         hide();
+        setHiddenWebHost(this, true);
         return;
     }
     if (!m_view || m_viewEpoch != m_in.epoch.value())
@@ -205,6 +209,7 @@ void YouTubeWatchHost::layoutChildren()
     const QRect area = signIn && window ? window->rect() : QRect(0, 0, 1, 1);
     setGeometry(area);
     setAttribute(Qt::WA_TransparentForMouseEvents, !signIn);
+    setHiddenWebHost(this, !signIn);
     m_bar->setVisible(signIn);
     int viewTop = kViewTop;
     if (signIn) {
@@ -254,6 +259,7 @@ void YouTubeWatchHost::mountView()
     auto* page = new QWebEnginePage(m_profile, view);
     view->setPage(page);
     page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+    page->settings()->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
     page->setBackgroundColor(Qt::transparent);
     view->setObjectName(m_in.epoch.viewKey());
 

@@ -9,7 +9,10 @@
 
 #include "web_engine_support.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebEnginePage>
@@ -95,6 +98,50 @@ TEST_F(YouTubePlayerHostTest, OnlyTheMasterHostsThePageAndARenderCrashRemountsIt
     master.set(false);
     EXPECT_EQ(host.view(), nullptr);
     ASSERT_TRUE(pump([&] { return !pageOnline(); }));
+}
+
+// Every widget of `root` and below, `root` first.
+std::vector<QWidget*> widgetTree(QWidget* root)
+{
+    std::vector<QWidget*> out{root};
+    for (QWidget* child : root->findChildren<QWidget*>())
+        out.push_back(child);
+    return out;
+}
+
+TEST_F(YouTubePlayerHostTest, TheHiddenPageNeverTakesFocusAndAssistiveTechnologyDoesNotSeeIt)
+{
+    ASSERT_TRUE(test::kWebEngineContexts);
+    ASSERT_TRUE(enterRoom({{"clip", "youtube"}}, false));
+    audio::WebViewHostEpoch epoch(QStringLiteral("yt-player"), time);
+    QWidget window;
+    window.resize(400, 300);
+    QLineEdit field(&window);
+    field.setAccessibleName(QStringLiteral("Search"));
+    screens::YouTubePlayerHost host({.isMaster = master, .driver = driver(), .epoch = epoch}, &window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    field.setFocus();
+    ASSERT_TRUE(pump([&] { return QApplication::focusWidget() == &field; }));
+
+    master.set(true);
+    ASSERT_TRUE(pump([&] { return host.view() && pageOnline(); }));
+    pump([] { return false; }, 500ms); // the page settles
+    EXPECT_EQ(QApplication::focusWidget(), &field) << "focus stays where the user left it";
+    for (QWidget* widget : widgetTree(&host)) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        EXPECT_TRUE(!accessible || accessible->state().invisible) << widget->metaObject()->className();
+        if (accessible) {
+            EXPECT_EQ(accessible->childCount(), 0) << widget->metaObject()->className();
+            EXPECT_FALSE(accessible->state().focused);
+        }
+    }
+    QAccessibleInterface* top = QAccessible::queryAccessibleInterface(&window);
+    ASSERT_TRUE(top);
+    for (int i = 0; i < top->childCount(); ++i) {
+        QAccessibleInterface* child = top->child(i);
+        EXPECT_TRUE(child->object() == &field || child->state().invisible) << "only the field shows";
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include "web_engine_support.h"
 
+#include <QAccessible>
 #include <QEventLoop>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -239,6 +240,11 @@ TEST_F(YouTubeWatchHostTest, TheSignInWindowCoversAnyDeviceAndItsSessionSurvives
     EXPECT_FALSE(host->testAttribute(Qt::WA_TransparentForMouseEvents));
     ASSERT_TRUE(pump([&] { return pageUrl().endsWith(QStringLiteral("/account")); }));
     EXPECT_TRUE(host->signingIn());
+    QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(host.get());
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(shown->state().invisible) << "the sign-in window is there for assistive technology too";
+    EXPECT_GT(shown->childCount(), 0);
+    EXPECT_EQ(host->view()->focusPolicy(), Qt::StrongFocus);
     for (const QSize size : {QSize(360, 640), QSize(800, 600), QSize(1280, 800), QSize(1920, 1080)}) {
         window.resize(size);
         EXPECT_EQ(host->geometry(), window.rect());
@@ -259,6 +265,8 @@ TEST_F(YouTubeWatchHostTest, TheSignInWindowCoversAnyDeviceAndItsSessionSurvives
     EXPECT_FALSE(signIn.value());
     EXPECT_FALSE(host->isVisible());
     EXPECT_EQ(host->view(), nullptr);
+    QAccessibleInterface* hidden = QAccessible::queryAccessibleInterface(host.get());
+    EXPECT_TRUE(!hidden || (hidden->state().invisible && hidden->childCount() == 0)) << "hidden again";
 
     // A restart: a new host on the same storage still holds the site's session.
     host.reset();

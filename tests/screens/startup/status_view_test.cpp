@@ -23,12 +23,16 @@
 #include "util/in_memory_secure_store.h"
 #include "virtual_time.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +177,25 @@ TEST(StatusView, SignsInCreatesARoomAndShowsIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return context.room().value() != nullptr; }, 10000));
     EXPECT_TRUE(child<QLabel>(root, "roomHeading")->text().startsWith("Friday social"));
     render(root, "status-room");
+
+    // The master's hidden player pages neither keep the keyboard's focus nor show to assistive
+    // technology (the web engine is pumped by a plain event loop, not by a test wait).
+    QApplication::setActiveWindow(&root);
+    QEventLoop settle;
+    QTimer::singleShot(1'000, &settle, &QEventLoop::quit);
+    settle.exec();
+    int hosts = 0;
+    for (const char* name : {"YouTubePlayerHost", "YouTubeWatchHost"}) {
+        auto* host = root.findChild<QWidget*>(QString::fromLatin1(name));
+        if (!host)
+            continue;
+        ++hosts;
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_FALSE(focus && (focus == host || host->isAncestorOf(focus))) << name;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(host);
+        EXPECT_TRUE(!accessible || (accessible->state().invisible && accessible->childCount() == 0)) << name;
+    }
+    EXPECT_EQ(hosts, 2);
 }
 
 TEST(StatusView, RoomActionsWaitForTheWelcome)
