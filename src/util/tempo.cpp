@@ -25,7 +25,7 @@ double clampSpeed(double speed)
 
 double playableSpeed(std::optional<double> multiplier)
 {
-    return snapSpeed(clampSpeed(multiplier.value_or(1.0)));
+    return clampSpeed(multiplier.value_or(1.0));
 }
 
 double snapSpeed(double speed)

@@ -21,9 +21,10 @@ double clampSpeed(double speed);
 // A speed within 0.005 of normal speed becomes exactly 1.0, so a slider dragged back lands on it.
 double snapSpeed(double speed);
 
-// The speed a queue item's multiplier plays at, wherever it is read: absent is normal speed, any
-// other value is clamped and snapped, so a value the server hands over (0, negative, huge, not a
-// number) never freezes, reverses or races a song.
+// The speed a queue item's multiplier plays at, wherever it is read: absent or not a number is
+// normal speed, any other value is clamped, so a value the server hands over (0, negative, huge)
+// never freezes, reverses or races a song. A value close to 1 stays as it is (a bridge still hears
+// 1.002); only the controls snap what the user sets.
 double playableSpeed(std::optional<double> multiplier);
 
 // Rounded to hundredths, halves away from zero (what a ±0.01 nudge lands on).

@@ -6,7 +6,9 @@
 #include "audio/decks/audio_deck.h"
 #include "audio/bridges/bridge_transport.h"
 #include "audio/engine/playback_seams.h"
+#include "util/pause.h"
 
+#include <QPointer>
 #include <QStringList>
 
 #include <coroutine>
@@ -32,6 +34,7 @@ public:
     std::map<QString, Millis> lengths;      // the length of a source; others have defaultLength
     Millis defaultLength{180'000};
     bool frozen = false;                    // plays without moving on, like a starved stream
+    std::optional<Millis> openDelay;        // every open takes this long on the scheduler's time
     QStringList calls;                      // every operation, in order ("openFile a.mp3", "seek 0")
 
     ~FakeAudioDeck() override { releaseHung(); }
@@ -41,6 +44,15 @@ public:
         if (hanging.contains(path)) {
             Hang hang = startHang(QStringLiteral("openFile ") + path);
             co_await hang;
+        }
+        if (openDelay) {
+            QPointer<FakeAudioDeck> self(this);
+            halt();
+            setState(ProcessingState::loading);
+            Pause opening(m_scheduler, *openDelay);
+            co_await opening;
+            if (!self)
+                co_return;
         }
         open(QStringLiteral("openFile ") + path, path, initialPosition);
     }

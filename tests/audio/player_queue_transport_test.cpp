@@ -40,9 +40,10 @@ protected:
     {
         auto d = std::make_unique<PlayerDevice>(time, peer.wsUrl(), id);
         PlayerDevice* raw = d.get();
-        d->deckFactory = [raw] {
+        d->deckFactory = [raw, this] {
             auto deck = raw->makeFakeDeck();
             static_cast<FakeAudioDeck&>(*deck).defaultLength = kSong;
+            static_cast<FakeAudioDeck&>(*deck).openDelay = openDelay;
             return deck;
         };
         d->blobs->cached[QString(64, QLatin1Char('a'))] = kCached;
@@ -145,6 +146,7 @@ protected:
     test::VirtualTime time;
     std::unique_ptr<PlayerDevice> a, b;
     std::string roomId;
+    std::optional<Millis> openDelay; // how long the decks made from now on take to open a song
 };
 
 // ---- queue advance ----------------------------------------------------------------------------------
@@ -536,7 +538,7 @@ TEST_F(QueueTransportTest, ARoomSpeedOutsideTheRangePlaysWithinItOnEveryDevice)
         double loaded, changed; // the item's speed in the room when it loads, and after a change
         double loadedPlays, changedPlays;
     };
-    for (const Case& c : {Case{5.0, 0.0, 1.3, 0.7}, Case{-1.0, 1.004, 0.7, 1.0}}) {
+    for (const Case& c : {Case{5.0, 0.0, 1.3, 0.7}, Case{-1.0, 1.02, 0.7, 1.02}}) {
         SCOPED_TRACE(testing::Message() << c.loaded << " then " << c.changed);
         ASSERT_TRUE(masterPlaying(2, "play_all", "item-1", [&](RoomData& r) { r.queue[1].speedMultiplier = c.loaded; }));
         b = device(QStringLiteral("device-B"));
@@ -557,6 +559,50 @@ TEST_F(QueueTransportTest, ARoomSpeedOutsideTheRangePlaysWithinItOnEveryDevice)
         EXPECT_DOUBLE_EQ(a->deck()->speed(), c.changedPlays) << "the glide ends inside the range";
         ASSERT_TRUE(waitFor([&] { return b->state().speed() == c.changedPlays; })) << "a member's clock runs at the played speed";
         b.reset();
+    }
+}
+
+TEST_F(QueueTransportTest, APlayThatComesWhileASongOpensStartsItOnceOpenInEveryOrder)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> steps; // "select" item-2, room "play" or "pause", the "open" completing
+        bool plays;
+    };
+    const Case cases[] = {
+        {"select, play, open", {"select", "play", "open"}, true},
+        {"play, select, open", {"play", "select", "open"}, true},
+        {"select, open, play", {"select", "open", "play"}, true},
+        {"select, play, pause, open", {"select", "play", "pause", "open"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openDelay.reset();
+        ASSERT_TRUE(masterPlaying(2, "play_all", "item-1"));
+        a->connection->setPlaying(false);
+        ASSERT_TRUE(waitFor([&] { return !a->state().playing(); }));
+        openDelay = 2s;
+        a->deck()->openDelay = openDelay;
+        for (const std::string& step : c.steps) {
+            SCOPED_TRACE(step);
+            if (step == "select") {
+                a->connection->selectQueueItem("item-2");
+                ASSERT_TRUE(waitFor([&] { return a->state().item()->id() == "item-2" && a->state().loading(); }));
+            } else if (step == "open") {
+                time.advance(2s);
+                ASSERT_TRUE(waitFor([&] { return !a->state().loading(); }));
+            } else {
+                const bool play = step == "play";
+                a->connection->setPlaying(play);
+                ASSERT_TRUE(waitFor([&] { return a->room.value()->playing() == play && a->state().playing() == play; }));
+            }
+        }
+        ASSERT_EQ(a->state().item()->id(), "item-2");
+        EXPECT_EQ(a->deck()->isPlaying(), c.plays) << "what sounds is what the state says";
+        EXPECT_EQ(a->state().playing(), c.plays);
+        const Millis before = a->deck()->position();
+        time.advance(1s);
+        EXPECT_EQ(a->deck()->position() - before >= 900ms, c.plays);
     }
 }
 

@@ -21,14 +21,14 @@ std::shared_ptr<const UploadTrack> song(std::optional<double> detected, std::opt
     return std::make_shared<const UploadTrack>(fields);
 }
 
-TEST(Tempo, AnItemsMultiplierPlaysClampedAndSnappedWhateverTheServerSent)
+TEST(Tempo, AnItemsMultiplierPlaysInsideTheRangeWhateverTheServerSent)
 {
     struct Case {
         std::optional<double> multiplier;
         double plays;
     };
     const Case cases[] = {
-        {std::nullopt, 1.0}, {1.0, 1.0},   {1.004, 1.0}, {0.996, 1.0},        {1.05, 1.05},
+        {std::nullopt, 1.0}, {1.0, 1.0},   {1.004, 1.004}, {0.996, 0.996},    {1.05, 1.05},
         {0.7, 0.7},          {1.3, 1.3},   {5.0, 1.3},   {0.0, 0.7},          {-1.0, 0.7},
         {std::numeric_limits<double>::quiet_NaN(), 1.0}, {std::numeric_limits<double>::infinity(), 1.3},
         {-std::numeric_limits<double>::infinity(), 0.7},

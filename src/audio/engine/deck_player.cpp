@@ -93,7 +93,8 @@ QCoro::Task<> DeckPlayer::load(Ptr<QueueItem> item, std::uint64_t generation, bo
         else
             loaded.clearDuration = true;
         m_core.update(loaded);
-        if (autoplay) {
+        // The intent of now, not of when the load began: a play or pause may have come meanwhile.
+        if (m_core.load.playIntent) {
             m_core.expect.playing.expect(true);
             m_core.update({.playing = true});
             QCoro::Task<> playing = deck.play();

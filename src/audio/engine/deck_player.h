@@ -52,8 +52,10 @@ public:
     // The deck plays or holds a source.
     bool busy() const;
 
-    // Loads an uploaded song (from the cache, else streamed) at `startAtMs` (0: its start), and plays
-    // it with `autoplay`; a failure ends in the state's error. Steps after a newer load do nothing.
+    // Loads an uploaded song (from the cache, else streamed) at `startAtMs` (0: its start), showing
+    // it playing with `autoplay`; once open it plays if the load's play intent holds then (a play or
+    // pause may come while it opens). A failure ends in the state's error. Steps after a newer load
+    // do nothing.
     QCoro::Task<> load(protocol::Ptr<protocol::QueueItem> item, std::uint64_t generation, bool autoplay,
                        std::int64_t startAtMs, std::optional<QString> statusNote);
     // Stops and unloads the deck, if there is one; failures are ignored.

@@ -431,6 +431,11 @@ QCoro::Task<> PlayerController::play()
     case PlaybackSupport::uploaded:
         if (!value().item())
             co_return;
+        if (value().loading()) {
+            // The song is still opening: it starts as soon as it is open.
+            m_pusher.push();
+            co_return;
+        }
         if (!m_core.load.failed && m_deck.deck()) {
             m_breaks.resumeMusic(false);
             QCoro::Task<> playing = m_deck.play();
