@@ -7,7 +7,11 @@
 #include "wav_fixture.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -205,6 +209,46 @@ std::optional<double> renderedRms(const QString& source, const QString& out, dou
         return std::nullopt;
     deck.dispose();
     return test::wavRms(out, 0.1, 0.9);
+}
+
+TEST_F(MpvAudioDeckTest, AStreamThatRunsDryIsBufferingAndStillMeantToPlay)
+{
+    // A server that sends the first seconds of a WAV and then waits; the rest follows on request.
+    const QString longTone = dir.filePath(QStringLiteral("long.wav"));
+    ASSERT_TRUE(test::writeSineWav(longTone, 6.0));
+    QFile file(longTone);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray wav = file.readAll();
+    const qsizetype firstSecond = 44 + 44'100 * 2 * 3;
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QPointer<QTcpSocket> client;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        client = server.nextPendingConnection();
+        QObject::connect(client, &QTcpSocket::readyRead, client, [&] {
+            if (!client->readAll().contains("\r\n\r\n"))
+                return;
+            client->write("HTTP/1.1 200 OK\r\nContent-Type: audio/wav\r\nContent-Length: " + QByteArray::number(wav.size())
+                          + "\r\n\r\n");
+            client->write(wav.left(firstSecond));
+        });
+    });
+
+    MpvAudioDeck deck(nullOutput());
+    ASSERT_FALSE(deck.failure());
+    QSignalSpy playing(&deck, &AudioDeck::playingChanged);
+    ASSERT_EQ(await(deck.openUrl(QUrl(QStringLiteral("http://127.0.0.1:%1/song.wav").arg(server.serverPort())), std::nullopt)),
+              QString());
+    ASSERT_EQ(await(deck.play()), QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deck.processingState() == State::buffering; }, 10'000)) << "the data ran out";
+    EXPECT_TRUE(deck.isPlaying()) << "buffering is not a pause: the deck still means to play";
+    for (const QList<QVariant>& change : std::as_const(playing))
+        EXPECT_TRUE(change.first().toBool()) << "no pause was reported";
+
+    ASSERT_TRUE(client);
+    client->write(wav.mid(firstSecond));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deck.processingState() == State::completed; }, 15'000));
+    EXPECT_FALSE(deck.isPlaying());
 }
 
 TEST_F(MpvAudioDeckTest, HalfVolumeHasHalfTheLoudness)

@@ -606,5 +606,27 @@ TEST_F(QueueTransportTest, APlayThatComesWhileASongOpensStartsItOnceOpenInEveryO
     }
 }
 
+TEST_F(QueueTransportTest, ASpeedChangeIsReportedAtOnceFromEitherDevice)
+{
+    ASSERT_TRUE(masterPlaying(2, "play_all", "item-1"));
+    b = device(QStringLiteral("device-B"));
+    ASSERT_TRUE(b->signIn(QStringLiteral("Ben")));
+    b->connection->joinRoom(roomId);
+    ASSERT_TRUE(waitFor([&] { return b->state().item() != nullptr; }));
+
+    const auto reports = [&] { return sent(*a, "playback_state_push").size(); };
+    auto before = reports();
+    a->player->setSpeed(1.1);
+    EXPECT_TRUE(waitFor([&] { return reports() > before; })) << "the master's own change, without waiting a second";
+
+    before = reports();
+    test::startTask([](PlayerDevice& d) -> QCoro::Task<> {
+        d.player->setSpeed(0.9);
+        d.player->commitSpeed(0.9);
+        co_return;
+    }(*b));
+    EXPECT_TRUE(waitFor([&] { return a->state().speed() == 0.9 && reports() > before; })) << "a member's change";
+}
+
 } // namespace
 } // namespace fc

@@ -161,6 +161,26 @@ TEST_F(PlayerWatchdogTest, AStuckSongIsReloadedWhereItStandsThenGivenUpOn)
     }
 }
 
+TEST_F(PlayerWatchdogTest, ANewItemStartsWithoutTheStallOfTheOneBefore)
+{
+    peer.rooms().reset();
+    ASSERT_TRUE(masterPlaying("play_all"));
+    ASSERT_TRUE(secondsUntil([&] { return reported([](const Json& j) { return j.value("stalled", false); }); }, 15));
+
+    frozen = false;
+    for (auto& deck : a->decks) {
+        if (deck)
+            deck->frozen = false;
+    }
+    a->connection->selectQueueItem("item-2");
+    ASSERT_TRUE(waitFor([&] { return reported([](const Json& j) { return j.value("itemId", std::string()) == "item-2"; }); }));
+    for (const Json& push : pushes()) {
+        if (push.value("itemId", std::string()) == "item-2") {
+            EXPECT_FALSE(push.contains("stalled")) << push.dump();
+        }
+    }
+}
+
 TEST_F(PlayerWatchdogTest, APausedRoomOrAMovingSongIsNeverStruck)
 {
     for (const bool pausedRoom : {true, false}) {

@@ -409,10 +409,13 @@ void MpvAudioDeck::setDuration(std::optional<Millis> duration)
 
 void MpvAudioDeck::refreshPlaying()
 {
-    const bool playing = m_handle && !m_paused && m_state == ProcessingState::ready;
-    if (playing && !m_ticker.isActive())
+    // A stream waiting for data is still meant to play: it buffers, and the position stands still.
+    const bool playing =
+        m_handle && !m_paused && (m_state == ProcessingState::ready || m_state == ProcessingState::buffering);
+    const bool moving = playing && m_state == ProcessingState::ready;
+    if (moving && !m_ticker.isActive())
         m_ticker.start();
-    else if (!playing)
+    else if (!moving)
         m_ticker.stop();
     if (std::exchange(m_playing, playing) != playing) {
         emit playingChanged(playing);

@@ -189,6 +189,8 @@ QCoro::Task<> PlayerController::syncToActive(Ptr<Room> room)
     const bool softFade = shouldSoftFadeOutgoing(*item);
     const bool autoplay = value().playing() || load.autoAdvanceIntent;
     const std::uint64_t generation = load.begin(item.get());
+    // A new item starts clean: the stall of the one before is not reported for it.
+    m_stalls.reset();
     m_core.expect.position.clear();
     m_core.expect.playing.clear();
     m_breaks.stopCountdown();

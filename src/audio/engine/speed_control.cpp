@@ -66,6 +66,7 @@ void SpeedControl::commitSpeed(double speed)
     m_expected.expect(final);
     m_core.in.connection.setQueueItemSpeed(item->id(), final);
     applyBridgeRate(final);
+    reportNewSpeed();
 }
 
 void SpeedControl::nudgeSpeed(double step)
@@ -100,6 +101,14 @@ void SpeedControl::applyFromQueueItem(const protocol::QueueItem& item)
         glideDeckRate(speed);
     else
         applyBridgeRate(speed); // another device changed it: the bridge follows the room
+    reportNewSpeed();
+}
+
+void SpeedControl::reportNewSpeed()
+{
+    // Members move the position on at the speed: the master's report anchors them afresh at once.
+    if (m_core.isMaster() && m_core.pushState)
+        m_core.pushState();
 }
 
 void SpeedControl::noteDeckRate(double rate)
@@ -142,6 +151,7 @@ void SpeedControl::sendStreamedSpeed()
     m_lastSent = speed;
     m_core.in.connection.setQueueItemSpeed(*m_streamItemId, *speed);
     applyBridgeRate(*speed);
+    reportNewSpeed();
 }
 
 void SpeedControl::stopSpeedStream()

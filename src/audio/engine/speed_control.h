@@ -6,7 +6,8 @@
 // (the first value at once, then at most one every kSpeedStreamInterval, only changes of 0.0005 or
 // more, never to another item than the one it began on), and the deck glides into it in
 // kRateGlideInterval steps instead of jumping. The room's echo of an older speed does not move a
-// local change back while it is younger than 1.5 s.
+// local change back while it is younger than 1.5 s. The master reports at once whenever its speed
+// changes, so members move the position on at the new speed without waiting for the next report.
 
 #include "audio/decks/audio_deck.h"
 #include "audio/bridges/bridge_transport.h"
@@ -61,6 +62,8 @@ private:
     void stopRateGlide();
     // The rate of a streaming bridge; nothing for the local deck (it glides instead).
     void applyBridgeRate(double rate);
+    // The master reports at once when the speed changed.
+    void reportNewSpeed();
 
     EngineCore& m_core;
     Hooks m_hooks;
