@@ -758,6 +758,8 @@ struct AppLocalizations {
     {
         return QStringLiteral("The audio engine couldn't start: ") + reason;
     }
+    // A name as the user reads it in a sentence: in curly quotes.
+    static QString quoted(const QString& name) { return QStringLiteral("\u201c") + name + QStringLiteral("\u201d"); }
     static QString audioOpenFailed(const QString& source, const QString& reason)
     {
         return QStringLiteral("Couldn't open ") + source + QStringLiteral(": ") + reason;

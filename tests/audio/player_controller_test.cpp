@@ -217,7 +217,8 @@ TEST_F(PlayerControllerTest, AFailedLoadShowsWhyOnBothDevices)
             EXPECT_FALSE(a->state().error());
             time.advance(1ms);
         }
-        const QString error = c.error.arg(url);
+        // The song's title, not its address with the long hash.
+        const QString error = c.error.arg(QStringLiteral("\u201csong-a\u201d"));
         ASSERT_TRUE(waitFor([&] { return a->state().error() == error; }));
         EXPECT_FALSE(a->state().loading());
         EXPECT_FALSE(a->state().playing()) << "nothing sounds";

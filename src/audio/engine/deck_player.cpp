@@ -4,6 +4,7 @@
 #include "audio/engine/engine_steps.h"
 #include "l10n/app_localizations.h"
 #include "util/detached_task.h"
+#include "util/log.h"
 #include "util/pause.h"
 #include "util/tempo.h"
 
@@ -107,6 +108,12 @@ QCoro::Task<> DeckPlayer::load(Ptr<QueueItem> item, std::uint64_t generation, bo
     }
     if (!failure || !self || !m_core.isCurrentLoad(generation, itemId))
         co_return;
+    // The user reads the song's title; the address, with its long hash, goes to the log only.
+    log::line(QStringLiteral("[audio] could not load ") + QString::fromStdString(itemId) + QStringLiteral(": ") + *failure);
+    for (const QString& source : {cached.value_or(QString()), address}) {
+        if (!source.isEmpty())
+            failure->replace(source, AppLocalizations::quoted(QString::fromStdString(upload.title())));
+    }
     m_core.load.failed = true;
     m_core.expect.position.clear();
     m_core.expect.playing.clear();
