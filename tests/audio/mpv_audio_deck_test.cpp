@@ -251,6 +251,24 @@ TEST_F(MpvAudioDeckTest, AStreamThatRunsDryIsBufferingAndStillMeantToPlay)
     EXPECT_FALSE(deck.isPlaying());
 }
 
+TEST_F(MpvAudioDeckTest, TheFirstDeckFindsTheSoundOutputAndLaterDecksGoStraightToIt)
+{
+    if (!qEnvironmentVariableIsSet("PULSE_SERVER"))
+        GTEST_SKIP() << "needs the test command's sound server";
+    MpvAudioDeck::chosenOutput().clear();
+    MpvAudioDeck first(MpvDeckSettings{});
+    ASSERT_FALSE(first.failure());
+    ASSERT_EQ(await(first.openFile(tone, std::nullopt)), QString());
+    ASSERT_EQ(await(first.setVolume(0.0)), QString());
+    ASSERT_EQ(await(first.play()), QString());
+    ASSERT_TRUE(QTest::qWaitFor([] { return !MpvAudioDeck::chosenOutput().isEmpty(); }, 10'000));
+    EXPECT_EQ(MpvAudioDeck::chosenOutput(), "pulse");
+
+    MpvAudioDeck later(MpvDeckSettings{});
+    ASSERT_FALSE(later.failure());
+    EXPECT_EQ(later.property("options/ao"), QStringLiteral("pulse")) << "no other output is tried";
+}
+
 TEST_F(MpvAudioDeckTest, HalfVolumeHasHalfTheLoudness)
 {
     const std::optional<double> full = renderedRms(tone, dir.filePath("full.wav"), 1.0);

@@ -45,6 +45,12 @@ Millis millis(double seconds) { return Millis(std::llround(seconds * 1000.0)); }
 
 } // namespace
 
+QByteArray& MpvAudioDeck::chosenOutput()
+{
+    static QByteArray chosen;
+    return chosen;
+}
+
 double MpvAudioDeck::mpvVolume(double gain)
 {
     return 100.0 * std::cbrt(std::clamp(gain, 0.0, 1.0));
@@ -83,8 +89,16 @@ MpvAudioDeck::MpvAudioDeck(MpvDeckSettings settings, QObject* parent)
     QList<std::pair<QByteArray, QByteArray>> options;
     for (const auto& [name, value] : kBackendOptions)
         options.append(std::pair<QByteArray, QByteArray>(name, value));
-    if (!m_settings.audioOutput.isEmpty())
+    m_probing = m_settings.audioOutput.isEmpty() && chosenOutput().isEmpty();
+    if (!m_settings.audioOutput.isEmpty()) {
         options.append(std::pair<QByteArray, QByteArray>("ao", m_settings.audioOutput));
+    } else if (!m_probing) {
+        options.append(std::pair<QByteArray, QByteArray>("ao", chosenOutput()));
+    } else if (!qEnvironmentVariableIsSet("PIPEWIRE_DEBUG")) {
+        // libmpv tries one sound system after another; a sound server's client library that is
+        // there without its server writes its complaints to the terminal on every try.
+        qputenv("PIPEWIRE_DEBUG", "0");
+    }
     options.append(m_settings.options);
     for (const auto& [name, value] : options) {
         const int status = m_mpv->mpv_set_option_string(m_handle, name.constData(), value.constData());
@@ -108,6 +122,8 @@ MpvAudioDeck::MpvAudioDeck(MpvDeckSettings settings, QObject* parent)
     m_mpv->mpv_observe_property(m_handle, 0, "pause", MPV_FORMAT_FLAG);
     m_mpv->mpv_observe_property(m_handle, 0, "paused-for-cache", MPV_FORMAT_FLAG);
     m_mpv->mpv_observe_property(m_handle, 0, "duration", MPV_FORMAT_DOUBLE);
+    if (m_probing)
+        m_mpv->mpv_observe_property(m_handle, 0, "current-ao", MPV_FORMAT_STRING);
     m_mpv->mpv_set_wakeup_callback(m_handle, &MpvAudioDeck::wakeup, this);
 }
 
@@ -188,6 +204,11 @@ void MpvAudioDeck::handle(const mpv_event& event)
             if (m_state == ProcessingState::ready || m_state == ProcessingState::buffering)
                 setState(m_waitingForData ? ProcessingState::buffering : ProcessingState::ready);
             refreshPlaying();
+        } else if (change->format == MPV_FORMAT_STRING && name == QLatin1String("current-ao")) {
+            // The first output that worked serves every later deck, which then tries nothing else.
+            const char* chosen = *static_cast<char* const*>(change->data);
+            if (chosen && *chosen && chosenOutput().isEmpty())
+                chosenOutput() = QByteArray(chosen);
         } else if (change->format == MPV_FORMAT_DOUBLE && name == QLatin1String("duration")
                    && (m_state == ProcessingState::ready || m_state == ProcessingState::buffering)) {
             setDuration(millis(*static_cast<const double*>(change->data)));

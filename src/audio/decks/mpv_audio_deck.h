@@ -40,7 +40,8 @@ namespace fc::audio {
 struct MpvLibrary;
 
 struct MpvDeckSettings {
-    // libmpv's audio output ("null" in tests, "pcm" to render into a file); empty keeps its default.
+    // libmpv's audio output ("null" in tests, "pcm" to render into a file). Empty: the first such deck
+    // tries libmpv's outputs in its own order, and every later one uses the output that worked.
     QByteArray audioOutput;
     // Further options set before the handle starts (for example "ao-pcm-file").
     QList<std::pair<QByteArray, QByteArray>> options;
@@ -75,6 +76,8 @@ public:
 
     // The linear gain 0..1 as libmpv's cubic volume 0..100.
     static double mpvVolume(double gain);
+    // The output the first deck without one settled on (empty until then); process-wide.
+    static QByteArray& chosenOutput();
 
 private:
     // The outcome of one open, shared by the deck and the coroutine waiting for it.
@@ -122,6 +125,7 @@ private:
     bool m_paused = true;
     bool m_waitingForData = false;
     bool m_playing = false;
+    bool m_probing = false; // this deck finds the output for the ones after it
 };
 
 // Makes MpvAudioDeck decks with these settings.
