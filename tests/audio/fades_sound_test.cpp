@@ -3,8 +3,8 @@
 //   the deck's position as it plays, so this renders in real time: into a null sink of the test
 //   suite's sound server, recorded from its monitor (ao=pcm writes faster than real time, long before
 //   the position events that drive the fade arrive). Skipped where there is no sound server.
-// - Each shipped count-in beep, rendered through ao=pcm, plays in full and audibly, starting as soon
-//   as it is played, at its time in the break.
+// - The count-in, rendered through ao=pcm, sounds every beep in full and audibly at its time in the
+//   break, within 15 ms.
 #include "audio/decks/mpv_audio_deck.h"
 #include "player_fixture.h"
 #include "wav_fixture.h"
@@ -161,27 +161,18 @@ TEST_F(FadesSoundTest, AFadeOverTwoSecondsFallsInLoudnessAsItsEnvelopeSays)
 
 TEST_F(FadesSoundTest, CountInBeepsSoundAtTheirTimes)
 {
-    const QString rendered = dir.filePath(QStringLiteral("beeps.wav"));
+    const QString rendered = dir.filePath(QStringLiteral("beeps.raw"));
     master = std::make_unique<test::PlayerDevice>(time, peer.wsUrl(), QStringLiteral("device-A"));
-    QPointer<audio::AudioDeck> beepDeck;
-    std::vector<Millis> playedAt;
+    QPointer<audio::AudioDeck> countInDeck;
     master->deckFactory = [&]() -> std::unique_ptr<audio::AudioDeck> {
-        // Every beep opens the sound afresh, and with it the output: appended raw, the file keeps them all.
         auto deck = audio::mpvDeckFactory({.audioOutput = "pcm",
                                            .options = {{"ao-pcm-file", rendered.toUtf8()},
-                                                       {"ao-pcm-append", "yes"},
                                                        {"ao-pcm-waveheader", "no"},
                                                        {"audio-format", "s16"},
                                                        {"audio-channels", "mono"},
                                                        {"audio-samplerate", "44100"}},
                                            .loadLimit = 15'000ms})();
-        beepDeck = deck.get();
-        // The deck unloads a source that has ended, so each beep opens it again.
-        QObject::connect(deck.get(), &audio::AudioDeck::processingStateChanged, deck.get(),
-                         [&](audio::AudioDeck::ProcessingState state) {
-                             if (state == audio::AudioDeck::ProcessingState::loading)
-                                 playedAt.push_back(time.now());
-                         });
+        countInDeck = deck.get();
         return deck;
     };
     ASSERT_TRUE(enterRoom([](auto& r) {
@@ -191,22 +182,14 @@ TEST_F(FadesSoundTest, CountInBeepsSoundAtTheirTimes)
         r.playing = true;
     }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return master->state().playing(); }, test::kNetworkWaitMs));
-    const Millis start = time.now();
-    // The break runs in virtual time; each beep renders in full before the clock moves on.
-    while (time.now() - start < 2'100ms) {
-        time.advance(100ms);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !beepDeck || beepDeck->processingState() == audio::AudioDeck::ProcessingState::completed; }, 5'000));
-    }
+    // The count-in plays as one sound from the break's start: ao=pcm writes it as fast as it
+    // renders, so the file is the count-in as the floor hears it, on the audio clock.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return countInDeck && countInDeck->processingState() == audio::AudioDeck::ProcessingState::completed; }, 10'000));
     master.reset();
 
-    // ao=pcm writes only what plays, so the file holds the beeps one after another: laid out at the
-    // times they started, they make the count-in the floor hears.
     const std::vector<double> frames = readRaw(rendered);
     constexpr int kRate = 44'100;
-    ASSERT_EQ(playedAt.size(), 4U);
-    // The output holds the beeps one after another (ao=pcm writes only what plays): split it where it
-    // falls quiet for more than a few zero crossings of the tone.
     struct Run {
         std::size_t first, last;
     };
@@ -219,11 +202,11 @@ TEST_F(FadesSoundTest, CountInBeepsSoundAtTheirTimes)
         else
             runs.back().last = j;
     }
-    ASSERT_EQ(runs.size(), playedAt.size());
-    EXPECT_LT(1000.0 * static_cast<double>(runs.front().first) / kRate, 5.0) << "a beep sounds as soon as it plays";
+    ASSERT_EQ(runs.size(), 4U) << "every beep sounds";
     for (std::size_t i = 0; i < runs.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(playedAt[i] - start, Millis(400 * static_cast<std::int64_t>(i + 1))) << "on the beat";
+        const double onsetMs = 1000.0 * static_cast<double>(runs[i].first) / kRate;
+        EXPECT_NEAR(onsetMs, 400.0 * static_cast<double>(i + 1), 15.0) << "on its schedule";
         EXPECT_NEAR(static_cast<double>(runs[i].last - runs[i].first) / kRate, 0.118, 0.004) << "the whole beep";
         EXPECT_GT(rms(frames, runs[i].first, runs[i].first + kRate / 20), 0.3) << "audible";
     }

@@ -1,6 +1,6 @@
 // The pure rules of fades and count-ins (the fade-out envelope, where its settings come from, the
 // count-in schedule) and the beep player on a fake deck.
-#include "audio/decks/beep_player.h"
+#include "audio/breaks/count_in_player.h"
 #include "audio/breaks/count_in.h"
 #include "audio/rules/fade_envelope.h"
 
@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -117,52 +118,91 @@ TEST(CountIn, SpacingScheduleAndBeepsAlreadyPast)
     }
 }
 
-TEST(BeepPlayer, LoadsTheShippedSoundOnceAndRestartsItForEveryBeep)
+TEST(CountInTrack, EachBeepLandsAtItsTimeAndTheFileReadsBackAsWritten)
 {
-    test::VirtualTime time;
-    std::vector<QPointer<test::FakeAudioDeck>> decks;
-    BeepPlayer player([&]() -> std::unique_ptr<AudioDeck> {
-        auto deck = std::make_unique<test::FakeAudioDeck>(time);
-        decks.emplace_back(deck.get());
-        return deck;
-    });
-    player.beep();
-    time.advance(50ms);
-    player.beep();
-    ASSERT_EQ(decks.size(), 1U);
-    const QStringList calls = decks.front()->calls;
-    ASSERT_FALSE(calls.isEmpty());
-    ASSERT_TRUE(calls.front().startsWith("openFile "));
-    EXPECT_EQ(calls.mid(1), (QStringList{"play", "pause", "seek 0", "play"}));
-
-    // The file the deck opened holds the sound shipped in the application's resources.
-    QFile opened(calls.front().mid(QStringLiteral("openFile ").size()));
-    QFile shipped(BeepPlayer::kBeepAsset);
-    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-    EXPECT_GT(shipped.size(), 44);
-    EXPECT_EQ(opened.readAll(), shipped.readAll());
-
-    player.dispose();
-    player.beep();
-    EXPECT_EQ(decks.size(), 2U) << "a disposed player makes a fresh deck";
+    const PcmSound beep{.rate = 1'000, .channels = 1, .samples = {100, 200, 300}};
+    struct Case {
+        std::vector<std::int64_t> offsets;
+        std::vector<std::int16_t> samples;
+    };
+    const Case cases[] = {
+        {{0, 5}, {100, 200, 300, 0, 0, 100, 200, 300}},
+        {{-4, 2}, {0, 0, 100, 200, 300}},   // a beep before the start is left out
+        {{1, 2}, {0, 100, 300, 500, 300}},  // overlapping beeps add up
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        const PcmSound track = countInSound(beep, c.offsets);
+        EXPECT_EQ(track.samples, c.samples);
+        const auto read = readPcmWav(writePcmWav(track));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->samples, c.samples);
+        EXPECT_EQ(read->rate, 1'000);
+    }
+    const PcmSound loud{.rate = 1'000, .channels = 1, .samples = {30'000}};
+    EXPECT_EQ(countInSound(loud, {0, 0}).samples, (std::vector<std::int16_t>{32'767})) << "clipped at full scale";
+    EXPECT_FALSE(readPcmWav("RIFF....WAVEnope"));
 }
 
-TEST(BeepPlayer, ASoundThatCannotBeLoadedLeavesTheBeepSilent)
+TEST(CountInPlayer, PreparesTheCountInOnceAndStartsItWhereItStands)
 {
     test::VirtualTime time;
     std::vector<QPointer<test::FakeAudioDeck>> decks;
-    BeepPlayer player(
+    std::optional<Millis> openDelay;
+    CountInPlayer player(
+        [&]() -> std::unique_ptr<AudioDeck> {
+            auto deck = std::make_unique<test::FakeAudioDeck>(time);
+            deck->openDelay = openDelay;
+            decks.emplace_back(deck.get());
+            return deck;
+        },
+        time.clock());
+    player.prepare({400, 800});
+    player.prepare({400, 800});
+    ASSERT_EQ(decks.size(), 1U);
+    const QStringList calls = decks.front()->calls;
+    ASSERT_EQ(calls.size(), 1);
+    ASSERT_TRUE(calls.front().startsWith("openFile ")) << "opened before it is needed";
+
+    // The opened sound is the shipped beep at each time of the schedule.
+    QFile opened(calls.front().mid(QStringLiteral("openFile ").size()));
+    QFile shipped(CountInPlayer::kBeepAsset);
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const auto track = readPcmWav(opened.readAll());
+    const auto beep = readPcmWav(shipped.readAll());
+    ASSERT_TRUE(track && beep);
+    const auto at = [&](std::int64_t ms) { return static_cast<std::ptrdiff_t>(ms * beep->rate / 1000); };
+    EXPECT_EQ(track->frames(), at(800) + beep->frames());
+    EXPECT_TRUE(std::equal(beep->samples.begin(), beep->samples.end(), track->samples.begin() + at(400)));
+    EXPECT_TRUE(std::all_of(track->samples.begin(), track->samples.begin() + at(400), [](std::int16_t v) { return v == 0; }));
+
+    player.start({400, 800}, 300ms);
+    EXPECT_EQ(decks.front()->calls.mid(1), (QStringList{"seek 300", "play"})) << "the same count-in starts at once";
+
+    // Another schedule is opened afresh; a start while it opens begins where it stands by then.
+    decks.front()->openDelay = 200ms;
+    player.start({100}, 0ms);
+    time.advance(200ms);
+    EXPECT_EQ(decks.front()->calls.mid(decks.front()->calls.size() - 2), (QStringList{"seek 200", "play"}));
+    player.pause();
+    EXPECT_FALSE(decks.front()->isPlaying());
+}
+
+TEST(CountInPlayer, ASoundThatCannotBeReadLeavesTheCountInSilent)
+{
+    test::VirtualTime time;
+    std::vector<QPointer<test::FakeAudioDeck>> decks;
+    CountInPlayer player(
         [&]() -> std::unique_ptr<AudioDeck> {
             auto deck = std::make_unique<test::FakeAudioDeck>(time);
             decks.emplace_back(deck.get());
             return deck;
         },
-        QStringLiteral(":/assets/sounds/missing.wav"));
-    player.beep();
-    player.beep();
-    ASSERT_EQ(decks.size(), 1U);
-    EXPECT_TRUE(decks.front()->calls.isEmpty());
+        time.clock(), QStringLiteral(":/assets/sounds/missing.wav"));
+    player.prepare({400});
+    player.start({400}, 0ms);
+    EXPECT_TRUE(decks.empty());
 }
 
 } // namespace

@@ -4,23 +4,10 @@
 // lead-in, faded in, paused, tailed out.
 #include "audio/breaks/filler_engine.h"
 #include "player_fixture.h"
+#include "player_probe.h"
 
 using namespace std::chrono_literals;
 
-namespace fc::test {
-
-// Reaches the controller's break internals: the count-in beep (sounded by the beep player) and the
-// lead-in, which the song's fade envelope drives.
-struct PlayerControllerProbe {
-    static void onBeep(audio::PlayerController& player, std::function<void()> beep) { player.m_breaks.setCountInProbe(std::move(beep)); }
-    static void driveLeadIn(audio::PlayerController& player, Millis remainingFade, double songVolume)
-    {
-        player.m_breaks.driveLeadIn(remainingFade, songVolume);
-    }
-    static audio::FillerEngine* filler(audio::PlayerController& player) { return player.m_breaks.fillerIfMade(); }
-};
-
-} // namespace fc::test
 
 namespace fc {
 namespace {
@@ -124,7 +111,7 @@ TEST_F(PlayerBreaksTest, AClapBreakCountsInOnAClapOrAtItsLength)
         }));
         a->micPermission = c.micAllowed;
         std::vector<Millis> beeps;
-        PlayerControllerProbe::onBeep(*a->player, [&] { beeps.push_back(time.now()); });
+        PlayerControllerProbe::onBeep(*a->player, time, [&](Millis at) { beeps.push_back(at); });
 
         {
             log::LogCapture log;

@@ -2,6 +2,7 @@
 // envelope read back from the deck and the single hand-over once it has run out, the crossfade of a
 // replaced song, losing the master role during one, and the count-in beeps of timed breaks.
 #include "player_fixture.h"
+#include "player_probe.h"
 
 #include "services/task_probe.h"
 
@@ -113,16 +114,6 @@ protected:
                 out.push_back(frame.json.value_or(Json()));
         }
         return out;
-    }
-
-    // The deck that plays the count-in beeps, or null before the first beep.
-    FakeAudioDeck* beepDeck() const
-    {
-        for (const auto& deck : a->decks) {
-            if (deck && !deck->calls.isEmpty() && deck->calls.front().contains("floorcast-beep"))
-                return deck;
-        }
-        return nullptr;
     }
 
     test::TestPeer peer;
@@ -325,16 +316,16 @@ TEST_F(PlayerFadesTest, TimedBreaksCountInAndHandOverAtTheirEnd)
     struct Case {
         std::int64_t length;
         std::optional<std::int64_t> resumeAt; // seeked to while paused, then played
-        std::vector<std::int64_t> beeps;      // break position of each beep
+        std::vector<std::int64_t> beeps;      // break position of each beep, on the audio clock
         std::int64_t count = 4;
     };
     const std::vector<Case> cases{
         {10'000, std::nullopt, {6'800, 7'600, 8'400, 9'200}},
         {2'000, std::nullopt, {400, 800, 1'200, 1'600}},
-        {100, std::nullopt, {100}},
+        {100, std::nullopt, {50}},
         {10'000, 8'000, {8'400, 9'200}},
-        // A count no break can hold plays what fits at the 50 ms floor, two beeps per tick.
-        {1'000, std::nullopt, {100, 100, 200, 200, 300, 300, 400, 400, 500, 500, 600, 600, 700, 700, 800, 800, 900, 900, 1'000},
+        // A count no break can hold plays what fits at the 50 ms floor.
+        {1'000, std::nullopt, {50, 100, 150, 200, 250, 300, 350, 400, 450, 500, 550, 600, 650, 700, 750, 800, 850, 900, 950},
          1'000'000'000},
     };
     for (const Case& c : cases) {
@@ -345,10 +336,20 @@ TEST_F(PlayerFadesTest, TimedBreaksCountInAndHandOverAtTheirEnd)
         ASSERT_TRUE(edit([&](auto& r) { r.queue[0].countInBeeps = c.count; }));
         a->connection->selectQueueItem("item-1");
         ASSERT_TRUE(waitFor([&] { return a->state().support() == PlaybackSupport::spacer; }));
+        // Each count-in that starts: the break positions of its beeps.
+        std::vector<std::int64_t> beeps;
+        bool started = false;
+        test::PlayerControllerProbe::onCountIn(*a->player, [&](const std::vector<std::int64_t>& offsets, Millis from) {
+            started = true;
+            for (const std::int64_t offset : offsets) {
+                if (offset >= from.count())
+                    beeps.push_back(offset);
+            }
+        });
         if (c.resumeAt) {
             test::startTask(a->player->seek(Millis(*c.resumeAt)));
             time.advance(2s);
-            EXPECT_EQ(beepDeck(), nullptr) << "a paused break does not count in";
+            EXPECT_FALSE(started) << "a paused break does not count in";
         }
         a->connection->setPlaying(true);
         ASSERT_TRUE(plays("item-1"));
@@ -361,14 +362,8 @@ TEST_F(PlayerFadesTest, TimedBreaksCountInAndHandOverAtTheirEnd)
             if (!shownEnd && a->state().position() == Millis(c.length))
                 shownEnd = time.now() - start;
         });
-        std::vector<std::int64_t> beeps;
-        qsizetype heard = 0;
         while (advances.empty() && time.now() - start < Millis(c.length + 1'000)) {
             time.advance(100ms);
-            if (FakeAudioDeck* deck = beepDeck(); deck && deck->calls.count("play") > heard) {
-                for (; heard < deck->calls.count("play"); ++heard)
-                    beeps.push_back((time.now() - start).count());
-            }
             if (advances.empty() && a->state().position() < Millis(c.length)) {
                 EXPECT_EQ(a->state().position(), time.now() - start) << "the clock shows the break's position";
             }

@@ -35,6 +35,15 @@ bool spacerUsesFiller(const QueueItem& item)
     return !item.spacer() || !item.spacer()->mode() || *item.spacer()->mode() == protocol::SpacerMode::filler;
 }
 
+// The count-in after a clap: a beep every 800 ms from the clap on.
+std::vector<std::int64_t> clapCountIn(std::int64_t beeps)
+{
+    std::vector<std::int64_t> offsets;
+    for (std::int64_t k = 0; k < beeps; ++k)
+        offsets.push_back(k * kCountInSpacing.count());
+    return offsets;
+}
+
 Ptr<QueueItem> upcomingLinearSpacer(const protocol::Room& room)
 {
     Ptr<QueueItem> next = upcomingLinearItem(room);
@@ -76,6 +85,9 @@ void BreakRunner::load(const Ptr<QueueItem>& item, bool autoplay, std::int64_t s
         .duration = clap && length < 1 ? std::nullopt : std::optional(Millis(length)),
         .speed = m_core.state().speed(),
     }));
+    // The count-in is ready before the break needs it.
+    if (!clap)
+        countIn().prepare(countdownBeeps(Millis(length), Millis(start)));
     if (autoplay) {
         if (!clap) {
             startCountdown(Millis(length), Millis(start));
@@ -135,8 +147,10 @@ void BreakRunner::restart(bool play)
         if (m_filler)
             m_filler->stop();
         startMusic(item, false, length());
-    } else if (m_filler) {
-        m_filler->stop();
+    } else {
+        silenceCountIn();
+        if (m_filler)
+            m_filler->stop();
     }
     syncFlags();
     m_core.pushState();
@@ -179,12 +193,13 @@ void BreakRunner::startCountdown(Millis length, Millis elapsed)
 {
     stopCountdown();
     m_clock.start(length, elapsed, m_core.now());
-    setupCountdownBeeps(length, elapsed);
+    startCountIn(countdownBeeps(length, elapsed), elapsed);
     m_timer = m_core.scheduler().repeating(kTick, [this] { tick(); });
 }
 
 void BreakRunner::stopCountdown()
 {
+    // The count-in's last beep may still sound as the break ends: it is left to finish.
     m_clock.stop();
     // May run inside the countdown's own tick.
     retireLater(std::move(m_timer));
@@ -194,6 +209,7 @@ Millis BreakRunner::pauseCountdown()
 {
     const Millis elapsed = m_clock.pause(m_core.now());
     retireLater(std::move(m_timer));
+    silenceCountIn();
     return elapsed;
 }
 
@@ -202,41 +218,48 @@ void BreakRunner::tick()
     const Millis elapsed = m_clock.elapsed(m_core.now());
     if (m_filler)
         m_filler->applySpacerEnvelope(elapsed, length());
-    maybeFireCountdownBeeps(elapsed);
     if (elapsed < length())
         m_core.update({.position = elapsed});
     else
         finish();
 }
 
-void BreakRunner::setupCountdownBeeps(Millis length, Millis elapsed)
+std::vector<std::int64_t> BreakRunner::countdownBeeps(Millis length, Millis elapsed) const
 {
     const auto& item = m_core.state().item();
-    const auto& spacer = item ? item->spacer() : nullptr;
-    m_countInBeeps = countInBeepsOf(spacer.get());
-    m_beepsFired = 0;
-    if (m_countInBeeps <= 0)
+    const std::int64_t beeps = countInBeepsOf(item ? item->spacer().get() : nullptr);
+    std::vector<std::int64_t> offsets;
+    if (beeps <= 0)
+        return offsets;
+    const std::int64_t interval = countInBeepIntervalMs(beeps, length.count());
+    const std::int64_t fired = countInBeepsAlreadyFired(beeps, length.count(), elapsed.count(), interval);
+    for (std::int64_t k = fired + 1; k <= beeps; ++k)
+        offsets.push_back(countInBeepDueMs(k, beeps, length.count(), interval));
+    return offsets;
+}
+
+CountInPlayer& BreakRunner::countIn()
+{
+    if (!m_countIn)
+        m_countIn = std::make_unique<CountInPlayer>(m_core.in.seams.deckFactory, m_core.scheduler().clock());
+    return *m_countIn;
+}
+
+void BreakRunner::startCountIn(std::vector<std::int64_t> offsets, Millis from)
+{
+    if (offsets.empty()) {
+        silenceCountIn();
         return;
-    m_beepIntervalMs = countInBeepIntervalMs(m_countInBeeps, length.count());
-    m_beepsFired = countInBeepsAlreadyFired(m_countInBeeps, length.count(), elapsed.count(), m_beepIntervalMs);
-}
-
-void BreakRunner::maybeFireCountdownBeeps(Millis elapsed)
-{
-    const std::int64_t total = length().count();
-    // Several beeps may be overdue at once (a tick that came late): each sounds now.
-    while (m_beepsFired < m_countInBeeps
-           && elapsed.count() >= countInBeepDueMs(m_beepsFired + 1, m_countInBeeps, total, m_beepIntervalMs)) {
-        ++m_beepsFired;
-        soundBeep();
     }
+    if (m_countInProbe)
+        m_countInProbe(offsets, from);
+    countIn().start(std::move(offsets), from);
 }
 
-void BreakRunner::soundBeep()
+void BreakRunner::silenceCountIn()
 {
-    if (!m_beepPlayer)
-        m_beepPlayer = std::make_unique<BeepPlayer>(m_core.in.seams.deckFactory);
-    m_beepPlayer->beep();
+    if (m_countIn)
+        m_countIn->pause();
 }
 
 // ---- clap breaks --------------------------------------------------------------------------------------------
@@ -262,6 +285,8 @@ void BreakRunner::startClapWait(const QueueItem& item, Millis length)
         return;
     }
     retireLater(std::move(m_clapTimeout));
+    // The count-in that follows the clap is ready before it comes.
+    countIn().prepare(clapCountIn(countInBeepsOf(item.spacer().get())));
     // Without a clap the break still ends once its length has run out.
     if (length > Millis(0))
         m_clapTimeout = m_core.scheduler().singleShot(length, [this] { onClapDetected(); });
@@ -278,7 +303,7 @@ void BreakRunner::startClapWait(const QueueItem& item, Millis length)
 void BreakRunner::onClapDetected()
 {
     if (!m_core.isMaster() || m_core.state().support() != PlaybackSupport::spacer
-        || !isClapBreak(m_core.state().item().get()) || !m_countInTimers.empty())
+        || !isClapBreak(m_core.state().item().get()) || m_clapCountInEnd)
         return;
     // May run inside the fall-back timer's own callback.
     retireLater(std::move(m_clapTimeout));
@@ -304,33 +329,25 @@ void BreakRunner::runCountInThenAdvance()
         return;
     }
     // After a clap the beeps keep the dancers' 800 ms spacing, whatever the break's length.
-    for (std::int64_t k = 0; k < beeps; ++k)
-        m_countInTimers.push_back(m_core.scheduler().singleShot(k * kCountInSpacing, [this] { countInBeep(); }));
-    m_countInTimers.push_back(m_core.scheduler().singleShot(beeps * kCountInSpacing, [this] {
-        for (auto& timer : m_countInTimers)
-            retireLater(std::move(timer));
-        m_countInTimers.clear();
+    startCountIn(clapCountIn(beeps), Millis(0));
+    m_clapCountInEnd = m_core.scheduler().singleShot(beeps * kCountInSpacing, [this] {
+        retireLater(std::move(m_clapCountInEnd));
         finish();
-    }));
+    });
 }
 
 void BreakRunner::stopClapWait()
 {
     retireLater(std::move(m_clapTimeout));
-    for (auto& timer : m_countInTimers)
-        retireLater(std::move(timer));
-    m_countInTimers.clear();
+    if (m_clapCountInEnd) {
+        // A count-in cut short (a pause, another item): its beeps stop with it.
+        retireLater(std::move(m_clapCountInEnd));
+        silenceCountIn();
+    }
     if (clapRunning())
         m_clapListener->stop();
     if (m_core.state().clapListening())
         m_core.update({.clapListening = false});
-}
-
-void BreakRunner::countInBeep()
-{
-    soundBeep();
-    if (m_countInProbe)
-        m_countInProbe();
 }
 
 // ---- break music --------------------------------------------------------------------------------------------
@@ -414,6 +431,7 @@ void BreakRunner::startMusic(const Ptr<QueueItem>& item, bool adoptLeadIn, Milli
 void BreakRunner::handOver(const QueueItem* next)
 {
     stopClapWait();
+    silenceCountIn();
     if (!m_filler)
         return;
     switch (m_filler->phase()) {
@@ -468,6 +486,7 @@ void BreakRunner::stopAll()
 {
     stopCountdown();
     stopClapWait();
+    silenceCountIn();
     if (m_filler)
         m_filler->stop();
     m_leadInItemId.reset();
@@ -476,7 +495,10 @@ void BreakRunner::stopAll()
 void BreakRunner::dispose()
 {
     retireLater(std::move(m_clapTimeout));
-    m_countInTimers.clear();
+    m_clapCountInEnd.reset();
+    if (m_countIn)
+        m_countIn->dispose();
+    m_countIn.reset();
     if (m_clapListener)
         m_clapListener->dispose();
     m_clapListener.reset();

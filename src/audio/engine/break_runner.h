@@ -5,7 +5,8 @@
 // A timed break counts down in kTick steps on a pausable clock and ends when its length has run
 // out; its count-in beeps fall one interval apart, the last one interval before the end. A clap
 // break listens (only on the master, only while playing) until a clap or until its length runs
-// out, then counts in with 800 ms beeps and ends. A microphone that is denied or fails only clears
+// out, then counts in with 800 ms beeps and ends. The count-in plays as one prepared sound on the
+// audio clock (CountInPlayer), ready before the break needs it. A microphone that is denied or fails only clears
 // `clapListening`: a break with a length still ends by time, one without waits for next or play.
 //
 // Filler music plays under breaks whose mode is filler or absent: started when the break loads (or
@@ -13,7 +14,7 @@
 // under the next song. The runner publishes `fillerActive` and `clapListening` in the state; the end
 // of a break reports and asks the engine for what follows.
 
-#include "audio/decks/beep_player.h"
+#include "audio/breaks/count_in_player.h"
 #include "audio/engine/engine_core.h"
 #include "audio/breaks/filler_engine.h"
 
@@ -105,16 +106,21 @@ public:
 
     // The filler, once made (for observation).
     FillerEngine* fillerIfMade() const { return m_filler.get(); }
-    // Called with every count-in beep after a clap (tests).
-    void setCountInProbe(std::function<void()> probe) { m_countInProbe = std::move(probe); }
+    // Called whenever a count-in starts, with its schedule (ms from its start) and where in it it
+    // starts (tests).
+    using CountInProbe = std::function<void(const std::vector<std::int64_t>& offsetsMs, Millis from)>;
+    void setCountInProbe(CountInProbe probe) { m_countInProbe = std::move(probe); }
 
 private:
     void startCountdown(Millis length, Millis elapsed);
     Millis pauseCountdown();
     void tick();
-    void setupCountdownBeeps(Millis length, Millis elapsed);
-    void maybeFireCountdownBeeps(Millis elapsed);
-    void soundBeep();
+    // The beeps of the countdown of the break shown, from `elapsed` on (the ones at or before it
+    // have sounded), in ms from the break's start.
+    std::vector<std::int64_t> countdownBeeps(Millis length, Millis elapsed) const;
+    CountInPlayer& countIn();
+    void startCountIn(std::vector<std::int64_t> offsets, Millis from);
+    void silenceCountIn();
 
     ClapListener& clap();
     bool clapRunning() const;
@@ -123,7 +129,6 @@ private:
     void onClapUnavailable(const QString& reason);
     void runCountInThenAdvance();
     void stopClapWait();
-    void countInBeep();
 
     FillerEngine& filler();
     Millis remaining() const;
@@ -134,15 +139,12 @@ private:
 
     SpacerClock m_clock;
     std::unique_ptr<Timer> m_timer;
-    std::int64_t m_countInBeeps = 0;
-    std::int64_t m_beepsFired = 0;
-    std::int64_t m_beepIntervalMs = 800;
-    std::unique_ptr<BeepPlayer> m_beepPlayer;
+    std::unique_ptr<CountInPlayer> m_countIn;
+    CountInProbe m_countInProbe;
 
     std::unique_ptr<ClapListener> m_clapListener;
     std::unique_ptr<Timer> m_clapTimeout;
-    std::vector<std::unique_ptr<Timer>> m_countInTimers;
-    std::function<void()> m_countInProbe;
+    std::unique_ptr<Timer> m_clapCountInEnd; // while set, a clap's count-in runs
 
     std::unique_ptr<FillerEngine> m_filler;
     std::optional<std::string> m_leadInItemId;

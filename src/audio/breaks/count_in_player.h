@@ -1,0 +1,78 @@
+#pragma once
+// CountInPlayer: plays a break's count-in on a deck of its own.
+//
+// The count-in is rendered as one sound (the beep shipped with the application at each time of the
+// schedule, silence between) and opened before it is needed, paused at its start; starting it is
+// then a seek and a play, and every beep falls where the schedule puts it on the audio clock
+// instead of on timers that drift. A count-in asked to start while it still opens starts where it
+// would stand by then. A beep sound that cannot be read leaves the count-in silent; no failure
+// reaches the caller.
+//
+// Everything runs on the UI thread.
+
+#include "audio/decks/audio_deck.h"
+#include "audio/breaks/count_in_track.h"
+#include "util/clock.h"
+
+#include <QString>
+#include <QTemporaryFile>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace fc::audio {
+
+class CountInPlayer {
+public:
+    // The beep shipped with the application (resources/sounds/beep.wav).
+    static inline const QString kBeepAsset = QStringLiteral(":/assets/sounds/beep.wav");
+    static constexpr std::int64_t kSameStartMs = 100;
+
+    // `clock` must outlive the player.
+    CountInPlayer(AudioDeckFactory factory, const Clock& clock, QString asset = kBeepAsset);
+    ~CountInPlayer();
+    CountInPlayer(const CountInPlayer&) = delete;
+    CountInPlayer& operator=(const CountInPlayer&) = delete;
+
+    // Renders the count-in with a beep at each of `offsetsMs` and opens it, paused at its start;
+    // nothing when that count-in is already there or on its way. An empty schedule plays nothing.
+    void prepare(std::vector<std::int64_t> offsetsMs);
+    // Plays the count-in of `offsetsMs` (prepared first if it is another) from `at`, its own time;
+    // nothing when that count-in already sounds within kSameStartMs of there.
+    void start(std::vector<std::int64_t> offsetsMs, Millis at);
+    // Silences it where it stands; start plays it again.
+    void pause();
+    // Releases the deck and the rendered sound.
+    void dispose();
+
+    // The schedule prepared last.
+    const std::vector<std::int64_t>& offsets() const { return m_offsets; }
+    AudioDeck* deck() const { return m_deck.get(); }
+
+private:
+    QCoro::Task<> open(std::uint64_t generation, QString path);
+    QCoro::Task<> playFrom(Millis at);
+    const std::optional<PcmSound>& beep();
+
+    AudioDeckFactory m_factory;
+    const Clock& m_clock;
+    QString m_asset;
+    std::optional<std::optional<PcmSound>> m_beep; // read once; none inside: the sound is unreadable
+    std::vector<std::int64_t> m_offsets;
+    std::unique_ptr<QTemporaryFile> m_file;
+    std::unique_ptr<AudioDeck> m_deck;
+    std::uint64_t m_generation = 0;
+    bool m_open = false;
+    // A start asked for while the count-in opens: where, and when it was asked.
+    std::optional<std::pair<Millis, Millis>> m_pendingStart;
+    // The last start: where in the count-in, and when.
+    std::optional<std::pair<Millis, Millis>> m_running;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace fc::audio
