@@ -73,6 +73,7 @@ QCoro::Task<> CountInPlayer::open(std::uint64_t generation, QString path)
     if (alive.expired() || !deck || deck != m_deck.get() || generation != m_generation || !opened)
         co_return;
     m_open = true;
+    m_atStart = true;
     if (const auto pending = std::exchange(m_pendingStart, std::nullopt))
         startDetached(playFrom(pending->first + (m_clock.now() - pending->second)), QStringLiteral("count-in play"));
 }
@@ -100,16 +101,20 @@ QCoro::Task<> CountInPlayer::playFrom(Millis at)
     QPointer<AudioDeck> deck(m_deck.get());
     if (!deck)
         co_return;
-    QCoro::Task<> seeking = quietly(deck->seek(at));
-    co_await std::move(seeking);
-    if (!deck)
-        co_return;
+    // Just opened, it stands at its start: a seek there would only race the play.
+    if (!std::exchange(m_atStart, false) || at > Millis(0)) {
+        QCoro::Task<> seeking = quietly(deck->seek(at));
+        co_await std::move(seeking);
+        if (!deck)
+            co_return;
+    }
     QCoro::Task<> playing = quietly(deck->play());
     co_await std::move(playing);
 }
 
 void CountInPlayer::pause()
 {
+    m_atStart = false;
     m_pendingStart.reset();
     m_running.reset();
     if (m_deck && m_deck->isPlaying())

@@ -68,6 +68,7 @@ private:
     std::unique_ptr<AudioDeck> m_deck;
     std::uint64_t m_generation = 0;
     bool m_open = false;
+    bool m_atStart = false; // opened and not played since
     // A start asked for while the count-in opens: where, and when it was asked.
     std::optional<std::pair<Millis, Millis>> m_pendingStart;
     // The last start: where in the count-in, and when.

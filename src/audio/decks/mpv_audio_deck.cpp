@@ -322,7 +322,7 @@ QCoro::Task<> MpvAudioDeck::seek(Millis position)
     if (!m_handle)
         co_return;
     if (m_state == ProcessingState::ready || m_state == ProcessingState::buffering) {
-        command({"seek", QByteArray::number(seconds(position), 'f', 3), "absolute"});
+        command({"seek", QByteArray::number(seconds(position), 'f', 3), "absolute+exact"});
         emit positionChanged(position);
     } else {
         // Nothing loaded: the next play opens the source at this position.
