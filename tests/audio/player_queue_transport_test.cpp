@@ -566,7 +566,7 @@ TEST_F(QueueTransportTest, APlayThatComesWhileASongOpensStartsItOnceOpenInEveryO
 {
     struct Case {
         const char* name;
-        std::vector<std::string> steps; // "select" item-2, room "play" or "pause", the "open" completing
+        std::vector<std::string> steps; // "select" item-3 (item-2, next in line, is opened ahead), room "play" or "pause", the "open" completing
         bool plays;
     };
     const Case cases[] = {
@@ -578,7 +578,7 @@ TEST_F(QueueTransportTest, APlayThatComesWhileASongOpensStartsItOnceOpenInEveryO
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         openDelay.reset();
-        ASSERT_TRUE(masterPlaying(2, "play_all", "item-1"));
+        ASSERT_TRUE(masterPlaying(3, "play_all", "item-1"));
         a->connection->setPlaying(false);
         ASSERT_TRUE(waitFor([&] { return !a->state().playing(); }));
         openDelay = 2s;
@@ -586,8 +586,8 @@ TEST_F(QueueTransportTest, APlayThatComesWhileASongOpensStartsItOnceOpenInEveryO
         for (const std::string& step : c.steps) {
             SCOPED_TRACE(step);
             if (step == "select") {
-                a->connection->selectQueueItem("item-2");
-                ASSERT_TRUE(waitFor([&] { return a->state().item()->id() == "item-2" && a->state().loading(); }));
+                a->connection->selectQueueItem("item-3");
+                ASSERT_TRUE(waitFor([&] { return a->state().item()->id() == "item-3" && a->state().loading(); }));
             } else if (step == "open") {
                 time.advance(2s);
                 ASSERT_TRUE(waitFor([&] { return !a->state().loading(); }));
@@ -597,7 +597,7 @@ TEST_F(QueueTransportTest, APlayThatComesWhileASongOpensStartsItOnceOpenInEveryO
                 ASSERT_TRUE(waitFor([&] { return a->room.value()->playing() == play && a->state().playing() == play; }));
             }
         }
-        ASSERT_EQ(a->state().item()->id(), "item-2");
+        ASSERT_EQ(a->state().item()->id(), "item-3");
         EXPECT_EQ(a->deck()->isPlaying(), c.plays) << "what sounds is what the state says";
         EXPECT_EQ(a->state().playing(), c.plays);
         const Millis before = a->deck()->position();
@@ -626,6 +626,36 @@ TEST_F(QueueTransportTest, ASpeedChangeIsReportedAtOnceFromEitherDevice)
         co_return;
     }(*b));
     EXPECT_TRUE(waitFor([&] { return a->state().speed() == 0.9 && reports() > before; })) << "a member's change";
+}
+
+TEST_F(QueueTransportTest, TheNextSongInLineIsOpenedAheadAndTakesOverInTheSameInstant)
+{
+    ASSERT_TRUE(masterPlaying(3, "play_all", "item-1"));
+    ASSERT_TRUE(waitFor([&] { return a->player->standbyDeck() != nullptr; }));
+    QPointer<FakeAudioDeck> first = a->deck();
+    QPointer<FakeAudioDeck> next = static_cast<FakeAudioDeck*>(a->player->standbyDeck());
+    EXPECT_EQ(next->calls, (QStringList{"openFile " + kCached, "speed 1"})) << "open and waiting at its start";
+    EXPECT_FALSE(next->isPlaying());
+
+    std::optional<Millis> ended, started;
+    QObject::connect(first, &audio::AudioDeck::processingStateChanged, [&](audio::AudioDeck::ProcessingState state) {
+        if (state == audio::AudioDeck::ProcessingState::completed && !ended)
+            ended = time.now();
+    });
+    QObject::connect(next, &audio::AudioDeck::playingChanged, [&](bool playing) {
+        if (playing && !started)
+            started = time.now();
+    });
+    time.advance(kToTheEnd);
+    ASSERT_TRUE(waitFor([&] { return started.has_value(); }));
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(*started, *ended) << "the next song sounds in the instant the last one ends";
+    EXPECT_EQ(a->deck(), next.data());
+    EXPECT_EQ(a->state().item()->id(), "item-2");
+    EXPECT_TRUE(a->state().playing());
+    EXPECT_FALSE(next->calls.mid(2).contains("openFile " + kCached)) << "nothing opens when it comes";
+    ASSERT_TRUE(waitFor([&] { return first.isNull(); })) << "the deck of the song that ended goes";
+    ASSERT_TRUE(waitFor([&] { return a->player->standbyDeck() != nullptr; })) << "and the song after it waits in turn";
 }
 
 } // namespace

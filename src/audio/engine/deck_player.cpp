@@ -62,6 +62,9 @@ QCoro::Task<> DeckPlayer::load(Ptr<QueueItem> item, std::uint64_t generation, bo
     else
         loading.clearError = true;
     m_core.update(loading);
+    // Opened ahead: the song plays at once.
+    if (!start && adoptStandby(*item))
+        co_return;
 
     const auto& upload = static_cast<const protocol::UploadTrack&>(*item->track());
     const QString sha = QString::fromStdString(upload.blobSha());
@@ -144,6 +147,91 @@ QCoro::Task<> DeckPlayer::openWithLimit(AudioDeck& deck, QString source, bool is
     }
     if (race->error)
         std::rethrow_exception(race->error);
+}
+
+// ---- the next song, opened ahead -------------------------------------------------------------------------
+
+void DeckPlayer::preload(Ptr<QueueItem> next)
+{
+    const bool uploaded = next && dynamic_cast<const protocol::UploadTrack*>(next->track().get());
+    if (!uploaded) {
+        dropStandby();
+        return;
+    }
+    if (m_standby && m_standbyItemId == next->id() && m_standbyTrackKey == trackKeyOf(next.get()))
+        return;
+    dropStandby();
+    m_standby = m_core.in.seams.deckFactory();
+    if (!m_standby)
+        return;
+    m_standbyItemId = next->id();
+    m_standbyTrackKey = trackKeyOf(next.get());
+    m_standbySpeed = playableSpeed(next->speedMultiplier());
+    startDetached(openStandby(++m_standbyGeneration, std::move(next)), QStringLiteral("deck preload"));
+}
+
+QCoro::Task<> DeckPlayer::openStandby(std::uint64_t generation, Ptr<QueueItem> item)
+{
+    QPointer<DeckPlayer> self(this);
+    QPointer<AudioDeck> deck(m_standby.get());
+    const auto& upload = static_cast<const protocol::UploadTrack&>(*item->track());
+    const QString sha = QString::fromStdString(upload.blobSha());
+    QCoro::Task<std::optional<QString>> lookup = m_core.in.seams.blobStore->cachedPath(sha);
+    const std::optional<QString> cached = co_await std::move(lookup);
+    if (!self || !deck || generation != m_standbyGeneration)
+        co_return;
+    try {
+        QCoro::Task<> opening = openWithLimit(*deck, cached.value_or(blobAddress(m_core.httpBase(), sha).toString()),
+                                              cached.has_value(), std::nullopt);
+        co_await std::move(opening);
+        if (!self || !deck || generation != m_standbyGeneration)
+            co_return;
+        QCoro::Task<> rate = deck->setSpeed(m_standbySpeed);
+        co_await std::move(rate);
+    } catch (...) {
+        // Not opened ahead: the song opens when it comes, as any other.
+        if (self && generation == m_standbyGeneration)
+            dropStandby();
+        co_return;
+    }
+    if (self && deck && generation == m_standbyGeneration)
+        m_standbyReady = true;
+}
+
+bool DeckPlayer::adoptStandby(const QueueItem& item)
+{
+    if (!m_standby || !m_standbyReady || m_standbyItemId != item.id() || m_standbyTrackKey != trackKeyOf(&item))
+        return false;
+    detachStreams();
+    // The song before has ended (or fell silent with its fade): its deck goes.
+    if (m_deck)
+        releaseDeck(std::move(m_deck));
+    m_deck = std::move(m_standby);
+    const double speed = m_standbySpeed;
+    dropStandby();
+    attachStreams();
+    if (m_hooks.rateApplied)
+        m_hooks.rateApplied(speed);
+    PlayerState::Changes loaded{.loading = false, .position = Millis(0), .clearError = true};
+    if (const auto length = m_deck->duration())
+        loaded.duration = *length;
+    m_core.update(loaded);
+    if (m_core.load.playIntent) {
+        m_core.expect.playing.expect(true);
+        m_core.update({.playing = true});
+        startDetached(quietly(m_deck->play()), QStringLiteral("deck play"));
+    }
+    return true;
+}
+
+void DeckPlayer::dropStandby()
+{
+    ++m_standbyGeneration;
+    m_standbyReady = false;
+    m_standbyItemId.reset();
+    m_standbyTrackKey.reset();
+    if (m_standby)
+        releaseDeck(std::move(m_standby));
 }
 
 // ---- transport ----------------------------------------------------------------------------------------------
@@ -294,6 +382,7 @@ void DeckPlayer::retire(Millis fade)
 
 void DeckPlayer::dispose()
 {
+    dropStandby();
     detachStreams();
     if (m_deck)
         releaseDeck(std::move(m_deck));

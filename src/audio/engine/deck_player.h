@@ -7,6 +7,10 @@
 // state not loading with its error. A deck that must fall silent while the next item starts is
 // retired to the fader, which fades it out and disposes of it; a fresh deck takes its place.
 //
+// The next uploaded song is opened ahead on a standby deck, paused at its start (preload). When it
+// comes, the standby deck takes over at once and plays: a song follows the one that ended without
+// waiting for its file to open.
+//
 // Deck seeks run one after another; while the song plays each is made silent and the volume comes
 // back in three kDeclickStep steps to the fade's gain, so a jump does not click.
 //
@@ -58,6 +62,11 @@ public:
     // do nothing.
     QCoro::Task<> load(protocol::Ptr<protocol::QueueItem> item, std::uint64_t generation, bool autoplay,
                        std::int64_t startAtMs, std::optional<QString> statusNote);
+    // Opens `next` on the standby deck, paused at its start, unless it is already there; none (or a
+    // song that is not uploaded) lets the standby deck go.
+    void preload(protocol::Ptr<protocol::QueueItem> next);
+    // The standby deck, once made (for observation).
+    AudioDeck* standbyDeck() const { return m_standby.get(); }
     // Stops and unloads the deck, if there is one; failures are ignored.
     QCoro::Task<> stop();
     QCoro::Task<> play();
@@ -81,6 +90,10 @@ private:
     // Opens the source on the deck, failing with the time-out text after kOpenLimit.
     QCoro::Task<> openWithLimit(AudioDeck& deck, QString source, bool isFile, std::optional<Millis> start);
     QCoro::Task<> seekStep(Millis position);
+    QCoro::Task<> openStandby(std::uint64_t generation, protocol::Ptr<protocol::QueueItem> item);
+    // The standby deck becomes the deck when it holds `item`, open at its start.
+    bool adoptStandby(const protocol::QueueItem& item);
+    void dropStandby();
 
     EngineCore& m_core;
     Hooks m_hooks;
@@ -88,6 +101,13 @@ private:
     QList<QMetaObject::Connection> m_deckLinks;
     TransitionFader m_fader;
     SerialChain m_seekChain;
+
+    std::unique_ptr<AudioDeck> m_standby;
+    std::optional<std::string> m_standbyItemId;
+    std::optional<std::string> m_standbyTrackKey;
+    double m_standbySpeed = 1.0;
+    bool m_standbyReady = false;
+    std::uint64_t m_standbyGeneration = 0;
 };
 
 } // namespace fc::audio

@@ -158,6 +158,7 @@ void PlayerController::loseMaster()
     load.parkedAtQueueEnd = false;
     load.playIntent = false;
     m_deck.expediteFade();
+    m_deck.preload(nullptr);
     if (m_deck.busy())
         m_deck.retire(kRoleLossFade);
     m_breaks.syncFlags();
@@ -183,6 +184,7 @@ QCoro::Task<> PlayerController::syncToActive(Ptr<Room> room)
         // The same song of the same entry: it keeps playing; only its speed is taken over.
         m_speed.applyFromQueueItem(*item);
         m_streams.maybeCueNext(room.get());
+        preloadNext(room.get());
         co_return;
     }
 
@@ -217,6 +219,7 @@ QCoro::Task<> PlayerController::syncToActive(Ptr<Room> room)
     if (!self || !m_core.isCurrentLoad(generation, item->id()))
         co_return;
     m_streams.maybeCueNext(room.get());
+    preloadNext(room.get());
     m_pusher.push();
 }
 
@@ -235,6 +238,7 @@ QCoro::Task<> PlayerController::goIdle()
     m_breaks.handOver(nullptr);
     const PlaybackSupport outgoing = value().support();
     const bool wasMaster = m_core.isMaster();
+    m_deck.preload(nullptr);
     QCoro::Task<> stopping = m_deck.stop();
     co_await std::move(stopping);
     if (!self || generation != m_core.load.generation)
@@ -293,6 +297,13 @@ void PlayerController::maybeAutoStartOnQueueGrowth(const Room* previous, const R
     } else {
         m_advancer.advance();
     }
+}
+
+void PlayerController::preloadNext(const Room* room)
+{
+    // The song that follows in the queue's order waits on a deck of its own, open at its start.
+    const bool ready = m_core.isMaster() && room && value().item() && !value().loading();
+    m_deck.preload(ready ? upcomingLinearItem(*room) : nullptr);
 }
 
 void PlayerController::prefetchQueue(const Room* room)
@@ -392,6 +403,7 @@ QCoro::Task<> PlayerController::startFreshLoad(Ptr<QueueItem> item)
     if (!self || !m_core.isCurrentLoad(generation, itemId))
         co_return;
     m_streams.maybeCueNext(m_in.room.value().get());
+    preloadNext(m_in.room.value().get());
     m_pusher.push();
 }
 
