@@ -212,5 +212,79 @@ TEST_F(FadesSoundTest, CountInBeepsSoundAtTheirTimes)
     }
 }
 
+TEST_F(FadesSoundTest, ASongFollowsTheOneThatEndsWithoutAGap)
+{
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        GTEST_SKIP() << "no sound server (the test suite's script starts one)";
+    const QString sink = QStringLiteral("fc_gap_%1").arg(QCoreApplication::applicationPid());
+    QProcess load;
+    load.start(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                         QStringLiteral("sink_name=") + sink});
+    if (!load.waitForFinished(10'000) || load.exitCode() != 0)
+        GTEST_SKIP() << "the sound server takes no sink";
+    const QString module = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
+    const auto unload = qScopeGuard([&] { QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module}); });
+
+    constexpr int kRate = 44'100;
+    QProcess recorder;
+    recorder.start(QStringLiteral("parec"), {QStringLiteral("-d"), sink + QStringLiteral(".monitor"), QStringLiteral("--format=s16le"),
+                                             QStringLiteral("--rate=44100"), QStringLiteral("--channels=1"),
+                                             QStringLiteral("--latency-msec=10")});
+    ASSERT_TRUE(recorder.waitForStarted(10'000));
+
+    // Two songs of one second each: together they sound for two seconds when the second follows the
+    // first without a gap and without overlap.
+    const QString first = dir.filePath(QStringLiteral("a.wav")), second = dir.filePath(QStringLiteral("b.wav"));
+    ASSERT_TRUE(test::writeSineWav(first, 1.0, 0.5, kRate, 440.0));
+    ASSERT_TRUE(test::writeSineWav(second, 1.0, 0.5, kRate, 660.0));
+    master = std::make_unique<test::PlayerDevice>(time, peer.wsUrl(), QStringLiteral("device-A"));
+    master->deckFactory = audio::mpvDeckFactory(
+        {.audioOutput = "pulse", .options = {{"audio-device", "pulse/" + sink.toUtf8()}}, .loadLimit = 15'000ms});
+    master->blobs->cached[QString(64, QLatin1Char('a'))] = first;
+    master->blobs->cached[QString(64, QLatin1Char('b'))] = second;
+    ASSERT_TRUE(enterRoom([](auto& r) {
+        r.queue.push_back({.id = "item-1", .trackId = "song-a", .durationMs = 1'000});
+        r.queue.push_back({.id = "item-2", .trackId = "song-b", .durationMs = 1'000});
+        r.queue[0].blobSha = std::string(64, 'a');
+        r.queue[1].blobSha = std::string(64, 'b');
+        r.playbackMode = "play_all";
+        r.activeItemId = "item-1";
+        r.playing = true;
+    }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return master->state().item() && master->state().item()->id() == "item-2"; }, 20'000));
+    // Song B ends the queue: it rewinds and stops.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !master->state().playing(); }, 20'000))
+        << master->state().item()->id() << " loading " << master->state().loading() << " pos " << master->state().position().count();
+    QTest::qWait(300); // what the sound server still holds
+    QByteArray recorded = recorder.readAllStandardOutput();
+    recorder.kill();
+    recorder.waitForFinished();
+    master.reset();
+    std::vector<double> frames;
+    for (qsizetype i = 0; i + 1 < recorded.size(); i += 2)
+        frames.push_back(qFromLittleEndian<qint16>(recorded.constData() + i) / 32768.0);
+
+    std::optional<std::size_t> onset, end;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (std::abs(frames[i]) > 0.1) {
+            onset = onset.value_or(i);
+            end = i;
+        }
+    }
+    ASSERT_TRUE(onset && end);
+    // The longest quiet stretch between them (2 ms windows without sound).
+    const std::size_t window = kRate / 500;
+    std::size_t quiet = 0, longestQuiet = 0;
+    for (std::size_t from = *onset; from + window <= *end; from += window) {
+        quiet = rms(frames, from, from + window) < 0.02 ? quiet + window : 0;
+        longestQuiet = std::max(longestQuiet, quiet);
+    }
+    const double spanMs = 1000.0 * static_cast<double>(*end - *onset) / kRate;
+    const double quietMs = 1000.0 * static_cast<double>(longestQuiet) / kRate;
+    qInfo("[audio] two one-second songs sound for %.1f ms, the longest silence between them %.1f ms", spanMs, quietMs);
+    EXPECT_LT(quietMs, 30.0) << "no gap";
+    EXPECT_NEAR(spanMs, 2'000.0, 30.0) << "no gap and no overlap";
+}
+
 } // namespace
 } // namespace fc

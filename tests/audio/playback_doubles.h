@@ -86,6 +86,7 @@ public:
     QCoro::Task<> stop() override
     {
         calls << QStringLiteral("stop");
+        m_next.clear();
         releaseHung();
         halt();
         m_position = Millis(0);
@@ -124,6 +125,30 @@ public:
         co_return;
     }
 
+    bool queueNext(QString source, bool isFile) override
+    {
+        if (m_state != ProcessingState::ready || unreadable.contains(source))
+            return false;
+        calls << (isFile ? QStringLiteral("queueNext ") : QStringLiteral("queueNextUrl ")) + source;
+        m_next = source;
+        return true;
+    }
+    void clearNext() override
+    {
+        if (m_next.isEmpty())
+            return;
+        calls << QStringLiteral("clearNext");
+        m_next.clear();
+    }
+    void skipToNext() override
+    {
+        if (m_next.isEmpty())
+            return;
+        calls << QStringLiteral("skipToNext");
+        takeNext();
+    }
+    QString queued() const { return m_next; }
+
     bool isPlaying() const override { return m_playing; }
     ProcessingState processingState() const override { return m_state; }
     std::optional<Millis> duration() const override { return m_duration; }
@@ -158,6 +183,7 @@ private:
     void open(const QString& call, const QString& source, std::optional<Millis> initialPosition)
     {
         calls << call;
+        m_next.clear();
         m_source = source;
         m_openedAt = initialPosition;
         halt();
@@ -176,12 +202,33 @@ private:
     {
         if (!frozen)
             m_position += Millis(static_cast<std::int64_t>(kPositionPeriod.count() * m_speed));
+        if (m_duration && m_position >= *m_duration && !m_next.isEmpty()) {
+            // The queued source follows in the same instant.
+            m_position = *m_duration;
+            const int switches = m_switches;
+            emit positionChanged(m_position);
+            // The engine may have moved on to the queued source while it heard the end.
+            if (switches == m_switches && !m_next.isEmpty())
+                takeNext();
+            return;
+        }
         if (m_duration && m_position >= *m_duration) {
             m_position = *m_duration;
             halt();
             setState(ProcessingState::completed);
         }
         emit positionChanged(m_position);
+    }
+    void takeNext()
+    {
+        ++m_switches;
+        m_source = std::exchange(m_next, QString());
+        const auto length = lengths.find(m_source);
+        setDuration(length == lengths.end() ? defaultLength : length->second);
+        m_position = Millis(0);
+        m_openedAt.reset();
+        emit positionChanged(m_position);
+        emit nextStarted();
     }
     void halt()
     {
@@ -210,6 +257,8 @@ private:
     std::optional<Millis> m_openedAt;
     QString m_source;
     Millis m_restartAt{0};
+    QString m_next;
+    int m_switches = 0; // queued sources taken over
     bool m_playing = false;
     ProcessingState m_state = ProcessingState::idle;
     std::optional<Millis> m_duration;

@@ -628,34 +628,48 @@ TEST_F(QueueTransportTest, ASpeedChangeIsReportedAtOnceFromEitherDevice)
     EXPECT_TRUE(waitFor([&] { return a->state().speed() == 0.9 && reports() > before; })) << "a member's change";
 }
 
-TEST_F(QueueTransportTest, TheNextSongInLineIsOpenedAheadAndTakesOverInTheSameInstant)
+TEST_F(QueueTransportTest, TheNextSongInLineIsQueuedOnTheDeckAndFollowsInTheSameInstant)
 {
     ASSERT_TRUE(masterPlaying(3, "play_all", "item-1"));
-    ASSERT_TRUE(waitFor([&] { return a->player->standbyDeck() != nullptr; }));
-    QPointer<FakeAudioDeck> first = a->deck();
-    QPointer<FakeAudioDeck> next = static_cast<FakeAudioDeck*>(a->player->standbyDeck());
-    EXPECT_EQ(next->calls, (QStringList{"openFile " + kCached, "speed 1"})) << "open and waiting at its start";
-    EXPECT_FALSE(next->isPlaying());
+    ASSERT_TRUE(waitFor([&] { return a->player->queuedItemId() == "item-2"; }));
+    QPointer<FakeAudioDeck> deck = a->deck();
+    EXPECT_TRUE(deck->calls.contains("queueNext " + kCached)) << "opened ahead on the same deck";
+    const auto opens = deck->calls.filter(QStringLiteral("openFile")).size();
 
-    std::optional<Millis> ended, started;
-    QObject::connect(first, &audio::AudioDeck::processingStateChanged, [&](audio::AudioDeck::ProcessingState state) {
-        if (state == audio::AudioDeck::ProcessingState::completed && !ended)
-            ended = time.now();
-    });
-    QObject::connect(next, &audio::AudioDeck::playingChanged, [&](bool playing) {
-        if (playing && !started)
-            started = time.now();
+    std::optional<Millis> switched;
+    QObject::connect(deck, &audio::AudioDeck::nextStarted, [&] { switched = time.now(); });
+    std::optional<Millis> shown;
+    QObject::connect(a->player.get(), &StateHolder::changed, [&] {
+        if (!shown && a->state().item() && a->state().item()->id() == "item-2" && a->state().playing() && !a->state().loading())
+            shown = time.now();
     });
     time.advance(kToTheEnd);
-    ASSERT_TRUE(waitFor([&] { return started.has_value(); }));
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(*started, *ended) << "the next song sounds in the instant the last one ends";
-    EXPECT_EQ(a->deck(), next.data());
-    EXPECT_EQ(a->state().item()->id(), "item-2");
-    EXPECT_TRUE(a->state().playing());
-    EXPECT_FALSE(next->calls.mid(2).contains("openFile " + kCached)) << "nothing opens when it comes";
-    ASSERT_TRUE(waitFor([&] { return first.isNull(); })) << "the deck of the song that ended goes";
-    ASSERT_TRUE(waitFor([&] { return a->player->standbyDeck() != nullptr; })) << "and the song after it waits in turn";
+    ASSERT_TRUE(waitFor([&] { return shown.has_value(); }));
+    ASSERT_TRUE(switched);
+    EXPECT_EQ(*shown, *switched) << "the next song is the one that plays in the instant the last one ends";
+    EXPECT_EQ(a->deck(), deck.data()) << "on the same deck, without a gap";
+    EXPECT_TRUE(deck->isPlaying());
+    EXPECT_EQ(deck->calls.filter(QStringLiteral("openFile")).size(), opens) << "nothing opens when it comes";
+    ASSERT_TRUE(waitFor([&] { return a->player->queuedItemId() == "item-3"; })) << "and the song after it is queued in turn";
+}
+
+TEST_F(QueueTransportTest, ASongThatFadesOutEarlySkipsToTheQueuedOneAtOnce)
+{
+    // The song fades to silence at 2 s of its 3.
+    ASSERT_TRUE(masterPlaying(3, "play_all", "item-1", [](RoomData& r) {
+        r.queue[0].fadeStartAtMs = 1'000;
+        r.queue[0].fadeDurationMs = 1'000;
+    }));
+    ASSERT_TRUE(waitFor([&] { return a->player->queuedItemId() == "item-2"; }));
+    QPointer<FakeAudioDeck> deck = a->deck();
+    const auto opens = deck->calls.filter(QStringLiteral("openFile")).size();
+    time.advance(2'050ms);
+    ASSERT_TRUE(waitFor([&] { return a->state().item()->id() == "item-2" && a->state().playing() && !a->state().loading(); }));
+    EXPECT_EQ(a->deck(), deck.data());
+    EXPECT_TRUE(deck->calls.contains("skipToNext"));
+    EXPECT_EQ(deck->calls.filter(QStringLiteral("openFile")).size(), opens) << "nothing opens";
+    EXPECT_DOUBLE_EQ(deck->volume(), 1.0) << "the next song at full volume";
+    EXPECT_TRUE(deck->isPlaying());
 }
 
 } // namespace

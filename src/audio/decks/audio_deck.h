@@ -7,7 +7,8 @@
 // cannot be read; a failure of the other operations may be ignored by the caller.
 //
 // Events: positionChanged every 33 ms while playing and at every playback event (open, seek, pause,
-// stop); durationChanged, playingChanged and processingStateChanged only when the value changes.
+// stop); durationChanged, playingChanged and processingStateChanged only when the value changes;
+// nextStarted when a queued source follows the one that ended.
 
 #include "util/clock.h"
 
@@ -52,6 +53,21 @@ public:
     // Releases the player; the deck does nothing afterwards.
     virtual QCoro::Task<> dispose() = 0;
 
+    // Gapless follow-up: `source` (a local file, or an address) is opened ahead and plays right
+    // after the current source ends, on the same output, without a gap; nextStarted() tells when it
+    // took over (the deck then plays it, and reports no completion for the one before). False when
+    // the deck holds no source or cannot queue. A later queueNext replaces the one queued.
+    virtual bool queueNext(QString source, bool isFile)
+    {
+        Q_UNUSED(source);
+        Q_UNUSED(isFile);
+        return false;
+    }
+    // Drops the queued source, if any.
+    virtual void clearNext() {}
+    // Switches to the queued source now (keeping the deck's pause); nothing without one.
+    virtual void skipToNext() {}
+
     virtual bool isPlaying() const = 0;
     virtual ProcessingState processingState() const = 0;
     virtual std::optional<Millis> duration() const = 0;
@@ -61,6 +77,8 @@ signals:
     void durationChanged(std::optional<fc::Millis> duration);
     void playingChanged(bool playing);
     void processingStateChanged(fc::audio::AudioDeck::ProcessingState state);
+    // The queued source took over; its duration and position are the deck's from now on.
+    void nextStarted();
 };
 
 // Makes a new deck with default settings (volume 1, speed 1, idle).

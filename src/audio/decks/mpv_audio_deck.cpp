@@ -37,6 +37,8 @@ const MpvLibrary* backend(QString& error)
 constexpr std::pair<const char*, const char*> kBackendOptions[] = {
     {"config", "no"},      {"terminal", "no"},    {"vid", "no"},        {"idle", "yes"},
     {"audio-pitch-correction", "yes"},            {"load-scripts", "no"}, {"ytdl", "no"},
+    // A queued source continues the sound of the one before on the same output, read ahead.
+    {"gapless-audio", "yes"},                     {"prefetch-playlist", "yes"},
 };
 
 double seconds(Millis position) { return static_cast<double>(position.count()) / 1000.0; }
@@ -155,11 +157,29 @@ void MpvAudioDeck::handle(const mpv_event& event)
 {
     switch (event.event_id) {
     case MPV_EVENT_START_FILE:
-        if (m_pendingOpen)
+        if (m_pendingOpen) {
             m_entryId = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
+        } else if (m_nextQueued) {
+            // The queued source takes over where the last one ended.
+            m_entryId = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
+            m_source = std::exchange(m_nextSource, QString());
+            m_nextQueued = false;
+            m_switching = true;
+            m_restartAt = Millis(0);
+        }
         break;
     case MPV_EVENT_FILE_LOADED:
-        if (m_pendingOpen && m_entryId >= 0) {
+        if (m_switching && m_entryId >= 0) {
+            m_switching = false;
+            double length = 0;
+            setDuration(m_mpv->mpv_get_property(m_handle, "duration", MPV_FORMAT_DOUBLE, &length) >= 0
+                            ? std::optional(millis(length))
+                            : std::nullopt);
+            setState(ProcessingState::ready);
+            refreshPlaying();
+            emitPosition();
+            emit nextStarted();
+        } else if (m_pendingOpen && m_entryId >= 0) {
             double length = 0;
             if (m_mpv->mpv_get_property(m_handle, "duration", MPV_FORMAT_DOUBLE, &length) >= 0)
                 setDuration(millis(length));
@@ -181,6 +201,9 @@ void MpvAudioDeck::handle(const mpv_event& event)
                 settleOpen(AppLocalizations::audioOpenFailed(m_source, reason));
             else
                 log::line(QStringLiteral("[audio] playback failed: ") + reason);
+        } else if (end->reason == MPV_END_FILE_REASON_EOF && m_nextQueued) {
+            // The queued source follows; this one's end is not the deck's.
+            m_ticker.stop();
         } else if (end->reason == MPV_END_FILE_REASON_EOF) {
             // libmpv has unloaded the source; its length stays readable and is the last position.
             m_entryId = -1;
@@ -247,6 +270,10 @@ QCoro::Task<> MpvAudioDeck::open(QString source, std::optional<Millis> initialPo
     m_openWait = std::make_shared<OpenWait>();
     m_pendingOpen = true;
     m_source = source;
+    // A new source replaces the playlist, and with it anything queued.
+    m_nextQueued = false;
+    m_switching = false;
+    m_nextSource.clear();
     m_restartAt = initialPosition.value_or(Millis(0));
     m_entryId = -1;
     m_ticker.stop();
@@ -304,10 +331,57 @@ QCoro::Task<> MpvAudioDeck::pause()
     emitPosition();
 }
 
+bool MpvAudioDeck::queueNext(QString source, bool isFile)
+{
+    if (!m_handle || m_pendingOpen || (m_state != ProcessingState::ready && m_state != ProcessingState::buffering))
+        return false;
+    // Only the source that plays stays listed: the queued one is the single entry after it.
+    m_nextQueued = false;
+    m_nextSource.clear();
+    command({"playlist-clear"});
+    const QString target = isFile ? QFileInfo(source).absoluteFilePath() : QUrl(source).toString(QUrl::FullyEncoded);
+    // The next load starts at its beginning, whatever the last open asked for.
+    m_mpv->mpv_set_property_string(m_handle, "start", "none");
+    if (!command({"loadfile", target.toUtf8(), "append"}))
+        return false;
+    m_nextSource = source;
+    m_nextQueued = true;
+    return true;
+}
+
+void MpvAudioDeck::clearNext()
+{
+    if (!m_handle || !m_nextQueued)
+        return;
+    m_nextQueued = false;
+    m_nextSource.clear();
+    command({"playlist-clear"});
+}
+
+void MpvAudioDeck::skipToNext()
+{
+    if (!m_handle || !m_nextQueued || m_switching)
+        return;
+    // libmpv may have moved on by itself in this instant (the last song's end): then the queued
+    // source already plays, and a second step would end the playlist.
+    std::int64_t playingEntry = -1;
+    if (m_mpv->mpv_get_property(m_handle, "playlist-current-pos", MPV_FORMAT_INT64, &playingEntry) >= 0
+        && playingEntry > 0) {
+        std::int64_t count = 0;
+        if (m_mpv->mpv_get_property(m_handle, "playlist-count", MPV_FORMAT_INT64, &count) >= 0
+            && playingEntry + 1 >= count)
+            return;
+    }
+    command({"playlist-next", "force"});
+}
+
 QCoro::Task<> MpvAudioDeck::stop()
 {
     if (!m_handle)
         co_return;
+    m_nextQueued = false;
+    m_switching = false;
+    m_nextSource.clear();
     if (m_pendingOpen)
         settleOpen(AppLocalizations::audioOpenReplaced());
     m_entryId = -1;

@@ -64,6 +64,9 @@ public:
     QCoro::Task<> setVolume(double volume) override;
     QCoro::Task<> setSpeed(double rate) override;
     QCoro::Task<> dispose() override;
+    bool queueNext(QString source, bool isFile) override;
+    void clearNext() override;
+    void skipToNext() override;
 
     bool isPlaying() const override { return m_playing; }
     ProcessingState processingState() const override { return m_state; }
@@ -126,6 +129,9 @@ private:
     bool m_waitingForData = false;
     bool m_playing = false;
     bool m_probing = false; // this deck finds the output for the ones after it
+    QString m_nextSource;   // queued to follow the current source
+    bool m_nextQueued = false;
+    bool m_switching = false; // the queued source has started and is loading
 };
 
 // Makes MpvAudioDeck decks with these settings.

@@ -62,9 +62,10 @@ QCoro::Task<> DeckPlayer::load(Ptr<QueueItem> item, std::uint64_t generation, bo
     else
         loading.clearError = true;
     m_core.update(loading);
-    // Opened ahead: the song plays at once.
-    if (!start && adoptStandby(*item))
+    // Queued on the deck: it follows at once.
+    if (!start && adoptQueued(*item))
         co_return;
+    forgetQueued();
 
     const auto& upload = static_cast<const protocol::UploadTrack&>(*item->track());
     const QString sha = QString::fromStdString(upload.blobSha());
@@ -149,89 +150,100 @@ QCoro::Task<> DeckPlayer::openWithLimit(AudioDeck& deck, QString source, bool is
         std::rethrow_exception(race->error);
 }
 
-// ---- the next song, opened ahead -------------------------------------------------------------------------
+// ---- the next song, queued on the deck -----------------------------------------------------------------
 
 void DeckPlayer::preload(Ptr<QueueItem> next)
 {
     const bool uploaded = next && dynamic_cast<const protocol::UploadTrack*>(next->track().get());
-    if (!uploaded) {
-        dropStandby();
+    if (!uploaded || !m_deck) {
+        forgetQueued();
         return;
     }
-    if (m_standby && m_standbyItemId == next->id() && m_standbyTrackKey == trackKeyOf(next.get()))
+    if (m_queuedItemId == next->id() && m_queuedTrackKey == trackKeyOf(next.get()))
         return;
-    dropStandby();
-    m_standby = m_core.in.seams.deckFactory();
-    if (!m_standby)
-        return;
-    m_standbyItemId = next->id();
-    m_standbyTrackKey = trackKeyOf(next.get());
-    m_standbySpeed = playableSpeed(next->speedMultiplier());
-    startDetached(openStandby(++m_standbyGeneration, std::move(next)), QStringLiteral("deck preload"));
+    forgetQueued();
+    startDetached(queueOnDeck(++m_queueGeneration, std::move(next)), QStringLiteral("deck queue"));
 }
 
-QCoro::Task<> DeckPlayer::openStandby(std::uint64_t generation, Ptr<QueueItem> item)
+QCoro::Task<> DeckPlayer::queueOnDeck(std::uint64_t generation, Ptr<QueueItem> item)
 {
     QPointer<DeckPlayer> self(this);
-    QPointer<AudioDeck> deck(m_standby.get());
     const auto& upload = static_cast<const protocol::UploadTrack&>(*item->track());
     const QString sha = QString::fromStdString(upload.blobSha());
     QCoro::Task<std::optional<QString>> lookup = m_core.in.seams.blobStore->cachedPath(sha);
     const std::optional<QString> cached = co_await std::move(lookup);
-    if (!self || !deck || generation != m_standbyGeneration)
+    if (!self || generation != m_queueGeneration || !m_deck || m_core.state().loading())
         co_return;
-    try {
-        QCoro::Task<> opening = openWithLimit(*deck, cached.value_or(blobAddress(m_core.httpBase(), sha).toString()),
-                                              cached.has_value(), std::nullopt);
-        co_await std::move(opening);
-        if (!self || !deck || generation != m_standbyGeneration)
-            co_return;
-        QCoro::Task<> rate = deck->setSpeed(m_standbySpeed);
-        co_await std::move(rate);
-    } catch (...) {
-        // Not opened ahead: the song opens when it comes, as any other.
-        if (self && generation == m_standbyGeneration)
-            dropStandby();
+    if (!m_deck->queueNext(cached.value_or(blobAddress(m_core.httpBase(), sha).toString()), cached.has_value()))
         co_return;
-    }
-    if (self && deck && generation == m_standbyGeneration)
-        m_standbyReady = true;
+    m_queuedItemId = item->id();
+    m_queuedTrackKey = trackKeyOf(item.get());
+    m_queuedSpeed = playableSpeed(item->speedMultiplier());
 }
 
-bool DeckPlayer::adoptStandby(const QueueItem& item)
+bool DeckPlayer::adoptQueued(const QueueItem& item)
 {
-    if (!m_standby || !m_standbyReady || m_standbyItemId != item.id() || m_standbyTrackKey != trackKeyOf(&item))
+    if (!m_deck || !m_queuedItemId || m_queuedItemId != item.id() || m_queuedTrackKey != trackKeyOf(&item))
         return false;
-    detachStreams();
-    // The song before has ended (or fell silent with its fade): its deck goes.
-    if (m_deck)
-        releaseDeck(std::move(m_deck));
-    m_deck = std::move(m_standby);
-    const double speed = m_standbySpeed;
-    dropStandby();
-    attachStreams();
+    if (m_queuedStarted) {
+        finishAdoption();
+        return true;
+    }
+    // The song before was cut short (its fade ended, or the user moved on): the queued one now.
+    m_awaitingQueued = true;
+    m_core.load.fadeGain = 1.0;
+    startDetached(quietly(m_deck->setVolume(1.0)), QStringLiteral("deck volume"));
+    m_deck->skipToNext();
+    return true;
+}
+
+void DeckPlayer::onNextStarted()
+{
+    m_queuedStarted = true;
+    if (m_awaitingQueued) {
+        finishAdoption();
+        return;
+    }
+    // The song ended and the queued one plays: the engine moves on to it.
+    if (m_hooks.nextStarted)
+        m_hooks.nextStarted();
+}
+
+void DeckPlayer::finishAdoption()
+{
+    const double speed = m_queuedSpeed;
+    m_awaitingQueued = false;
+    m_queuedStarted = false;
+    m_queuedItemId.reset();
+    m_queuedTrackKey.reset();
     if (m_hooks.rateApplied)
         m_hooks.rateApplied(speed);
+    startDetached(quietly(m_deck->setSpeed(speed)), QStringLiteral("deck rate"));
     PlayerState::Changes loaded{.loading = false, .position = Millis(0), .clearError = true};
     if (const auto length = m_deck->duration())
         loaded.duration = *length;
     m_core.update(loaded);
     if (m_core.load.playIntent) {
-        m_core.expect.playing.expect(true);
+        // A deck that plays on into the queued song reports no change to wait for.
+        if (!m_deck->isPlaying()) {
+            m_core.expect.playing.expect(true);
+            startDetached(quietly(m_deck->play()), QStringLiteral("deck play"));
+        }
         m_core.update({.playing = true});
-        startDetached(quietly(m_deck->play()), QStringLiteral("deck play"));
+    } else if (m_deck->isPlaying()) {
+        startDetached(quietly(m_deck->pause()), QStringLiteral("deck pause"));
     }
-    return true;
 }
 
-void DeckPlayer::dropStandby()
+void DeckPlayer::forgetQueued()
 {
-    ++m_standbyGeneration;
-    m_standbyReady = false;
-    m_standbyItemId.reset();
-    m_standbyTrackKey.reset();
-    if (m_standby)
-        releaseDeck(std::move(m_standby));
+    ++m_queueGeneration;
+    m_queuedStarted = false;
+    m_awaitingQueued = false;
+    if (m_queuedItemId && m_deck)
+        m_deck->clearNext();
+    m_queuedItemId.reset();
+    m_queuedTrackKey.reset();
 }
 
 // ---- transport ----------------------------------------------------------------------------------------------
@@ -360,6 +372,7 @@ void DeckPlayer::attachStreams()
     });
     m_deckLinks << connect(deck, &AudioDeck::playingChanged, this,
                            [this](bool playing) { m_core.update({.playing = m_core.expect.playing.resolve(playing)}); });
+    m_deckLinks << connect(deck, &AudioDeck::nextStarted, this, [this] { onNextStarted(); });
     m_deckLinks << connect(deck, &AudioDeck::processingStateChanged, this, [this](AudioDeck::ProcessingState state) {
         if (state == AudioDeck::ProcessingState::completed && m_core.isMaster() && m_hooks.completed)
             m_hooks.completed();
@@ -375,6 +388,7 @@ void DeckPlayer::detachStreams()
 
 void DeckPlayer::retire(Millis fade)
 {
+    forgetQueued();
     detachStreams();
     // A fresh deck is made when the next song needs one.
     m_fader.retire(std::move(m_deck), fade, m_core.load.fadeGain);
@@ -382,7 +396,7 @@ void DeckPlayer::retire(Millis fade)
 
 void DeckPlayer::dispose()
 {
-    dropStandby();
+    forgetQueued();
     detachStreams();
     if (m_deck)
         releaseDeck(std::move(m_deck));

@@ -7,9 +7,10 @@
 // state not loading with its error. A deck that must fall silent while the next item starts is
 // retired to the fader, which fades it out and disposes of it; a fresh deck takes its place.
 //
-// The next uploaded song is opened ahead on a standby deck, paused at its start (preload). When it
-// comes, the standby deck takes over at once and plays: a song follows the one that ended without
-// waiting for its file to open.
+// The next uploaded song in line is queued on the deck while a song plays (preload): the deck opens
+// it ahead and plays it right after the current song's last sample, on the same output, so the two
+// follow each other without a gap (the `nextStarted` hook tells when). A song cut short by its fade
+// or by the user skips to the queued one at once.
 //
 // Deck seeks run one after another; while the song plays each is made silent and the volume comes
 // back in three kDeclickStep steps to the fade's gain, so a jump does not click.
@@ -44,6 +45,7 @@ public:
     struct Hooks {
         std::function<void(Millis position)> positionStep; // every position event while not loading
         std::function<void()> completed;                   // the deck played its song to the end (master)
+        std::function<void()> nextStarted;                 // the queued song followed the one that ended
         std::function<void(double rate)> rateApplied;      // a load set the deck's rate to the item's speed
     };
 
@@ -62,11 +64,11 @@ public:
     // do nothing.
     QCoro::Task<> load(protocol::Ptr<protocol::QueueItem> item, std::uint64_t generation, bool autoplay,
                        std::int64_t startAtMs, std::optional<QString> statusNote);
-    // Opens `next` on the standby deck, paused at its start, unless it is already there; none (or a
-    // song that is not uploaded) lets the standby deck go.
+    // Queues `next` on the deck to follow the song that plays, unless it is queued already; none (or
+    // a song that is not uploaded) clears the queue.
     void preload(protocol::Ptr<protocol::QueueItem> next);
-    // The standby deck, once made (for observation).
-    AudioDeck* standbyDeck() const { return m_standby.get(); }
+    // The item queued on the deck, if any (for observation).
+    const std::optional<std::string>& queuedItemId() const { return m_queuedItemId; }
     // Stops and unloads the deck, if there is one; failures are ignored.
     QCoro::Task<> stop();
     QCoro::Task<> play();
@@ -90,10 +92,12 @@ private:
     // Opens the source on the deck, failing with the time-out text after kOpenLimit.
     QCoro::Task<> openWithLimit(AudioDeck& deck, QString source, bool isFile, std::optional<Millis> start);
     QCoro::Task<> seekStep(Millis position);
-    QCoro::Task<> openStandby(std::uint64_t generation, protocol::Ptr<protocol::QueueItem> item);
-    // The standby deck becomes the deck when it holds `item`, open at its start.
-    bool adoptStandby(const protocol::QueueItem& item);
-    void dropStandby();
+    QCoro::Task<> queueOnDeck(std::uint64_t generation, protocol::Ptr<protocol::QueueItem> item);
+    // The queued song is `item`: it takes over (now, or once the deck has switched to it).
+    bool adoptQueued(const protocol::QueueItem& item);
+    void finishAdoption();
+    void onNextStarted();
+    void forgetQueued();
 
     EngineCore& m_core;
     Hooks m_hooks;
@@ -102,12 +106,12 @@ private:
     TransitionFader m_fader;
     SerialChain m_seekChain;
 
-    std::unique_ptr<AudioDeck> m_standby;
-    std::optional<std::string> m_standbyItemId;
-    std::optional<std::string> m_standbyTrackKey;
-    double m_standbySpeed = 1.0;
-    bool m_standbyReady = false;
-    std::uint64_t m_standbyGeneration = 0;
+    std::optional<std::string> m_queuedItemId; // queued on the deck
+    std::optional<std::string> m_queuedTrackKey;
+    double m_queuedSpeed = 1.0;
+    std::uint64_t m_queueGeneration = 0;
+    bool m_queuedStarted = false;  // the deck plays the queued song already
+    bool m_awaitingQueued = false; // a load waits for the deck to switch to it
 };
 
 } // namespace fc::audio

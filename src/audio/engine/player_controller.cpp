@@ -50,6 +50,7 @@ PlayerController::PlayerController(PlayerInputs inputs, QObject* parent)
     , m_awake(m_in.keepAwake)
     , m_deck(m_core, {.positionStep = [this](Millis position) { m_fades.followDeck(position); },
                       .completed = [this] { onDeckCompleted(); },
+                      .nextStarted = [this] { onDeckCompleted(); },
                       .rateApplied = [this](double rate) { m_speed.noteDeckRate(rate); }})
     , m_streams(m_core, {.stopDeck = [this] { return m_deck.stop(); },
                          .followFade =
@@ -301,7 +302,7 @@ void PlayerController::maybeAutoStartOnQueueGrowth(const Room* previous, const R
 
 void PlayerController::preloadNext(const Room* room)
 {
-    // The song that follows in the queue's order waits on a deck of its own, open at its start.
+    // The song that follows in the queue's order waits on the deck, to follow without a gap.
     const bool ready = m_core.isMaster() && room && value().item() && !value().loading();
     m_deck.preload(ready ? upcomingLinearItem(*room) : nullptr);
 }

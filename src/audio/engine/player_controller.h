@@ -131,8 +131,8 @@ public:
     // The deck that plays uploaded songs now (none before the first one), and the deck fading out.
     AudioDeck* deck() const { return m_deck.deck(); }
     AudioDeck* fadingDeck() const { return m_deck.fadingDeck(); }
-    // The deck that holds the next song, opened ahead (none while nothing is).
-    AudioDeck* standbyDeck() const { return m_deck.standbyDeck(); }
+    // The item queued on the deck to follow the song that plays, if any.
+    const std::optional<std::string>& queuedItemId() const { return m_deck.queuedItemId(); }
     // The natural end of the current item has been handled (a finished fade or a streaming song's
     // end); it blocks a second advance until the next load.
     bool itemEnded() const { return m_core.load.itemEnded; }
