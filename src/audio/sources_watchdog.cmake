@@ -1,3 +1,0 @@
-# The master's stall watchdog actions (reload, skip, remount) and the epochs of the hidden web-view
-# hosts they remount.
-fc_units(fc_audio player_controller_watchdog web_view_host_epoch)
