@@ -9,7 +9,7 @@
 // Events: positionChanged every 33 ms while playing and at every playback event (open, seek, pause,
 // stop); durationChanged, playingChanged and processingStateChanged only when the value changes.
 
-#include "util/clock.h"
+#include "util/time/clock.h"
 
 #include <QObject>
 #include <QString>

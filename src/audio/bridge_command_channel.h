@@ -10,8 +10,8 @@
 
 #include "audio/bridge_command_queue.h"
 #include "audio/playback_seams.h"
-#include "services/api_client.h"
-#include "util/clock.h"
+#include "services/rest/api_client.h"
+#include "util/time/clock.h"
 
 #include <QString>
 

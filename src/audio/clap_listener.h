@@ -12,7 +12,7 @@
 
 #include "audio/clap_detector.h"
 #include "audio/microphone.h"
-#include "util/clock.h"
+#include "util/time/clock.h"
 
 #include <QMetaObject>
 #include <QString>

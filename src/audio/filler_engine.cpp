@@ -3,9 +3,9 @@
 #include "audio/audio_cache.h"
 #include "audio/engine_steps.h"
 #include "audio/transition_fader.h"
-#include "services/api_client.h"
+#include "services/rest/api_client.h"
 #include "util/detached_task.h"
-#include "util/pause.h"
+#include "util/time/pause.h"
 
 #include <QPointer>
 

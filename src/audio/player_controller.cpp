@@ -7,10 +7,10 @@
 #include "audio/filler_engine.h"
 #include "audio/queue_advance.h"
 #include "l10n/app_localizations.h"
-#include "services/api_client.h"
+#include "services/rest/api_client.h"
 #include "util/detached_task.h"
 #include "util/log.h"
-#include "util/pause.h"
+#include "util/time/pause.h"
 
 #include <QPointer>
 

@@ -16,7 +16,7 @@
 #include "audio/queue_advance.h"
 #include "util/detached_task.h"
 #include "util/log.h"
-#include "util/pause.h"
+#include "util/time/pause.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include "audio/queue_advance.h"
 #include "l10n/app_localizations.h"
 #include "util/detached_task.h"
-#include "util/pause.h"
+#include "util/time/pause.h"
 
 #include <QPointer>
 

@@ -3,8 +3,8 @@
 #include "crash_test_support.h"
 
 #include "peer/http_server.h"
-#include "services/crash_report_uploader.h"
-#include "services/crash_reporting.h"
+#include "services/crash/crash_report_uploader.h"
+#include "services/crash/crash_reporting.h"
 #include "util/detached_task.h"
 #include "util/log.h"
 #include "virtual_time.h"
