@@ -1,4 +1,5 @@
-# fc_add_layer(<target> <folder> [INTERFACE]): one library per layer of src/ (docs/ARCHITECTURE.md).
+# fc_add_layer(<target> <folder> [INTERFACE] [PCH <family>]): one library per layer of src/
+# (docs/ARCHITECTURE.md), precompiling the third-party headers of its family (cmake/FcPch.cmake).
 # fc_layer_include_root(<target> <folder>): the include root alone, for a layer made by hand.
 #
 # A layer's headers are reached as "<folder>/name.h" through an include root of its own in the build
@@ -28,7 +29,7 @@ function(fc_usage_scope target out otherwise)
 endfunction()
 
 function(fc_add_layer target folder)
-  cmake_parse_arguments(ARG "INTERFACE" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "INTERFACE" "PCH" "" ${ARGN})
   if(ARG_INTERFACE)
     add_library(${target} INTERFACE)
   else()
@@ -36,4 +37,7 @@ function(fc_add_layer target folder)
     fc_set_warnings(${target})
   endif()
   fc_layer_include_root(${target} ${folder})
+  if(ARG_PCH)
+    fc_precompile(${target} ${ARG_PCH})
+  endif()
 endfunction()
