@@ -6,6 +6,7 @@
 #   network    + Qt Network (services up to audio, the test peer)
 #   widgets    + Qt Widgets (ui, screens, app)
 #   tests, tests_widgets   + GoogleTest and Qt Test (test binaries)
+#   tests_protocol         protocol + GoogleTest (the sanitized protocol test, which links no Qt)
 # Only headers from outside the project go there, so a change to the project's own headers never
 # rebuilds a precompiled header.
 #
