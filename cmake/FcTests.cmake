@@ -1,4 +1,5 @@
 include(GoogleTest)
+include(CheckLinkerFlag)
 
 # Test binaries. A layer's tests share a few binaries: one for the tests that run under a
 # QCoreApplication and one for those that need a QApplication (WIDGETS), and apart only what must be
@@ -17,12 +18,20 @@ include(GoogleTest)
 option(FC_TESTS_FULL_DEBUG_INFO
   "Full debug information (-g) in code only the tests build; else RelWithDebInfo gives it line tables (-g1)" OFF)
 
+# Test executables link with lld where it is installed (scripts/packages.txt): each links the whole
+# layer stack with its debug information, which takes GNU ld several times as long. The application's
+# own executable and library keep the default linker.
+check_linker_flag(CXX -fuse-ld=lld FC_HAVE_LLD)
+
 # fc_test_code(<target>): settings of code only the tests build (test binaries, their main, the test
 # peer). Line tables are enough for a failing test's backtrace and make the heaviest compiles and
 # links of the build markedly quicker; the application's own code keeps its full debug information.
 function(fc_test_code target)
   if(NOT FC_TESTS_FULL_DEBUG_INFO)
     target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+  endif()
+  if(FC_HAVE_LLD)
+    target_link_options(${target} PRIVATE -fuse-ld=lld)
   endif()
 endfunction()
 
