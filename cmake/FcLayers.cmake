@@ -1,11 +1,12 @@
-# fc_add_layer(<target> <folder> [INTERFACE]): one library per layer of src/ (docs/ARCHITECTURE.md).
+# fc_add_layer(<target> <folder> [INTERFACE] [PCH <family>]): one library per layer of src/
+# (docs/ARCHITECTURE.md), precompiling the third-party headers of its family (cmake/FcPch.cmake).
 # fc_layer_include_root(<target> <folder>): the include root alone, for a layer made by hand.
 #
 # A layer's headers are reached as "<folder>/name.h" through an include root of its own in the build
 # tree that holds nothing but a link to src/<folder>. The root is PUBLIC, so a layer sees exactly its
 # own folder and the folders of the layers it links, and an include against the direction of the
-# layers finds no file and fails to build. The layer's files come from the sources*.cmake fragments
-# of its folder (one fragment per topic), which name the target themselves.
+# layers finds no file and fails to build. The layer's files are listed by the CMakeLists.txt of its
+# folder, and a sub-folder's by a CMakeLists.txt of its own that adds them to the same target.
 function(fc_layer_include_root target folder)
   set(root ${CMAKE_BINARY_DIR}/layers/${target})
   get_filename_component(parent ${root}/${folder} DIRECTORY)
@@ -28,7 +29,7 @@ function(fc_usage_scope target out otherwise)
 endfunction()
 
 function(fc_add_layer target folder)
-  cmake_parse_arguments(ARG "INTERFACE" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "INTERFACE" "PCH" "" ${ARGN})
   if(ARG_INTERFACE)
     add_library(${target} INTERFACE)
   else()
@@ -36,26 +37,7 @@ function(fc_add_layer target folder)
     fc_set_warnings(${target})
   endif()
   fc_layer_include_root(${target} ${folder})
-  file(GLOB fragments CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${folder}/sources*.cmake)
-  foreach(fragment IN LISTS fragments)
-    include(${fragment})
-  endforeach()
-endfunction()
-
-# fc_units(<target> <stem>...): adds <stem>.h and <stem>.cpp, those of the two that exist, from the
-# folder of the fragment that calls it (a stem may name a subfolder: "theme/app_theme").
-function(fc_units target)
-  foreach(stem IN LISTS ARGN)
-    set(files)
-    foreach(ext h cpp)
-      if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/${stem}.${ext})
-        list(APPEND files ${CMAKE_CURRENT_LIST_DIR}/${stem}.${ext})
-      endif()
-    endforeach()
-    if(NOT files)
-      message(FATAL_ERROR "fc_units: no ${stem}.h or ${stem}.cpp in ${CMAKE_CURRENT_LIST_DIR}")
-    endif()
-    fc_usage_scope(${target} scope PRIVATE)
-    target_sources(${target} ${scope} ${files})
-  endforeach()
+  if(ARG_PCH)
+    fc_precompile(${target} ${ARG_PCH})
+  endif()
 endfunction()

@@ -1,10 +1,42 @@
 include(GoogleTest)
+include(CheckLinkerFlag)
 
-# fc_add_test(<name> [WIDGETS] SOURCES ... LIBS ...): one GoogleTest binary, registered with CTest.
-# Every test binary links fc_test_main, which prepares a headless Qt application (a QApplication
-# with WIDGETS, a QCoreApplication otherwise).
+# Test binaries. A layer's tests share a few binaries: one for the tests that run under a
+# QCoreApplication and one for those that need a QApplication (WIDGETS), and apart only what must be
+# apart (a main() of its own, a web engine in the process, a process of its own). Compiling a test
+# costs the same in a shared binary, but every binary is linked against the whole layer stack and
+# run once to list its tests. CTest still sees every test on its own ("Suite.Name", found by
+# gtest_discover_tests) and runs each in a process of its own.
+#
+# fc_add_test(<name> [WIDGETS] [PCH <family> | PCH_FROM <target>] [SOURCES ...] LIBS ...)
+# One GoogleTest binary registered with CTest. It links fc_test_main, which prepares a headless Qt
+# application (a QApplication with WIDGETS, a QCoreApplication otherwise); a binary whose sources
+# bring their own main() keeps that one. PCH precompiles cmake/pch/<family>.h for it, PCH_FROM uses
+# the precompiled header of another test binary of the same folder that links the same libraries.
+# A test file of a family folder joins its binary from the folder's own CMakeLists.txt:
+#   target_sources(ui_widget_tests PRIVATE notices_test.cpp)
+option(FC_TESTS_FULL_DEBUG_INFO
+  "Full debug information (-g) in code only the tests build; else RelWithDebInfo gives it line tables (-g1)" OFF)
+
+# Test executables link with lld where it is installed (scripts/packages.txt): each links the whole
+# layer stack with its debug information, which takes GNU ld several times as long. The application's
+# own executable and library keep the default linker.
+check_linker_flag(CXX -fuse-ld=lld FC_HAVE_LLD)
+
+# fc_test_code(<target>): settings of code only the tests build (test binaries, their main, the test
+# peer). Line tables are enough for a failing test's backtrace and make the heaviest compiles and
+# links of the build markedly quicker; the application's own code keeps its full debug information.
+function(fc_test_code target)
+  if(NOT FC_TESTS_FULL_DEBUG_INFO)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+  endif()
+  if(FC_HAVE_LLD)
+    target_link_options(${target} PRIVATE -fuse-ld=lld)
+  endif()
+endfunction()
+
 function(fc_add_test name)
-  cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "PCH;PCH_FROM" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_WIDGETS)
     set(main fc_test_main_widgets)
@@ -13,6 +45,12 @@ function(fc_add_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${main} ${ARG_LIBS} GTest::gtest GTest::gmock)
   fc_set_warnings(${name})
+  fc_test_code(${name})
+  if(ARG_PCH)
+    fc_precompile(${name} ${ARG_PCH})
+  elseif(ARG_PCH_FROM)
+    fc_precompile_from(${name} ${ARG_PCH_FROM})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FC_TEST_OUTPUT_DIR=${CMAKE_BINARY_DIR}/test-output")

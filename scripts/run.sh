@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts the local development server on 127.0.0.1:8787 (unless
+# Installs what is missing, builds what it runs (the client, the application library it loads and the
+# development server; not the tests), starts the local development server on 127.0.0.1:8787 (unless
 # something already listens there) and then the client, which connects to it by default.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/install-deps.sh"
 source "$here/env.sh"
-"$here/build.sh"
+"$here/build.sh" --target floorcast --target floorcast_app --target floorcast-devserver
 
 client="$FC_BUILD_DIR/bin/floorcast"
 server="$FC_BUILD_DIR/tests/peer/floorcast-devserver"

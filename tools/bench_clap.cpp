@@ -8,7 +8,7 @@
 //    path (Qt Multimedia, the listener, the detector) for the given seconds, as a share of one core.
 #include "audio/breaks/clap_detector.h"
 #include "audio/breaks/clap_listener.h"
-#include "util/clock.h"
+#include "util/time/clock.h"
 #include "util/log.h"
 
 #include <QAudioDevice>

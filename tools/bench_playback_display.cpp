@@ -11,7 +11,7 @@
 #include "ui/playback/beat_pulse.h"
 #include "ui/playback/tempo_readout.h"
 #include "ui/playback/waveform_scrub.h"
-#include "util/in_memory_secure_store.h"
+#include "util/store/in_memory_secure_store.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "actions/library_actions.h"
 
-#include "services/humanize_error.h"
-#include "services/sharing_api.h"
+#include "services/rest/humanize_error.h"
+#include "services/account/sharing_api.h"
 
 #include <unordered_set>
 #include <vector>

@@ -27,10 +27,10 @@
 
 #include "actions/library_imports.h"
 #include "actions/upload_queue.h"
-#include "services/library_api.h"
+#include "services/library/library_api.h"
 #include "session/connection_controller.h"
 #include "state/interface_preferences.h"
-#include "util/drop_tree.h"
+#include "util/library/drop_tree.h"
 #include "session/connection_state.h"
 #include "session/session_values.h"
 #include "session/viewed_library.h"
@@ -39,7 +39,7 @@
 #include "state/topic_holders.h"
 #include "state/value_holder.h"
 #include "state/viewed_library_owner.h"
-#include "util/clock.h"
+#include "util/time/clock.h"
 
 #include <QByteArray>
 #include <QObject>

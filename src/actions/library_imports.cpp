@@ -2,8 +2,8 @@
 #include "actions/library_actions.h"
 
 #include "l10n/app_localizations.h"
-#include "services/api_errors.h"
-#include "services/humanize_error.h"
+#include "services/rest/api_errors.h"
+#include "services/rest/humanize_error.h"
 #include "util/log.h"
 
 #include <QPointer>

@@ -6,8 +6,8 @@
 // queuePickedUploads as well.
 
 #include "actions/upload_queue.h"
-#include "services/library_api.h"
-#include "util/drop_tree.h"
+#include "services/library/library_api.h"
+#include "util/library/drop_tree.h"
 
 #include <QList>
 #include <QString>

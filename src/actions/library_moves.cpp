@@ -3,8 +3,8 @@
 
 #include "l10n/app_localizations.h"
 #include "util/detached_task.h"
-#include "util/reorder_sort.h"
-#include "util/track_ext.h"
+#include "util/library/reorder_sort.h"
+#include "util/library/track_ext.h"
 
 namespace fc {
 

@@ -3,8 +3,8 @@
 #include "actions/library_actions.h"
 
 #include "l10n/app_localizations.h"
-#include "util/dance_queue_rules.h"
-#include "util/pause.h"
+#include "util/dance/dance_queue_rules.h"
+#include "util/time/pause.h"
 
 #include <QPointer>
 

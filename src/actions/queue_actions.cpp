@@ -1,10 +1,10 @@
 #include "actions/queue_actions.h"
 
 #include "l10n/app_localizations.h"
-#include "services/humanize_error.h"
-#include "util/dance_queue_rules.h"
+#include "services/rest/humanize_error.h"
+#include "util/dance/dance_queue_rules.h"
 #include "util/log.h"
-#include "util/pause.h"
+#include "util/time/pause.h"
 
 #include <QPointer>
 

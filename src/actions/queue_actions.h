@@ -9,13 +9,13 @@
 
 #include "actions/library_imports.h"
 #include "actions/upload_queue.h"
-#include "services/library_api.h"
+#include "services/library/library_api.h"
 #include "session/connection_controller.h"
 #include "session/session_values.h"
 #include "state/room_notifier.h"
 #include "state/value_holder.h"
-#include "util/clock.h"
-#include "util/drop_tree.h"
+#include "util/time/clock.h"
+#include "util/library/drop_tree.h"
 
 #include <QObject>
 #include <QString>

@@ -1,10 +1,10 @@
 #include "actions/upload_queue.h"
 
 #include "l10n/app_localizations.h"
-#include "services/humanize_error.h"
+#include "services/rest/humanize_error.h"
 #include "util/detached_task.h"
 #include "util/log.h"
-#include "util/pause.h"
+#include "util/time/pause.h"
 
 #include <QPointer>
 

@@ -12,9 +12,9 @@
 //
 // The controller lives as long as the composition root. Everything runs on the UI thread.
 
-#include "services/library_api.h"
+#include "services/library/library_api.h"
 #include "state/value_holder.h"
-#include "util/clock.h"
+#include "util/time/clock.h"
 
 #include <QByteArray>
 #include <QString>

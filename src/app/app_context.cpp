@@ -3,10 +3,10 @@
 #include "audio/cache/disk_blob_store.h"
 #include "audio/decks/mpv_audio_deck.h"
 #include "audio/keepawake/screen_saver_keep_awake.h"
-#include "services/crash_report_uploader.h"
+#include "services/crash/crash_report_uploader.h"
 #include "ui/art/cover_pipeline.h"
 #include "util/detached_task.h"
-#include "util/keychain_secure_store.h"
+#include "util/store/keychain_secure_store.h"
 
 #include <QPointer>
 #include <QRegularExpression>

@@ -9,8 +9,8 @@
 #include "platform/app_entry.h"
 #include "platform/host_services.h"
 #include "screens/startup/starting_view.h"
-#include "services/app_version.h"
-#include "services/crash_reporting.h"
+#include "services/update/app_version.h"
+#include "services/crash/crash_reporting.h"
 #include "util/log.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "app/app_context.h"
 #include "util/detached_task.h"
-#include "util/tempo.h"
+#include "util/library/tempo.h"
 
 namespace fc {
 

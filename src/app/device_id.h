@@ -2,7 +2,7 @@
 // This installation's device id.
 
 #include "state/async_value.h"
-#include "util/secure_store.h"
+#include "util/store/secure_store.h"
 
 #include <QString>
 

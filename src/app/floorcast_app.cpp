@@ -9,7 +9,7 @@
 #include "audio/keepawake/screen_saver_keep_awake.h"
 #include "app/link_bootstrappers.h"
 #include "l10n/app_localizations.h"
-#include "services/crash_reporting.h"
+#include "services/crash/crash_reporting.h"
 #include "session/session_values.h"
 #include "ui/components/crash_fallback.h"
 #include "ui/components/notices.h"

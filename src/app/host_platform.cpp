@@ -1,6 +1,6 @@
 #include "app/host_platform.h"
 
-#include "services/crash_reporter.h"
+#include "services/crash/crash_reporter.h"
 
 #include <stdexcept>
 

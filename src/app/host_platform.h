@@ -5,7 +5,7 @@
 
 #include "app/full_screen.h"
 #include "platform/host_services.h"
-#include "services/app_version.h"
+#include "services/update/app_version.h"
 #include "util/url_opener.h"
 
 #include <memory>

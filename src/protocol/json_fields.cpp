@@ -1,9 +1,9 @@
 #include "protocol/json_fields.h"
 
 #include "protocol/field_reader.h"
+#include "protocol/object_builder.h"
 
 #include <memory>
-#include <unordered_map>
 
 namespace fc::protocol::field {
 
@@ -17,48 +17,6 @@ std::string quoted(std::string_view key)
 {
     return "\"" + std::string(key) + "\"";
 }
-
-// Appends a member to an object being built, keeping the first place and the last value of a
-// repeated key. Objects are read in linear time: a hash index is built only for larger objects.
-class ObjectBuilder {
-public:
-    explicit ObjectBuilder(Json::object_t& object)
-        : m_members(object)
-    {
-    }
-
-    Json* add(std::string_view key, Json value)
-    {
-        if (m_members.size() < kLinearLimit) {
-            for (auto& member : m_members) {
-                if (member.first == key) {
-                    member.second = std::move(value);
-                    return &member.second;
-                }
-            }
-        } else {
-            if (m_index.empty()) {
-                for (std::size_t i = 0; i < m_members.size(); ++i)
-                    m_index.emplace(m_members[i].first, i);
-            }
-            const auto found = m_index.find(std::string(key));
-            if (found != m_index.end()) {
-                m_members[found->second].second = std::move(value);
-                return &m_members[found->second].second;
-            }
-        }
-        m_members.emplace_back(std::string(key), std::move(value));
-        if (!m_index.empty())
-            m_index.emplace(m_members.back().first, m_members.size() - 1);
-        return &m_members.back().second;
-    }
-
-private:
-    static constexpr std::size_t kLinearLimit = 16;
-    Json::object_t::Container& m_members;
-    // Key -> place in m_members, built once the object outgrows a linear search.
-    std::unordered_map<std::string, std::size_t> m_index;
-};
 
 // Builds ordered JSON from the library's tokenizer (an event parser, not recursive) with the
 // incoming-frame reader's rules: values deeper than kMaxDepth and integers beyond 64 bits fail
@@ -176,54 +134,6 @@ std::string clip(std::string_view text, std::size_t limit)
     while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
         --end;
     return std::string(text.substr(0, end)) + "\u2026";
-}
-
-void failOutOfRange(std::string_view key)
-{
-    throw TypeError("Key " + quoted(key) + " is outside the 64-bit integer range");
-}
-
-void failUnknownKindText(std::string_view what, std::string_view key, std::string_view shown)
-{
-    throw FormatError("Unknown " + std::string(what) + " " + std::string(key) + ": " + std::string(shown));
-}
-
-Json DomView::toJson() const
-{
-    using simdjson::dom::element_type;
-    switch (type()) {
-    case element_type::ARRAY: {
-        Json out = Json::array();
-        auto& elements = out.get_ref<Json::array_t&>();
-        elements.reserve(size());
-        forEachElement([&](const DomView& element) { elements.push_back(element.toJson()); });
-        return out;
-    }
-    case element_type::OBJECT: {
-        Json out = Json::object();
-        ObjectBuilder builder(out.get_ref<Json::object_t&>());
-        forEachMember([&](std::string_view key, const DomView& value) { builder.add(key, value.toJson()); });
-        return out;
-    }
-    case element_type::STRING:
-        return std::string(text());
-    case element_type::INT64:
-        return m_element.get_int64().value_unsafe();
-    case element_type::UINT64:
-        return m_element.get_uint64().value_unsafe();
-    case element_type::DOUBLE:
-        return m_element.get_double().value_unsafe();
-    case element_type::BOOL:
-        return flag();
-    case element_type::NULL_VALUE:
-        break;
-    }
-    return nullptr;
-}
-
-std::string DomView::scalarText() const
-{
-    return toJson().dump();
 }
 
 Json parse(std::string_view text)

@@ -6,8 +6,8 @@
 // the composition root owns the single instance and sign-out clears it. None of these operations
 // raises: every failure gives an empty result. Tokens are never logged.
 
-#include "services/api_client.h"
-#include "util/clock.h"
+#include "services/rest/api_client.h"
+#include "util/time/clock.h"
 
 #include <QString>
 

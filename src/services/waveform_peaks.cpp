@@ -1,7 +1,7 @@
 #include "services/waveform_peaks.h"
 
-#include "services/api_client.h"
-#include "services/reply_deadline.h"
+#include "services/rest/api_client.h"
+#include "services/rest/reply_deadline.h"
 #include "util/detached_task.h"
 
 #include <QJsonArray>

@@ -6,7 +6,7 @@
 // is being fetched share that one request. Nothing is reported to the user; a song without peaks
 // keeps its plain slider.
 
-#include "util/clock.h"
+#include "util/time/clock.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -2,7 +2,7 @@
 // while this socket is inside a room; outside a room they are dropped without a report.
 #include "session/connection_controller.h"
 
-#include "services/api_client.h"
+#include "services/rest/api_client.h"
 #include "session/rest_auth.h"
 #include "session/session_values.h"
 

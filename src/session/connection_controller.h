@@ -26,7 +26,7 @@
 #include "protocol/json_fields.h"
 #include "protocol/room.h"
 #include "protocol/server_messages.h"
-#include "services/user_profile.h"
+#include "services/signin/user_profile.h"
 #include "state/async_value.h"
 #include "session/connection_state.h"
 #include "session/liveness_watch.h"
@@ -37,8 +37,8 @@
 #include "state/topic_holders.h"
 #include "state/value_holder.h"
 #include "session/ws_client_factory.h"
-#include "util/clock.h"
-#include "util/secure_store.h"
+#include "util/time/clock.h"
+#include "util/store/secure_store.h"
 
 #include <QString>
 #include <QUrl>

@@ -10,7 +10,7 @@
 // Its timers come from the Scheduler it was given. stop() (or destruction) ends the ticks and a
 // pending probe without a report. The hooks may stop or restart the watch from inside a report.
 
-#include "util/clock.h"
+#include "util/time/clock.h"
 
 #include <functional>
 #include <memory>

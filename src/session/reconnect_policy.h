@@ -1,7 +1,7 @@
 #pragma once
 // The reconnect policy after a drop, and how a drop's failure text reads to the user.
 
-#include "util/clock.h"
+#include "util/time/clock.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "protocol/track.h"
 
-#include "services/user_profile.h"
+#include "services/signin/user_profile.h"
 #include "util/server_address.h"
 
 namespace fc {

@@ -10,7 +10,7 @@
 // socket to the current address). While the address names another server, the credentials are
 // absent, as if nobody were signed in there, so the token never reaches that server through REST.
 
-#include "services/api_client.h"
+#include "services/rest/api_client.h"
 #include "session/connection_state.h"
 #include "state/server_url_notifier.h"
 #include "state/value_holder.h"

@@ -1,7 +1,7 @@
 #include "session/session_values.h"
 
-#include "services/app_update_controller.h"
-#include "services/crash_report_uploader.h"
+#include "services/update/app_update_controller.h"
+#include "services/crash/crash_report_uploader.h"
 
 #include <QUrl>
 

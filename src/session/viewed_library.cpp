@@ -1,6 +1,6 @@
 #include "session/viewed_library.h"
 
-#include "services/api_errors.h"
+#include "services/rest/api_errors.h"
 
 #include <stdexcept>
 

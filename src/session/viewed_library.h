@@ -24,7 +24,7 @@
 #include "state/topic_holders.h"
 #include "state/value_holder.h"
 #include "state/viewed_library_owner.h"
-#include "util/clock.h"
+#include "util/time/clock.h"
 
 #include <QPointer>
 

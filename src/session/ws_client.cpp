@@ -3,8 +3,8 @@
 #include "protocol/client_messages.h"
 #include "protocol/decode.h"
 #include "protocol/server_messages.h"
-#include "services/crash_reporting.h"
-#include "util/clock.h"
+#include "services/crash/crash_reporting.h"
+#include "util/time/clock.h"
 #include "util/log.h"
 
 #include <QFuture>

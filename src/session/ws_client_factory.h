@@ -3,7 +3,7 @@
 // for a server address. Tests replace it to hand out clients of their own.
 
 #include "session/ws_client.h"
-#include "util/clock.h"
+#include "util/time/clock.h"
 
 #include <QUrl>
 

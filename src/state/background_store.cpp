@@ -1,6 +1,6 @@
 #include "state/background_store.h"
 
-#include "util/delete_secure_key.h"
+#include "util/store/delete_secure_key.h"
 #include "util/detached_task.h"
 
 #include <QPointer>

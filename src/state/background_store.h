@@ -3,7 +3,7 @@
 // for them, and their failures are dropped (a failed read leaves the holder's value, a failed write
 // leaves the value in memory only).
 
-#include "util/secure_store.h"
+#include "util/store/secure_store.h"
 
 #include <QObject>
 

@@ -7,7 +7,7 @@
 // with no new server value changes nothing by itself. Windows are measured on the monotonic clock,
 // so a change of the wall clock cannot stretch or cut them.
 
-#include "util/clock.h"
+#include "util/time/clock.h"
 
 #include <functional>
 #include <optional>

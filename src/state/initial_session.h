@@ -8,7 +8,7 @@
 // session of another server: the session controller never connects with that one, and tells the
 // user to sign in on the current server instead (the stored sign-in stays for its own server).
 
-#include "services/auth_service.h"
+#include "services/signin/auth_service.h"
 #include "state/async_value.h"
 #include "state/server_url_notifier.h"
 

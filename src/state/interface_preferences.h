@@ -5,8 +5,8 @@
 // failures are dropped and an unreadable entry counts as absent.
 
 #include "state/value_holder.h"
-#include "util/clock.h"
-#include "util/secure_store.h"
+#include "util/time/clock.h"
+#include "util/store/secure_store.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "state/last_import_folder.h"
 
-#include "util/delete_secure_key.h"
+#include "util/store/delete_secure_key.h"
 
 namespace fc {
 

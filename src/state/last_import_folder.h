@@ -2,7 +2,7 @@
 // Remembers, per user, the library folder that the user's last import went into, so the import
 // sheet can preselect it. Survives restarts and sign-outs; each user has a key of their own.
 
-#include "util/secure_store.h"
+#include "util/store/secure_store.h"
 
 #include <optional>
 #include <string>

@@ -4,7 +4,7 @@
 // queue panel that other screens aim animations at. They start afresh with every run.
 
 #include "state/value_holder.h"
-#include "util/clock.h"
+#include "util/time/clock.h"
 
 #include <QPointer>
 

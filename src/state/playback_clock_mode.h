@@ -4,7 +4,7 @@
 // background (a failed write keeps the choice in memory only).
 
 #include "state/value_holder.h"
-#include "util/secure_store.h"
+#include "util/store/secure_store.h"
 
 #include <QString>
 

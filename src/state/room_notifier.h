@@ -9,7 +9,7 @@
 #include "protocol/room.h"
 #include "state/expected_field.h"
 #include "state/value_holder.h"
-#include "util/clock.h"
+#include "util/time/clock.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "state/server_url_notifier.h"
 
-#include "util/delete_secure_key.h"
+#include "util/store/delete_secure_key.h"
 #include "util/detached_task.h"
 #include "util/server_address.h"
 

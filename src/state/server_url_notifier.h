@@ -10,7 +10,7 @@
 // change) and saves it without waiting: the default deletes "server_url", anything else is written.
 
 #include "state/value_holder.h"
-#include "util/secure_store.h"
+#include "util/store/secure_store.h"
 
 #include <QPointer>
 #include <QString>

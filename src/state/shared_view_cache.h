@@ -12,10 +12,10 @@
 // has been waiting to be drawn. It belongs to one signed-in user; its owner makes a new one for the
 // next user. Everything runs on the UI thread.
 
-#include "services/library_api.h"
-#include "services/playlists_api.h"
+#include "services/library/library_api.h"
+#include "services/library/playlists_api.h"
 #include "protocol/enums.h"
-#include "util/clock.h"
+#include "util/time/clock.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -5,7 +5,7 @@
 // stored in a task object that no one reads again. startDetached() awaits the task on its behalf
 // and hands such an exception, with a short context naming the task, to the process-wide failure
 // handler. This layer cannot reach crash reporting, so the handler is a hook: the crash hooks set it
-// to report the failure at start-up (services/crash_reporting.cpp); until a handler is set (tools,
+// to report the failure at start-up (services/crash/crash_reporting.cpp); until a handler is set (tools,
 // tests of the lower layers) the failure is written to the log under "[task]".
 //
 // Every task of the client that is started and not awaited goes through startDetached, so no

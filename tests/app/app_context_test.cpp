@@ -1,7 +1,7 @@
 // The composition root wires its holders to one clock and one store.
 #include "app/app_context.h"
 #include "audio/decks/mpv_library.h"
-#include "util/in_memory_secure_store.h"
+#include "util/store/in_memory_secure_store.h"
 #include "virtual_time.h"
 
 #include <gtest/gtest.h>

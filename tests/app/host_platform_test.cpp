@@ -2,7 +2,7 @@
 // comes from and where the exceptions the host catches are reported.
 #include "app/host_platform.h"
 
-#include "services/crash_reporter.h"
+#include "services/crash/crash_reporter.h"
 #include "util/log.h"
 
 #include <QStringList>

@@ -3,7 +3,7 @@
 #include "app/link_bootstrappers.h"
 #include "state/room_notifier.h"
 #include "state/server_url_notifier.h"
-#include "util/in_memory_secure_store.h"
+#include "util/store/in_memory_secure_store.h"
 #include "virtual_time.h"
 
 #include "protocol/protocol.h"

@@ -6,7 +6,7 @@
 #include "ui/components/notices.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/theme_controller.h"
-#include "util/in_memory_secure_store.h"
+#include "util/store/in_memory_secure_store.h"
 #include "virtual_time.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // server whose certificate no trusted root signed is refused after the trust is installed.
 #include "app/trust_roots.h"
 #include "session/ws_client.h"
-#include "util/clock.h"
+#include "util/time/clock.h"
 
 #include <QFile>
 #include <QProcess>

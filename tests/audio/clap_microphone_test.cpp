@@ -2,7 +2,7 @@
 // clap detector without an error. Runs against the test command's PulseAudio null source; skipped
 // where no audio input exists, except on CI.
 #include "audio/breaks/clap_listener.h"
-#include "util/clock.h"
+#include "util/time/clock.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>

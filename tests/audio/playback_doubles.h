@@ -6,7 +6,7 @@
 #include "audio/decks/audio_deck.h"
 #include "audio/bridges/bridge_transport.h"
 #include "audio/engine/playback_seams.h"
-#include "util/pause.h"
+#include "util/time/pause.h"
 
 #include <QPointer>
 #include <QStringList>

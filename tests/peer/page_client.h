@@ -7,7 +7,7 @@
 // command, as the page does, and whenever the test calls report().
 
 #include "protocol/json_fields.h"
-#include "util/clock.h"
+#include "util/time/clock.h"
 
 #include <QObject>
 #include <QStringList>

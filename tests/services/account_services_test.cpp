@@ -1,11 +1,11 @@
 // Library sharing, account and voice services against the test peer's routes: exact bodies, the
 // statuses each accepts, lenient readings, and the voice availability probe.
-#include "services/account_api.h"
-#include "services/sharing_api.h"
-#include "services/voice_api.h"
+#include "services/account/account_api.h"
+#include "services/account/sharing_api.h"
+#include "services/account/voice_api.h"
 
-#include "services/api_errors.h"
-#include "services/humanize_error.h"
+#include "services/rest/api_errors.h"
+#include "services/rest/humanize_error.h"
 #include "task_probe.h"
 
 #include "peer/account_routes.h"

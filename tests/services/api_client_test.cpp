@@ -1,9 +1,9 @@
 // The REST client against the test peer: credential headers, bodies, time limits (virtual and one
 // real), uploads, and ids that must never change the requested path.
-#include "services/api_client.h"
+#include "services/rest/api_client.h"
 
-#include "services/api_errors.h"
-#include "services/humanize_error.h"
+#include "services/rest/api_errors.h"
+#include "services/rest/humanize_error.h"
 #include "task_probe.h"
 #include "virtual_time.h"
 

@@ -1,10 +1,10 @@
 // Application version, version comparison and the update check against the test peer.
-#include "services/app_update_controller.h"
+#include "services/update/app_update_controller.h"
 
-#include "services/app_version.h"
+#include "services/update/app_version.h"
 #include "fake_url_opener.h"
 #include "task_probe.h"
-#include "util/in_memory_secure_store.h"
+#include "util/store/in_memory_secure_store.h"
 #include "util/log.h"
 #include "virtual_time.h"
 

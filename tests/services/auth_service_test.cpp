@@ -1,15 +1,15 @@
 // Sign-in and the stored session against the test peer: Google sign-in through the test browser and
 // the loopback listener (with the peer's PKCE check), the polling variant in virtual time, Sign in
 // with Apple through an injected credential source, development sign-in, loading and sign-out.
-#include "services/auth_service.h"
-#include "services/loopback_listener.h"
+#include "services/signin/auth_service.h"
+#include "services/signin/loopback_listener.h"
 
 #include "fake_url_opener.h"
 #include "peer/http_server.h"
 #include "peer/signin_routes.h"
 #include "peer/test_browser_opener.h"
 #include "task_probe.h"
-#include "util/in_memory_secure_store.h"
+#include "util/store/in_memory_secure_store.h"
 #include "util/log.h"
 #include "virtual_time.h"
 

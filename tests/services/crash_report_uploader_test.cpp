@@ -1,7 +1,7 @@
 // The crash uploader's collapsing, limits, scheduling and batch form, with batches taken by a
 // recording sender and time driven by hand.
-#include "services/app_version.h"
-#include "services/crash_report_uploader.h"
+#include "services/update/app_version.h"
+#include "services/crash/crash_report_uploader.h"
 #include "peer/http_server.h"
 #include "virtual_time.h"
 

@@ -3,14 +3,15 @@
 #include "crash_test_support.h"
 
 #include "peer/http_server.h"
-#include "services/crash_report_uploader.h"
-#include "services/crash_reporting.h"
+#include "services/crash/crash_report_uploader.h"
+#include "services/crash/crash_reporting.h"
 #include "util/detached_task.h"
 #include "util/log.h"
 #include "virtual_time.h"
 
 #include <QFile>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -131,6 +132,8 @@ TEST_F(CrashReportingTest, AnExceptionThrownAHundredTimesFromASlotGoesOutAsOneBa
                                                   const QString& kind) {
         uploader.add(error, stack, context, fatal, kind);
     });
+    // A message logged while the peer or the uploader is torn down must not reach a gone uploader.
+    const auto unhook = qScopeGuard([] { CrashReporter::instance().setSink({}); });
 
     Thrower thrower;
     QObject::connect(&thrower, &Thrower::poke, &thrower, &Thrower::fail, Qt::QueuedConnection);

@@ -4,7 +4,7 @@
 // still reach the handler that was there before.
 #include "crash_test_support.h"
 
-#include "services/crash_reporting.h"
+#include "services/crash/crash_reporting.h"
 
 #include <QCoreApplication>
 #include <QMutex>

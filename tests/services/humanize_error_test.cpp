@@ -1,7 +1,7 @@
 // humanizeError: one table over every error kind, every status row and the text rules.
-#include "services/humanize_error.h"
+#include "services/rest/humanize_error.h"
 
-#include "services/api_errors.h"
+#include "services/rest/api_errors.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
 // The library and playlists REST services against the test peer: the owner context (where it is
 // and is not sent), edit bodies with their three states, the outcome tables of imports, uploads,
 // re-analysis and shared libraries, and writes into a shared library landing on its owner.
-#include "services/library_api.h"
-#include "services/playlists_api.h"
+#include "services/library/library_api.h"
+#include "services/library/playlists_api.h"
 
-#include "services/api_errors.h"
-#include "services/humanize_error.h"
+#include "services/rest/api_errors.h"
+#include "services/rest/humanize_error.h"
 #include "task_probe.h"
 #include "util/log.h"
 #include "virtual_time.h"

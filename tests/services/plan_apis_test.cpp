@@ -1,9 +1,9 @@
 // The plan services against the test peer's plan model: exact bodies of the change sets, starting
 // plans into a room's queue, the typed refusals of a start, and the warning texts.
-#include "services/plan_apis.h"
+#include "services/plans/plan_apis.h"
 
-#include "services/api_errors.h"
-#include "services/humanize_error.h"
+#include "services/rest/api_errors.h"
+#include "services/rest/humanize_error.h"
 #include "task_probe.h"
 #include "virtual_time.h"
 

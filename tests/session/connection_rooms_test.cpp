@@ -3,7 +3,7 @@
 #include "connection_fixture.h"
 #include "app/link_bootstrappers.h"
 #include "state/server_url_notifier.h"
-#include "util/in_memory_secure_store.h"
+#include "util/store/in_memory_secure_store.h"
 
 namespace fc::test {
 namespace {

@@ -10,9 +10,9 @@
 #include "fake_url_opener.h"
 #include "peer/http_server.h"
 #include "recording_secure_store.h"
-#include "services/app_update_controller.h"
-#include "services/app_version.h"
-#include "services/crash_report_uploader.h"
+#include "services/update/app_update_controller.h"
+#include "services/update/app_version.h"
+#include "services/crash/crash_report_uploader.h"
 #include "services/task_probe.h"
 #include "virtual_time.h"
 

@@ -7,7 +7,7 @@
 #include "peer/http_server.h"
 #include "peer/library_model.h"
 #include "recording_secure_store.h"
-#include "services/api_errors.h"
+#include "services/rest/api_errors.h"
 #include "services/task_probe.h"
 #include "state/server_url_notifier.h"
 #include "virtual_time.h"

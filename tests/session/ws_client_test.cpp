@@ -5,8 +5,8 @@
 #include "protocol/client_messages.h"
 #include "protocol/decode.h"
 #include "protocol/server_messages.h"
-#include "services/crash_reporter.h"
-#include "util/clock.h"
+#include "services/crash/crash_reporter.h"
+#include "util/time/clock.h"
 #include "util/log.h"
 #include "virtual_time.h"
 

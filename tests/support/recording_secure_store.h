@@ -2,7 +2,7 @@
 // A SecureStore double for holder tests: values in memory, every write and removal recorded, and
 // reads that can be held back until the test opens the gate (to finish a load "late").
 
-#include "util/in_memory_secure_store.h"
+#include "util/store/in_memory_secure_store.h"
 
 #include <coroutine>
 #include <utility>

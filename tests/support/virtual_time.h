@@ -3,7 +3,7 @@
 // Timers fire in due order, each with now() set to its due time, so "after 20 s, then 10 s more"
 // rules run in microseconds and in a deterministic order.
 
-#include "util/clock.h"
+#include "util/time/clock.h"
 
 #include <map>
 #include <memory>

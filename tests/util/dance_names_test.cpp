@@ -1,5 +1,5 @@
 // Dance names: the normal form, the alias table, and choosing a library folder per dance.
-#include "util/dance_names.h"
+#include "util/dance/dance_names.h"
 
 #include "protocol/room.h"
 

@@ -1,7 +1,7 @@
 // Dance choices of a library and the queue rules of play next, arrivals, idleness and keep-playing
 // socials, from tables of cases.
-#include "util/dance_choices.h"
-#include "util/dance_queue_rules.h"
+#include "util/dance/dance_choices.h"
+#include "util/dance/dance_queue_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Proposals for filing unfiled songs into the folder of the dance their title marks.
-#include "util/dance_sort.h"
+#include "util/dance/dance_sort.h"
 
 #include <gtest/gtest.h>
 

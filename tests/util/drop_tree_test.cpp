@@ -1,5 +1,5 @@
 // Expanding dropped files and folders over a real temporary folder tree.
-#include "util/drop_tree.h"
+#include "util/library/drop_tree.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // Close-match scores of the library search, checked against hand-computed values.
-#include "util/fuzzy_match.h"
+#include "util/library/fuzzy_match.h"
 
 #include <gtest/gtest.h>
 

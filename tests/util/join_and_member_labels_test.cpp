@@ -1,6 +1,6 @@
 // Reading the join field (codes, links, room ids) and naming room members and their devices.
-#include "util/member_labels.h"
-#include "util/room_id_input.h"
+#include "util/room/member_labels.h"
+#include "util/room/room_id_input.h"
 
 #include <gtest/gtest.h>
 

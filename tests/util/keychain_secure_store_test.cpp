@@ -1,7 +1,7 @@
 // Round trip through the real system keychain. Skipped where no Secret Service answers, unless
 // REQUIRE_KEYCHAIN=1 says this run must have one (CI).
-#include "util/in_memory_secure_store.h"
-#include "util/keychain_secure_store.h"
+#include "util/store/in_memory_secure_store.h"
+#include "util/store/keychain_secure_store.h"
 #include "util/log.h"
 
 #include <QUuid>

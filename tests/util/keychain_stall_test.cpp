@@ -1,8 +1,8 @@
 // A keychain behind a session bus that accepts connections and never answers: start-up must not
 // wait for the bus's own reply time-out. Its own binary, because the bus address is read once per
 // process, before anything else touches D-Bus.
-#include "util/in_memory_secure_store.h"
-#include "util/keychain_secure_store.h"
+#include "util/store/in_memory_secure_store.h"
+#include "util/store/keychain_secure_store.h"
 #include "util/log.h"
 #include "virtual_time.h"
 

@@ -1,6 +1,6 @@
 // Speed and tempo rules from tables: the whole-BPM tempo step with its fallback and clamp, and the
 // readout with and without a tempo.
-#include "util/tempo.h"
+#include "util/library/tempo.h"
 
 #include <gtest/gtest.h>
 

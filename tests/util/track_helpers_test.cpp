@@ -1,9 +1,9 @@
 // Numbered file names, sort orders for moves, direction isolation and operations on songs of any kind.
 #include "protocol/json_fields.h"
-#include "util/bidi.h"
-#include "util/reorder_sort.h"
-#include "util/track_ext.h"
-#include "util/track_naming.h"
+#include "util/library/bidi.h"
+#include "util/library/reorder_sort.h"
+#include "util/library/track_ext.h"
+#include "util/library/track_naming.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "audio/breaks/qt_microphone.h"
 #include "util/log.h"
-#include "util/pause.h"
+#include "util/time/pause.h"
 
 #include <exception>
 #include <utility>

@@ -12,7 +12,7 @@
 
 #include "audio/breaks/clap_detector.h"
 #include "audio/breaks/microphone.h"
-#include "util/clock.h"
+#include "util/time/clock.h"
 
 #include <QMetaObject>
 #include <QString>

@@ -12,7 +12,7 @@
 
 #include "audio/decks/audio_deck.h"
 #include "audio/breaks/count_in_track.h"
-#include "util/clock.h"
+#include "util/time/clock.h"
 
 #include <QString>
 #include <QTemporaryFile>

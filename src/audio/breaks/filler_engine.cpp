@@ -3,9 +3,9 @@
 #include "audio/cache/audio_cache.h"
 #include "audio/engine/engine_steps.h"
 #include "audio/decks/transition_fader.h"
-#include "services/api_client.h"
+#include "services/rest/api_client.h"
 #include "util/detached_task.h"
-#include "util/pause.h"
+#include "util/time/pause.h"
 
 #include <QPointer>
 

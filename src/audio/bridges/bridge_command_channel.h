@@ -10,8 +10,8 @@
 
 #include "audio/bridges/bridge_command_queue.h"
 #include "audio/engine/playback_seams.h"
-#include "services/api_client.h"
-#include "util/clock.h"
+#include "services/rest/api_client.h"
+#include "util/time/clock.h"
 
 #include <QString>
 

@@ -6,7 +6,7 @@
 // A driver never raises to its caller: every operation gives yes or no (or nothing), and failures
 // stay in the error fields of the driver's own state. All calls come from the UI thread.
 
-#include "util/clock.h"
+#include "util/time/clock.h"
 
 #include <qcoro/qcorotask.h>
 

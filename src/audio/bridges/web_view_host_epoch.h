@@ -6,7 +6,7 @@
 // Runs on the UI thread; the time is the playback clock.
 
 #include "state/value_holder.h"
-#include "util/clock.h"
+#include "util/time/clock.h"
 
 #include <QString>
 

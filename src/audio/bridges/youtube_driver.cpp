@@ -3,7 +3,7 @@
 #include "audio/decks/transition_fader.h"
 #include "l10n/app_localizations.h"
 #include "util/detached_task.h"
-#include "util/pause.h"
+#include "util/time/pause.h"
 
 #include <QPointer>
 #include <QUrl>

@@ -10,7 +10,7 @@
 // stop); durationChanged, playingChanged and processingStateChanged only when the value changes;
 // nextStarted when a queued source follows the one that ended.
 
-#include "util/clock.h"
+#include "util/time/clock.h"
 
 #include <QObject>
 #include <QString>

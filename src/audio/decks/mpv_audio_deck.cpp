@@ -2,7 +2,7 @@
 
 #include "audio/decks/mpv_library.h"
 #include "l10n/app_localizations.h"
-#include "services/crash_reporting.h"
+#include "services/crash/crash_reporting.h"
 #include "util/log.h"
 
 #include <QCoreApplication>

@@ -10,7 +10,7 @@
 // Everything runs on the UI thread; time comes from the scheduler, so tests drive it virtually.
 
 #include "audio/decks/audio_deck.h"
-#include "util/clock.h"
+#include "util/time/clock.h"
 
 #include <QPointer>
 

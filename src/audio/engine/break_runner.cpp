@@ -5,7 +5,7 @@
 #include "audio/rules/queue_advance.h"
 #include "util/detached_task.h"
 #include "util/log.h"
-#include "util/pause.h"
+#include "util/time/pause.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 #include "l10n/app_localizations.h"
 #include "util/detached_task.h"
 #include "util/log.h"
-#include "util/pause.h"
-#include "util/tempo.h"
+#include "util/time/pause.h"
+#include "util/library/tempo.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "audio/engine/engine_core.h"
 
-#include "services/api_client.h"
+#include "services/rest/api_client.h"
 
 #include <cmath>
 

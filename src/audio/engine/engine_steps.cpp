@@ -1,6 +1,6 @@
 #include "audio/engine/engine_steps.h"
 
-#include "util/pause.h"
+#include "util/time/pause.h"
 
 namespace fc::audio {
 

@@ -5,7 +5,7 @@
 
 #include "audio/decks/audio_deck.h"
 #include "protocol/track.h"
-#include "util/clock.h"
+#include "util/time/clock.h"
 
 #include <QPointer>
 #include <qcoro/qcorotask.h>

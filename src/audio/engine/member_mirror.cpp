@@ -1,7 +1,7 @@
 #include "audio/engine/member_mirror.h"
 
 #include "audio/engine/engine_steps.h"
-#include "util/pause.h"
+#include "util/time/pause.h"
 
 #include <cmath>
 

@@ -10,10 +10,10 @@
 
 #include "audio/decks/audio_deck.h"
 #include "protocol/track.h"
-#include "services/api_client.h"
+#include "services/rest/api_client.h"
 #include "session/rest_auth.h"
 #include "state/value_holder.h"
-#include "util/clock.h"
+#include "util/time/clock.h"
 #include "util/url_opener.h"
 
 #include <QString>

@@ -6,7 +6,7 @@
 // on a member, what the master reports.
 
 #include "protocol/room.h"
-#include "util/clock.h"
+#include "util/time/clock.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "audio/engine/engine_steps.h"
 #include "util/detached_task.h"
-#include "util/pause.h"
+#include "util/time/pause.h"
 
 #include <utility>
 

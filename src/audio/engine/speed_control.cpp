@@ -2,8 +2,8 @@
 
 #include "audio/engine/engine_steps.h"
 #include "util/detached_task.h"
-#include "util/pause.h"
-#include "util/tempo.h"
+#include "util/time/pause.h"
+#include "util/library/tempo.h"
 
 #include <cmath>
 #include <utility>

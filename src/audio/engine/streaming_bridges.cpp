@@ -4,8 +4,8 @@
 #include "audio/rules/queue_advance.h"
 #include "l10n/app_localizations.h"
 #include "util/detached_task.h"
-#include "util/pause.h"
-#include "util/tempo.h"
+#include "util/time/pause.h"
+#include "util/library/tempo.h"
 
 #include <QPointer>
 

@@ -7,7 +7,7 @@
 // now-playing displays evaluate them on every room or player change.
 
 #include "protocol/room.h"
-#include "util/clock.h"
+#include "util/time/clock.h"
 
 #include <QHashFunctions>
 #include <QString>

@@ -3,7 +3,7 @@
 // time, when a speed counts as off normal, and the beat pulse's phase and swell. Pure values; the
 // widgets in ui/playback draw them.
 
-#include "util/clock.h"
+#include "util/time/clock.h"
 
 #include <QString>
 

@@ -9,7 +9,7 @@
 
 #include "audio/engine/player_state.h"
 #include "protocol/room.h"
-#include "util/clock.h"
+#include "util/time/clock.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,16 +1,16 @@
 #include "screens/startup/status_view.h"
 
 #include "l10n/app_localizations.h"
-#include "services/api_client.h"
-#include "services/app_update_controller.h"
-#include "services/auth_service.h"
-#include "services/humanize_error.h"
+#include "services/rest/api_client.h"
+#include "services/update/app_update_controller.h"
+#include "services/signin/auth_service.h"
+#include "services/rest/humanize_error.h"
 #include "session/connection_controller.h"
 #include "state/room_notifier.h"
 #include "state/server_url_notifier.h"
 #include "util/log.h"
 #include "util/detached_task.h"
-#include "util/room_id_input.h"
+#include "util/room/room_id_input.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

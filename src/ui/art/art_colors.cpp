@@ -3,7 +3,7 @@
 #include "protocol/room.h"
 #include "ui/theme/color_tokens.h"
 #include "ui/theme/hct.h"
-#include "util/dance_names.h"
+#include "util/dance/dance_names.h"
 
 #include <QHash>
 

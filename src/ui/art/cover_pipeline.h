@@ -8,7 +8,7 @@
 // session's REST client, with its credentials; any other address (a streaming service's picture)
 // is fetched without them, so a session token never leaves its server.
 
-#include "services/api_client.h"
+#include "services/rest/api_client.h"
 
 #include <QImage>
 #include <QObject>

@@ -4,8 +4,8 @@
 #include "ui/art/art_text.h"
 #include "ui/art/art_tile_cache.h"
 #include "ui/art/generated_art.h"
-#include "util/dance_names.h"
-#include "util/track_ext.h"
+#include "util/dance/dance_names.h"
+#include "util/library/track_ext.h"
 
 #include <QHash>
 #include <QLinearGradient>

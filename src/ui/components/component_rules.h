@@ -5,7 +5,7 @@
 
 #include "ui/theme/app_theme.h"
 #include "ui/theme/color_tokens.h"
-#include "util/clock.h"
+#include "util/time/clock.h"
 
 #include <QPointF>
 #include <QRectF>

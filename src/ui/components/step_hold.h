@@ -4,7 +4,7 @@
 // commits once at the end. Disabling the button during a hold ends it (commits what was stepped);
 // destroying it during a hold stops the repeats without a commit.
 
-#include "util/clock.h"
+#include "util/time/clock.h"
 
 #include <functional>
 #include <memory>

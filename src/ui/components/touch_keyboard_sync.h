@@ -7,7 +7,7 @@
 // Only Windows does any of this. On every other system the sync installs nothing, watches no
 // pointer and never calls the host, so taps cause no channel traffic at all.
 
-#include "util/clock.h"
+#include "util/time/clock.h"
 
 #include <QObject>
 #include <QPointer>

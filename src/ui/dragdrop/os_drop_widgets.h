@@ -7,7 +7,7 @@
 #include "ui/dragdrop/os_drop_controller.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/motion.h"
-#include "util/drop_tree.h"
+#include "util/library/drop_tree.h"
 
 #include <QWidget>
 

@@ -11,7 +11,7 @@
 
 #include "ui/dragdrop/drag_motion.h"
 #include "ui/theme/motion.h"
-#include "util/clock.h"
+#include "util/time/clock.h"
 
 #include <QPointF>
 #include <QRectF>

@@ -7,7 +7,7 @@
 
 #include "protocol/enums.h"
 #include "ui/plan/filler_pick.h"
-#include "util/clock.h"
+#include "util/time/clock.h"
 
 #include <QAbstractButton>
 #include <QWidget>

@@ -4,7 +4,7 @@
 // can be switched off process-wide (tests) or per context when the desktop asks for reduced motion,
 // in which case they complete at once.
 
-#include "util/clock.h"
+#include "util/time/clock.h"
 
 #include <QObject>
 

@@ -1,0 +1,174 @@
+#include "services/rest/reply_deadline.h"
+
+#include "services/rest/api_errors.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+
+namespace fc::detail {
+
+struct ReplyDeadline::State {
+    std::coroutine_handle<> awaiting;
+    bool done = false;
+    bool timedOut = false;
+    QMetaObject::Connection finished;
+    QMetaObject::Connection headers;
+    QMetaObject::Connection destroyed;
+    std::unique_ptr<Timer> timer;
+};
+
+namespace {
+
+bool statusArrived(const QNetworkReply& reply)
+{
+    return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+}
+
+// Ends the wait once: drops the other triggers and resumes the coroutine.
+void settle(const std::weak_ptr<ReplyDeadline::State>& weak, bool timedOut)
+{
+    const auto state = weak.lock();
+    if (!state || state->done)
+        return;
+    state->done = true;
+    state->timedOut = timedOut;
+    QObject::disconnect(state->finished);
+    QObject::disconnect(state->headers);
+    QObject::disconnect(state->destroyed);
+    if (state->timer) {
+        // The timer may be the one calling us: destroy it on the next turn of the event loop.
+        std::shared_ptr<Timer> timer(std::move(state->timer));
+        timer->cancel();
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [timer] {}, Qt::QueuedConnection);
+    }
+    state->awaiting.resume();
+}
+
+} // namespace
+
+ReplyDeadline::ReplyDeadline(QNetworkReply* reply, Scheduler& scheduler, std::chrono::milliseconds limit,
+                             bool untilHeaders)
+    : m_reply(reply)
+    , m_scheduler(&scheduler)
+    , m_limit(limit)
+    , m_untilHeaders(untilHeaders)
+    , m_state(std::make_shared<State>())
+{
+}
+
+bool ReplyDeadline::await_ready() const noexcept
+{
+    if (!m_reply || m_reply->isFinished())
+        return true;
+    return m_untilHeaders && statusArrived(*m_reply);
+}
+
+bool ReplyDeadline::await_resume() const noexcept
+{
+    return !m_state->timedOut;
+}
+
+void ReplyDeadline::await_suspend(std::coroutine_handle<> awaiting)
+{
+    m_state->awaiting = awaiting;
+    const std::weak_ptr<State> weak = m_state;
+    QNetworkReply* reply = m_reply.data();
+    m_state->finished = QObject::connect(reply, &QNetworkReply::finished, [weak] { settle(weak, false); });
+    m_state->destroyed = QObject::connect(reply, &QObject::destroyed, [weak] { settle(weak, false); });
+    if (m_untilHeaders) {
+        m_state->headers = QObject::connect(reply, &QNetworkReply::metaDataChanged, [weak, reply] {
+            if (statusArrived(*reply))
+                settle(weak, false);
+        });
+    }
+    m_state->timer = m_scheduler->singleShot(m_limit, [weak] { settle(weak, true); });
+}
+
+ReplyOwner::~ReplyOwner()
+{
+    if (!m_reply)
+        return;
+    if (!m_reply->isFinished())
+        m_reply->abort();
+    m_reply->deleteLater();
+}
+
+void ReplyOwner::abandon()
+{
+    QNetworkReply* reply = release();
+    if (!reply)
+        return;
+    if (reply->isFinished())
+        reply->deleteLater();
+    else
+        QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+}
+
+QNetworkReply* ReplyOwner::release()
+{
+    QNetworkReply* reply = m_reply.data();
+    m_reply.clear();
+    return reply;
+}
+
+bool hasHttpAnswer(const QNetworkReply& reply)
+{
+    if (!statusArrived(reply))
+        return false;
+    const QNetworkReply::NetworkError error = reply.error();
+    if (error == QNetworkReply::NoError)
+        return true;
+    // Error statuses (4xx, 5xx) come as content and server errors; connection, proxy and protocol
+    // failures mean the answer did not arrive whole.
+    const int code = static_cast<int>(error);
+    if (code > 0 && code < 200)
+        return false;
+    return error != QNetworkReply::ProtocolUnknownError && error != QNetworkReply::ProtocolFailure;
+}
+
+int httpStatus(const QNetworkReply& reply)
+{
+    return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+ApiResponse takeResponse(QNetworkReply& reply)
+{
+    ApiResponse response;
+    response.status = httpStatus(reply);
+    response.headers = reply.rawHeaderPairs();
+    response.body = reply.readAll();
+    return response;
+}
+
+QCoro::Task<ApiResponse> sendTimed(QPointer<QNetworkAccessManager> network, Scheduler* scheduler,
+                                   QNetworkRequest request, QByteArray verb, std::optional<QByteArray> body,
+                                   std::chrono::milliseconds limit, QString label)
+{
+    if (!network)
+        throw NetworkException(label, QNetworkReply::OperationCanceledError, QStringLiteral("no HTTP client"));
+    QNetworkReply* sent = nullptr;
+    if (verb == "GET")
+        sent = network->get(request);
+    else if (verb == "DELETE" && !body)
+        sent = network->deleteResource(request);
+    else if (verb == "POST" && !body)
+        sent = network->post(request, QByteArray()); // "Content-Length: 0", still no Content-Type
+    else if (body)
+        sent = network->sendCustomRequest(request, verb, *body);
+    else
+        sent = network->sendCustomRequest(request, verb);
+    ReplyOwner reply(sent);
+
+    const bool answered = co_await ReplyDeadline(sent, *scheduler, limit, false);
+    if (!answered) {
+        reply.abandon();
+        throw ApiTimeoutException(label, limit);
+    }
+    if (!reply.get())
+        throw NetworkException(label, QNetworkReply::OperationCanceledError, QStringLiteral("request cancelled"));
+    if (!hasHttpAnswer(*reply.get()))
+        throw NetworkException(label, reply.get()->error(), reply.get()->errorString());
+    co_return takeResponse(*reply.get());
+}
+
+} // namespace fc::detail

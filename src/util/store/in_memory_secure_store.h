@@ -1,0 +1,31 @@
+#pragma once
+// SecureStore kept in memory: the store of tests, and the fallback for a run on which no keychain
+// service answers (values then last until the program ends; nothing is written to disk).
+
+#include "util/store/secure_store.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace fc {
+
+class InMemorySecureStore final : public SecureStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<bool> write(QString key, QString value) override;
+    QCoro::Task<bool> remove(QString key) override;
+
+    // Test hooks: the stored values, and keys whose operations fail as a broken keychain would.
+    const QHash<QString, QString>& values() const { return m_values; }
+    void setFailing(const QString& key, bool failing);
+    void setAllFailing(bool failing) { m_allFailing = failing; }
+
+private:
+    bool fails(const QString& key) const { return m_allFailing || m_failing.contains(key); }
+
+    QHash<QString, QString> m_values;
+    QSet<QString> m_failing;
+    bool m_allFailing = false;
+};
+
+} // namespace fc
