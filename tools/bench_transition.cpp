@@ -1,14 +1,17 @@
 // The gap of a planned transition, run by hand (never a test): ./build/tools/bench_transition
 //
-// One deck renders through libmpv ao=pcm into a file. Song A plays to its end; when the deck reports
-// it complete, the next song B is loaded on the same deck with the calls the player controller makes
-// for the next item (open, volume, speed, play). ao=pcm writes as fast as it decodes, so the file
-// itself holds no silence for the time the switch takes: a watcher thread records when the file grows,
-// and the gap is the time from the write of A's last sample to that of B's first audible one, plus
-// any quiet samples written between them. Printed: the median and the worst of 20 transitions, and the
-// median time from the deck's end event to B's first audible sample.
-// The queue advance's round trip through the server (select the next item, the room update that
-// follows) comes on top of this on a real floor; it is not part of the figure.
+// One deck renders through libmpv ao=pcm into a file, two ways side by side:
+// - queued: the engine's way. While song A plays, the next song B is queued on the same deck, which
+//   continues into it without closing the output.
+// - reopened: the way before, kept as the reference. When the deck reports A complete, B is loaded
+//   on the same deck with the calls the player controller made for the next item (open, volume,
+//   speed, play).
+// ao=pcm writes as fast as it decodes, so the file itself holds no silence for the time the switch
+// takes: a watcher thread records when the file grows, and the gap is the time from the write of A's
+// last sample to that of B's first audible one, plus any quiet samples written between them.
+// Printed for each: the median and the worst of 20 transitions.
+// The queue advance's round trip through the server comes on top of the reopened figure on a real
+// floor; the queued transition does not wait for it.
 #include "audio/decks/mpv_audio_deck.h"
 #include "util/detached_task.h"
 
@@ -133,7 +136,7 @@ struct Transition {
     bool measured = false;
 };
 
-Transition measure(const QString& songA, const QString& songB, const QString& rendered)
+Transition measure(const QString& songA, const QString& songB, const QString& rendered, bool queued)
 {
     QFile::remove(rendered);
     MpvAudioDeck deck({.audioOutput = "pcm",
@@ -150,14 +153,22 @@ Transition measure(const QString& songA, const QString& songB, const QString& re
     QObject::connect(&deck, &AudioDeck::processingStateChanged, [&](AudioDeck::ProcessingState state) {
         if (state != AudioDeck::ProcessingState::completed)
             return;
-        if (++completions == 2) {
+        if (++completions == 2 || queued) {
             loop.quit();
             return;
         }
         ended = SteadyClock::now();
         startDetached(loadNext(deck, songB), QStringLiteral("next song"));
     });
-    startDetached(playFirst(deck, songA), QStringLiteral("first song"));
+    QObject::connect(&deck, &AudioDeck::nextStarted, [&] { ended = SteadyClock::now(); });
+    startDetached(
+        [](MpvAudioDeck& d, QString a, QString b, bool queue) -> QCoro::Task<> {
+            QCoro::Task<> first = playFirst(d, a);
+            co_await std::move(first);
+            if (queue)
+                d.queueNext(b, true);
+        }(deck, songA, songB, queued),
+        QStringLiteral("first song"));
     loop.exec();
     const std::vector<SizeWatcher::Sample> samples = watcher.samples();
 
@@ -199,25 +210,22 @@ int main(int argc, char** argv)
     const QString songA = dir.filePath("a.wav"), songB = dir.filePath("b.wav"), rendered = dir.filePath("out.wav");
     writeTone(songA, 1.0, 440.0);
     writeTone(songB, 1.0, 660.0);
-    measure(songA, songB, rendered); // loads libmpv
-    std::vector<Transition> runs;
-    for (int i = 0; i < 20; ++i)
-        runs.push_back(measure(songA, songB, rendered));
-    std::vector<double> gaps, after;
-    for (const auto& run : runs) {
-        if (!run.measured)
+    measure(songA, songB, rendered, false); // loads libmpv
+    for (const bool queued : {true, false}) {
+        std::vector<double> gaps;
+        for (int i = 0; i < 20; ++i) {
+            const Transition run = measure(songA, songB, rendered, queued);
+            if (run.measured)
+                gaps.push_back(run.gapMs);
+        }
+        const char* way = queued ? "queued on the deck (the engine's way)" : "reopened after the end (reference)";
+        if (gaps.empty()) {
+            std::printf("%s: no transition could be measured\n", way);
             continue;
-        gaps.push_back(run.gapMs);
-        after.push_back(run.afterEventMs);
+        }
+        std::sort(gaps.begin(), gaps.end());
+        std::printf("%s, end of song -> first written sample of the next (ao=pcm, %zu runs): median %.2f ms, worst %.2f ms\n",
+                    way, gaps.size(), gaps[gaps.size() / 2], gaps.back());
     }
-    if (gaps.empty()) {
-        std::printf("no transition could be measured\n");
-        return 1;
-    }
-    std::sort(gaps.begin(), gaps.end());
-    std::sort(after.begin(), after.end());
-    std::printf("planned transition, end of song → first written sample of the next (ao=pcm, %zu runs): "
-                "median %.2f ms, worst %.2f ms (of which after the deck's end event: median %.2f ms)\n",
-                gaps.size(), gaps[gaps.size() / 2], gaps.back(), after[after.size() / 2]);
     return 0;
 }

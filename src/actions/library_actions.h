@@ -50,6 +50,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -224,8 +225,8 @@ public:
     void recordRecentFolder(const std::optional<std::string>& folderId);
     // Appends the songs in order; the caller has checked requireRoom().
     QueueAddResult addTracksToQueue(const TrackList& songs);
-    // Removes the items this user's add created: items that arrived after it, added by this user,
-    // for the added songs. Other members' items and earlier copies stay.
+    // Removes the items this user's add created: per added song, the first item of it by this user
+    // that arrived after the add. Other members' items, earlier copies and later adds stay.
     void undoQueueAdd(const QueueAddResult& added);
     bool addRandomToQueue(std::optional<std::string> folderId, std::optional<std::string> label, std::optional<std::string> ownerId);
     QCoro::Task<bool> playTrackNext(protocol::Ptr<protocol::Track> song);
@@ -298,6 +299,17 @@ private:
     QCoro::Task<> sendTrackFolder(std::string songId, std::optional<std::string> folderId);
     QCoro::Task<> sendFolderParent(std::string folderId, std::optional<std::string> parentId);
     const protocol::Folder* ownFolder(const std::string& folderId) const;
+    // The own library's entries an optimistic write patches: as they were and as patched. Empty
+    // while a member's library is shown (that one is fetched again after every write).
+    struct OwnPatch {
+        std::set<std::string> trackIds, folderIds;
+        std::map<std::string, protocol::Ptr<protocol::Track>> tracksBefore, tracksAfter;
+        std::map<std::string, protocol::Ptr<protocol::Folder>> foldersBefore, foldersAfter;
+    };
+    OwnPatch beginOwnPatch(std::set<std::string> trackIds, std::set<std::string> folderIds) const;
+    void notePatched(OwnPatch& patch) const;
+    // Puts back the entries whose writes failed, unless something replaced them since the patch.
+    void restoreFailed(const OwnPatch& patch, const std::set<std::string>& failed);
     static QCoro::Task<> syncInBackground(QPointer<LibraryActions> self, std::shared_ptr<LibraryApi> service,
                                           std::string folderId);
 

@@ -189,8 +189,12 @@ QCoro::Task<std::optional<int>> LibraryActions::enqueueDroppedFiles(QList<Droppe
                 sortOrder = positionalOrder->second;
             else if (file.order)
                 sortOrder = double(*file.order);
-            jobs.push_back(std::make_shared<UploadJob>(
-                UploadJob{.name = file.name, .folderId = target, .sortOrder = sortOrder, .readBytes = file.readBytes}));
+            // Bound to the library its folders were made in, whatever is shown when it is queued.
+            jobs.push_back(std::make_shared<UploadJob>(UploadJob{.name = file.name,
+                                                                 .folderId = target,
+                                                                 .sortOrder = sortOrder,
+                                                                 .readBytes = file.readBytes,
+                                                                 .binding = UploadBinding::of(*service)}));
         }
     } catch (...) {
         failure = std::current_exception();

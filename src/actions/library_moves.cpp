@@ -6,14 +6,20 @@
 #include "util/library/reorder_sort.h"
 #include "util/library/track_ext.h"
 
+#include <map>
+#include <memory>
+#include <set>
+
 namespace fc {
 
 namespace {
 
 // Sends one new order after the other, all of them even after a failure; the first failure is
 // rethrown at the end, so it is reported once.
+// The ids whose writes failed go into `failed`.
 template <class Send>
-QCoro::Task<> sendOneByOne(std::vector<std::pair<std::string, double>> orders, Send send)
+QCoro::Task<> sendOneByOne(std::vector<std::pair<std::string, double>> orders, Send send,
+                           std::shared_ptr<std::set<std::string>> failed)
 {
     std::exception_ptr first;
     for (const auto& [id, order] : orders) {
@@ -21,12 +27,36 @@ QCoro::Task<> sendOneByOne(std::vector<std::pair<std::string, double>> orders, S
             auto sending = send(QString::fromStdString(id), order);
             co_await std::move(sending);
         } catch (...) {
+            failed->insert(id);
             if (!first)
                 first = std::current_exception();
         }
     }
     if (first)
         std::rethrow_exception(first);
+}
+
+// Runs one write; its id goes into `failed` when it fails.
+QCoro::Task<> noteFailure(std::function<QCoro::Task<>()> write, std::string id, std::shared_ptr<std::set<std::string>> failed)
+{
+    try {
+        co_await write();
+    } catch (...) {
+        failed->insert(id);
+        throw;
+    }
+}
+
+// The entries of a list with these ids.
+template <class T>
+std::map<std::string, protocol::Ptr<T>> entriesWith(const protocol::PtrList<T>& list, const std::set<std::string>& ids)
+{
+    std::map<std::string, protocol::Ptr<T>> found;
+    for (const protocol::Ptr<T>& entry : list) {
+        if (ids.count(entry->id()))
+            found.emplace(entry->id(), entry);
+    }
+    return found;
 }
 
 
@@ -115,6 +145,51 @@ void LibraryActions::patchFolder(const std::string& folderId, const FolderEdit& 
     });
 }
 
+// ---- the own library's patches and their failures ----------------------------------------------
+
+// The own library is not re-read after a write (it arrives whole only with the connection), so an
+// entry whose write the server refused goes back to what it was; the server's orders and places
+// stay what later moves compute from. An entry the server's state replaced since stays as sent.
+LibraryActions::OwnPatch LibraryActions::beginOwnPatch(std::set<std::string> trackIds, std::set<std::string> folderIds) const
+{
+    OwnPatch patch;
+    const auto& library = m_in.library.value();
+    if (peerOwner() || !library)
+        return patch;
+    patch.trackIds = std::move(trackIds);
+    patch.folderIds = std::move(folderIds);
+    patch.tracksBefore = entriesWith(library->tracks(), patch.trackIds);
+    patch.foldersBefore = entriesWith(library->folders(), patch.folderIds);
+    return patch;
+}
+
+void LibraryActions::notePatched(OwnPatch& patch) const
+{
+    if (const auto& library = m_in.library.value()) {
+        patch.tracksAfter = entriesWith(library->tracks(), patch.trackIds);
+        patch.foldersAfter = entriesWith(library->folders(), patch.folderIds);
+    }
+}
+
+void LibraryActions::restoreFailed(const OwnPatch& patch, const std::set<std::string>& failed)
+{
+    const auto& library = m_in.library.value();
+    if (failed.empty() || !library || m_disposed)
+        return;
+    const auto tracksNow = entriesWith(library->tracks(), failed);
+    const auto foldersNow = entriesWith(library->folders(), failed);
+    for (const auto& [id, before] : patch.tracksBefore) {
+        const auto now = tracksNow.find(id), after = patch.tracksAfter.find(id);
+        if (now != tracksNow.end() && after != patch.tracksAfter.end() && now->second == after->second)
+            m_in.library.patchTrack(id, [before = before](const Track&) { return before; });
+    }
+    for (const auto& [id, before] : patch.foldersBefore) {
+        const auto now = foldersNow.find(id), after = patch.foldersAfter.find(id);
+        if (now != foldersNow.end() && after != patch.foldersAfter.end() && now->second == after->second)
+            m_in.library.patchFolder(id, [before = before](const Folder&) { return before; });
+    }
+}
+
 // ---- sending --------------------------------------------------------------------------------------
 
 QCoro::Task<> LibraryActions::sendTrackFolder(std::string songId, std::optional<std::string> folderId)
@@ -122,13 +197,23 @@ QCoro::Task<> LibraryActions::sendTrackFolder(std::string songId, std::optional<
     std::shared_ptr<LibraryApi> service = api();
     if (!service)
         co_return;
+    QPointer<LibraryActions> self(this);
+    OwnPatch patch = beginOwnPatch({songId}, {});
     patchTrack(songId, [folderId](const Track& song) { return TrackCommon::copyCommon(song, TrackCommon::FolderChange{folderId}); });
-    Body body = [service, songId, folderId]() -> QCoro::Task<> {
-        const QString id = QString::fromStdString(songId);
-        TrackUpdate update{.folderId = placeOf(folderId)};
-        co_await service->updateTrack(id, std::move(update));
+    notePatched(patch);
+    auto failed = std::make_shared<std::set<std::string>>();
+    Body body = [service, songId, folderId, failed] {
+        return noteFailure(
+            [service, songId, folderId]() -> QCoro::Task<> {
+                const QString id = QString::fromStdString(songId);
+                TrackUpdate update{.folderId = placeOf(folderId)};
+                co_await service->updateTrack(id, std::move(update));
+            },
+            songId, failed);
     };
     co_await quiet(std::move(body));
+    if (self)
+        self->restoreFailed(patch, *failed);
 }
 
 QCoro::Task<> LibraryActions::sendFolderParent(std::string folderId, std::optional<std::string> parentId)
@@ -136,13 +221,23 @@ QCoro::Task<> LibraryActions::sendFolderParent(std::string folderId, std::option
     std::shared_ptr<LibraryApi> service = api();
     if (!service)
         co_return;
+    QPointer<LibraryActions> self(this);
+    OwnPatch patch = beginOwnPatch({}, {folderId});
     patchFolder(folderId, [parentId](const Folder& folder) { return folderWith(folder, parentId, folder.sortOrder()); });
-    Body body = [service, folderId, parentId]() -> QCoro::Task<> {
-        const QString id = QString::fromStdString(folderId);
-        FolderUpdate update{.parentId = placeOf(parentId)};
-        co_await service->updateFolder(id, std::move(update));
+    notePatched(patch);
+    auto failed = std::make_shared<std::set<std::string>>();
+    Body body = [service, folderId, parentId, failed] {
+        return noteFailure(
+            [service, folderId, parentId]() -> QCoro::Task<> {
+                const QString id = QString::fromStdString(folderId);
+                FolderUpdate update{.parentId = placeOf(parentId)};
+                co_await service->updateFolder(id, std::move(update));
+            },
+            folderId, failed);
     };
     co_await quiet(std::move(body));
+    if (self)
+        self->restoreFailed(patch, *failed);
 }
 
 QCoro::Task<> LibraryActions::sendTrackOrders(std::vector<std::pair<std::string, double>> orders)
@@ -150,16 +245,26 @@ QCoro::Task<> LibraryActions::sendTrackOrders(std::vector<std::pair<std::string,
     std::shared_ptr<LibraryApi> service = api();
     if (!service || orders.empty())
         co_return;
+    QPointer<LibraryActions> self(this);
+    std::set<std::string> ids;
+    for (const auto& change : orders)
+        ids.insert(change.first);
+    OwnPatch patch = beginOwnPatch(std::move(ids), {});
     for (const auto& [id, order] : orders) {
         const double value = order;
         patchTrack(id, [value](const Track& song) { return TrackCommon::copyCommon(song, std::nullopt, value); });
     }
-    Body body = [service, orders] {
-        return sendOneByOne(orders, [service](QString id, double order) {
-            return service->updateTrack(std::move(id), TrackUpdate{.sortOrder = order});
-        });
+    notePatched(patch);
+    auto failed = std::make_shared<std::set<std::string>>();
+    Body body = [service, orders, failed] {
+        return sendOneByOne(
+            orders,
+            [service](QString id, double order) { return service->updateTrack(std::move(id), TrackUpdate{.sortOrder = order}); },
+            failed);
     };
     co_await quiet(std::move(body));
+    if (self)
+        self->restoreFailed(patch, *failed);
 }
 
 QCoro::Task<> LibraryActions::sendFolderOrders(std::vector<std::pair<std::string, double>> orders)
@@ -167,16 +272,26 @@ QCoro::Task<> LibraryActions::sendFolderOrders(std::vector<std::pair<std::string
     std::shared_ptr<LibraryApi> service = api();
     if (!service || orders.empty())
         co_return;
+    QPointer<LibraryActions> self(this);
+    std::set<std::string> ids;
+    for (const auto& change : orders)
+        ids.insert(change.first);
+    OwnPatch patch = beginOwnPatch({}, std::move(ids));
     for (const auto& [id, order] : orders) {
         const double value = order;
         patchFolder(id, [value](const Folder& folder) { return folderWith(folder, folder.parentId(), value); });
     }
-    Body body = [service, orders] {
-        return sendOneByOne(orders, [service](QString id, double order) {
-            return service->updateFolder(std::move(id), FolderUpdate{.sortOrder = order});
-        });
+    notePatched(patch);
+    auto failed = std::make_shared<std::set<std::string>>();
+    Body body = [service, orders, failed] {
+        return sendOneByOne(
+            orders,
+            [service](QString id, double order) { return service->updateFolder(std::move(id), FolderUpdate{.sortOrder = order}); },
+            failed);
     };
     co_await quiet(std::move(body));
+    if (self)
+        self->restoreFailed(patch, *failed);
 }
 
 // ---- moves ----------------------------------------------------------------------------------------

@@ -140,11 +140,16 @@ void LibraryActions::undoQueueAdd(const QueueAddResult& added)
     const auto room = m_in.room.value();
     if (!room || !m_in.commands)
         return;
+    // One entry per song the add created: the first of that song to arrive after it (adds append,
+    // so a later add of the same song comes after it). Earlier entries were there before the add,
+    // and another member's entry of the same song is theirs to keep.
+    std::set<std::string> undone;
     for (const auto& item : room->queue()) {
         if (added.itemsBefore.count(item->id()) || !item->track() || !added.songIds.count(item->track()->id()))
             continue;
-        // Another member may have queued the same song since; that entry is theirs to keep.
         if (added.userId && item->addedByUserId() != *added.userId)
+            continue;
+        if (!undone.insert(item->track()->id()).second)
             continue;
         m_in.commands->removeFromQueue(item->id());
     }

@@ -274,8 +274,13 @@ void QueueActions::commitRemoval(const std::string& itemId, std::function<void()
 {
     m_in.commands.removeFromQueue(itemId);
     QPointer<QueueActions> self(this);
-    m_checks.push_back(m_in.scheduler.singleShot(kRemovalCheck, [self, itemId, stillThere = std::move(stillThere)] {
-        if (!self || self->m_disposed)
+    const std::uint64_t key = ++m_lastCheck;
+    m_checks[key] = m_in.scheduler.singleShot(kRemovalCheck, [self, key, itemId, stillThere = std::move(stillThere)] {
+        if (!self)
+            return;
+        // The timer is let go once its call has returned.
+        QMetaObject::invokeMethod(self, [self, key] { if (self) self->m_checks.erase(key); }, Qt::QueuedConnection);
+        if (self->m_disposed)
             return;
         const auto room = self->m_in.room.value();
         if (!room)
@@ -283,7 +288,7 @@ void QueueActions::commitRemoval(const std::string& itemId, std::function<void()
         const bool present = std::any_of(room->queue().begin(), room->queue().end(), [&](const auto& i) { return i->id() == itemId; });
         if (present && stillThere)
             stillThere();
-    }));
+    });
 }
 
 std::optional<int> QueueActions::unplayedSongsIn(const std::function<bool(const QueueItem&)>& test) const

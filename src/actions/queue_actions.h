@@ -23,6 +23,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -98,6 +99,8 @@ public:
     std::optional<int> unplayedSongsIn(const std::function<bool(const protocol::QueueItem&)>& test) const;
     void dismissUploadError();
     void dispose() { m_disposed = true; }
+    // Removal checks not yet fired; a fired check is let go.
+    int pendingRemovalChecks() const { return int(m_checks.size()); }
     bool isDisposed() const { return m_disposed; }
 
 private:
@@ -109,7 +112,8 @@ private:
     bool m_disposed = false;
     SettableHolder<QueueUploadStatus> m_status{QueueUploadStatus()};
     std::set<std::string> m_placedBreaks;
-    std::vector<std::unique_ptr<Timer>> m_checks;
+    std::map<std::uint64_t, std::unique_ptr<Timer>> m_checks;
+    std::uint64_t m_lastCheck = 0;
 };
 
 } // namespace fc

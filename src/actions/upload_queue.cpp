@@ -79,14 +79,14 @@ void UploadQueueController::enqueue(std::vector<UploadJobRef> jobs)
     if (jobs.empty())
         return;
     log::line(QStringLiteral("[upload-queue] enqueue %1 jobs (was running=%2, pending=%3)")
-                  .arg(jobs.size())
-                  .arg(boolText(m_running))
-                  .arg(value().pending.size()));
+                  .arg(QString::number(jobs.size()), boolText(m_running), QString::number(value().pending.size())));
     // The library shown now is the one these files were dropped on.
-    const std::shared_ptr<LibraryApi>& current = m_libraryApi.value();
-    const std::optional<LibraryOwnerContext> owner = current ? current->owner() : std::nullopt;
-    for (const UploadJobRef& job : jobs)
-        job->owner = owner;
+    if (const std::shared_ptr<LibraryApi>& current = m_libraryApi.value()) {
+        for (const UploadJobRef& job : jobs) {
+            if (!job->binding)
+                job->binding = UploadBinding::of(*current);
+        }
+    }
     const int added = int(jobs.size());
     publish({.pending = joined(value().pending, jobs), .total = value().total + added});
     if (!m_running)
@@ -128,10 +128,11 @@ void UploadQueueController::startDrain()
 std::shared_ptr<const LibraryApi> UploadQueueController::serviceFor(const std::shared_ptr<LibraryApi>& current,
                                                                      const UploadJob& job)
 {
-    if (current->owner() == job.owner)
+    const std::optional<LibraryOwnerContext>& owner = job.binding ? job.binding->owner : current->owner();
+    if (current->owner() == owner)
         return current;
     return std::make_shared<const LibraryApi>(current->baseUrl(), current->userId(), current->sessionToken(),
-                                              m_scheduler, job.owner);
+                                              m_scheduler, owner);
 }
 
 QCoro::Task<> UploadQueueController::drain()
@@ -160,11 +161,22 @@ QCoro::Task<> UploadQueueController::drain()
             }
 
             const UploadJobRef job = state.pending.front();
+            // Queued while nobody was signed in: the account that signs in takes it.
+            if (!job->binding)
+                job->binding = UploadBinding::of(*current);
+            if (!job->binding->sameAccount(*current)) {
+                // Another user or another server now: the file is never sent to that account.
+                log::line(QStringLiteral("[upload-queue] %1 was queued for another sign-in; not sent").arg(job->name));
+                self->publish({.pending = std::vector<UploadJobRef>(state.pending.begin() + 1, state.pending.end()),
+                               .failedJobs = joined(state.failedJobs, {job}),
+                               .failed = state.failed + 1,
+                               .lastError = Text::uploadNoLibraryConnection()});
+                continue;
+            }
             self->publish({.pending = std::vector<UploadJobRef>(state.pending.begin() + 1, state.pending.end()),
                            .active = job});
             log::line(QStringLiteral("[upload-queue] uploading %1 (folderId=%2, attempt=%3)")
-                          .arg(job->name, job->folderId.value_or(QStringLiteral("null")))
-                          .arg(job->attempts + 1));
+                          .arg(job->name, job->folderId.value_or(QStringLiteral("null")), QString::number(job->attempts + 1)));
             ++job->attempts;
 
             const std::shared_ptr<const LibraryApi> api = self->serviceFor(current, *job);

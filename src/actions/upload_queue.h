@@ -4,11 +4,13 @@
 // retries them. Its observable UploadQueueState is what the library screen's upload chip and the
 // queue workspace's getting-started card show.
 //
-// A job goes to the library that was shown when it was queued: enqueue() captures the owner context
-// of the current library REST service (another member's library inside a room, or none for the own)
-// into each job, and the upload is sent with that context and the credentials current when it
-// starts. Switching to another member's library while the queue drains does not redirect the files
-// already queued.
+// A job goes to the library that was shown when it was queued: enqueue() binds each job to the
+// signed-in user, the server and the owner context of the current library REST service (another
+// member's library inside a room, or none for the own), unless the job came bound already (a dropped
+// folder tree is bound to the library its folders were made in). The upload is sent with that
+// context and the credentials current when it starts. Switching to another member's library while
+// the queue drains does not redirect the files already queued, and a job whose user or server is no
+// longer the session's fails instead of reaching another account.
 //
 // The controller lives as long as the composition root. Everything runs on the UI thread.
 
@@ -28,6 +30,22 @@
 
 namespace fc {
 
+// The account and library an upload was queued for.
+struct UploadBinding {
+    QString userId;
+    QString baseUrl;
+    // None: the user's own library.
+    std::optional<LibraryOwnerContext> owner;
+
+    // The binding of the library `service` reaches.
+    static UploadBinding of(const LibraryApi& service) { return {service.userId(), service.baseUrl(), service.owner()}; }
+    // The same user on the same server (the owner may differ).
+    bool sameAccount(const LibraryApi& service) const
+    {
+        return userId == service.userId() && baseUrl == service.baseUrl();
+    }
+};
+
 // One file to upload. Shared by reference between the lists of the state: the queue counts its
 // attempts on the job itself.
 struct UploadJob {
@@ -43,8 +61,8 @@ struct UploadJob {
     ReadBytes readBytes{};
     // 0 when made; +1 when an attempt starts; back to 0 on retryFailed().
     int attempts = 0;
-    // The library it goes to, set by enqueue(): none for the signed-in user's own.
-    std::optional<LibraryOwnerContext> owner = std::nullopt;
+    // Where it goes, bound by enqueue() unless set before.
+    std::optional<UploadBinding> binding = std::nullopt;
 };
 
 using UploadJobRef = std::shared_ptr<UploadJob>;

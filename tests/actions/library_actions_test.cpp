@@ -315,7 +315,7 @@ TEST(FolderSubtreeImpact, CountsFoldersAtAnyDepthAndTheirSongs)
 
 // ---- optimistic moves and reorders ----------------------------------------------------------------
 
-TEST_F(LibraryActionsTest, AReorderShowsAtOnceAndAFailedUpdateKeepsItWithOneNoticeAndNoBusy)
+TEST_F(LibraryActionsTest, AReorderShowsAtOnceAndAFailedUpdatePutsBackTheServersOrderWithOneNoticeAndNoBusy)
 {
     const std::string a = model.addTrack("alice", "A");
     const std::string b = model.addTrack("alice", "B");
@@ -329,9 +329,19 @@ TEST_F(LibraryActionsTest, AReorderShowsAtOnceAndAFailedUpdateKeepsItWithOneNoti
     EXPECT_EQ(shownOrder(*library.value()), (std::vector<std::string>{c, a, b}));
     ASSERT_TRUE(test::pumpUntil([&] { return reorder->done; }));
     EXPECT_EQ(notices, QStringList{Text::errorServer()});
-    EXPECT_EQ(shownOrder(*library.value()), (std::vector<std::string>{c, a, b}));
+    // The server never took the new order: the next reorder must compute from the one it holds.
+    EXPECT_EQ(shownOrder(*library.value()), (std::vector<std::string>{a, b, c}));
     EXPECT_FALSE(everBusy());
     EXPECT_EQ(actions.status().value().error, std::nullopt);
+
+    // A failed move into a folder puts the song back where it was.
+    const std::string folder = model.addFolder("alice", "F");
+    loadOwnLibrary();
+    peer.queueAnswer("PATCH", "/api/tracks/" + QByteArray::fromStdString(b), PeerHttpAnswer::json(500, "{}"));
+    finish(actions.moveTrackInto(b, library.value()->folders().front()));
+    EXPECT_EQ(shownOrder(*library.value(), folder), std::vector<std::string>{});
+    EXPECT_EQ(shownOrder(*library.value()), (std::vector<std::string>{a, b, c}));
+    EXPECT_EQ(notices.size(), 2);
 
     // To the place it already has: nothing is sent.
     const auto requests = writes().size();
@@ -365,6 +375,25 @@ TEST_F(LibraryActionsTest, ADropBetweenTwoSongsThatBothHoldTwoRenumbersSoTheSong
     EXPECT_EQ(shownOrder(*library.value()), order);
     EXPECT_EQ(writes().size(), 3); // every song's order changed
     EXPECT_FALSE(everBusy());
+}
+
+TEST_F(LibraryActionsTest, ARenumberingThatFailsPartWayKeepsTheServersOrdersOnScreen)
+{
+    const std::string a = model.addTrack("alice", "A");
+    const std::string b = model.addTrack("alice", "B");
+    const std::string c = model.addTrack("alice", "C");
+    loadOwnLibrary({{a, 1.0}, {b, 2.0}, {c, 2.0}});
+    peer.queueAnswer("PATCH", "/api/tracks/" + QByteArray::fromStdString(c), PeerHttpAnswer::json(500, "{}"));
+    finish(actions.reorderTrack(trackIn(*library.value(), a), library.value()->tracks(), 1));
+    EXPECT_EQ(notices, QStringList{Text::errorServer()});
+    // The songs the server renumbered show their new orders; the one it refused shows its old one.
+    const Json held = model.library("alice");
+    for (const auto& track : held["tracks"]) {
+        const std::string id = track["id"].get<std::string>();
+        const auto shown = trackIn(*library.value(), id);
+        ASSERT_TRUE(shown);
+        EXPECT_DOUBLE_EQ(shown->sortOrder(), id == c ? 2.0 : track["sortOrder"].get<double>()) << id;
+    }
 }
 
 TEST_F(LibraryActionsTest, InAMembersLibraryAMovePatchesTheCacheAndFetchesItAgain)

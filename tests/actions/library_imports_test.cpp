@@ -294,6 +294,29 @@ TEST_F(LibraryImportsTest, ADroppedFolderTreeIsCreatedParentFirstAndEachFileGoes
     EXPECT_EQ(uploads.value().total, 3);
 }
 
+TEST_F(LibraryImportsTest, AFolderTreeDroppedOnAMembersLibraryLandsThereWhateverIsShownMeanwhile)
+{
+    model.shareWithRoom("bob", "r1", true);
+    room.apply(std::make_shared<const protocol::Room>(protocol::Room(
+        {.id = "r1",
+         .members = {std::make_shared<const protocol::Member>(protocol::Member({.userId = "alice"})),
+                     std::make_shared<const protocol::Member>(protocol::Member({.userId = "bob"}))}})));
+    owner.set("bob");
+    QCoro::Task<std::optional<int>> drop = actions.enqueueDroppedFiles({dropped("x.mp3", {"Album"}), dropped("y.mp3", {"Album"})}, std::nullopt);
+    // The user goes back to the own library while the folder is being made.
+    ASSERT_TRUE(test::pumpUntil([&] { return folderCreations().size() == 1; }));
+    owner.set(std::nullopt);
+    const auto handed = finish(std::move(drop));
+    ASSERT_TRUE(handed->value);
+    EXPECT_EQ(*handed->value, std::optional(2));
+    ASSERT_TRUE(uploaded(2));
+    EXPECT_EQ(model.library("bob")["tracks"].size(), 2u);
+    EXPECT_EQ(model.library("bob")["folders"].size(), 1u);
+    EXPECT_EQ(model.library("alice")["tracks"].size(), 0u);
+    for (const auto& request : peer.requestsTo("POST", "/api/upload"))
+        EXPECT_EQ(request.rawQuery, "ownerId=bob&roomId=r1");
+}
+
 TEST_F(LibraryImportsTest, AFailedFolderCreationHandsNothingOfTheDropOver)
 {
     log::LogCapture log;

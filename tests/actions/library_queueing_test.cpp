@@ -165,15 +165,19 @@ TEST_F(LibraryQueueingTest, UndoTakesBackOnlyWhatThisUsersAddCreated)
     enter(5);
     const QueueAddResult added = actions->addTracksToQueue({song("song-a"), song("song-x")});
     ASSERT_TRUE(waitFor([&] { return room.value()->queue().size() == 5; }));
-    // Another member queues the same song afterwards.
-    peer.rooms().edit(room.value()->id(), [](auto& r) { r.queue.push_back({"item-bob", "song-x", 180'000, "bob"}); });
+    // This user adds one of the songs again, and another member queues the other afterwards.
+    actions->addTracksToQueue({song("song-a")});
     ASSERT_TRUE(waitFor([&] { return room.value()->queue().size() == 6; }));
+    const std::string laterAdd = room.value()->queue().back()->id();
+    peer.rooms().edit(room.value()->id(), [](auto& r) { r.queue.push_back({"item-bob", "song-x", 180'000, "bob"}); });
+    ASSERT_TRUE(waitFor([&] { return room.value()->queue().size() == 7; }));
     actions->undoQueueAdd(added);
-    ASSERT_TRUE(waitFor([&] { return room.value()->queue().size() == 4; }));
+    ASSERT_TRUE(waitFor([&] { return room.value()->queue().size() == 5; }));
+    EXPECT_FALSE(waitFor([&] { return room.value()->queue().size() < 5; }, 100)) << "one item per song the add created";
     std::vector<std::string> ids;
     for (const auto& item : room.value()->queue())
         ids.push_back(item->id());
-    EXPECT_EQ(ids, (std::vector<std::string>{"item-1", "item-2", "item-3", "item-bob"}));
+    EXPECT_EQ(ids, (std::vector<std::string>{"item-1", "item-2", "item-3", laterAdd, "item-bob"}));
 }
 
 TEST_F(LibraryQueueingTest, WithoutARoomNothingIsSentAndTheUserIsAsked)
@@ -194,8 +198,11 @@ TEST_F(LibraryQueueingTest, ARemovalTheServerIgnoresIsReportedAfterFiveSecondsOn
     int stillThere = 0;
     queue.commitRemoval("item-2", [&] { ++stillThere; });
     ASSERT_TRUE(waitFor([&] { return room.value()->queue().size() == 2; }));
+    EXPECT_EQ(queue.pendingRemovalChecks(), 1);
     time.advance(5s);
     EXPECT_EQ(stillThere, 0);
+    // A check that has fired is let go.
+    EXPECT_TRUE(waitFor([&] { return queue.pendingRemovalChecks() == 0; }));
 
     peer.ws().setHandler("queue_remove", [](test::PeerWsConnection&, const Json&) {});
     queue.commitRemoval("item-3", [&] { ++stillThere; });

@@ -222,5 +222,32 @@ TEST_F(UploadQueueTest, JobsGoToTheLibraryShownWhenTheyWereQueued)
     EXPECT_EQ(broken, 0);
 }
 
+TEST_F(UploadQueueTest, JobsQueuedForOneAccountAreNeverSentToTheNextOne)
+{
+    log::LogCapture log;
+    // The first file is on its way when another user signs in; a name holding "%3" stays as it is.
+    queue.enqueue({job(QStringLiteral("live %3 mix.mp3")), job(QStringLiteral("b.mp3")), job(QStringLiteral("c.mp3"))});
+    auto carol = std::make_shared<const User>(User({.id = "carol", .displayName = "Carol"}));
+    connection.set(ConnectionState().copyWith({.status = Status::ready, .user = carol}));
+    ASSERT_TRUE(drained());
+    EXPECT_EQ(attempts(), (QStringList{"live %3 mix.mp3"}));
+    EXPECT_EQ(model.library("alice")["tracks"].size(), 1u);
+    EXPECT_EQ(model.library("carol")["tracks"].size(), 0u);
+    EXPECT_EQ(queue.value().failed, 2);
+    EXPECT_EQ(queue.value().lastError, QStringLiteral("No active library connection \u2014 sign in and try again."));
+    EXPECT_TRUE(log.lines().contains("[upload-queue] uploading live %3 mix.mp3 (folderId=null, attempt=1)"));
+
+    // Retried under carol they still fail; back as alice they go up to her library.
+    queue.retryFailed();
+    ASSERT_TRUE(drained());
+    EXPECT_EQ(queue.value().failed, 2);
+    EXPECT_EQ(attempts().size(), 1);
+    connection.set(signedIn());
+    queue.retryFailed();
+    ASSERT_TRUE(drained());
+    EXPECT_EQ(model.library("alice")["tracks"].size(), 3u);
+    EXPECT_EQ(broken, 0);
+}
+
 } // namespace
 } // namespace fc

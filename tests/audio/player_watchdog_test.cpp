@@ -4,6 +4,9 @@
 // advancing would replay it; a failed load retries after 2 s; a paused song is never struck.
 #include "player_fixture.h"
 
+#include "audio/cache/audio_cache.h"
+#include "services/rest/api_client.h"
+
 #include "util/log.h"
 
 using namespace std::chrono_literals;
@@ -36,6 +39,7 @@ protected:
         a->deckFactory = [this, raw] {
             auto deck = raw->makeFakeDeck();
             static_cast<FakeAudioDeck&>(*deck).frozen = frozen;
+            static_cast<FakeAudioDeck&>(*deck).hanging = hanging;
             return deck;
         };
         a->blobs->cached[QString(64, QLatin1Char('a'))] = QStringLiteral("/cache/a.mp3");
@@ -95,6 +99,7 @@ protected:
     std::unique_ptr<PlayerDevice> a;
     std::string roomId;
     bool frozen = true;
+    std::set<QString> hanging; // sources whose open never ends on the decks made from now on
 };
 
 TEST_F(PlayerWatchdogTest, AStuckSongIsReloadedWhereItStandsThenGivenUpOn)
@@ -179,6 +184,40 @@ TEST_F(PlayerWatchdogTest, ANewItemStartsWithoutTheStallOfTheOneBefore)
             EXPECT_FALSE(push.contains("stalled")) << push.dump();
         }
     }
+}
+
+TEST_F(PlayerWatchdogTest, ASongStillOpeningFromItsAddressOpensFromTheCacheOnceItsDownloadEnds)
+{
+    peer.rooms().reset();
+    frozen = false;
+    ASSERT_TRUE(masterPlaying("play_all"));
+    const QString sha(64, QLatin1Char('b'));
+    const QString address = audio::blobAddress(wsUrlToHttpBase(peer.wsUrl().toString()), sha).toString();
+    // A song not cached yet, away from the one queued next on the deck.
+    a->connection->addToQueue("song-3");
+    ASSERT_TRUE(waitFor([&] { return a->room.value()->queue().size() == 3; }));
+    peer.rooms().edit(roomId, [&](RoomData& r) { r.queue[2].blobSha = sha.toStdString(); });
+    ASSERT_TRUE(waitFor([&] {
+        const auto& song = static_cast<const protocol::UploadTrack&>(*a->room.value()->queue()[2]->track());
+        return song.blobSha() == sha.toStdString();
+    }));
+    // The server's body never comes through; the cache finishes its download after three seconds.
+    hanging.insert(address);
+    for (FakeAudioDeck* deck : a->decks) {
+        if (deck)
+            deck->hanging.insert(address);
+    }
+    a->connection->selectQueueItem("item-3");
+    ASSERT_TRUE(waitFor([&] { return a->state().item()->id() == "item-3" && a->state().loading(); }));
+    time.advance(3s);
+    EXPECT_TRUE(a->state().loading());
+    a->blobs->cached[sha] = QStringLiteral("/cache/b.mp3");
+    time.advance(audio::DeckPlayer::kCacheWatchStep);
+    ASSERT_TRUE(waitFor([&] { return !a->state().loading() && a->state().playing(); }));
+    EXPECT_EQ(a->state().item()->id(), "item-3");
+    EXPECT_TRUE(std::any_of(a->decks.begin(), a->decks.end(),
+                            [](FakeAudioDeck* d) { return d && d->calls.contains("openFile /cache/b.mp3"); }));
+    EXPECT_FALSE(a->state().error());
 }
 
 TEST_F(PlayerWatchdogTest, APausedRoomOrAMovingSongIsNeverStruck)

@@ -269,5 +269,33 @@ TEST_F(AppUpdateTest, FailedChecksAreLoggedAndChangeNothing)
               QStringList{"[app-update] check failed: GET /api/releases/latest failed: 0 \u2014 no response within 10s"});
 }
 
+TEST_F(AppUpdateTest, TheServerIsAskedOnStartAndEverySixHoursAndARedirectLoopEndsAtOnce)
+{
+    peer.setLatestRelease("1.2.9");
+    auto controller = buildAndSettle();
+    EXPECT_EQ(checks(), 1);
+    time.advance(AppUpdateController::kCheckInterval - 1ms);
+    EXPECT_FALSE(test::pumpUntil([&] { return checks() > 1; }, 100));
+    time.advance(1ms);
+    ASSERT_TRUE(test::pumpUntil([&] { return checks() == 2; }));
+    EXPECT_FALSE(test::pumpUntil([&] { return checks() > 2; }, 100));
+
+    // An answer that redirects the check to itself.
+    QByteArray self = "http://127.0.0.1:" + QByteArray::number(peer.port()) + "/api/releases/latest";
+    peer.setAnswer("GET", "/api/releases/latest", PeerHttpAnswer{302, {}, {{"Location", self}}});
+    log::LogCapture capture;
+    int checked = 0;
+    QObject::connect(controller.get(), &AppUpdateController::checked, [&] { ++checked; });
+    time.advance(AppUpdateController::kCheckInterval);
+    ASSERT_TRUE(test::pumpUntil([&] { return checked == 1; }));
+    // The request, the redirects it may follow, and the one answer that ends it.
+    const qsizetype asked = checks() - 2;
+    EXPECT_GE(asked, 1 + AppUpdateController::kMaxRedirects);
+    EXPECT_LE(asked, 2 + AppUpdateController::kMaxRedirects);
+    EXPECT_FALSE(test::pumpUntil([&] { return checks() > 2 + asked; }, 100));
+    EXPECT_FALSE(controller->state().available());
+    EXPECT_EQ(capture.withTag("[app-update]").size(), 1);
+}
+
 } // namespace
 } // namespace fc

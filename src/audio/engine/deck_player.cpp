@@ -75,6 +75,9 @@ QCoro::Task<> DeckPlayer::load(Ptr<QueueItem> item, std::uint64_t generation, bo
     if (!self || !m_core.isCurrentLoad(generation, itemId))
         co_return;
 
+    // A download that finishes while the address is still opening takes over.
+    if (!cached)
+        startDetached(watchCache(generation, itemId, sha), QStringLiteral("cache watch"));
     std::optional<QString> failure;
     try {
         AudioDeck& deck = ensureDeck();
@@ -123,6 +126,28 @@ QCoro::Task<> DeckPlayer::load(Ptr<QueueItem> item, std::uint64_t generation, bo
     m_core.expect.playing.clear();
     // Nothing sounds: the state and the next report say so, with why.
     m_core.update({.loading = false, .playing = false, .error = AppLocalizations::couldNotLoadAudio(*failure)});
+}
+
+QCoro::Task<> DeckPlayer::watchCache(std::uint64_t generation, std::string itemId, QString sha)
+{
+    QPointer<DeckPlayer> self(this);
+    auto opening = [&] { return self && m_core.isCurrentLoad(generation, itemId) && m_core.state().loading(); };
+    while (true) {
+        Pause step(m_core.scheduler(), kCacheWatchStep);
+        co_await step;
+        if (!opening())
+            co_return;
+        QCoro::Task<std::optional<QString>> lookup = m_core.in.seams.blobStore->cachedPath(sha);
+        const std::optional<QString> path = co_await std::move(lookup);
+        if (!opening())
+            co_return;
+        if (path) {
+            log::line(QStringLiteral("[audio] ") + QString::fromStdString(itemId) + QStringLiteral(" is cached now; opening the file"));
+            if (m_hooks.cacheArrived)
+                m_hooks.cacheArrived();
+            co_return;
+        }
+    }
 }
 
 QCoro::Task<> DeckPlayer::openWithLimit(AudioDeck& deck, QString source, bool isFile, std::optional<Millis> start)

@@ -47,7 +47,10 @@ public:
         std::function<void()> completed;                   // the deck played its song to the end (master)
         std::function<void()> nextStarted;                 // the queued song followed the one that ended
         std::function<void(double rate)> rateApplied;      // a load set the deck's rate to the item's speed
+        std::function<void()> cacheArrived;                // the song still opening from its address is cached now
     };
+    // How often a song opening from its address looks for its file in the cache.
+    static constexpr Millis kCacheWatchStep{1'000};
 
     DeckPlayer(EngineCore& core, Hooks hooks);
     ~DeckPlayer() override;
@@ -67,6 +70,9 @@ public:
     // Queues `next` on the deck to follow the song that plays, unless it is queued already; none (or
     // a song that is not uploaded) clears the queue.
     void preload(protocol::Ptr<protocol::QueueItem> next);
+    // While the load of `generation` still opens from the address, looks for the blob in the cache
+    // and calls the cacheArrived hook once it is there.
+    QCoro::Task<> watchCache(std::uint64_t generation, std::string itemId, QString sha);
     // The item queued on the deck, if any (for observation).
     const std::optional<std::string>& queuedItemId() const { return m_queuedItemId; }
     // Stops and unloads the deck, if there is one; failures are ignored.

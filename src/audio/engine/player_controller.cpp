@@ -51,7 +51,8 @@ PlayerController::PlayerController(PlayerInputs inputs, QObject* parent)
     , m_deck(m_core, {.positionStep = [this](Millis position) { m_fades.followDeck(position); },
                       .completed = [this] { onDeckCompleted(); },
                       .nextStarted = [this] { onDeckCompleted(); },
-                      .rateApplied = [this](double rate) { m_speed.noteDeckRate(rate); }})
+                      .rateApplied = [this](double rate) { m_speed.noteDeckRate(rate); },
+                      .cacheArrived = [this] { reopenActive(value().position().count(), value().error()); }})
     , m_streams(m_core, {.stopDeck = [this] { return m_deck.stop(); },
                          .followFade =
                              [this](PlaybackSupport support, bool playing, bool previousPlaying, Millis position,
@@ -410,19 +411,26 @@ QCoro::Task<> PlayerController::startFreshLoad(Ptr<QueueItem> item)
 
 void PlayerController::reloadStalled(std::int64_t atMs)
 {
+    reopenActive(atMs, AppLocalizations::playbackStalledRetrying(), true);
+}
+
+void PlayerController::reopenActive(std::int64_t atMs, std::optional<QString> statusNote, std::optional<bool> autoplay)
+{
     Ptr<QueueItem> item = m_core.activeItem();
     if (!item)
         return;
+    const bool play = autoplay.value_or(m_core.load.playIntent);
     const std::uint64_t generation = m_core.load.begin(item.get());
     startDetached(
-        [](QPointer<PlayerController> self, Ptr<QueueItem> reloaded, std::uint64_t load, std::int64_t startAt) -> QCoro::Task<> {
+        [](QPointer<PlayerController> self, Ptr<QueueItem> reloaded, std::uint64_t load, bool start, std::int64_t startAt,
+           std::optional<QString> note) -> QCoro::Task<> {
             const std::string itemId = reloaded->id();
-            QCoro::Task<> loading = self->loadItem(std::move(reloaded), load, true, startAt, AppLocalizations::playbackStalledRetrying());
+            QCoro::Task<> loading = self->loadItem(std::move(reloaded), load, start, startAt, std::move(note));
             co_await std::move(loading);
             if (self && self->m_core.isCurrentLoad(load, itemId))
                 self->m_pusher.push();
-        }(QPointer<PlayerController>(this), std::move(item), generation, atMs),
-        QStringLiteral("stall reload"));
+        }(QPointer<PlayerController>(this), std::move(item), generation, play, atMs, std::move(statusNote)),
+        QStringLiteral("reload"));
 }
 
 // ---- transport ---------------------------------------------------------------------------------------------

@@ -168,6 +168,9 @@ private:
     QCoro::Task<> startFreshLoad(protocol::Ptr<protocol::QueueItem> item);
     // The stalled active item again, at `atMs`, with the stall's note.
     void reloadStalled(std::int64_t atMs);
+    // The active item loaded again at `atMs` with `statusNote` shown meanwhile; it plays as `autoplay`
+    // says, or as the master means it to when not given.
+    void reopenActive(std::int64_t atMs, std::optional<QString> statusNote, std::optional<bool> autoplay = std::nullopt);
 
     // transport
     QCoro::Task<> seekTo(Millis position);

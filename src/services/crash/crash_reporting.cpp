@@ -36,7 +36,7 @@ std::optional<QString> messageContext(const QMessageLogContext& context)
     if (context.category && qstrcmp(context.category, "default") != 0)
         parts.append(QString::fromUtf8(context.category));
     if (context.file)
-        parts.append(QStringLiteral("at %1:%2").arg(QString::fromUtf8(context.file)).arg(context.line));
+        parts.append(QStringLiteral("at %1:%2").arg(QString::fromUtf8(context.file), QString::number(context.line)));
     if (context.function)
         parts.append(QStringLiteral("in ") + QString::fromUtf8(context.function));
     if (parts.isEmpty())

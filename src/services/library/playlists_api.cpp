@@ -110,7 +110,7 @@ QString itemPath(const QString& playlistId, const QString& itemId)
 } // namespace
 
 PlaylistsApiError::PlaylistsApiError(const QString& label, int statusCode, const QString& detail)
-    : std::runtime_error(QStringLiteral("%1 failed (%2): %3").arg(label).arg(statusCode).arg(detail).toStdString())
+    : std::runtime_error(QStringLiteral("%1 failed (%2): %3").arg(label, QString::number(statusCode), detail).toStdString())
     , m_statusCode(statusCode)
 {
 }

@@ -35,6 +35,13 @@ void settle(const std::weak_ptr<ReplyDeadline::State>& weak, bool timedOut)
     QObject::disconnect(state->finished);
     QObject::disconnect(state->headers);
     QObject::disconnect(state->destroyed);
+    // Replies still open when the application object goes are destroyed with its network manager.
+    // Whatever waited on them belonged to objects gone by then: it is not run again, and its frame
+    // ends with the process.
+    if (!QCoreApplication::instance() || QCoreApplication::closingDown()) {
+        (void)state->timer.release();
+        return;
+    }
     if (state->timer) {
         // The timer may be the one calling us: destroy it on the next turn of the event loop.
         std::shared_ptr<Timer> timer(std::move(state->timer));

@@ -117,6 +117,8 @@ QCoro::Task<> AppUpdateController::check()
     try {
         QNetworkRequest request(QUrl(m_httpBase + QStringLiteral("/api/releases/latest")));
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+        // A server that sends the check round in redirects is asked a few times, not fifty.
+        request.setMaximumRedirectsAllowed(kMaxRedirects);
         const ApiResponse response = co_await detail::sendTimed(m_network, &m_scheduler, std::move(request), "GET",
                                                                 std::nullopt, kCheckTimeout,
                                                                 QStringLiteral("GET /api/releases/latest"));

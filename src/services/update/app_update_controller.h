@@ -65,6 +65,8 @@ public:
     static constexpr auto kDismissedKey = "dismissed_update_version";
     static constexpr std::chrono::milliseconds kCheckInterval{21'600'000};
     static constexpr std::chrono::milliseconds kCheckTimeout{10'000};
+    // Redirects one check follows.
+    static constexpr int kMaxRedirects = 2;
 
     // Starts at once: loads the dismissed version, then checks, and checks again every six hours.
     // The store, scheduler and opener must outlive the controller; a null `network` means the
