@@ -40,4 +40,25 @@ function(fc_add_layer target folder)
   if(ARG_PCH)
     fc_precompile(${target} ${ARG_PCH})
   endif()
+  if(NOT ARG_INTERFACE)
+    fc_unity(${target})
+  endif()
+endfunction()
+
+# Sources of a library are compiled a few at a time in one unit, so the project's own heavy headers
+# (the protocol's records, the holders) are parsed once per batch instead of once per file. A file
+# whose file-local helpers share a name with another file's is listed with fc_unity_apart.
+option(FC_UNITY "Compile each library's sources in batches" ON)
+function(fc_unity target)
+  if(FC_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # A batch includes its sources, so GCC takes each for a header and warns about the file-local
+    # types their coroutine frames and classes hold; only a real header could spread those.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
+# fc_unity_apart(<file>...): these sources (relative to the calling folder) compile on their own.
+function(fc_unity_apart)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
