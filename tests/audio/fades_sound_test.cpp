@@ -15,7 +15,6 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -45,6 +44,70 @@ double rms(const std::vector<double>& frames, std::size_t from, std::size_t to)
         sum += frames[i] * frames[i];
     return to > from ? std::sqrt(sum / static_cast<double>(to - from)) : 0.0;
 }
+
+// A null sink of the test suite's sound server for one test, recorded from its monitor as mono
+// 16-bit samples at 44.1 kHz; unloaded when the test ends.
+class RecordedSink {
+public:
+    static constexpr int kRate = 44'100;
+
+    explicit RecordedSink(const QString& prefix)
+        : m_name(QStringLiteral("%1_%2").arg(prefix).arg(QCoreApplication::applicationPid()))
+    {
+        QProcess load;
+        load.start(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                             QStringLiteral("sink_name=") + m_name});
+        if (!load.waitForFinished(10'000) || load.exitCode() != 0)
+            return;
+        m_module = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
+        m_recorder.start(QStringLiteral("parec"), {QStringLiteral("-d"), m_name + QStringLiteral(".monitor"),
+                                                   QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
+                                                   QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=10")});
+        m_recording = m_recorder.waitForStarted(10'000);
+    }
+    ~RecordedSink()
+    {
+        stop();
+        if (!m_module.isEmpty())
+            QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("unload-module"), m_module});
+    }
+    RecordedSink(const RecordedSink&) = delete;
+    RecordedSink& operator=(const RecordedSink&) = delete;
+
+    // False when the sound server took no sink or the recorder did not start.
+    bool ready() const { return m_recording; }
+    // The decks of this factory play into the sink.
+    audio::AudioDeckFactory deckFactory() const
+    {
+        return audio::mpvDeckFactory(
+            {.audioOutput = "pulse", .options = {{"audio-device", "pulse/" + m_name.toUtf8()}}, .loadLimit = 15'000ms});
+    }
+    // The samples recorded since the last call, from -1 to 1.
+    std::vector<double> take()
+    {
+        m_pending += m_recorder.readAllStandardOutput();
+        std::vector<double> frames;
+        qsizetype i = 0;
+        for (; i + 1 < m_pending.size(); i += 2)
+            frames.push_back(qFromLittleEndian<qint16>(m_pending.constData() + i) / 32768.0);
+        m_pending.remove(0, i);
+        return frames;
+    }
+    void stop()
+    {
+        if (m_recorder.state() != QProcess::NotRunning) {
+            m_recorder.kill();
+            m_recorder.waitForFinished();
+        }
+    }
+
+private:
+    QString m_name;
+    QString m_module;
+    QProcess m_recorder;
+    QByteArray m_pending;
+    bool m_recording = false;
+};
 
 class FadesSoundTest : public ::testing::Test {
 protected:
@@ -78,27 +141,15 @@ TEST_F(FadesSoundTest, AFadeOverTwoSecondsFallsInLoudnessAsItsEnvelopeSays)
 {
     if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
         GTEST_SKIP() << "no sound server (the test suite's script starts one)";
-    const QString sink = QStringLiteral("fc_fade_%1").arg(QCoreApplication::applicationPid());
-    QProcess load;
-    load.start(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                                         QStringLiteral("sink_name=") + sink});
-    if (!load.waitForFinished(10'000) || load.exitCode() != 0)
+    RecordedSink sink(QStringLiteral("fc_fade"));
+    if (!sink.ready())
         GTEST_SKIP() << "the sound server takes no sink";
-    const QString module = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
-    const auto unload = qScopeGuard([&] { QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module}); });
-
-    constexpr int kRate = 44'100;
-    QProcess recorder;
-    recorder.start(QStringLiteral("parec"), {QStringLiteral("-d"), sink + QStringLiteral(".monitor"), QStringLiteral("--format=s16le"),
-                                             QStringLiteral("--rate=44100"), QStringLiteral("--channels=1"),
-                                             QStringLiteral("--latency-msec=10")});
-    ASSERT_TRUE(recorder.waitForStarted(10'000));
+    constexpr int kRate = RecordedSink::kRate;
 
     const QString tone = dir.filePath(QStringLiteral("tone.wav"));
     ASSERT_TRUE(test::writeSineWav(tone, 3.0));
     master = std::make_unique<test::PlayerDevice>(time, peer.wsUrl(), QStringLiteral("device-A"));
-    master->deckFactory = audio::mpvDeckFactory(
-        {.audioOutput = "pulse", .options = {{"audio-device", "pulse/" + sink.toUtf8()}}, .loadLimit = 15'000ms});
+    master->deckFactory = sink.deckFactory();
     master->blobs->cached[QString(64, QLatin1Char('a'))] = tone;
     bool handedOver = false;
     master->player->setAdvanceObserver([&] { handedOver = true; });
@@ -113,15 +164,12 @@ TEST_F(FadesSoundTest, AFadeOverTwoSecondsFallsInLoudnessAsItsEnvelopeSays)
     EXPECT_FALSE(master->player->deck()->isPlaying()) << "paused where the fade ends";
 
     // What the sink played, from the tone's first sound on; the sink stays quiet once the song pauses.
-    QByteArray recorded;
     std::optional<std::size_t> onset;
     std::vector<double> frames;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            recorded += recorder.readAllStandardOutput();
-            frames.clear();
-            for (qsizetype i = 0; i + 1 < recorded.size(); i += 2)
-                frames.push_back(qFromLittleEndian<qint16>(recorded.constData() + i) / 32768.0);
+            const std::vector<double> more = sink.take();
+            frames.insert(frames.end(), more.begin(), more.end());
             for (std::size_t i = 0; !onset && i < frames.size(); ++i) {
                 if (std::abs(frames[i]) > 0.01)
                     onset = i;
@@ -129,8 +177,7 @@ TEST_F(FadesSoundTest, AFadeOverTwoSecondsFallsInLoudnessAsItsEnvelopeSays)
             return onset && frames.size() >= *onset + 3 * kRate;
         },
         10'000));
-    recorder.kill();
-    recorder.waitForFinished();
+    sink.stop();
     master.reset();
 
     // The loudness of 100 ms windows against the tone's: full until the fade starts, then a straight
@@ -216,21 +263,10 @@ TEST_F(FadesSoundTest, ASongFollowsTheOneThatEndsWithoutAGap)
 {
     if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
         GTEST_SKIP() << "no sound server (the test suite's script starts one)";
-    const QString sink = QStringLiteral("fc_gap_%1").arg(QCoreApplication::applicationPid());
-    QProcess load;
-    load.start(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                                         QStringLiteral("sink_name=") + sink});
-    if (!load.waitForFinished(10'000) || load.exitCode() != 0)
+    RecordedSink sink(QStringLiteral("fc_gap"));
+    if (!sink.ready())
         GTEST_SKIP() << "the sound server takes no sink";
-    const QString module = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
-    const auto unload = qScopeGuard([&] { QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module}); });
-
-    constexpr int kRate = 44'100;
-    QProcess recorder;
-    recorder.start(QStringLiteral("parec"), {QStringLiteral("-d"), sink + QStringLiteral(".monitor"), QStringLiteral("--format=s16le"),
-                                             QStringLiteral("--rate=44100"), QStringLiteral("--channels=1"),
-                                             QStringLiteral("--latency-msec=10")});
-    ASSERT_TRUE(recorder.waitForStarted(10'000));
+    constexpr int kRate = RecordedSink::kRate;
 
     // Two songs of one second each: together they sound for two seconds when the second follows the
     // first without a gap and without overlap.
@@ -238,8 +274,7 @@ TEST_F(FadesSoundTest, ASongFollowsTheOneThatEndsWithoutAGap)
     ASSERT_TRUE(test::writeSineWav(first, 1.0, 0.5, kRate, 440.0));
     ASSERT_TRUE(test::writeSineWav(second, 1.0, 0.5, kRate, 660.0));
     master = std::make_unique<test::PlayerDevice>(time, peer.wsUrl(), QStringLiteral("device-A"));
-    master->deckFactory = audio::mpvDeckFactory(
-        {.audioOutput = "pulse", .options = {{"audio-device", "pulse/" + sink.toUtf8()}}, .loadLimit = 15'000ms});
+    master->deckFactory = sink.deckFactory();
     master->blobs->cached[QString(64, QLatin1Char('a'))] = first;
     master->blobs->cached[QString(64, QLatin1Char('b'))] = second;
     ASSERT_TRUE(enterRoom([](auto& r) {
@@ -256,13 +291,9 @@ TEST_F(FadesSoundTest, ASongFollowsTheOneThatEndsWithoutAGap)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !master->state().playing(); }, 20'000))
         << master->state().item()->id() << " loading " << master->state().loading() << " pos " << master->state().position().count();
     QTest::qWait(300); // what the sound server still holds
-    QByteArray recorded = recorder.readAllStandardOutput();
-    recorder.kill();
-    recorder.waitForFinished();
+    const std::vector<double> frames = sink.take();
+    sink.stop();
     master.reset();
-    std::vector<double> frames;
-    for (qsizetype i = 0; i + 1 < recorded.size(); i += 2)
-        frames.push_back(qFromLittleEndian<qint16>(recorded.constData() + i) / 32768.0);
 
     std::optional<std::size_t> onset, end;
     for (std::size_t i = 0; i < frames.size(); ++i) {

@@ -2,6 +2,8 @@
 // with ao=pcm into WAVs whose loudness is measured.
 #include "audio/decks/mpv_audio_deck.h"
 
+#include "audio/breaks/count_in_track.h"
+
 #include "peer/http_server.h"
 #include "services/task_probe.h"
 #include "wav_fixture.h"
@@ -14,6 +16,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -306,6 +309,72 @@ TEST_F(MpvAudioDeckTest, TwoDecksCrossfadeEachAtItsOwnGain)
                 *rmsB / full);
     EXPECT_NEAR(*rmsA / full, 0.75, 0.02);
     EXPECT_NEAR(*rmsB / full, 0.25, 0.02);
+}
+
+// The frame of the first sample at least this loud in a rendered ao=pcm file of 16-bit samples, or
+// none. The writer may leave the header's sizes unfinished: the data runs to the end of the file.
+std::optional<std::int64_t> firstLoudFrame(const QString& path, std::int16_t level)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    int channels = 1;
+    for (qsizetype at = 12; at + 8 <= bytes.size();) {
+        const QByteArray id = bytes.mid(at, 4);
+        const auto size = static_cast<qsizetype>(qFromLittleEndian<quint32>(bytes.constData() + at + 4));
+        if (id == "fmt ") {
+            channels = std::max<int>(1, qFromLittleEndian<quint16>(bytes.constData() + at + 10));
+        } else if (id == "data") {
+            const qsizetype samples = (bytes.size() - at - 8) / 2;
+            for (qsizetype i = 0; i < samples; ++i) {
+                if (std::abs(qFromLittleEndian<qint16>(bytes.constData() + at + 8 + 2 * i)) >= level)
+                    return static_cast<std::int64_t>(i / channels);
+            }
+            return std::nullopt;
+        }
+        at += 8 + size;
+    }
+    return std::nullopt;
+}
+
+TEST_F(MpvAudioDeckTest, ASongStartsAtItsFirstSampleAndAnOpenAtAPositionLandsOnIt)
+{
+    // Silence with a click on the very first sample and another at 2 s.
+    PcmSound clicks{.rate = 44'100, .channels = 1, .samples = std::vector<std::int16_t>(3 * 44'100, 0)};
+    for (int i = 0; i < 10; ++i) {
+        clicks.samples[static_cast<std::size_t>(i)] = 30'000;
+        clicks.samples[static_cast<std::size_t>(2 * 44'100 + i)] = 30'000;
+    }
+    const QString source = dir.filePath(QStringLiteral("clicks.wav"));
+    QFile out(source);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(writePcmWav(clicks));
+    out.close();
+
+    const struct {
+        const char* what;
+        std::optional<Millis> start;
+        std::int64_t clickFrame; // where the first click lands in the rendering
+    } cases[] = {
+        {"from the start: the first click is the first sample", std::nullopt, 0},
+        {"from 1.9 s: the click at 2 s comes 100 ms in", 1'900ms, 4'410},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString rendered = dir.filePath(QStringLiteral("rendered.wav"));
+        QFile::remove(rendered);
+        MpvAudioDeck deck({.audioOutput = "pcm",
+                           .options = {{"ao-pcm-file", rendered.toUtf8()}, {"audio-format", "s16"}, {"audio-channels", "mono"}},
+                           .loadLimit = 15'000ms});
+        ASSERT_EQ(await(deck.openFile(source, c.start)), QString());
+        ASSERT_EQ(await(deck.play()), QString());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return deck.processingState() == State::completed; }, 20'000));
+        deck.dispose();
+        const std::optional<std::int64_t> click = firstLoudFrame(rendered, 15'000);
+        ASSERT_TRUE(click);
+        EXPECT_NEAR(static_cast<double>(*click), static_cast<double>(c.clickFrame), 44.0) << "within 1 ms";
+    }
 }
 
 } // namespace
