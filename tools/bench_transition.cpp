@@ -19,6 +19,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtEndian>
 
 #include <qcoro/qcorotask.h>
@@ -169,7 +170,17 @@ Transition measure(const QString& songA, const QString& songB, const QString& re
                 d.queueNext(b, true);
         }(deck, songA, songB, queued),
         QStringLiteral("first song"));
+    // A transition that never ends counts as not measured.
+    bool timedOut = false;
+    QTimer::singleShot(10'000, &loop, [&] {
+        timedOut = true;
+        loop.quit();
+    });
     loop.exec();
+    if (timedOut) {
+        std::fprintf(stderr, "%s transition did not finish (%d completions)\n", queued ? "queued" : "reopened", completions);
+        return {};
+    }
     const std::vector<SizeWatcher::Sample> samples = watcher.samples();
 
     // A's last sample is its 44,100th (1 s, mono); B's first audible one follows after any quiet the

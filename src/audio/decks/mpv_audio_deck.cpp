@@ -241,6 +241,12 @@ void MpvAudioDeck::handle(const mpv_event& event)
     case MPV_EVENT_PLAYBACK_RESTART:
         emitPosition();
         break;
+    case MPV_EVENT_IDLE:
+        // The source ended in the instant the next one was queued behind it, so libmpv went idle
+        // instead of moving on: the queued source starts now, a moment late rather than never.
+        if (m_nextQueued && !m_pendingOpen && !m_switching)
+            command({"loadfile", m_nextTarget.toUtf8(), "replace"});
+        break;
     default:
         break;
     }
@@ -344,6 +350,7 @@ bool MpvAudioDeck::queueNext(QString source, bool isFile)
     m_mpv->mpv_set_property_string(m_handle, "start", "none");
     if (!command({"loadfile", target.toUtf8(), "append"}))
         return false;
+    m_nextTarget = target;
     m_nextSource = source;
     m_nextQueued = true;
     return true;

@@ -130,6 +130,7 @@ private:
     bool m_playing = false;
     bool m_probing = false; // this deck finds the output for the ones after it
     QString m_nextSource;   // queued to follow the current source
+    QString m_nextTarget;   // the same, as libmpv was given it
     bool m_nextQueued = false;
     bool m_switching = false; // the queued source has started and is loading
 };
