@@ -6,6 +6,7 @@
 
 #include "app/app_context.h"
 #include "app/app_playback_actions.h"
+#include "audio/engine/streaming_bridges.h"
 #include "audio/keepawake/screen_saver_keep_awake.h"
 #include "app/link_bootstrappers.h"
 #include "l10n/app_localizations.h"
@@ -48,11 +49,17 @@ FloorcastApp::FloorcastApp(AppContext& context, QWidget* parent)
     setWindowTitle(l10n::AppLocalizations::appTitle());
     m_stack->setStackingMode(QStackedLayout::StackAll);
     m_stack->setContentsMargins(0, 0, 0, 0);
-    // The master's player page host; the server's address and the signed-in user decide its address.
+    // The master's player page host, mounted while a streaming song is at hand; the server's address
+    // and the signed-in user decide its address.
+    const RoomNotifier& room = m_context.room();
+    m_videoPageWanted = std::make_unique<DerivedValue<bool>>(
+        [&room] { return audio::streamingSongAtHand(room.value().get()); }, std::initializer_list<const StateHolder*>{&room});
     m_playerHost = new screens::YouTubePlayerHost(
         {.isMaster = m_context.sessionValues().isMaster(),
          .driver = m_context.youtubeDriver(),
          .epoch = m_context.youtubePlayerHostEpoch(),
+         .pageWanted = *m_videoPageWanted,
+         .scheduler = m_context.scheduler(),
          .addressInputs = {&m_context.connection(), &m_context.serverUrl()},
          .addressKey =
              [this] {
@@ -109,6 +116,9 @@ FloorcastApp::~FloorcastApp()
     // The key handlers act through the playback actions: they go first.
     delete m_shortcuts;
     delete m_mpris;
+    // The hosts read holders this root owns.
+    delete m_playerHost;
+    delete m_watchHost;
 }
 
 void FloorcastApp::setPage(const PageBuilder& build)

@@ -2,6 +2,8 @@
 // The root view: the theme from the user's colour, the page area, the hidden streaming player hosts
 // that stay mounted under every page, and the two bootstrappers that act on links from outside.
 
+#include "state/value_holder.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -65,6 +67,8 @@ private:
     ui::WindowsTouchKeyboardSync* m_touchKeyboard;
     QPointer<QWidget> m_page;
     // The streaming player hosts stay over every page: the player page host, then the watch host.
+    // The player page is wanted while a streaming song is the active or the next item.
+    std::unique_ptr<DerivedValue<bool>> m_videoPageWanted;
     QPointer<QWidget> m_playerHost;
     QPointer<QWidget> m_watchHost;
     QStackedLayout* m_stack;

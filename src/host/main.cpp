@@ -17,8 +17,6 @@
 
 int main(int argc, char** argv)
 {
-    // The hidden player page hosts use WebEngine, which shares its contexts with the application's.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     fc::host::HostApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Floorcast"));
     QApplication::setApplicationName(QStringLiteral("Floorcast"));

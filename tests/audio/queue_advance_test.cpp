@@ -3,6 +3,8 @@
 // item, the next item to prepare, stepping, and the first item added to a grown queue.
 #include "audio/rules/queue_advance.h"
 
+#include "audio/engine/streaming_bridges.h"
+
 #include "queue_fixture.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +105,43 @@ TEST(QueueAdvance, EveryModeDecidesWhatPlaysNext)
         const auto upcoming = upcomingLinearItem(test::room(queue, c.active, c.mode));
         EXPECT_EQ(upcoming ? std::optional(upcoming->id()) : std::nullopt, c.upcoming);
     }
+}
+
+// A video of `id` in the queue.
+protocol::Ptr<protocol::QueueItem> video(const std::string& id)
+{
+    auto track = std::make_shared<const protocol::YouTubeTrack>(
+        protocol::YouTubeTrack::Fields{.id = "t-" + id, .userId = "u1", .youtubeVideoId = "v-" + id});
+    return std::make_shared<const protocol::QueueItem>(protocol::QueueItem::Fields{
+        .id = id, .addedByUserId = "u1", .addedAt = 1, .kind = protocol::QueueItemKind::track, .track = std::move(track)});
+}
+
+TEST(QueueAdvance, ThePlayerPageIsWantedWhileAStreamingSongIsActiveOrNext)
+{
+    struct Case {
+        const char* name;
+        protocol::PtrList<protocol::QueueItem> queue;
+        std::optional<std::string> active;
+        PlaybackMode mode;
+        bool wanted;
+    };
+    const Case cases[] = {
+        {"uploads only", {test::song("a"), test::song("b")}, "a", PlaybackMode::play_all, false},
+        {"a video plays", {test::song("a"), video("b")}, "b", PlaybackMode::play_all, true},
+        {"a video comes next", {test::song("a"), video("b")}, "a", PlaybackMode::play_all, true},
+        {"a video two ahead", {test::song("a"), test::song("b"), video("c")}, "a", PlaybackMode::play_all, false},
+        {"the video wraps round next", {video("a"), test::song("b")}, "b", PlaybackMode::repeat_all, true},
+        {"the video lies behind", {video("a"), test::song("b")}, "b", PlaybackMode::play_all, false},
+        {"no next in random order", {test::song("a"), video("b")}, "a", PlaybackMode::random, false},
+        {"nothing active", {video("a")}, std::nullopt, PlaybackMode::play_all, false},
+        {"the active item is gone", {video("a")}, "gone", PlaybackMode::play_all, false},
+        {"a break before a video", {test::pause("p"), video("b")}, "p", PlaybackMode::play_all, true},
+    };
+    for (const Case& c : cases) {
+        const protocol::Room room = test::room(c.queue, c.active, c.mode);
+        EXPECT_EQ(streamingSongAtHand(&room), c.wanted) << c.name;
+    }
+    EXPECT_FALSE(streamingSongAtHand(nullptr));
 }
 
 TEST(QueueAdvance, TheRandomPassForgetsRemovedItemsAndCountsTheActiveOneAsPlayed)

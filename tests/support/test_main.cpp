@@ -21,6 +21,10 @@ int main(int argc, char** argv)
     // The test runner's marker: platform back ends that would reach the desktop stay silent under it.
     ::setenv("FLOORCAST_TEST_RUNNER", "1", 0);
     ::testing::InitGoogleTest(&argc, argv);
+#ifdef FC_TEST_MODULE_DIR
+    // The application's modules sit beside its executable; a test binary finds them here.
+    TestApplication::addLibraryPath(QStringLiteral(FC_TEST_MODULE_DIR));
+#endif
     TestApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -140,6 +140,8 @@ public:
     // page, in the watch host's web view, from that refusal until the next play(). Meanwhile bridge
     // reports are ignored, no REST command goes out and the page's own reports drive the state.
     bool inWatchMode() const { return m_watch; }
+    // The same, to watch: the watch host keeps a view only while it holds (or a sign-in lasts).
+    const ValueHolder<bool>& watchModeHeld() const { return m_watchHeld; }
     const std::optional<QString>& watchVideoId() const { return m_watchVideoId; }
     Millis watchResumePosition() const { return m_watchResume; }
     const VideoSiteSettings& videoSite() const { return m_in.videoSite; }
@@ -215,6 +217,7 @@ private:
     ExpectedField<Millis> m_expectedPosition;
     ExpectedField<bool> m_expectedPlaying;
     bool m_watch = false;
+    SettableHolder<bool> m_watchHeld{false};
     std::optional<QString> m_watchVideoId;
     Millis m_watchResume{0};
     WatchPageController* m_watchController = nullptr;

@@ -35,6 +35,7 @@ void YouTubeDriver::enterWatchMode(const QString& videoId, Millis start)
     // Without a view yet, the page loads once the host attaches one.
     if (m_watchController)
         loadWatch(videoId);
+    m_watchHeld.set(true);
 }
 
 void YouTubeDriver::exitWatchMode()
@@ -48,6 +49,7 @@ void YouTubeDriver::exitWatchMode()
         m_watchController->evaluate(watchCommandJs(WatchCommand::pause));
         m_watchController->load(QUrl(QStringLiteral("about:blank")));
     }
+    m_watchHeld.set(false);
 }
 
 void YouTubeDriver::loadWatch(const QString& videoId)

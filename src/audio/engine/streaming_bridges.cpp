@@ -30,6 +30,20 @@ StreamRoute streamRouteOf(const protocol::Track* track, bool appleMusicPlayable)
     return StreamRoute::none;
 }
 
+bool streamingSongAtHand(const Room* room)
+{
+    if (!room || !room->activeItemId())
+        return false;
+    const auto streaming = [](const Ptr<QueueItem>& item) {
+        return item && streamRouteOf(item->track().get(), false) != StreamRoute::none;
+    };
+    for (const Ptr<QueueItem>& item : room->queue()) {
+        if (item->id() == *room->activeItemId())
+            return streaming(item) || streaming(upcomingLinearItem(*room));
+    }
+    return false;
+}
+
 StreamingBridges::StreamingBridges(EngineCore& core, Hooks hooks)
     : m_core(core)
     , m_hooks(std::move(hooks))

@@ -37,6 +37,9 @@ enum class StreamRoute {
     none,         // not a streaming song
 };
 StreamRoute streamRouteOf(const protocol::Track* track, bool appleMusicPlayable);
+// A streaming song is the room's active item or the one that follows it: the master's player page is
+// needed (an Apple Music song can fall back to its video at any time, so it counts too).
+bool streamingSongAtHand(const protocol::Room* room);
 
 class StreamingBridges final : public QObject {
 public:

@@ -1,32 +1,15 @@
 #include "screens/player_hosts/youtube_player_host.h"
 
 #include "screens/player_hosts/hidden_web_host.h"
-#include "screens/player_hosts/web_view_crash.h"
+#include "screens/player_hosts/web_engine_loader.h"
 
 #include "util/detached_task.h"
 #include "util/log.h"
 
-#include <QWebEnginePage>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
+#include <QPointer>
+#include <QUrl>
 
 namespace fc::screens {
-
-namespace {
-
-// The page's console goes to the debug log, nowhere else.
-class LoggedPage final : public QWebEnginePage {
-public:
-    using QWebEnginePage::QWebEnginePage;
-
-protected:
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int, const QString&) override
-    {
-        log::line(QStringLiteral("[yt-player] ") + message);
-    }
-};
-
-} // namespace
 
 YouTubePlayerHost::YouTubePlayerHost(Inputs inputs, QWidget* parent)
     : QWidget(parent)
@@ -43,13 +26,18 @@ YouTubePlayerHost::YouTubePlayerHost(Inputs inputs, QWidget* parent)
         sync();
     });
     connect(&m_in.epoch, &StateHolder::changed, this, &YouTubePlayerHost::sync);
+    connect(&m_in.pageWanted, &StateHolder::changed, this, &YouTubePlayerHost::sync);
     if (m_in.addressKey)
         m_addressKey = m_in.addressKey();
     for (const StateHolder* input : m_in.addressInputs) {
         connect(input, &StateHolder::changed, this, [this] {
             const QString key = m_in.addressKey ? m_in.addressKey() : QString();
-            if (std::exchange(m_addressKey, key) != key && m_in.isMaster.value())
+            if (std::exchange(m_addressKey, key) == key)
+                return;
+            if (wanted())
                 refreshAddress();
+            else
+                m_addressSettled = false; // asked for when a view is next wanted
         });
     }
     sync();
@@ -60,16 +48,35 @@ YouTubePlayerHost::~YouTubePlayerHost()
     dropView();
 }
 
+bool YouTubePlayerHost::wanted() const
+{
+    return m_in.isMaster.value() && m_in.pageWanted.value();
+}
+
 void YouTubePlayerHost::sync()
 {
     if (!m_in.isMaster.value()) {
         ++m_addressRequest; // an answer still on its way is for a master that no longer exists
+        m_linger.reset();
         dropView();
         hide();
         return;
     }
     show();
     raise();
+    if (!m_in.pageWanted.value()) {
+        // The outgoing song may still fade or pause on the page: it goes a little later.
+        if (m_view && !m_linger) {
+            m_linger = m_in.scheduler.singleShot(kLinger, [this] {
+                m_linger.reset();
+                dropView();
+                m_addressSettled = false; // the next view asks again, with a fresh token
+                log::line(QStringLiteral("[yt-player] no streaming song at hand: the player page is let go"));
+            });
+        }
+        return;
+    }
+    m_linger.reset();
     if (!m_addressSettled) {
         refreshAddress();
         if (!m_addressSettled)
@@ -97,36 +104,30 @@ void YouTubePlayerHost::refreshAddress()
 void YouTubePlayerHost::mountView()
 {
     dropView();
+    web::WebEngine* engine = webEngine();
+    if (!engine)
+        return; // logged by the loader; the song's start fails with its own text
     // No fresh address (none, or signed out since): the cached token's address, else a blank page.
     const QString address = m_address.value_or(m_in.driver.playerPageUrl(true).value_or(QStringLiteral("about:blank")));
-    auto* view = new QWebEngineView(this);
-    auto* page = new LoggedPage(view);
-    view->setPage(page);
-    page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
-    page->settings()->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
-    page->setBackgroundColor(Qt::transparent);
+    m_view = engine->createView(nullptr, this);
+    // The page's console goes to the debug log, nowhere else.
+    m_view->onConsoleMessage = [](const QString& line) { log::line(QStringLiteral("[yt-player] ") + line); };
+    m_view->onCrashed = [this](const QString& reason) { onCrashed(reason); };
+    QWidget* view = m_view->widget();
     view->setObjectName(m_in.epoch.viewKey());
     view->setFocusPolicy(Qt::NoFocus);
     view->setAttribute(Qt::WA_TransparentForMouseEvents);
     view->setGeometry(0, 0, 1, 1);
-    connect(page, &QWebEnginePage::renderProcessTerminated, this,
-            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) { onCrashed(webViewCrashReason(status)); });
-    m_view = view;
     m_viewEpoch = m_in.epoch.value();
-    view->load(QUrl(address));
+    m_view->load(QUrl(address));
     view->show();
     setHiddenWebHost(this, true);
 }
 
 void YouTubePlayerHost::dropView()
 {
-    if (m_view) {
-        // A view on its way out says nothing more: a late crash of it is not the current one's.
-        m_view->page()->disconnect(this);
-        m_view->hide();
-        m_view->deleteLater();
-        m_view = nullptr;
-    }
+    // A view on its way out says nothing more: a late crash of it is not the current one's.
+    m_view.reset();
 }
 
 void YouTubePlayerHost::onCrashed(const QString& reason)

@@ -1,31 +1,18 @@
 #include "screens/player_hosts/youtube_watch_host.h"
 
 #include "screens/player_hosts/hidden_web_host.h"
-
-#include "screens/player_hosts/web_view_crash.h"
+#include "screens/player_hosts/web_engine_loader.h"
 
 #include "l10n/app_localizations.h"
 #include "ui/components/text_block.h"
 #include "ui/components/theme_scope.h"
+#include "util/log.h"
 
 #include <QEvent>
-#include <QFile>
 #include <QHBoxLayout>
-#include <QJsonObject>
-#include <QJsonValue>
-#include <QNetworkCookie>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QWebChannel>
-#include <QWebEngineCookieStore>
-#include <QWebEngineLoadingInfo>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 
 namespace fc::screens {
 
@@ -33,68 +20,22 @@ using l10n::AppLocalizations;
 
 namespace {
 
-const QString kChannelObject = QStringLiteral("floorcastWatch");
 const QString kProfileName = QStringLiteral("video-site");
-
-// The one object on the page's channel; it hands the reporter's first argument on.
-class WatchChannelObject final : public QObject {
-    Q_OBJECT
-public:
-    std::function<void(const QJsonValue&)> onMessage;
-
-    Q_INVOKABLE void ytWatchState(const QJsonValue& message)
-    {
-        if (onMessage)
-            onMessage(message);
-    }
-};
-
-// Sets up the channel in the isolated world of every document, and the one entry point the driver's
-// scripts call. Only the watch-state handler can be reached through it.
-QString channelBootstrap()
-{
-    QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-    QString script;
-    if (file.open(QIODevice::ReadOnly))
-        script = QString::fromUtf8(file.readAll());
-    script += QStringLiteral(R"js(
-(function(){
-  if (typeof qt === 'undefined' || !qt.webChannelTransport) return;
-  var target = null;
-  new QWebChannel(qt.webChannelTransport, function (channel) { target = channel.objects.%1; });
-  window.floorcastNative = Object.freeze({
-    callHandler: function (name, message) {
-      if (target && name === '%2') target.%2(message);
-    }
-  });
-})();
-)js")
-                  .arg(kChannelObject, QLatin1String(audio::kWatchStateHandler));
-    return script;
-}
 
 } // namespace
 
 // The driver's hold on the current view's page.
 class YouTubeWatchHost::PageController final : public audio::WatchPageController {
 public:
-    explicit PageController(QWebEnginePage* page)
-        : m_page(page)
+    explicit PageController(web::WebView& view)
+        : m_view(view)
     {
     }
-    void load(const QUrl& url) override
-    {
-        if (m_page)
-            m_page->load(url);
-    }
-    void evaluate(const QString& script) override
-    {
-        if (m_page)
-            m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld);
-    }
+    void load(const QUrl& url) override { m_view.load(url); }
+    void evaluate(const QString& script) override { m_view.evaluate(script); }
 
 private:
-    QPointer<QWebEnginePage> m_page;
+    web::WebView& m_view; // outlives this: the host drops the controller first
 };
 
 // The bar above the sign-in view: what signing in is for, and "Done".
@@ -157,6 +98,7 @@ YouTubeWatchHost::YouTubeWatchHost(Inputs inputs, QWidget* parent)
     m_lastSignInWish = m_in.signIn.value();
     connect(&m_in.isMaster, &StateHolder::changed, this, &YouTubeWatchHost::sync);
     connect(&m_in.epoch, &StateHolder::changed, this, &YouTubeWatchHost::sync);
+    connect(&m_in.driver.watchModeHeld(), &StateHolder::changed, this, &YouTubeWatchHost::sync);
     connect(&m_in.signIn, &StateHolder::changed, this, [this] {
         const bool wanted = m_in.signIn.value();
         const bool rose = wanted && !m_lastSignInWish;
@@ -175,20 +117,21 @@ YouTubeWatchHost::~YouTubeWatchHost()
     if (m_controller)
         m_in.driver.detachWatchController(m_controller.get());
     m_controller.reset();
-    // Pages go before their profile, including views still waiting for a deferred delete.
-    for (QWebEngineView* view : findChildren<QWebEngineView*>(Qt::FindDirectChildrenOnly))
-        delete view;
-    delete m_profile;
+    // The view before its profile; the profile deletes any of its views still waiting to go.
+    m_view.reset();
+    m_profile.reset();
 }
 
-QWebEngineView* YouTubeWatchHost::view() const
+QWidget* YouTubeWatchHost::view() const
 {
-    return m_view;
+    return m_view ? m_view->widget() : nullptr;
 }
 
 void YouTubeWatchHost::sync()
 {
-    const bool shown = m_in.isMaster.value() || m_in.signIn.value();
+    // Only a video that plays on the watch page, or a sign-in, needs a view: the web engine is
+    // opened with the first.
+    const bool shown = (m_in.isMaster.value() && m_in.driver.watchModeHeld().value()) || m_in.signIn.value();
     if (!shown) {
         dropView();
         hide();
@@ -221,86 +164,60 @@ void YouTubeWatchHost::layoutChildren()
         viewTop = std::max(kViewTop, kBarTop + height + kBarTop / 2);
     }
     if (m_view) {
-        m_view->setGeometry(signIn ? QRect(kSidePadding, viewTop, std::max(1, area.width() - 2 * kSidePadding),
+        m_view->widget()->setGeometry(signIn ? QRect(kSidePadding, viewTop, std::max(1, area.width() - 2 * kSidePadding),
                                            std::max(1, area.height() - viewTop - kSidePadding))
                                    : QRect(0, 0, 1, 1));
-        m_view->setFocusPolicy(signIn ? Qt::StrongFocus : Qt::NoFocus);
-        m_view->setAttribute(Qt::WA_TransparentForMouseEvents, !signIn);
+        m_view->widget()->setFocusPolicy(signIn ? Qt::StrongFocus : Qt::NoFocus);
+        m_view->widget()->setAttribute(Qt::WA_TransparentForMouseEvents, !signIn);
     }
     update();
 }
 
-void YouTubeWatchHost::ensureProfile()
+bool YouTubeWatchHost::ensureProfile()
 {
     if (m_profile)
-        return;
+        return true;
+    web::WebEngine* engine = webEngine();
+    if (!engine)
+        return false; // logged by the loader
     // One profile for every view of the host: the site's cookies outlive views and restarts alike.
-    // Made with the first view, so a device that never shows the host never starts the web engine.
-    m_profile = new QWebEngineProfile(kProfileName);
-    if (!m_in.storagePath.isEmpty()) {
-        m_profile->setPersistentStoragePath(m_in.storagePath);
-        m_profile->setCachePath(m_in.storagePath + QStringLiteral("/cache"));
-    }
-    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
-    QWebEngineScript bootstrap;
-    bootstrap.setName(QStringLiteral("floorcast-watch-channel"));
-    bootstrap.setSourceCode(channelBootstrap());
-    bootstrap.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    bootstrap.setWorldId(QWebEngineScript::ApplicationWorld);
-    bootstrap.setRunsOnSubFrames(false);
-    m_profile->scripts()->insert(bootstrap);
+    // Its channel reaches only the watch-state handler, from the isolated script world.
+    m_profile = engine->createProfile({.name = kProfileName,
+                                       .storagePath = m_in.storagePath,
+                                       .persistentCookies = true,
+                                       .channelHandler = QLatin1String(audio::kWatchStateHandler)});
+    return true;
 }
 
 void YouTubeWatchHost::mountView()
 {
     dropView();
-    ensureProfile();
-    auto* view = new QWebEngineView(this);
-    auto* page = new QWebEnginePage(m_profile, view);
-    view->setPage(page);
-    page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
-    page->settings()->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
-    page->setBackgroundColor(Qt::transparent);
-    view->setObjectName(m_in.epoch.viewKey());
-
-    auto* channel = new QWebChannel(page);
-    auto* handler = new WatchChannelObject;
-    handler->setParent(channel);
-    QPointer<QWebEnginePage> guard(page);
-    handler->onMessage = [this, guard](const QJsonValue& message) {
-        if (guard && message.isObject())
-            onMessage(guard, message.toObject().toVariantMap());
-    };
-    channel->registerObject(kChannelObject, handler);
-    page->setWebChannel(channel, QWebEngineScript::ApplicationWorld);
-
+    if (!ensureProfile())
+        return;
+    // The consent goes in before any page of the site loads; a refusal changes nothing.
+    m_profile->setCookie(QString::fromUtf8(audio::kConsentCookieName), m_in.driver.videoSite().consentCookie,
+                         QStringLiteral("/"), m_in.driver.videoSite().origin);
+    m_view = webEngine()->createView(m_profile.get(), this);
+    web::WebView* view = m_view.get();
+    view->widget()->setObjectName(m_in.epoch.viewKey());
+    view->onMessage = [this, view](const QVariantMap& message) { onMessage(view, message); };
     // The address of the load itself: a load that replaces one still running may finish while the
     // page still names the old address.
-    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
-        if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus && info.url().toString().contains(QLatin1String("/watch")))
+    view->onLoadSucceeded = [this](const QUrl& url) {
+        if (url.toString().contains(QLatin1String("/watch")))
             m_in.driver.onWatchPageLoaded();
-    });
+    };
     m_viewEpoch = m_in.epoch.value();
-    m_view = view;
     // A new page is blank already; loading "about:blank" into it explicitly could swallow a load
     // that the driver asks for while that first navigation still runs.
-    auto controller = std::make_unique<PageController>(page);
+    auto controller = std::make_unique<PageController>(*view);
     PageController* raw = controller.get();
-    connect(page, &QWebEnginePage::renderProcessTerminated, this,
-            [this, raw](QWebEnginePage::RenderProcessTerminationStatus status, int) {
-                onCrashed(raw, webViewCrashReason(status));
-            });
-
-    // The consent goes in before any page of the site loads; a refusal changes nothing.
-    QNetworkCookie consent(audio::kConsentCookieName, m_in.driver.videoSite().consentCookie.toUtf8());
-    consent.setPath(QStringLiteral("/"));
-    m_profile->cookieStore()->setCookie(consent, m_in.driver.videoSite().origin);
-
+    view->onCrashed = [this, raw](const QString& reason) { onCrashed(raw, reason); };
     m_controller = std::move(controller);
     m_in.driver.attachWatchController(raw);
     if (m_in.signIn.value())
         enterSignIn();
-    view->show();
+    view->widget()->show();
 }
 
 void YouTubeWatchHost::dropView()
@@ -310,13 +227,8 @@ void YouTubeWatchHost::dropView()
         m_controller.reset();
     }
     m_signingIn = false;
-    if (m_view) {
-        // A view on its way out says nothing more: a late crash or load of it is not the current one's.
-        m_view->page()->disconnect(this);
-        m_view->hide();
-        m_view->deleteLater();
-        m_view = nullptr;
-    }
+    // A view on its way out says nothing more: a late crash or load of it is not the current one's.
+    m_view.reset();
 }
 
 void YouTubeWatchHost::enterSignIn()
@@ -345,10 +257,10 @@ void YouTubeWatchHost::onCrashed(PageController* controller, const QString& reas
     m_in.epoch.remount(reason);
 }
 
-void YouTubeWatchHost::onMessage(QWebEnginePage* page, const QVariantMap& message)
+void YouTubeWatchHost::onMessage(const web::WebView* view, const QVariantMap& message)
 {
     // Only the current view's page, and only while it stands on the site's watch path.
-    if (!m_view || m_view->page() != page || !m_in.driver.videoSite().isWatchPage(page->url())) {
+    if (view != m_view.get() || !m_in.driver.videoSite().isWatchPage(view->url())) {
         emit watchMessageRefused();
         return;
     }
@@ -374,4 +286,3 @@ void YouTubeWatchHost::paintEvent(QPaintEvent*)
 
 } // namespace fc::screens
 
-#include "youtube_watch_host.moc"

@@ -2,8 +2,9 @@
 // YouTubeWatchHost: the web view of the video site's own pages. It plays the videos that refuse the
 // embedded player (the driver's watch mode) and doubles as the site's sign-in window.
 //
-// On the master, and on any device while a sign-in is wanted, the host keeps one view on a
-// persistent web profile, so a session signed in once stays on this device across restarts. Outside
+// On the master while a video plays in watch mode, and on any device while a sign-in is wanted, the
+// host keeps one view on a persistent web profile (made with the first view, which opens the web
+// engine), so a session signed in once stays on this device across restarts. Outside
 // a sign-in the view is 1×1 in the window's top-left corner, out of the focus chain and inert to the
 // pointer; during one it fills the window under a bar with "Done", over a dimmed backdrop.
 //
@@ -18,8 +19,8 @@
 #include "audio/bridges/youtube_driver.h"
 #include "audio/bridges/youtube_watch.h"
 #include "state/value_holder.h"
+#include "web/web_engine.h"
 
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -27,9 +28,6 @@
 #include <optional>
 
 class QPushButton;
-class QWebEnginePage;
-class QWebEngineProfile;
-class QWebEngineView;
 
 namespace fc::screens {
 
@@ -54,10 +52,10 @@ public:
     YouTubeWatchHost(Inputs inputs, QWidget* parent);
     ~YouTubeWatchHost() override;
 
-    // The current view (none while the host shows nothing).
-    QWebEngineView* view() const;
+    // The current view's widget (none while the host shows nothing).
+    QWidget* view() const;
     // The web profile, made with the first view (none before).
-    QWebEngineProfile* profile() const { return m_profile; }
+    web::WebProfile* profile() const { return m_profile.get(); }
     bool signingIn() const { return m_signingIn; }
 
 signals:
@@ -75,17 +73,17 @@ private:
 
     void sync();
     void layoutChildren();
-    void ensureProfile();
+    bool ensureProfile();
     void mountView();
     void dropView();
     void enterSignIn();
     void closeSignIn();
     void onCrashed(PageController* controller, const QString& reason);
-    void onMessage(QWebEnginePage* page, const QVariantMap& message);
+    void onMessage(const web::WebView* view, const QVariantMap& message);
 
     Inputs m_in;
-    QWebEngineProfile* m_profile = nullptr;
-    QPointer<QWebEngineView> m_view;
+    std::unique_ptr<web::WebProfile> m_profile;
+    std::unique_ptr<web::WebView> m_view;
     int m_viewEpoch = -1;
     std::unique_ptr<PageController> m_controller; // the current view's; none after a crash
     bool m_signingIn = false;

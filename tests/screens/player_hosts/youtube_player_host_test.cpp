@@ -1,7 +1,8 @@
 // The master's hidden player page host with a real web view (WebEngine offscreen) against the test
-// peer's fake player page: it exists only on the master, loads the embedded page that connects back,
-// and after its renderer is killed remounts at most once every 3 s with the next view key, while
-// the driver hears of every crash.
+// peer's fake player page: it exists only on the master while a streaming song is at hand, loads the
+// embedded page that connects back, lets it go a while after the last streaming song, and after its
+// renderer is killed remounts at most once every 3 s with the next view key, while the driver hears
+// of every crash.
 #include "youtube_fixture.h"
 
 #include "screens/player_hosts/youtube_player_host.h"
@@ -35,14 +36,20 @@ protected:
     // Kills the renderer of the host's current view; true once the host has seen it die.
     bool killRenderer(screens::YouTubePlayerHost& host, const std::function<bool()>& seen)
     {
-        const qint64 pid = host.view()->page()->renderProcessPid();
+        const qint64 pid = qobject_cast<QWebEngineView*>(host.view())->page()->renderProcessPid();
         if (pid <= 0)
             return false;
         ::kill(static_cast<pid_t>(pid), SIGKILL);
         return pump(seen);
     }
 
+    screens::YouTubePlayerHost::Inputs inputs(audio::WebViewHostEpoch& epoch)
+    {
+        return {.isMaster = master, .driver = driver(), .epoch = epoch, .pageWanted = streaming, .scheduler = time};
+    }
+
     SettableHolder<bool> master{false};
+    SettableHolder<bool> streaming{true};
 };
 
 TEST_F(YouTubePlayerHostTest, OnlyTheMasterHostsThePageAndARenderCrashRemountsItAtMostEveryThreeSeconds)
@@ -52,7 +59,7 @@ TEST_F(YouTubePlayerHostTest, OnlyTheMasterHostsThePageAndARenderCrashRemountsIt
     audio::WebViewHostEpoch epoch(QStringLiteral("yt-player"), time);
     QWidget window;
     window.resize(400, 300);
-    screens::YouTubePlayerHost host({.isMaster = master, .driver = driver(), .epoch = epoch}, &window);
+    screens::YouTubePlayerHost host(inputs(epoch), &window);
     window.show();
 
     // A member hosts nothing and asks for no address.
@@ -82,7 +89,7 @@ TEST_F(YouTubePlayerHostTest, OnlyTheMasterHostsThePageAndARenderCrashRemountsIt
 
     // A second crash 1 s later: the driver hears of it, the dead view stays.
     time.advance(1s);
-    QPointer<QWebEngineView> dead = host.view();
+    QPointer<QWidget> dead = host.view();
     ASSERT_TRUE(killRenderer(host, [&] { return !pageOnline(); }));
     pump([] { return false; }, 300ms);
     EXPECT_EQ(epoch.value(), 1);
@@ -98,6 +105,45 @@ TEST_F(YouTubePlayerHostTest, OnlyTheMasterHostsThePageAndARenderCrashRemountsIt
     master.set(false);
     EXPECT_EQ(host.view(), nullptr);
     ASSERT_TRUE(pump([&] { return !pageOnline(); }));
+}
+
+TEST_F(YouTubePlayerHostTest, ThePageComesWithTheFirstStreamingSongAndGoesAWhileAfterTheLast)
+{
+    ASSERT_TRUE(enterRoom({{"clip", "youtube"}}, false));
+    audio::WebViewHostEpoch epoch(QStringLiteral("yt-player"), time);
+    QWidget window;
+    window.resize(400, 300);
+    streaming.set(false);
+    master.set(true);
+    screens::YouTubePlayerHost host(inputs(epoch), &window);
+    window.show();
+
+    // A master playing uploaded songs asks for no address and shows no page.
+    pump([] { return false; }, 200ms);
+    EXPECT_EQ(host.view(), nullptr);
+    EXPECT_TRUE(pages.lastPageQuery().isEmpty());
+
+    streaming.set(true);
+    ASSERT_TRUE(pump([&] { return host.view() && pageOnline(); }));
+    QPointer<QWidget> first = host.view();
+
+    // The last streaming song is done: the page stays while its fade or pause may run, then goes.
+    streaming.set(false);
+    time.advance(screens::YouTubePlayerHost::kLinger - 1s);
+    EXPECT_EQ(host.view(), first.data());
+    // A streaming song back within the linger keeps the same page.
+    streaming.set(true);
+    time.advance(screens::YouTubePlayerHost::kLinger);
+    EXPECT_EQ(host.view(), first.data());
+    streaming.set(false);
+    time.advance(screens::YouTubePlayerHost::kLinger);
+    EXPECT_EQ(host.view(), nullptr);
+    ASSERT_TRUE(pump([&] { return !pageOnline() && !first; }));
+
+    // The next streaming song mounts a fresh page.
+    streaming.set(true);
+    ASSERT_TRUE(pump([&] { return host.view() && pageOnline(); }));
+    EXPECT_EQ(host.view()->objectName(), "yt-player-webview-0");
 }
 
 // Every widget of `root` and below, `root` first.
@@ -118,7 +164,7 @@ TEST_F(YouTubePlayerHostTest, TheHiddenPageNeverTakesFocusAndAssistiveTechnology
     window.resize(400, 300);
     QLineEdit field(&window);
     field.setAccessibleName(QStringLiteral("Search"));
-    screens::YouTubePlayerHost host({.isMaster = master, .driver = driver(), .epoch = epoch}, &window);
+    screens::YouTubePlayerHost host(inputs(epoch), &window);
     window.show();
     QApplication::setActiveWindow(&window);
     field.setFocus();

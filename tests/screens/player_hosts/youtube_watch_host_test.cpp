@@ -59,11 +59,12 @@ protected:
     {
         return test::waitOnEventLoop(condition, limit);
     }
+    QWebEnginePage* webPage() const { return qobject_cast<QWebEngineView*>(host->view())->page(); }
     // Runs `script` in the page's isolated world (where the reporter lives) or its main world.
     QVariant run(const QString& script, quint32 world = QWebEngineScript::ApplicationWorld)
     {
         std::optional<QVariant> result;
-        host->view()->page()->runJavaScript(script, world, [&](const QVariant& value) { result = value; });
+        webPage()->runJavaScript(script, world, [&](const QVariant& value) { result = value; });
         pump([&] { return result.has_value(); }, 5s);
         return result.value_or(QVariant());
     }
@@ -83,6 +84,7 @@ protected:
         ASSERT_TRUE(openPage());
         master.set(true);
         makeHost();
+        EXPECT_EQ(host->profile(), nullptr) << "a master with no refused video needs no web view";
         auto played = test::startTask(driver().play(0ms, QStringLiteral("v-locked")));
         ASSERT_TRUE(pump([&] { return played->done && driver().inWatchMode(); }));
         ASSERT_TRUE(pump([&] { return pageUrl().endsWith(QStringLiteral("/watch?v=v-locked")); })) << pageUrl().toStdString();
@@ -92,10 +94,10 @@ protected:
                    .toString()
                    .toStdString();
     }
-    QString pageUrl() const { return host->view()->page()->url().toString(); }
+    QString pageUrl() const { return webPage()->url().toString(); }
     bool killRenderer()
     {
-        const qint64 pid = host->view()->page()->renderProcessPid();
+        const qint64 pid = webPage()->renderProcessPid();
         if (pid <= 0)
             return false;
         ::kill(static_cast<pid_t>(pid), SIGKILL);
@@ -133,11 +135,14 @@ TEST_F(YouTubeWatchHostTest, ARefusedVideoPlaysOnTheWatchPageUntilTheNextSong)
     ASSERT_TRUE(paused->done);
     ASSERT_TRUE(pump([&] { return run(QStringLiteral("document.querySelector('video').paused")).toBool(); }));
 
-    // The next song leaves the watch page blank and goes to the bridge again.
+    // The next song lets the watch view go and goes to the bridge again.
+    QPointer<QWidget> watchView = host->view();
     auto played = test::startTask(driver().play(0ms, QStringLiteral("v-clip")));
     ASSERT_TRUE(pump([&] { return played->done && page.videoId() == "v-clip" && page.playing(); }));
     EXPECT_FALSE(driver().inWatchMode());
-    ASSERT_TRUE(pump([&] { return pageUrl() == QStringLiteral("about:blank"); }));
+    EXPECT_EQ(host->view(), nullptr);
+    EXPECT_FALSE(host->isVisible());
+    ASSERT_TRUE(pump([&] { return !watchView; }));
 }
 
 TEST_F(YouTubeWatchHostTest, ACrashedWatchViewComesBackWhereTheSongStood)
@@ -184,7 +189,7 @@ TEST_F(YouTubeWatchHostTest, OnlyTheInjectedReporterOnTheSiteWatchPathIsHeard)
                       "1"))
                   .toInt(),
               1);
-    host->view()->page()->runJavaScript(audio::watchShimJs(0), QWebEngineScript::ApplicationWorld);
+    webPage()->runJavaScript(audio::watchShimJs(0), QWebEngineScript::ApplicationWorld);
     EXPECT_EQ(run(QStringLiteral("window.__timers + ',' + window.__listeners")).toString(), QStringLiteral("0,0"));
 
     // The same reporter on pages that are not the site's watch page is refused: the account page,
@@ -194,14 +199,14 @@ TEST_F(YouTubeWatchHostTest, OnlyTheInjectedReporterOnTheSiteWatchPathIsHeard)
     otherOrigin.replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
     ASSERT_NE(otherOrigin, base);
     for (const QString& address : {base + QStringLiteral("/account"), otherOrigin + QStringLiteral("/watch?v=v-locked")}) {
-        QSignalSpy loaded(host->view()->page(), &QWebEnginePage::loadFinished);
-        host->view()->page()->load(QUrl(address));
+        QSignalSpy loaded(webPage(), &QWebEnginePage::loadFinished);
+        webPage()->load(QUrl(address));
         ASSERT_TRUE(pump([&] { return loaded.count() > 0; })) << address.toStdString();
         // A round trip through the new document: what the previous one still had in flight is in.
         ASSERT_EQ(run(QStringLiteral("location.href")).toString(), address);
         accepted.clear();
         refused.clear();
-        host->view()->page()->runJavaScript(audio::watchShimJs(0), QWebEngineScript::ApplicationWorld);
+        webPage()->runJavaScript(audio::watchShimJs(0), QWebEngineScript::ApplicationWorld);
         ASSERT_TRUE(pump([&] { return refused.count() >= 2; })) << address.toStdString();
         EXPECT_EQ(accepted.count(), 0) << address.toStdString();
     }
@@ -219,7 +224,7 @@ TEST_F(YouTubeWatchHostTest, TheReporterSeeksOnlyPastTheFirstSecondAndWhenFarFro
     for (const Case c : {Case{1.0, 10.0}, Case{0.5, 10.0}, Case{11.4, 10.0}, Case{8.6, 10.0}, Case{30.0, 30.0}, Case{1.6, 1.6}}) {
         run(QStringLiteral("var v=document.querySelector('video');v.pause();v.currentTime=10;1"));
         ASSERT_TRUE(pump([&] { return std::abs(currentTime() - 10.0) < 0.05; }));
-        host->view()->page()->runJavaScript(audio::watchShimJs(c.resumeSeconds), QWebEngineScript::ApplicationWorld);
+        webPage()->runJavaScript(audio::watchShimJs(c.resumeSeconds), QWebEngineScript::ApplicationWorld);
         EXPECT_NEAR(currentTime(), c.expected, 0.5) << c.resumeSeconds;
     }
 }
@@ -255,8 +260,8 @@ TEST_F(YouTubeWatchHostTest, TheSignInWindowCoversAnyDeviceAndItsSessionSurvives
     }
 
     // The user signs in on the site (the site sets a session cookie), then presses "Done".
-    QSignalSpy loaded(host->view()->page(), &QWebEnginePage::loadFinished);
-    host->view()->page()->load(QUrl(front.httpBaseUrl() + QStringLiteral("/account?signin=1")));
+    QSignalSpy loaded(webPage(), &QWebEnginePage::loadFinished);
+    webPage()->load(QUrl(front.httpBaseUrl() + QStringLiteral("/account?signin=1")));
     ASSERT_TRUE(pump([&] { return loaded.count() > 0; }));
     auto* done = host->findChild<QPushButton*>(QStringLiteral("signInDone"));
     ASSERT_NE(done, nullptr);
