@@ -23,9 +23,12 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <functional>
 #include <set>
@@ -50,6 +53,13 @@ QByteArray toneWav(double seconds)
     wav.append("data");
     u32(static_cast<quint32>(data.size()));
     return wav + data;
+}
+
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 bool waitFor(const std::function<bool()>& condition, int limitMs)
@@ -87,6 +97,25 @@ double cpuSeconds()
            + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// Resident kB of file mappings (the libraries, mostly) and of anonymous memory.
+std::pair<long, long> residentSplit()
+{
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return {-1, -1};
+    long files = 0, anonymous = 0;
+    bool file = false;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        if (!line.isEmpty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.contains('-')) {
+            const QList<QByteArray> parts = line.simplified().split(' ');
+            file = parts.size() >= 6 && parts[5].startsWith('/');
+        } else if (line.startsWith("Rss:")) {
+            (file ? files : anonymous) += line.mid(4).trimmed().split(' ').front().toLong();
+        }
+    }
+    return {files, anonymous};
+}
+
 bool webEngineMapped()
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
@@ -97,6 +126,7 @@ bool webEngineMapped()
 
 int main(int argc, char** argv)
 {
+    mallopt(M_ARENA_MAX, 2); // as the executable starts
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(30, std::atoi(argv[1])) : 120;
@@ -148,15 +178,17 @@ int main(int argc, char** argv)
         if (state.playing() && !state.loading() && context.room().value() && context.room().value()->activeItemId())
             started.insert(*context.room().value()->activeItemId());
     });
-    watch.start(200);
+    watch.start(1'000);
 
-    waitFor([] { return false; }, kWarmUp * 1000);
+    runFor(kWarmUp * 1000);
     const double cpuFrom = cpuSeconds();
-    waitFor([] { return false; }, (seconds - kWarmUp) * 1000);
+    runFor((seconds - kWarmUp) * 1000);
     const double cpu = cpuSeconds() - cpuFrom;
 
     std::printf("master playing uploaded songs for %d s (CPU over the last %d s)\n", seconds, seconds - kWarmUp);
     std::printf("  resident memory  %6.1f MB (peak %.1f MB)\n", statusKb("VmRSS:") / 1024.0, statusKb("VmHWM:") / 1024.0);
+    const auto [files, anonymous] = residentSplit();
+    std::printf("    of which files %6.1f MB (libraries), anonymous %.1f MB\n", files / 1024.0, anonymous / 1024.0);
     std::printf("  threads          %6ld\n", statusKb("Threads:"));
     std::printf("  CPU              %6.2f %% of one core\n", 100.0 * cpu / (seconds - kWarmUp));
     std::printf("  songs started    %6zu\n", started.size());

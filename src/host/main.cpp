@@ -13,10 +13,15 @@
 #include <QLibrary>
 #include <QTimer>
 
+#include <malloc.h>
+
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
+    // Two heaps for every thread to share: by default each of the audio back end's threads may take
+    // a heap of its own, which holds tens of megabytes that a light master never needs back.
+    mallopt(M_ARENA_MAX, 2);
     fc::host::HostApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Floorcast"));
     QApplication::setApplicationName(QStringLiteral("Floorcast"));

@@ -32,11 +32,15 @@ const MpvLibrary* backend(QString& error)
 }
 
 // Options every handle starts with. Pitch stays put when the speed changes (libmpv time-stretches);
-// scripts stay unloaded, so a handle starts no script threads and never hands an address to an
-// external downloader.
+// scripts stay unloaded, the built-in ones too (statistics, console, automatic profiles), so a
+// handle starts no script threads and never hands an address to an external downloader. A song
+// streamed from the server is read ahead by at most 16 MiB and keeps 4 MiB behind for seeking back:
+// by default libmpv would hold up to 200 MiB of a long lossless song in memory.
 constexpr std::pair<const char*, const char*> kBackendOptions[] = {
     {"config", "no"},      {"terminal", "no"},    {"vid", "no"},        {"idle", "yes"},
     {"audio-pitch-correction", "yes"},            {"load-scripts", "no"}, {"ytdl", "no"},
+    {"load-stats-overlay", "no"},                 {"load-osd-console", "no"}, {"load-auto-profiles", "no"},
+    {"demuxer-max-bytes", "16MiB"},               {"demuxer-max-back-bytes", "4MiB"},
     // A queued source continues the sound of the one before on the same output, read ahead.
     {"gapless-audio", "yes"},                     {"prefetch-playlist", "yes"},
 };
