@@ -26,6 +26,42 @@ struct AppLocalizations {
     static QString statusDisconnected() { return QStringLiteral("Disconnected"); }
     static QString rejoining() { return QStringLiteral("Rejoining your room…"); }
 
+    // The home screen: its cards, banners and app bar.
+    static QString homeAuthenticating() { return QStringLiteral("Authenticating…"); }
+    static QString homeConnectionLost() { return QStringLiteral("Connection lost — reconnecting…"); }
+    static QString homeFirstRetry() { return QStringLiteral("First retry"); }
+    static QString homeAttempt(int attempt) { return QStringLiteral("Attempt ") + QString::number(attempt); }
+    static QString homeRejoinedAutomatically()
+    {
+        return QStringLiteral("Your room is rejoined automatically when the connection returns.");
+    }
+    static QString homeHeldOnMaster()
+    {
+        return QStringLiteral("Connection lost — reconnecting. The music keeps playing here.");
+    }
+    static QString homeHeldOnMember()
+    {
+        return QStringLiteral("Connection lost — reconnecting. Your controls work again once it's back.");
+    }
+    static QString homeRejoiningRoom() { return QStringLiteral("Rejoining the room…"); }
+    static QString homeMasterReconnectingGeneric()
+    {
+        return QStringLiteral("The device playing audio is reconnecting — try again in a moment.");
+    }
+    static QString homeLibraryTooltip() { return QStringLiteral("Library"); }
+    static QString homeFullScreen() { return QStringLiteral("Fullscreen (F11)"); }
+    static QString homeExitFullScreen() { return QStringLiteral("Exit fullscreen (F11)"); }
+    static QString homeSignOut() { return QStringLiteral("Sign out"); }
+    static QString homeLeaveRoom() { return QStringLiteral("Leave room"); }
+    static QString homePlaysAudio() { return QStringLiteral("plays the audio"); }
+    static QString homeUpdateTitle() { return QStringLiteral("Get the update?"); }
+    static QString homeUpdateBody(const QString& version)
+    {
+        return QStringLiteral("Version ") + version + QStringLiteral(" is available from the Floorcast download page.");
+    }
+    static QString homeUpdateNotNow() { return QStringLiteral("Not now"); }
+    static QString homeUpdateOpenPage() { return QStringLiteral("Open page"); }
+
     // Connection notices, as the session controller publishes them (drops, refused sessions,
     // unreadable messages, the end of a room).
     static QString connectionHelloTimeout() { return QStringLiteral("The server did not answer. Retrying…"); }

@@ -351,4 +351,86 @@ QCoro::Task<std::optional<QString>> promptText(QWidget* context, const QString& 
     co_return value->toString();
 }
 
+// ---- showAppAlert ----
+
+namespace {
+
+class AlertDialog final : public QWidget {
+public:
+    AlertDialog(ModalOverlay& route, const QString& title, const QString& body, const QList<AlertAction>& actions)
+    {
+        setObjectName(QStringLiteral("appAlert"));
+        const AppTheme& theme = themeOf(&route);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(24, 0, 24, 0);
+        column->setSpacing(16);
+        auto* heading = new QLabel(title, this);
+        heading->setObjectName(QStringLiteral("appAlertTitle"));
+        heading->setTextFormat(Qt::PlainText);
+        heading->setWordWrap(true);
+        heading->setFont(theme.text.headlineSmall.font());
+        heading->setStyleSheet(QStringLiteral("color: %1;").arg(css(theme.colors.onSurface)));
+        column->addWidget(heading);
+        if (!body.isEmpty()) {
+            auto* text = new QLabel(body, this);
+            text->setObjectName(QStringLiteral("appAlertBody"));
+            text->setTextFormat(Qt::PlainText);
+            text->setWordWrap(true);
+            text->setFont(theme.text.bodyMedium.font());
+            text->setStyleSheet(QStringLiteral("color: %1;").arg(css(theme.colors.onSurfaceVariant)));
+            column->addWidget(text);
+        }
+        auto* buttons = new QHBoxLayout;
+        buttons->setSpacing(8);
+        buttons->addStretch(1);
+        QPushButton* last = nullptr;
+        for (const AlertAction& action : actions) {
+            auto* button = new QPushButton(action.label, this);
+            button->setObjectName(QStringLiteral("appAlertAction"));
+            button->setAccessibleName(action.label);
+            switch (action.style) {
+            case AlertAction::Style::text: button->setProperty("variant", QStringLiteral("text")); break;
+            case AlertAction::Style::filled: break;
+            case AlertAction::Style::tonal:
+                button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; }")
+                                          .arg(css(theme.colors.secondaryContainer), css(theme.colors.onSecondaryContainer)));
+                break;
+            case AlertAction::Style::destructive:
+                button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; }")
+                                          .arg(css(theme.colors.errorContainer), css(theme.colors.onErrorContainer)));
+                break;
+            }
+            const QVariant value = action.value;
+            QObject::connect(button, &QPushButton::clicked, this, [&route, value] { route.close(value); });
+            buttons->addWidget(button);
+            last = button;
+        }
+        column->addLayout(buttons);
+        if (last)
+            last->setFocus();
+    }
+};
+
+} // namespace
+
+QCoro::Task<std::optional<QVariant>> showAppAlert(QWidget* context, const QString& title, const QString& body,
+                                                  QList<AlertAction> actions)
+{
+    if (!context || !context->window())
+        co_return std::nullopt;
+    auto* overlay = new ModalOverlay(context->window(), ModalOverlay::Kind::dialog, kDialogMaxWidth);
+    overlay->setContent(new AlertDialog(*overlay, title, body, actions));
+    co_return co_await overlay->closed();
+}
+
+QCoro::Task<bool> confirmAppAlert(QWidget* context, const QString& title, const QString& body, const QString& cancelLabel,
+                                  const QString& confirmLabel, AlertAction::Style confirmStyle)
+{
+    QList<AlertAction> actions;
+    actions.append(AlertAction{.label = cancelLabel, .value = QVariant(false), .style = AlertAction::Style::text});
+    actions.append(AlertAction{.label = confirmLabel, .value = QVariant(true), .style = confirmStyle});
+    const std::optional<QVariant> answer = co_await showAppAlert(context, title, body, std::move(actions));
+    co_return answer && answer->toBool();
+}
+
 } // namespace fc::ui

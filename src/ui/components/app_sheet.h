@@ -112,4 +112,26 @@ struct PromptOptions {
 
 QCoro::Task<std::optional<QString>> promptText(QWidget* context, const QString& title, PromptOptions options = {});
 
+// One button of an alert, and what the alert completes with when it is pressed.
+struct AlertAction {
+    enum class Style {
+        text,        // a plain text button (the usual "Cancel")
+        filled,      // the primary answer
+        tonal,       // a quieter filled button
+        destructive, // filled in the error-container colours
+    };
+    QString label;
+    QVariant value;
+    Style style = Style::text;
+};
+
+// An in-window alert dialog: a title, a body text (plain, never markup) and the actions right-aligned
+// in the order given (the last one takes the focus). Completes with the pressed action's value, or
+// with nothing when the user dismisses it (Escape, a tap outside, the window going away).
+QCoro::Task<std::optional<QVariant>> showAppAlert(QWidget* context, const QString& title, const QString& body,
+                                                  QList<AlertAction> actions);
+// The usual yes/no question: true only when the confirming action was pressed.
+QCoro::Task<bool> confirmAppAlert(QWidget* context, const QString& title, const QString& body, const QString& cancelLabel,
+                                  const QString& confirmLabel, AlertAction::Style confirmStyle = AlertAction::Style::filled);
+
 } // namespace fc::ui
