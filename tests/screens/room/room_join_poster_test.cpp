@@ -283,6 +283,7 @@ TEST_F(RoomOnLoopback, ThePosterMovesToTheLanOriginOnceKnownAndReadsAsOneNode)
     EXPECT_EQ(node->text(QAccessible::Name),
               "Scan the code on screen, or enter join code JC0 001, to control the music in " + name + ".");
     EXPECT_EQ(node->childCount(), 0);
+    savePicture(root, QStringLiteral("room-join-poster-markup-name"));
 }
 
 TEST_F(RoomOnLoopback, ARoomWithoutACodeShowsNoCodeBlockAndOutsideARoomThePosterTakesNoSpace)
