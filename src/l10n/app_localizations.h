@@ -971,6 +971,14 @@ struct AppLocalizations {
     static QString playbackStalledRetrying() { return QStringLiteral("Playback stalled \u2014 retrying\u2026"); }
     static QString trackFailedSkipping() { return QStringLiteral("Couldn't play this track \u2014 skipping."); }
     static QString trackFailed() { return QStringLiteral("Couldn't play this track."); }
+
+    // ---- join poster and invite block ---------------------------------------------------------------
+    static QString posterTitle() { return QStringLiteral("Scan to control the music"); }
+    static QString posterEnterCode() { return QStringLiteral("Or enter this code in the app"); }
+    static QString inviteJoinCodeLabel() { return QStringLiteral("Join code"); }
+    static QString inviteRoomLinkLabel() { return QStringLiteral("Room link"); }
+    static QString inviteCopyJoinCode() { return QStringLiteral("Copy join code"); }
+    static QString inviteCopyRoomLink() { return QStringLiteral("Copy room link"); }
 };
 
 // The catalogue of one locale. English is the only one: its locale name is always "en" and the

@@ -562,6 +562,11 @@ std::optional<PeerHttpAnswer> PeerHttpServer::builtInAnswer(const PeerHttpReques
         body["youtubeVideoId"] = digest.toStdString();
         return PeerHttpAnswer::json(200, dumped(body));
     }
+    if (request.method == "GET" && request.rawPath == "/api/net/lan-origin") {
+        Json body = Json::object();
+        body["origin"] = m_lanOrigin ? Json(m_lanOrigin->toStdString()) : Json(nullptr);
+        return PeerHttpAnswer::json(200, dumped(body));
+    }
     if (request.method == "GET" && request.rawPath == "/api/releases/latest") {
         Json platforms = Json::object();
         for (const char* platform : {"macos", "linux"}) {

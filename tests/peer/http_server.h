@@ -6,7 +6,7 @@
 // is recorded (method, raw path, query, headers, raw body, multipart parts) before it is answered.
 //
 // Answers come, in this order, from: one-shot answers queued for the route, the route's handler or
-// fixed answer, the route families added with addRouteFamily (in the order added), the built-in routes (bridge tokens, track resolution, releases), and otherwise
+// fixed answer, the route families added with addRouteFamily (in the order added), the built-in routes (bridge tokens, track resolution, releases, the LAN origin), and otherwise
 // 404 {"message":"Not found"}. Routes match on the method and the path exactly as it stands on the
 // request line (still percent-encoded, without the query), so tests see which path was really asked.
 
@@ -117,6 +117,9 @@ public:
     // The version offered by GET /api/releases/latest for every platform (default "0.0.1"); each
     // platform's "url" is "/downloads/floorcast-<platform>".
     void setLatestRelease(const QString& version) { m_latestVersion = version; }
+    // What GET /api/net/lan-origin answers: {"origin": <origin>}, or {"origin": null} when none
+    // (the default: a server that knows no address on the local network).
+    void setLanOrigin(std::optional<QString> origin) { m_lanOrigin = std::move(origin); }
 
     // ---- record ----------------------------------------------------------------------------------
     const QList<PeerHttpRequest>& requests() const { return m_requests; }
@@ -151,6 +154,7 @@ private:
     std::map<QTcpSocket*, std::unique_ptr<Connection>> m_connections;
     QList<PeerHttpRequest> m_requests;
     QString m_latestVersion = QStringLiteral("0.0.1");
+    std::optional<QString> m_lanOrigin;
     int m_accepted = 0;
     int m_closed = 0;
     int m_bridgeTokens = 0;

@@ -35,6 +35,7 @@ inline constexpr char16_t kInbox = 0xE156;
 inline constexpr char16_t kTune = 0xE429;
 inline constexpr char16_t kQueueMusic = 0xE03D;
 inline constexpr char16_t kCheck = 0xE5CA;
+inline constexpr char16_t kContentCopy = 0xE14D;
 } // namespace icons
 
 // Draws `glyph` centred in `rect` at `size` pixels in `argb`.
