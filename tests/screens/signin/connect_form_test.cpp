@@ -470,3 +470,31 @@ TEST(ConnectForm, RendersAtEachWindowSize)
     AppVersion::setCurrentForTesting(std::nullopt);
     app->setStyleSheet(QString());
 }
+
+TEST(ConnectForm, TheKeyboardReachesEveryControlInReadingOrder)
+{
+    FormFixture t;
+    t.makeForm();
+    QApplication::setActiveWindow(t.form.get());
+    t.google()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.google()->hasFocus(); }, kWaitMs));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), t.apple());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    auto* toggle = t.child<QAbstractButton>("devModeToggle");
+    EXPECT_EQ(QApplication::focusWidget(), toggle);
+    EXPECT_EQ(toggle->text(), "Advanced");
+    QTest::keyClick(toggle, Qt::Key_Space);
+    ASSERT_TRUE(t.form->advancedShown());
+    EXPECT_EQ(toggle->text(), "Hide advanced");
+    const char* order[] = {"serverField", "displayNameField", "devSignIn"};
+    for (const char* name : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), t.form->findChild<QWidget*>(QString::fromLatin1(name))) << name;
+    }
+
+    // Enter on a brand button starts its sign-in.
+    QTest::keyClick(t.apple(), Qt::Key_Return);
+    ASSERT_TRUE(t.waitIdleForm());
+    EXPECT_EQ(t.bannerText()->text(), "Sign in with Apple is not available on this computer.");
+}
