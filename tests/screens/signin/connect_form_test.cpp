@@ -460,7 +460,7 @@ TEST(ConnectForm, RendersAtEachWindowSize)
     for (QWidget* w : t.form->findChildren<QWidget*>()) {
         auto* button = qobject_cast<QAbstractButton*>(w);
         if ((!button && !qobject_cast<QLineEdit*>(w)) || !w->isVisible() || qobject_cast<QLineEdit*>(w->parentWidget()))
-            continue; // (a field's icon is part of the field)
+            continue; // (a field's icon belongs to the field)
         ++controls;
         EXPECT_NE(w->focusPolicy(), Qt::NoFocus) << w->objectName().toStdString();
         const bool named = !w->accessibleName().isEmpty() || (button && !button->text().isEmpty());
