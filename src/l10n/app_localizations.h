@@ -84,6 +84,17 @@ struct AppLocalizations {
     static QString devSignInButton() { return QStringLiteral("Sign in (development)"); }
     static QString displayNameRequired() { return QStringLiteral("Enter a display name to sign in."); }
     static QString signOutButton() { return QStringLiteral("Sign out"); }
+    // The sign-in form.
+    static QString signInTitle() { return QStringLiteral("Sign in to %1").arg(appTitle()); }
+    static QString signInSubtitle() { return QStringLiteral("Your rooms and music library, on every device you use."); }
+    static QString appleSignInButton() { return QStringLiteral("Continue with Apple"); }
+    static QString showAdvanced() { return QStringLiteral("Advanced"); }
+    static QString hideAdvanced() { return QStringLiteral("Hide advanced"); }
+    static QString serverUrlLabel() { return QStringLiteral("Server URL"); }
+    static QString serverUrlNote() { return QStringLiteral("Only change this for a self-hosted server."); }
+    static QString devDisplayNameLabel() { return QStringLiteral("Display name (dev mode)"); }
+    static QString devDisplayNameNote() { return QStringLiteral("Bypasses sign-in. Server must allow DEV_AUTH_ENABLED."); }
+    static QString devUserButton() { return QStringLiteral("Continue as dev user"); }
     static QString retryNowButton() { return QStringLiteral("Retry now"); }
 
     static QString roomNameLabel() { return QStringLiteral("Room name"); }
