@@ -223,43 +223,101 @@ QWidget* actionHeader(char16_t icon, const QString& title, const QString& line, 
     lineLabel->setObjectName(QStringLiteral("actionLine"));
     texts->addWidget(titleLabel);
     texts->addWidget(lineLabel);
+    texts->addStretch(1);
     row->addLayout(texts, 1);
     return header;
 }
 
 // A field (with its error under it) and its button: side by side from 460 px on, else the button
-// under the field at full width.
+// under the field at full width. Its height follows its width, so it places its children itself.
 class ActionRow final : public QWidget {
 public:
+    static constexpr int kGap = 12;
+    static constexpr int kErrorGap = 4;
+
     ActionRow(QLineEdit* field, QLabel* error, QPushButton* button, QWidget* parent = nullptr)
         : QWidget(parent)
+        , m_field(field)
+        , m_error(error)
         , m_button(button)
     {
-        m_layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
-        m_layout->setContentsMargins(0, 0, 0, 0);
-        m_layout->setSpacing(12);
-        auto* fieldColumn = new QVBoxLayout;
-        fieldColumn->setSpacing(4);
-        fieldColumn->addWidget(field);
-        fieldColumn->addWidget(error);
-        m_layout->addLayout(fieldColumn, 1);
-        m_layout->addWidget(button);
+        for (QWidget* child : std::initializer_list<QWidget*>{field, error, button})
+            child->setParent(this);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
     }
+
+    // Shows or hides the error under the field (none hides it).
+    void setError(const std::optional<QString>& error)
+    {
+        m_error->setText(error.value_or(QString()));
+        m_error->setVisible(error.has_value());
+        updateGeometry();
+        place();
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const Geometry g = geometryFor(width);
+        return g.height;
+    }
+    QSize sizeHint() const override
+    {
+        const int width = m_field->sizeHint().width() + kGap + m_button->sizeHint().width();
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override { return {m_button->sizeHint().width(), heightForWidth(m_button->sizeHint().width())}; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QWidget::resizeEvent(event);
-        const bool wide = width() >= kActionRowWideWidth;
-        const auto direction = wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
-        if (m_layout->direction() != direction) {
-            m_layout->setDirection(direction);
-            m_layout->setAlignment(m_button, wide ? Qt::AlignTop : Qt::Alignment());
-        }
+        place();
     }
 
 private:
-    QBoxLayout* m_layout;
+    struct Geometry {
+        QRect field, error, button;
+        int height = 0;
+    };
+
+    Geometry geometryFor(int width) const
+    {
+        Geometry g;
+        const bool wide = width >= kActionRowWideWidth;
+        const QSize buttonHint = m_button->sizeHint().expandedTo(m_button->minimumSize());
+        const int fieldWidth = wide ? std::max(0, width - kGap - buttonHint.width()) : width;
+        const int fieldHeight = std::max(m_field->sizeHint().height(), m_field->minimumHeight());
+        g.field = QRect(0, 0, fieldWidth, fieldHeight);
+        int columnHeight = fieldHeight;
+        if (!m_error->isHidden()) {
+            const int errorHeight = std::max(m_error->heightForWidth(fieldWidth), m_error->sizeHint().height());
+            g.error = QRect(0, fieldHeight + kErrorGap, fieldWidth, errorHeight);
+            columnHeight += kErrorGap + errorHeight;
+        }
+        if (wide) {
+            g.button = QRect(width - buttonHint.width(), 0, buttonHint.width(), buttonHint.height());
+            g.height = std::max(columnHeight, buttonHint.height());
+        } else {
+            g.button = QRect(0, columnHeight + kGap, width, buttonHint.height());
+            g.height = columnHeight + kGap + buttonHint.height();
+        }
+        return g;
+    }
+
+    void place()
+    {
+        const Geometry g = geometryFor(width());
+        m_field->setGeometry(g.field);
+        if (!m_error->isHidden())
+            m_error->setGeometry(g.error);
+        m_button->setGeometry(g.button);
+    }
+
+    QLineEdit* m_field;
+    QLabel* m_error;
     QPushButton* m_button;
 };
 
@@ -506,7 +564,8 @@ LobbyView::LobbyView(Inputs inputs, QWidget* parent)
     m_roomName->setObjectName(QStringLiteral("roomName"));
     m_createError = errorLabel(createBody, "createError");
     m_createButton = filledButton(Text::lobbyCreateButton(), glyph::kAdd, "create", createBody);
-    createColumn->addWidget(new ActionRow(m_roomName, m_createError, m_createButton, createBody));
+    m_createRow = new ActionRow(m_roomName, m_createError, m_createButton, createBody);
+    createColumn->addWidget(m_createRow);
     auto* createCard = new ui::AppCard(createBody, {}, m_actionsColumn);
     createCard->setObjectName(QStringLiteral("createRoomCard"));
     actions->addWidget(createCard);
@@ -522,7 +581,8 @@ LobbyView::LobbyView(Inputs inputs, QWidget* parent)
     m_joinField->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     m_joinError = errorLabel(joinBody, "joinError");
     m_joinButton = filledButton(Text::joinRoomButton(), glyph::kLogin, "join", joinBody);
-    joinColumn->addWidget(new ActionRow(m_joinField, m_joinError, m_joinButton, joinBody));
+    m_joinRow = new ActionRow(m_joinField, m_joinError, m_joinButton, joinBody);
+    joinColumn->addWidget(m_joinRow);
     auto* joinCard = new ui::AppCard(joinBody, {}, m_actionsColumn);
     joinCard->setObjectName(QStringLiteral("manualJoinCard"));
     actions->addWidget(joinCard);
@@ -693,8 +753,7 @@ void LobbyView::setCreateError(const std::optional<QString>& error)
     if (!error && !m_hasCreateError)
         return;
     m_hasCreateError = error.has_value();
-    m_createError->setText(error.value_or(QString()));
-    m_createError->setVisible(m_hasCreateError);
+    static_cast<ActionRow*>(m_createRow)->setError(error);
 }
 
 void LobbyView::setJoinError(const std::optional<QString>& error)
@@ -702,8 +761,7 @@ void LobbyView::setJoinError(const std::optional<QString>& error)
     if (!error && !m_hasJoinError)
         return;
     m_hasJoinError = error.has_value();
-    m_joinError->setText(error.value_or(QString()));
-    m_joinError->setVisible(m_hasJoinError);
+    static_cast<ActionRow*>(m_joinRow)->setError(error);
 }
 
 void LobbyView::applyTheme()
@@ -724,6 +782,11 @@ void LobbyView::applyTheme()
     for (auto* label : findChildren<QLabel*>(QStringLiteral("emptyHint")))
         styleLabel(label, theme.text.bodyMedium, theme.colors.onSurfaceVariant);
     static_cast<NoticeCard*>(m_lostNotice)->applyTheme();
+    // The style sheet's paddings are known once polished; a card never squeezes its controls below them.
+    for (QWidget* control : std::initializer_list<QWidget*>{m_roomName, m_joinField, m_createButton, m_joinButton}) {
+        control->ensurePolished();
+        control->setMinimumHeight(control->sizeHint().height());
+    }
     for (auto* field : {m_roomName, m_joinField}) {
         const QList<QAction*> fieldActions = field->actions();
         if (!fieldActions.isEmpty())

@@ -94,9 +94,11 @@ private:
     QLineEdit* m_roomName;
     QLabel* m_createError;
     QPushButton* m_createButton;
+    QWidget* m_createRow;
     QLineEdit* m_joinField;
     QLabel* m_joinError;
     QPushButton* m_joinButton;
+    QWidget* m_joinRow;
     bool m_sideBySide = false;
     bool m_hasCreateError = false;
     bool m_hasJoinError = false;

@@ -218,7 +218,9 @@ protected:
         QDir().mkpath(test::outputDir());
         for (const QSize& size : sizes) {
             lobby->resize(size);
-            QCoreApplication::processEvents();
+            // A width class change relays out in more than one pass.
+            for (int pass = 0; pass < 3; ++pass)
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             lobby->grab().save(QDir(test::outputDir()).filePath(QString("%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height())));
         }
         lobby->resize(1280, 800);
@@ -346,6 +348,9 @@ TEST_F(LobbyOnPeer, BlankNameIsRefusedAndATrimmedNameCreatesTheRoom)
         EXPECT_TRUE(error->isVisible());
         EXPECT_EQ(lobby->focusWidget(), field);
     }
+    child<QLineEdit>("joinField")->setText("IL0O12");
+    QTest::mouseClick(child<QPushButton>("join"), Qt::LeftButton);
+    render("lobby-errors");
     QTest::keyClicks(field, "F");
     EXPECT_FALSE(error->isVisible());
     field->setText("  Friday social ");
