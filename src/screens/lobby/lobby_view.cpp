@@ -129,18 +129,17 @@ public:
     QString name() const { return m_name; }
     QString line() const { return m_line; }
 
-    // True when what the card shows changed.
+    // True when what the card shows changed. The texts are made only for a room that changed.
     bool setRoom(const protocol::RoomSummary& room)
     {
-        const QString name = QString::fromStdString(room.name());
-        const QString line = roomCardLine(room);
-        const bool live = roomIsLive(room);
-        if (room.id() == m_id && name == m_name && line == m_line && live == m_live)
+        if (m_shown && room.id() == m_shown->id() && room.name() == m_shown->name() && room.joinCode() == m_shown->joinCode()
+            && room.memberCount() == m_shown->memberCount())
             return false;
+        m_shown = room;
         m_id = room.id();
-        m_name = name;
-        m_line = line;
-        m_live = live;
+        m_name = QString::fromStdString(room.name());
+        m_line = roomCardLine(room);
+        m_live = roomIsLive(room);
         update();
         return true;
     }
@@ -186,6 +185,7 @@ protected:
     }
 
 private:
+    std::optional<protocol::RoomSummary> m_shown;
     std::string m_id;
     QString m_name;
     QString m_line;

@@ -404,3 +404,32 @@ TEST_F(LobbyOnPeer, RoomCardsFollowTheRoomListCardByCard)
     ASSERT_TRUE(QTest::qWaitFor([&] { return joinedIds().size() == 2; }, 10000));
     EXPECT_EQ(joinedIds().back(), empty);
 }
+
+TEST_F(LobbyOnPeer, ARoomLostWithTheConnectionIsOfferedAgainUntilDismissedOrRecreated)
+{
+    for (const bool recreate : {false, true}) {
+        SCOPED_TRACE(recreate ? "create it again" : "dismiss");
+        const qsizetype created = peer.ws().framesOfType("create_room").size();
+        context->connection().createRoom("Friday social");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return context->room().value() != nullptr; }, 10000));
+        // The server forgets the room while the connection is down; the rejoin is refused.
+        peer.rooms().reset();
+        peer.ws().lastConnection()->drop();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return context->connection().value().lostRoomName().has_value(); }, 15000));
+        auto* notice = child<QWidget>("lostRoomNotice");
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_EQ(child<QLabel>("noticeTitle")->text(), QString::fromUtf8("Your room \u201cFriday social\u201d ended when the connection was lost."));
+        if (recreate) {
+            QTest::mouseClick(child<QPushButton>("noticeAction"), Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return peer.ws().framesOfType("create_room").size() == created + 2; }, 10000));
+            EXPECT_EQ(peer.ws().framesOfType("create_room").back().json->value("name", std::string()), "Friday social");
+        } else {
+            render("lobby-lost-room");
+            QTest::mouseClick(child<QAbstractButton>("noticeDismiss"), Qt::LeftButton);
+        }
+        EXPECT_FALSE(context->connection().value().lostRoomName().has_value());
+        EXPECT_FALSE(notice->isVisible());
+        if (!recreate)
+            context->connection().leaveRoom();
+    }
+}
