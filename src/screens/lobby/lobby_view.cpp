@@ -72,6 +72,8 @@ QLabel* plainLabel(QWidget* parent, const QString& text = {})
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
+    // A wrapped line may be as narrow as a phone needs; its height follows its width.
+    label->setMinimumWidth(1);
     return label;
 }
 
@@ -344,7 +346,7 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(14, 12, 8, 12);
         row->setSpacing(12);
-        row->addSpacing(22);
+        row->addSpacing(22 + 12); // the icon, painted, and its gap (a spacer item takes no layout spacing)
         auto* column = new QVBoxLayout;
         column->setSpacing(4);
         m_title = plainLabel(this);
@@ -455,8 +457,11 @@ LobbyView::LobbyView(Inputs inputs, QWidget* parent)
     m_content = new QWidget(page);
     m_content->setObjectName(QStringLiteral("lobbyContent"));
     m_content->setMaximumWidth(kMaxContentWidth);
+    // The content takes the window's width (up to its maximum); wrapped texts follow it, so what it
+    // would like to be never widens the page past the window.
+    m_content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     centring->addStretch(0);
-    centring->addWidget(m_content, 1, Qt::AlignTop);
+    centring->addWidget(m_content, 1);
     centring->addStretch(0);
     m_scroll->setWidget(page);
     m_scroll->viewport()->setAutoFillBackground(false);

@@ -219,8 +219,10 @@ protected:
         for (const QSize& size : sizes) {
             lobby->resize(size);
             // A width class change relays out in more than one pass.
-            for (int pass = 0; pass < 3; ++pass)
+            for (int pass = 0; pass < 3; ++pass) {
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                QCoreApplication::processEvents();
+            }
             lobby->grab().save(QDir(test::outputDir()).filePath(QString("%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height())));
         }
         lobby->resize(1280, 800);
