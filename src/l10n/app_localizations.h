@@ -111,6 +111,24 @@ struct AppLocalizations {
     static QString queueSummary(int count) { return count == 1 ? QStringLiteral("1 entry in the queue") : QStringLiteral("%1 entries in the queue").arg(count); }
     static QString masterSuffix() { return QStringLiteral(" (playing)"); }
 
+    // The lobby: the signed-in user's view between rooms.
+    static QString lobbyRoomsHeadline() { return QStringLiteral("Rooms"); }
+    static QString lobbySubtitle() { return QStringLiteral("Start a room for your class, or join one."); }
+    static QString lobbyRoomEndedBody() { return QStringLiteral("The server no longer has it. You can create it again with the same name."); }
+    static QString lobbyCreateAgain() { return QStringLiteral("Create it again"); }
+    static QString lobbyAvailableRooms() { return QStringLiteral("Available rooms"); }
+    static QString lobbyNoRooms() { return QStringLiteral("No active rooms"); }
+    static QString lobbyNoRoomsHint() { return QStringLiteral("Create a room to start a session."); }
+    static QString lobbyStartRoom() { return QStringLiteral("Start room"); }
+    static QString lobbyStartRoomHint() { return QStringLiteral("This device opens the studio session."); }
+    static QString lobbyCreateButton() { return QStringLiteral("Create"); }
+    static QString lobbyJoinTitle() { return QStringLiteral("Join code"); }
+    static QString lobbyJoinHint() { return QStringLiteral("Type the join code from the studio screen, or paste a room link."); }
+    static QString lobbyJoinFieldLabel() { return QStringLiteral("Join code or room link"); }
+    static QString lobbyNameRequired() { return QStringLiteral("Enter a name for the room."); }
+    static QString lobbyJoinRequired() { return QStringLiteral("Enter a join code or paste a room link."); }
+    static QString lobbyJoinInvalid() { return QStringLiteral("That doesn't look like a join code or room link."); }
+
     // The start-up window.
     static QString statusWithRejoining(const QString& status) { return status + QStringLiteral(" · ") + rejoining(); }
     static QString deviceIdNotSaved() { return QStringLiteral("Could not save this device's id in the secure store."); }

@@ -77,11 +77,12 @@ PeerRoomModel::PeerRoomModel(PeerWsServer& ws, QObject* parent)
     m_ws.setHandler("create_room", [this](PeerWsConnection& connection, const Json& message) {
         leave(connection, true);
         const Client& client = m_clients[&connection];
-        RoomData& room = m_rooms[addRoom(textOf(message, "name").value_or("Room"), client.deviceId)];
+        RoomData& room = m_rooms[makeRoom(textOf(message, "name").value_or("Room"), client.deviceId)];
         room.hostUserId = client.userId;
         room.masterConnId = connection.connectionId();
         ack(connection, message);
         enter(connection, room);
+        sendRoomList();
     });
     m_ws.setHandler("join_room", [this](PeerWsConnection& connection, const Json& message) {
         const std::string wanted = textOf(message, "roomId").value_or("");
@@ -96,10 +97,12 @@ PeerRoomModel::PeerRoomModel(PeerWsServer& ws, QObject* parent)
             leave(connection, true);
         ack(connection, message);
         enter(connection, it->second);
+        sendRoomList();
     });
     m_ws.setHandler("leave_room", [this](PeerWsConnection& connection, const Json& message) {
         ack(connection, message);
         leave(connection, true);
+        sendRoomList();
     });
     m_ws.setHandler("close_room", [this](PeerWsConnection& connection, const Json& message) {
         RoomData* room = mutableRoomOf(connection);
@@ -121,6 +124,7 @@ PeerRoomModel::PeerRoomModel(PeerWsServer& ws, QObject* parent)
                 target->sendJson(exit);
         }
         m_rooms.erase(roomId);
+        sendRoomList();
     });
 
     // Commands on the room of the sending connection; true when the room changed.
@@ -290,8 +294,16 @@ PeerRoomModel::PeerRoomModel(PeerWsServer& ws, QObject* parent)
 
 std::string PeerRoomModel::addRoom(const std::string& name, const std::string& masterDeviceId)
 {
+    std::string id = makeRoom(name, masterDeviceId);
+    sendRoomList();
+    return id;
+}
+
+std::string PeerRoomModel::makeRoom(const std::string& name, const std::string& masterDeviceId)
+{
     RoomData room;
     const int number = m_nextRoom++;
+    room.createdAt = number;
     room.id = "room-" + std::to_string(number);
     room.joinCode = "JC" + QString::number(number).rightJustified(4, QLatin1Char('0')).toStdString();
     room.name = name;
@@ -362,6 +374,7 @@ void PeerRoomModel::onClosed(PeerWsConnection* connection)
             member.online = false;
     }
     broadcast(room->second);
+    sendRoomList();
 }
 
 void PeerRoomModel::restart(std::int64_t revision)
@@ -515,6 +528,40 @@ Json PeerRoomModel::roomJson(const RoomData& room) const
                     .masterReconnecting = masterOnline ? std::nullopt : std::optional<bool>(true),
                 })
         .toJson();
+}
+
+Json PeerRoomModel::roomListJson() const
+{
+    std::vector<const RoomData*> rooms;
+    for (const auto& entry : m_rooms)
+        rooms.push_back(&entry.second);
+    std::sort(rooms.begin(), rooms.end(), [](const RoomData* a, const RoomData* b) { return a->createdAt < b->createdAt; });
+    Json list = Json::array();
+    for (const RoomData* room : rooms) {
+        const auto online = std::count_if(room->members.begin(), room->members.end(), [](const MemberData& m) { return m.online; });
+        list.push_back(protocol::RoomSummary({.id = room->id,
+                                              .joinCode = room->joinCode.empty() ? std::nullopt : std::optional(room->joinCode),
+                                              .name = room->name,
+                                              .memberCount = static_cast<std::int64_t>(online),
+                                              .createdAt = room->createdAt})
+                           .toJson());
+    }
+    Json message = typed("room_list");
+    message["rooms"] = std::move(list);
+    return message;
+}
+
+void PeerRoomModel::sendRoomList()
+{
+    const Json message = roomListJson();
+    for (auto* connection : m_ws.connections()) {
+        if (!connection->isOpen() || !connection->welcomed() || connection->isSilent())
+            continue;
+        const auto client = m_clients.find(connection);
+        if (client != m_clients.end() && client->second.roomId)
+            continue;
+        connection->sendJson(message);
+    }
 }
 
 void PeerRoomModel::broadcast(const RoomData& room)

@@ -9,6 +9,9 @@
 // that quotes the request's id. The master's playback reports are relayed to the other members as
 // "room_playback_state", and the members' transport requests to the master as "playback_command".
 //
+// Signed-in connections outside every room get "room_list" (every room in the order made, with its
+// join code and the count of its members online) whenever a room is made, closed, joined or left.
+//
 // It also scripts the session itself: refusing hellos with an error code, refusing resuming hellos
 // once with "schema_violation", and restarting with a new incarnation.
 
@@ -71,6 +74,8 @@ public:
         bool playing = false;
         std::int64_t revision = 0;
         std::string incarnation;
+        // Orders the room list: rooms are listed in the order they were made.
+        std::int64_t createdAt = 0;
         // fades and count-ins: the room's queue defaults for fades
         std::int64_t defaultFadeStartAtMs = 0;
         std::int64_t defaultFadeDurationMs = 0;
@@ -98,7 +103,7 @@ public:
 
     // ---- rooms -----------------------------------------------------------------------------------
     // A room nobody is in yet (as if its members had all gone), whose master is `masterDeviceId`.
-    // Returns its id.
+    // Returns its id. The lobbies hear of it at once.
     std::string addRoom(const std::string& name, const std::string& masterDeviceId = "device-elsewhere");
     const RoomData* room(const std::string& roomId) const;
     // The room of a given connection, or null.
@@ -109,6 +114,11 @@ public:
     void edit(const std::string& roomId, const std::function<void(RoomData&)>& change, bool bump = true, bool broadcast = true);
     // The room's wire form (a valid Room object).
     protocol::Json roomJson(const RoomData& room) const;
+    // The "room_list" message as it stands now.
+    protocol::Json roomListJson() const;
+    // Sends the room list to every welcomed connection outside a room (as after a change made with
+    // edit()).
+    void sendRoomList();
 
 private:
     struct Client {
@@ -119,6 +129,7 @@ private:
         bool silencedByRefusal = false;
     };
 
+    std::string makeRoom(const std::string& name, const std::string& masterDeviceId);
     void onFrame(PeerWsConnection* connection, const PeerFrame& frame);
     void onClosed(PeerWsConnection* connection);
     void install(const std::string& type, std::function<void(PeerWsConnection&, const protocol::Json&, RoomData&)> apply);
