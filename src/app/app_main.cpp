@@ -58,7 +58,7 @@ QCoro::Task<void> start(platform::HostServices& host, QPointer<QWidget> surface)
     app.context = co_await AppContext::create(installLetsEncryptTrustInBackground(), hostUrlOpener(host));
     if (!surface)
         co_return;
-    app.root = new FloorcastApp(*app.context, surface);
+    app.root = new FloorcastApp(*app.context, surface, app.fullScreen.get());
     surface->layout()->addWidget(app.root);
     delete starting;
     log::line(QStringLiteral("[app] started"));

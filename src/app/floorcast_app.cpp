@@ -1,11 +1,16 @@
 #include "app/floorcast_app.h"
 
-#include "screens/startup/status_view.h"
+#include "screens/home/home_screen.h"
+#include "screens/home/room_page.h"
+#include "screens/lobby/lobby_view.h"
+#include "screens/room/room_join_poster.h"
+#include "screens/signin/connect_form.h"
 #include "screens/player_hosts/youtube_player_host.h"
 #include "screens/player_hosts/youtube_watch_host.h"
 
 #include "app/app_context.h"
 #include "app/app_playback_actions.h"
+#include "app/full_screen.h"
 #include "audio/engine/streaming_bridges.h"
 #include "audio/keepawake/screen_saver_keep_awake.h"
 #include "app/link_bootstrappers.h"
@@ -30,9 +35,10 @@
 
 namespace fc::app {
 
-FloorcastApp::FloorcastApp(AppContext& context, QWidget* parent)
+FloorcastApp::FloorcastApp(AppContext& context, QWidget* parent, FullScreenController* fullScreen)
     : QWidget(parent)
     , m_context(context)
+    , m_fullScreen(fullScreen)
     , m_animations(std::make_unique<ui::AnimationDriver>(context.scheduler()))
     , m_theme(new ui::ThemeController(*m_animations, qobject_cast<QApplication*>(QCoreApplication::instance()),
                                       ui::systemTextScale(), this))
@@ -101,14 +107,7 @@ FloorcastApp::FloorcastApp(AppContext& context, QWidget* parent)
     if (!audio::runningUnderTestRunner())
         QTimer::singleShot(0, m_mpris, [mpris = m_mpris] { mpris->registerOnBus(); });
 
-    setPage([this](QWidget* host) -> QWidget* {
-        return new StatusView({.connection = m_context.connection(),
-                               .auth = m_context.authService(),
-                               .serverUrl = m_context.serverUrl(),
-                               .room = m_context.room(),
-                               .appUpdate = m_context.sessionValues().appUpdate()},
-                              host);
-    });
+    setPage([this](QWidget* host) -> QWidget* { return buildHome(host); });
 }
 
 FloorcastApp::~FloorcastApp()
@@ -119,6 +118,53 @@ FloorcastApp::~FloorcastApp()
     // The hosts read holders this root owns.
     delete m_playerHost;
     delete m_watchHost;
+}
+
+QWidget* FloorcastApp::buildHome(QWidget* host)
+{
+    AppContext& context = m_context;
+    const ValueHolder<bool>& fullScreenFlag = m_fullScreen ? m_fullScreen->flag() : m_noFullScreen;
+    auto* home = new screens::HomeScreen(
+        {.connection = context.connection(),
+         .room = context.room(),
+         .roomList = context.roomList(),
+         .isMaster = context.sessionValues().isMaster(),
+         .appUpdate = context.sessionValues().appUpdate(),
+         .fullScreen = fullScreenFlag,
+         .toggleFullScreen =
+             [fullScreen = QPointer<FullScreenController>(m_fullScreen)] {
+                 if (fullScreen)
+                     startDetached(fullScreen->toggleFullScreen(), QStringLiteral("full screen"));
+             },
+         .signIn =
+             [&context](QWidget* parent) -> QWidget* {
+                 return new screens::ConnectForm({.auth = context.authService(),
+                                                  .serverUrl = context.serverUrl(),
+                                                  .initialSession = context.initialSession(),
+                                                  .connection = context.connection()},
+                                                 parent);
+             },
+         .lobby =
+             [&context](QWidget* parent) -> QWidget* {
+                 return new screens::LobbyView(
+                     {.connection = context.connection(), .roomList = context.roomList(), .clock = context.clock()}, parent);
+             },
+         .roomPage =
+             [&context](QWidget* parent) -> QWidget* {
+                 return new screens::InterimRoomPage(
+                     {.connection = context.connection(),
+                      .room = context.room(),
+                      .invite =
+                          [&context](QWidget* inviteParent) -> QWidget* {
+                              return new screens::RoomJoinPoster({.room = context.room(),
+                                                                  .serverUrl = context.serverUrl(),
+                                                                  .lanOrigin = context.sessionValues().lanOrigin()},
+                                                                 240, false, inviteParent);
+                          }},
+                     parent);
+             }},
+        host);
+    return home;
 }
 
 void FloorcastApp::setPage(const PageBuilder& build)

@@ -14,6 +14,7 @@ class QStackedLayout;
 
 namespace fc {
 class AppContext;
+class FullScreenController;
 class AppPlaybackActions;
 class DeepLinkBootstrapper;
 class ShareIntentBootstrapper;
@@ -38,7 +39,8 @@ public:
     // Builds a page of the root view under `parent`; may return null (an empty page).
     using PageBuilder = std::function<QWidget*(QWidget* parent)>;
 
-    FloorcastApp(AppContext& context, QWidget* parent = nullptr);
+    // `fullScreen` is the window's full-screen controller (none: the toggle does nothing).
+    FloorcastApp(AppContext& context, QWidget* parent = nullptr, FullScreenController* fullScreen = nullptr);
     ~FloorcastApp() override;
 
     // Replaces the page shown under the player hosts with what `build` makes. A page whose build
@@ -57,8 +59,11 @@ public:
 
 private:
     void applyTheme();
+    QWidget* buildHome(QWidget* host);
 
     AppContext& m_context;
+    QPointer<FullScreenController> m_fullScreen;
+    SettableHolder<bool> m_noFullScreen{false};
     std::unique_ptr<ui::AnimationDriver> m_animations;
     ui::ThemeController* m_theme;
     ui::AppLayoutScope* m_layoutScope;

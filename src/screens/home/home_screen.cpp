@@ -390,8 +390,11 @@ void HomeScreen::sync()
                          || (body == HomeBody::status && state.status() != m_bodyStatus);
     if (rebuild) {
         if (m_bodyWidget) {
+            // Out of the screen at once (the change may come from inside the old body, so it is
+            // deleted once control returns to the event loop).
             m_column->removeWidget(m_bodyWidget);
             m_bodyWidget->hide();
+            m_bodyWidget->setParent(nullptr);
             m_bodyWidget->deleteLater();
         }
         m_body = body;

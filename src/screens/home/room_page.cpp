@@ -13,13 +13,18 @@ namespace fc::screens {
 
 using l10n::AppLocalizations;
 
+namespace {
+constexpr int kSideBySideWidth = 640;
+} // namespace
+
 InterimRoomPage::InterimRoomPage(Inputs inputs, QWidget* parent)
     : QWidget(parent)
     , m_in(std::move(inputs))
 {
     setObjectName(QStringLiteral("roomPage"));
     const ui::AppTheme& theme = ui::themeOf(parent ? parent : this);
-    auto* row = new QHBoxLayout(this);
+    auto* row = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    m_row = row;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(24);
     auto* column = new QVBoxLayout;
@@ -47,6 +52,13 @@ InterimRoomPage::InterimRoomPage(Inputs inputs, QWidget* parent)
     connect(&m_in.room, &StateHolder::changed, this, &InterimRoomPage::sync);
     connect(&m_in.connection, &StateHolder::changed, this, &InterimRoomPage::sync);
     sync();
+}
+
+void InterimRoomPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // A narrow window puts the invitation under the members.
+    m_row->setDirection(width() < kSideBySideWidth ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }
 
 void InterimRoomPage::sync()

@@ -28,12 +28,16 @@ public:
 
     explicit InterimRoomPage(Inputs inputs, QWidget* parent = nullptr);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void sync();
 
     Inputs m_in;
     QLabel* m_heading;
     QListWidget* m_members;
+    class QBoxLayout* m_row;
 };
 
 } // namespace fc::screens
