@@ -6,7 +6,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/install-deps.sh"
 source "$here/env.sh"
-"$here/build.sh" --target floorcast --target floorcast_app --target floorcast-devserver
+"$here/build.sh" --target floorcast --target floorcast_app --target floorcast_web --target floorcast-devserver
 
 client="$FC_BUILD_DIR/bin/floorcast"
 server="$FC_BUILD_DIR/tests/peer/floorcast-devserver"
