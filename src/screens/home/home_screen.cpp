@@ -434,6 +434,14 @@ void HomeScreen::syncTitle()
     const bool brand = brandShown(phone, roomShown, isRejoining, windowWidth);
     const std::optional<QString> rejoiningName = isRejoining ? roomNameIn(m_in.roomList.list(), state.rejoiningRoomId()) : std::nullopt;
     const std::optional<QString> name = room ? std::optional(QString::fromStdString(room->name())) : rejoiningName;
+    if (m_body == HomeBody::rejoining && m_bodyWidget) {
+        // The room list may name the room only after the placeholder went up.
+        if (auto* text = m_bodyWidget->findChild<QLabel*>(QStringLiteral("rejoiningText"))) {
+            const QString line = rejoiningName ? AppLocalizations::roomRejoining(*rejoiningName) : AppLocalizations::rejoining();
+            text->setText(line);
+            text->setAccessibleName(line);
+        }
+    }
     m_brand->setVisible(brand);
     m_slash->setVisible(brand && name);
     m_roomTitle->setVisible(name.has_value());
