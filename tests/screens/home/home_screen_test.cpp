@@ -82,6 +82,21 @@ void signInAsDeveloper(app::FloorcastApp& root, const QString& name)
     QTest::keyClick(field, Qt::Key_Return);
 }
 
+// A device: its context against the server at `address` and its root view on screen.
+struct Device {
+    Device(const QUrl& address, std::unique_ptr<Scheduler> scheduler = std::make_unique<SystemScheduler>(), QSize size = {800, 1000})
+        : context(std::move(scheduler), std::make_unique<InMemorySecureStore>())
+    {
+        context.serverUrl().update(address.toString());
+        root = std::make_unique<app::FloorcastApp>(context);
+        root->resize(size);
+        root->show();
+    }
+
+    AppContext context;
+    std::unique_ptr<app::FloorcastApp> root;
+};
+
 QString textOf(app::FloorcastApp& root, const char* name)
 {
     auto* label = root.findChild<QLabel*>(QString::fromLatin1(name));
@@ -95,11 +110,8 @@ TEST(HomeScreen, SigningInReachesTheLobbyAndACreatedRoomWithItsPoster)
     test::TestPeer peer;
     ASSERT_TRUE(peer.start());
     peer.rooms();
-    AppContext context(std::make_unique<SystemScheduler>(), std::make_unique<InMemorySecureStore>());
-    context.serverUrl().update(peer.wsUrl().toString());
-    app::FloorcastApp root(context);
-    root.resize(1280, 800);
-    root.show();
+    Device device(peer.wsUrl(), std::make_unique<SystemScheduler>(), {1280, 800});
+    app::FloorcastApp& root = *device.root;
 
     ASSERT_EQ(bodyOf(root), screens::HomeBody::signIn);
     EXPECT_TRUE(child<QLabel>(root, "homeBrand")->isVisible()) << "the lobby and sign-in show the product name";
@@ -137,11 +149,9 @@ TEST(HomeScreen, ADropKeepsTheRoomOnScreenWithTheHeldBannerAndRetryNowReconnects
     test::TestPeer peer;
     ASSERT_TRUE(peer.start());
     peer.rooms();
-    AppContext master(std::make_unique<SystemScheduler>(), std::make_unique<InMemorySecureStore>());
-    master.serverUrl().update(peer.wsUrl().toString());
-    app::FloorcastApp root(master);
-    root.resize(800, 1000);
-    root.show();
+    Device device(peer.wsUrl());
+    AppContext& master = device.context;
+    app::FloorcastApp& root = *device.root;
     signInAsDeveloper(root, QStringLiteral("Ada"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return bodyOf(root) == screens::HomeBody::lobby; }, 10000));
     master.connection().createRoom("Floor");
@@ -179,11 +189,9 @@ TEST(HomeScreen, AMemberHearsThatItsControlsComeBack)
     master.connection().createRoom("Floor");
     ASSERT_TRUE(QTest::qWaitFor([&] { return master.room().value() != nullptr; }, 10000));
 
-    AppContext member(std::make_unique<SystemScheduler>(), std::make_unique<InMemorySecureStore>());
-    member.serverUrl().update(peer.wsUrl().toString());
-    app::FloorcastApp root(member);
-    root.resize(800, 1000);
-    root.show();
+    Device device(peer.wsUrl());
+    AppContext& member = device.context;
+    app::FloorcastApp& root = *device.root;
     signInAsDeveloper(root, QStringLiteral("Ben"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return bodyOf(root) == screens::HomeBody::lobby; }, 10000));
     member.connection().joinRoom(master.room().value()->id());
@@ -201,11 +209,9 @@ TEST(HomeScreen, ADropWithoutARoomShowsTheReconnectCardWithItsAttempts)
     ASSERT_TRUE(peer.start());
     auto scheduler = std::make_unique<test::VirtualTime>();
     test::VirtualTime& time = *scheduler;
-    AppContext context(std::move(scheduler), std::make_unique<InMemorySecureStore>());
-    context.serverUrl().update(peer.wsUrl().toString());
-    app::FloorcastApp root(context);
-    root.resize(800, 1000);
-    root.show();
+    Device device(peer.wsUrl(), std::move(scheduler));
+    AppContext& context = device.context;
+    app::FloorcastApp& root = *device.root;
     signInAsDeveloper(root, QStringLiteral("Ada"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return bodyOf(root) == screens::HomeBody::lobby; }, 10000));
 
@@ -236,11 +242,9 @@ TEST(HomeScreen, ASessionThatIsNeverWelcomedEndsOnTheSignInFormWithItsNotice)
     peer.ws().setAutoWelcome(false); // a server that never says hello back
     auto scheduler = std::make_unique<test::VirtualTime>();
     test::VirtualTime& time = *scheduler;
-    AppContext context(std::move(scheduler), std::make_unique<InMemorySecureStore>());
-    context.serverUrl().update(peer.wsUrl().toString());
-    app::FloorcastApp root(context);
-    root.resize(800, 1000);
-    root.show();
+    Device device(peer.wsUrl(), std::move(scheduler));
+    AppContext& context = device.context;
+    app::FloorcastApp& root = *device.root;
     signInAsDeveloper(root, QStringLiteral("Ada"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !peer.ws().framesOfType("hello").isEmpty(); }, 10000));
     EXPECT_EQ(bodyOf(root), screens::HomeBody::status);
