@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPushButton>
 
 #include <cmath>
@@ -135,7 +136,7 @@ private:
     int m_iconSize;
 };
 
-// A small circular progress indicator: an arc that turns while animations run.
+// A small circular progress indicator: an arc that turns while it is on screen and animations run.
 class BusyIndicator final : public QWidget {
 public:
     BusyIndicator(int size, QWidget* parent)
@@ -143,15 +144,26 @@ public:
     {
         setFixedSize(size, size);
         setAccessibleName(QStringLiteral("Busy"));
-        if (ui::AnimationDriver* driver = ui::animationDriverOf(parent); driver && !ui::reduceMotionOf(parent)) {
-            m_spin = driver->animateReversing(Millis(700), ui::Easing::linear, [this](double progress) {
-                m_phase = progress;
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        ui::AnimationDriver* driver = ui::animationDriverOf(this);
+        if (driver && !m_spin && !ui::reduceMotionOf(this)) {
+            // One turn a second; the frame clock runs only while the indicator is visible.
+            m_spin = driver->frameClock([this](Millis elapsed) {
+                m_phase = static_cast<double>(elapsed.count() % 1000) / 1000.0;
                 update();
             });
         }
     }
-
-protected:
+    void hideEvent(QHideEvent* event) override
+    {
+        m_spin.reset();
+        QWidget::hideEvent(event);
+    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
@@ -161,14 +173,56 @@ protected:
         pen.setCapStyle(Qt::RoundCap);
         p.setPen(pen);
         const QRectF box = QRectF(rect()).adjusted(stroke, stroke, -stroke, -stroke);
-        const int start = static_cast<int>(16 * 360 * m_phase);
-        p.drawArc(box, 16 * 90 - start, 16 * (100 + static_cast<int>(160 * m_phase)));
+        p.drawArc(box, 16 * 90 - static_cast<int>(16 * 360 * m_phase), 16 * 270);
     }
 
 private:
     double m_phase = 0.0;
     std::unique_ptr<ui::Animation> m_spin;
 };
+
+// A one-line label that shows as much of its text as fits, with an ellipsis, at any width.
+class ElidedLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    void setFullText(const QString& text)
+    {
+        m_full = text;
+        setAccessibleName(text);
+        elide();
+    }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        elide();
+    }
+
+private:
+    void elide()
+    {
+        const QString shown = fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(0, contentsRect().width()));
+        if (text() != shown)
+            setText(shown);
+        setToolTip(shown != m_full ? m_full : QString());
+    }
+
+    QString m_full;
+};
+
+// An icon of the icon font for a push button.
+QIcon glyphIcon(char16_t glyph, int size, quint32 argb)
+{
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.setDevicePixelRatio(2.0);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    ui::paintIcon(p, QRectF(0, 0, size, size), glyph, size, argb);
+    return QIcon(pixmap);
+}
 
 } // namespace
 
@@ -254,7 +308,8 @@ HomeScreen::HomeScreen(Inputs inputs, QWidget* parent)
     m_slash->setStyleSheet(QStringLiteral("color: %1; padding-left: 10px; padding-right: 4px;").arg(css(theme.colors.outline)));
     m_slash->setFont(theme.text.titleLarge.font());
     title->addWidget(m_slash);
-    m_roomTitle = plainLabel(QString(), m_titleArea);
+    m_roomTitle = new ElidedLabel(m_titleArea);
+    m_roomTitle->setTextFormat(Qt::PlainText);
     m_roomTitle->setObjectName(QStringLiteral("homeRoomTitle"));
     QFont roomFont = theme.text.titleLarge.font();
     roomFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.2);
@@ -445,13 +500,8 @@ void HomeScreen::syncTitle()
     m_brand->setVisible(brand);
     m_slash->setVisible(brand && name);
     m_roomTitle->setVisible(name.has_value());
-    if (name) {
-        m_roomTitle->setContentsMargins(brand ? 0 : 10, 0, 0, 0);
-        const QString elided = m_roomTitle->fontMetrics().elidedText(*name, Qt::ElideRight, std::max(40, m_roomTitle->width()));
-        m_roomTitle->setText(elided);
-        m_roomTitle->setAccessibleName(*name);
-        m_roomTitle->setToolTip(elided != *name ? *name : QString());
-    }
+    if (name)
+        static_cast<ElidedLabel*>(m_roomTitle)->setFullText(*name);
 }
 
 void HomeScreen::syncBanners()
@@ -571,6 +621,7 @@ QWidget* HomeScreen::reconnectCard(int attempt)
     auto* retry = new QPushButton(AppLocalizations::retryNowButton(), card);
     retry->setObjectName(QStringLiteral("retryNow"));
     retry->setProperty("variant", QStringLiteral("outlined"));
+    retry->setIcon(glyphIcon(glyph::kRefresh, 18, theme.colors.primary));
     connect(retry, &QPushButton::clicked, this, [this] { m_in.connection.retryNow(); });
     column->addWidget(retry, 0, Qt::AlignHCenter);
     column->addStretch(1);
