@@ -1,5 +1,7 @@
 #include "ui/components/app_card.h"
 
+#include "ui/components/component_accessibility.h"
+
 #include "ui/components/theme_scope.h"
 #include "ui/theme/control_states.h"
 #include "ui/theme/motion.h"
@@ -96,6 +98,7 @@ AppCard::AppCard(QWidget* child, AppCardConfig config, QWidget* parent)
         p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), tokens::kCardRadius, tokens::kCardRadius);
     });
     paddedColumn(this, {})->addWidget(new AppTopHighlight(surface, tokens::kCardRadius));
+    installComponentAccessibility();
     if (isTappable()) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);

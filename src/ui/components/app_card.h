@@ -62,6 +62,12 @@ public:
 
     QWidget* child() const { return m_child; }
     bool isTappable() const { return bool(m_config.onTap); }
+    // Runs the card's tap action (assistive technology's press); nothing on an inert card.
+    void tap()
+    {
+        if (m_config.onTap)
+            m_config.onTap();
+    }
     // The surface colour painted now (moving towards the theme's over 200 ms after a change).
     quint32 surfaceColor() const { return m_shown.value_or(0); }
 

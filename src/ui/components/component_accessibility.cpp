@@ -1,5 +1,6 @@
 #include "ui/components/component_accessibility.h"
 
+#include "ui/components/app_card.h"
 #include "ui/components/app_mark.h"
 #include "ui/components/app_min_tap_target.h"
 #include "ui/components/app_pill.h"
@@ -111,8 +112,36 @@ public:
     }
 };
 
+// A card with a tap action is a button to assistive technology, with its press action.
+class CardAccessible final : public QAccessibleWidget {
+public:
+    explicit CardAccessible(AppCard* card)
+        : QAccessibleWidget(card, card->isTappable() ? QAccessible::Button : QAccessible::Grouping)
+    {
+    }
+
+    AppCard* card() const { return static_cast<AppCard*>(widget()); }
+    QAccessible::Role role() const override { return card()->isTappable() ? QAccessible::Button : QAccessible::Grouping; }
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (card()->isTappable())
+            names.prepend(pressAction());
+        return names;
+    }
+    void doAction(const QString& actionName) override
+    {
+        if (actionName == pressAction() && card()->isTappable())
+            card()->tap();
+        else
+            QAccessibleWidget::doAction(actionName);
+    }
+};
+
 QAccessibleInterface* componentAccessible(const QString&, QObject* object)
 {
+    if (auto* card = qobject_cast<AppCard*>(object))
+        return new CardAccessible(card);
     if (auto* target = qobject_cast<AppMinTapTarget*>(object))
         return new TapTargetAccessible(target);
     if (auto* pill = qobject_cast<AppPillFrame*>(object))

@@ -178,6 +178,15 @@ TEST_F(BasicComponentsTest, CardsTapOnlyWithAnAction)
     EXPECT_EQ(taps, 2);
     EXPECT_EQ(inert->cursor().shape(), Qt::ArrowCursor);
 
+    // To assistive technology a card with an action is a button that presses like a tap.
+    QAccessibleInterface* tappable = QAccessible::queryAccessibleInterface(card);
+    ASSERT_NE(tappable, nullptr);
+    EXPECT_EQ(tappable->role(), QAccessible::Button);
+    ASSERT_NE(tappable->actionInterface(), nullptr);
+    tappable->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(taps, 3);
+    EXPECT_NE(QAccessible::queryAccessibleInterface(inert)->role(), QAccessible::Button);
+
     card->repaint();
     EXPECT_EQ(card->surfaceColor(), theme.theme().colors.surfaceContainer);
 }
