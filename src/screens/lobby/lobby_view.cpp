@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QAccessible>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QDateTime>
@@ -753,12 +754,23 @@ void LobbyView::joinById()
         focus->clearFocus();
 }
 
+// A field's error is its description to assistive technology, and is announced when it appears.
+void LobbyView::announceFieldError(QWidget* field, const std::optional<QString>& error)
+{
+    field->setAccessibleDescription(error.value_or(QString()));
+    if (error && field->isVisible()) {
+        QAccessibleEvent event(field, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
 void LobbyView::setCreateError(const std::optional<QString>& error)
 {
     if (!error && !m_hasCreateError)
         return;
     m_hasCreateError = error.has_value();
     static_cast<ActionRow*>(m_createRow)->setError(error);
+    announceFieldError(m_roomName, error);
 }
 
 void LobbyView::setJoinError(const std::optional<QString>& error)
@@ -767,6 +779,7 @@ void LobbyView::setJoinError(const std::optional<QString>& error)
         return;
     m_hasJoinError = error.has_value();
     static_cast<ActionRow*>(m_joinRow)->setError(error);
+    announceFieldError(m_joinField, error);
 }
 
 void LobbyView::applyTheme()

@@ -67,6 +67,7 @@ private:
     void updateTabOrder();
     void create();
     void joinById();
+    static void announceFieldError(QWidget* field, const std::optional<QString>& error);
     void setCreateError(const std::optional<QString>& error);
     void setJoinError(const std::optional<QString>& error);
     void applyTheme();

@@ -665,7 +665,13 @@ ConnectForm::ConnectForm(Inputs inputs, QWidget* parent)
     followSavedSession();
 
     setTabOrder(m_google, m_apple);
-    setTabOrder(m_apple, m_toggle);
+    // The failure banner's "Dismiss" sits between the brand buttons and "Advanced" on screen.
+    if (QWidget* dismiss = m_banner->findChild<QWidget*>(QStringLiteral("dismissError"))) {
+        setTabOrder(m_apple, dismiss);
+        setTabOrder(dismiss, m_toggle);
+    } else {
+        setTabOrder(m_apple, m_toggle);
+    }
     setTabOrder(m_toggle, m_serverField);
     setTabOrder(m_serverField, m_nameField);
     setTabOrder(m_nameField, m_devButton);
