@@ -895,6 +895,9 @@ struct AppLocalizations {
     static QString fillerPickerFolders() { return QStringLiteral("Folders (a random song each break)"); }
     static QString danceGlyphMore(qint64 n) { return QStringLiteral("+%1").arg(n); }
 
+    // The library source picker: the name of the whole library as a scope.
+    static QString pickerLibraryName() { return QStringLiteral("Library"); }
+
     // Covers and library avatars.
     static QString aiDrawingPicture() { return QStringLiteral("Drawing an AI picture\u2026"); }
     static QString libraryAvatarCanEdit(const QString& name) { return name + QStringLiteral(" \u00b7 can edit"); }
