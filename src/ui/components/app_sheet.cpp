@@ -5,8 +5,7 @@
 #include "ui/components/theme_scope.h"
 #include "ui/theme/theme_tokens.h"
 
-#include <qcoro/qcorosignal.h>
-
+#include <QCoreApplication>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QKeyEvent>
@@ -29,6 +28,8 @@ constexpr int kDragDismiss = 80;
 constexpr int kDialogMaxWidth = 560;
 constexpr int kDialogMargin = 24;
 constexpr double kFrameMaxHeight = 0.85;
+constexpr int kMenuShadowLayers = 8; // one layer per step of the menu's elevation
+constexpr double kMenuShadowOpacity = 0.45;
 
 QString css(quint32 argb) { return QColor::fromRgba(argb).name(QColor::HexArgb); }
 } // namespace
@@ -39,10 +40,18 @@ ModalOverlay::ModalOverlay(QWidget* window, Kind kind, int maxWidth)
     , m_maxWidth(maxWidth)
     , m_panel(new QWidget(this))
 {
-    setObjectName(kind == Kind::sheet ? QStringLiteral("sheetOverlay") : QStringLiteral("dialogOverlay"));
+    switch (kind) {
+    case Kind::sheet: setObjectName(QStringLiteral("sheetOverlay")); break;
+    case Kind::dialog: setObjectName(QStringLiteral("dialogOverlay")); break;
+    case Kind::menu: setObjectName(QStringLiteral("menuOverlay")); break;
+    }
     m_panel->setObjectName(QStringLiteral("overlayPanel"));
     auto* layout = new QVBoxLayout(m_panel);
-    layout->setContentsMargins(0, kind == Kind::sheet ? kHandleArea : 24, 0, kind == Kind::sheet ? 0 : 20);
+    switch (kind) {
+    case Kind::sheet: layout->setContentsMargins(0, kHandleArea, 0, 0); break;
+    case Kind::dialog: layout->setContentsMargins(0, 24, 0, 20); break;
+    case Kind::menu: layout->setContentsMargins(0, 0, 0, 0); break;
+    }
     m_panel->installEventFilter(this);
     window->installEventFilter(this);
     setGeometry(window->rect());
@@ -51,11 +60,48 @@ ModalOverlay::ModalOverlay(QWidget* window, Kind kind, int maxWidth)
     raise();
 }
 
+// Waits in a task for the overlay to close. The wake-up is queued on the application rather than on
+// the overlay: an overlay torn down with its window would take a wake-up bound to it along, and the
+// waiting task would never go on.
+class ModalOverlay::ClosedAwaiter {
+public:
+    explicit ClosedAwaiter(ModalOverlay* overlay)
+        : m_overlay(overlay)
+    {
+        if (overlay->m_closed)
+            m_result = overlay->m_result;
+    }
+
+    bool await_ready() const noexcept { return m_overlay->m_closed; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        m_handle = handle;
+        m_overlay->m_waiters.push_back(this);
+    }
+    std::optional<QVariant> await_resume() { return std::move(m_result); }
+
+private:
+    friend class ModalOverlay;
+    ModalOverlay* m_overlay;
+    std::optional<QVariant> m_result;
+    std::coroutine_handle<> m_handle;
+};
+
 ModalOverlay::~ModalOverlay()
 {
     if (!m_closed) {
         m_closed = true;
         emit finished();
+        wakeWaiters();
+    }
+}
+
+void ModalOverlay::wakeWaiters()
+{
+    for (ClosedAwaiter* waiter : std::exchange(m_waiters, {})) {
+        waiter->m_result = m_result;
+        const std::coroutine_handle<> handle = waiter->m_handle;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
     }
 }
 
@@ -75,6 +121,12 @@ void ModalOverlay::setContent(QWidget* content)
         setFocus();
 }
 
+void ModalOverlay::setPlacement(Placement placement)
+{
+    m_placement = std::move(placement);
+    layoutPanel();
+}
+
 void ModalOverlay::close(std::optional<QVariant> value)
 {
     if (m_closed)
@@ -82,18 +134,16 @@ void ModalOverlay::close(std::optional<QVariant> value)
     m_closed = true;
     m_result = std::move(value);
     hide();
+    if (m_returnFocus && m_returnFocus->isVisible() && m_returnFocus->isEnabled())
+        m_returnFocus->setFocus(Qt::PopupFocusReason);
     emit finished();
+    wakeWaiters();
     deleteLater();
 }
 
 QCoro::Task<std::optional<QVariant>> ModalOverlay::closed()
 {
-    QPointer<ModalOverlay> self(this);
-    if (!m_closed)
-        co_await qCoro(this, &ModalOverlay::finished);
-    // Deletion is deferred after a close, so the result is still here; a window torn down under
-    // the overlay closes it with nothing.
-    co_return self ? self->m_result : std::nullopt;
+    co_return co_await ClosedAwaiter(this);
 }
 
 void ModalOverlay::layoutPanel()
@@ -101,7 +151,9 @@ void ModalOverlay::layoutPanel()
     QWidget* window = parentWidget();
     setGeometry(window->rect());
     const int w = width(), h = height();
-    if (m_kind == Kind::sheet) {
+    if (m_placement) {
+        m_panel->setGeometry(m_placement(rect(), m_panel->sizeHint()));
+    } else if (m_kind == Kind::sheet) {
         const int panelWidth = qMin(m_maxWidth, w);
         const int wanted = m_panel->sizeHint().height();
         const int panelHeight = qMin(wanted, h);
@@ -113,6 +165,8 @@ void ModalOverlay::layoutPanel()
                                      h - 2 * kDialogMargin);
         m_panel->setGeometry((w - panelWidth) / 2, (h - panelHeight) / 2, panelWidth, panelHeight);
     }
+    if (m_kind == Kind::menu)
+        update(); // the shadow follows the panel
 }
 
 bool ModalOverlay::eventFilter(QObject* watched, QEvent* event)
@@ -133,6 +187,9 @@ bool ModalOverlay::eventFilter(QObject* watched, QEvent* event)
             p.drawPath(path);
             p.setBrush(QColor::fromRgba(withOpacity(theme.colors.onSurfaceVariant, 0.4)));
             p.drawRoundedRect(QRectF(r.center().x() - 16, 8, 32, 4), 2, 2);
+        } else if (m_kind == Kind::menu) {
+            p.setBrush(QColor::fromRgba(theme.colors.surfaceContainerHigh));
+            p.drawRoundedRect(r, tokens::kMenuRadius, tokens::kMenuRadius);
         } else {
             p.setBrush(QColor::fromRgba(theme.colors.surfaceContainerHigh));
             p.drawRoundedRect(r, tokens::kDialogRadius, tokens::kDialogRadius);
@@ -145,7 +202,24 @@ bool ModalOverlay::eventFilter(QObject* watched, QEvent* event)
 void ModalOverlay::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor::fromRgba(withOpacity(themeOf(this).colors.scrim | 0xFF000000u, kScrimOpacity)));
+    const AppTheme& theme = themeOf(this);
+    if (m_kind != Kind::menu) {
+        p.fillRect(rect(), QColor::fromRgba(withOpacity(theme.colors.scrim | 0xFF000000u, kScrimOpacity)));
+        return;
+    }
+    // A menu floats: a soft shadow under its panel, deeper towards the bottom, and nothing else.
+    if (!m_panel->isVisible())
+        return;
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const QRectF panel = m_panel->geometry();
+    const QColor shadow = QColor::fromRgba(theme.colors.shadow | 0xFF000000u);
+    for (int i = kMenuShadowLayers; i >= 1; --i) {
+        QColor layer = shadow;
+        layer.setAlphaF(kMenuShadowOpacity / kMenuShadowLayers);
+        p.setBrush(layer);
+        p.drawRoundedRect(panel.adjusted(-i, -i + 2, i, i + 3), tokens::kMenuRadius + i, tokens::kMenuRadius + i);
+    }
 }
 
 void ModalOverlay::mousePressEvent(QMouseEvent* event)

@@ -13,25 +13,39 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <coroutine>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QLineEdit;
 class QScrollArea;
 
 namespace fc::ui {
 
-// The overlay that covers the window while a sheet or a dialog is open. The content closes it with
-// close(value); dismissing closes it with nothing. It deletes itself once closed.
+// The overlay that covers the window while a sheet, a dialog or a menu is open. The content closes
+// it with close(value); dismissing closes it with nothing. It deletes itself once closed.
+//
+// A sheet and a dialog dim the window under a scrim; a menu leaves it as it is and floats its panel,
+// with a shadow, where its placement puts it.
 class ModalOverlay final : public QWidget {
     Q_OBJECT
 public:
-    enum class Kind { sheet, dialog };
+    enum class Kind { sheet, dialog, menu };
+
+    // Where the panel goes, given the overlay's rectangle and the panel's preferred size; asked again
+    // whenever the window changes size.
+    using Placement = std::function<QRect(const QRect& area, const QSize& panel)>;
 
     ModalOverlay(QWidget* window, Kind kind, int maxWidth);
     ~ModalOverlay() override;
 
     void setContent(QWidget* content);
+    // Replaces the kind's own place (a sheet at the bottom, a dialog in the middle).
+    void setPlacement(Placement placement);
+    // The widget that gets the keyboard focus back when the overlay closes (not when its window is
+    // torn down under it), so a keyboard user carries on where they were.
+    void setReturnFocus(QWidget* widget) { m_returnFocus = widget; }
     QWidget* content() const { return m_content; }
     QWidget* panel() const { return m_panel; }
 
@@ -55,15 +69,21 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    class ClosedAwaiter;
     void layoutPanel();
+    // Hands the result to every task waiting in closed() and wakes them from the event loop.
+    void wakeWaiters();
 
     Kind m_kind;
     int m_maxWidth;
     QWidget* m_panel;
     QPointer<QWidget> m_content;
+    Placement m_placement;
+    QPointer<QWidget> m_returnFocus;
     bool m_closed = false;
     std::optional<QVariant> m_result;
     std::optional<double> m_dragStartY;
+    std::vector<ClosedAwaiter*> m_waiters;
 };
 
 // The route a sheet's builder receives: close the sheet with a value.

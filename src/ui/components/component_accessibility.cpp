@@ -2,9 +2,12 @@
 
 #include "ui/components/app_card.h"
 #include "ui/components/app_mark.h"
+#include "ui/components/app_menu.h"
 #include "ui/components/app_min_tap_target.h"
 #include "ui/components/app_pill.h"
+#include "ui/components/app_segmented_choice.h"
 
+#include <QAbstractButton>
 #include <QAccessibleWidget>
 
 namespace fc::ui {
@@ -133,6 +136,64 @@ public:
     {
         if (actionName == pressAction() && card()->isTappable())
             card()->tap();
+// A segment of a segmented choice is a button that is checked while its segment is the chosen one
+// (the toolkit would call a checkable button of its own kind a check box).
+class SegmentAccessible final : public QAccessibleWidget {
+public:
+    explicit SegmentAccessible(QAbstractButton* segment)
+        : QAccessibleWidget(segment, QAccessible::Button)
+    {
+    }
+
+    QAbstractButton* segment() const { return static_cast<QAbstractButton*>(widget()); }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = segment()->isChecked();
+        s.pressed = segment()->isDown();
+        return s;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString& actionName) override
+    {
+        if (actionName == pressAction())
+            segment()->click();
+        else
+            QAccessibleWidget::doAction(actionName);
+    }
+};
+
+// A menu entry is a menu item that can be pressed; a divider only separates.
+class MenuEntryAccessible final : public QAccessibleWidget {
+public:
+    explicit MenuEntryAccessible(AppMenuEntry* entry)
+        : QAccessibleWidget(entry, entry->item().divider ? QAccessible::Separator : QAccessible::MenuItem)
+    {
+    }
+
+    AppMenuEntry* entry() const { return static_cast<AppMenuEntry*>(widget()); }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (!entry()->item().divider)
+            names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString& actionName) override
+    {
+        if (actionName == pressAction())
+            entry()->choose();
         else
             QAccessibleWidget::doAction(actionName);
     }
@@ -142,6 +203,14 @@ QAccessibleInterface* componentAccessible(const QString&, QObject* object)
 {
     if (auto* card = qobject_cast<AppCard*>(object))
         return new CardAccessible(card);
+    if (auto* entry = qobject_cast<AppMenuEntry*>(object))
+        return new MenuEntryAccessible(entry);
+    if (auto* menu = qobject_cast<AppMenuList*>(object))
+        return new QAccessibleWidget(menu, QAccessible::PopupMenu);
+    if (auto* choice = qobject_cast<AppSegmentedChoice*>(object))
+        return new QAccessibleWidget(choice, QAccessible::Grouping);
+    if (auto* segment = qobject_cast<QAbstractButton*>(object); segment && qobject_cast<AppSegmentedChoice*>(segment->parent()))
+        return new SegmentAccessible(segment);
     if (auto* target = qobject_cast<AppMinTapTarget*>(object))
         return new TapTargetAccessible(target);
     if (auto* pill = qobject_cast<AppPillFrame*>(object))

@@ -1,6 +1,7 @@
 #include "ui/plan/plan_controls.h"
 
 #include "l10n/app_localizations.h"
+#include "ui/components/app_segmented_choice.h"
 #include "ui/components/app_stepper.h"
 #include "ui/components/inline_rename_title.h"
 #include "ui/components/theme_scope.h"
@@ -417,67 +418,6 @@ void PlanStat::setValues(const QString& label, const QString& value)
 
 // ---- Break mode ----
 
-namespace {
-
-// One segment of the break-mode selector: icon and text, a filled background when selected.
-class BreakModeSegment final : public QAbstractButton {
-public:
-    BreakModeSegment(char16_t icon, const QString& text, QWidget* parent)
-        : QAbstractButton(parent)
-        , m_icon(icon)
-    {
-        setText(text);
-        setAccessibleName(text);
-        setCheckable(true);
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-        setFont(themeOf(parent).text.labelLarge.font());
-    }
-    QSize sizeHint() const override
-    {
-        const QFontMetrics metrics(font());
-        return {12 + kIconSize + 8 + metrics.horizontalAdvance(text()) + 12, 40};
-    }
-    bool leftEdge = false, rightEdge = false;
-
-protected:
-    void nextCheckState() override {}
-    void paintEvent(QPaintEvent*) override
-    {
-        const AppTheme& theme = themeOf(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath path;
-        const double radius = r.height() / 2;
-        // Round only the outer ends of the whole control.
-        path.addRoundedRect(r, leftEdge || rightEdge ? radius : 0, leftEdge || rightEdge ? radius : 0);
-        if (leftEdge != rightEdge) {
-            QPainterPath square;
-            square.addRect(leftEdge ? r.adjusted(r.width() / 2, 0, 0, 0) : r.adjusted(0, 0, -r.width() / 2, 0));
-            path = path.united(square);
-        }
-        if (isChecked())
-            p.fillPath(path, QColor::fromRgba(theme.colors.secondaryContainer));
-        else if (underMouse() || hasFocus())
-            p.fillPath(path, QColor::fromRgba(withOpacity(theme.colors.onSurface, 0.08)));
-        p.setPen(QPen(QColor::fromRgba(theme.colors.outline), 1));
-        p.drawPath(path);
-        const quint32 fg = isChecked() ? theme.colors.onSecondaryContainer : theme.colors.onSurface;
-        const QFontMetrics metrics(font());
-        const double contentWidth = kIconSize + 8 + metrics.horizontalAdvance(text());
-        const double x = r.center().x() - contentWidth / 2;
-        paintIcon(p, QRectF(x, r.top(), kIconSize, r.height()), m_icon, kIconSize, fg);
-        p.setPen(QColor::fromRgba(fg));
-        p.drawText(QRectF(x + kIconSize + 8, r.top(), contentWidth, r.height()), Qt::AlignLeft | Qt::AlignVCenter, text());
-    }
-
-private:
-    char16_t m_icon;
-};
-
-} // namespace
-
 PlanBreakModeSelector::PlanBreakModeSelector(protocol::SpacerMode mode, std::function<void(protocol::SpacerMode)> onChanged,
                                              QWidget* parent)
     : QWidget(parent)
@@ -487,38 +427,26 @@ PlanBreakModeSelector::PlanBreakModeSelector(protocol::SpacerMode mode, std::fun
     setAccessibleName(L::planBreakModeLabel());
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    const struct {
-        char16_t icon;
-        QString text;
-        protocol::SpacerMode mode;
-    } segments[] = {{planIcons::kVolumeOff, L::planBreakSilent(), protocol::SpacerMode::silent},
-                    {planIcons::kLibraryMusic, L::planBreakFiller(), protocol::SpacerMode::filler},
-                    {planIcons::kRaisedHand, L::planBreakClap(), protocol::SpacerMode::clap}};
-    for (const auto& s : segments) {
-        auto* segment = new BreakModeSegment(s.icon, s.text, this);
-        segment->leftEdge = m_segments.isEmpty();
-        segment->rightEdge = s.mode == protocol::SpacerMode::clap;
-        const protocol::SpacerMode chosen = s.mode;
-        connect(segment, &QAbstractButton::clicked, this, [this, chosen] {
-            if (m_onChanged)
-                m_onChanged(chosen);
-        });
-        row->addWidget(segment);
-        m_segments.append(segment);
-    }
-    setMode(mode);
+    // The segments' values are the modes' positions, which segment() relies on.
+    m_choice = new AppSegmentedChoice({{L::planBreakSilent(), int(protocol::SpacerMode::silent), planIcons::kVolumeOff},
+                                       {L::planBreakFiller(), int(protocol::SpacerMode::filler), planIcons::kLibraryMusic},
+                                       {L::planBreakClap(), int(protocol::SpacerMode::clap), planIcons::kRaisedHand}},
+                                      int(mode), this);
+    m_choice->setAccessibleName(L::planBreakModeLabel());
+    connect(m_choice, &AppSegmentedChoice::chosen, this, [this](const QVariant& value) {
+        if (m_onChanged)
+            m_onChanged(protocol::SpacerMode(value.toInt()));
+    });
+    row->addWidget(m_choice);
 }
 
 void PlanBreakModeSelector::setMode(protocol::SpacerMode mode)
 {
     m_mode = mode;
-    for (int i = 0; i < m_segments.size(); ++i)
-        m_segments[i]->setChecked(i == int(mode));
-    update();
+    m_choice->setSelected(int(mode));
 }
 
-QAbstractButton* PlanBreakModeSelector::segment(protocol::SpacerMode mode) const { return m_segments.value(int(mode)); }
+QAbstractButton* PlanBreakModeSelector::segment(protocol::SpacerMode mode) const { return m_choice->segment(m_choice->indexOf(int(mode))); }
 
 // ---- Break music ----
 

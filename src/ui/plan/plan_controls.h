@@ -22,6 +22,7 @@ class QPushButton;
 
 namespace fc::ui {
 
+class AppSegmentedChoice;
 class AppStepper;
 class InlineRenameTitle;
 class WrapRowLayout;
@@ -193,7 +194,7 @@ public:
 private:
     protocol::SpacerMode m_mode;
     std::function<void(protocol::SpacerMode)> m_onChanged;
-    QList<QAbstractButton*> m_segments;
+    AppSegmentedChoice* m_choice;
 };
 
 // Opens the break-music picker; the editor supplies the library's sources through it.

@@ -233,6 +233,10 @@ TEST_F(SheetTest, TallBodyScrollsWithinEightyFivePercent)
     const QWidget* actions = frame->findChild<QWidget*>(QStringLiteral("sheetActions"));
     EXPECT_FALSE(actions->isHidden());
     EXPECT_LT(actions->geometry().bottom(), frame->height()); // the actions stay in view; the body scrolls
+    // Closed here: the task writes into this test's locals when it completes.
+    QTest::keyClick(root.findChild<ModalOverlay*>(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(done);
 }
 
 } // namespace
