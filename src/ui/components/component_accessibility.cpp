@@ -136,6 +136,11 @@ public:
     {
         if (actionName == pressAction() && card()->isTappable())
             card()->tap();
+        else
+            QAccessibleWidget::doAction(actionName);
+    }
+};
+
 // A segment of a segmented choice is a button that is checked while its segment is the chosen one
 // (the toolkit would call a checkable button of its own kind a check box).
 class SegmentAccessible final : public QAccessibleWidget {
