@@ -18,7 +18,7 @@
 #include "services/crash/crash_reporting.h"
 #include "session/session_values.h"
 #include "ui/components/crash_fallback.h"
-#include "ui/components/notices.h"
+#include "ui/overlays/notices.h"
 #include "ui/components/theme_scope.h"
 #include "ui/components/touch_keyboard_sync.h"
 #include "ui/layout/app_layout.h"

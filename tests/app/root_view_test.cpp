@@ -2,8 +2,8 @@
 // handles the playback keys over the whole window.
 #include "app/app_context.h"
 #include "app/floorcast_app.h"
-#include "ui/components/app_sheet.h"
-#include "ui/components/notices.h"
+#include "ui/overlays/app_sheet.h"
+#include "ui/overlays/notices.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/theme_controller.h"
 #include "util/store/in_memory_secure_store.h"

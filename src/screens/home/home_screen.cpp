@@ -2,8 +2,8 @@
 
 #include "l10n/app_localizations.h"
 #include "ui/components/app_mark.h"
-#include "ui/components/app_sheet.h"
-#include "ui/components/notices.h"
+#include "ui/overlays/app_sheet.h"
+#include "ui/overlays/notices.h"
 #include "ui/components/skeleton_list.h"
 #include "ui/components/theme_scope.h"
 #include "ui/layout/app_layout.h"

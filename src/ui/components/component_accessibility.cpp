@@ -2,7 +2,7 @@
 
 #include "ui/components/app_card.h"
 #include "ui/components/app_mark.h"
-#include "ui/components/app_menu.h"
+#include "ui/overlays/app_menu.h"
 #include "ui/components/app_min_tap_target.h"
 #include "ui/components/app_pill.h"
 #include "ui/components/app_segmented_choice.h"

@@ -1,7 +1,7 @@
 #include "ui/playback/shortcuts_sheet.h"
 
 #include "l10n/app_localizations.h"
-#include "ui/components/app_sheet.h"
+#include "ui/overlays/app_sheet.h"
 #include "ui/components/theme_scope.h"
 
 #include <QGridLayout>

@@ -1,9 +1,9 @@
 // Segmented choices and open menus rendered at each window size into FC_TEST_OUTPUT_DIR
 // (menus-<size>-below.png with a menu under its button, menus-<size>-above.png with one that has
 // no room below, and enlarged crops menus-zoom-*.png and segmented-zoom.png), for a person to look at. The assertions only check where the menus went.
-#include "ui/components/app_menu.h"
+#include "ui/overlays/app_menu.h"
 #include "ui/components/app_segmented_choice.h"
-#include "ui/components/app_sheet.h"
+#include "ui/overlays/app_sheet.h"
 #include "ui/components/theme_scope.h"
 #include "ui/plan/plan_controls.h"
 #include "ui/theme/app_style.h"

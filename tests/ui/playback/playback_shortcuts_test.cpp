@@ -5,7 +5,7 @@
 #include "audio/queue_fixture.h"
 #include "fake_playback_actions.h"
 #include "test_support.h"
-#include "ui/components/app_sheet.h"
+#include "ui/overlays/app_sheet.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 // Notices, sheets and prompts, in an offscreen window with virtual time and animations off.
-#include "ui/components/app_sheet.h"
-#include "ui/components/notices.h"
+#include "ui/overlays/app_sheet.h"
+#include "ui/overlays/notices.h"
 #include "ui/theme/app_theme.h"
 #include "util/log.h"
 #include "virtual_time.h"

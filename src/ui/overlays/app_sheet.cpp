@@ -1,4 +1,4 @@
-#include "ui/components/app_sheet.h"
+#include "ui/overlays/app_sheet.h"
 
 #include "l10n/app_localizations.h"
 #include "ui/components/component_rules.h"

@@ -1,4 +1,4 @@
-#include "ui/components/notices.h"
+#include "ui/overlays/notices.h"
 
 #include "ui/components/theme_scope.h"
 #include "ui/theme/theme_tokens.h"

@@ -1,6 +1,6 @@
-#include "ui/components/app_menu.h"
+#include "ui/overlays/app_menu.h"
 
-#include "ui/components/app_sheet.h"
+#include "ui/overlays/app_sheet.h"
 #include "ui/components/component_accessibility.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/color_tokens.h"
