@@ -888,15 +888,68 @@ struct AppLocalizations {
     static QString planChangeFiller() { return QStringLiteral("Change\u2026"); }
     static QString planClearFiller() { return QStringLiteral("Clear"); }
     static QString planBreakModeLabel() { return QStringLiteral("Break mode"); }
-    static QString fillerPickerTitle() { return QStringLiteral("Break music"); }
-    static QString fillerPickerNone() { return QStringLiteral("No music"); }
-    static QString fillerPickerSongs() { return QStringLiteral("Songs"); }
-    static QString fillerPickerPlaylists() { return QStringLiteral("Playlists"); }
-    static QString fillerPickerFolders() { return QStringLiteral("Folders (a random song each break)"); }
+    static QString fillerPickerTitle() { return QStringLiteral("Choose filler music"); }
+    static QString fillerPickerSubtitle()
+    {
+        return QStringLiteral("Plays during the break instead of silence. Pick a song, a random song from a folder, or a "
+                              "playlist. Uploaded songs only.");
+    }
+    static QString fillerSilence() { return QStringLiteral("Silence"); }
+    static QString fillerNoAudio() { return QStringLiteral("No audio plays during the break."); }
+    static QString fillerLooped() { return QStringLiteral("Looped if shorter than the break"); }
+    static QString fillerPlaylistLine(qint64 count)
+    {
+        return pickerSongCount(count) + QStringLiteral(" · shuffled, randomized in-song starts");
+    }
+    static QString fillerSameSongLine() { return QStringLiteral("Same random song for every break"); }
+    static QString fillerFreshSongLine() { return QStringLiteral("A fresh random song each break"); }
+    static QString fillerFreshEachBreak() { return QStringLiteral("Fresh each break"); }
+    static QString fillerSameSong() { return QStringLiteral("Same song"); }
+    static QString fillerSameSongChoice() { return QStringLiteral("Random song for each break"); }
     static QString danceGlyphMore(qint64 n) { return QStringLiteral("+%1").arg(n); }
 
     // The library source picker: the name of the whole library as a scope.
     static QString pickerLibraryName() { return QStringLiteral("Library"); }
+    static QString pickerNoneLabel() { return QStringLiteral("Silence"); }
+    static QString pickerNoneSubtitle() { return QStringLiteral("No audio plays — just silence."); }
+    static QString pickerRandomFrom(const QString& scope) { return QStringLiteral("Random from ") + scope; }
+    static QString pickerMoveTo(const QString& scope) { return QStringLiteral("Move to ") + scope; }
+    static QString pickerTitleRoundSlot() { return QStringLiteral("Pick a source"); }
+    static QString pickerTitleSocialDance() { return QStringLiteral("Pick a dance folder"); }
+    static QString pickerTitleAddSong() { return QStringLiteral("Add a song"); }
+    static QString pickerTitleMove() { return QStringLiteral("Move to…"); }
+    static QString pickerModeLibrary() { return QStringLiteral("Library"); }
+    static QString pickerModePlaylist() { return QStringLiteral("Playlist"); }
+    static QString pickerModeLabel() { return QStringLiteral("Pick from"); }
+    static QString pickerSearchHint(const QString& scope) { return QStringLiteral("Search in ") + scope + QStringLiteral("…"); }
+    static QString pickerClearSearch() { return QStringLiteral("Clear search"); }
+    static QString pickerNoUploadPlaylists()
+    {
+        return QStringLiteral("No playlists hold only uploaded songs. Build one from songs in your library to use it as filler.");
+    }
+    static QString pickerNoPlaylists() { return QStringLiteral("No saved playlists yet. Create one under Music → My playlists."); }
+    // "<n> song", with an "s" unless n is exactly 1.
+    static QString pickerSongCount(qint64 count)
+    {
+        return QString::number(count) + (count == 1 ? QStringLiteral(" song") : QStringLiteral(" songs"));
+    }
+    static QString pickerNothingMatches(const QString& filter) { return QStringLiteral("Nothing here matches \"") + filter + QStringLiteral("\"."); }
+    static QString pickerNothingHere() { return QStringLiteral("Nothing here yet — try another folder."); }
+    static QString pickerFoldersHeader() { return QStringLiteral("FOLDERS"); }
+    static QString pickerSongsHeader() { return QStringLiteral("SONGS"); }
+    static QString pickerNoUploadedSongsHere() { return QStringLiteral("No uploaded songs here yet — skipped at play time"); }
+    static QString pickerNoSongsHere() { return QStringLiteral("No songs here yet — nothing to pick from"); }
+    static QString pickerAvailable(qint64 count)
+    {
+        return QStringLiteral("Picks a fresh song each play · ") + QString::number(count) + QStringLiteral(" available (incl. subfolders)");
+    }
+    static QString pickerBreadcrumbLabel() { return QStringLiteral("Folder path"); }
+    static QString pickerLoading() { return QStringLiteral("Loading your library…"); }
+    static QString recentFoldersLabel() { return QStringLiteral("Recently used folders"); }
+    static QString randomSongPlayNext() { return QStringLiteral("Play a random song next"); }
+    static QString randomSongShort() { return QStringLiteral("Random song"); }
+    static QString randomSongMoreWays() { return QStringLiteral("More ways to add a random song"); }
+    static QString randomSongAddToQueue() { return QStringLiteral("Add a random song to the queue"); }
 
     // Covers and library avatars.
     static QString aiDrawingPicture() { return QStringLiteral("Drawing an AI picture\u2026"); }

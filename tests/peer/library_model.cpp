@@ -56,7 +56,43 @@ Json* findById(Json& list, const std::string& id)
 PeerLibraryModel::PeerLibraryModel(PeerHttpServer& http, QObject* parent)
     : QObject(parent)
 {
-    http.addRouteFamily([this](const PeerHttpRequest& request) { return answer(request); });
+    http.addRouteFamily([this](const PeerHttpRequest& request) {
+        std::optional<PeerHttpAnswer> answered = answer(request);
+        if (answered && request.method != "GET")
+            pushAll();
+        return answered;
+    });
+}
+
+void PeerLibraryModel::pushStatesOver(PeerWsServer& ws)
+{
+    m_ws = &ws;
+    connect(&ws, &PeerWsServer::connectionOpened, this, [this](PeerWsConnection* connection) {
+        connect(connection, &PeerWsConnection::welcomedNow, this, [this, connection] { pushStates(*connection); });
+    });
+}
+
+void PeerLibraryModel::pushStates(PeerWsConnection& connection) const
+{
+    if (!connection.isOpen() || connection.userId().empty())
+        return;
+    Json library = Json::object();
+    library["type"] = "library_state";
+    library["library"] = this->library(connection.userId());
+    connection.sendJson(library);
+    Json lists = Json::object();
+    lists["type"] = "playlists_state";
+    lists["playlists"] = playlists(connection.userId());
+    connection.sendJson(lists);
+}
+
+void PeerLibraryModel::pushAll() const
+{
+    if (!m_ws)
+        return;
+    for (PeerWsConnection* connection : m_ws->connections())
+        if (connection->welcomed())
+            pushStates(*connection);
 }
 
 std::string PeerLibraryModel::nextId(const char* prefix)
@@ -70,6 +106,7 @@ std::string PeerLibraryModel::addFolder(const std::string& owner, const std::str
     Json body{{"name", name}};
     body["parentId"] = parentId ? Json(*parentId) : Json(nullptr);
     const PeerHttpAnswer created = createFolder(owner, body);
+    pushAll();
     return Json::parse(created.body.toStdString())["id"].get<std::string>();
 }
 
@@ -85,6 +122,7 @@ std::string PeerLibraryModel::addTrack(const std::string& owner, const std::stri
     track["createdAt"] = nextTime();
     track["blobSha"] = QCryptographicHash::hash(QByteArray::fromStdString(id), QCryptographicHash::Sha256).toHex().toStdString();
     m_users[owner].tracks.push_back(track);
+    pushAll();
     return id;
 }
 
@@ -92,6 +130,29 @@ void PeerLibraryModel::patchFolder(const std::string& owner, const std::string& 
 {
     if (Json* entry = findById(m_users[owner].folders, folderId))
         entry->update(keys);
+    pushAll();
+}
+
+void PeerLibraryModel::patchTrack(const std::string& owner, const std::string& trackId, const Json& keys)
+{
+    if (Json* entry = findById(m_users[owner].tracks, trackId))
+        entry->update(keys);
+    pushAll();
+}
+
+void PeerLibraryModel::addPlaylistItem(const std::string& owner, const std::string& playlistId, const std::string& trackId)
+{
+    Json* playlist = findById(m_users[owner].playlists, playlistId);
+    const std::optional<Json> song = track(owner, trackId);
+    if (!playlist || !song)
+        return;
+    Json& items = (*playlist)["items"];
+    items.push_back(Json{{"id", nextId("i")},
+                         {"playlistId", playlistId},
+                         {"position", static_cast<double>(items.size() + 1)},
+                         {"track", *song},
+                         {"createdAt", nextTime()}});
+    pushAll();
 }
 
 std::string PeerLibraryModel::addPlaylist(const std::string& owner, const std::string& name)
@@ -105,6 +166,7 @@ std::string PeerLibraryModel::addPlaylist(const std::string& owner, const std::s
                                             {"items", Json::array()},
                                             {"createdAt", now},
                                             {"updatedAt", now}});
+    pushAll();
     return id;
 }
 

@@ -16,6 +16,7 @@
 // /api/playlists/{id}/items/{item}. Anything else passes on to the server's other routes.
 
 #include "http_server.h"
+#include "ws_server.h"
 
 #include "protocol/json_fields.h"
 
@@ -39,6 +40,11 @@ public:
     // Adds the model's routes to `http`, which must outlive this object.
     explicit PeerLibraryModel(PeerHttpServer& http, QObject* parent = nullptr);
 
+    // Pushes "library_state" and "playlists_state" to every connection of `ws` right after its
+    // welcome, and again to a user's connections whenever their library or playlists change. `ws`
+    // must outlive this object.
+    void pushStatesOver(PeerWsServer& ws);
+
     // ---- script ----------------------------------------------------------------------------------
     // Adds a folder or a song (an object in the record's JSON form; "userId" is set to the owner)
     // to a user's library; returns its id.
@@ -48,6 +54,10 @@ public:
                          std::optional<std::string> folderId = std::nullopt);
     // Replaces a folder's keys (for example "artAi": "pending").
     void patchFolder(const std::string& owner, const std::string& folderId, const Json& keys);
+    // Replaces a song's keys (for example "artist", or "source" with its own keys for a streaming song).
+    void patchTrack(const std::string& owner, const std::string& trackId, const Json& keys);
+    // Appends one of the owner's songs to one of their playlists.
+    void addPlaylistItem(const std::string& owner, const std::string& playlistId, const std::string& trackId);
     std::string addPlaylist(const std::string& owner, const std::string& name);
     // The owner's "access" object in that room ({"kind": "all", "write": …} or {"kind": "specific",
     // "grants": [{"userId", "write"}]}); none stops sharing.
@@ -90,6 +100,8 @@ private:
     PeerHttpAnswer playlistRoute(const PeerHttpRequest& request, const std::string& user, const QStringList& segments);
 
     std::string nextId(const char* prefix);
+    void pushStates(PeerWsConnection& connection) const;
+    void pushAll() const;
     std::int64_t nextTime() { return ++m_clock; }
 
     std::map<std::string, UserData> m_users;
@@ -99,6 +111,7 @@ private:
     std::map<QString, std::deque<PeerHttpAnswer>> m_scriptedUploads;
     int m_nextId = 0;
     std::int64_t m_clock = 1'700'000'000'000;
+    PeerWsServer* m_ws = nullptr;
 };
 
 } // namespace fc::test

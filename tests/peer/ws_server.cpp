@@ -104,6 +104,9 @@ void PeerWsConnection::sendWelcome(const Json& user)
         welcome["protocolVersion"] = *m_server.m_protocolVersion;
     sendJson(welcome);
     m_welcomed = true;
+    const auto id = user.find("id");
+    m_userId = id != user.end() && id->is_string() ? id->get<std::string>() : std::string();
+    emit welcomedNow();
 }
 
 void PeerWsConnection::onText(const QString& text)

@@ -61,6 +61,8 @@ public:
     QList<PeerFrame> framesOfType(const std::string& type) const;
     // Set by the default "hello" handler.
     bool welcomed() const { return m_welcomed; }
+    // The id of the user the socket was welcomed as (empty before the welcome).
+    const std::string& userId() const { return m_userId; }
 
     // Pushing frames. Text goes out exactly as given (invalid JSON, a list, anything).
     void sendText(const QString& text);
@@ -85,6 +87,8 @@ public:
 signals:
     void frameReceived(const fc::test::PeerFrame& frame);
     void closed();
+    // Right after the welcome went out.
+    void welcomedNow();
 
 private:
     friend class PeerWsServer;
@@ -100,6 +104,7 @@ private:
     QList<PeerFrame> m_frames;
     bool m_silent = false;
     bool m_welcomed = false;
+    std::string m_userId;
 };
 
 class PeerWsServer : public QObject {

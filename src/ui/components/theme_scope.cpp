@@ -1,5 +1,8 @@
 #include "ui/components/theme_scope.h"
 
+#include <QIcon>
+#include <QPixmap>
+
 #include "ui/theme/theme_controller.h"
 
 #include <QFont>
@@ -55,6 +58,17 @@ void paintIcon(QPainter& painter, const QRectF& rect, char16_t glyph, double siz
     painter.setPen(QColor::fromRgba(argb));
     painter.drawText(rect, Qt::AlignCenter, QString(QChar(glyph)));
     painter.restore();
+}
+
+QIcon glyphIcon(char16_t glyph, int size, quint32 argb)
+{
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paintIcon(painter, QRectF(0, 0, size, size), glyph, size, argb);
+    painter.end();
+    return QIcon(pixmap);
 }
 
 } // namespace fc::ui

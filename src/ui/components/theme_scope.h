@@ -10,6 +10,7 @@
 class QWidget;
 class QPainter;
 class QRectF;
+class QIcon;
 
 namespace fc::ui {
 
@@ -40,5 +41,7 @@ inline constexpr char16_t kContentCopy = 0xE14D;
 
 // Draws `glyph` centred in `rect` at `size` pixels in `argb`.
 void paintIcon(QPainter& painter, const QRectF& rect, char16_t glyph, double size, quint32 argb);
+// `glyph` as a button icon of `size` pixels in `argb` (drawn at twice the size for sharp scaling).
+QIcon glyphIcon(char16_t glyph, int size, quint32 argb);
 
 } // namespace fc::ui

@@ -229,15 +229,28 @@ void ModalOverlay::mousePressEvent(QMouseEvent* event)
         dismiss();
         return;
     }
-    if (m_kind == Kind::sheet && pos.y() - m_panel->y() < kHandleArea)
+    if (m_kind == Kind::sheet && pos.y() - m_panel->y() < kHandleArea) {
         m_dragStartY = pos.y();
+        m_lastDragY = pos.y();
+        m_untakenDrag = 0;
+    }
 }
 
-void ModalOverlay::mouseMoveEvent(QMouseEvent*) {}
+void ModalOverlay::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_dragStartY || !m_handleDrag)
+        return;
+    const double y = event->position().y();
+    const double dy = y - m_lastDragY;
+    m_lastDragY = y;
+    if (!m_handleDrag(dy))
+        m_untakenDrag += dy;
+}
 
 void ModalOverlay::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (m_dragStartY && event->position().y() - *m_dragStartY >= kDragDismiss) {
+    const double pulled = m_handleDrag ? m_untakenDrag : (m_dragStartY ? event->position().y() - *m_dragStartY : 0);
+    if (m_dragStartY && pulled >= kDragDismiss) {
         m_dragStartY.reset();
         dismiss();
         return;

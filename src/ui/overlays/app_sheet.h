@@ -43,6 +43,11 @@ public:
     void setContent(QWidget* content);
     // Replaces the kind's own place (a sheet at the bottom, a dialog in the middle).
     void setPlacement(Placement placement);
+    // A sheet whose height the user drags: moves of a drag that starts on the handle go to `drag`
+    // (pixels, down positive), which answers whether it took them; releasing after at least the
+    // dismiss distance the handler did not take closes the sheet, as a plain sheet does.
+    using HandleDrag = std::function<bool(double dy)>;
+    void setHandleDrag(HandleDrag drag) { m_handleDrag = std::move(drag); }
     // The widget that gets the keyboard focus back when the overlay closes (not when its window is
     // torn down under it), so a keyboard user carries on where they were.
     void setReturnFocus(QWidget* widget) { m_returnFocus = widget; }
@@ -83,6 +88,9 @@ private:
     bool m_closed = false;
     std::optional<QVariant> m_result;
     std::optional<double> m_dragStartY;
+    HandleDrag m_handleDrag;
+    double m_lastDragY = 0;
+    double m_untakenDrag = 0;
     std::vector<ClosedAwaiter*> m_waiters;
 };
 

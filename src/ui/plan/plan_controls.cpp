@@ -57,17 +57,6 @@ QLabel* iconLabel(char16_t glyph, int size, quint32 color, QWidget* parent)
     return label;
 }
 
-// A glyph of the icon font as a button icon.
-QIcon glyphIcon(char16_t glyph, int size, quint32 color)
-{
-    QPixmap pixmap(size * 2, size * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    paintIcon(painter, QRectF(0, 0, size, size), glyph, size, color);
-    painter.end();
-    return QIcon(pixmap);
-}
 
 TextStyle monoValueStyle(const AppTheme& theme)
 {
@@ -449,6 +438,11 @@ void PlanBreakModeSelector::setMode(protocol::SpacerMode mode)
 QAbstractButton* PlanBreakModeSelector::segment(protocol::SpacerMode mode) const { return m_choice->segment(m_choice->indexOf(int(mode))); }
 
 // ---- Break music ----
+
+FillerPicker libraryFillerPicker(LibrarySourcePickerInputs inputs)
+{
+    return [inputs](QWidget* context, FillerPick current) { return showFillerPicker(context, inputs, std::move(current)); };
+}
 
 PlanFillerActions::PlanFillerActions(FillerPick filler, std::function<void(FillerPick)> onChanged, FillerPicker picker,
                                      QWidget* parent)

@@ -199,6 +199,8 @@ private:
 
 // Opens the break-music picker; the editor supplies the library's sources through it.
 using FillerPicker = std::function<QCoro::Task<std::optional<FillerPick>>(QWidget* context, FillerPick current)>;
+// The break music picker over the own library and playlists.
+FillerPicker libraryFillerPicker(LibrarySourcePickerInputs inputs);
 
 class PlanFillerActions final : public QWidget {
     Q_OBJECT

@@ -156,27 +156,18 @@ TEST(PlanFillerActions, ButtonsFollowTheChoiceAndADismissedPickerChangesNothing)
 
     QTest::mouseClick(actions->pickButton(), Qt::LeftButton); // dismissed
     EXPECT_TRUE(reported.empty());
-    answer = FillerPlaylist{QStringLiteral("p1")};
+    answer = FillerPlaylist{std::make_shared<fc::protocol::Playlist>(fc::protocol::Playlist::Fields{.id = "p1", .userId = "u", .name = "P"})};
     QTest::mouseClick(actions->pickButton(), Qt::LeftButton);
     ASSERT_EQ(reported.size(), 1u);
-    EXPECT_EQ(reported[0], FillerPick(FillerPlaylist{QStringLiteral("p1")}));
+    EXPECT_EQ(std::get<FillerPlaylist>(reported[0]).id(), "p1");
 
-    actions->setFiller(FillerFolder{QStringLiteral("f1"), true});
+    actions->setFiller(FillerFolder{"f1", QStringLiteral("F1"), true});
     EXPECT_EQ(actions->pickButton()->text(), QStringLiteral("Change\u2026"));
     EXPECT_TRUE(actions->clearButton()->isVisible());
     QTest::mouseClick(actions->pickButton(), Qt::LeftButton);
-    EXPECT_EQ(asked.back(), FillerPick(FillerFolder{QStringLiteral("f1"), true}));
+    EXPECT_EQ(asked.back(), FillerPick(FillerFolder{"f1", QStringLiteral("F1"), true}));
     QTest::mouseClick(actions->clearButton(), Qt::LeftButton);
     EXPECT_EQ(reported.back(), FillerPick(FillerNone{}));
-}
-
-TEST(FillerPick, AChosenSourceBecomesAPick)
-{
-    const FillerPick current = FillerFolder{QStringLiteral("f1"), true};
-    EXPECT_EQ(fillerPickOf(FillerSourceKind::folder, QStringLiteral("f1"), current), FillerPick(FillerFolder{QStringLiteral("f1"), true}));
-    EXPECT_EQ(fillerPickOf(FillerSourceKind::folder, QStringLiteral("f2"), current), FillerPick(FillerFolder{QStringLiteral("f2"), false}));
-    EXPECT_EQ(fillerPickOf(FillerSourceKind::song, QStringLiteral("t"), current), FillerPick(FillerTrack{QStringLiteral("t")}));
-    EXPECT_EQ(fillerPickOf(FillerSourceKind::none, {}, current), FillerPick(FillerNone{}));
 }
 
 TEST(PlanEditorHeader, ActionsMoveBesideTheTitleFrom720Inside)
@@ -261,7 +252,7 @@ TEST(PlanControls, KeyboardReachesEveryControlAndTheSheetIsRendered)
     auto* selector = new PlanBreakModeSelector(SpacerMode::filler, [](SpacerMode) {});
     column->addWidget(selector);
     FillerPicker never = [](QWidget*, FillerPick) -> QCoro::Task<std::optional<FillerPick>> { co_return std::nullopt; };
-    column->addWidget(new PlanFillerActions(FillerFolder{QStringLiteral("f")}, [](FillerPick) {}, never));
+    column->addWidget(new PlanFillerActions(FillerFolder{"f", QStringLiteral("Waltz")}, [](FillerPick) {}, never));
     auto* remove = new PlanRowIconButton({QStringLiteral("Remove dance"), 0xE872, [] {}, std::nullopt});
     column->addWidget(remove);
     column->addWidget(new PlanStat(QStringLiteral("Total length"), QStringLiteral("9:30")));

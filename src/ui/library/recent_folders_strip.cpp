@@ -1,0 +1,116 @@
+#include "ui/library/recent_folders_strip.h"
+
+#include "l10n/app_localizations.h"
+#include "ui/components/app_min_tap_target.h"
+#include "ui/components/app_pill.h"
+#include "ui/components/theme_scope.h"
+#include "util/library/library_tree.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+
+namespace fc::ui {
+
+using L = l10n::AppLocalizations;
+
+namespace {
+constexpr char16_t kHistoryIcon = 0xE889;
+constexpr char16_t kFolderIcon = 0xE2C7;
+constexpr int kChipChrome = 48; // icon, gap and the pill's padding
+} // namespace
+
+std::vector<const protocol::Folder*> recentFoldersToShow(const std::vector<RecentFolder>& recent,
+                                                         const RecentFoldersStripConfig& config)
+{
+    std::vector<const protocol::Folder*> shown;
+    if (!config.ownerId || recent.empty())
+        return shown;
+    const FoldersById index = foldersById(config.folders);
+    for (const RecentFolder& entry : recent) {
+        if (entry.ownerId != *config.ownerId || entry.folderId == config.currentFolderId
+            || config.excludedFolderIds.contains(entry.folderId))
+            continue;
+        const auto found = index.find(entry.folderId);
+        if (found != index.end())
+            shown.push_back(found->second);
+    }
+    return shown;
+}
+
+RecentFoldersStrip::RecentFoldersStrip(const RecentFoldersNotifier& recent, RecentFoldersStripConfig config, QWidget* parent)
+    : QWidget(parent)
+    , m_recent(recent)
+    , m_config(std::move(config))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setSpacing(8);
+    auto* icon = new QLabel(QString(QChar(kHistoryIcon)), this);
+    QFont iconFont(QStringLiteral("Material Icons"));
+    iconFont.setPixelSize(16);
+    icon->setFont(iconFont);
+    icon->setFixedSize(16, 16);
+    icon->setAccessibleName(L::recentFoldersLabel());
+    icon->setObjectName(QStringLiteral("recentFoldersIcon"));
+    icon->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(themeOf(this).colors.onSurfaceVariant).name(QColor::HexArgb)));
+    row->addWidget(icon);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // one line of chips; the wheel scrolls it
+    scroll->setFixedHeight(kMinTapTarget);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget { background: transparent; border: none; }"));
+    m_chips = new QWidget;
+    m_chips->setAutoFillBackground(false);
+    m_chips->setAttribute(Qt::WA_TranslucentBackground);
+    m_chipRow = new QHBoxLayout(m_chips);
+    m_chipRow->setContentsMargins(0, 0, 0, 0);
+    m_chipRow->setSpacing(6);
+    scroll->setWidget(m_chips);
+    scroll->viewport()->setAutoFillBackground(false);
+    row->addWidget(scroll, 1);
+
+    connect(&m_recent, &StateHolder::changed, this, &RecentFoldersStrip::rebuild);
+    rebuild();
+}
+
+void RecentFoldersStrip::setConfig(RecentFoldersStripConfig config)
+{
+    m_config = std::move(config);
+    rebuild();
+}
+
+void RecentFoldersStrip::rebuild()
+{
+    layout()->setContentsMargins(m_config.margins);
+    while (QLayoutItem* item = m_chipRow->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    const std::vector<const protocol::Folder*> shown = recentFoldersToShow(m_recent.value(), m_config);
+    setVisible(!shown.empty());
+    if (shown.empty())
+        return;
+    const FoldersById index = foldersById(m_config.folders);
+    for (const protocol::Folder* folder : shown) {
+        AppEditableChipConfig chip;
+        chip.label = QString::fromStdString(folder->name());
+        chip.icon = kFolderIcon;
+        chip.iconSize = 16;
+        chip.tooltip = tooltipFor(*folder, index);
+        chip.maxLabelWidth = kChipMaxWidth - kChipChrome; // the chip, icon and padding included, stays within 132
+        chip.onTap = [open = m_config.onOpen, id = folder->id()] {
+            if (open)
+                open(id);
+        };
+        auto* widget = new AppEditableChip(std::move(chip), m_chips);
+        widget->setObjectName(QStringLiteral("recentFolderChip"));
+        m_chipRow->addWidget(widget);
+    }
+    m_chipRow->addStretch(1);
+}
+
+} // namespace fc::ui
