@@ -6,9 +6,21 @@
 // are spread over every folder, 1,000 of them in no folder, about a third streaming. The browser
 // recomputes everything at each redraw and at each search keystroke, so each figure is one call
 // (or one set of calls) on a library nothing was cached for; printed are the median and the worst
-// of the runs, in milliseconds, against the frame budget of 16 ms.
+// of the runs, in milliseconds, against the frame budget of 16 ms. The last part opens the real
+// sheet (offscreen, 800 × 1000) and times a redraw of its browser and a keystroke in its search
+// field, each up to the painted list (only the rows in view are drawn and counted).
+//   QT_QPA_PLATFORM=offscreen ./build/tools/bench_pickers [runs]
+#include "ui/pickers/library_source_picker.h"
+#include "ui/pickers/picker_browser.h"
+#include "ui/pickers/picker_list.h"
+#include "ui/theme/app_style.h"
+#include "ui/theme/app_theme.h"
 #include "util/library/library_tree.h"
+#include "util/store/in_memory_secure_store.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QString>
 
 #include <algorithm>
@@ -135,6 +147,7 @@ void report(const char* what, const Figures& f)
 
 int main(int argc, char** argv)
 {
+    QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
     const Synthetic s = makeLibrary();
     const Library& lib = s.library;
@@ -202,6 +215,60 @@ int main(int argc, char** argv)
                for (const auto& id : s.topIds)
                    g_sink += fc::countTracksInFolder(lib, id, true);
            }));
+
+    std::printf("the sheet on screen (800 x 1000), library mode of the round slot picker\n");
+    fc::ui::applyAppTheme(app, fc::ui::buildAppTheme(fc::ui::kBrandSeed), 1.0);
+    LibraryNotifier library;
+    library.set(std::make_shared<const Library>(lib));
+    PlaylistsNotifier playlists;
+    InMemorySecureStore store;
+    RecentFoldersNotifier recent(store);
+    SettableHolder<ConnectionState> connection{ConnectionState(ConnectionState::Fields{
+        .status = Status::ready, .user = std::make_shared<const protocol::User>(protocol::User::Fields{.id = "u", .displayName = "U"})})};
+    QWidget window;
+    window.resize(800, 1000);
+    window.show();
+    fc::ui::showLibrarySourcePicker(&window, {library, playlists, recent, connection},
+                                    fc::ui::LibrarySourcePickerConfig::roundSlotSource())
+        .then([](std::optional<fc::ui::LibrarySourcePick>) {});
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    auto* browser = window.findChild<fc::ui::PickerBrowser*>();
+    auto* search = window.findChild<QLineEdit*>(QStringLiteral("pickerSearch"));
+    QWidget* viewport = browser->list()->viewport();
+    const auto paint = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        viewport->repaint();
+    };
+    const auto redraw = [&](const std::optional<std::string>& scope) {
+        return measure(runs, [&] {
+            browser->show(scope, {});
+            paint();
+        });
+    };
+    report("browser redraw, top level (20 folders, 1,000 songs)", redraw(std::nullopt));
+    report("browser redraw, one top-level folder (60 folders)", redraw(s.topIds[0]));
+    report("browser redraw, the bottom of the 10-deep chain", redraw(s.chainBottom));
+    browser->show(std::nullopt, {});
+    paint();
+    const auto key = [&](int code, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
+        QApplication::sendEvent(search, &press);
+        paint();
+    };
+    search->setFocus();
+    std::vector<double> typed;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        key(Qt::Key_M, QStringLiteral("m"));
+        typed.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        key(Qt::Key_Backspace, {});
+    }
+    std::sort(typed.begin(), typed.end());
+    report("search keystroke \"m\" at the top level, list painted", Figures{typed[typed.size() / 2], typed.back()});
+    std::printf("rows whose counts were made in the last paint: %d of %d\n", browser->list()->pickerModel()->resolvedSubtitles(),
+                browser->list()->pickerModel()->rowCount());
     std::printf("(checksum %lld)\n", g_sink);
     return 0;
 }

@@ -128,9 +128,14 @@ TEST(LibraryTree, CountsSongsOfTheWholeSubtree)
         {std::nullopt, false, 14}, // the whole library, unfiled songs and unreachable folders too
         {std::nullopt, true, 8},
     };
-    for (const auto& c : cases)
+    // The redraw's counter answers the same from its one pass.
+    const auto shared = std::make_shared<const Library>(lib);
+    const fc::FolderSongCounter all(shared, false), uploads(shared, true);
+    for (const auto& c : cases) {
         EXPECT_EQ(fc::countTracksInFolder(lib, c.folderId, c.uploadsOnly), c.count)
             << c.folderId.value_or("<none>") << (c.uploadsOnly ? " uploads only" : "");
+        EXPECT_EQ((c.uploadsOnly ? uploads : all).count(c.folderId), c.count) << c.folderId.value_or("<none>");
+    }
 }
 
 TEST(LibraryTree, CountsThroughWideAndDeepTrees)
@@ -145,6 +150,7 @@ TEST(LibraryTree, CountsThroughWideAndDeepTrees)
     EXPECT_EQ(fc::countTracksInFolder(lib, "d1", false), 20);
     EXPECT_EQ(fc::countTracksInFolder(lib, "d19996", false), 0);
     EXPECT_EQ(fc::countTracksInFolder(lib, "d19001", false), 1);
+    EXPECT_EQ(fc::FolderSongCounter(std::make_shared<const Library>(lib), false).count("d1"), 20);
     EXPECT_EQ(fc::descendantFolderIds(lib, "d1").size(), 20000u);
 }
 

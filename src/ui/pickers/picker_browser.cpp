@@ -121,6 +121,16 @@ void PickerBrowser::rebuildBreadcrumb(const std::vector<PickerCrumb>& crumbs)
         delete item;
     }
     const AppTheme& theme = themeOf(this);
+    // One style sheet on the row for every crumb: parsing one per crumb would cost a frame on a deep path.
+    const QString sheet = QStringLiteral("QPushButton#pickerCrumb { color: %1; background: transparent; border: none; border-radius: 16px; "
+                                         "padding: 6px 8px; min-height: 20px; }"
+                                         "QPushButton#pickerCrumb:hover, QPushButton#pickerCrumb:focus { background: %2; }"
+                                         "QLabel#pickerCrumbChevron { color: %1; }"
+                                         "QLabel#pickerCrumbHere { color: %3; padding: 0 8px; }")
+                              .arg(pickerCss(theme.colors.onSurfaceVariant), pickerCss(withOpacity(theme.colors.onSurface, 0.08)),
+                                   pickerCss(theme.colors.onSurface));
+    if (m_crumbs->styleSheet() != sheet)
+        m_crumbs->setStyleSheet(sheet);
     for (std::size_t i = 0; i < crumbs.size(); ++i) {
         const PickerCrumb& crumb = crumbs[i];
         if (i > 0) {
@@ -128,8 +138,7 @@ void PickerBrowser::rebuildBreadcrumb(const std::vector<PickerCrumb>& crumbs)
             QFont iconFont(QStringLiteral("Material Icons"));
             iconFont.setPixelSize(16);
             chevron->setFont(iconFont);
-            chevron->setStyleSheet(QStringLiteral("color: %1;").arg(pickerCss(theme.colors.onSurfaceVariant)));
-            chevron->setAccessibleName({});
+            chevron->setObjectName(QStringLiteral("pickerCrumbChevron"));
             m_crumbRow->addWidget(chevron);
         }
         if (i + 1 == crumbs.size()) {
@@ -139,7 +148,6 @@ void PickerBrowser::rebuildBreadcrumb(const std::vector<PickerCrumb>& crumbs)
             QFont font = theme.text.labelLarge.font();
             font.setBold(true);
             here->setFont(font);
-            here->setStyleSheet(QStringLiteral("color: %1; padding: 0 8px;").arg(pickerCss(theme.colors.onSurface)));
             here->setObjectName(QStringLiteral("pickerCrumbHere"));
             m_crumbRow->addWidget(here);
             continue;
@@ -151,10 +159,6 @@ void PickerBrowser::rebuildBreadcrumb(const std::vector<PickerCrumb>& crumbs)
         button->setCursor(Qt::PointingHandCursor);
         button->setObjectName(QStringLiteral("pickerCrumb"));
         button->setAccessibleName(crumb.name);
-        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; border-radius: 16px; "
-                                             "padding: 6px 8px; min-height: 20px; }"
-                                             "QPushButton:hover, QPushButton:focus { background: %2; }")
-                                  .arg(pickerCss(theme.colors.onSurfaceVariant), pickerCss(withOpacity(theme.colors.onSurface, 0.08))));
         connect(button, &QPushButton::clicked, this, [this, id = crumb.id] {
             if (m_actions.openCrumb)
                 m_actions.openCrumb(id);
@@ -201,7 +205,9 @@ void PickerBrowser::redraw()
             if (folder->id() == *m_scope)
                 m_scopeName = QString::fromStdString(folder->name());
     }
-    const int scopeCount = countTracksInFolder(*library, m_scope, config.countUploadsOnly);
+    // One pass over the songs for this redraw; the scope and every folder row drawn count from it.
+    const auto counter = std::make_shared<const FolderSongCounter>(library, config.countUploadsOnly);
+    const int scopeCount = counter->count(m_scope);
 
     const auto& user = m_inputs.connection.value().user();
     RecentFoldersStripConfig strip;
@@ -250,10 +256,8 @@ void PickerBrowser::redraw()
             row.icon = pickerIcons::kFolder;
             row.folderId = folder->id();
             if (config.allowTracks) {
-                // Counted only when the row is drawn: a pass over the whole library per folder.
-                row.lazySubtitle = [library, id = folder->id(), uploadsOnly = config.countUploadsOnly] {
-                    return L::pickerSongCount(countTracksInFolder(*library, id, uploadsOnly));
-                };
+                // Counted only when the row is drawn.
+                row.lazySubtitle = [counter, id = folder->id()] { return L::pickerSongCount(counter->count(id)); };
             }
             entries.push_back(std::move(row));
         }

@@ -110,6 +110,44 @@ int countTracksInFolder(const Library& library, const std::optional<std::string>
     return count;
 }
 
+FolderSongCounter::FolderSongCounter(protocol::Ptr<Library> library, bool uploadsOnly)
+    : m_library(std::move(library))
+{
+    if (!m_library)
+        return;
+    for (const auto& track : m_library->tracks()) {
+        if (uploadsOnly && !isUpload(*track))
+            continue;
+        ++m_total;
+        if (const auto& in = track->folderId())
+            ++m_direct[*in];
+    }
+    for (const auto& folder : m_library->folders())
+        if (const auto& parent = folder->parentId())
+            m_children[*parent].push_back(folder->id());
+}
+
+int FolderSongCounter::count(const std::optional<std::string>& folderId) const
+{
+    if (!folderId)
+        return m_total;
+    // Each folder once, so a parent loop ends.
+    std::vector<std::string_view> found{*folderId};
+    std::unordered_set<std::string_view> seen{*folderId};
+    int count = 0;
+    for (std::size_t next = 0; next < found.size(); ++next) {
+        if (const auto direct = m_direct.find(found[next]); direct != m_direct.end())
+            count += direct->second;
+        const auto children = m_children.find(found[next]);
+        if (children == m_children.end())
+            continue;
+        for (const std::string_view child : children->second)
+            if (seen.insert(child).second)
+                found.push_back(child);
+    }
+    return count;
+}
+
 protocol::PtrList<Track> pickerTracksAt(const Library& library, const std::optional<std::string>& folderId,
                                         const QString& filter, bool uploadsOnly)
 {

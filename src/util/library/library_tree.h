@@ -39,6 +39,23 @@ std::unordered_set<std::string> subtreeIds(const protocol::Library& library, con
 int countTracksInFolder(const protocol::Library& library, const std::optional<std::string>& folderId,
                         bool uploadsOnly);
 
+// The same counts for many folders of one redraw: one pass over the songs and the folders up front,
+// then each folder costs only the folders below it. Holds the library for as long as it lives; it is
+// made afresh at each redraw, so nothing outlives the library it was made from.
+class FolderSongCounter {
+public:
+    FolderSongCounter(protocol::Ptr<protocol::Library> library, bool uploadsOnly);
+
+    // As countTracksInFolder(library, folderId, uploadsOnly).
+    int count(const std::optional<std::string>& folderId) const;
+
+private:
+    protocol::Ptr<protocol::Library> m_library;
+    int m_total = 0;
+    std::unordered_map<std::string_view, int> m_direct;
+    std::unordered_map<std::string_view, std::vector<std::string_view>> m_children;
+};
+
 // The songs whose folder is exactly `folderId` (for none: the songs in no folder), only uploaded
 // ones with `uploadsOnly`. A non-empty `filter`, already lower-cased, keeps the songs whose
 // lower-cased "<title> <artist>" contains it (an absent artist counts as empty). Sorted by
