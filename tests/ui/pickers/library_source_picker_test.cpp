@@ -681,3 +681,30 @@ TEST_F(PickerTest, RendersThePickerAndTheFillerCards)
         cards.grab().save(QDir(test::outputDir()).filePath(QString("filler-cards-%1.png").arg(size.width())));
     }
 }
+
+TEST_F(PickerTest, DraggingTheHandleResizesTheSheetWithinItsBounds)
+{
+    open(LibrarySourcePickerConfig::roundSlotSource());
+    auto* overlay = window.findChild<ModalOverlay*>();
+    ASSERT_NE(overlay, nullptr);
+    QWidget* panel = overlay->panel();
+    EXPECT_EQ(panel->height(), 700); // 70 % of 1000
+    const QPoint handle(panel->geometry().center().x(), panel->y() + 10);
+    QTest::mousePress(overlay, Qt::LeftButton, Qt::NoModifier, handle);
+    QTest::mouseMove(overlay, handle - QPoint(0, 100));
+    QTest::mouseRelease(overlay, Qt::LeftButton, Qt::NoModifier, handle - QPoint(0, 100));
+    settle();
+    EXPECT_EQ(panel->height(), 800);
+    EXPECT_FALSE(outcome.done);
+    // Far down: the sheet stops at 40 %, and the rest of a long pull dismisses it.
+    const QPoint top(panel->geometry().center().x(), panel->y() + 10);
+    QTest::mousePress(overlay, Qt::LeftButton, Qt::NoModifier, top);
+    QTest::mouseMove(overlay, top + QPoint(0, 400));
+    settle();
+    EXPECT_EQ(panel->height(), 400);
+    QTest::mouseMove(overlay, top + QPoint(0, 560));
+    QTest::mouseRelease(overlay, Qt::LeftButton, Qt::NoModifier, top + QPoint(0, 560));
+    settle();
+    EXPECT_TRUE(outcome.done);
+    EXPECT_FALSE(outcome.value);
+}
