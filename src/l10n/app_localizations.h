@@ -648,6 +648,7 @@ struct AppLocalizations {
         return formatMessage(u"Rejoining {room}\u2026",
                              {{"room", room}});
     }
+    static QString roomSplitterLabel() { return QStringLiteral("Now playing and queue width"); }
     static QString roomSplitterValue(qint64 percent)
     {
         return formatMessage(u"{percent, number, ::group-off}%",

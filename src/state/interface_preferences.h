@@ -79,6 +79,8 @@ public:
     RightPaneWidthNotifier(SecureStore& store, Scheduler& scheduler, QObject* parent = nullptr);
 
     void set(double width);
+    // Whether the width was chosen (a drag, a key or the stored value) rather than the initial one.
+    bool widthChosen() const { return m_widthChosen; }
     // Back to the initial width (watchers are told even when it already is) and the entry removed.
     void reset();
 

@@ -106,6 +106,8 @@ double ease(Easing easing, double t)
         return t;
     case Easing::easeInOutCubic:
         return t < 0.5 ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3) / 2;
+    case Easing::easeOutCubic:
+        return 1 - std::pow(1 - t, 3);
     }
     return t;
 }

@@ -15,7 +15,7 @@ class QWidget;
 
 namespace fc::ui {
 
-enum class Easing { linear, easeInOutCubic };
+enum class Easing { linear, easeInOutCubic, easeOutCubic };
 
 double ease(Easing easing, double t);
 

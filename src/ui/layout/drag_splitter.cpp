@@ -1,0 +1,278 @@
+#include "ui/layout/drag_splitter.h"
+
+#include "ui/components/theme_scope.h"
+#include "ui/theme/color_tokens.h"
+#include "ui/theme/motion.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace fc::ui {
+
+namespace {
+
+constexpr Millis kRestyle{140};
+
+double lineWidthFor(bool dragging, bool active)
+{
+    return dragging ? 6 : active ? 5 : 4;
+}
+
+quint32 lerp(quint32 a, quint32 b, double t)
+{
+    const auto channel = [&](int shift) {
+        const double from = (a >> shift) & 0xFF, to = (b >> shift) & 0xFF;
+        return quint32(std::lround(from + (to - from) * t)) << shift;
+    };
+    return channel(24) | channel(16) | channel(8) | channel(0);
+}
+
+// A slider for screen readers: the label as name, the value texts, and increase/decrease actions.
+class DragSplitterAccessible final : public QAccessibleWidget {
+public:
+    explicit DragSplitterAccessible(DragSplitter* splitter)
+        : QAccessibleWidget(splitter, QAccessible::Slider)
+    {
+    }
+    DragSplitter* splitter() const { return static_cast<DragSplitter*>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return splitter()->config().label;
+        if (t == QAccessible::Value)
+            return splitter()->config().value;
+        if (t == QAccessible::Description)
+            return {};
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override { return {increaseAction(), decreaseAction(), setFocusAction()}; }
+    QString localizedActionDescription(const QString& name) const override
+    {
+        if (name == increaseAction())
+            return splitter()->config().increasedValue;
+        if (name == decreaseAction())
+            return splitter()->config().decreasedValue;
+        return QAccessibleWidget::localizedActionDescription(name);
+    }
+    void doAction(const QString& name) override
+    {
+        if (name == increaseAction())
+            splitter()->increase();
+        else if (name == decreaseAction())
+            splitter()->decrease();
+        else if (name == setFocusAction())
+            splitter()->setFocus(Qt::OtherFocusReason);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+QAccessibleInterface* splitterAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("fc::ui::DragSplitter"))
+        if (auto* splitter = qobject_cast<DragSplitter*>(object))
+            return new DragSplitterAccessible(splitter);
+    return nullptr;
+}
+
+} // namespace
+
+DragSplitter::DragSplitter(DragSplitterConfig config, QWidget* parent)
+    : QWidget(parent)
+    , m_config(std::move(config))
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(splitterAccessible);
+        return true;
+    }();
+    (void)installed;
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_Hover);
+    setFixedWidth(kZoneWidth);
+    setObjectName(QStringLiteral("dragSplitter"));
+    setAccessibleName(m_config.label);
+}
+
+DragSplitter::~DragSplitter() = default;
+
+void DragSplitter::setConfig(DragSplitterConfig config)
+{
+    const bool valueChanged = config.value != m_config.value;
+    m_config = std::move(config);
+    setAccessibleName(m_config.label);
+    if (valueChanged && QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, m_config.value);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void DragSplitter::increase()
+{
+    if (m_config.onDrag)
+        m_config.onDrag(-kKeyStep);
+}
+
+void DragSplitter::decrease()
+{
+    if (m_config.onDrag)
+        m_config.onDrag(kKeyStep);
+}
+
+bool DragSplitter::inStrip(const QPointF& pos) const
+{
+    return pos.x() >= kStripStart && pos.x() < kStripStart + kStripWidth;
+}
+
+void DragSplitter::restyle()
+{
+    const bool active = m_dragging || m_hovered || m_focused;
+    const double targetWidth = lineWidthFor(m_dragging, active);
+    const double targetActive = active ? 1 : 0;
+    const double targetShadow = m_dragging ? 1 : 0;
+    AnimationDriver* driver = animationDriverOf(this);
+    if (!driver) {
+        m_lineWidth = targetWidth;
+        m_active = targetActive;
+        m_shadow = targetShadow;
+        update();
+        return;
+    }
+    const double fromWidth = m_lineWidth, fromActive = m_active, fromShadow = m_shadow;
+    m_animation = driver->animate(kRestyle, Easing::easeOutCubic, [=, this](double t) {
+        m_lineWidth = fromWidth + (targetWidth - fromWidth) * t;
+        m_active = fromActive + (targetActive - fromActive) * t;
+        m_shadow = fromShadow + (targetShadow - fromShadow) * t;
+        update();
+    });
+}
+
+void DragSplitter::paintEvent(QPaintEvent*)
+{
+    const AppTheme& theme = themeOf(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double centre = kStripStart + kStripWidth / 2.0;
+    const QRectF line(centre - m_lineWidth / 2, 0, m_lineWidth, height());
+    if (m_shadow > 0) {
+        // A soft shadow: a few widening, fading rounds around the line.
+        const quint32 shade = theme.colors.onSurface;
+        for (int i = 1; i <= 6; ++i) {
+            const double spread = 1 + i * 2;
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor::fromRgba(withOpacity(shade, 0.12 * m_shadow / (i + 1))));
+            p.drawRoundedRect(line.adjusted(-spread, 0, spread, 0), 2 + spread, 2 + spread);
+        }
+    }
+    const quint32 rest = withOpacity(theme.colors.outlineVariant, 0.40);
+    const quint32 active = withOpacity(theme.colors.onSurfaceVariant, 0.74);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgba(lerp(rest, active, m_active)));
+    p.drawRoundedRect(line, 2, 2);
+}
+
+void DragSplitter::mousePressEvent(QMouseEvent* event)
+{
+    // Touch and stylus drags count anywhere in the zone; the mouse only on the strip.
+    const bool pen = event->pointerType() == QPointingDevice::PointerType::Pen
+        || event->pointerType() == QPointingDevice::PointerType::Eraser
+        || event->pointerType() == QPointingDevice::PointerType::Finger;
+    if (event->button() != Qt::LeftButton || (!pen && !inStrip(event->position()))) {
+        event->ignore();
+        return;
+    }
+    m_dragging = true;
+    m_lastX = event->globalPosition().x();
+    restyle();
+    event->accept();
+}
+
+void DragSplitter::mouseMoveEvent(QMouseEvent* event)
+{
+    const bool over = inStrip(event->position());
+    if (over != m_hovered) {
+        m_hovered = over;
+        setCursor(over ? Qt::SplitHCursor : Qt::ArrowCursor);
+        restyle();
+    }
+    if (!m_dragging || !m_lastX) {
+        event->ignore();
+        return;
+    }
+    const double x = event->globalPosition().x();
+    const double delta = x - *m_lastX;
+    m_lastX = x;
+    if (delta != 0 && m_config.onDrag)
+        m_config.onDrag(delta);
+}
+
+void DragSplitter::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_dragging) {
+        event->ignore();
+        return;
+    }
+    endDrag();
+}
+
+void DragSplitter::endDrag()
+{
+    m_dragging = false;
+    m_lastX.reset();
+    restyle();
+}
+
+void DragSplitter::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (!inStrip(event->position())) {
+        event->ignore();
+        return;
+    }
+    if (m_dragging)
+        endDrag();
+    if (m_config.onReset)
+        m_config.onReset();
+}
+
+void DragSplitter::leaveEvent(QEvent*)
+{
+    if (m_hovered) {
+        m_hovered = false;
+        unsetCursor();
+        restyle();
+    }
+}
+
+void DragSplitter::keyPressEvent(QKeyEvent* event)
+{
+    const int step = event->modifiers().testFlag(Qt::ShiftModifier) ? kShiftKeyStep : kKeyStep;
+    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+        if (m_config.onDrag)
+            m_config.onDrag(event->key() == Qt::Key_Left ? -step : step);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void DragSplitter::focusInEvent(QFocusEvent* event)
+{
+    m_focused = true;
+    restyle();
+    QWidget::focusInEvent(event);
+}
+
+void DragSplitter::focusOutEvent(QFocusEvent* event)
+{
+    m_focused = false;
+    restyle();
+    QWidget::focusOutEvent(event);
+}
+
+} // namespace fc::ui
