@@ -172,14 +172,20 @@ public:
     QSize minimumSizeHint() const override { return layout()->minimumSize(); }
 };
 
-// A scroll area as tall as its content (up to what its window leaves).
+// A scroll area as tall as its content at its width (up to what its window leaves), so rows whose
+// badges wrap are not cut.
 class FittingScrollArea final : public QScrollArea {
 public:
     using QScrollArea::QScrollArea;
     QSize sizeHint() const override
     {
-        const QSize inner = widget() ? widget()->sizeHint() : QSize();
-        return {inner.width() + 2 * frameWidth(), inner.height() + 2 * frameWidth()};
+        const QWidget* inner = widget();
+        if (!inner)
+            return {};
+        const int innerWidth = width() - 2 * frameWidth();
+        const int forWidth = inner->hasHeightForWidth() && innerWidth > 0 ? inner->heightForWidth(innerWidth) : -1;
+        const int height = forWidth > 0 ? forWidth : inner->sizeHint().height();
+        return {inner->sizeHint().width() + 2 * frameWidth(), height + 2 * frameWidth()};
     }
 };
 
@@ -430,6 +436,12 @@ RoomPane::RoomPane(RoomPaneInputs inputs, QWidget* parent)
                                         AppLocalizations::roomLibrarySharingHint(), members);
     sharing->setObjectName(QStringLiteral("librarySharing"));
     sharing->setEnabled(bool(m_in.openLibrarySharing));
+    if (!sharing->isEnabled()) {
+        // Not offered yet where no page is wired to it: shown dimmed, as a disabled control.
+        auto* dim = new QGraphicsOpacityEffect(sharing);
+        dim->setOpacity(0.38);
+        sharing->setGraphicsEffect(dim);
+    }
     connect(sharing, &QPushButton::clicked, this, [this] {
         if (m_in.openLibrarySharing)
             m_in.openLibrarySharing(this);
@@ -798,6 +810,8 @@ public:
         area->setWidgetResizable(true);
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         area->viewport()->setAutoFillBackground(false);
+        // The rows stand on the dialog's own surface.
+        area->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
         auto* list = new QWidget;
         list->setAutoFillBackground(false);
         auto* rows = new QVBoxLayout(list);
@@ -811,9 +825,10 @@ public:
         m_list = area;
         column->addWidget(area, 1);
 
-        auto* buttons = new QHBoxLayout;
-        buttons->setSpacing(8);
-        buttons->addStretch(1);
+        // The actions wrap onto a second line in a narrow window rather than being cut.
+        auto* actions = new QWidget(this);
+        auto* buttons = new ui::WrapRowLayout(8, actions);
+        buttons->setLineAlignment(Qt::AlignTrailing);
         const QPointer<ui::ModalOverlay> dialog(&route);
         const auto closeDialog = [dialog] {
             if (dialog)
@@ -845,9 +860,10 @@ public:
                 connect(button, &QPushButton::clicked, this, closeDialog);
                 break;
             }
+            button->setParent(actions);
             buttons->addWidget(button);
         }
-        column->addLayout(buttons);
+        column->addWidget(actions);
     }
 
     QVBoxLayout* margins() const { return m_margins; }

@@ -109,7 +109,7 @@ QPushButton* glyphButton(const QString& label, std::optional<char16_t> glyph, co
         color = theme.colors.error;
         button->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(css(color)));
     } else if (variant == QStringLiteral("text")) {
-        color = theme.colors.primary;
+        color = theme.accent.accentText;
         button->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(css(color)));
     }
     if (glyph) {
