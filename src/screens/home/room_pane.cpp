@@ -267,8 +267,19 @@ void MemberRow::setMember(Ptr<Member> member)
     refresh();
 }
 
+void MemberRow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_stale)
+        refresh();
+}
+
 void MemberRow::refresh()
 {
+    // A row that is not on screen does no work for a change it cannot show.
+    m_stale = !isVisible() && m_built;
+    if (m_stale)
+        return;
     const Ptr<Room>& room = m_in.room.value();
     static const protocol::PtrList<Member> none;
     MemberRowModel model = memberRowModel(*m_member, m_in.connection.value().connId(), room ? room->members() : none,
@@ -502,8 +513,19 @@ QList<MemberRow*> RoomPane::rows() const
     return rows;
 }
 
+void RoomPane::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_stale)
+        refresh();
+}
+
 void RoomPane::refresh()
 {
+    // A pane that is not on screen (another tab) does no work for a change it cannot show.
+    m_stale = !isVisible();
+    if (m_stale)
+        return;
     const Ptr<Room>& room = m_in.room.value();
     m_empty->setVisible(!room);
     m_scroll->setVisible(room != nullptr);

@@ -76,6 +76,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void refresh();
@@ -85,6 +86,8 @@ private:
     bool m_inDialog;
     MemberRowModel m_model;
     bool m_built = false;
+    // A change arrived while the row was not on screen: it is shown when the row is.
+    bool m_stale = false;
     QGraphicsOpacityEffect* m_fade;
     room_parts::GlyphLabel* m_icon;
     room_parts::ElidedLabel* m_title;
@@ -109,6 +112,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void refresh();
@@ -120,6 +124,7 @@ private:
     RoomPaneInputs m_in;
     std::optional<RoomPaneModel> m_model;
     bool m_sideBySide = false;
+    bool m_stale = true;
     QScrollArea* m_scroll;
     QLabel* m_empty;
     QWidget* m_content;

@@ -435,6 +435,19 @@ TEST_F(TwoDevices, RowsCardsAndTheTwoColumns)
     EXPECT_EQ(pane->model()->card, RecoveryCard::noMaster);
     EXPECT_NE(ana->find("noMasterRecoveryCard"), nullptr);
     EXPECT_EQ(ana->find("recoveryPlayHere"), nullptr);
+    // Without an own member, moving the audio here answers false and sends nothing.
+    bool movedHere = true;
+    bool finished = false;
+    startDetached([](Device& d, bool& result, bool& over) -> QCoro::Task<> {
+        const AudioHandoffInputs handoff = d.inputs().handoff();
+        result = co_await moveAudioHere(d.pane, handoff, true);
+        over = true;
+    }(*ana, movedHere, finished),
+                  QStringLiteral("test"));
+    ASSERT_TRUE(waitFor([&] { return finished; }));
+    EXPECT_FALSE(movedHere);
+    EXPECT_EQ(ana->find("handoffSheet"), nullptr) << "no question either";
+    EXPECT_TRUE(sent(peer, *ana, "promote_master").isEmpty());
 
     // Ben's pane while Ana's device reconnects: the reconnecting card, never the no-device card.
     edit([&](RoomData& room) {
