@@ -1065,6 +1065,63 @@ struct AppLocalizations {
     static QString inviteRoomLinkLabel() { return QStringLiteral("Room link"); }
     static QString inviteCopyJoinCode() { return QStringLiteral("Copy join code"); }
     static QString inviteCopyRoomLink() { return QStringLiteral("Copy room link"); }
+
+    // ---- audio hand-off, room pane and room dialogs -------------------------------------------------
+    static QString handoffMoveHere() { return QStringLiteral("Move audio here"); }
+    static QString handoffMove() { return QStringLiteral("Move audio"); }
+    static QString audioReconnectingGeneric() { return QStringLiteral("Reconnecting to the device playing audio\u2026"); }
+    static QString roomStatusNoDevice() { return QStringLiteral("No device is playing audio \u2014 choose one below."); }
+    static QString roomStatusPlayingHere() { return QStringLiteral("Playing on this device \u00b7 you control playback"); }
+    static QString playAudioHere() { return QStringLiteral("Play audio on this device"); }
+    static QString roomPaneNoRoom() { return QStringLiteral("Join a room to see its members."); }
+    static QString noMasterChooseOrPlayHere() { return QStringLiteral("No device is playing audio. Choose one below, or play it here."); }
+    static QString noMasterChooseFromList()
+    {
+        return QStringLiteral("No device is playing audio. Choose one from the member list below.");
+    }
+    static QString masterReconnectingDetail()
+    {
+        return QStringLiteral("The room is holding its place, and the music should keep going. If it isn't back within a minute "
+                              "and a half, playback pauses and you can play audio on another device.");
+    }
+    static QString roomInviteSection() { return QStringLiteral("Invite"); }
+    static QString roomMembersSection() { return QStringLiteral("Members"); }
+    static QString roomDisconnectOthers() { return QStringLiteral("Disconnect others"); }
+    static QString roomLibrarySharing() { return QStringLiteral("Library sharing for this room"); }
+    static QString roomLibrarySharingHint() { return QStringLiteral("Choose what other members can see."); }
+    static QString roomCloseRoom() { return QStringLiteral("Close room"); }
+    static QString memberBadgeThisDevice() { return QStringLiteral("This device"); }
+    static QString memberBadgePlayingAudio() { return QStringLiteral("PLAYING AUDIO"); }
+    static QString memberShareViewOnly() { return QStringLiteral("Library \u00b7 view only"); }
+    static QString memberShareCanEdit() { return QStringLiteral("Library \u00b7 can edit"); }
+    static QString memberOffline() { return QStringLiteral("offline"); }
+    static QString memberOfflineSince(const QString& lastSeen) { return QStringLiteral("offline \u00b7 ") + lastSeen; }
+    static QString lastSeenJustNow() { return QStringLiteral("just now"); }
+    static QString lastSeenMinutes(qint64 minutes) { return QString::number(minutes) + QStringLiteral("m ago"); }
+    static QString lastSeenHours(qint64 hours) { return QString::number(hours) + QStringLiteral("h ago"); }
+    static QString lastSeenDays(qint64 days) { return QString::number(days) + QStringLiteral("d ago"); }
+    static QString memberActions() { return QStringLiteral("Member actions"); }
+    static QString memberCopyDetails() { return QStringLiteral("Copy details"); }
+    static QString memberDisconnect() { return QStringLiteral("Disconnect"); }
+    static QString memberRemoveFromRoom() { return QStringLiteral("Remove from room"); }
+    static QString leaveRoomConfirmTitle() { return QStringLiteral("Leave the room?"); }
+    static QString leaveRoomConfirmBody()
+    {
+        return QStringLiteral("This device is playing the room's audio. If you leave, the music stops until another device plays it.");
+    }
+    static QString closeRoomConfirmTitle() { return QStringLiteral("Close this room?"); }
+    static QString closeRoomConfirmBody()
+    {
+        return QStringLiteral("This ends the room for everyone and clears its queue. This cannot be undone.");
+    }
+    static QString disconnectOthersConfirmTitle() { return QStringLiteral("Disconnect the other devices?"); }
+    static QString disconnectOthersConfirmBody()
+    {
+        return QStringLiteral("Every other device in this room is sent back to the lobby. They can rejoin from the room list or a "
+                              "fresh invite.");
+    }
+    static QString roomInfoScanToJoin() { return QStringLiteral("Scan to join"); }
+    static QString dialogClose() { return QStringLiteral("Close"); }
 };
 
 // The catalogue of one locale. English is the only one: its locale name is always "en" and the

@@ -254,9 +254,9 @@ void ConnectionController::stopSocial(bool removeUpcoming)
     sendRoom(SocialStop({.removeUpcoming = removeUpcoming}));
 }
 
-void ConnectionController::promoteMaster(const std::string& deviceId)
+bool ConnectionController::promoteMaster(const std::string& deviceId)
 {
-    sendRoom(PromoteMaster({.deviceId = deviceId}));
+    return sendRoom(PromoteMaster({.deviceId = deviceId}));
 }
 
 void ConnectionController::disconnectMember(const std::string& connId)

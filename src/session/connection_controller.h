@@ -215,7 +215,9 @@ public:
     void setQueueDefaults(const DefaultsChange& change);
 
     void stopSocial(bool removeUpcoming = false);
-    void promoteMaster(const std::string& deviceId);
+    // Moves the room's audio to the device; true when the request went out (false outside a room,
+    // also while a dropped session holds its room).
+    bool promoteMaster(const std::string& deviceId);
     void disconnectMember(const std::string& connId);
     void disconnectOthers();
     // Shows the colour at once, then tells the server (PATCH /api/profile/color); failures are ignored.

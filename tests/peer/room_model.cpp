@@ -370,8 +370,10 @@ void PeerRoomModel::onClosed(PeerWsConnection* connection)
         return;
     // The member stays, offline, so a returning device takes its place again.
     for (auto& member : room->second.members) {
-        if (member.connId == connection->connectionId())
+        if (member.connId == connection->connectionId()) {
             member.online = false;
+            member.lastSeenAt = QDateTime::currentMSecsSinceEpoch();
+        }
     }
     broadcast(room->second);
     sendRoomList();
@@ -453,11 +455,14 @@ Json PeerRoomModel::roomJson(const RoomData& room) const
             .displayName = m.displayName,
             .connId = m.connId,
             .deviceId = m.deviceId,
-            .deviceKind = DeviceKind::desktop,
+            .deviceKind = enumFromJson<DeviceKind>(m.deviceKind),
             .joinedAt = 0,
-            .isMaster = m.connId == room.masterConnId,
+            // A master whose connection dropped is not flagged while the room waits for it.
+            .isMaster = m.connId == room.masterConnId && m.online,
             .online = m.online,
-            .libraryShareLevel = MemberLibraryShareLevel::none,
+            .lastSeenAt = m.lastSeenAt,
+            .libraryShareLevel = enumFromJson<MemberLibraryShareLevel>(m.libraryShareLevel),
+            .pictureUrl = m.pictureUrl,
         })));
     }
     PtrList<QueueItem> queue;
@@ -525,7 +530,9 @@ Json PeerRoomModel::roomJson(const RoomData& room) const
                                                                                           .fillerVolumePercent = room.fillerVolumePercent})),
                     .revision = room.revision,
                     .incarnation = room.incarnation,
-                    .masterReconnecting = masterOnline ? std::nullopt : std::optional<bool>(true),
+                    .masterReconnecting = room.masterReconnecting ? room.masterReconnecting
+                                          : masterOnline          ? std::nullopt
+                                                                  : std::optional<bool>(true),
                 })
         .toJson();
 }
@@ -597,7 +604,11 @@ void PeerRoomModel::enter(PeerWsConnection& connection, RoomData& room)
     client.roomId = room.id;
     // A device that comes back takes its old place; the master device gets its role back.
     std::erase_if(room.members, [&](const MemberData& m) { return m.deviceId == client.deviceId || m.connId == connection.connectionId(); });
-    room.members.push_back({client.userId, client.displayName, connection.connectionId(), client.deviceId, true});
+    room.members.push_back({.userId = client.userId,
+                            .displayName = client.displayName,
+                            .connId = connection.connectionId(),
+                            .deviceId = client.deviceId,
+                            .online = true});
     if (room.masterDeviceId == client.deviceId)
         room.masterConnId = connection.connectionId();
     broadcast(room);

@@ -37,6 +37,13 @@ public:
         std::string connId;
         std::string deviceId;
         bool online = true;
+        // "phone", "tablet" or "desktop" (every client of the peer says it is a computer).
+        std::string deviceKind = "desktop";
+        // When the server last saw the device (set when its connection closes); none: never said.
+        std::optional<std::int64_t> lastSeenAt = std::nullopt;
+        // What the member shares of its library with the room: "none", "read" or "write".
+        std::string libraryShareLevel = "none";
+        std::optional<std::string> pictureUrl = std::nullopt;
     };
     struct ItemData {
         std::string id;
@@ -67,6 +74,9 @@ public:
         std::string hostUserId;
         std::string masterDeviceId;
         std::string masterConnId;
+        // What the room says of its master's return; none: it is reconnecting while no online member
+        // holds the master connection.
+        std::optional<bool> masterReconnecting = std::nullopt;
         std::vector<MemberData> members;
         std::vector<ItemData> queue;
         std::optional<std::string> activeItemId;

@@ -136,7 +136,7 @@ TEST_F(ConnectionTest, OutsideARoomEveryCommandIsDroppedWithoutAReport)
     c.setQueueItemSpacer("i", {.durationMs = 1});
     c.setQueueDefaults({.defaultSpacerMs = 1});
     c.stopSocial(true);
-    c.promoteMaster("d");
+    EXPECT_FALSE(c.promoteMaster("d")) << "outside a room nothing goes out";
     c.disconnectMember("c");
     c.disconnectOthers();
     c.leaveRoom();

@@ -327,7 +327,8 @@ AppSheetFrame::AppSheetFrame(const QString& title, const std::optional<QString>&
     titleLabel->setFont(titleStyle.font());
     titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(css(theme.colors.onSurface)));
     titleLabel->setText(titleLabel->fontMetrics().elidedText(title, Qt::ElideRight, 480));
-    titleLabel->setToolTip(title);
+    // Titles often carry names people typed: the tooltip shows them as typed, never as markup.
+    titleLabel->setToolTip(QStringLiteral("<qt>") + title.toHtmlEscaped() + QStringLiteral("</qt>"));
     titles->addWidget(titleLabel);
     if (subtitle) {
         auto* sub = new QLabel(*subtitle, m_header);
@@ -485,6 +486,10 @@ public:
             case AlertAction::Style::destructive:
                 button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; }")
                                           .arg(css(theme.colors.errorContainer), css(theme.colors.onErrorContainer)));
+                break;
+            case AlertAction::Style::errorText:
+                button->setProperty("variant", QStringLiteral("text"));
+                button->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(css(theme.colors.error)));
                 break;
             }
             const QVariant value = action.value;

@@ -147,6 +147,7 @@ struct AlertAction {
         filled,      // the primary answer
         tonal,       // a quieter filled button
         destructive, // filled in the error-container colours
+        errorText,   // a text button whose label is in the error colour (a quiet irreversible answer)
     };
     QString label;
     QVariant value;

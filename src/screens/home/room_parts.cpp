@@ -1,0 +1,135 @@
+#include "screens/home/room_parts.h"
+
+#include "ui/components/theme_scope.h"
+#include "ui/theme/color_tokens.h"
+
+#include <QColor>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+
+namespace fc::screens::room_parts {
+
+QString css(quint32 argb)
+{
+    return QColor::fromRgba(argb).name(QColor::HexArgb);
+}
+
+QString plainToolTip(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    return QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
+}
+
+QIcon glyphIcon(char16_t glyph, int size, quint32 argb)
+{
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.setDevicePixelRatio(2.0);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    ui::paintIcon(p, QRectF(0, 0, size, size), glyph, size, argb);
+    return QIcon(pixmap);
+}
+
+GlyphLabel::GlyphLabel(char16_t glyph, int size, quint32 argb, QWidget* parent)
+    : QWidget(parent)
+    , m_glyph(glyph)
+    , m_size(size)
+    , m_argb(argb)
+{
+    setFixedSize(size, size);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void GlyphLabel::setGlyph(char16_t glyph)
+{
+    if (glyph == m_glyph)
+        return;
+    m_glyph = glyph;
+    update();
+}
+
+void GlyphLabel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    ui::paintIcon(p, QRectF(rect()), m_glyph, m_size, m_argb);
+}
+
+ElidedLabel::ElidedLabel(QWidget* parent)
+    : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+void ElidedLabel::setFullText(const QString& text)
+{
+    if (text == m_full && !QLabel::text().isNull())
+        return;
+    m_full = text;
+    setAccessibleName(text);
+    elide();
+    updateGeometry();
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    return {0, fontMetrics().height()};
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    return {fontMetrics().horizontalAdvance(m_full) + 2, fontMetrics().height()};
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    elide();
+}
+
+void ElidedLabel::elide()
+{
+    const QString shown = fontMetrics().elidedText(m_full, Qt::ElideRight, qMax(0, width()));
+    if (shown != QLabel::text())
+        setText(shown);
+    setToolTip(shown != m_full || m_alwaysTip ? plainToolTip(m_full) : QString());
+}
+
+QPushButton* glyphButton(const QString& label, std::optional<char16_t> glyph, const QString& variant, bool error, QWidget* parent)
+{
+    const ui::AppTheme& theme = ui::themeOf(parent);
+    auto* button = new QPushButton(label, parent);
+    button->setAccessibleName(label);
+    if (!variant.isEmpty())
+        button->setProperty("variant", variant);
+    quint32 color = variant.isEmpty() ? theme.colors.onPrimary : theme.colors.onSurface;
+    if (error) {
+        color = theme.colors.error;
+        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(css(color)));
+    } else if (variant == QStringLiteral("text")) {
+        color = theme.accent.accentText;
+        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(css(color)));
+    }
+    if (glyph) {
+        button->setIcon(glyphIcon(*glyph, 18, color));
+        button->setIconSize(QSize(18, 18));
+    }
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QLabel* sectionLabel(const QString& text, QWidget* parent)
+{
+    const ui::AppTheme& theme = ui::themeOf(parent);
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    ui::TextStyle style = theme.text.labelLarge;
+    style.weight = 700;
+    label->setFont(style.font());
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(css(theme.colors.onSurfaceVariant)));
+    return label;
+}
+
+} // namespace fc::screens::room_parts

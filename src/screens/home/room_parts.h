@@ -1,0 +1,85 @@
+#pragma once
+// Small widgets the room pane, its dialogs and the audio status line share: glyphs of the icon
+// font, a one-line label that cuts its text with an ellipsis, and buttons with a leading glyph.
+
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+namespace fc::screens::room_parts {
+
+// Glyphs of the Material Icons font.
+namespace glyph {
+inline constexpr char16_t kSpeaker = 0xE32D;
+inline constexpr char16_t kCast = 0xE307;
+inline constexpr char16_t kSync = 0xE627;
+inline constexpr char16_t kGroupRemove = 0xE7AD;
+inline constexpr char16_t kLinkOff = 0xE16F;
+inline constexpr char16_t kPersonRemove = 0xEF66;
+inline constexpr char16_t kLogout = 0xE9BA;
+inline constexpr char16_t kDoorClosed = 0xEB4E; // no_meeting_room
+inline constexpr char16_t kFolderShared = 0xE2C9;
+inline constexpr char16_t kChevronRight = 0xE5CC;
+inline constexpr char16_t kDesktop = 0xE30C;
+inline constexpr char16_t kTablet = 0xE32F;
+inline constexpr char16_t kPhone = 0xE325;
+inline constexpr char16_t kMoreVert = 0xE5D4;
+inline constexpr char16_t kCopy = 0xE14D;
+} // namespace glyph
+
+QString css(quint32 argb);
+// A tooltip that shows `text` exactly as typed (a tooltip otherwise reads markup as rich text).
+QString plainToolTip(const QString& text);
+QIcon glyphIcon(char16_t glyph, int size, quint32 argb);
+
+// One glyph, painted in a colour.
+class GlyphLabel final : public QWidget {
+    Q_OBJECT
+public:
+    GlyphLabel(char16_t glyph, int size, quint32 argb, QWidget* parent = nullptr);
+    void setGlyph(char16_t glyph);
+    char16_t glyph() const { return m_glyph; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    char16_t m_glyph;
+    int m_size;
+    quint32 m_argb;
+};
+
+// Plain text on one line, cut with an ellipsis when it does not fit; the full text stays its
+// accessible name and tooltip.
+class ElidedLabel final : public QLabel {
+    Q_OBJECT
+public:
+    explicit ElidedLabel(QWidget* parent = nullptr);
+    void setFullText(const QString& text);
+    QString fullText() const { return m_full; }
+    // The full text as tooltip also when it fits (otherwise only when it is cut).
+    void setAlwaysToolTip(bool always) { m_alwaysTip = always; elide(); }
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void elide();
+    QString m_full;
+    bool m_alwaysTip = false;
+};
+
+// A push button with a leading glyph. `variant`: "" (filled), "outlined" or "text"; `error`: the
+// label and glyph in the error colour.
+QPushButton* glyphButton(const QString& label, std::optional<char16_t> glyph, const QString& variant, bool error, QWidget* parent);
+
+// A muted, small, bold section label.
+QLabel* sectionLabel(const QString& text, QWidget* parent);
+
+} // namespace fc::screens::room_parts
