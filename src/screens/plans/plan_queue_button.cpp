@@ -99,9 +99,6 @@ void PlanQueueButton::applyForm(PlanQueueButtonForm form)
     // The menu form keeps room for its arrow at the trailing edge.
     setStyleSheet(form == PlanQueueButtonForm::menu ? QStringLiteral("QPushButton { padding-right: %1px; }").arg(12 + kArrowRoom)
                                                     : QString());
-    setAccessibleDescription(form == PlanQueueButtonForm::menu
-                                 ? AppLocalizations::planAfterThisSong() + QStringLiteral(", ") + AppLocalizations::planAtEndOfQueue()
-                                 : QString());
     updateGeometry();
     update();
 }
