@@ -17,6 +17,7 @@
 #include "state/last_import_folder.h"
 #include "state/navigation_signals.h"
 #include "state/pending_links.h"
+#include "state/plan_recents.h"
 #include "state/room_notifier.h"
 #include "state/topic_holders.h"
 #include "services/signin/auth_service.h"
@@ -111,6 +112,9 @@ public:
     LibraryMountedNotifier& libraryMounted() { return m_libraryMounted; }
     LastImportFolder& lastImportFolder() { return m_lastImportFolder; }
 
+    // When each plan was last started (the plan list's order); the start operations touch it.
+    PlanRecentsNotifier& planRecents() { return m_planRecents; }
+
     // Server address, device id, sign-in and the saved session.
     ServerUrlNotifier& serverUrl() { return m_serverUrl; }
     DeviceIdProvider& deviceId() { return m_deviceId; }
@@ -203,6 +207,7 @@ private:
     PendingImportUrlNotifier m_pendingImportUrl;
     LibraryMountedNotifier m_libraryMounted;
     LastImportFolder m_lastImportFolder;
+    PlanRecentsNotifier m_planRecents{*m_store, m_scheduler->clock()};
 
     ServerUrlNotifier m_serverUrl;
     DeviceIdProvider m_deviceId;

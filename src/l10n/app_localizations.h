@@ -909,6 +909,22 @@ struct AppLocalizations {
     static QString fillerSameSongChoice() { return QStringLiteral("Random song for each break"); }
     static QString danceGlyphMore(qint64 n) { return QStringLiteral("+%1").arg(n); }
 
+    // Starting plans: the dialogs of a start that cannot go ahead, of deleting a plan and of
+    // replacing the running social, and the plan editors' "Add to queue" button with its menu.
+    static QString okButton() { return QStringLiteral("OK"); }
+    static QString deleteButton() { return QStringLiteral("Delete"); }
+    static QString planNotReadyTitle() { return QStringLiteral("This plan can't start yet"); }
+    static QString planNotReadyLead() { return QStringLiteral("Every dance needs a playable song first. Fix these and try again:"); }
+    static QString planFixButton() { return QStringLiteral("Fix"); }
+    static QString socialReplaceBody()
+    {
+        return QStringLiteral("One social mixes at a time. The running one's songs that haven't played yet come off the queue.");
+    }
+    static QString socialReplaceConfirm() { return QStringLiteral("Stop it and start this"); }
+    static QString planAddToQueue() { return QStringLiteral("Add to queue"); }
+    static QString planAfterThisSong() { return QStringLiteral("After this song"); }
+    static QString planAtEndOfQueue() { return QStringLiteral("At the end of the queue"); }
+
     // The library source picker: the name of the whole library as a scope.
     static QString pickerLibraryName() { return QStringLiteral("Library"); }
     static QString pickerNoneLabel() { return QStringLiteral("Silence"); }

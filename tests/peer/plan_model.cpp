@@ -2,6 +2,8 @@
 
 #include "protocol/plan_templates.h"
 
+#include <QTimer>
+
 #include <algorithm>
 
 namespace fc::test {
@@ -184,24 +186,42 @@ PeerPlanModel::Draw PeerPlanModel::draw(const Json& source)
 }
 
 std::optional<std::string> PeerPlanModel::launch(const std::string& roomId, const std::optional<std::string>& afterItemId,
-                                                 const Items& items)
+                                                 const Items& items, const Instance& instance)
 {
+    std::vector<PeerRoomModel::ItemData> added;
+    for (const auto& [trackId, durationMs] : items) {
+        PeerRoomModel::ItemData item{nextId("plan-item"), trackId, durationMs};
+        if (instance.key == "roundInstanceId")
+            item.roundInstanceId = instance.id;
+        else if (instance.key == "heatInstanceId")
+            item.heatInstanceId = instance.id;
+        else
+            item.socialInstanceId = instance.id;
+        added.push_back(std::move(item));
+    }
+    const std::optional<std::string> anchor = m_ignoreAfterItem ? std::nullopt : afterItemId;
+    const auto placeAfter = [](auto& room, const std::string& anchorId) {
+        return std::find_if(room.queue.begin(), room.queue.end(),
+                            [&](const PeerRoomModel::ItemData& item) { return item.id == anchorId; });
+    };
     std::optional<std::string> placement;
-    m_rooms->edit(roomId, [&](PeerRoomModel::RoomData& room) {
-        auto at = room.queue.end();
-        if (afterItemId) {
-            const auto anchor = std::find_if(room.queue.begin(), room.queue.end(),
-                                             [&](const PeerRoomModel::ItemData& item) { return item.id == *afterItemId; });
-            if (anchor != room.queue.end()) {
-                at = anchor + 1;
-                placement = "after_item";
+    if (const auto* room = m_rooms->room(roomId); room && anchor && placeAfter(*room, *anchor) != room->queue.end())
+        placement = "after_item";
+    const auto insert = [rooms = m_rooms, roomId, anchor, added, placeAfter] {
+        rooms->edit(roomId, [&](PeerRoomModel::RoomData& room) {
+            auto at = room.queue.end();
+            if (anchor) {
+                if (const auto found = placeAfter(room, *anchor); found != room.queue.end())
+                    at = found + 1;
             }
-        }
-        std::vector<PeerRoomModel::ItemData> added;
-        for (const auto& [trackId, durationMs] : items)
-            added.push_back({nextId("plan-item"), trackId, durationMs});
-        room.queue.insert(at, added.begin(), added.end());
-    });
+            room.queue.insert(at, added.begin(), added.end());
+        });
+    };
+    switch (m_arrival) {
+    case ItemArrival::atOnce: insert(); break;
+    case ItemArrival::delayed: QTimer::singleShot(m_arrivalDelay, this, insert); break;
+    case ItemArrival::never: break;
+    }
     return placement;
 }
 
@@ -324,11 +344,10 @@ PeerPlanModel::Draw PeerPlanModel::queueDance(const Json& slot, Items& items)
     return song;
 }
 
-Json PeerPlanModel::started(const char* instanceKey, const std::string& instancePrefix, const Items& items, Json warnings,
-                            const std::optional<std::string>& placement)
+Json PeerPlanModel::started(const Instance& instance, const Items& items, Json warnings, const std::optional<std::string>& placement)
 {
     Json answer = Json::object();
-    answer[instanceKey] = nextId(instancePrefix);
+    answer[instance.key] = instance.id;
     answer["appended"] = items.size();
     answer["warnings"] = std::move(warnings);
     if (placement)
@@ -363,8 +382,9 @@ void PeerPlanModel::installRounds()
         }
         if (!warnings.empty())
             return refusal(409, "Some dances have no playable song.", "round_not_configured", warnings);
-        const auto placement = launch(*roomId, peerTextIn(*body, "afterItemId"), items);
-        return peerJsonAnswer(200, started("roundInstanceId", "round-instance", items, Json::array(), placement));
+        const Instance instance{"roundInstanceId", nextId("round-instance")};
+        const auto placement = launch(*roomId, peerTextIn(*body, "afterItemId"), items, instance);
+        return peerJsonAnswer(200, started(instance, items, Json::array(), placement));
     });
 }
 
@@ -425,8 +445,9 @@ void PeerPlanModel::installHeats()
         }
         if (items.empty())
             return refusal(409, "This heat has nothing to play.", "nothing_to_play", warnings);
-        const auto placement = launch(*roomId, peerTextIn(*body, "afterItemId"), items);
-        return peerJsonAnswer(200, started("heatInstanceId", "heat-instance", items, warnings, placement));
+        const Instance instance{"heatInstanceId", nextId("heat-instance")};
+        const auto placement = launch(*roomId, peerTextIn(*body, "afterItemId"), items, instance);
+        return peerJsonAnswer(200, started(instance, items, warnings, placement));
     });
 }
 
@@ -459,10 +480,11 @@ void PeerPlanModel::installSocials()
         }
         if (dances.empty() || !warnings.empty())
             return refusal(409, "Some dances have no playable song.", "social_not_configured", warnings);
-        launch(*roomId, std::nullopt, items);
+        const Instance instance{"socialInstanceId", nextId("social-instance")};
+        launch(*roomId, std::nullopt, items, instance);
         m_activeSocials[*roomId] = ids[0].toStdString();
         Json answer = Json::object();
-        answer["socialInstanceId"] = nextId("social-instance");
+        answer["socialInstanceId"] = instance.id;
         answer["appended"] = items.size();
         return peerJsonAnswer(200, answer);
     });

@@ -20,7 +20,8 @@
 // refused with "social_not_configured", or "social_already_active" while another runs in the
 // room. Songs go after "afterItemId" when the room has that item (the answer's placement is then
 // "after_item"), otherwise at the end of the queue with no placement; a round dance's break follows
-// it as a break item. Every edit answers 404 for a template of another user and 401 without one.
+// it as a break item. Each queue item carries the instance id of the answer ("roundInstanceId",
+// "heatInstanceId" or "socialInstanceId"). Every edit answers 404 for a template of another user and 401 without one.
 
 #include "http_server.h"
 #include "pattern_routes.h"
@@ -29,6 +30,8 @@
 #include "protocol/json_fields.h"
 
 #include <QObject>
+
+#include <chrono>
 
 #include <functional>
 #include <map>
@@ -55,6 +58,17 @@ public:
     void setMissingTrack(const std::string& trackId) { m_missing.insert(trackId); }
     // Ends the social running in a room.
     void stopSocial(const std::string& roomId) { m_activeSocials.erase(roomId); }
+    // When a start's songs reach the room's queue: with the answer (the default), `delay` of real
+    // time after it, or never (the answer still reports them).
+    enum class ItemArrival { atOnce, delayed, never };
+    void setItemArrival(ItemArrival arrival, std::chrono::milliseconds delay = std::chrono::milliseconds(0))
+    {
+        m_arrival = arrival;
+        m_arrivalDelay = delay;
+    }
+    // Starts put their songs at the end of the queue and answer without a placement even when given
+    // "afterItemId", as a server that does not place them does.
+    void setIgnoreAfterItem(bool ignore) { m_ignoreAfterItem = ignore; }
 
     // ---- record ----------------------------------------------------------------------------------
     // A template's wire form, or null.
@@ -106,12 +120,17 @@ private:
     Draw draw(const Json& source);
     // Draws the dance's song and queues it with the break after it; the draw says why when none.
     Draw queueDance(const Json& slot, Items& items);
-    // Puts songs into the room; the placement when placed after the anchor.
+    // The instance a start makes: its key in the answer and on its queue items, and its id.
+    struct Instance {
+        std::string key;
+        std::string id;
+    };
+    // Puts songs of the instance into the room (as the arrival knob says); the placement when they
+    // go after the anchor.
     std::optional<std::string> launch(const std::string& roomId, const std::optional<std::string>& afterItemId,
-                                      const Items& items);
+                                      const Items& items, const Instance& instance);
     // The answer to a round's or a heat's start.
-    Json started(const char* instanceKey, const std::string& instancePrefix, const Items& items, Json warnings,
-                 const std::optional<std::string>& placement);
+    Json started(const Instance& instance, const Items& items, Json warnings, const std::optional<std::string>& placement);
     std::string nextId(const std::string& prefix);
 
     PeerHttpServer& m_http;
@@ -127,6 +146,9 @@ private:
     std::map<std::string, std::string> m_activeSocials; // room id -> social id
     std::map<std::string, int> m_counters;
     std::int64_t m_clock = 1'700'000'000'000;
+    ItemArrival m_arrival = ItemArrival::atOnce;
+    std::chrono::milliseconds m_arrivalDelay{0};
+    bool m_ignoreAfterItem = false;
 };
 
 } // namespace fc::test

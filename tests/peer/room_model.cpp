@@ -471,6 +471,9 @@ Json PeerRoomModel::roomJson(const RoomData& room) const
         fields.speedMultiplier = item.speedMultiplier;
         fields.fadeStartAtMs = item.fadeStartAtMs;
         fields.fadeDurationMs = item.fadeDurationMs;
+        fields.roundInstanceId = item.roundInstanceId;
+        fields.heatInstanceId = item.heatInstanceId;
+        fields.socialInstanceId = item.socialInstanceId;
         if (item.randomSource)
             fields.randomSource = std::make_shared<const QueueRandomSource>(QueueRandomSource(
                 {.kind = QueueRandomSourceKind::folder, .folderId = "folder-random", .ownerId = room.hostUserId}));

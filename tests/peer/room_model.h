@@ -66,6 +66,10 @@ public:
         // A break's mode ("silent", "filler", "clap") and count-in beeps.
         std::optional<std::string> spacerMode = std::nullopt;
         std::optional<std::int64_t> countInBeeps = std::nullopt;
+        // The plan instance a started round, heat or social put it in.
+        std::optional<std::string> roundInstanceId = std::nullopt;
+        std::optional<std::string> heatInstanceId = std::nullopt;
+        std::optional<std::string> socialInstanceId = std::nullopt;
     };
     struct RoomData {
         std::string id;

@@ -443,6 +443,37 @@ QCoro::Task<std::optional<QString>> promptText(QWidget* context, const QString& 
 
 namespace {
 
+// The alert's body: as tall as its text at the dialog's width, and scrolling when the window is too
+// short for all of it, so the actions stay in view.
+class AlertBodyArea final : public QScrollArea {
+public:
+    explicit AlertBodyArea(QWidget* text, QWidget* parent)
+        : QScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("appAlertBodyArea"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setFocusPolicy(Qt::NoFocus);
+        setWidget(text);
+        viewport()->setAutoFillBackground(false);
+        text->setAutoFillBackground(false);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const QWidget* text = widget();
+        const int inner = text->hasHeightForWidth() ? text->heightForWidth(width) : text->sizeHint().height();
+        return inner + 2 * frameWidth();
+    }
+    QSize sizeHint() const override
+    {
+        const int width = widget()->sizeHint().width();
+        return {width, heightForWidth(width)};
+    }
+};
+
 class AlertDialog final : public QWidget {
 public:
     AlertDialog(ModalOverlay& route, const QString& title, const QString& body, const QList<AlertAction>& actions)
@@ -466,7 +497,7 @@ public:
             text->setWordWrap(true);
             text->setFont(theme.text.bodyMedium.font());
             text->setStyleSheet(QStringLiteral("color: %1;").arg(css(theme.colors.onSurfaceVariant)));
-            column->addWidget(text);
+            column->addWidget(new AlertBodyArea(text, this), 1);
         }
         auto* buttons = new QHBoxLayout;
         buttons->setSpacing(8);

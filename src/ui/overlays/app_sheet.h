@@ -154,8 +154,8 @@ struct AlertAction {
     Style style = Style::text;
 };
 
-// An in-window alert dialog: a title, a body text (plain, never markup) and the actions right-aligned
-// in the order given (the last one takes the focus). Completes with the pressed action's value, or
+// An in-window alert dialog: a title, a body text (plain, never markup; it scrolls when the window is
+// too short for it) and the actions right-aligned in the order given (the last one takes the focus). Completes with the pressed action's value, or
 // with nothing when the user dismisses it (Escape, a tap outside, the window going away).
 QCoro::Task<std::optional<QVariant>> showAppAlert(QWidget* context, const QString& title, const QString& body,
                                                   QList<AlertAction> actions);
