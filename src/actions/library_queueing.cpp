@@ -10,7 +10,6 @@
 
 #include <QPointer>
 
-#include <map>
 
 namespace fc {
 
