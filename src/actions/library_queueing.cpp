@@ -2,13 +2,14 @@
 // placement that the playlist views share.
 #include "actions/library_actions.h"
 
+#include "actions/claimed_queue_items.h"
+
 #include "l10n/app_localizations.h"
 #include "util/dance/dance_queue_rules.h"
 #include "util/time/pause.h"
 
 #include <QPointer>
 
-#include <map>
 
 namespace fc {
 
@@ -19,19 +20,6 @@ using Text = l10n::AppLocalizations;
 
 constexpr int kArrivalChecks = 41;
 constexpr Millis kArrivalPause{100};
-constexpr std::size_t kPlacedLimit = 256;
-
-// The ids some placement has already claimed, per room holder, shared by every caller. The entry
-// goes with its holder.
-std::set<std::string>& placedNextBy(RoomNotifier& room)
-{
-    static std::map<const RoomNotifier*, std::set<std::string>> sets;
-    const auto found = sets.find(&room);
-    if (found != sets.end())
-        return found->second;
-    QObject::connect(&room, &QObject::destroyed, [key = &room] { sets.erase(key); });
-    return sets[&room];
-}
 
 std::set<std::string> idsOf(const protocol::Room* room)
 {
@@ -70,13 +58,13 @@ QCoro::Task<bool> queueNextAndPlace(PlayNextInputs inputs, std::function<void(st
     if (!room)
         co_return false;
     QPointer<RoomNotifier> holder(&inputs.room);
-    std::set<std::string>& placed = placedNextBy(inputs.room);
     const std::optional<std::string> userId = signedInUser(inputs.connection);
     const std::set<std::string> known = idsOf(room.get());
     send(queuedActiveItem(*room));
 
     const std::function<bool(const QueueItem&)> test = [&](const QueueItem& item) {
-        return !placed.count(item.id()) && (!userId || item.addedByUserId() == *userId) && matches(item);
+        return !ClaimedQueueItems::of(*holder).contains(item.id()) && (!userId || item.addedByUserId() == *userId)
+               && matches(item);
     };
     std::optional<std::string> found;
     for (int attempt = 0; attempt < kArrivalChecks && !found; ++attempt) {
@@ -91,9 +79,7 @@ QCoro::Task<bool> queueNextAndPlace(PlayNextInputs inputs, std::function<void(st
     }
     if (!found || cancelled() || !holder)
         co_return false;
-    if (placed.size() > kPlacedLimit)
-        placed.clear();
-    placed.insert(*found);
+    ClaimedQueueItems::of(*holder).claim(*found);
     if (const auto current = holder->value()) {
         if (const auto index = playNextIndex(current->queue(), current->activeItemId(), *found)) {
             holder->patchQueueReorder(*found, *index);

@@ -1,5 +1,7 @@
 #include "actions/queue_actions.h"
 
+#include "actions/claimed_queue_items.h"
+
 #include "l10n/app_localizations.h"
 #include "services/rest/humanize_error.h"
 #include "util/dance/dance_queue_rules.h"
@@ -16,8 +18,6 @@ namespace {
 
 using protocol::QueueItem;
 using Text = l10n::AppLocalizations;
-
-constexpr std::size_t kPlacedBreakLimit = 64;
 
 std::optional<std::string> queuedActiveItem(const protocol::Room& room)
 {
@@ -233,8 +233,9 @@ QCoro::Task<bool> QueueActions::addBreakNext(std::optional<std::int64_t> duratio
         known.insert(item->id());
     m_in.commands.addSpacerToQueue(durationMs, mode, active);
     QPointer<QueueActions> self(this);
-    std::function<bool(const QueueItem&)> test = [self, userId](const QueueItem& item) {
-        return self && item.kind() == protocol::QueueItemKind::spacer && !self->m_placedBreaks.count(item.id())
+    QPointer<RoomNotifier> holder(&m_in.room);
+    std::function<bool(const QueueItem&)> test = [holder, userId](const QueueItem& item) {
+        return holder && item.kind() == protocol::QueueItemKind::spacer && !ClaimedQueueItems::of(*holder).contains(item.id())
                && (!userId || item.addedByUserId() == *userId);
     };
     const std::optional<std::string> arrived = co_await awaitArrival(std::move(known), std::move(test));
@@ -242,9 +243,7 @@ QCoro::Task<bool> QueueActions::addBreakNext(std::optional<std::int64_t> duratio
         co_return false;
     if (!self || self->m_disposed)
         co_return true;
-    if (self->m_placedBreaks.size() > kPlacedBreakLimit)
-        self->m_placedBreaks.clear();
-    self->m_placedBreaks.insert(*arrived);
+    ClaimedQueueItems::of(self->m_in.room).claim(*arrived);
     if (const auto current = self->m_in.room.value()) {
         if (const auto index = playNextIndex(*current, *arrived))
             self->reorder(*arrived, *index);

@@ -111,7 +111,6 @@ private:
     QueueActionInputs m_in;
     bool m_disposed = false;
     SettableHolder<QueueUploadStatus> m_status{QueueUploadStatus()};
-    std::set<std::string> m_placedBreaks;
     std::map<std::uint64_t, std::unique_ptr<Timer>> m_checks;
     std::uint64_t m_lastCheck = 0;
 };

@@ -193,6 +193,24 @@ QueueActionInputs AppContext::queueActionInputs()
                              .uploads = m_uploadQueue.get()};
 }
 
+DanceQueueInputs AppContext::danceQueueInputs()
+{
+    return DanceQueueInputs{.room = m_room,
+                            .connection = *m_connection,
+                            .commands = *m_connection,
+                            .scheduler = *m_scheduler,
+                            .socials = m_socials,
+                            .socialsApi = m_sessionValues->socialsApi(),
+                            .player = [this] {
+                                const audio::PlayerState state = m_player->value();
+                                return DancePlayerSnapshot{
+                                    .loading = state.loading(),
+                                    .playing = state.playing(),
+                                    .positionMs = double(state.position().count()),
+                                    .durationMs = state.duration() ? std::optional(double(state.duration()->count())) : std::nullopt};
+                            }};
+}
+
 AppContext::~AppContext() = default;
 
 audio::KeepAwakeController& AppContext::keepAwake()

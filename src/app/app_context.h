@@ -6,6 +6,7 @@
 // Holders are made with the context and live as long as it does; the persisted ones start loading
 // their stored entries at that moment.
 
+#include "actions/dance_queue_actions.h"
 #include "actions/library_actions.h"
 #include "actions/queue_actions.h"
 #include "actions/upload_queue.h"
@@ -104,6 +105,7 @@ public:
     DesktopPaneIndex& desktopPaneIndex() { return m_desktopPaneIndex; }
     LibrarySearchActive& librarySearchActive() { return m_librarySearchActive; }
     LibrarySearchFocusSignal& librarySearchFocusSignal() { return m_librarySearchFocusSignal; }
+    LibraryFolderJumpSignal& libraryFolderJumpSignal() { return m_libraryFolderJumpSignal; }
     QueuePanelAnchor& queuePanelAnchor() { return m_queuePanelAnchor; }
 
     // Links from outside and the last import folder.
@@ -144,6 +146,8 @@ public:
     LibraryActionInputs libraryActionInputs();
     // What a queue action controller reads and commands; the controller lives with its owner.
     QueueActionInputs queueActionInputs();
+    // What the dance actions read and command (this device's player included).
+    DanceQueueInputs danceQueueInputs();
 
     // The now-playing displays' clock mode, the waveform peaks of uploaded songs (one cache for
     // the run), and the display keep-awake, made on first use over the session bus's screen saver.
@@ -201,6 +205,7 @@ private:
     DesktopPaneIndex m_desktopPaneIndex;
     LibrarySearchActive m_librarySearchActive;
     LibrarySearchFocusSignal m_librarySearchFocusSignal;
+    LibraryFolderJumpSignal m_libraryFolderJumpSignal;
     QueuePanelAnchor m_queuePanelAnchor;
 
     PendingJoinNotifier m_pendingJoin;

@@ -8,11 +8,11 @@ namespace fc {
 
 AppPlaybackActions::AppPlaybackActions(AppContext& context)
     : m_context(context)
-    , m_queue(context.queueActionInputs())
+    , m_dances(context.danceQueueInputs())
 {
 }
 
-AppPlaybackActions::~AppPlaybackActions() { m_queue.dispose(); }
+AppPlaybackActions::~AppPlaybackActions() = default;
 
 audio::PlayerState AppPlaybackActions::playerState() const { return m_context.player().value(); }
 
@@ -41,7 +41,8 @@ void AppPlaybackActions::resetSpeed() { m_context.player().resetSpeed(); }
 
 void AppPlaybackActions::addBreakNext()
 {
-    startDetached(m_queue.addBreakNext(), QStringLiteral("break key"));
+    // Counted as handled whether or not the break arrives.
+    startDetached(m_dances.addBreakNext(), QStringLiteral("break key"));
 }
 
 void AppPlaybackActions::rerollRandomItem(const QString& itemId)

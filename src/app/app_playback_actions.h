@@ -2,7 +2,7 @@
 // The playback keys' and the desktop media interface's actions, carried out by this device's player,
 // its connection and the navigation holders of the composition root.
 
-#include "actions/queue_actions.h"
+#include "actions/dance_queue_actions.h"
 #include "ui/playback/playback_actions.h"
 
 namespace fc {
@@ -33,8 +33,8 @@ public:
 
 private:
     AppContext& m_context;
-    // Bound to the application's state for the run, without listening to anything.
-    QueueActions m_queue;
+    // The break key's action, bound to the application's state for the run.
+    DanceQueueActions m_dances;
 };
 
 } // namespace fc

@@ -239,6 +239,28 @@ struct AppLocalizations {
     static QString saveButton() { return QStringLiteral("Save"); }
     static QString cancelButton() { return QStringLiteral("Cancel"); }
 
+    // The dance chips, their menu and the social pill with its stop sheet.
+    static QString danceRowPlayNext() { return QStringLiteral("PLAY NEXT"); }
+    static QString danceRowPickADance() { return QStringLiteral("PICK A DANCE"); }
+    static QString danceBreakChip() { return QStringLiteral("Break"); }
+    static QString danceBreakChipSemantics() { return QStringLiteral("Add a break next"); }
+    static QString danceBreakFailed() { return QStringLiteral("Couldn't add a break \u2014 try again."); }
+    static QString danceChipAdding() { return QStringLiteral("Adding\u2026"); }
+    static QString danceChipAdded() { return QStringLiteral("Added"); }
+    static QString dancePlayNow() { return QStringLiteral("Play now"); }
+    static QString danceOpenFolder() { return QStringLiteral("Open folder"); }
+    static QString danceSocialStop() { return QStringLiteral("Stop"); }
+    static QString danceSocialStopMixing() { return QStringLiteral("Stop mixing"); }
+    static QString danceSocialStopMixingHint()
+    {
+        return QStringLiteral("No more songs are added \u2014 everything already queued plays out.");
+    }
+    static QString danceSocialStopAndClear() { return QStringLiteral("Stop and clear upcoming songs"); }
+    static QString danceSocialStopAndClearHint()
+    {
+        return QStringLiteral("Also removes the social songs that haven't played yet; the current song finishes.");
+    }
+
     // Texts with names, numbers and counts inside, shared by every screen. Counts are written as
     // plain digits; counted and chosen parts go through ICU's plural and select rules
     // (message_format.h), so nobody builds these sentences by hand. Each is a plain function, so it

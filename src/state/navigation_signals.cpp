@@ -112,4 +112,22 @@ void QueuePanelAnchor::detach(QObject* panel)
         replace(nullptr);
 }
 
+LibraryFolderJumpSignal::LibraryFolderJumpSignal(QObject* parent)
+    : ValueHolder(std::nullopt, parent)
+{
+}
+
+void LibraryFolderJumpSignal::request(std::string folderId, std::optional<std::string> ownerId)
+{
+    replace(LibraryFolderJump{std::move(folderId), std::move(ownerId)});
+}
+
+std::optional<LibraryFolderJump> LibraryFolderJumpSignal::take()
+{
+    std::optional<LibraryFolderJump> request = value();
+    if (request)
+        replace(std::nullopt);
+    return request;
+}
+
 } // namespace fc

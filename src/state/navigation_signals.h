@@ -1,7 +1,7 @@
 #pragma once
 // Signals that live only while the application runs: which room destination is shown (and the
-// phone tab and desktop pane that follow from it), library search mode and focus requests, and the
-// queue panel that other screens aim animations at. They start afresh with every run.
+// phone tab and desktop pane that follow from it), library search mode and focus requests, requests
+// to open a folder in the library screen, and the queue panel that other screens aim animations at. They start afresh with every run.
 
 #include "state/value_holder.h"
 #include "util/time/clock.h"
@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <optional>
+#include <string>
 
 namespace fc {
 
@@ -71,6 +72,26 @@ public:
 private:
     const Clock& m_clock;
     std::optional<Millis> m_lastRequest;
+};
+
+// A request to open a folder of a library in the library screen.
+struct LibraryFolderJump {
+    std::string folderId;
+    // The member whose shared library holds the folder; none for the user's own library.
+    std::optional<std::string> ownerId;
+
+    friend bool operator==(const LibraryFolderJump&, const LibraryFolderJump&) = default;
+};
+
+// Requests to open a folder in the library screen. A request replaces an earlier one and always
+// notifies; the library screen, when shown, takes it (switching to that owner's library first).
+class LibraryFolderJumpSignal final : public ValueHolder<std::optional<LibraryFolderJump>, NeverEqual> {
+public:
+    explicit LibraryFolderJumpSignal(QObject* parent = nullptr);
+
+    void request(std::string folderId, std::optional<std::string> ownerId);
+    // The request waiting to be taken, which is then gone; none when there is none.
+    std::optional<LibraryFolderJump> take();
 };
 
 // The queue panel on screen, so other screens can find it (the library aims its fly-to-queue

@@ -126,10 +126,16 @@ const Json* PeerPlanModel::social(const std::string& id) const
 
 std::optional<std::string> PeerPlanModel::activeSocial(const std::string& roomId) const
 {
-    const auto it = m_activeSocials.find(roomId);
-    if (it == m_activeSocials.end())
+    const PeerRoomModel::RoomData* room = m_rooms ? m_rooms->room(roomId) : nullptr;
+    if (!room || !room->activeSocial)
         return std::nullopt;
-    return it->second;
+    return room->activeSocial->templateId;
+}
+
+void PeerPlanModel::stopSocial(const std::string& roomId)
+{
+    if (m_rooms)
+        m_rooms->edit(roomId, [](PeerRoomModel::RoomData& room) { room.activeSocial.reset(); });
 }
 
 std::string PeerPlanModel::nextId(const std::string& prefix)
@@ -199,6 +205,12 @@ std::optional<std::string> PeerPlanModel::launch(const std::string& roomId, cons
             item.socialInstanceId = instance.id;
         added.push_back(std::move(item));
     }
+    return launchItems(roomId, afterItemId, std::move(added));
+}
+
+std::optional<std::string> PeerPlanModel::launchItems(const std::string& roomId, const std::optional<std::string>& afterItemId,
+                                                      std::vector<PeerRoomModel::ItemData> added)
+{
     const std::optional<std::string> anchor = m_ignoreAfterItem ? std::nullopt : afterItemId;
     const auto placeAfter = [](auto& room, const std::string& anchorId) {
         return std::find_if(room.queue.begin(), room.queue.end(),
@@ -465,26 +477,44 @@ void PeerPlanModel::installSocials()
         const auto roomId = startRoom(peerJsonObject(request));
         if (!roomId)
             return refusal(404, "Room not found");
-        if (m_activeSocials.contains(*roomId))
+        if (activeSocial(*roomId))
             return refusal(409, "Another social is running in this room.", "social_already_active");
         Json dances = plan["slots"];
         sortByPosition(dances);
         Json warnings = Json::array();
-        Items items;
+        struct Drawn {
+            std::string trackId;
+            std::int64_t durationMs;
+            std::string label;
+        };
+        std::vector<Drawn> drawn;
         for (const Json& slot : dances) {
             const Draw song = draw(slot["source"]);
             if (!song.trackId)
                 warnings.push_back({{"slotId", slot["id"]}, {"label", slot["label"]}, {"reason", song.reason}});
             else
-                items.emplace_back(song.trackId, slot.value("durationMs", plan.value("defaultDurationMs", std::int64_t{180'000})));
+                drawn.push_back({*song.trackId, slot.value("durationMs", plan.value("defaultDurationMs", std::int64_t{180'000})),
+                                 slot.value("label", std::string())});
         }
         if (dances.empty() || !warnings.empty())
             return refusal(409, "Some dances have no playable song.", "social_not_configured", warnings);
-        const Instance instance{"socialInstanceId", nextId("social-instance")};
-        launch(*roomId, std::nullopt, items, instance);
-        m_activeSocials[*roomId] = ids[0].toStdString();
+        const std::string instanceId = nextId("social-instance");
+        const std::string caller = plan.value("userId", std::string());
+        const std::string name = plan.value("name", std::string());
+        std::vector<PeerRoomModel::ItemData> items;
+        for (const Drawn& song : drawn) {
+            PeerRoomModel::ItemData item{nextId("plan-item"), song.trackId, song.durationMs, caller};
+            item.socialInstanceId = instanceId;
+            item.socialName = name;
+            item.socialLabel = song.label;
+            items.push_back(std::move(item));
+        }
+        m_rooms->edit(*roomId, [&](PeerRoomModel::RoomData& room) {
+            room.activeSocial = PeerRoomModel::SocialRun{instanceId, ids[0].toStdString(), name, caller};
+        });
+        launchItems(*roomId, std::nullopt, items);
         Json answer = Json::object();
-        answer["socialInstanceId"] = instance.id;
+        answer["socialInstanceId"] = instanceId;
         answer["appended"] = items.size();
         return peerJsonAnswer(200, answer);
     });

@@ -18,7 +18,8 @@
 // is refused with 409 "round_not_configured", one without dances with "nothing_to_play"; a heat
 // plays what it can and is refused with "nothing_to_play" only when nothing plays; a social is
 // refused with "social_not_configured", or "social_already_active" while another runs in the
-// room. Songs go after "afterItemId" when the room has that item (the answer's placement is then
+// room; a started social tags its songs with the new instance id, the social's name and each dance's
+// label, and becomes the room's running social (which "social_stop" ends). Songs go after "afterItemId" when the room has that item (the answer's placement is then
 // "after_item"), otherwise at the end of the queue with no placement; a round dance's break follows
 // it as a break item. Each queue item carries the instance id of the answer ("roundInstanceId",
 // "heatInstanceId" or "socialInstanceId"). Every edit answers 404 for a template of another user and 401 without one.
@@ -56,8 +57,8 @@ public:
     void setPlaylistTracks(const std::string& playlistId, std::vector<std::string> trackIds) { m_playlists[playlistId] = std::move(trackIds); }
     // Track sources naming this song find nothing.
     void setMissingTrack(const std::string& trackId) { m_missing.insert(trackId); }
-    // Ends the social running in a room.
-    void stopSocial(const std::string& roomId) { m_activeSocials.erase(roomId); }
+    // Ends the social running in a room (its entries stay).
+    void stopSocial(const std::string& roomId);
     // When a start's songs reach the room's queue: with the answer (the default), `delay` of real
     // time after it, or never (the answer still reports them).
     enum class ItemArrival { atOnce, delayed, never };
@@ -129,6 +130,9 @@ private:
     // go after the anchor.
     std::optional<std::string> launch(const std::string& roomId, const std::optional<std::string>& afterItemId,
                                       const Items& items, const Instance& instance);
+    // The same for entries made by the caller (a social's, tagged with its run).
+    std::optional<std::string> launchItems(const std::string& roomId, const std::optional<std::string>& afterItemId,
+                                           std::vector<PeerRoomModel::ItemData> added);
     // The answer to a round's or a heat's start.
     Json started(const Instance& instance, const Items& items, Json warnings, const std::optional<std::string>& placement);
     std::string nextId(const std::string& prefix);
@@ -143,7 +147,6 @@ private:
     std::map<std::string, std::vector<std::string>> m_playlists;
     std::vector<std::string> m_library;
     std::set<std::string> m_missing;
-    std::map<std::string, std::string> m_activeSocials; // room id -> social id
     std::map<std::string, int> m_counters;
     std::int64_t m_clock = 1'700'000'000'000;
     ItemArrival m_arrival = ItemArrival::atOnce;

@@ -152,6 +152,45 @@ PeerRoomModel::PeerRoomModel(PeerWsServer& ws, QObject* parent)
         }
         room.queue.insert(at, item);
     });
+    install("queue_add_random", [this](PeerWsConnection& connection, const Json& message, RoomData& room) {
+        const std::string sender = m_clients[&connection].userId;
+        const auto folderId = textOf(message, "folderId");
+        const std::string folderKey = folderId.value_or("library");
+        std::string trackId;
+        const auto scripted = m_folderSongs.find(folderKey);
+        std::size_t& draws = m_folderDraws[folderKey];
+        if (scripted != m_folderSongs.end() && !scripted->second.empty())
+            trackId = scripted->second[draws % scripted->second.size()];
+        else
+            trackId = folderKey + "-song-" + std::to_string(draws + 1);
+        ++draws;
+        ItemData item{"item-" + std::to_string(m_nextItem++), trackId, 180'000, sender};
+        item.randomSource = true;
+        item.randomFolderId = folderKey;
+        item.randomLabel = textOf(message, "label");
+        item.randomOwnerId = textOf(message, "ownerId").value_or(sender);
+        // Servers below version 5 know no insert position.
+        const auto after = m_ws.protocolVersion().value_or(1) >= 5 ? textOf(message, "afterItemId") : std::nullopt;
+        auto at = room.queue.end();
+        if (after) {
+            const auto found = std::find_if(room.queue.begin(), room.queue.end(), [&](const ItemData& i) { return i.id == *after; });
+            if (found != room.queue.end())
+                at = found + 1;
+        }
+        room.queue.insert(at, item);
+    });
+    install("social_stop", [](PeerWsConnection&, const Json& message, RoomData& room) {
+        if (!room.activeSocial)
+            return;
+        const std::string instance = room.activeSocial->instanceId;
+        room.activeSocial.reset();
+        if (!flagOf(message, "removeUpcoming").value_or(false))
+            return;
+        const auto active = std::find_if(room.queue.begin(), room.queue.end(), [&](const ItemData& i) { return room.activeItemId == i.id; });
+        const auto from = active == room.queue.end() ? room.queue.begin() : active + 1;
+        room.queue.erase(std::remove_if(from, room.queue.end(), [&](const ItemData& i) { return i.socialInstanceId == instance; }),
+                         room.queue.end());
+    });
     install("queue_reorder", [](PeerWsConnection&, const Json& message, RoomData& room) {
         const auto id = textOf(message, "itemId").value_or("");
         const auto found = std::find_if(room.queue.begin(), room.queue.end(), [&](const ItemData& i) { return i.id == id; });
@@ -317,13 +356,25 @@ std::string PeerRoomModel::makeRoom(const std::string& name, const std::string& 
 
 void PeerRoomModel::install(const std::string& type, std::function<void(PeerWsConnection&, const Json&, RoomData&)> apply)
 {
-    m_ws.setHandler(type, [this, apply = std::move(apply)](PeerWsConnection& connection, const Json& message) {
+    m_ws.setHandler(type, [this, type, apply = std::move(apply)](PeerWsConnection& connection, const Json& message) {
         RoomData* room = mutableRoomOf(connection);
         if (!room) {
             refuse(connection, message, "not_in_room", "You are not in a room.");
             return;
         }
         ack(connection, message);
+        if (const auto held = m_held.find(type); held != m_held.end()) {
+            held->second.push_back([this, apply, connId = connection.connectionId(), message] {
+                PeerWsConnection* sender = connectionById(connId);
+                RoomData* current = sender ? mutableRoomOf(*sender) : nullptr;
+                if (!current)
+                    return;
+                apply(*sender, message, *current);
+                ++current->revision;
+                broadcast(*current);
+            });
+            return;
+        }
         apply(connection, message, *room);
         ++room->revision;
         broadcast(*room);
@@ -394,6 +445,25 @@ void PeerRoomModel::restart(std::int64_t revision)
     }
 }
 
+void PeerRoomModel::holdCommands(const std::string& type, bool hold)
+{
+    if (hold)
+        m_held[type];
+    else
+        m_held.erase(type);
+}
+
+void PeerRoomModel::releaseHeld(const std::string& type)
+{
+    const auto held = m_held.find(type);
+    if (held == m_held.end())
+        return;
+    const auto commands = std::move(held->second);
+    held->second.clear();
+    for (const auto& run : commands)
+        run();
+}
+
 void PeerRoomModel::reset()
 {
     m_rooms.clear();
@@ -404,6 +474,9 @@ void PeerRoomModel::reset()
     m_incarnations = 1;
     m_nextRoom = 1;
     m_nextItem = 1;
+    m_held.clear();
+    m_folderSongs.clear();
+    m_folderDraws.clear();
 }
 
 const PeerRoomModel::RoomData* PeerRoomModel::room(const std::string& roomId) const
@@ -473,10 +546,17 @@ Json PeerRoomModel::roomJson(const RoomData& room) const
         fields.fadeDurationMs = item.fadeDurationMs;
         fields.roundInstanceId = item.roundInstanceId;
         fields.heatInstanceId = item.heatInstanceId;
+        if (item.randomSource) {
+            fields.randomSource = std::make_shared<const QueueRandomSource>(
+                QueueRandomSource({.kind = QueueRandomSourceKind::folder,
+                                   .folderId = item.randomFolderId.value_or("folder-random"),
+                                   .ownerId = item.randomOwnerId.value_or(room.hostUserId),
+                                   .label = item.randomLabel}));
+            fields.folderName = item.randomLabel;
+        }
         fields.socialInstanceId = item.socialInstanceId;
-        if (item.randomSource)
-            fields.randomSource = std::make_shared<const QueueRandomSource>(QueueRandomSource(
-                {.kind = QueueRandomSourceKind::folder, .folderId = "folder-random", .ownerId = room.hostUserId}));
+        fields.socialName = item.socialName;
+        fields.socialLabel = item.socialLabel;
         if (item.trackId && item.source == "youtube") {
             fields.kind = QueueItemKind::track;
             fields.track = std::make_shared<const YouTubeTrack>(YouTubeTrack({
@@ -531,6 +611,13 @@ Json PeerRoomModel::roomJson(const RoomData& room) const
                                                                                           .defaultSpacerMs = 10'000,
                                                                                           .fillerFolderId = room.fillerFolderId,
                                                                                           .fillerVolumePercent = room.fillerVolumePercent})),
+                    .activeSocial = room.activeSocial ? std::make_shared<const ActiveSocial>(ActiveSocial(
+                                                            {.instanceId = room.activeSocial->instanceId,
+                                                             .templateId = room.activeSocial->templateId,
+                                                             .name = room.activeSocial->name,
+                                                             .startedByUserId = room.activeSocial->startedBy,
+                                                             .startedAt = 0}))
+                                                      : nullptr,
                     .revision = room.revision,
                     .incarnation = room.incarnation,
                     .masterReconnecting = room.masterReconnecting ? room.masterReconnecting

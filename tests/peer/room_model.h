@@ -12,6 +12,12 @@
 // Signed-in connections outside every room get "room_list" (every room in the order made, with its
 // join code and the count of its members online) whenever a room is made, closed, joined or left.
 //
+// "queue_add_random" draws a song of the named folder (one of the songs scripted for it, in turn,
+// else a made-up song "<folder>-song-<n>"), added by the sender, with its random source (the folder,
+// the label and the owner: the named one, else the sender); "afterItemId" is honoured only while
+// the peer announces protocol version 5, as older servers append. "social_stop" ends the running
+// social and, with "removeUpcoming", removes its entries after the active one.
+//
 // It also scripts the session itself: refusing hellos with an error code, refusing resuming hellos
 // once with "schema_violation", and restarting with a new incarnation.
 
@@ -21,6 +27,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <map>
 #include <optional>
 #include <string>
@@ -66,10 +73,25 @@ public:
         // A break's mode ("silent", "filler", "clap") and count-in beeps.
         std::optional<std::string> spacerMode = std::nullopt;
         std::optional<std::int64_t> countInBeeps = std::nullopt;
-        // The plan instance a started round, heat or social put it in.
+        // The plan instance a started round or heat put it in.
         std::optional<std::string> roundInstanceId = std::nullopt;
         std::optional<std::string> heatInstanceId = std::nullopt;
+        // The random source's folder (with `randomSource`; none: "folder-random"), label and owner
+        // (none: the room's host).
+        std::optional<std::string> randomFolderId = std::nullopt;
+        std::optional<std::string> randomLabel = std::nullopt;
+        std::optional<std::string> randomOwnerId = std::nullopt;
+        // The social run that queued it, with the social's name and the dance's label.
         std::optional<std::string> socialInstanceId = std::nullopt;
+        std::optional<std::string> socialName = std::nullopt;
+        std::optional<std::string> socialLabel = std::nullopt;
+    };
+    // The social running in a room.
+    struct SocialRun {
+        std::string instanceId;
+        std::string templateId;
+        std::string name;
+        std::string startedBy;
     };
     struct RoomData {
         std::string id;
@@ -96,6 +118,7 @@ public:
         // The queue defaults' break music.
         std::optional<std::string> fillerFolderId;
         std::optional<std::int64_t> fillerVolumePercent;
+        std::optional<SocialRun> activeSocial;
         const ItemData* item(const std::string& itemId) const;
     };
 
@@ -111,6 +134,13 @@ public:
     // empty of members at `revision`.
     void restart(std::int64_t revision = 0);
     const std::string& incarnation() const { return m_incarnation; }
+    // While on, commands of `type` are acknowledged but held back, unapplied, until released (as a
+    // slow server would); off applies nothing held.
+    void holdCommands(const std::string& type, bool hold);
+    // Applies the held commands of `type` in the order they came, from connections still open.
+    void releaseHeld(const std::string& type);
+    // The songs "queue_add_random" draws from a folder, in turn.
+    void setFolderSongs(const std::string& folderId, std::vector<std::string> trackIds) { m_folderSongs[folderId] = std::move(trackIds); }
     // Forgets every room and client, as a freshly started server would; room and item numbers
     // start again at 1 (for tables of cases on one peer).
     void reset();
@@ -164,6 +194,9 @@ private:
     int m_incarnations = 1;
     int m_nextRoom = 1;
     int m_nextItem = 1;
+    std::map<std::string, std::vector<std::function<void()>>> m_held; // type -> the held commands' applications
+    std::map<std::string, std::vector<std::string>> m_folderSongs;
+    std::map<std::string, std::size_t> m_folderDraws;
 };
 
 } // namespace fc::test
