@@ -468,22 +468,32 @@ Json PeerRoomModel::roomJson(const RoomData& room) const
         fields.fadeDurationMs = item.fadeDurationMs;
         if (item.randomSource)
             fields.randomSource = std::make_shared<const QueueRandomSource>(QueueRandomSource(
-                {.kind = QueueRandomSourceKind::folder, .folderId = "folder-random", .ownerId = room.hostUserId}));
+                {.kind = QueueRandomSourceKind::folder, .folderId = "folder-random", .ownerId = room.hostUserId, .label = item.randomLabel}));
+        fields.roundInstanceId = item.roundInstanceId;
+        fields.roundName = item.roundName;
+        fields.roundLabel = item.roundLabel;
+        fields.folderName = item.folderName;
+        fields.heatInstanceId = item.heatInstanceId;
+        fields.heatName = item.heatName;
+        fields.socialInstanceId = item.socialInstanceId;
+        fields.socialName = item.socialName;
+        fields.socialLabel = item.socialLabel;
+        const std::string title = item.title.value_or(item.trackId.value_or(""));
         if (item.trackId && item.source == "youtube") {
             fields.kind = QueueItemKind::track;
             fields.track = std::make_shared<const YouTubeTrack>(YouTubeTrack({
                 .id = *item.trackId, .userId = room.hostUserId, .sortOrder = 1, .youtubeVideoId = "v-" + *item.trackId,
-                .title = *item.trackId, .durationMs = item.durationMs}));
+                .title = title, .artist = item.artist, .durationMs = item.durationMs}));
         } else if (item.trackId && item.source == "spotify") {
             fields.kind = QueueItemKind::track;
             fields.track = std::make_shared<const SpotifyTrack>(SpotifyTrack({
                 .id = *item.trackId, .userId = room.hostUserId, .sortOrder = 1, .spotifyUri = "spotify:track:" + *item.trackId,
-                .title = *item.trackId, .durationMs = item.durationMs}));
+                .title = title, .artist = item.artist, .durationMs = item.durationMs}));
         } else if (item.trackId && item.source == "apple") {
             fields.kind = QueueItemKind::track;
             fields.track = std::make_shared<const AppleMusicTrack>(AppleMusicTrack({
                 .id = *item.trackId, .userId = room.hostUserId, .sortOrder = 1, .appleMusicSongId = "am-" + *item.trackId,
-                .storefront = "us", .title = *item.trackId, .durationMs = item.durationMs}));
+                .storefront = "us", .title = title, .artist = item.artist, .durationMs = item.durationMs}));
         } else if (item.trackId) {
             fields.kind = QueueItemKind::track;
             fields.track = std::make_shared<const UploadTrack>(UploadTrack({
@@ -491,7 +501,8 @@ Json PeerRoomModel::roomJson(const RoomData& room) const
                 .userId = room.hostUserId,
                 .sortOrder = 1,
                 .blobSha = item.blobSha.value_or(std::string(64, 'a')),
-                .title = *item.trackId,
+                .title = title,
+                .artist = item.artist,
                 .durationMs = item.durationMs,
             }));
         } else {
@@ -520,9 +531,20 @@ Json PeerRoomModel::roomJson(const RoomData& room) const
                     .playing = room.playing,
                     .queueDefaults = std::make_shared<const QueueDefaults>(QueueDefaults({.fadeStartAtMs = room.defaultFadeStartAtMs,
                                                                                           .fadeDurationMs = room.defaultFadeDurationMs,
-                                                                                          .defaultSpacerMs = 10'000,
+                                                                                          .fadeInMs = room.defaultFadeInMs,
+                                                                                          .defaultSpacerMs = room.defaultSpacerMs,
+                                                                                          .fillerTrackId = room.fillerTrackId,
+                                                                                          .fillerPlaylistId = room.fillerPlaylistId,
                                                                                           .fillerFolderId = room.fillerFolderId,
+                                                                                          .fillerSameSong = room.fillerSameSong,
                                                                                           .fillerVolumePercent = room.fillerVolumePercent})),
+                    .activeSocial = room.activeSocial ? std::make_shared<const ActiveSocial>(ActiveSocial({
+                                                            .instanceId = room.activeSocial->instanceId,
+                                                            .templateId = room.activeSocial->templateId,
+                                                            .name = room.activeSocial->name,
+                                                            .startedByUserId = room.activeSocial->startedByUserId,
+                                                            .startedAt = 0}))
+                                                      : nullptr,
                     .revision = room.revision,
                     .incarnation = room.incarnation,
                     .masterReconnecting = masterOnline ? std::nullopt : std::optional<bool>(true),

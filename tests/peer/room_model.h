@@ -59,6 +59,27 @@ public:
         // A break's mode ("silent", "filler", "clap") and count-in beeps.
         std::optional<std::string> spacerMode = std::nullopt;
         std::optional<std::int64_t> countInBeeps = std::nullopt;
+        // What the queue shows: the song's title (none: the track id) and artist.
+        std::optional<std::string> title = std::nullopt;
+        std::optional<std::string> artist = std::nullopt;
+        // The round, heat and social the entry was launched with, and the label of its random source.
+        std::optional<std::string> roundInstanceId = std::nullopt;
+        std::optional<std::string> roundName = std::nullopt;
+        std::optional<std::string> roundLabel = std::nullopt;
+        std::optional<std::string> folderName = std::nullopt;
+        std::optional<std::string> heatInstanceId = std::nullopt;
+        std::optional<std::string> heatName = std::nullopt;
+        std::optional<std::string> socialInstanceId = std::nullopt;
+        std::optional<std::string> socialName = std::nullopt;
+        std::optional<std::string> socialLabel = std::nullopt;
+        std::optional<std::string> randomLabel = std::nullopt;
+    };
+    // The social a room runs.
+    struct SocialData {
+        std::string instanceId;
+        std::string templateId;
+        std::string name;
+        std::string startedByUserId;
     };
     struct RoomData {
         std::string id;
@@ -82,6 +103,13 @@ public:
         // The queue defaults' break music.
         std::optional<std::string> fillerFolderId;
         std::optional<std::int64_t> fillerVolumePercent;
+        // The rest of the queue defaults.
+        std::int64_t defaultSpacerMs = 10'000;
+        std::optional<std::int64_t> defaultFadeInMs;
+        std::optional<std::string> fillerTrackId;
+        std::optional<std::string> fillerPlaylistId;
+        std::optional<bool> fillerSameSong;
+        std::optional<SocialData> activeSocial;
         const ItemData* item(const std::string& itemId) const;
     };
 

@@ -1,0 +1,411 @@
+#include "screens/queue/queue_row_view.h"
+
+#include "l10n/app_localizations.h"
+#include "ui/components/theme_scope.h"
+#include "util/queue_durations.h"
+
+#include <QAccessible>
+#include <QEnterEvent>
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace fc::screens {
+
+using l10n::AppLocalizations;
+using protocol::QueueItem;
+using protocol::QueueItemKind;
+
+namespace {
+
+constexpr char16_t kGlyphPlayNext = 0xE066;  // queue play next
+constexpr char16_t kGlyphShuffle = 0xE043;   // shuffle
+constexpr char16_t kGlyphTune = 0xE429;      // tune
+constexpr char16_t kGlyphClose = 0xE5CD;     // close
+constexpr char16_t kGlyphDrag = 0xE945;      // drag indicator
+constexpr double kButtonSize = 36;
+constexpr double kHandleWidth = 40;
+constexpr double kFrameIndent = 6;
+
+QString titleOf(const QueueItem& item)
+{
+    if (item.kind() == QueueItemKind::track && item.track())
+        return QString::fromStdString(item.track()->title());
+    return AppLocalizations::queueBreak();
+}
+
+QString frameSummaryText(const GroupFramePlan& frame)
+{
+    if (!frame.summary)
+        return {};
+    QStringList parts;
+    std::int64_t total = 0;
+    if (const auto* round = std::get_if<RoundGroupSummary>(&*frame.summary)) {
+        parts << round->name << AppLocalizations::queueCountSongs(round->songs);
+        total = round->total;
+    } else if (const auto* heat = std::get_if<HeatGroupSummary>(&*frame.summary)) {
+        parts << heat->name << AppLocalizations::queueCountRounds(heat->rounds) << AppLocalizations::queueCountSongs(heat->songs);
+        total = heat->total;
+    } else if (const auto* social = std::get_if<SocialGroupSummary>(&*frame.summary)) {
+        parts << social->name << AppLocalizations::queueCountSongs(social->songs);
+        total = social->total;
+    }
+    if (const auto time = groupTimeText(total, frame.progress))
+        parts << *time;
+    return parts.join(QStringLiteral(" \u00b7 "));
+}
+
+quint32 frameColor(const ui::AppTheme& theme, GroupKind kind)
+{
+    switch (kind) {
+    case GroupKind::heat: return theme.colors.tertiary;
+    case GroupKind::social: return theme.colors.secondary;
+    case GroupKind::round: return theme.colors.primary;
+    }
+    return theme.colors.primary;
+}
+
+} // namespace
+
+// A round glyph button; its accessible name is its label.
+class PlainQueueRow::IconButton final : public QWidget {
+public:
+    IconButton(char16_t glyph, const QString& label, QWidget* parent)
+        : QWidget(parent)
+        , m_glyph(glyph)
+    {
+        setAccessibleName(label);
+        setToolTip(label);
+        setFocusPolicy(Qt::TabFocus);
+        setCursor(Qt::PointingHandCursor);
+    }
+    std::function<void()> onPress;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const ui::AppTheme& theme = ui::themeOf(this);
+        if (hasFocus()) {
+            painter.setPen(QPen(QColor::fromRgba(theme.colors.primary), 1.6));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
+        }
+        ui::paintIcon(painter, rect(), m_glyph, 20, theme.colors.onSurfaceVariant);
+    }
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (rect().contains(event->position().toPoint()) && onPress)
+            onPress();
+        event->accept();
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && onPress) {
+            onPress();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    char16_t m_glyph;
+};
+
+namespace {
+
+// The handle: it takes no press itself, so the press reaches the list, which starts the drag.
+class DragHandle final : public QWidget {
+public:
+    explicit DragHandle(QWidget* parent)
+        : QWidget(parent)
+    {
+        setAccessibleName(AppLocalizations::queueDragToReorder());
+        setToolTip(AppLocalizations::queueDragToReorder());
+        setCursor(Qt::OpenHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        ui::paintIcon(painter, rect(), kGlyphDrag, 20, ui::themeOf(this).colors.onSurfaceVariant);
+    }
+    void mousePressEvent(QMouseEvent* event) override { event->ignore(); }
+};
+
+} // namespace
+
+PlainQueueRow::PlainQueueRow(QWidget* parent)
+    : QueueRowView(parent)
+    , m_title(new QLabel(this))
+    , m_subtitle(new QLabel(this))
+    , m_length(new QLabel(this))
+    , m_playNext(new IconButton(kGlyphPlayNext, AppLocalizations::queuePlayNext(), this))
+    , m_reroll(new IconButton(kGlyphShuffle, AppLocalizations::queueSwapSong(), this))
+    , m_settings(new IconButton(kGlyphTune, AppLocalizations::queueSongSettings(), this))
+    , m_remove(new IconButton(kGlyphClose, AppLocalizations::queueRemoveFromQueue(), this))
+    , m_handle(new DragHandle(this))
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
+    const ui::AppTheme& theme = ui::themeOf(this);
+    for (QLabel* label : {m_title, m_subtitle, m_length}) {
+        label->setTextFormat(Qt::PlainText); // names come from other members
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    m_title->setFont(theme.text.titleSmall.font());
+    m_subtitle->setFont(theme.text.bodySmall.font());
+    ui::TextStyle mono = theme.text.bodySmall;
+    mono.family = ui::kMonoFamily;
+    mono.tabularFigures = true;
+    m_length->setFont(mono.font());
+    m_length->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_playNext->onPress = [this] { if (m_in.actions.onPlayNext) m_in.actions.onPlayNext(); };
+    m_reroll->onPress = [this] { if (m_in.actions.onReroll) m_in.actions.onReroll(); };
+    m_settings->onPress = [this] { if (m_in.actions.onEditSettings) m_in.actions.onEditSettings(); };
+    m_remove->onPress = [this] { if (m_in.actions.onRemove) m_in.actions.onRemove(); };
+}
+
+double PlainQueueRow::naturalHeight(const QueueRowPlan& plan, const QueueItem& item)
+{
+    if (plan.hidden)
+        return 0;
+    double height = 0;
+    for (const GroupFramePlan& frame : plan.frames)
+        if (frame.start && frame.summary)
+            height += kPlainFrameHeaderHeight;
+    if (!plan.showsRow)
+        return height + 8;
+    height += item.kind() == QueueItemKind::track ? kPlainSongRowHeight : kPlainBreakRowHeight;
+    return height;
+}
+
+double PlainQueueRow::headerHeight() const
+{
+    double height = 0;
+    for (const GroupFramePlan& frame : m_in.plan.frames)
+        if (frame.start && frame.summary)
+            height += kPlainFrameHeaderHeight;
+    return height;
+}
+
+QRectF PlainQueueRow::bodyRect() const
+{
+    const double indent = kFrameIndent * double(m_in.plan.frames.size());
+    const double natural = m_in.item ? naturalHeight(m_in.plan, *m_in.item) : height();
+    const double top = headerHeight();
+    return QRectF(indent + 4, top + 2, width() - 2 * indent - 8, std::max(0.0, natural - top - 4));
+}
+
+QRectF PlainQueueRow::dragHandleRect() const { return m_handle->isVisible() ? QRectF(m_handle->geometry()) : QRectF(); }
+
+void PlainQueueRow::setRow(const QueueRowInput& input)
+{
+    const bool same = m_hasInput && input.item == m_in.item && input.plan.active == m_in.plan.active && input.index == m_in.index
+                      && input.plan.frames == m_in.plan.frames && input.plan.dimmed == m_in.plan.dimmed
+                      && input.plan.showsRow == m_in.plan.showsRow && input.layout == m_in.layout;
+    const double oldTransition = m_in.transition;
+    m_in = input;
+    m_hasInput = true;
+    if (!same)
+        rebuild();
+    const double opacity = m_in.transition * (m_in.plan.dimmed ? kDimmedOpacity : 1.0);
+    if (opacity < 0.999) {
+        if (!m_opacity) {
+            m_opacity = new QGraphicsOpacityEffect(this);
+            setGraphicsEffect(m_opacity);
+        }
+        m_opacity->setOpacity(opacity);
+    } else if (m_opacity) {
+        setGraphicsEffect(nullptr); // deletes the effect
+        m_opacity = nullptr;
+    }
+    if (!same || oldTransition != m_in.transition)
+        update();
+}
+
+void PlainQueueRow::rebuild()
+{
+    const QueueItem& item = *m_in.item;
+    const QString title = titleOf(item);
+    const bool song = item.kind() == QueueItemKind::track;
+    m_title->setText(title);
+    QStringList sub;
+    if (song && item.track() && item.track()->artist())
+        sub << QString::fromStdString(*item.track()->artist());
+    sub << m_in.plan.adderName;
+    m_subtitle->setText(sub.join(QStringLiteral(" \u00b7 ")));
+    m_length->setText(formatDuration(queueItemTimelineMs(item)));
+    setAccessibleName(m_in.plan.active ? AppLocalizations::queueRowNowPlaying(title) : AppLocalizations::queueRowStartHere(title));
+
+    // Headers where group frames start (the group frames replace these).
+    std::size_t h = 0;
+    for (const GroupFramePlan& frame : m_in.plan.frames) {
+        if (!(frame.start && frame.summary))
+            continue;
+        if (h == m_headers.size()) {
+            auto* label = new QLabel(this);
+            label->setTextFormat(Qt::PlainText);
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            label->setFont(ui::themeOf(this).text.labelMedium.font());
+            m_headers.push_back(label);
+        }
+        QLabel* label = m_headers[h++];
+        label->setText(frameSummaryText(frame));
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, QColor::fromRgba(frameColor(ui::themeOf(this), frame.kind)));
+        label->setPalette(palette);
+        label->setProperty("frameDepth", int(&frame - m_in.plan.frames.data()));
+        label->show();
+    }
+    for (std::size_t i = h; i < m_headers.size(); ++i)
+        m_headers[i]->hide();
+
+    const bool showsRow = m_in.plan.showsRow;
+    for (QWidget* w : std::initializer_list<QWidget*>{m_title, m_subtitle, m_length, m_settings, m_remove, m_handle})
+        w->setVisible(showsRow);
+    m_subtitle->setVisible(showsRow && song);
+    m_settings->setVisible(showsRow && song && m_in.actions.onEditSettings);
+    m_playNext->setVisible(showsRow && bool(m_in.actions.onPlayNext));
+    m_reroll->setVisible(showsRow && bool(m_in.actions.onReroll));
+    const ui::AppTheme& theme = ui::themeOf(this);
+    for (QLabel* label : {m_title, m_length}) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, QColor::fromRgba(m_in.plan.active ? theme.colors.onPrimaryContainer : theme.colors.onSurface));
+        label->setPalette(palette);
+    }
+    QPalette palette = m_subtitle->palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgba(theme.colors.onSurfaceVariant));
+    m_subtitle->setPalette(palette);
+    place();
+}
+
+void PlainQueueRow::place()
+{
+    if (!m_hasInput)
+        return;
+    double y = 0;
+    for (QLabel* label : m_headers) {
+        if (label->isHidden())
+            continue;
+        const double indent = kFrameIndent * label->property("frameDepth").toInt() + 12;
+        label->setGeometry(QRectF(indent, y + 4, width() - indent - 12, kPlainFrameHeaderHeight - 6).toAlignedRect());
+        y += kPlainFrameHeaderHeight;
+    }
+    const QRectF body = bodyRect();
+    double right = body.right() - 4;
+    m_handle->setGeometry(QRectF(right - kHandleWidth, body.top(), kHandleWidth, body.height()).toAlignedRect());
+    right -= kHandleWidth;
+    for (QWidget* button : std::initializer_list<QWidget*>{m_remove, m_settings, m_reroll, m_playNext}) {
+        if (button->isHidden())
+            continue;
+        button->setGeometry(QRectF(right - kButtonSize, body.center().y() - kButtonSize / 2, kButtonSize, kButtonSize).toAlignedRect());
+        right -= kButtonSize;
+    }
+    const double lengthWidth = 48;
+    m_length->setGeometry(QRectF(right - lengthWidth - 4, body.top(), lengthWidth, body.height()).toAlignedRect());
+    right -= lengthWidth + 12;
+    const double left = body.left() + 14;
+    const bool twoLines = !m_subtitle->isHidden();
+    const double textWidth = std::max(0.0, right - left);
+    if (twoLines) {
+        m_title->setGeometry(QRectF(left, body.top() + 8, textWidth, 22).toAlignedRect());
+        m_subtitle->setGeometry(QRectF(left, body.top() + 30, textWidth, 18).toAlignedRect());
+    } else {
+        m_title->setGeometry(QRectF(left, body.top(), textWidth, body.height()).toAlignedRect());
+    }
+    // Long titles are cut with an ellipsis; the accessible name keeps the whole title.
+    const QString title = titleOf(*m_in.item);
+    m_title->setText(m_title->fontMetrics().elidedText(title, Qt::ElideRight, int(textWidth)));
+}
+
+void PlainQueueRow::resizeEvent(QResizeEvent*) { place(); }
+
+void PlainQueueRow::paintEvent(QPaintEvent*)
+{
+    if (!m_hasInput)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ui::AppTheme& theme = ui::themeOf(this);
+    const double natural = naturalHeight(m_in.plan, *m_in.item);
+    // Group rails down the left edge, one per frame.
+    for (std::size_t depth = 0; depth < m_in.plan.frames.size(); ++depth) {
+        const GroupFramePlan& frame = m_in.plan.frames[depth];
+        QColor rail = QColor::fromRgba(frameColor(theme, frame.kind));
+        rail.setAlphaF(0.7);
+        const double x = 2 + kFrameIndent * double(depth);
+        const double top = frame.start ? 4 : 0;
+        const double bottom = frame.end ? natural - 4 : natural;
+        painter.fillRect(QRectF(x, top, 3, bottom - top), rail);
+    }
+    if (!m_in.plan.showsRow)
+        return;
+    const QRectF body = bodyRect();
+    const quint32 fill = m_in.plan.active ? theme.colors.primaryContainer
+                         : m_hovered      ? theme.colors.surfaceContainerHigh
+                                          : theme.colors.surfaceContainer;
+    painter.setPen(hasFocus() ? QPen(QColor::fromRgba(theme.colors.primary), 1.6) : Qt::NoPen);
+    painter.setBrush(QColor::fromRgba(fill));
+    painter.drawRoundedRect(body, 8, 8);
+}
+
+void PlainQueueRow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && bodyRect().contains(event->position()) && !dragHandleRect().contains(event->position())) {
+        m_pressed = true;
+        event->accept();
+        return;
+    }
+    event->ignore(); // the handle and the gaps belong to the list
+}
+
+void PlainQueueRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool tap = m_pressed && bodyRect().contains(event->position());
+    m_pressed = false;
+    if (tap && !m_in.plan.active && m_in.actions.onStartHere)
+        m_in.actions.onStartHere();
+    event->accept();
+}
+
+void PlainQueueRow::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && !m_in.plan.active && m_in.actions.onStartHere) {
+        m_in.actions.onStartHere();
+        return;
+    }
+    if (key == Qt::Key_Delete && m_in.actions.onRemove) {
+        m_in.actions.onRemove();
+        return;
+    }
+    QueueRowView::keyPressEvent(event);
+}
+
+void PlainQueueRow::enterEvent(QEnterEvent*)
+{
+    m_hovered = true;
+    update();
+}
+
+void PlainQueueRow::leaveEvent(QEvent*)
+{
+    m_hovered = false;
+    update();
+}
+
+QueueRowFactory plainQueueRowFactory()
+{
+    return {.extent = [](const QueueRowPlan& plan, const QueueItem& item, const ui::QueueRowLayout&) {
+                return PlainQueueRow::naturalHeight(plan, item);
+            },
+            .make = [](QWidget* parent) -> QueueRowView* { return new PlainQueueRow(parent); }};
+}
+
+} // namespace fc::screens
