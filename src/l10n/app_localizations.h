@@ -618,6 +618,7 @@ struct AppLocalizations {
     static QString queueDragToReorder() { return QStringLiteral("Drag to reorder"); }
     static QString queueBreak() { return QStringLiteral("Break"); }
     static QString queueList() { return QStringLiteral("Queue"); }
+    static QString queueEmptyTitle() { return QStringLiteral("Queue is empty"); }
     static QString queueCountSongs(qint64 count)
     {
         return formatMessage(u"{count, plural, =1{1 song} other{{count, number, ::group-off} songs}}", {{"count", count}});

@@ -2,11 +2,13 @@
 
 #include "l10n/app_localizations.h"
 #include "services/rest/api_client.h"
+#include "ui/components/theme_scope.h"
 #include "ui/dragdrop/drop_index_rules.h"
 #include "ui/dragdrop/os_drop_widgets.h"
 #include "ui/overlays/notices.h"
 #include "util/log.h"
 
+#include <QLabel>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -217,6 +219,16 @@ QueuePanel::QueuePanel(Services services, Fields fields, QWidget* parent)
     for (QWidget* slot : m_slots)
         slot->installEventFilter(this);
 
+    // Until the empty queue's views are built, a plain title stands in for them.
+    auto* standIn = new QLabel(AppLocalizations::queueEmptyTitle());
+    standIn->setObjectName(QStringLiteral("queueEmptyStandIn"));
+    standIn->setAlignment(Qt::AlignCenter);
+    standIn->setFont(ui::themeOf(this).text.titleMedium.font());
+    QPalette palette = standIn->palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgba(ui::themeOf(this).colors.onSurfaceVariant));
+    standIn->setPalette(palette);
+    slot(QueuePanelSlot::emptyView)->layout()->addWidget(standIn);
+
     // Rows present when the panel opens do not animate in.
     if (m_in.actions.room.value())
         applyQueueIdsChange(m_book, m_joinedIds.value(), std::nullopt, {});
@@ -237,6 +249,18 @@ QueuePanel::~QueuePanel()
 }
 
 QWidget* QueuePanel::slot(QueuePanelSlot slot) const { return m_slots[int(slot)]; }
+
+void QueuePanel::setSlotContent(QueuePanelSlot which, QWidget* content)
+{
+    QLayout* layout = slot(which)->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (content)
+        layout->addWidget(content);
+    placeArea();
+}
 
 void QueuePanel::setHooks(Hooks hooks)
 {

@@ -94,6 +94,9 @@ public:
 
     const Fields& fields() const { return m_fields; }
     QWidget* slot(QueuePanelSlot slot) const;
+    // Puts `content` into a slot in place of what it held (the empty view's stand-in included),
+    // which is deleted; null empties the slot.
+    void setSlotContent(QueuePanelSlot slot, QWidget* content);
     void setHooks(Hooks hooks);
     // The rows' widgets and heights; the plain row until a richer one is given.
     void setRowFactory(QueueRowFactory factory);

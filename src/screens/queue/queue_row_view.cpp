@@ -57,6 +57,15 @@ QString frameSummaryText(const GroupFramePlan& frame)
     return parts.join(QStringLiteral(" \u00b7 "));
 }
 
+// Labels over the list's viewport take their colour from the text role; both roles are set.
+void setLabelColor(QLabel* label, quint32 argb)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgba(argb));
+    palette.setColor(QPalette::Text, QColor::fromRgba(argb));
+    label->setPalette(palette);
+}
+
 quint32 frameColor(const ui::AppTheme& theme, GroupKind kind)
 {
     switch (kind) {
@@ -239,7 +248,7 @@ void PlainQueueRow::rebuild()
     if (song && item.track() && item.track()->artist())
         sub << QString::fromStdString(*item.track()->artist());
     sub << m_in.plan.adderName;
-    m_subtitle->setText(sub.join(QStringLiteral(" \u00b7 ")));
+    m_subtitle->setProperty("fullText", sub.join(QStringLiteral(" \u00b7 ")));
     m_length->setText(formatDuration(queueItemTimelineMs(item)));
     setAccessibleName(m_in.plan.active ? AppLocalizations::queueRowNowPlaying(title) : AppLocalizations::queueRowStartHere(title));
 
@@ -257,9 +266,7 @@ void PlainQueueRow::rebuild()
         }
         QLabel* label = m_headers[h++];
         label->setText(frameSummaryText(frame));
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, QColor::fromRgba(frameColor(ui::themeOf(this), frame.kind)));
-        label->setPalette(palette);
+        setLabelColor(label, ui::themeOf(this).colors.onSurfaceVariant);
         label->setProperty("frameDepth", int(&frame - m_in.plan.frames.data()));
         label->show();
     }
@@ -274,14 +281,9 @@ void PlainQueueRow::rebuild()
     m_playNext->setVisible(showsRow && bool(m_in.actions.onPlayNext));
     m_reroll->setVisible(showsRow && bool(m_in.actions.onReroll));
     const ui::AppTheme& theme = ui::themeOf(this);
-    for (QLabel* label : {m_title, m_length}) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, QColor::fromRgba(m_in.plan.active ? theme.colors.onPrimaryContainer : theme.colors.onSurface));
-        label->setPalette(palette);
-    }
-    QPalette palette = m_subtitle->palette();
-    palette.setColor(QPalette::WindowText, QColor::fromRgba(theme.colors.onSurfaceVariant));
-    m_subtitle->setPalette(palette);
+    for (QLabel* label : {m_title, m_length})
+        setLabelColor(label, m_in.plan.active ? theme.colors.onPrimaryContainer : theme.colors.onSurface);
+    setLabelColor(m_subtitle, m_in.plan.active ? theme.colors.onPrimaryContainer : theme.colors.onSurfaceVariant);
     place();
 }
 
@@ -322,6 +324,7 @@ void PlainQueueRow::place()
     // Long titles are cut with an ellipsis; the accessible name keeps the whole title.
     const QString title = titleOf(*m_in.item);
     m_title->setText(m_title->fontMetrics().elidedText(title, Qt::ElideRight, int(textWidth)));
+    m_subtitle->setText(m_subtitle->fontMetrics().elidedText(m_subtitle->property("fullText").toString(), Qt::ElideRight, int(textWidth)));
 }
 
 void PlainQueueRow::resizeEvent(QResizeEvent*) { place(); }

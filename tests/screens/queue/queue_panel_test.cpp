@@ -319,7 +319,7 @@ TEST_F(QueuePanelTest, RemovalCollapsesThenSendsAndGrowsBackWhenIgnored)
     EXPECT_LT(panel->list()->itemRect(2).height(), screens::kPlainSongRowHeight);
     QTest::qWait(50);
     EXPECT_TRUE(sent("queue_remove").isEmpty()); // not before the exit ends
-    time.advance(140ms);
+    time.advance(150ms); // the last frame falls due at 272 ms
     ASSERT_TRUE(waitFor([&] { return sent("queue_remove").size() == 1; }));
     EXPECT_EQ(sent("queue_remove")[0]["itemId"], "q3");
     EXPECT_EQ(panel->list()->itemRect(2).height(), 0);
