@@ -98,7 +98,7 @@ int main(int argc, char** argv)
     SettableHolder<audio::PlayerState> player{audio::PlayerState()};
 
     const auto run = [&](int entries, const auto& body) {
-        std::vector<int> order(std::size_t(entries));
+        std::vector<int> order(static_cast<std::size_t>(entries));
         std::iota(order.begin(), order.end(), 0);
         context.room().apply(roomOf(order, 0, 1));
         QWidget window;

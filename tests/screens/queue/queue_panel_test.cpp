@@ -296,6 +296,14 @@ TEST_F(QueuePanelTest, TapStartsAnEntryAndPlayNextOnTheNextOneDoesNothing)
     EXPECT_TRUE(sent("queue_reorder").isEmpty());
     EXPECT_FALSE(panel->playNext(itemOf("q5")));
 
+    // A song drawn at random can be drawn again.
+    ASSERT_TRUE(edit([](auto& r) { r.queue[4].randomSource = true; }));
+    QWidget* swap = button("q5", QStringLiteral("Swap song"));
+    ASSERT_NE(swap, nullptr);
+    click(swap);
+    ASSERT_TRUE(waitFor([&] { return !sent("queue_reroll_random").isEmpty(); }));
+    EXPECT_EQ(sent("queue_reroll_random").back()["itemId"], "q5");
+
     // q2 is moved next.
     click(button("q2", QStringLiteral("Play next")));
     EXPECT_EQ(queueIds(), (std::vector<std::string>{"q1", "q3", "q4", "q2", "q5"}));
@@ -362,6 +370,29 @@ TEST_F(QueuePanelTest, AnExitIsSentWithoutARowAndWhenThePanelGoesAway)
     delete panel.data();
     ASSERT_TRUE(waitFor([&] { return sent("queue_remove").size() == 2; }));
     EXPECT_EQ(sent("queue_remove")[1]["itemId"], "q30");
+}
+
+TEST_F(QueuePanelTest, OnlyTheUsersNextArrivalsFillDropPlaceholders)
+{
+    window.setProperty("reduceMotion", false);
+    ASSERT_TRUE(edit([](auto& r) { r.queue = songs(4); }));
+    open();
+    // A drop of three files before row 2; the first one has arrived already.
+    ui::OsDropController& drops = panel->dropController();
+    drops.beginPending(2, {{false, QStringLiteral("a")}, {false, QStringLiteral("b")}, {false, QStringLiteral("c")}});
+    drops.consumeArrivals(1);
+    ASSERT_EQ(drops.pending()->remaining(), 2);
+    const std::string me = device->connection->value().user()->id();
+    // Another member adds x while the user's u1, u2 and u3 come in.
+    ASSERT_TRUE(edit([&](auto& r) {
+        r.queue.insert(r.queue.begin() + 1, Item{.id = "x", .trackId = "x", .addedBy = "someone-else"});
+        for (const char* id : {"u1", "u2", "u3"})
+            r.queue.insert(r.queue.begin() + 4, Item{.id = id, .trackId = id, .addedBy = me});
+    }));
+    EXPECT_TRUE(!drops.pending() || drops.pending()->remaining() == 0);
+    EXPECT_EQ(panel->rowBook().entering, (QSet<QString>{QStringLiteral("x"), QStringLiteral("u1")}));
+    EXPECT_EQ(panel->transitions().value(QStringLiteral("u3")), 1.0); // took a placeholder's place
+    EXPECT_LT(panel->transitions().value(QStringLiteral("x")), 0.01);  // animates in
 }
 
 TEST_F(QueuePanelTest, OddRoomsRenderPlainly)
