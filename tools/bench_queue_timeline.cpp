@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <numeric>
 #include <vector>
@@ -57,26 +58,47 @@ protocol::Ptr<protocol::Room> roomOf(const std::vector<int>& order, int active, 
     return std::make_shared<const protocol::Room>(protocol::Room::fromJson(json));
 }
 
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Wall time and the UI thread's CPU time of each frame (on a busy machine the wall time also holds
+// the time other processes had the core).
 struct Figures {
     std::vector<double> ms;
-    void report(const char* what) const
+    std::vector<double> cpu;
+    static void line(const char* kind, std::vector<double> v)
     {
-        std::vector<double> v = ms;
         std::sort(v.begin(), v.end());
         const double mean = std::accumulate(v.begin(), v.end(), 0.0) / double(v.size());
-        std::printf("%s (%zu frames)\n    mean %6.3f ms  p95 %6.3f ms  max %6.3f ms  %s\n", what, v.size(), mean,
-                    v[std::size_t(double(v.size() - 1) * 0.95)], v.back(), v.back() < 16 ? "every frame under 16 ms" : "some frames over 16 ms");
+        std::printf("    %-4s mean %6.3f ms  p95 %6.3f ms  max %6.3f ms  %s\n", kind, mean, v[std::size_t(double(v.size() - 1) * 0.95)],
+                    v.back(), v.back() < 16 ? "every frame under 16 ms" : "some frames over 16 ms");
+    }
+    void report(const char* what) const
+    {
+        std::printf("%s (%zu frames)\n", what, ms.size());
+        line("wall", ms);
+        if (!cpu.empty())
+            line("cpu", cpu);
     }
 };
+
+double lastFrameCpu = 0;
 
 template <class Step>
 double frame(QWidget& window, Step&& step)
 {
     QElapsedTimer timer;
     timer.start();
+    const double cpu = threadCpuMs();
     step();
     QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // as the running event loop does
     window.repaint();
+    lastFrameCpu = threadCpuMs() - cpu;
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
@@ -132,16 +154,38 @@ int main(int argc, char** argv)
             }
             const auto room = roomOf(order, order[std::size_t(i)], i + 1); // decoded before the frame, as the worker does
             states.ms.push_back(frame(window, [&] { context.room().apply(room); }));
+            states.cpu.push_back(lastFrameCpu);
         }
         states.report("a 2,000-entry room state arriving");
     });
 
+    if (qEnvironmentVariableIsSet("FC_BENCH_ARRIVAL_ONLY"))
+        return 0;
     run(2000, [&](QWidget& window, screens::QueuePanel& panel, std::vector<int>&) {
         Figures scroll;
         ui::ReorderableList* list = panel.list();
         for (double y = 0; y < 2000 * screens::kPlainSongRowHeight && scroll.ms.size() < 2000; y += 24)
+        {
             scroll.ms.push_back(frame(window, [&] { list->scrollToOffset(y); }));
+            scroll.cpu.push_back(lastFrameCpu);
+        }
         scroll.report("scrolling 2,000 entries");
+        if (qEnvironmentVariableIsSet("FC_BENCH_SPLIT")) {
+            Figures step, paint;
+            for (double y = 0; y < 400 * 60; y += 24) {
+                QElapsedTimer t;
+                t.start();
+                list->scrollToOffset(y);
+                step.ms.push_back(double(t.nsecsElapsed()) / 1e6);
+                t.restart();
+                QCoreApplication::processEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                window.repaint();
+                paint.ms.push_back(double(t.nsecsElapsed()) / 1e6);
+            }
+            step.report("  the scroll step");
+            paint.report("  the repaint");
+        }
     });
 
     run(500, [&](QWidget& window, screens::QueuePanel& panel, std::vector<int>&) {
@@ -155,6 +199,7 @@ int main(int argc, char** argv)
         for (int i = 0; i < 360; ++i) {
             at.ry() = start.y() + (i < 180 ? i : 360 - i) * 4.0;
             drag.ms.push_back(frame(window, [&] { mouse(viewport, QEvent::MouseMove, at); }));
+            drag.cpu.push_back(lastFrameCpu);
         }
         frame(window, [&] { mouse(viewport, QEvent::MouseButtonRelease, at); });
         drag.report("dragging a row of 500 entries");

@@ -275,6 +275,7 @@ void QueuePanel::setRowFactory(QueueRowFactory factory)
     m_factory = std::move(factory);
     // New widgets for every row: the list drops the old ones when it next lays out without them.
     m_keys.clear();
+    m_keysOf.clear();
     m_list->reload();
     rebuild();
 }
@@ -317,23 +318,31 @@ void QueuePanel::computePlans()
     m_plans.clear();
     m_plans.reserve(std::size_t(n));
     m_extents.assign(std::size_t(n), 0.0);
-    m_keys.clear();
-    m_keys.reserve(n);
-    m_ids.clear();
-    m_ids.reserve(n);
-    QSet<QString> seen;
+    // The keys change only with the ids (most room states change something else).
+    const QString joined = m_joinedIds.value();
+    const bool sameIds = m_keysOf == joined && m_keys.size() == n;
+    if (!sameIds) {
+        m_keys.clear();
+        m_keys.reserve(n);
+        m_ids.clear();
+        m_ids.reserve(n);
+        QSet<QString> seen;
+        seen.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            m_ids << QString::fromStdString(m_data->item(i).id());
+            // A repeated id (which the server never sends) still gets a key of its own.
+            QString key = QStringLiteral("queue-") + m_ids.back();
+            if (seen.contains(key))
+                key += QStringLiteral("#%1").arg(i);
+            seen.insert(key);
+            m_keys << key;
+        }
+        m_keysOf = joined;
+    }
     const QueueAreaPlan area = m_area;
     for (int i = 0; i < n; ++i) {
-        const QueueItem& item = m_data->item(i);
         m_plans.push_back(planQueueRow(*m_data, i, m_collapsed, m_positionSec.value()));
-        m_extents[std::size_t(i)] = m_factory.extent(m_plans.back(), item, area.rowLayout);
-        // A repeated id (which the server never sends) still gets a key of its own.
-        m_ids << QString::fromStdString(item.id());
-        QString key = QStringLiteral("queue-") + m_ids.back();
-        if (seen.contains(key))
-            key += QStringLiteral("#%1").arg(i);
-        seen.insert(key);
-        m_keys << key;
+        m_extents[std::size_t(i)] = m_factory.extent(m_plans.back(), m_data->item(i), area.rowLayout);
     }
 }
 

@@ -179,6 +179,7 @@ private:
     std::vector<double> m_extents;
     QStringList m_keys;
     QStringList m_ids;
+    QString m_keysOf; // the joined ids the keys were made for
     QueueAreaPlan m_area;
 
     std::unique_ptr<Delegate> m_delegate;

@@ -6,7 +6,6 @@
 
 #include <QAccessible>
 #include <QEnterEvent>
-#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -58,11 +57,15 @@ QString frameSummaryText(const GroupFramePlan& frame)
 }
 
 // Labels over the list's viewport take their colour from the text role; both roles are set.
-void setLabelColor(QLabel* label, quint32 argb)
+void setLabelColor(QLabel* label, quint32 argb, double opacity = 1.0)
 {
+    QColor color = QColor::fromRgba(argb);
+    color.setAlphaF(float(color.alphaF() * opacity));
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor::fromRgba(argb));
-    palette.setColor(QPalette::Text, QColor::fromRgba(argb));
+    if (palette.color(QPalette::WindowText) == color && palette.color(QPalette::Text) == color)
+        return;
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
     label->setPalette(palette);
 }
 
@@ -81,9 +84,10 @@ quint32 frameColor(const ui::AppTheme& theme, GroupKind kind)
 // A round glyph button; its accessible name is its label.
 class PlainQueueRow::IconButton final : public QWidget {
 public:
-    IconButton(char16_t glyph, const QString& label, QWidget* parent)
+    IconButton(char16_t glyph, const QString& label, const double& opacity, QWidget* parent)
         : QWidget(parent)
         , m_glyph(glyph)
+        , m_opacity(opacity)
     {
         setAccessibleName(label);
         setToolTip(label);
@@ -97,6 +101,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(m_opacity);
         const ui::AppTheme& theme = ui::themeOf(this);
         if (hasFocus()) {
             painter.setPen(QPen(QColor::fromRgba(theme.colors.primary), 1.6));
@@ -123,6 +128,7 @@ protected:
 
 private:
     char16_t m_glyph;
+    const double& m_opacity;
 };
 
 namespace {
@@ -130,8 +136,9 @@ namespace {
 // The handle: it takes no press itself, so the press reaches the list, which starts the drag.
 class DragHandle final : public QWidget {
 public:
-    explicit DragHandle(QWidget* parent)
+    DragHandle(const double& opacity, QWidget* parent)
         : QWidget(parent)
+        , m_opacity(opacity)
     {
         setAccessibleName(AppLocalizations::queueDragToReorder());
         setToolTip(AppLocalizations::queueDragToReorder());
@@ -142,9 +149,13 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
+        painter.setOpacity(m_opacity);
         ui::paintIcon(painter, rect(), kGlyphDrag, 20, ui::themeOf(this).colors.onSurfaceVariant);
     }
     void mousePressEvent(QMouseEvent* event) override { event->ignore(); }
+
+private:
+    const double& m_opacity;
 };
 
 } // namespace
@@ -154,11 +165,11 @@ PlainQueueRow::PlainQueueRow(QWidget* parent)
     , m_title(new QLabel(this))
     , m_subtitle(new QLabel(this))
     , m_length(new QLabel(this))
-    , m_playNext(new IconButton(kGlyphPlayNext, AppLocalizations::queuePlayNext(), this))
-    , m_reroll(new IconButton(kGlyphShuffle, AppLocalizations::queueSwapSong(), this))
-    , m_settings(new IconButton(kGlyphTune, AppLocalizations::queueSongSettings(), this))
-    , m_remove(new IconButton(kGlyphClose, AppLocalizations::queueRemoveFromQueue(), this))
-    , m_handle(new DragHandle(this))
+    , m_playNext(new IconButton(kGlyphPlayNext, AppLocalizations::queuePlayNext(), m_opacityValue, this))
+    , m_reroll(new IconButton(kGlyphShuffle, AppLocalizations::queueSwapSong(), m_opacityValue, this))
+    , m_settings(new IconButton(kGlyphTune, AppLocalizations::queueSongSettings(), m_opacityValue, this))
+    , m_remove(new IconButton(kGlyphClose, AppLocalizations::queueRemoveFromQueue(), m_opacityValue, this))
+    , m_handle(new DragHandle(m_opacityValue, this))
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
@@ -215,26 +226,22 @@ QRectF PlainQueueRow::dragHandleRect() const { return m_handle->isVisible() ? QR
 
 void PlainQueueRow::setRow(const QueueRowInput& input)
 {
-    const bool same = m_hasInput && input.item == m_in.item && input.plan.active == m_in.plan.active && input.index == m_in.index
-                      && input.plan.frames == m_in.plan.frames && input.plan.dimmed == m_in.plan.dimmed
-                      && input.plan.showsRow == m_in.plan.showsRow && input.layout == m_in.layout;
-    const double oldTransition = m_in.transition;
+    // A new room brings new records of unchanged entries: such a row keeps what it shows.
+    const bool same = m_hasInput && input.plan == m_in.plan && input.layout == m_in.layout
+                      && bool(input.actions.onEditSettings) == bool(m_in.actions.onEditSettings)
+                      && sameShownEntry(*input.item, *m_in.item);
     m_in = input;
     m_hasInput = true;
+    // Dimming and the enter/exit fade are drawn by the row and its parts themselves: an opacity
+    // effect would render every such row through an extra picture on each paint.
+    const double opacity = m_in.transition * (m_in.plan.dimmed ? kDimmedOpacity : 1.0);
+    const bool faded = opacity != m_opacityValue;
+    m_opacityValue = opacity;
     if (!same)
         rebuild();
-    const double opacity = m_in.transition * (m_in.plan.dimmed ? kDimmedOpacity : 1.0);
-    if (opacity < 0.999) {
-        if (!m_opacity) {
-            m_opacity = new QGraphicsOpacityEffect(this);
-            setGraphicsEffect(m_opacity);
-        }
-        m_opacity->setOpacity(opacity);
-    } else if (m_opacity) {
-        setGraphicsEffect(nullptr); // deletes the effect
-        m_opacity = nullptr;
-    }
-    if (!same || oldTransition != m_in.transition)
+    else if (faded)
+        applyColors();
+    if (!same || faded)
         update();
 }
 
@@ -266,7 +273,7 @@ void PlainQueueRow::rebuild()
         }
         QLabel* label = m_headers[h++];
         label->setText(frameSummaryText(frame));
-        setLabelColor(label, ui::themeOf(this).colors.onSurfaceVariant);
+        setLabelColor(label, ui::themeOf(this).colors.onSurfaceVariant, m_opacityValue);
         label->setProperty("frameDepth", int(&frame - m_in.plan.frames.data()));
         label->show();
     }
@@ -280,11 +287,20 @@ void PlainQueueRow::rebuild()
     m_settings->setVisible(showsRow && song && m_in.actions.onEditSettings);
     m_playNext->setVisible(showsRow && bool(m_in.actions.onPlayNext));
     m_reroll->setVisible(showsRow && bool(m_in.actions.onReroll));
+    applyColors();
+    place();
+}
+
+void PlainQueueRow::applyColors()
+{
     const ui::AppTheme& theme = ui::themeOf(this);
     for (QLabel* label : {m_title, m_length})
-        setLabelColor(label, m_in.plan.active ? theme.colors.onPrimaryContainer : theme.colors.onSurface);
-    setLabelColor(m_subtitle, m_in.plan.active ? theme.colors.onPrimaryContainer : theme.colors.onSurfaceVariant);
-    place();
+        setLabelColor(label, m_in.plan.active ? theme.colors.onPrimaryContainer : theme.colors.onSurface, m_opacityValue);
+    setLabelColor(m_subtitle, m_in.plan.active ? theme.colors.onPrimaryContainer : theme.colors.onSurfaceVariant, m_opacityValue);
+    for (QLabel* header : m_headers)
+        setLabelColor(header, theme.colors.onSurfaceVariant, m_opacityValue);
+    for (QWidget* part : std::initializer_list<QWidget*>{m_playNext, m_reroll, m_settings, m_remove, m_handle})
+        part->update();
 }
 
 void PlainQueueRow::place()
@@ -335,6 +351,7 @@ void PlainQueueRow::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(m_opacityValue);
     const ui::AppTheme& theme = ui::themeOf(this);
     const double natural = naturalHeight(m_in.plan, *m_in.item);
     // Group rails down the left edge, one per frame.

@@ -18,7 +18,6 @@
 #include <functional>
 
 class QLabel;
-class QGraphicsOpacityEffect;
 
 namespace fc::screens {
 
@@ -86,12 +85,14 @@ protected:
 private:
     class IconButton;
     void rebuild();
+    void applyColors();
     void place();
     QRectF bodyRect() const;
     double headerHeight() const;
 
     QueueRowInput m_in;
     bool m_hasInput = false;
+    double m_opacityValue = 1; // the enter/exit value times the dimming; parts read it as they paint
     bool m_pressed = false;
     bool m_hovered = false;
     QLabel* m_title;
@@ -103,7 +104,6 @@ private:
     IconButton* m_settings;
     IconButton* m_remove;
     QWidget* m_handle;
-    QGraphicsOpacityEffect* m_opacity = nullptr;
 };
 
 } // namespace fc::screens

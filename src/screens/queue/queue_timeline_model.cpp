@@ -28,6 +28,11 @@ std::optional<std::string> groupId(const std::optional<std::string>& id)
     return hasGroupId(id) ? id : std::nullopt;
 }
 
+// The id of a group, or null for none; no copies, as every row of every build asks.
+const std::string* groupIdOf(const std::optional<std::string>& id) { return hasGroupId(id) ? &*id : nullptr; }
+
+bool sameGroup(const std::string* a, const std::string* b) { return a == b || (a && b && *a == *b); }
+
 int lookup(const std::unordered_map<std::string, int>& map, const std::string& id)
 {
     const auto it = map.find(id);
@@ -49,11 +54,15 @@ QueueTimelineData::QueueTimelineData(protocol::Ptr<protocol::Room> room, QString
         const QueueItem& item = *items[std::size_t(i)];
         if (m_activeIndex < 0 && active && item.id() == *active)
             m_activeIndex = i;
-        if (const auto id = groupId(item.roundInstanceId()))
+        const std::string* previousRound = i > 0 ? groupIdOf(items[std::size_t(i) - 1]->roundInstanceId()) : nullptr;
+        const std::string* previousHeat = i > 0 ? groupIdOf(items[std::size_t(i) - 1]->heatInstanceId()) : nullptr;
+        const std::string* previousSocial = i > 0 ? groupIdOf(items[std::size_t(i) - 1]->socialInstanceId()) : nullptr;
+        // Only a run's first member can be a group's first index.
+        if (const std::string* id = groupIdOf(item.roundInstanceId()); id && !sameGroup(id, previousRound))
             m_firstRound.try_emplace(*id, i);
-        if (const auto id = groupId(item.heatInstanceId()))
+        if (const std::string* id = groupIdOf(item.heatInstanceId()); id && !sameGroup(id, previousHeat))
             m_firstHeat.try_emplace(*id, i);
-        if (const auto id = groupId(item.socialInstanceId()))
+        if (const std::string* id = groupIdOf(item.socialInstanceId()); id && !sameGroup(id, previousSocial))
             m_firstSocial.try_emplace(*id, i);
     }
     if (m_activeIndex >= 0) {
@@ -78,8 +87,10 @@ QString QueueTimelineData::memberName(const std::string& userId) const
             for (const auto& member : m_room->members())
                 (*m_memberNames)[member->userId()] = QString::fromStdString(member->displayName());
     }
-    const auto it = m_memberNames->find(userId);
-    return it == m_memberNames->end() ? QString::fromStdString(userId) : it->second;
+    auto it = m_memberNames->find(userId);
+    if (it == m_memberNames->end()) // not a member: the raw user id, kept for the next row
+        it = m_memberNames->emplace(userId, QString::fromStdString(userId)).first;
+    return it->second;
 }
 
 bool itemHasOverrides(const QueueItem& item, const protocol::QueueDefaults& defaults)
@@ -99,7 +110,7 @@ namespace {
 
 // Where one kind of group stands at a position.
 struct RunFacts {
-    std::optional<std::string> id;
+    const std::string* id = nullptr;
     bool startsRun = false;
     bool endsRun = false;
     bool first = false;
@@ -110,13 +121,13 @@ template <class IdOf>
 RunFacts runFacts(const QueueTimelineData& data, int index, IdOf idOf, int firstIndex, const std::set<std::string>& collapsedSet)
 {
     RunFacts facts;
-    facts.id = groupId(idOf(data.item(index)));
+    facts.id = groupIdOf(idOf(data.item(index)));
     if (!facts.id)
         return facts;
-    const auto previous = index > 0 ? groupId(idOf(data.item(index - 1))) : std::nullopt;
-    const auto next = index + 1 < data.size() ? groupId(idOf(data.item(index + 1))) : std::nullopt;
-    facts.startsRun = previous != facts.id;
-    facts.endsRun = next != facts.id;
+    const std::string* previous = index > 0 ? groupIdOf(idOf(data.item(index - 1))) : nullptr;
+    const std::string* next = index + 1 < data.size() ? groupIdOf(idOf(data.item(index + 1))) : nullptr;
+    facts.startsRun = !sameGroup(previous, facts.id);
+    facts.endsRun = !sameGroup(next, facts.id);
     facts.first = firstIndex == index;
     facts.collapsed = collapsedSet.count(*facts.id) > 0;
     return facts;
@@ -147,12 +158,12 @@ QueueRowPlan planQueueRow(const QueueTimelineData& data, int index, const Collap
     plan.swipeToRemove = !plan.active;
     plan.swipeToPlayNext = song && !plan.active;
 
-    const RunFacts heat = runFacts(data, index, [](const QueueItem& i) { return i.heatInstanceId(); },
+    const RunFacts heat = runFacts(data, index, [](const QueueItem& i) -> const std::optional<std::string>& { return i.fields().heatInstanceId; },
                                    hasGroupId(item.heatInstanceId()) ? data.firstIndexOfHeat(*item.heatInstanceId()) : -1, collapsed.heats);
-    const RunFacts round = runFacts(data, index, [](const QueueItem& i) { return i.roundInstanceId(); },
+    const RunFacts round = runFacts(data, index, [](const QueueItem& i) -> const std::optional<std::string>& { return i.fields().roundInstanceId; },
                                     hasGroupId(item.roundInstanceId()) ? data.firstIndexOfRound(*item.roundInstanceId()) : -1,
                                     collapsed.rounds);
-    const RunFacts social = runFacts(data, index, [](const QueueItem& i) { return i.socialInstanceId(); },
+    const RunFacts social = runFacts(data, index, [](const QueueItem& i) -> const std::optional<std::string>& { return i.fields().socialInstanceId; },
                                      hasGroupId(item.socialInstanceId()) ? data.firstIndexOfSocial(*item.socialInstanceId()) : -1,
                                      collapsed.socials);
     bool standsForActiveGroup = false;
@@ -165,9 +176,9 @@ QueueRowPlan planQueueRow(const QueueTimelineData& data, int index, const Collap
         }
         GroupFramePlan frame{.kind = GroupKind::heat, .id = *heat.id, .start = true, .end = true, .collapsed = true};
         frame.summary = summarizeHeatGroup(data.queue(), index, *heat.id, true);
-        frame.showsProgress = data.activeHeatId() == heat.id;
+        frame.showsProgress = sameGroup(groupIdOf(data.activeHeatId()), heat.id);
         if (frame.showsProgress)
-            frame.progress = progressOf(data, activePositionMs, [&](const QueueItem& i) { return i.heatInstanceId() == heat.id; });
+            frame.progress = progressOf(data, activePositionMs, [&](const QueueItem& i) { return sameGroup(groupIdOf(i.fields().heatInstanceId), heat.id); });
         frame.offersRemove = true;
         plan.frames.push_back(std::move(frame));
         plan.showsRow = false;
@@ -192,9 +203,9 @@ QueueRowPlan planQueueRow(const QueueTimelineData& data, int index, const Collap
             frame.summary = summarizeSocialGroup(data.queue(), index, *social.id);
         const auto& running = data.room()->activeSocial();
         frame.running = running && running->instanceId() == *social.id;
-        frame.showsProgress = social.collapsed && data.activeSocialGroupId() == social.id;
+        frame.showsProgress = social.collapsed && sameGroup(groupIdOf(data.activeSocialGroupId()), social.id);
         if (frame.showsProgress)
-            frame.progress = progressOf(data, activePositionMs, [&](const QueueItem& i) { return i.socialInstanceId() == social.id; });
+            frame.progress = progressOf(data, activePositionMs, [&](const QueueItem& i) { return sameGroup(groupIdOf(i.fields().socialInstanceId), social.id); });
         frame.offersOptions = frame.start && frame.running;
         frame.offersRemove = frame.start;
         standsForActiveGroup = frame.showsProgress;
@@ -212,9 +223,9 @@ QueueRowPlan planQueueRow(const QueueTimelineData& data, int index, const Collap
             frame.summary = summarizeRoundGroup(data.queue(), index, *round.id, true);
         else if (round.startsRun)
             frame.summary = summarizeRoundGroup(data.queue(), index, *round.id);
-        frame.showsProgress = round.collapsed && data.activeRoundId() == round.id;
+        frame.showsProgress = round.collapsed && sameGroup(groupIdOf(data.activeRoundId()), round.id);
         if (frame.showsProgress)
-            frame.progress = progressOf(data, activePositionMs, [&](const QueueItem& i) { return i.roundInstanceId() == round.id; });
+            frame.progress = progressOf(data, activePositionMs, [&](const QueueItem& i) { return sameGroup(groupIdOf(i.fields().roundInstanceId), round.id); });
         if (frame.start) {
             const auto* summary = frame.summary ? std::get_if<RoundGroupSummary>(&*frame.summary) : nullptr;
             frame.offersReshuffle = summary && summary->random;
@@ -240,6 +251,31 @@ QueueRowPlan planQueueRow(const QueueTimelineData& data, int index, const Collap
     plan.watchesPosition = standsForActiveGroup;
     plan.dimmed = plan.played && !standsForActiveGroup;
     return plan;
+}
+
+bool sameShownEntry(const QueueItem& a, const QueueItem& b)
+{
+    if (&a == &b)
+        return true;
+    if (a.id() != b.id() || a.kind() != b.kind() || a.addedByUserId() != b.addedByUserId()
+        || queueItemTimelineMs(a) != queueItemTimelineMs(b) || a.speedMultiplier() != b.speedMultiplier()
+        || a.fadeStartAtMs() != b.fadeStartAtMs() || a.fadeDurationMs() != b.fadeDurationMs()
+        || bool(a.randomSource()) != bool(b.randomSource()) || bool(a.track()) != bool(b.track()))
+        return false;
+    if (a.track() && b.track() && a.track() != b.track()) {
+        const protocol::Track& x = *a.track();
+        const protocol::Track& y = *b.track();
+        if (x.id() != y.id() || x.title() != y.title() || x.artist() != y.artist() || x.coverUrl() != y.coverUrl()
+            || x.source() != y.source() || x.manualBpm() != y.manualBpm() || x.detectedBpm() != y.detectedBpm()
+            || x.targetBpm() != y.targetBpm())
+            return false;
+    }
+    if (a.spacer() && b.spacer() && a.spacer() != b.spacer()
+        && (a.spacer()->mode() != b.spacer()->mode() || a.spacer()->countInBeeps() != b.spacer()->countInBeeps()))
+        return false;
+    return a.fillerTrackId() == b.fillerTrackId() && a.fillerPlaylistId() == b.fillerPlaylistId()
+           && a.fillerFolderId() == b.fillerFolderId() && a.fillerSameSong() == b.fillerSameSong()
+           && a.fillerVolumePercent() == b.fillerVolumePercent() && a.fadeInMs() == b.fadeInMs();
 }
 
 QString joinedQueueIds(const QueueList& queue)

@@ -118,7 +118,12 @@ struct QueueRowPlan {
     std::vector<GroupFramePlan> frames;
     // The plan reads the playback position (a collapsed group that holds the active entry).
     bool watchesPosition = false;
+    bool operator==(const QueueRowPlan&) const = default;
 };
+
+// Whether two versions of an entry look alike in a row (a new room brings new records of unchanged
+// entries): the same record, or the same id, kind, song, lengths, overrides and random source.
+bool sameShownEntry(const protocol::QueueItem& a, const protocol::QueueItem& b);
 
 // The plan of position `index`; `activePositionMs` is the playing entry's position in whole seconds
 // (only collapsed groups holding the active entry read it).

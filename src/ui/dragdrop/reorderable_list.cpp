@@ -225,8 +225,7 @@ void ReorderableList::reload()
         it = m_accessibleRows.erase(it);
     }
     m_state.itemsChanged(count, [this](int i) { return m_keys.value(i); });
-    updateBands();
-    relayout();
+    updateBands(); // lays out again
 }
 
 void ReorderableList::computeTops()
@@ -423,8 +422,11 @@ void ReorderableList::placeRowWidgets()
             ++it;
             continue;
         }
-        if (it->second)
+        if (it->second) {
+            // Later, as it may be the widget whose own event led here; out of sight at once.
+            it->second->hide();
             it->second->deleteLater();
+        }
         if (it->first == m_proxyKey && !m_state.isDragging())
             m_proxyKey.clear();
         it = m_rowWidgets.erase(it);
