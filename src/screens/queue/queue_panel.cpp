@@ -243,6 +243,8 @@ QueuePanel::~QueuePanel()
             m_actions->commitRemoval(id.toStdString(), {});
     m_actions->dispose();
     m_in.anchor.detach(this);
+    for (QWidget* slot : m_slots)
+        slot->removeEventFilter(this);
     // The list's rows read the panel: they go first.
     delete m_list;
     m_list = nullptr;
@@ -507,6 +509,8 @@ void QueuePanel::updateArea()
 
 void QueuePanel::placeArea()
 {
+    if (!m_list)
+        return; // going away
     const QRect area = m_areaWidget->rect();
     const bool hasRoom = m_in.actions.room.value() != nullptr;
     const int side = int(m_area.sidePanelWidth);
