@@ -7,7 +7,6 @@
 #include <QAccessible>
 #include <QEnterEvent>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -54,19 +53,6 @@ QString frameSummaryText(const GroupFramePlan& frame)
     if (const auto time = groupTimeText(total, frame.progress))
         parts << *time;
     return parts.join(QStringLiteral(" \u00b7 "));
-}
-
-// Labels over the list's viewport take their colour from the text role; both roles are set.
-void setLabelColor(QLabel* label, quint32 argb, double opacity = 1.0)
-{
-    QColor color = QColor::fromRgba(argb);
-    color.setAlphaF(float(color.alphaF() * opacity));
-    QPalette palette = label->palette();
-    if (palette.color(QPalette::WindowText) == color && palette.color(QPalette::Text) == color)
-        return;
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    label->setPalette(palette);
 }
 
 quint32 frameColor(const ui::AppTheme& theme, GroupKind kind)
@@ -162,9 +148,6 @@ private:
 
 PlainQueueRow::PlainQueueRow(QWidget* parent)
     : QueueRowView(parent)
-    , m_title(new QLabel(this))
-    , m_subtitle(new QLabel(this))
-    , m_length(new QLabel(this))
     , m_playNext(new IconButton(kGlyphPlayNext, AppLocalizations::queuePlayNext(), m_opacityValue, this))
     , m_reroll(new IconButton(kGlyphShuffle, AppLocalizations::queueSwapSong(), m_opacityValue, this))
     , m_settings(new IconButton(kGlyphTune, AppLocalizations::queueSongSettings(), m_opacityValue, this))
@@ -173,18 +156,6 @@ PlainQueueRow::PlainQueueRow(QWidget* parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
-    const ui::AppTheme& theme = ui::themeOf(this);
-    for (QLabel* label : {m_title, m_subtitle, m_length}) {
-        label->setTextFormat(Qt::PlainText); // names come from other members
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    m_title->setFont(theme.text.titleSmall.font());
-    m_subtitle->setFont(theme.text.bodySmall.font());
-    ui::TextStyle mono = theme.text.bodySmall;
-    mono.family = ui::kMonoFamily;
-    mono.tabularFigures = true;
-    m_length->setFont(mono.font());
-    m_length->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_playNext->onPress = [this] { if (m_in.actions.onPlayNext) m_in.actions.onPlayNext(); };
     m_reroll->onPress = [this] { if (m_in.actions.onReroll) m_in.actions.onReroll(); };
     m_settings->onPress = [this] { if (m_in.actions.onEditSettings) m_in.actions.onEditSettings(); };
@@ -248,57 +219,36 @@ void PlainQueueRow::setRow(const QueueRowInput& input)
 void PlainQueueRow::rebuild()
 {
     const QueueItem& item = *m_in.item;
-    const QString title = titleOf(item);
     const bool song = item.kind() == QueueItemKind::track;
-    m_title->setText(title);
+    m_title = titleOf(item);
     QStringList sub;
     if (song && item.track() && item.track()->artist())
         sub << QString::fromStdString(*item.track()->artist());
     sub << m_in.plan.adderName;
-    m_subtitle->setProperty("fullText", sub.join(QStringLiteral(" \u00b7 ")));
-    m_length->setText(formatDuration(queueItemTimelineMs(item)));
-    setAccessibleName(m_in.plan.active ? AppLocalizations::queueRowNowPlaying(title) : AppLocalizations::queueRowStartHere(title));
+    m_subtitle = song ? sub.join(QStringLiteral(" \u00b7 ")) : QString();
+    m_length = formatDuration(queueItemTimelineMs(item));
+    setAccessibleName(m_in.plan.active ? AppLocalizations::queueRowNowPlaying(m_title) : AppLocalizations::queueRowStartHere(m_title));
+    setAccessibleDescription(m_subtitle);
 
     // Headers where group frames start (the group frames replace these).
-    std::size_t h = 0;
-    for (const GroupFramePlan& frame : m_in.plan.frames) {
-        if (!(frame.start && frame.summary))
-            continue;
-        if (h == m_headers.size()) {
-            auto* label = new QLabel(this);
-            label->setTextFormat(Qt::PlainText);
-            label->setAttribute(Qt::WA_TransparentForMouseEvents);
-            label->setFont(ui::themeOf(this).text.labelMedium.font());
-            m_headers.push_back(label);
-        }
-        QLabel* label = m_headers[h++];
-        label->setText(frameSummaryText(frame));
-        setLabelColor(label, ui::themeOf(this).colors.onSurfaceVariant, m_opacityValue);
-        label->setProperty("frameDepth", int(&frame - m_in.plan.frames.data()));
-        label->show();
+    m_headers.clear();
+    for (std::size_t depth = 0; depth < m_in.plan.frames.size(); ++depth) {
+        const GroupFramePlan& frame = m_in.plan.frames[depth];
+        if (frame.start && frame.summary)
+            m_headers.emplace_back(frameSummaryText(frame), int(depth));
     }
-    for (std::size_t i = h; i < m_headers.size(); ++i)
-        m_headers[i]->hide();
 
     const bool showsRow = m_in.plan.showsRow;
-    for (QWidget* w : std::initializer_list<QWidget*>{m_title, m_subtitle, m_length, m_settings, m_remove, m_handle})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_remove, m_handle})
         w->setVisible(showsRow);
-    m_subtitle->setVisible(showsRow && song);
     m_settings->setVisible(showsRow && song && m_in.actions.onEditSettings);
     m_playNext->setVisible(showsRow && bool(m_in.actions.onPlayNext));
     m_reroll->setVisible(showsRow && bool(m_in.actions.onReroll));
-    applyColors();
     place();
 }
 
 void PlainQueueRow::applyColors()
 {
-    const ui::AppTheme& theme = ui::themeOf(this);
-    for (QLabel* label : {m_title, m_length})
-        setLabelColor(label, m_in.plan.active ? theme.colors.onPrimaryContainer : theme.colors.onSurface, m_opacityValue);
-    setLabelColor(m_subtitle, m_in.plan.active ? theme.colors.onPrimaryContainer : theme.colors.onSurfaceVariant, m_opacityValue);
-    for (QLabel* header : m_headers)
-        setLabelColor(header, theme.colors.onSurfaceVariant, m_opacityValue);
     for (QWidget* part : std::initializer_list<QWidget*>{m_playNext, m_reroll, m_settings, m_remove, m_handle})
         part->update();
 }
@@ -307,14 +257,6 @@ void PlainQueueRow::place()
 {
     if (!m_hasInput)
         return;
-    double y = 0;
-    for (QLabel* label : m_headers) {
-        if (label->isHidden())
-            continue;
-        const double indent = kFrameIndent * label->property("frameDepth").toInt() + 12;
-        label->setGeometry(QRectF(indent, y + 4, width() - indent - 12, kPlainFrameHeaderHeight - 6).toAlignedRect());
-        y += kPlainFrameHeaderHeight;
-    }
     const QRectF body = bodyRect();
     double right = body.right() - 4;
     m_handle->setGeometry(QRectF(right - kHandleWidth, body.top(), kHandleWidth, body.height()).toAlignedRect());
@@ -326,21 +268,17 @@ void PlainQueueRow::place()
         right -= kButtonSize;
     }
     const double lengthWidth = 48;
-    m_length->setGeometry(QRectF(right - lengthWidth - 4, body.top(), lengthWidth, body.height()).toAlignedRect());
+    m_lengthRect = QRectF(right - lengthWidth - 4, body.top(), lengthWidth, body.height());
     right -= lengthWidth + 12;
     const double left = body.left() + 14;
-    const bool twoLines = !m_subtitle->isHidden();
     const double textWidth = std::max(0.0, right - left);
-    if (twoLines) {
-        m_title->setGeometry(QRectF(left, body.top() + 8, textWidth, 22).toAlignedRect());
-        m_subtitle->setGeometry(QRectF(left, body.top() + 30, textWidth, 18).toAlignedRect());
+    if (!m_subtitle.isEmpty()) {
+        m_titleRect = QRectF(left, body.top() + 8, textWidth, 22);
+        m_subtitleRect = QRectF(left, body.top() + 30, textWidth, 18);
     } else {
-        m_title->setGeometry(QRectF(left, body.top(), textWidth, body.height()).toAlignedRect());
+        m_titleRect = QRectF(left, body.top(), textWidth, body.height());
+        m_subtitleRect = QRectF();
     }
-    // Long titles are cut with an ellipsis; the accessible name keeps the whole title.
-    const QString title = titleOf(*m_in.item);
-    m_title->setText(m_title->fontMetrics().elidedText(title, Qt::ElideRight, int(textWidth)));
-    m_subtitle->setText(m_subtitle->fontMetrics().elidedText(m_subtitle->property("fullText").toString(), Qt::ElideRight, int(textWidth)));
 }
 
 void PlainQueueRow::resizeEvent(QResizeEvent*) { place(); }
@@ -364,6 +302,16 @@ void PlainQueueRow::paintEvent(QPaintEvent*)
         const double bottom = frame.end ? natural - 4 : natural;
         painter.fillRect(QRectF(x, top, 3, bottom - top), rail);
     }
+    // Plain text throughout: titles and names come from other members.
+    painter.setFont(theme.text.labelMedium.font());
+    painter.setPen(QColor::fromRgba(theme.colors.onSurfaceVariant));
+    double y = 0;
+    for (const auto& [text, depth] : m_headers) {
+        const double indent = kFrameIndent * depth + 12;
+        const QRectF rect(indent, y + 4, width() - indent - 12, kPlainFrameHeaderHeight - 6);
+        painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, painter.fontMetrics().elidedText(text, Qt::ElideRight, int(rect.width())));
+        y += kPlainFrameHeaderHeight;
+    }
     if (!m_in.plan.showsRow)
         return;
     const QRectF body = bodyRect();
@@ -373,6 +321,25 @@ void PlainQueueRow::paintEvent(QPaintEvent*)
     painter.setPen(hasFocus() ? QPen(QColor::fromRgba(theme.colors.primary), 1.6) : Qt::NoPen);
     painter.setBrush(QColor::fromRgba(fill));
     painter.drawRoundedRect(body, 8, 8);
+
+    const quint32 strong = m_in.plan.active ? theme.colors.onPrimaryContainer : theme.colors.onSurface;
+    const quint32 soft = m_in.plan.active ? theme.colors.onPrimaryContainer : theme.colors.onSurfaceVariant;
+    painter.setFont(theme.text.titleSmall.font());
+    painter.setPen(QColor::fromRgba(strong));
+    painter.drawText(m_titleRect, Qt::AlignLeft | Qt::AlignVCenter,
+                     painter.fontMetrics().elidedText(m_title, Qt::ElideRight, int(m_titleRect.width())));
+    if (!m_subtitle.isEmpty()) {
+        painter.setFont(theme.text.bodySmall.font());
+        painter.setPen(QColor::fromRgba(soft));
+        painter.drawText(m_subtitleRect, Qt::AlignLeft | Qt::AlignVCenter,
+                         painter.fontMetrics().elidedText(m_subtitle, Qt::ElideRight, int(m_subtitleRect.width())));
+    }
+    ui::TextStyle mono = theme.text.bodySmall;
+    mono.family = ui::kMonoFamily;
+    mono.tabularFigures = true;
+    painter.setFont(mono.font());
+    painter.setPen(QColor::fromRgba(strong));
+    painter.drawText(m_lengthRect, Qt::AlignRight | Qt::AlignVCenter, m_length);
 }
 
 void PlainQueueRow::mousePressEvent(QMouseEvent* event)

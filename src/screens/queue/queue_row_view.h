@@ -17,7 +17,6 @@
 
 #include <functional>
 
-class QLabel;
 
 namespace fc::screens {
 
@@ -95,10 +94,10 @@ private:
     double m_opacityValue = 1; // the enter/exit value times the dimming; parts read it as they paint
     bool m_pressed = false;
     bool m_hovered = false;
-    QLabel* m_title;
-    QLabel* m_subtitle;
-    QLabel* m_length;
-    std::vector<QLabel*> m_headers;
+    // The texts are drawn by the row (plain text, faded with the row's opacity).
+    QString m_title, m_subtitle, m_length;
+    std::vector<std::pair<QString, int>> m_headers; // a header's text and its frame's depth
+    QRectF m_titleRect, m_subtitleRect, m_lengthRect;
     IconButton* m_playNext;
     IconButton* m_reroll;
     IconButton* m_settings;

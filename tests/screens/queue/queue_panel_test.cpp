@@ -10,6 +10,7 @@
 #include "state/server_url_notifier.h"
 #include "test_support.h"
 #include "ui/components/theme_scope.h"
+#include "ui/theme/app_style.h"
 #include "util/store/in_memory_secure_store.h"
 
 #include <QAccessible>
@@ -407,13 +408,9 @@ TEST_F(QueuePanelTest, OddRoomsRenderPlainly)
     EXPECT_FALSE(window.grab().isNull());
     QWidget* ghost = row("ghost");
     ASSERT_NE(ghost, nullptr);
-    QStringList texts;
-    for (QLabel* label : ghost->findChildren<QLabel*>()) {
-        EXPECT_EQ(label->textFormat(), Qt::PlainText);
-        texts << label->text();
-    }
-    EXPECT_TRUE(texts.contains(QStringLiteral("<b>Not bold</b>")));
-    EXPECT_TRUE(texts.join(u'|').contains(QStringLiteral("user-gone")));
+    // The row draws its texts as they are (never as markup) and names them so.
+    EXPECT_EQ(ghost->accessibleName(), QStringLiteral("Start here: <b>Not bold</b>"));
+    EXPECT_TRUE(ghost->accessibleDescription().contains(QStringLiteral("user-gone"))); // not a member: the user id
 }
 
 // A room with a heat of two rounds, a social that runs, breaks, long titles and several members.
@@ -464,6 +461,7 @@ TEST_F(QueuePanelTest, PicturesAtEachWindowClass)
         r.members.push_back({.userId = "u-ben", .displayName = "Ben Okafor", .connId = "c-ben", .deviceId = "d-ben"});
         r.activeSocial = PeerRoomModel::SocialData{"social-1", "tpl", "Friday social", "u-ben"};
     }));
+    ui::applyAppTheme(*qApp, ui::buildAppTheme(ui::kBrandSeed), 1.0); // as the application looks
     const std::pair<const char*, QSize> sizes[] = {{"phone", {390, 844}}, {"medium", {800, 1000}}, {"expanded", {1280, 800}}, {"studio", {1600, 1000}}};
     QDir().mkpath(test::outputDir());
     for (const auto& [name, size] : sizes) {
@@ -471,6 +469,7 @@ TEST_F(QueuePanelTest, PicturesAtEachWindowClass)
         open({.workspaceMode = QSize(size).width() >= 1280});
         QCoreApplication::processEvents();
         EXPECT_TRUE(window.grab().save(QDir(test::outputDir()).filePath(QStringLiteral("queue-panel-%1.png").arg(QLatin1String(name)))));
+        EXPECT_TRUE(panel->rowPlan(0)->dimmed);
         if (QLatin1String(name) == QLatin1String("studio")) {
             EXPECT_EQ(panel->areaPlan().sidePanelWidth, 380);
             EXPECT_TRUE(panel->slot(screens::QueuePanelSlot::sidePanel)->isVisible());
