@@ -108,7 +108,7 @@ public:
     QueueItemTransitions& transitions() { return m_transitions; }
     const QueueRowBook& rowBook() const { return m_book; }
     const QueueAreaPlan& areaPlan() const { return m_area; }
-    // The snapshot of the last build; null without a room.
+    // The snapshot of the last build (an empty queue without a room).
     std::shared_ptr<const QueueTimelineData> data() const { return m_data; }
     const QueueRowPlan* rowPlan(int index) const;
     bool hasMouse() const { return m_hasMouse; }
