@@ -625,6 +625,30 @@ struct AppLocalizations {
         return formatMessage(u"Start here: {title}",
                              {{"title", title}});
     }
+    // The queue panel: group names without one of their own, the play-next notice, the plain row's
+    // controls (names as assistive technology reads them).
+    static QString queueGroupRound() { return QStringLiteral("Round"); }
+    static QString queueGroupHeat() { return QStringLiteral("Heat"); }
+    static QString queueGroupSocial() { return QStringLiteral("Social"); }
+    static QString queuePlayNextNotice(const QString& title) { return QStringLiteral("\"%1\" will play next").arg(title); }
+    static QString queuePlayingNext() { return QStringLiteral("Playing next"); }
+    static QString queueShow() { return QStringLiteral("Show"); }
+    static QString queuePlayNext() { return QStringLiteral("Play next"); }
+    static QString queueSwapSong() { return QStringLiteral("Swap song"); }
+    static QString queueSongSettings() { return QStringLiteral("Song settings"); }
+    static QString queueRemoveFromQueue() { return QStringLiteral("Remove from queue"); }
+    static QString queueDragToReorder() { return QStringLiteral("Drag to reorder"); }
+    static QString queueBreak() { return QStringLiteral("Break"); }
+    static QString queueList() { return QStringLiteral("Queue"); }
+    static QString queueEmptyTitle() { return QStringLiteral("Queue is empty"); }
+    static QString queueCountSongs(qint64 count)
+    {
+        return formatMessage(u"{count, plural, =1{1 song} other{{count, number, ::group-off} songs}}", {{"count", count}});
+    }
+    static QString queueCountRounds(qint64 count)
+    {
+        return formatMessage(u"{count, plural, =1{1 round} other{{count, number, ::group-off} rounds}}", {{"count", count}});
+    }
     static QString queueSettingsBarSemantics(const QString& mode, const QString& songs, const QString& breaks)
     {
         return formatMessage(u"Playback settings: {mode}. {songs}. {breaks}.",

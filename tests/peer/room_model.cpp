@@ -544,34 +544,38 @@ Json PeerRoomModel::roomJson(const RoomData& room) const
         fields.speedMultiplier = item.speedMultiplier;
         fields.fadeStartAtMs = item.fadeStartAtMs;
         fields.fadeDurationMs = item.fadeDurationMs;
-        fields.roundInstanceId = item.roundInstanceId;
-        fields.heatInstanceId = item.heatInstanceId;
-        if (item.randomSource) {
+        if (item.randomSource)
             fields.randomSource = std::make_shared<const QueueRandomSource>(
                 QueueRandomSource({.kind = QueueRandomSourceKind::folder,
                                    .folderId = item.randomFolderId.value_or("folder-random"),
                                    .ownerId = item.randomOwnerId.value_or(room.hostUserId),
                                    .label = item.randomLabel}));
-            fields.folderName = item.randomLabel;
-        }
+        fields.roundInstanceId = item.roundInstanceId;
+        fields.roundName = item.roundName;
+        fields.roundLabel = item.roundLabel;
+        // A song drawn from a folder names that folder unless the entry says otherwise.
+        fields.folderName = item.folderName ? item.folderName : item.randomSource ? item.randomLabel : std::nullopt;
+        fields.heatInstanceId = item.heatInstanceId;
+        fields.heatName = item.heatName;
         fields.socialInstanceId = item.socialInstanceId;
         fields.socialName = item.socialName;
         fields.socialLabel = item.socialLabel;
+        const std::string title = item.title.value_or(item.trackId.value_or(""));
         if (item.trackId && item.source == "youtube") {
             fields.kind = QueueItemKind::track;
             fields.track = std::make_shared<const YouTubeTrack>(YouTubeTrack({
                 .id = *item.trackId, .userId = room.hostUserId, .sortOrder = 1, .youtubeVideoId = "v-" + *item.trackId,
-                .title = *item.trackId, .durationMs = item.durationMs}));
+                .title = title, .artist = item.artist, .durationMs = item.durationMs}));
         } else if (item.trackId && item.source == "spotify") {
             fields.kind = QueueItemKind::track;
             fields.track = std::make_shared<const SpotifyTrack>(SpotifyTrack({
                 .id = *item.trackId, .userId = room.hostUserId, .sortOrder = 1, .spotifyUri = "spotify:track:" + *item.trackId,
-                .title = *item.trackId, .durationMs = item.durationMs}));
+                .title = title, .artist = item.artist, .durationMs = item.durationMs}));
         } else if (item.trackId && item.source == "apple") {
             fields.kind = QueueItemKind::track;
             fields.track = std::make_shared<const AppleMusicTrack>(AppleMusicTrack({
                 .id = *item.trackId, .userId = room.hostUserId, .sortOrder = 1, .appleMusicSongId = "am-" + *item.trackId,
-                .storefront = "us", .title = *item.trackId, .durationMs = item.durationMs}));
+                .storefront = "us", .title = title, .artist = item.artist, .durationMs = item.durationMs}));
         } else if (item.trackId) {
             fields.kind = QueueItemKind::track;
             fields.track = std::make_shared<const UploadTrack>(UploadTrack({
@@ -579,7 +583,8 @@ Json PeerRoomModel::roomJson(const RoomData& room) const
                 .userId = room.hostUserId,
                 .sortOrder = 1,
                 .blobSha = item.blobSha.value_or(std::string(64, 'a')),
-                .title = *item.trackId,
+                .title = title,
+                .artist = item.artist,
                 .durationMs = item.durationMs,
             }));
         } else {
@@ -608,8 +613,12 @@ Json PeerRoomModel::roomJson(const RoomData& room) const
                     .playing = room.playing,
                     .queueDefaults = std::make_shared<const QueueDefaults>(QueueDefaults({.fadeStartAtMs = room.defaultFadeStartAtMs,
                                                                                           .fadeDurationMs = room.defaultFadeDurationMs,
-                                                                                          .defaultSpacerMs = 10'000,
+                                                                                          .fadeInMs = room.defaultFadeInMs,
+                                                                                          .defaultSpacerMs = room.defaultSpacerMs,
+                                                                                          .fillerTrackId = room.fillerTrackId,
+                                                                                          .fillerPlaylistId = room.fillerPlaylistId,
                                                                                           .fillerFolderId = room.fillerFolderId,
+                                                                                          .fillerSameSong = room.fillerSameSong,
                                                                                           .fillerVolumePercent = room.fillerVolumePercent})),
                     .activeSocial = room.activeSocial ? std::make_shared<const ActiveSocial>(ActiveSocial(
                                                             {.instanceId = room.activeSocial->instanceId,

@@ -73,9 +73,16 @@ public:
         // A break's mode ("silent", "filler", "clap") and count-in beeps.
         std::optional<std::string> spacerMode = std::nullopt;
         std::optional<std::int64_t> countInBeeps = std::nullopt;
-        // The plan instance a started round or heat put it in.
+        // What the queue shows: the song's title (none: the track id) and artist.
+        std::optional<std::string> title = std::nullopt;
+        std::optional<std::string> artist = std::nullopt;
+        // The round, heat and social the entry was launched with.
         std::optional<std::string> roundInstanceId = std::nullopt;
+        std::optional<std::string> roundName = std::nullopt;
+        std::optional<std::string> roundLabel = std::nullopt;
+        std::optional<std::string> folderName = std::nullopt;
         std::optional<std::string> heatInstanceId = std::nullopt;
+        std::optional<std::string> heatName = std::nullopt;
         // The random source's folder (with `randomSource`; none: "folder-random"), label and owner
         // (none: the room's host).
         std::optional<std::string> randomFolderId = std::nullopt;
@@ -118,6 +125,12 @@ public:
         // The queue defaults' break music.
         std::optional<std::string> fillerFolderId;
         std::optional<std::int64_t> fillerVolumePercent;
+        // The rest of the queue defaults.
+        std::int64_t defaultSpacerMs = 10'000;
+        std::optional<std::int64_t> defaultFadeInMs;
+        std::optional<std::string> fillerTrackId;
+        std::optional<std::string> fillerPlaylistId;
+        std::optional<bool> fillerSameSong;
         std::optional<SocialRun> activeSocial;
         const ItemData* item(const std::string& itemId) const;
     };

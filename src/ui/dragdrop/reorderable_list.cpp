@@ -63,9 +63,18 @@ public:
     QAccessibleInterface* focusChild() const override { return nullptr; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QAccessibleInterface* parent() const override { return m_list ? QAccessible::queryAccessibleInterface(m_list.data()) : nullptr; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    // A row shown by a widget has that widget as its one child, with the widget's own controls.
+    QAccessibleInterface* child(int index) const override
+    {
+        QWidget* widget = rowWidget();
+        return index == 0 && widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
+    }
+    int childCount() const override { return rowWidget() ? 1 : 0; }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        QWidget* widget = rowWidget();
+        return widget && child && child->object() == widget ? 0 : -1;
+    }
     QString text(QAccessible::Text t) const override
     {
         return t == QAccessible::Name && isValid() ? m_list->delegate().itemText(m_index) : QString();
@@ -107,6 +116,8 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
+    QWidget* rowWidget() const { return isValid() ? m_list->rowWidget(m_list->m_keys.value(m_index)) : nullptr; }
+
     QPointer<ReorderableList> m_list;
     int m_index;
 };
@@ -180,7 +191,9 @@ ReorderableList::~ReorderableList()
     clearAccessibleRows();
     if (m_geometry)
         for (auto& [key, row] : m_geometryRows)
-            m_geometry->unregisterRow(key, row.get());
+            m_geometry->unregisterRow(geometryId(key), row.get());
+    for (auto& [key, widget] : m_rowWidgets)
+        delete widget.data();
 }
 
 void ReorderableList::clearAccessibleRows()
@@ -195,12 +208,12 @@ void ReorderableList::reload()
     const int count = m_delegate.itemCount();
     m_keys.clear();
     m_keyIndex.clear();
-    m_tops.assign(std::size_t(count) + 1, 0.0);
+    m_keys.reserve(count);
     for (int i = 0; i < count; ++i) {
         m_keys << m_delegate.itemKey(i);
         m_keyIndex.insert(m_keys.back(), i);
-        m_tops[std::size_t(i) + 1] = m_tops[std::size_t(i)] + m_delegate.itemExtent(i);
     }
+    computeTops();
     // Row interfaces stand for positions, so they stay valid across a reorder (one of them may be
     // running the action that caused it); only positions past the end go.
     for (auto it = m_accessibleRows.begin(); it != m_accessibleRows.end();) {
@@ -212,8 +225,41 @@ void ReorderableList::reload()
         it = m_accessibleRows.erase(it);
     }
     m_state.itemsChanged(count, [this](int i) { return m_keys.value(i); });
-    updateBands();
+    updateBands(); // lays out again
+}
+
+void ReorderableList::computeTops()
+{
+    const int count = int(m_keys.size());
+    m_tops.assign(std::size_t(count) + 1, 0.0);
+    for (int i = 0; i < count; ++i)
+        m_tops[std::size_t(i) + 1] = m_tops[std::size_t(i)] + std::max(0.0, m_delegate.itemExtent(i));
+}
+
+void ReorderableList::extentsChanged()
+{
+    computeTops();
     relayout();
+}
+
+void ReorderableList::setRowGeometryIdOf(std::function<QString(const QString&)> idOf)
+{
+    RowGeometryRegistry* registry = m_geometry;
+    setRowGeometryRegistry(nullptr);
+    m_geometryIdOf = std::move(idOf);
+    setRowGeometryRegistry(registry);
+}
+
+void ReorderableList::setBottomInsetFollowsViewport(bool on)
+{
+    m_bottomInsetFollowsViewport = on;
+    relayout();
+}
+
+QWidget* ReorderableList::rowWidget(const QString& key) const
+{
+    const auto it = m_rowWidgets.find(key);
+    return it == m_rowWidgets.end() ? nullptr : it->second.data();
 }
 
 void ReorderableList::setPadding(const QMarginsF& padding)
@@ -236,7 +282,7 @@ void ReorderableList::setRowGeometryRegistry(RowGeometryRegistry* registry)
 {
     if (m_geometry)
         for (auto& [key, row] : m_geometryRows)
-            m_geometry->unregisterRow(key, row.get());
+            m_geometry->unregisterRow(geometryId(key), row.get());
     m_geometryRows.clear();
     m_geometry = registry;
     syncRows();
@@ -253,7 +299,10 @@ double ReorderableList::contentTop(int index) const
     return m_padding.top() + m_tops[std::size_t(std::clamp(index, 0, count()))] + bands;
 }
 
-double ReorderableList::contentHeight() const { return contentTop(count()) + m_padding.bottom(); }
+double ReorderableList::contentHeight() const
+{
+    return contentTop(count()) + m_padding.bottom() + (m_bottomInsetFollowsViewport ? viewport()->height() : 0);
+}
 
 QRectF ReorderableList::itemRect(int index) const
 {
@@ -345,7 +394,7 @@ void ReorderableList::syncRows()
         m_state.registerItem(i, key, itemRect(i));
         if (m_geometry && !m_geometryRows.count(key)) {
             auto row = std::make_unique<CanvasRow>(this, key);
-            m_geometry->registerRow(key, row.get());
+            m_geometry->registerRow(geometryId(key), row.get());
             m_geometryRows.emplace(key, std::move(row));
         }
     }
@@ -355,11 +404,61 @@ void ReorderableList::syncRows()
         m_state.unregisterItem(key);
         const auto it = m_geometryRows.find(key);
         if (it != m_geometryRows.end()) {
-            m_geometry->unregisterRow(key, it->second.get());
+            m_geometry->unregisterRow(geometryId(key), it->second.get());
             m_geometryRows.erase(it);
         }
     }
     m_registered = std::move(shown);
+    placeRowWidgets();
+}
+
+void ReorderableList::placeRowWidgets()
+{
+    // Rows out of view give up their widgets; rows in view get one (or keep theirs) and sit over
+    // their rectangles, shifted like painted rows during a drag.
+    for (auto it = m_rowWidgets.begin(); it != m_rowWidgets.end();) {
+        const int index = m_keyIndex.value(it->first, -1);
+        if (it->second && index >= m_first && index <= m_last) {
+            ++it;
+            continue;
+        }
+        if (it->second) {
+            // Later, as it may be the widget whose own event led here; out of sight at once.
+            it->second->hide();
+            it->second->deleteLater();
+        }
+        if (it->first == m_proxyKey && !m_state.isDragging())
+            m_proxyKey.clear();
+        it = m_rowWidgets.erase(it);
+    }
+    for (int i = m_first; i <= m_last; ++i) {
+        const QString& key = m_keys[i];
+        auto it = m_rowWidgets.find(key);
+        QWidget* widget = it == m_rowWidgets.end() ? nullptr : it->second.data();
+        if (!widget) {
+            widget = m_delegate.createRowWidget(i, viewport());
+            if (!widget)
+                continue;
+            m_rowWidgets[key] = widget;
+        }
+        m_delegate.updateRowWidget(widget, i);
+        const ReorderableItemState* item = m_state.itemAt(i);
+        const bool dragging = item && item->dragging;
+        const QRect rect = itemRect(i).translated(0, item ? item->offset() : 0).toAlignedRect();
+        if (dragging && m_proxyKey != key) {
+            m_proxyKey = key;
+            m_proxyPixmap = widget->grab(QRect(QPoint(0, 0), rect.size()));
+        }
+        if (widget->geometry() != rect)
+            widget->setGeometry(rect);
+        const bool shown = !dragging && rect.height() > 0;
+        if (widget->isVisibleTo(viewport()) != shown)
+            widget->setVisible(shown);
+    }
+    if (!m_state.isDragging() && !m_proxyKey.isEmpty()) {
+        m_proxyKey.clear();
+        m_proxyPixmap = QPixmap();
+    }
 }
 
 void ReorderableList::updateBands()
@@ -429,6 +528,8 @@ void ReorderableList::invalidateChanged()
         dirty += proxy.toAlignedRect().united(m_drawnProxy.toAlignedRect());
     if (!dirty.isEmpty())
         viewport()->update(dirty);
+    if (!m_rowWidgets.empty())
+        placeRowWidgets();
 }
 
 void ReorderableList::paintEvent(QPaintEvent* event)
@@ -441,13 +542,28 @@ void ReorderableList::paintEvent(QPaintEvent* event)
         const ReorderableItemState* item = m_state.itemAt(i);
         const Drawn drawn{itemRect(i).translated(0, item ? item->offset() : 0), item && item->dragging};
         m_drawn.insert(i, drawn);
-        if (drawn.dragging || !drawn.rect.intersects(exposed))
-            continue; // the dragged row's place stays open
+        if (drawn.dragging || !drawn.rect.intersects(exposed) || rowWidget(m_keys[i]))
+            continue; // the dragged row's place stays open; a row widget draws itself
         m_delegate.paintItem(painter, drawn.rect, i, this);
     }
     m_drawnProxy = proxyPaintRect();
-    if (m_state.isDragging())
-        m_delegate.paintProxy(painter, m_state.proxyRect(), *m_state.dragIndex(), m_state.lift(), this);
+    if (m_state.isDragging()) {
+        if (!m_proxyPixmap.isNull() && m_proxyKey == m_state.dragKey()) {
+            const QRectF proxy = m_state.proxyRect();
+            const double lift = m_state.lift();
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            for (int i = 3; i >= 1; --i) {
+                painter.setBrush(QColor(0, 0, 0, int(28 * lift)));
+                painter.drawRoundedRect(proxy.adjusted(-i, -i + 2 * lift, i, i + 3 * lift), 8 + i, 8 + i);
+            }
+            painter.restore();
+            painter.drawPixmap(proxy.topLeft(), m_proxyPixmap);
+        } else {
+            m_delegate.paintProxy(painter, m_state.proxyRect(), *m_state.dragIndex(), m_state.lift(), this);
+        }
+    }
 }
 
 void ReorderableList::resizeEvent(QResizeEvent* event)

@@ -4,6 +4,14 @@
 // state() for the hooks and outputs), and only the rows in view are laid out and registered, so a
 // list of thousands of rows costs what its visible rows cost.
 //
+// Rows may also be widgets (buttons, hover, taps, long presses): the delegate makes one per row in
+// view (createRowWidget), the list keeps it by the row's key while the row stays in view (so a row
+// keeps its widget through reorders), hands it back on every layout (updateRowWidget) and places it
+// over the row's rectangle, shifted with the drag. A press the row widget ignores reaches the list,
+// so the delegate's drag handle still starts a drag. Rows may be of zero height, and their heights
+// may change from frame to frame (extentsChanged); the content may end with an empty space as tall
+// as the viewport (setBottomInsetFollowsViewport), so the last row too can scroll to the top.
+//
 // Optionally the list shows the insert gaps of desktop file drops (setOsDropController) and
 // registers its visible rows by key in a RowGeometryRegistry (setRowGeometryRegistry). Every row is
 // exposed to assistive technology with the move actions of reorderActions.
@@ -15,8 +23,10 @@
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QMarginsF>
+#include <QPixmap>
 #include <QPointer>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -39,6 +49,11 @@ public:
     virtual void paintProxy(QPainter& painter, const QRectF& rect, int index, double lift, const QWidget* context) const;
     // The row's name for assistive technology.
     virtual QString itemText(int index) const { return itemKey(index); }
+    // The row's widget, parented to `parent`, or null for a painted row. Called when the row comes
+    // into view; the list deletes the widget when the row leaves the view or the list.
+    virtual QWidget* createRowWidget(int /*index*/, QWidget* /*parent*/) { return nullptr; }
+    // The row at `index` is laid out again with its widget (its index or data may have changed).
+    virtual void updateRowWidget(QWidget* /*widget*/, int /*index*/) {}
 };
 
 class ReorderableList : public QAbstractScrollArea {
@@ -56,6 +71,14 @@ public:
     void setPadding(const QMarginsF& padding);
     void setOsDropController(OsDropController* controller);
     void setRowGeometryRegistry(RowGeometryRegistry* registry);
+    // The id a row registers under in the geometry registry (its key by default).
+    void setRowGeometryIdOf(std::function<QString(const QString& key)> idOf);
+    // Adds an empty space as tall as the viewport after the last row.
+    void setBottomInsetFollowsViewport(bool on);
+    // The delegate's row heights changed, nothing else: lays out again without touching a drag.
+    void extentsChanged();
+    // The widget of a row in view, by key; null for a painted row or one out of view.
+    QWidget* rowWidget(const QString& key) const;
 
     int count() const { return int(m_keys.size()); }
     // A row's laid-out rectangle in viewport coordinates (insert gaps included, reorder shifts not).
@@ -89,6 +112,10 @@ private:
     void placeBands();
     void updateBands();
     void clearAccessibleRows();
+    void computeTops();
+    // Makes, keeps or drops the row widgets of the rows in view and places them.
+    void placeRowWidgets();
+    QString geometryId(const QString& key) const { return m_geometryIdOf ? m_geometryIdOf(key) : key; }
     // Repaints only what moved since the last paint: rows whose shift or emptiness changed, and the
     // proxy's old and new places.
     void invalidateChanged();
@@ -119,6 +146,12 @@ private:
 
     RowGeometryRegistry* m_geometry = nullptr;
     std::unordered_map<QString, std::unique_ptr<CanvasRow>> m_geometryRows;
+
+    std::function<QString(const QString&)> m_geometryIdOf;
+    bool m_bottomInsetFollowsViewport = false;
+    std::unordered_map<QString, QPointer<QWidget>> m_rowWidgets;
+    QString m_proxyKey;
+    QPixmap m_proxyPixmap; // the dragged row widget as it looked when lifted
 
     QPointF m_pressPosition;
     QPointF m_lastPosition;

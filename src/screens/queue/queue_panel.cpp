@@ -1,0 +1,571 @@
+#include "screens/queue/queue_panel.h"
+
+#include "l10n/app_localizations.h"
+#include "services/rest/api_client.h"
+#include "ui/components/theme_scope.h"
+#include "ui/dragdrop/drop_index_rules.h"
+#include "ui/dragdrop/os_drop_widgets.h"
+#include "ui/overlays/notices.h"
+#include "util/log.h"
+
+#include <QLabel>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace fc::screens {
+
+using l10n::AppLocalizations;
+using protocol::QueueItem;
+using protocol::QueueItemKind;
+
+namespace {
+
+constexpr int kSlotCount = 8;
+constexpr double kHeaderGap = 8;
+
+QWidget* makeSlot(const char* name, QWidget* parent)
+{
+    auto* slot = new QWidget(parent);
+    slot->setObjectName(QString::fromLatin1(name));
+    auto* layout = new QVBoxLayout(slot);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return slot;
+}
+
+QString idOfKey(const QString& key)
+{
+    static const QString prefix = QStringLiteral("queue-");
+    QString id = key.startsWith(prefix) ? key.mid(prefix.size()) : key;
+    const qsizetype repeat = id.indexOf(QLatin1Char('#')); // a repeated id's later rows
+    return repeat >= 0 ? id.left(repeat) : id;
+}
+
+} // namespace
+
+// The timeline's rows as the list asks for them: keys, heights (natural × enter/exit value) and row
+// widgets made by the panel's row factory.
+class QueuePanel::Delegate final : public ui::ReorderableListDelegate {
+public:
+    explicit Delegate(QueuePanel& panel)
+        : m_panel(panel)
+    {
+    }
+    int itemCount() const override { return int(m_panel.m_keys.size()); }
+    QString itemKey(int index) const override { return m_panel.m_keys.value(index); }
+    double itemExtent(int index) const override
+    {
+        const double natural = m_panel.m_extents[std::size_t(index)];
+        if (natural <= 0 || !m_panel.m_transitions.hasValues())
+            return natural;
+        return natural * m_panel.m_transitions.value(m_panel.m_ids[index]);
+    }
+    void paintItem(QPainter&, const QRectF&, int, const QWidget*) const override {}
+    QRectF dragHandleRect(const QRectF& rowRect, int index) const override
+    {
+        auto* row = qobject_cast<QueueRowView*>(m_panel.m_list->rowWidget(itemKey(index)));
+        if (!row)
+            return {};
+        const QRectF handle = row->dragHandleRect();
+        return handle.isEmpty() ? QRectF() : handle.translated(rowRect.topLeft());
+    }
+    QString itemText(int index) const override
+    {
+        const QueueItem& item = m_panel.m_data->item(index);
+        return item.track() ? QString::fromStdString(item.track()->title()) : AppLocalizations::queueBreak();
+    }
+    QWidget* createRowWidget(int, QWidget* parent) override { return m_panel.m_factory.make(parent); }
+    void updateRowWidget(QWidget* widget, int index) override
+    {
+        if (auto* row = qobject_cast<QueueRowView*>(widget))
+            row->setRow(m_panel.rowInput(index));
+    }
+
+private:
+    QueuePanel& m_panel;
+};
+
+// The queue area: the timeline (or the empty views), the pinned header over its top, the floating
+// actions over its bottom-right corner and the side panel beside it.
+class QueuePanel::Area final : public QWidget {
+public:
+    Area(QueuePanel& panel, QWidget* parent)
+        : QWidget(parent)
+        , m_panel(panel)
+    {
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { m_panel.updateArea(); }
+
+private:
+    QueuePanel& m_panel;
+};
+
+QueuePanel::QueuePanel(Services services, Fields fields, QWidget* parent)
+    : QWidget(parent)
+    , m_in(std::move(services))
+    , m_fields(std::move(fields))
+    , m_factory(plainQueueRowFactory())
+    , m_hasMouse(m_in.hasHoverPointer ? m_in.hasHoverPointer() : false)
+    , m_transitions(m_in.animations, [this] { return ui::reduceMotionOf(this); })
+    , m_activeId(
+          [room = &m_in.actions.room]() -> std::optional<std::string> {
+              return room->value() ? room->value()->activeItemId() : std::nullopt;
+          },
+          {&m_in.actions.room})
+    , m_joinedIds([room = &m_in.actions.room] { return room->value() ? joinedQueueIds(room->value()->queue()) : QString(); },
+                  {&m_in.actions.room})
+    , m_positionSec([player = &m_in.player] { return std::int64_t(player->value().position().count() / 1000) * 1000; }, {&m_in.player})
+{
+    setObjectName(QStringLiteral("queuePanel"));
+    m_actions = std::make_unique<QueueActions>(m_in.actions);
+    m_delegate = std::make_unique<Delegate>(*this);
+
+    // The bookkeeping first (its holders were connected to the room before the panel's rebuild).
+    connect(&m_joinedIds, &StateHolder::changed, this, [this] { onQueueIdsChanged(m_joinedIds.value()); });
+    connect(&m_activeId, &StateHolder::changed, this, [this] {
+        if (m_hooks.onActiveItemChanged)
+            m_hooks.onActiveItemChanged(m_activeId.value());
+    });
+    connect(&m_in.actions.room, &StateHolder::changed, this, &QueuePanel::rebuild);
+    connect(&m_positionSec, &StateHolder::changed, this, &QueuePanel::onPositionChanged);
+    connect(&m_in.serverUrl, &StateHolder::changed, this, &QueuePanel::rebuild);
+    connect(&m_transitions, &QueueItemTransitions::valuesChanged, this, [this] {
+        if (m_list)
+            m_list->extentsChanged();
+    });
+    connect(&m_transitions, &QueueItemTransitions::entered, this, [this](const QString& id) { m_book.entering.remove(id); });
+    connect(&m_transitions, &QueueItemTransitions::exited, this, &QueuePanel::onRowExited);
+    connect(&m_actions->uploadStatus(), &StateHolder::changed, this, &QueuePanel::updateArea);
+
+    for (int i = 0; i < kSlotCount; ++i)
+        m_slots[i] = nullptr;
+
+    // Column: header, gap, guidance, the queue area, the error line.
+    m_column = new QWidget;
+    auto* column = new QVBoxLayout(m_column);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_slots[int(QueuePanelSlot::header)] = makeSlot("queueHeaderSlot", m_column);
+    column->addWidget(m_slots[int(QueuePanelSlot::header)]);
+    column->addSpacing(int(kHeaderGap));
+    m_slots[int(QueuePanelSlot::guidance)] = makeSlot("queueGuidanceSlot", m_column);
+    column->addWidget(m_slots[int(QueuePanelSlot::guidance)]);
+    m_areaWidget = new Area(*this, m_column);
+    column->addWidget(m_areaWidget, 1);
+    m_slots[int(QueuePanelSlot::errorLine)] = makeSlot("queueErrorLineSlot", m_column);
+    column->addWidget(m_slots[int(QueuePanelSlot::errorLine)]);
+
+    m_list = new ui::ReorderableList(*m_delegate, m_in.actions.scheduler, m_in.animations, m_areaWidget);
+    m_list->setObjectName(QStringLiteral("queueTimeline"));
+    m_list->setAccessibleName(AppLocalizations::queueList());
+    m_list->setBottomInsetFollowsViewport(true);
+    m_list->setOsDropController(&m_drops);
+    m_list->setRowGeometryIdOf([](const QString& key) { return idOfKey(key); });
+    m_list->setRowGeometryRegistry(&m_geometry);
+    ui::SliverReorderableListState& state = m_list->state();
+    state.onReorderStart = [this](int) {
+        m_reordering = true;
+        m_dragKey = m_list->state().dragKey();
+    };
+    state.onReorderEnd = [this](int) { m_reordering = false; };
+    state.onReorder = [this](int, int to) {
+        // The moved entry is the one that was grabbed, never whatever stands at its old index now.
+        const QString id = idOfKey(m_dragKey);
+        m_dragKey.clear();
+        if (!id.isEmpty())
+            m_actions->reorder(id.toStdString(), to);
+    };
+    m_slots[int(QueuePanelSlot::emptyView)] = makeSlot("queueEmptySlot", m_areaWidget);
+    m_slots[int(QueuePanelSlot::pinnedHeader)] = makeSlot("queuePinnedHeaderSlot", m_areaWidget);
+    m_slots[int(QueuePanelSlot::sidePanel)] = makeSlot("queueSidePanelSlot", m_areaWidget);
+    m_slots[int(QueuePanelSlot::floatingActions)] = makeSlot("queueFloatingActionsSlot", m_areaWidget);
+
+    auto* region = new ui::OsDropRegion(
+        &m_drops,
+        [this](QPointF at) {
+            std::vector<ui::DropRow> rows;
+            const int n = m_data ? m_data->size() : 0;
+            for (int i = 0; i < n; ++i) {
+                const QueueItem& item = m_data->item(i);
+                if (const auto rect = m_geometry.rectFor(QString::fromStdString(item.id()))) {
+                    std::optional<QString> group;
+                    if (hasGroupId(item.heatInstanceId()))
+                        group = QString::fromStdString(*item.heatInstanceId());
+                    else if (hasGroupId(item.roundInstanceId()))
+                        group = QString::fromStdString(*item.roundInstanceId());
+                    else if (hasGroupId(item.socialInstanceId()))
+                        group = QString::fromStdString(*item.socialInstanceId());
+                    rows.push_back({i, rect->top(), rect->height(), group});
+                }
+            }
+            return ui::OsDropHover{ui::resolveDropInsertIndex(n, rows, at.y()), std::nullopt};
+        },
+        [this](const ui::OsDropRelease& release, const QList<DropItem>& files) {
+            if (m_hooks.onOsDrop)
+                m_hooks.onOsDrop(release, files);
+        },
+        m_column, this);
+    region->setEnabledForDrops(false);
+    region->setObjectName(QStringLiteral("queueDropRegion"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(region);
+    m_slots[int(QueuePanelSlot::uploadChip)] = makeSlot("queueUploadChipSlot", this);
+    // A piece put into a slot (or changing its size there) places the slots again.
+    for (QWidget* slot : m_slots)
+        slot->installEventFilter(this);
+
+    // Until the empty queue's views are built, a plain title stands in for them.
+    auto* standIn = new QLabel(AppLocalizations::queueEmptyTitle());
+    standIn->setObjectName(QStringLiteral("queueEmptyStandIn"));
+    standIn->setAlignment(Qt::AlignCenter);
+    standIn->setFont(ui::themeOf(this).text.titleMedium.font());
+    QPalette palette = standIn->palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgba(ui::themeOf(this).colors.onSurfaceVariant));
+    standIn->setPalette(palette);
+    slot(QueuePanelSlot::emptyView)->layout()->addWidget(standIn);
+
+    // Rows present when the panel opens do not animate in.
+    if (m_in.actions.room.value())
+        applyQueueIdsChange(m_book, m_joinedIds.value(), std::nullopt, {});
+    rebuild();
+}
+
+QueuePanel::~QueuePanel()
+{
+    // An exit under way still removes its entry: the row going away does not keep it queued.
+    for (const QString& id : std::as_const(m_book.exiting))
+        if (!m_removalSent.contains(id))
+            m_actions->commitRemoval(id.toStdString(), {});
+    m_actions->dispose();
+    m_in.anchor.detach(this);
+    for (QWidget* slot : m_slots)
+        slot->removeEventFilter(this);
+    // The list's rows read the panel: they go first.
+    delete m_list;
+    m_list = nullptr;
+}
+
+QWidget* QueuePanel::slot(QueuePanelSlot slot) const { return m_slots[int(slot)]; }
+
+void QueuePanel::setSlotContent(QueuePanelSlot which, QWidget* content)
+{
+    QLayout* layout = slot(which)->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (content)
+        layout->addWidget(content);
+    placeArea();
+}
+
+void QueuePanel::setHooks(Hooks hooks)
+{
+    m_hooks = std::move(hooks);
+    if (auto* region = findChild<ui::OsDropRegion*>(QStringLiteral("queueDropRegion")))
+        region->setEnabledForDrops(bool(m_hooks.onOsDrop));
+    rebuild();
+}
+
+void QueuePanel::setRowFactory(QueueRowFactory factory)
+{
+    m_factory = std::move(factory);
+    // New widgets for every row: the list drops the old ones when it next lays out without them.
+    m_keys.clear();
+    m_keysOf.clear();
+    m_list->reload();
+    rebuild();
+}
+
+void QueuePanel::setFollow(bool follow)
+{
+    if (m_follow == follow)
+        return;
+    m_follow = follow;
+    updateArea();
+}
+
+const QueueRowPlan* QueuePanel::rowPlan(int index) const
+{
+    return index >= 0 && index < int(m_plans.size()) ? &m_plans[std::size_t(index)] : nullptr;
+}
+
+void QueuePanel::toggleCollapsed(GroupKind kind, const std::string& id)
+{
+    std::set<std::string>& set = kind == GroupKind::round ? m_collapsed.rounds : kind == GroupKind::heat ? m_collapsed.heats : m_collapsed.socials;
+    if (!set.erase(id))
+        set.insert(id);
+    rebuild();
+}
+
+void QueuePanel::rebuild()
+{
+    const protocol::Ptr<protocol::Room> room = m_in.actions.room.value();
+    const auto& user = m_in.actions.connection.value().user();
+    m_data = std::make_shared<const QueueTimelineData>(room, wsUrlToHttpBase(m_in.serverUrl.value()),
+                                                       user ? std::optional<std::string>(user->id()) : std::nullopt);
+    computePlans();
+    m_list->reload();
+    updateArea();
+}
+
+void QueuePanel::computePlans()
+{
+    const int n = m_data->size();
+    m_plans.clear();
+    m_plans.reserve(std::size_t(n));
+    m_extents.assign(std::size_t(n), 0.0);
+    // The keys change only with the ids (most room states change something else).
+    const QString joined = m_joinedIds.value();
+    const bool sameIds = m_keysOf == joined && m_keys.size() == n;
+    if (!sameIds) {
+        m_keys.clear();
+        m_keys.reserve(n);
+        m_ids.clear();
+        m_ids.reserve(n);
+        QSet<QString> seen;
+        seen.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            m_ids << QString::fromStdString(m_data->item(i).id());
+            // A repeated id (which the server never sends) still gets a key of its own.
+            QString key = QStringLiteral("queue-") + m_ids.back();
+            if (seen.contains(key))
+                key += QStringLiteral("#%1").arg(i);
+            seen.insert(key);
+            m_keys << key;
+        }
+        m_keysOf = joined;
+    }
+    const QueueAreaPlan area = m_area;
+    for (int i = 0; i < n; ++i) {
+        m_plans.push_back(planQueueRow(*m_data, i, m_collapsed, m_positionSec.value()));
+        m_extents[std::size_t(i)] = m_factory.extent(m_plans.back(), m_data->item(i), area.rowLayout);
+    }
+}
+
+QueueRowInput QueuePanel::rowInput(int index) const
+{
+    QueueRowInput input;
+    input.index = index;
+    input.item = m_data->queue()[std::size_t(index)];
+    input.plan = m_plans[std::size_t(index)];
+    input.layout = m_area.rowLayout;
+    input.serverBase = m_data->serverBase();
+    const QString id = QString::fromStdString(input.item->id());
+    input.transition = m_transitions.value(id);
+    QPointer<QueuePanel> self(const_cast<QueuePanel*>(this));
+    const protocol::Ptr<QueueItem> item = input.item;
+    input.actions.onStartHere = [self, item] { if (self) self->startHere(*item); };
+    input.actions.onRemove = [self, item] { if (self) self->removeItem(*item); };
+    if (input.plan.offersPlayNext)
+        input.actions.onPlayNext = [self, item] { if (self) self->playNext(*item); };
+    if (input.plan.offersReroll)
+        input.actions.onReroll = [self, item] { if (self) self->reroll(*item); };
+    if (m_hooks.editSettings)
+        input.actions.onEditSettings = [self, item] { if (self && self->m_hooks.editSettings) self->m_hooks.editSettings(*item); };
+    return input;
+}
+
+void QueuePanel::onQueueIdsChanged(const QString& next)
+{
+    m_reordering = false;
+    std::optional<PendingDropView> pending;
+    if (const auto drop = m_drops.pending())
+        pending = PendingDropView{drop->insertIndex() + drop->consumed(), drop->remaining()};
+    QSet<QString> own;
+    const auto& user = m_in.actions.connection.value().user();
+    if (user && m_in.actions.room.value())
+        for (const auto& item : m_in.actions.room.value()->queue())
+            if (item->addedByUserId() == user->id())
+                own.insert(QString::fromStdString(item->id()));
+    const QueueIdsChange change = applyQueueIdsChange(m_book, next, pending, own);
+    if (change.arrivals > 0)
+        m_drops.consumeArrivals(change.arrivals);
+    for (const QString& id : change.gone) {
+        m_transitions.forget(id);
+        m_removalSent.remove(id);
+    }
+    for (const QString& id : change.entered)
+        m_transitions.enter(id);
+}
+
+void QueuePanel::onPositionChanged()
+{
+    if (!m_data)
+        return;
+    bool any = false;
+    for (std::size_t i = 0; i < m_plans.size(); ++i) {
+        if (!m_plans[i].watchesPosition)
+            continue;
+        m_plans[i] = planQueueRow(*m_data, int(i), m_collapsed, m_positionSec.value());
+        any = true;
+    }
+    if (any)
+        m_list->extentsChanged(); // lays the rows in view out again with their new plans
+}
+
+void QueuePanel::startHere(const QueueItem& item)
+{
+    setFollow(true);
+    m_in.actions.commands.selectQueueItem(item.id());
+}
+
+bool QueuePanel::playNext(const QueueItem& item)
+{
+    if (!m_actions->playNext(item))
+        return false;
+    const QString text = item.track() ? AppLocalizations::queuePlayNextNotice(QString::fromStdString(item.track()->title()))
+                                      : AppLocalizations::queuePlayingNext();
+    QPointer<QueuePanel> self(this);
+    const std::string id = item.id();
+    ui::showAppSnackBar(this, text, {.actionLabel = AppLocalizations::queueShow(), .onAction = [self, id] {
+                                         if (!self)
+                                             return;
+                                         if (self->m_hooks.revealItem)
+                                             self->m_hooks.revealItem(id);
+                                         else
+                                             self->revealDefault(id);
+                                     }});
+    return true;
+}
+
+void QueuePanel::revealDefault(const std::string& itemId)
+{
+    const int index = int(m_keys.indexOf(queueRowKey(itemId)));
+    if (index < 0)
+        return;
+    const QRectF rect = m_list->itemRect(index);
+    if (rect.top() < 0 || rect.bottom() > m_list->viewport()->height())
+        m_list->scrollToOffset(m_list->scrollOffset() + rect.top());
+}
+
+void QueuePanel::removeItem(const QueueItem& item)
+{
+    if (item.track())
+        log::line(QStringLiteral("[queue] removed \"%1\"").arg(QString::fromStdString(item.track()->title())));
+    else
+        log::line(QStringLiteral("[queue] break removed"));
+    startExit(QString::fromStdString(item.id()));
+}
+
+void QueuePanel::startExit(const QString& itemId)
+{
+    if (m_book.exiting.contains(itemId))
+        return;
+    m_book.exiting.insert(itemId);
+    m_book.knownIds.insert(itemId);
+    m_transitions.exit(itemId);
+}
+
+void QueuePanel::onRowExited(const QString& itemId)
+{
+    // The exit reached 0: the removal goes now, whether a row shows the entry or not.
+    if (!m_book.exiting.contains(itemId) || m_removalSent.contains(itemId))
+        return;
+    m_removalSent.insert(itemId);
+    QPointer<QueuePanel> self(this);
+    m_actions->commitRemoval(itemId.toStdString(), [self, itemId] {
+        if (!self || !self->m_book.exiting.contains(itemId))
+            return;
+        // The server kept it: the row grows back.
+        self->m_book.exiting.remove(itemId);
+        self->m_removalSent.remove(itemId);
+        self->m_transitions.withdrawExit(itemId);
+    });
+}
+
+void QueuePanel::reroll(const QueueItem& item) { m_in.actions.commands.rerollRandomItem(item.id()); }
+
+void QueuePanel::updateArea()
+{
+    if (!m_areaWidget || !m_list)
+        return;
+    QueueAreaInputs in;
+    in.workspaceMode = m_fields.workspaceMode;
+    in.hasOpenWorkspace = bool(m_fields.onOpenWorkspace);
+    in.width = m_areaWidget->width();
+    in.queueLength = m_data ? m_data->size() : 0;
+    in.uploading = m_actions->uploadStatus().value().uploading;
+    in.follow = m_follow;
+    in.activeIndex = m_data ? m_data->activeIndex() : -1;
+    in.hasMouse = m_hasMouse;
+    const QueueAreaPlan plan = planQueueArea(in);
+    const bool layoutChanged = plan.rowLayout != m_area.rowLayout;
+    const bool changed = plan != m_area;
+    m_area = plan;
+    if (layoutChanged && m_data) {
+        computePlans();
+        m_list->reload();
+    }
+    placeArea();
+    if (changed)
+        emit areaPlanChanged();
+}
+
+void QueuePanel::placeArea()
+{
+    if (!m_list)
+        return; // going away
+    const QRect area = m_areaWidget->rect();
+    const bool hasRoom = m_in.actions.room.value() != nullptr;
+    const int side = int(m_area.sidePanelWidth);
+    const int listWidth = side > 0 ? area.width() - side - int(kSidePanelGap) : area.width();
+    const QRect listRect(0, 0, std::max(0, listWidth), area.height());
+    m_list->setGeometry(listRect);
+    m_list->setVisible(hasRoom && m_area.showsList);
+    QWidget* empty = slot(QueuePanelSlot::emptyView);
+    empty->setGeometry(listRect);
+    empty->setVisible(hasRoom && !m_area.showsList);
+    QWidget* sidePanel = slot(QueuePanelSlot::sidePanel);
+    sidePanel->setVisible(side > 0);
+    if (side > 0)
+        sidePanel->setGeometry(area.width() - side, 0, side, area.height());
+    QWidget* pinned = slot(QueuePanelSlot::pinnedHeader);
+    pinned->setGeometry(0, 0, listRect.width(), pinned->sizeHint().height() > 0 ? pinned->sizeHint().height() : 0);
+    pinned->setVisible(m_area.showsList && pinned->layout()->count() > 0);
+    pinned->raise();
+    QWidget* actions = slot(QueuePanelSlot::floatingActions);
+    const QSize hint = actions->sizeHint().expandedTo(QSize(0, 0));
+    actions->setGeometry(listRect.right() + 1 - int(m_area.actionsRight) - hint.width(),
+                         listRect.bottom() + 1 - int(m_area.actionsBottom) - hint.height(), hint.width(), hint.height());
+    actions->setVisible(hasRoom && actions->layout()->count() > 0);
+    actions->raise();
+    slot(QueuePanelSlot::guidance)->setVisible(m_area.showsGuidance && slot(QueuePanelSlot::guidance)->layout()->count() > 0);
+    QWidget* chip = slot(QueuePanelSlot::uploadChip);
+    const QSize chipHint = chip->sizeHint();
+    chip->setGeometry((width() - chipHint.width()) / 2, height() - chipHint.height() - 12, chipHint.width(), chipHint.height());
+    chip->setVisible(chip->layout()->count() > 0);
+    chip->raise();
+}
+
+bool QueuePanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest && m_areaWidget)
+        placeArea();
+    return QWidget::eventFilter(watched, event);
+}
+
+void QueuePanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeArea();
+}
+
+void QueuePanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_in.anchor.attach(this);
+}
+
+void QueuePanel::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_in.anchor.detach(this);
+}
+
+} // namespace fc::screens

@@ -1,0 +1,192 @@
+#pragma once
+// QueuePanel: the room's play queue, a timeline of every entry of the current room in queue order,
+// which members reorder by dragging, start, move to play next, draw again and remove. The room
+// workspace builds it on the phone's queue tab, in the desktop room view (with onOpenWorkspace) and
+// in the desktop queue workspace (workspaceMode, with onCloseWorkspace).
+//
+// The panel never changes the queue itself: every change goes through its own QueueActions (the
+// only local change is QueueActions::reorder's optimistic move) or the connection's commands. It
+// owns, for its lifetime, its QueueActions, its desktop drop controller, its row geometry registry,
+// its timeline list and the enter/exit values of the rows, and it attaches itself to the
+// QueuePanelAnchor while shown.
+//
+// Its bookkeeping hears only two narrow values of the room: the active id and the queue's ids
+// joined in order. Rows read the playback position in whole seconds only, and only where they draw
+// a collapsed group's progress.
+//
+// Pieces built elsewhere plug into its slots (slot()), each an empty container with a vertical
+// layout that the panel shows, hides and places by the queue area's rule (areaPlan()); the rows come
+// from a QueueRowFactory (setRowFactory) and further actions through setHooks.
+
+#include "actions/queue_actions.h"
+#include "audio/engine/player_state.h"
+#include "screens/queue/queue_item_transition.h"
+#include "screens/queue/queue_row_view.h"
+#include "screens/queue/queue_timeline_model.h"
+#include "state/navigation_signals.h"
+#include "state/value_holder.h"
+#include "ui/dragdrop/os_drop_controller.h"
+#include "ui/dragdrop/reorderable_list.h"
+#include "ui/dragdrop/row_geometry.h"
+#include "ui/layout/app_layout.h"
+#include "ui/theme/motion.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace fc::screens {
+
+enum class QueuePanelSlot {
+    header,          // above the timeline, full width (the playlist header)
+    guidance,        // below the header, only while the queue has entries
+    pinnedHeader,    // over the top edge of the timeline, full width (the pinned group header)
+    floatingActions, // over the timeline's bottom-right corner, 12 px in (60 px from the bottom while uploading)
+    uploadChip,      // over the panel, centred at its bottom
+    errorLine,       // below the timeline (the upload error line)
+    emptyView,       // in place of the timeline while the queue is empty (getting started, or the empty queue)
+    sidePanel,       // beside the timeline in a wide workspace (330 or 380 px)
+};
+
+// Set by the creator; a change needs a new panel.
+struct QueuePanelFields {
+    bool workspaceMode = false;
+    std::function<void()> onOpenWorkspace = {};
+    std::function<void()> onCloseWorkspace = {};
+};
+
+// Actions built by later pieces; empty ones are not offered.
+struct QueuePanelHooks {
+    // The entry's settings sheet (songs).
+    std::function<void(const protocol::QueueItem&)> editSettings = {};
+    // Brings an entry into view (the play-next notice's "Show"); by default the list scrolls
+    // to the row.
+    std::function<void(const std::string& itemId)> revealItem = {};
+    // Files released over the panel (the drop region is active only with this hook).
+    std::function<void(const ui::OsDropRelease&, const QList<DropItem>&)> onOsDrop = {};
+    // The active item changed (follow scrolling).
+    std::function<void(const std::optional<std::string>& activeId)> onActiveItemChanged = {};
+};
+
+class QueuePanel final : public QWidget {
+    Q_OBJECT
+public:
+    // Every reference must outlive the panel.
+    struct Services {
+        // The room, session, commands, REST services and scheduler the panel's QueueActions reads.
+        QueueActionInputs actions;
+        const ValueHolder<QString>& serverUrl;
+        const ValueHolder<audio::PlayerState>& player;
+        QueuePanelAnchor& anchor;
+        ui::AnimationDriver& animations;
+        // Whether a mouse-like pointer is connected; sampled once when the panel is made.
+        std::function<bool()> hasHoverPointer = ui::hasHoverPointer;
+    };
+
+    using Fields = QueuePanelFields;
+    using Hooks = QueuePanelHooks;
+
+    QueuePanel(Services services, Fields fields = {}, QWidget* parent = nullptr);
+    ~QueuePanel() override;
+
+    const Fields& fields() const { return m_fields; }
+    QWidget* slot(QueuePanelSlot slot) const;
+    // Puts `content` into a slot in place of what it held (the empty view's stand-in included),
+    // which is deleted; null empties the slot.
+    void setSlotContent(QueuePanelSlot slot, QWidget* content);
+    void setHooks(Hooks hooks);
+    // The rows' widgets and heights; the plain row until a richer one is given.
+    void setRowFactory(QueueRowFactory factory);
+
+    QueueActions& actions() { return *m_actions; }
+    ui::OsDropController& dropController() { return m_drops; }
+    ui::RowGeometryRegistry& rowGeometry() { return m_geometry; }
+    ui::ReorderableList* list() const { return m_list; }
+    QueueItemTransitions& transitions() { return m_transitions; }
+    const QueueRowBook& rowBook() const { return m_book; }
+    const QueueAreaPlan& areaPlan() const { return m_area; }
+    // The snapshot of the last build (an empty queue without a room).
+    std::shared_ptr<const QueueTimelineData> data() const { return m_data; }
+    const QueueRowPlan* rowPlan(int index) const;
+    bool hasMouse() const { return m_hasMouse; }
+    bool follow() const { return m_follow; }
+    void setFollow(bool follow);
+    bool reordering() const { return m_reordering; }
+    // The active entry's position in whole seconds (ms).
+    std::int64_t activePositionMs() const { return m_positionSec.value(); }
+
+    // Collapsed groups (toggled by the group frames).
+    const CollapsedGroups& collapsed() const { return m_collapsed; }
+    void toggleCollapsed(GroupKind kind, const std::string& id);
+
+    // Item actions.
+    void startHere(const protocol::QueueItem& item);
+    // False when the entry already plays next or is gone (then no notice shows).
+    bool playNext(const protocol::QueueItem& item);
+    void removeItem(const protocol::QueueItem& item);
+    void startExit(const QString& itemId);
+    void reroll(const protocol::QueueItem& item);
+
+signals:
+    // The queue area's plan changed (slots shown, hidden or moved).
+    void areaPlanChanged();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    class Delegate;
+    class Area;
+
+    void rebuild();
+    void computePlans();
+    void onQueueIdsChanged(const QString& next);
+    void onRowExited(const QString& itemId);
+    void onPositionChanged();
+    void updateArea();
+    void placeArea();
+    void revealDefault(const std::string& itemId);
+    QueueRowInput rowInput(int index) const;
+
+    Services m_in;
+    Fields m_fields;
+    Hooks m_hooks;
+    QueueRowFactory m_factory;
+    bool m_hasMouse = false;
+    bool m_follow = true;
+    bool m_reordering = false;
+    QString m_dragKey;
+    CollapsedGroups m_collapsed;
+    QueueRowBook m_book;
+    QSet<QString> m_removalSent;
+
+    std::unique_ptr<QueueActions> m_actions;
+    ui::OsDropController m_drops;
+    ui::RowGeometryRegistry m_geometry;
+    QueueItemTransitions m_transitions;
+    DerivedValue<std::optional<std::string>> m_activeId;
+    DerivedValue<QString> m_joinedIds;
+    DerivedValue<std::int64_t> m_positionSec;
+
+    std::shared_ptr<const QueueTimelineData> m_data;
+    std::vector<QueueRowPlan> m_plans;
+    std::vector<double> m_extents;
+    QStringList m_keys;
+    QStringList m_ids;
+    QString m_keysOf; // the joined ids the keys were made for
+    QueueAreaPlan m_area;
+
+    std::unique_ptr<Delegate> m_delegate;
+    QWidget* m_column = nullptr;
+    Area* m_areaWidget = nullptr;
+    ui::ReorderableList* m_list = nullptr;
+    QWidget* m_slots[8] = {};
+};
+
+} // namespace fc::screens

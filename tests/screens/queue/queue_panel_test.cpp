@@ -1,0 +1,495 @@
+// The queue panel against the test peer, with a device in a room (virtual time, fake decks): rows
+// in queue order that keep their widgets through remote reorders, drags by the handle, taps and play
+// next, removals with their exit and the check after them (also without a row on screen and when
+// the panel goes away), drags that a remote change must cancel, odd rooms (repeated ids, unknown
+// members, markup in titles). Renders the panel at each window size class.
+#include "screens/queue/queue_panel.h"
+
+#include "player_fixture.h"
+#include "session/session_values.h"
+#include "state/server_url_notifier.h"
+#include "test_support.h"
+#include "ui/components/theme_scope.h"
+#include "ui/theme/app_style.h"
+#include "util/store/in_memory_secure_store.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace fc {
+namespace {
+
+using screens::QueuePanel;
+using screens::queueRowKey;
+using test::PeerRoomModel;
+using test::PlayerDevice;
+using Item = PeerRoomModel::ItemData;
+
+std::vector<Item> songs(int n)
+{
+    std::vector<Item> items;
+    for (int i = 1; i <= n; ++i)
+        items.push_back({.id = "q" + std::to_string(i), .trackId = "song-" + std::to_string(i), .title = "Song " + std::to_string(i)});
+    return items;
+}
+
+void mouse(QWidget* target, QEvent::Type type, QPointF at)
+{
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+void click(QWidget* target)
+{
+    const QPointF at = QRectF(target->rect()).center();
+    mouse(target, QEvent::MouseButtonPress, at);
+    mouse(target, QEvent::MouseButtonRelease, at);
+}
+
+class QueuePanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(peer.start());
+        peer.rooms();
+        restUrl.update(peer.wsUrl().toString());
+        device = std::make_unique<PlayerDevice>(time, peer.wsUrl(), QStringLiteral("device-A"));
+        ASSERT_TRUE(device->signIn(QStringLiteral("Anna Lee")));
+        device->connection->createRoom("Floor");
+        ASSERT_TRUE(waitFor([&] { return device->room.value() != nullptr; }));
+        roomId = device->room.value()->id();
+        values = std::make_unique<SessionValues>(time, *device->connection, device->room, restUrl, nullptr, nullptr);
+        window.setProperty("reduceMotion", true);
+        window.setAutoFillBackground(true);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, QColor::fromRgba(ui::themeOf(&window).colors.surface));
+        window.setPalette(palette);
+        new QVBoxLayout(&window);
+        window.layout()->setContentsMargins(0, 0, 0, 0);
+        window.resize(800, 1000);
+    }
+    void TearDown() override
+    {
+        delete panel.data();
+        values.reset();
+        device.reset();
+    }
+
+    static bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, test::kNetworkWaitMs); }
+
+    // Sets the peer's queue (and anything else) and waits for the device to hold the new room.
+    bool edit(const std::function<void(PeerRoomModel::RoomData&)>& change)
+    {
+        peer.rooms().edit(roomId, change);
+        const auto revision = peer.rooms().room(roomId)->revision;
+        return waitFor([&] { return device->room.value() && device->room.value()->revision() == revision; });
+    }
+
+    QueuePanel& open(QueuePanel::Fields fields = {})
+    {
+        panel = new QueuePanel(
+            QueuePanel::Services{
+                .actions = {.room = device->room, .connection = *device->connection, .commands = *device->connection,
+                            .services = *values, .scheduler = time},
+                .serverUrl = device->serverUrl,
+                .player = *device->player,
+                .anchor = anchor,
+                .animations = driver,
+                .hasHoverPointer = [] { return true; },
+            },
+            std::move(fields), &window);
+        window.layout()->addWidget(panel);
+        window.show();
+        QCoreApplication::processEvents();
+        return *panel;
+    }
+
+    QWidget* row(const std::string& id) const { return panel->list()->rowWidget(queueRowKey(id)); }
+    QWidget* button(const std::string& id, const QString& name) const
+    {
+        for (QWidget* child : row(id)->findChildren<QWidget*>())
+            if (child->accessibleName() == name && child->isVisibleTo(row(id)))
+                return child;
+        return nullptr;
+    }
+    std::vector<std::string> queueIds() const
+    {
+        std::vector<std::string> ids;
+        for (const auto& item : device->room.value()->queue())
+            ids.push_back(item->id());
+        return ids;
+    }
+    QList<protocol::Json> sent(const std::string& type) const
+    {
+        QList<protocol::Json> out;
+        for (const auto& frame : peer.ws().framesOfType(type))
+            out << frame.json.value_or(protocol::Json());
+        return out;
+    }
+    const protocol::QueueItem& itemOf(const std::string& id) const
+    {
+        for (const auto& item : device->room.value()->queue())
+            if (item->id() == id)
+                return *item;
+        throw std::logic_error("no such item");
+    }
+    // Drags row `from`'s handle to just past the middle of row `to`, leaving the button down.
+    void dragHandle(int from, int to)
+    {
+        ui::ReorderableList* list = panel->list();
+        QWidget* viewport = list->viewport();
+        auto* view = qobject_cast<screens::QueueRowView*>(list->rowWidget(list->delegate().itemKey(from)));
+        ASSERT_NE(view, nullptr);
+        const QPointF start = view->dragHandleRect().center();
+        QWidget* handle = view->childAt(start.toPoint());
+        ASSERT_NE(handle, nullptr);
+        EXPECT_EQ(handle->accessibleName(), QStringLiteral("Drag to reorder"));
+        mouse(handle, QEvent::MouseButtonPress, handle->mapFrom(view, start.toPoint())); // reaches the list
+        const QPointF begin = view->mapTo(viewport, start.toPoint());
+        const QPointF end(begin.x(), list->itemRect(to).center().y() + 12);
+        for (int i = 1; i <= 12; ++i)
+            mouse(viewport, QEvent::MouseMove, begin + (end - begin) * (double(i) / 12));
+        dragEnd = end;
+    }
+    void release() { mouse(panel->list()->viewport(), QEvent::MouseButtonRelease, dragEnd); }
+
+    test::VirtualTime time;
+    test::TestPeer peer;
+    InMemorySecureStore restStore;
+    ServerUrlNotifier restUrl{restStore};
+    std::unique_ptr<PlayerDevice> device;
+    std::unique_ptr<SessionValues> values;
+    QueuePanelAnchor anchor;
+    ui::AnimationDriver driver{time};
+    QWidget window;
+    QPointer<QueuePanel> panel;
+    std::string roomId;
+    QPointF dragEnd;
+};
+
+TEST_F(QueuePanelTest, RowsInQueueOrderKeepTheirWidgetsAndNewOnesAnimateIn)
+{
+    window.setProperty("reduceMotion", false);
+    ASSERT_TRUE(edit([](auto& r) { r.queue = songs(12); }));
+    open();
+    ASSERT_EQ(panel->list()->count(), 12);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(panel->list()->delegate().itemKey(i), queueRowKey("q" + std::to_string(i + 1)));
+    for (const auto& id : queueIds())
+        EXPECT_EQ(panel->transitions().value(QString::fromStdString(id)), 1.0) << id; // nothing animates on opening
+    EXPECT_TRUE(panel->rowBook().entering.isEmpty());
+    EXPECT_EQ(anchor.panel(), panel.data());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(panel->list())->text(QAccessible::Name), QStringLiteral("Queue"));
+
+    // Another member moves q3 to the top: the row keeps its widget.
+    const QPointer<QWidget> q3 = row("q3");
+    ASSERT_TRUE(q3);
+    ASSERT_TRUE(edit([](auto& r) { std::rotate(r.queue.begin(), r.queue.begin() + 2, r.queue.begin() + 3); }));
+    EXPECT_EQ(queueIds()[0], "q3");
+    EXPECT_EQ(row("q3"), q3.data());
+    EXPECT_EQ(q3->geometry().top(), int(panel->list()->itemRect(0).top()));
+    EXPECT_TRUE(panel->rowBook().entering.isEmpty());
+
+    // Another member adds an entry: it grows in over 260 ms.
+    ASSERT_TRUE(edit([](auto& r) { r.queue.insert(r.queue.begin() + 1, Item{.id = "new", .trackId = "song-new", .addedBy = "other"}); }));
+    EXPECT_TRUE(panel->rowBook().entering.contains(QStringLiteral("new")));
+    EXPECT_LT(panel->transitions().value(QStringLiteral("new")), 0.01);
+    EXPECT_LT(panel->list()->itemRect(1).height(), 1);
+    time.advance(130ms);
+    const double half = panel->transitions().value(QStringLiteral("new"));
+    EXPECT_GT(half, 0.5); // ease-out: more than half grown at half time
+    EXPECT_LT(half, 1.0);
+    time.advance(150ms);
+    EXPECT_EQ(panel->transitions().value(QStringLiteral("new")), 1.0);
+    EXPECT_FALSE(panel->rowBook().entering.contains(QStringLiteral("new")));
+    EXPECT_EQ(panel->list()->itemRect(1).height(), screens::kPlainSongRowHeight);
+}
+
+TEST_F(QueuePanelTest, HandleDragMovesLocallyAndSendsOneReorder)
+{
+    ASSERT_TRUE(edit([](auto& r) { r.queue = songs(12); }));
+    ui::AnimationDriver::setAnimationsEnabled(false);
+    open();
+    peer.ws().setHandler("queue_reorder", [](test::PeerWsConnection&, const protocol::Json&) {}); // no answer
+    dragHandle(2, 5);
+    ASSERT_TRUE(panel->list()->state().isDragging());
+    EXPECT_TRUE(panel->reordering());
+    release();
+    ui::AnimationDriver::setAnimationsEnabled(true);
+    // Moved here before any answer.
+    EXPECT_EQ(queueIds()[5], "q3");
+    EXPECT_EQ(panel->list()->delegate().itemKey(5), queueRowKey("q3"));
+    ASSERT_TRUE(waitFor([&] { return !sent("queue_reorder").isEmpty(); }));
+    QCoreApplication::processEvents();
+    const auto reorders = sent("queue_reorder");
+    ASSERT_EQ(reorders.size(), 1);
+    EXPECT_EQ(reorders[0]["itemId"], "q3");
+    EXPECT_EQ(reorders[0]["toIndex"], 5);
+}
+
+TEST_F(QueuePanelTest, ARemoteChangeNeverLetsTheDragMoveAnotherEntry)
+{
+    struct Case {
+        const char* name;
+        std::function<void(PeerRoomModel::RoomData&)> change;
+        bool reorders;
+    };
+    const Case cases[] = {
+        {"the dragged entry moved", [](auto& r) { std::rotate(r.queue.begin() + 2, r.queue.begin() + 3, r.queue.begin() + 9); }, false},
+        {"the dragged entry redrawn under a new id", [](auto& r) { r.queue[2].id = "q3-again"; }, false},
+        {"an entry added before it", [](auto& r) { r.queue.insert(r.queue.begin(), Item{.id = "x", .trackId = "x"}); }, false},
+        {"a move elsewhere", [](auto& r) { std::swap(r.queue[8], r.queue[9]); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(edit([](auto& r) { r.queue = songs(12); }));
+        ui::AnimationDriver::setAnimationsEnabled(false);
+        open();
+        const qsizetype before = sent("queue_reorder").size();
+        dragHandle(2, 5);
+        ASSERT_TRUE(panel->list()->state().isDragging());
+        ASSERT_TRUE(edit(c.change));
+        EXPECT_EQ(panel->list()->state().isDragging(), c.reorders);
+        release();
+        ui::AnimationDriver::setAnimationsEnabled(true);
+        if (c.reorders) {
+            ASSERT_TRUE(waitFor([&] { return sent("queue_reorder").size() > before; }));
+            EXPECT_EQ(sent("queue_reorder").back()["itemId"], "q3");
+            EXPECT_EQ(sent("queue_reorder").back()["toIndex"], 5);
+        } else {
+            QTest::qWait(100);
+            EXPECT_EQ(sent("queue_reorder").size(), before);
+        }
+        delete panel.data();
+    }
+}
+
+TEST_F(QueuePanelTest, TapStartsAnEntryAndPlayNextOnTheNextOneDoesNothing)
+{
+    ASSERT_TRUE(edit([](auto& r) {
+        r.queue = songs(5);
+        r.activeItemId = "q1";
+    }));
+    open();
+    click(row("q4"));
+    EXPECT_EQ(device->room.value()->activeItemId(), "q4"); // highlighted before the answer
+    EXPECT_TRUE(panel->rowPlan(3)->active);
+    EXPECT_EQ(row("q4")->accessibleName(), QStringLiteral("Now playing: Song 4"));
+    ASSERT_TRUE(waitFor([&] { return !sent("queue_select").isEmpty(); }));
+    EXPECT_EQ(sent("queue_select").back()["itemId"], "q4");
+    ASSERT_TRUE(waitFor([&] { return peer.rooms().room(roomId)->activeItemId == "q4"; }));
+
+    // q5 already plays next: nothing moves and no notice shows.
+    EXPECT_EQ(button("q4", QStringLiteral("Play next")), nullptr); // the active row offers none
+    QWidget* playNext = button("q5", QStringLiteral("Play next"));
+    ASSERT_NE(playNext, nullptr);
+    click(playNext);
+    QTest::qWait(50);
+    EXPECT_TRUE(sent("queue_reorder").isEmpty());
+    EXPECT_FALSE(panel->playNext(itemOf("q5")));
+
+    // A song drawn at random can be drawn again.
+    ASSERT_TRUE(edit([](auto& r) { r.queue[4].randomSource = true; }));
+    QWidget* swap = button("q5", QStringLiteral("Swap song"));
+    ASSERT_NE(swap, nullptr);
+    click(swap);
+    ASSERT_TRUE(waitFor([&] { return !sent("queue_reroll_random").isEmpty(); }));
+    EXPECT_EQ(sent("queue_reroll_random").back()["itemId"], "q5");
+
+    // q2 is moved next.
+    click(button("q2", QStringLiteral("Play next")));
+    EXPECT_EQ(queueIds(), (std::vector<std::string>{"q1", "q3", "q4", "q2", "q5"}));
+    ASSERT_TRUE(waitFor([&] { return !sent("queue_reorder").isEmpty(); }));
+    EXPECT_EQ(sent("queue_reorder").back()["itemId"], "q2");
+}
+
+TEST_F(QueuePanelTest, RemovalCollapsesThenSendsAndGrowsBackWhenIgnored)
+{
+    window.setProperty("reduceMotion", false);
+    ASSERT_TRUE(edit([](auto& r) { r.queue = songs(6); }));
+    open();
+    peer.ws().setHandler("queue_remove", [](test::PeerWsConnection&, const protocol::Json&) {}); // removals ignored
+    log::LogCapture logs;
+    click(button("q3", QStringLiteral("Remove from queue")));
+    EXPECT_TRUE(logs.lines().contains(QStringLiteral("[queue] removed \"Song 3\"")));
+    time.advance(130ms);
+    const double mid = panel->transitions().value(QStringLiteral("q3"));
+    EXPECT_GT(mid, 0.0);
+    EXPECT_LT(mid, 0.5); // ease-in: more than half gone at half time
+    EXPECT_LT(panel->list()->itemRect(2).height(), screens::kPlainSongRowHeight);
+    QTest::qWait(50);
+    EXPECT_TRUE(sent("queue_remove").isEmpty()); // not before the exit ends
+    time.advance(150ms); // the last frame falls due at 272 ms
+    ASSERT_TRUE(waitFor([&] { return sent("queue_remove").size() == 1; }));
+    EXPECT_EQ(sent("queue_remove")[0]["itemId"], "q3");
+    EXPECT_EQ(panel->list()->itemRect(2).height(), 0);
+
+    time.advance(QueueActions::kRemovalCheck);
+    EXPECT_FALSE(panel->rowBook().exiting.contains(QStringLiteral("q3")));
+    time.advance(300ms);
+    EXPECT_EQ(panel->transitions().value(QStringLiteral("q3")), 1.0); // grown back
+    EXPECT_EQ(panel->list()->itemRect(2).height(), screens::kPlainSongRowHeight);
+
+    // Carried out this time (the server's room comes without it): the row is gone at once.
+    click(button("q5", QStringLiteral("Remove from queue")));
+    time.advance(300ms);
+    ASSERT_TRUE(waitFor([&] { return sent("queue_remove").size() == 2; }));
+    ASSERT_TRUE(edit([](auto& r) { std::erase_if(r.queue, [](const Item& i) { return i.id == "q5"; }); }));
+    EXPECT_EQ(panel->list()->count(), 5);
+    EXPECT_TRUE(panel->rowBook().exiting.isEmpty());
+    time.advance(QueueActions::kRemovalCheck);
+    EXPECT_EQ(panel->list()->count(), 5);
+}
+
+TEST_F(QueuePanelTest, AnExitIsSentWithoutARowAndWhenThePanelGoesAway)
+{
+    window.setProperty("reduceMotion", false);
+    ASSERT_TRUE(edit([](auto& r) { r.queue = songs(40); }));
+    window.resize(390, 500);
+    open();
+    // q1's removal starts, then the list scrolls it out of view before the exit ends.
+    click(button("q1", QStringLiteral("Remove from queue")));
+    time.advance(60ms);
+    panel->list()->scrollToOffset(1500);
+    ASSERT_EQ(row("q1"), nullptr);
+    time.advance(250ms);
+    ASSERT_TRUE(waitFor([&] { return sent("queue_remove").size() == 1; }));
+    EXPECT_EQ(sent("queue_remove")[0]["itemId"], "q1");
+
+    // q30's exit is under way when the panel is replaced: the removal goes at once.
+    panel->startExit(QStringLiteral("q30"));
+    time.advance(60ms);
+    delete panel.data();
+    ASSERT_TRUE(waitFor([&] { return sent("queue_remove").size() == 2; }));
+    EXPECT_EQ(sent("queue_remove")[1]["itemId"], "q30");
+}
+
+TEST_F(QueuePanelTest, OnlyTheUsersNextArrivalsFillDropPlaceholders)
+{
+    window.setProperty("reduceMotion", false);
+    ASSERT_TRUE(edit([](auto& r) { r.queue = songs(4); }));
+    open();
+    // A drop of three files before row 2; the first one has arrived already.
+    ui::OsDropController& drops = panel->dropController();
+    drops.beginPending(2, {{false, QStringLiteral("a")}, {false, QStringLiteral("b")}, {false, QStringLiteral("c")}});
+    drops.consumeArrivals(1);
+    ASSERT_EQ(drops.pending()->remaining(), 2);
+    const std::string me = device->connection->value().user()->id();
+    // Another member adds x while the user's u1, u2 and u3 come in.
+    ASSERT_TRUE(edit([&](auto& r) {
+        r.queue.insert(r.queue.begin() + 1, Item{.id = "x", .trackId = "x", .addedBy = "someone-else"});
+        for (const char* id : {"u1", "u2", "u3"})
+            r.queue.insert(r.queue.begin() + 4, Item{.id = id, .trackId = id, .addedBy = me});
+    }));
+    EXPECT_TRUE(!drops.pending() || drops.pending()->remaining() == 0);
+    EXPECT_EQ(panel->rowBook().entering, (QSet<QString>{QStringLiteral("x"), QStringLiteral("u1")}));
+    EXPECT_EQ(panel->transitions().value(QStringLiteral("u3")), 1.0); // took a placeholder's place
+    EXPECT_LT(panel->transitions().value(QStringLiteral("x")), 0.01);  // animates in
+}
+
+TEST_F(QueuePanelTest, OddRoomsRenderPlainly)
+{
+    ASSERT_TRUE(edit([](auto& r) {
+        r.queue = songs(3);
+        r.queue.push_back({.id = "q2", .trackId = "again", .title = "Repeated"}); // a repeated id
+        r.queue.push_back({.id = "ghost", .trackId = "g", .addedBy = "user-gone", .title = "<b>Not bold</b>"});
+    }));
+    open();
+    EXPECT_EQ(panel->list()->count(), 5);
+    EXPECT_FALSE(window.grab().isNull());
+    QWidget* ghost = row("ghost");
+    ASSERT_NE(ghost, nullptr);
+    // The row draws its texts as they are (never as markup) and names them so.
+    EXPECT_EQ(ghost->accessibleName(), QStringLiteral("Start here: <b>Not bold</b>"));
+    EXPECT_TRUE(ghost->accessibleDescription().contains(QStringLiteral("user-gone"))); // not a member: the user id
+}
+
+// A room with a heat of two rounds, a social that runs, breaks, long titles and several members.
+std::vector<Item> eveningQueue()
+{
+    std::vector<Item> q;
+    const auto song = [&](std::string id, std::string title, std::string artist, std::int64_t ms, std::string by = {}) {
+        Item item{.id = std::move(id), .trackId = "t", .durationMs = ms, .addedBy = std::move(by)};
+        item.title = std::move(title);
+        item.artist = std::move(artist);
+        return item;
+    };
+    q.push_back(song("w1", "Moon River Waltz", "Ballroom Strings", 172'000));
+    q.push_back(song("w2", "A Very Long Title For A Slow Foxtrot That Never Seems To End At All", "The Orchestra of the Night", 201'000, "u-ben"));
+    Item brk{.id = "b1", .trackId = std::nullopt, .durationMs = 15'000};
+    q.push_back(brk);
+    const char* dances[][2] = {{"Waltz", "Fascination"}, {"Tango", "La Cumparsita"}, {"Foxtrot", "Fly Me to the Moon"}, {"Quickstep", "Sing Sing Sing"}};
+    for (int round = 0; round < 2; ++round) {
+        for (int d = 0; d < 4; ++d) {
+            Item item = song("h" + std::to_string(round) + std::to_string(d), dances[d][1], dances[d][0], 95'000 + d * 5'000);
+            item.heatInstanceId = "heat-1";
+            item.heatName = "Standard final";
+            item.roundInstanceId = "round-" + std::to_string(round);
+            item.roundName = round == 0 ? "Heat 1" : "Heat 2";
+            item.randomSource = d == 1;
+            q.push_back(item);
+        }
+        Item pause{.id = "hb" + std::to_string(round), .trackId = std::nullopt, .durationMs = 30'000};
+        pause.heatInstanceId = "heat-1";
+        pause.roundInstanceId = "round-" + std::to_string(round);
+        q.push_back(pause);
+    }
+    for (int i = 0; i < 3; ++i) {
+        Item item = song("s" + std::to_string(i), i == 1 ? "Cha Cha Cha de los Corazones Perdidos (Extended Dance Mix)" : "Social dance " + std::to_string(i + 1),
+                         "Latin Band", 180'000, "u-ben");
+        item.socialInstanceId = "social-1";
+        item.socialName = "Friday social";
+        q.push_back(item);
+    }
+    return q;
+}
+
+TEST_F(QueuePanelTest, PicturesAtEachWindowClass)
+{
+    ASSERT_TRUE(edit([](auto& r) {
+        r.queue = eveningQueue();
+        r.activeItemId = "h01";
+        r.members.push_back({.userId = "u-ben", .displayName = "Ben Okafor", .connId = "c-ben", .deviceId = "d-ben"});
+        r.activeSocial = PeerRoomModel::SocialRun{"social-1", "tpl", "Friday social", "u-ben"};
+    }));
+    ui::applyAppTheme(*qApp, ui::buildAppTheme(ui::kBrandSeed), 1.0); // as the application looks
+    const std::pair<const char*, QSize> sizes[] = {{"phone", {390, 844}}, {"medium", {800, 1000}}, {"expanded", {1280, 800}}, {"studio", {1600, 1000}}};
+    QDir().mkpath(test::outputDir());
+    for (const auto& [name, size] : sizes) {
+        window.resize(size);
+        open({.workspaceMode = QSize(size).width() >= 1280});
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window.grab().save(QDir(test::outputDir()).filePath(QStringLiteral("queue-panel-%1.png").arg(QLatin1String(name)))));
+        EXPECT_TRUE(panel->rowPlan(0)->dimmed);
+        if (QLatin1String(name) == QLatin1String("studio")) {
+            EXPECT_EQ(panel->areaPlan().sidePanelWidth, 380);
+            EXPECT_TRUE(panel->slot(screens::QueuePanelSlot::sidePanel)->isVisible());
+        }
+        delete panel.data();
+    }
+    ASSERT_TRUE(edit([](auto& r) {
+        r.queue.clear();
+        r.activeItemId.reset();
+    }));
+    for (const auto& [name, size] : sizes) {
+        window.resize(size);
+        open({.workspaceMode = true});
+        EXPECT_FALSE(panel->list()->isVisible());
+        EXPECT_TRUE(panel->slot(screens::QueuePanelSlot::emptyView)->isVisible());
+        EXPECT_EQ(panel->areaPlan().sidePanelWidth, 0);
+        EXPECT_TRUE(window.grab().save(QDir(test::outputDir()).filePath(QStringLiteral("queue-panel-empty-%1.png").arg(QLatin1String(name)))));
+        delete panel.data();
+    }
+}
+
+} // namespace
+} // namespace fc
