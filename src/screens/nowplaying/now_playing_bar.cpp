@@ -22,16 +22,16 @@ using l10n::AppLocalizations;
 
 namespace {
 
-constexpr int kEmptyRowHeight = 52;
+constexpr int kEmptyBarRowHeight = 52;
 
 // The hint of the empty stage: a note tile, the text and "Dismiss".
-class EmptyHint final : public QWidget {
+class EmptyBarHint final : public QWidget {
 public:
-    EmptyHint(std::function<void()> onDismiss, QWidget* parent)
+    EmptyBarHint(std::function<void()> onDismiss, QWidget* parent)
         : QWidget(parent)
     {
         setObjectName(QStringLiteral("nowPlayingEmpty"));
-        setFixedHeight(kEmptyRowHeight);
+        setFixedHeight(kEmptyBarRowHeight);
         const ui::AppTheme& theme = ui::themeOf(this);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
@@ -75,7 +75,7 @@ private:
     QWidget* m_tile = nullptr;
 };
 
-quint32 lerpColor(quint32 a, quint32 b, double t)
+quint32 mixBoxColor(quint32 a, quint32 b, double t)
 {
     const QColor from = QColor::fromRgba(a);
     const QColor to = QColor::fromRgba(b);
@@ -192,7 +192,7 @@ void NowPlayingBar::relayout(bool rebuild)
             least = tierMinContentHeight(TrackTier::compact, contentWidth);
         else if (next == BarContent::breakSlot) {
             const TrackTier tier = trackTierFor(m_inputs.wide, windowWidth() < kPhoneWindowBelow, contentWidth, m_inputs.maxHeight);
-            least = tierMinContentHeight(tier, contentWidth).value_or(kEmptyRowHeight);
+            least = tierMinContentHeight(tier, contentWidth).value_or(kEmptyBarRowHeight);
         }
         m_body->setMinimumHeight(least ? static_cast<int>(*least) : 0);
     }
@@ -215,7 +215,7 @@ void NowPlayingBar::showContent(BarContent content)
     case BarContent::hidden:
         break;
     case BarContent::empty:
-        body = new EmptyHint([this] { m_deps.hintDismissed.dismiss(); }, this);
+        body = new EmptyBarHint([this] { m_deps.hintDismissed.dismiss(); }, this);
         break;
     case BarContent::hero:
         body = m_active = new ActiveLayout(services, ActiveLayoutKind::hero, song, this);
@@ -275,7 +275,7 @@ void NowPlayingBar::animateBoxTo(quint32 color)
     m_boxFrom = m_boxColor;
     m_boxTo = color;
     m_boxAnimation = m_deps.driver.animate(kTintDuration, ui::Easing::easeInOutCubic, [this](double t) {
-        m_boxColor = lerpColor(m_boxFrom, m_boxTo, t);
+        m_boxColor = mixBoxColor(m_boxFrom, m_boxTo, t);
         update();
     });
 }

@@ -25,14 +25,14 @@ using audio::PlayerState;
 
 namespace {
 
-std::optional<QString> textOf(const std::optional<std::string>& text)
+std::optional<QString> songText(const std::optional<std::string>& text)
 {
     if (!text)
         return std::nullopt;
     return QString::fromStdString(*text);
 }
 
-QLabel* textLabel(const QString& text, ui::TextStyle style, double textScale, int maxLines, QWidget* parent)
+QLabel* barTextLabel(const QString& text, ui::TextStyle style, double textScale, int maxLines, QWidget* parent)
 {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
@@ -53,7 +53,7 @@ QLabel* textLabel(const QString& text, ui::TextStyle style, double textScale, in
 }
 
 // Elides one-line labels to their width whenever they are resized.
-class ElidingLabelFilter final : public QObject {
+class BarElidingFilter final : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -69,13 +69,13 @@ public:
     }
 };
 
-void elide(QLabel* label)
+void elideBarLabel(QLabel* label)
 {
-    label->installEventFilter(new ElidingLabelFilter(label));
+    label->installEventFilter(new BarElidingFilter(label));
 }
 
 // A box of a fixed height holding the place of a piece that is built elsewhere.
-QWidget* placeBox(const QString& name, int height, QWidget* parent)
+QWidget* barPlaceBox(const QString& name, int height, QWidget* parent)
 {
     auto* box = new QWidget(parent);
     box->setObjectName(name);
@@ -93,7 +93,7 @@ PulsingArtwork::PulsingArtwork(BarServices services, protocol::Ptr<protocol::Tra
 {
     const QString title = song ? QString::fromStdString(song->title()) : QString();
     m_cover = new ui::CoverImage({.title = title,
-                                  .coverUrl = song ? textOf(song->coverUrl()) : std::nullopt,
+                                  .coverUrl = song ? songText(song->coverUrl()) : std::nullopt,
                                   .httpBase = std::move(httpBase),
                                   .colorSeed = std::nullopt,
                                   .size = size,
@@ -292,7 +292,7 @@ QWidget* ActiveLayout::makeRow(const ActiveSong& active)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     const QString title = active.song ? QString::fromStdString(active.song->title()) : QString();
-    const std::optional<QString> artist = active.song ? textOf(active.song->artist()) : std::nullopt;
+    const std::optional<QString> artist = active.song ? songText(active.song->artist()) : std::nullopt;
     const bool hasArtist = artist && !artist->isEmpty();
     const std::optional<StreamingPillSpec> pill = sourcePillFor(active.song.get());
     auto makePill = [&]() -> QWidget* {
@@ -313,7 +313,7 @@ QWidget* ActiveLayout::makeRow(const ActiveSong& active)
         auto* context = new QHBoxLayout;
         context->setContentsMargins(0, 0, 0, 0);
         context->setSpacing(0);
-        context->addWidget(placeBox(QStringLiteral("contextLineSlot"), 24, row));
+        context->addWidget(barPlaceBox(QStringLiteral("contextLineSlot"), 24, row));
         if (pill) {
             context->addSpacing(10);
             context->addWidget(makePill());
@@ -326,34 +326,34 @@ QWidget* ActiveLayout::makeRow(const ActiveSong& active)
         style.letterSpacing = -1.2;
         style.height = 1.05;
         style.color = theme.colors.onSurface;
-        titleLabel = textLabel(title, style, heroTitleTextScale(1.0), 2, row);
+        titleLabel = barTextLabel(title, style, heroTitleTextScale(1.0), 2, row);
         column->addWidget(titleLabel);
         if (hasArtist) {
             column->addSpacing(6);
             ui::TextStyle artistStyle = theme.text.titleMedium;
             artistStyle.color = theme.colors.onSurfaceVariant;
-            auto* label = textLabel(*artist, artistStyle, 1.0, 1, row);
+            auto* label = barTextLabel(*artist, artistStyle, 1.0, 1, row);
             label->setObjectName(QStringLiteral("artist"));
-            elide(label);
+            elideBarLabel(label);
             column->addWidget(label);
         }
     } else if (m_kind == ActiveLayoutKind::compact) {
-        column->addWidget(placeBox(QStringLiteral("contextLineSlot"), 18, row));
+        column->addWidget(barPlaceBox(QStringLiteral("contextLineSlot"), 18, row));
         ui::TextStyle style = theme.text.headlineSmall;
         style.weight = 700;
         style.letterSpacing = -0.4;
         style.height = 1.1;
         style.color = theme.colors.onSurface;
-        titleLabel = textLabel(title, style, 1.0, 1, row);
-        elide(titleLabel);
+        titleLabel = barTextLabel(title, style, 1.0, 1, row);
+        elideBarLabel(titleLabel);
         column->addWidget(titleLabel);
         if (hasArtist) {
             column->addSpacing(2);
             ui::TextStyle artistStyle = theme.text.bodyMedium;
             artistStyle.color = theme.colors.onSurfaceVariant;
-            auto* label = textLabel(*artist, artistStyle, 1.0, 1, row);
+            auto* label = barTextLabel(*artist, artistStyle, 1.0, 1, row);
             label->setObjectName(QStringLiteral("artist"));
-            elide(label);
+            elideBarLabel(label);
             column->addWidget(label);
         }
     } else {
@@ -361,16 +361,16 @@ QWidget* ActiveLayout::makeRow(const ActiveSong& active)
         style.weight = 700;
         style.height = 1.15;
         style.color = theme.colors.onSurface;
-        titleLabel = textLabel(title, style, 1.0, 1, row);
-        elide(titleLabel);
+        titleLabel = barTextLabel(title, style, 1.0, 1, row);
+        elideBarLabel(titleLabel);
         column->addWidget(titleLabel);
         if (hasArtist) {
             ui::TextStyle artistStyle = theme.text.bodySmall;
             artistStyle.height = 1.15;
             artistStyle.color = theme.colors.onSurfaceVariant;
-            auto* label = textLabel(*artist, artistStyle, 1.0, 1, row);
+            auto* label = barTextLabel(*artist, artistStyle, 1.0, 1, row);
             label->setObjectName(QStringLiteral("artist"));
-            elide(label);
+            elideBarLabel(label);
             column->addWidget(label);
         }
     }
@@ -401,7 +401,7 @@ void ActiveLayout::buildHero()
     column->setSpacing(0);
     column->addWidget(m_switcher);
     column->addSpacing(24);
-    column->addWidget(placeBox(QStringLiteral("scrubRowSlot"), 56, this));
+    column->addWidget(barPlaceBox(QStringLiteral("scrubRowSlot"), 56, this));
     column->addSpacing(18);
     auto* transport = new QHBoxLayout;
     transport->setContentsMargins(0, 0, 0, 0);
@@ -418,7 +418,7 @@ void ActiveLayout::buildHero()
     speed->setObjectName(QStringLiteral("heroSpeedRow"));
     transport->addWidget(speed, 1, Qt::AlignVCenter);
     column->addLayout(transport);
-    column->addWidget(placeBox(QStringLiteral("statusFootnoteSlot"), 0, this));
+    column->addWidget(barPlaceBox(QStringLiteral("statusFootnoteSlot"), 0, this));
     column->addStretch(1);
 }
 
@@ -429,7 +429,7 @@ void ActiveLayout::buildCompact()
     column->setSpacing(0);
     column->addWidget(m_switcher);
     column->addSpacing(6);
-    column->addWidget(placeBox(QStringLiteral("scrubRowSlot"), 48, this));
+    column->addWidget(barPlaceBox(QStringLiteral("scrubRowSlot"), 48, this));
 
     m_transport = new QWidget(this);
     auto* group = new QHBoxLayout(m_transport);
@@ -449,7 +449,7 @@ void ActiveLayout::buildCompact()
     m_speed = speed;
     m_controls = new QWidget(this);
     column->addWidget(m_controls);
-    column->addWidget(placeBox(QStringLiteral("statusFootnoteSlot"), 0, this));
+    column->addWidget(barPlaceBox(QStringLiteral("statusFootnoteSlot"), 0, this));
     column->addStretch(1);
     arrangeCompactControls();
 }

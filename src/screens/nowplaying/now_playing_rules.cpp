@@ -134,7 +134,7 @@ QString trackSwitchKey(const QString& prefix, const protocol::QueueItem& item)
 
 namespace {
 
-double easeOut(double t)
+double switchEaseOut(double t)
 {
     static const QEasingCurve curve(QEasingCurve::OutCubic);
     return curve.valueForProgress(std::clamp(t, 0.0, 1.0));
@@ -146,13 +146,13 @@ double leavingRowOpacity(double t)
 {
     // The leaving row runs the switch backwards: at t its own progress is 1 − t.
     const double own = 1 - std::clamp(t, 0.0, 1.0);
-    return own <= 0.5 ? 0.0 : easeOut((own - 0.5) / 0.5);
+    return own <= 0.5 ? 0.0 : switchEaseOut((own - 0.5) / 0.5);
 }
 
 double enteringRowOpacity(double t)
 {
     const double own = std::clamp(t, 0.0, 1.0);
-    return own <= 0.5 ? 0.0 : easeOut((own - 0.5) / 0.5);
+    return own <= 0.5 ? 0.0 : switchEaseOut((own - 0.5) / 0.5);
 }
 
 double pulsePeakScale(double size)

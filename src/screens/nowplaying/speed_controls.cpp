@@ -150,7 +150,7 @@ SpeedActions speedActionsOf(audio::PlayerController& player)
 
 namespace {
 
-ui::AppStepperConfig stepperConfig(const SpeedActions& actions, double speed, const protocol::Track* track, bool enabled,
+ui::AppStepperConfig speedStepperConfig(const SpeedActions& actions, double speed, const protocol::Track* track, bool enabled,
                                    ui::AppStepperTone tone, std::optional<double> valueWidth)
 {
     const SpeedControlsLook look = speedControlsLookOf(speed, enabled);
@@ -188,7 +188,7 @@ SpeedSlider::SpeedSlider(Scheduler& scheduler, SpeedActions actions, bool isInli
         middle = m_tempo;
     }
     m_stepper = new ui::AppStepper(scheduler, middle,
-                                   stepperConfig(m_actions, m_speed, nullptr, false,
+                                   speedStepperConfig(m_actions, m_speed, nullptr, false,
                                                  m_inline ? ui::AppStepperTone::ghost : ui::AppStepperTone::filled,
                                                  m_inline ? std::optional<double>(0) : std::nullopt),
                                    this);
@@ -245,7 +245,7 @@ void SpeedSlider::apply()
         layoutInline();
         return;
     }
-    m_stepper->setConfig(stepperConfig(m_actions, m_speed, track, m_enabled, ui::AppStepperTone::filled, std::nullopt));
+    m_stepper->setConfig(speedStepperConfig(m_actions, m_speed, track, m_enabled, ui::AppStepperTone::filled, std::nullopt));
     const bool hasTempo = effectiveBpm(track, m_speed).has_value();
     m_tempo->setFields({.speed = m_speed,
                         .text = speedReadoutShort(track, m_speed),
@@ -277,7 +277,7 @@ void SpeedSlider::layoutInline()
     const QString shortText = speedReadoutShort(track, m_speed);
     const InlineReadoutChoice choice = inlineReadoutChoice(w, readoutWidthOf(full, style), readoutWidthOf(shortText, style));
     m_readout->setText(choice.full ? full : shortText, style);
-    m_stepper->setConfig(stepperConfig(m_actions, m_speed, track, m_enabled, ui::AppStepperTone::ghost, choice.shownWidth));
+    m_stepper->setConfig(speedStepperConfig(m_actions, m_speed, track, m_enabled, ui::AppStepperTone::ghost, choice.shownWidth));
     const int shown = static_cast<int>(choice.shownWidth);
     m_readout->setFixedWidth(shown);
     m_readout->setVisible(shown > 0);
@@ -333,7 +333,7 @@ HeroSpeedRow::HeroSpeedRow(audio::PlayerController& player, Scheduler& scheduler
     middleColumn->addWidget(m_readout);
     middleColumn->addWidget(label);
 
-    m_stepper = new ui::AppStepper(scheduler, middle, stepperConfig(speedActionsOf(player), 1.0, nullptr, false, ui::AppStepperTone::ghost, std::nullopt), this);
+    m_stepper = new ui::AppStepper(scheduler, middle, speedStepperConfig(speedActionsOf(player), 1.0, nullptr, false, ui::AppStepperTone::ghost, std::nullopt), this);
     m_reset = new SpeedResetButton(this);
     m_slider = new SpeedTrackSlider(this);
     m_slider->setActions([&player](double speed) { player.setSpeed(speed); },
@@ -373,7 +373,7 @@ void HeroSpeedRow::apply(double speed, const protocol::Ptr<protocol::Track>& tra
     style.height = 1.0;
     style.color = m_enabled ? theme.colors.onSurface : theme.colors.onSurfaceVariant;
     m_readout->setText(speedReadout(track.get(), speed), style);
-    m_stepper->setConfig(stepperConfig(speedActionsOf(m_player), speed, track.get(), m_enabled, ui::AppStepperTone::ghost, std::nullopt));
+    m_stepper->setConfig(speedStepperConfig(speedActionsOf(m_player), speed, track.get(), m_enabled, ui::AppStepperTone::ghost, std::nullopt));
     const SpeedControlsLook look = speedControlsLookOf(speed, m_enabled);
     m_reset->setOnReset(look.resetEnabled ? std::function<void()>([this] { m_player.resetSpeed(); }) : std::function<void()>());
     m_slider->showSpeed(speed, m_enabled);

@@ -22,7 +22,7 @@ namespace {
 constexpr double kDiscPressedScale = 0.965;
 constexpr double kIconPressedScale = 0.94;
 
-QColor withAlpha(quint32 argb, double alpha)
+QColor barAlpha(quint32 argb, double alpha)
 {
     QColor color = QColor::fromRgba(argb);
     color.setAlphaF(color.alphaF() * alpha);
@@ -30,7 +30,7 @@ QColor withAlpha(quint32 argb, double alpha)
 }
 
 // Scales the painter about the widget's centre.
-void scaleAbout(QPainter& painter, const QRectF& rect, double scale)
+void scaleAboutCentre(QPainter& painter, const QRectF& rect, double scale)
 {
     const QPointF centre = rect.center();
     painter.translate(centre);
@@ -81,16 +81,16 @@ void PlayPauseButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF disc(QPointF((width() - m_size) / 2, (height() - m_size) / 2), QSizeF(m_size, m_size));
     if (isDown())
-        scaleAbout(painter, disc, kDiscPressedScale);
+        scaleAboutCentre(painter, disc, kDiscPressedScale);
     const bool enabled = isEnabled();
     if (enabled) {
         // A soft halo in the primary colour at 30 %, reaching 0.28 × size beyond a disc 4 smaller.
         const double blur = 0.28 * m_size;
         const double inner = m_size / 2 - 4;
         QRadialGradient glow(disc.center(), inner + blur);
-        glow.setColorAt(0, withAlpha(colors.primary, 0.3));
-        glow.setColorAt(inner / (inner + blur), withAlpha(colors.primary, 0.3));
-        glow.setColorAt(1, withAlpha(colors.primary, 0));
+        glow.setColorAt(0, barAlpha(colors.primary, 0.3));
+        glow.setColorAt(inner / (inner + blur), barAlpha(colors.primary, 0.3));
+        glow.setColorAt(1, barAlpha(colors.primary, 0));
         painter.setPen(Qt::NoPen);
         painter.setBrush(glow);
         painter.drawEllipse(disc.center(), inner + blur, inner + blur);
@@ -169,10 +169,10 @@ void TransportIconButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = rect();
     if (isDown())
-        scaleAbout(painter, box, kIconPressedScale);
+        scaleAboutCentre(painter, box, kIconPressedScale);
     if (isDown() || m_hovered || hasFocus()) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(color, isDown() ? 0.12 : 0.08));
+        painter.setBrush(barAlpha(color, isDown() ? 0.12 : 0.08));
         painter.drawEllipse(box);
     }
     ui::paintIcon(painter, box, m_fields.icon, m_fields.iconSize, color);
@@ -231,10 +231,10 @@ void SpeedResetButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     if (isEnabled() && (isDown() || hasFocus())) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(colors.onSurfaceVariant, 0.12));
+        painter.setBrush(barAlpha(colors.onSurfaceVariant, 0.12));
         painter.drawEllipse(QRectF(rect()));
     }
-    const QColor icon = withAlpha(colors.onSurfaceVariant, isEnabled() ? 1.0 : 0.38);
+    const QColor icon = barAlpha(colors.onSurfaceVariant, isEnabled() ? 1.0 : 0.38);
     ui::paintIcon(painter, rect(), barIcons::kReplay, 22, icon.rgba());
 }
 

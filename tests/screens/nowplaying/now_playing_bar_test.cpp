@@ -406,6 +406,7 @@ TEST_F(NowPlayingBarTest, TheHeroCoverPulsesWithTheBeatAndTicksRebuildNothing)
     const int artRebuilds = art->rebuilds();
 
     // Two beats a second: the swell reaches its peak of 1.035 within each half second.
+    const Millis startedAt = master->state().position();
     double peak = 1.0;
     for (int i = 0; i < 60; ++i) {
         time.advance(16ms);
@@ -413,6 +414,7 @@ TEST_F(NowPlayingBarTest, TheHeroCoverPulsesWithTheBeatAndTicksRebuildNothing)
     }
     EXPECT_GT(peak, 1.03);
     EXPECT_LE(peak, 1.035 + 1e-9);
+    EXPECT_GT(master->state().position(), startedAt); // the position ticked all along
     EXPECT_EQ(bar->rebuilds(), barRebuilds);
     EXPECT_EQ(art->rebuilds(), artRebuilds);
     render(bar, QStringLiteral("hero_1600x1000"));
