@@ -374,6 +374,8 @@ QWidget* ActiveLayout::makeRow(const ActiveSong& active)
             column->addWidget(label);
         }
     }
+    if (m_kind == ActiveLayoutKind::hero)
+        column->addStretch(1); // the texts stack from the top of the cover
     titleLabel->setObjectName(QStringLiteral("title"));
     titleLabel->setAccessibleName(title);
     line->addLayout(column, 1);

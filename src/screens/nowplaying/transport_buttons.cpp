@@ -5,6 +5,7 @@
 #include "screens/nowplaying/now_playing_rules.h"
 #include "ui/components/theme_scope.h"
 #include "ui/playback/playback_shortcuts.h"
+#include "ui/theme/motion.h"
 #include "util/detached_task.h"
 
 #include <QColor>
@@ -29,6 +30,12 @@ QColor barAlpha(quint32 argb, double alpha)
     return color;
 }
 
+double easeOutCubic(double t)
+{
+    const double u = 1 - t;
+    return 1 - u * u * u;
+}
+
 // Scales the painter about the widget's centre.
 void scaleAboutCentre(QPainter& painter, const QRectF& rect, double scale)
 {
@@ -40,11 +47,40 @@ void scaleAboutCentre(QPainter& painter, const QRectF& rect, double scale)
 
 } // namespace
 
+// ---- press feedback ---------------------------------------------------------------------------------
+
+PressFeedback::PressFeedback(QAbstractButton* button, double pressedScale)
+    : QObject(button)
+    , m_button(button)
+    , m_pressedScale(pressedScale)
+{
+    connect(button, &QAbstractButton::pressed, this, [this] { animateTo(m_pressedScale); });
+    connect(button, &QAbstractButton::released, this, [this] { animateTo(1); });
+}
+
+PressFeedback::~PressFeedback() = default;
+
+void PressFeedback::animateTo(double target)
+{
+    ui::AnimationDriver* driver = ui::animationDriverOf(m_button);
+    if (!driver) {
+        m_scale = target;
+        m_button->update();
+        return;
+    }
+    const double from = m_scale;
+    m_animation = driver->animate(kDuration, ui::Easing::linear, [this, from, target](double t) {
+        m_scale = from + (target - from) * easeOutCubic(t);
+        m_button->update();
+    });
+}
+
 // ---- the disc ---------------------------------------------------------------------------------------
 
 PlayPauseButton::PlayPauseButton(double size, std::function<void()> onToggle, QWidget* parent)
     : QAbstractButton(parent)
     , m_size(size)
+    , m_press(new PressFeedback(this, kDiscPressedScale))
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -80,8 +116,7 @@ void PlayPauseButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF disc(QPointF((width() - m_size) / 2, (height() - m_size) / 2), QSizeF(m_size, m_size));
-    if (isDown())
-        scaleAboutCentre(painter, disc, kDiscPressedScale);
+    scaleAboutCentre(painter, disc, m_press->scale());
     const bool enabled = isEnabled();
     if (enabled) {
         // A soft halo in the primary colour at 30 %, reaching 0.28 × size beyond a disc 4 smaller.
@@ -130,6 +165,7 @@ QSize PlayPauseWatcher::sizeHint() const
 TransportIconButton::TransportIconButton(Fields fields, QWidget* parent)
     : QAbstractButton(parent)
     , m_fields(std::move(fields))
+    , m_press(new PressFeedback(this, kIconPressedScale))
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -168,8 +204,7 @@ void TransportIconButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = rect();
-    if (isDown())
-        scaleAboutCentre(painter, box, kIconPressedScale);
+    scaleAboutCentre(painter, box, m_press->scale());
     if (isDown() || m_hovered || hasFocus()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(barAlpha(color, isDown() ? 0.12 : 0.08));

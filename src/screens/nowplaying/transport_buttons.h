@@ -3,6 +3,7 @@
 // reset. All act through the player controller; none keeps playback state of its own.
 
 #include "screens/nowplaying/player_selection.h"
+#include "util/time/clock.h"
 
 #include <QAbstractButton>
 
@@ -13,8 +14,32 @@
 namespace fc::audio {
 class PlayerController;
 }
+namespace fc::ui {
+class Animation;
+}
 
 namespace fc::screens {
+
+// The press feedback of a round button: it shrinks to `pressedScale` while held and back after,
+// over 110 ms on an ease-out cubic curve (at once without an animation driver up the tree).
+class PressFeedback final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr Millis kDuration{110};
+
+    PressFeedback(QAbstractButton* button, double pressedScale);
+    ~PressFeedback() override;
+
+    double scale() const { return m_scale; }
+
+private:
+    void animateTo(double target);
+
+    QAbstractButton* m_button;
+    double m_pressedScale;
+    double m_scale = 1;
+    std::unique_ptr<ui::Animation> m_animation;
+};
 
 // The filled disc. Enabled: primary with a soft glow; disabled: the highest surface container and
 // presses do nothing. Its tooltip and accessible name are "Pause (Space)" or "Play (Space)".
@@ -33,6 +58,7 @@ protected:
 private:
     double m_size;
     bool m_playing = false;
+    PressFeedback* m_press;
 };
 
 // The disc over the player: shows (playing when controllable, controllable) and toggles.
@@ -74,6 +100,7 @@ protected:
 private:
     Fields m_fields;
     bool m_hovered = false;
+    PressFeedback* m_press;
 };
 
 // 48 × 48, restart icon, "Reset speed to 1.00×"; enabled only with an action.
