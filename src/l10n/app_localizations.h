@@ -1071,6 +1071,16 @@ struct AppLocalizations {
         return tempo + QStringLiteral(" \u00B7 ") + multiplier;
     }
 
+    // The now-playing bar: the empty hint, the streaming pills and the speed controls.
+    static QString nowPlayingEmptyHint() { return QStringLiteral("Add a song to the queue to cue it up."); }
+    static QString sourceSpotify() { return QStringLiteral("Spotify"); }
+    static QString sourceYouTube() { return QStringLiteral("YouTube"); }
+    static QString sourceAppleMusic() { return QStringLiteral("Apple Music"); }
+    static QString speedSlower() { return QStringLiteral("Slower (\u22121%)"); }
+    static QString speedFaster() { return QStringLiteral("Faster (+1%)"); }
+    static QString speedLabel() { return QStringLiteral("Speed"); }
+    static QString speedDoubleTapResetTo1() { return QStringLiteral("Double-tap to reset to 1.00\u00D7"); }
+
     // The video bridge: failures of the player page and of its commands, and of streaming starts.
     static QString youtubePlaybackFailed(int status) { return QStringLiteral("YouTube playback failed (%1).").arg(status); }
     static QString youtubePlayerTabBlocked()

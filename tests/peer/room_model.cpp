@@ -544,6 +544,16 @@ Json PeerRoomModel::roomJson(const RoomData& room) const
         fields.speedMultiplier = item.speedMultiplier;
         fields.fadeStartAtMs = item.fadeStartAtMs;
         fields.fadeDurationMs = item.fadeDurationMs;
+        // The song's shared keys, whatever its kind.
+        const auto described = [&item](auto songFields) {
+            if (item.title)
+                songFields.title = *item.title;
+            songFields.artist = item.artist;
+            songFields.detectedBpm = item.detectedBpm;
+            songFields.manualBpm = item.manualBpm;
+            songFields.coverUrl = item.coverUrl;
+            return songFields;
+        };
         if (item.randomSource)
             fields.randomSource = std::make_shared<const QueueRandomSource>(
                 QueueRandomSource({.kind = QueueRandomSourceKind::folder,
@@ -563,22 +573,22 @@ Json PeerRoomModel::roomJson(const RoomData& room) const
         const std::string title = item.title.value_or(item.trackId.value_or(""));
         if (item.trackId && item.source == "youtube") {
             fields.kind = QueueItemKind::track;
-            fields.track = std::make_shared<const YouTubeTrack>(YouTubeTrack({
+            fields.track = std::make_shared<const YouTubeTrack>(YouTubeTrack(described(YouTubeTrack::Fields{
                 .id = *item.trackId, .userId = room.hostUserId, .sortOrder = 1, .youtubeVideoId = "v-" + *item.trackId,
-                .title = title, .artist = item.artist, .durationMs = item.durationMs}));
+                .title = *item.trackId, .durationMs = item.durationMs})));
         } else if (item.trackId && item.source == "spotify") {
             fields.kind = QueueItemKind::track;
-            fields.track = std::make_shared<const SpotifyTrack>(SpotifyTrack({
+            fields.track = std::make_shared<const SpotifyTrack>(SpotifyTrack(described(SpotifyTrack::Fields{
                 .id = *item.trackId, .userId = room.hostUserId, .sortOrder = 1, .spotifyUri = "spotify:track:" + *item.trackId,
-                .title = title, .artist = item.artist, .durationMs = item.durationMs}));
+                .title = *item.trackId, .durationMs = item.durationMs})));
         } else if (item.trackId && item.source == "apple") {
             fields.kind = QueueItemKind::track;
-            fields.track = std::make_shared<const AppleMusicTrack>(AppleMusicTrack({
+            fields.track = std::make_shared<const AppleMusicTrack>(AppleMusicTrack(described(AppleMusicTrack::Fields{
                 .id = *item.trackId, .userId = room.hostUserId, .sortOrder = 1, .appleMusicSongId = "am-" + *item.trackId,
-                .storefront = "us", .title = title, .artist = item.artist, .durationMs = item.durationMs}));
+                .storefront = "us", .title = *item.trackId, .durationMs = item.durationMs})));
         } else if (item.trackId) {
             fields.kind = QueueItemKind::track;
-            fields.track = std::make_shared<const UploadTrack>(UploadTrack({
+            fields.track = std::make_shared<const UploadTrack>(UploadTrack(described(UploadTrack::Fields{
                 .id = *item.trackId,
                 .userId = room.hostUserId,
                 .sortOrder = 1,
@@ -586,7 +596,7 @@ Json PeerRoomModel::roomJson(const RoomData& room) const
                 .title = title,
                 .artist = item.artist,
                 .durationMs = item.durationMs,
-            }));
+            })));
         } else {
             fields.kind = QueueItemKind::spacer;
             fields.spacer = std::make_shared<const QueueItemSpacer>(QueueItemSpacer(

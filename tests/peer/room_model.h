@@ -73,14 +73,18 @@ public:
         // A break's mode ("silent", "filler", "clap") and count-in beeps.
         std::optional<std::string> spacerMode = std::nullopt;
         std::optional<std::int64_t> countInBeeps = std::nullopt;
-        // What the queue shows: the song's title (none: the track id) and artist.
+        // What the song shows in the now-playing displays and the queue (none: the track id is the
+        // title and nothing else is known).
         std::optional<std::string> title = std::nullopt;
         std::optional<std::string> artist = std::nullopt;
-        // The round, heat and social the entry was launched with.
+        std::optional<double> detectedBpm = std::nullopt;
+        std::optional<double> manualBpm = std::nullopt;
+        std::optional<std::string> coverUrl = std::nullopt;
+        std::optional<std::string> folderName = std::nullopt;
+        // The round and heat the entry was launched with.
         std::optional<std::string> roundInstanceId = std::nullopt;
         std::optional<std::string> roundName = std::nullopt;
         std::optional<std::string> roundLabel = std::nullopt;
-        std::optional<std::string> folderName = std::nullopt;
         std::optional<std::string> heatInstanceId = std::nullopt;
         std::optional<std::string> heatName = std::nullopt;
         // The random source's folder (with `randomSource`; none: "folder-random"), label and owner

@@ -1,0 +1,342 @@
+#include "screens/nowplaying/now_playing_bar.h"
+
+#include "audio/engine/player_controller.h"
+#include "l10n/app_localizations.h"
+#include "screens/nowplaying/transport_buttons.h"
+#include "services/rest/api_client.h"
+#include "ui/art/ambient_tint.h"
+#include "ui/art/art_colors.h"
+#include "ui/components/theme_scope.h"
+#include "ui/theme/motion.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace fc::screens {
+
+using audio::PlayerState;
+using l10n::AppLocalizations;
+
+namespace {
+
+constexpr int kEmptyBarRowHeight = 52;
+
+// The hint of the empty stage: a note tile, the text and "Dismiss".
+class EmptyBarHint final : public QWidget {
+public:
+    EmptyBarHint(std::function<void()> onDismiss, QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("nowPlayingEmpty"));
+        setFixedHeight(kEmptyBarRowHeight);
+        const ui::AppTheme& theme = ui::themeOf(this);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        auto* tile = new QWidget(this);
+        tile->setFixedSize(38, 38);
+        row->addWidget(tile, 0, Qt::AlignVCenter);
+        m_tile = tile;
+        row->addSpacing(12);
+        auto* text = new QLabel(AppLocalizations::nowPlayingEmptyHint(), this);
+        text->setObjectName(QStringLiteral("nowPlayingEmptyText"));
+        text->setFont(theme.text.bodyMedium.font());
+        text->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(QColor::fromRgba(theme.colors.onSurfaceVariant).name()));
+        text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        row->addWidget(text, 1, Qt::AlignVCenter);
+        auto* dismiss = new TransportIconButton({.tooltip = AppLocalizations::dismissButton(),
+                                                 .onPressed = std::move(onDismiss),
+                                                 .icon = barIcons::kClose,
+                                                 .color = theme.colors.onSurfaceVariant,
+                                                 .size = 40,
+                                                 .iconSize = 18},
+                                                this);
+        dismiss->setObjectName(QStringLiteral("nowPlayingDismiss"));
+        row->addWidget(dismiss, 0, Qt::AlignVCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const ui::ColorScheme& colors = ui::themeOf(this).colors;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF tile = m_tile->geometry();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgba(colors.surfaceContainerHighest));
+        painter.drawRoundedRect(tile, 8, 8);
+        ui::paintIcon(painter, tile, barIcons::kMusicNote, 20, colors.onSurfaceVariant);
+    }
+
+private:
+    QWidget* m_tile = nullptr;
+};
+
+quint32 mixBoxColor(quint32 a, quint32 b, double t)
+{
+    const QColor from = QColor::fromRgba(a);
+    const QColor to = QColor::fromRgba(b);
+    auto mix = [t](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * t)); };
+    return QColor(mix(from.red(), to.red()), mix(from.green(), to.green()), mix(from.blue(), to.blue()),
+                  mix(from.alpha(), to.alpha()))
+        .rgba();
+}
+
+} // namespace
+
+NowPlayingBar::NowPlayingBar(NowPlayingBarDeps deps, QWidget* parent)
+    : QWidget(parent)
+    , m_deps(deps)
+    , m_tint(new ui::AmbientTintBuilder(nullptr, this))
+{
+    setObjectName(QStringLiteral("nowPlayingBar"));
+    setAccessibleName(QStringLiteral("Now playing"));
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+
+    connect(m_tint, &ui::AmbientTintBuilder::tintChanged, this, &NowPlayingBar::updateTint);
+    watchPlayerSelection<BarStage>(this, m_deps.player, barStageOf, [this](const BarStage& stage) {
+        m_stage = stage;
+        relayout(true);
+    });
+    watchPlayerSelection<ActiveSelection>(
+        this, m_deps.player,
+        [](const PlayerState& state) { return ActiveSelection{state.item(), state.support(), speedAdjustable(state)}; },
+        [this](const ActiveSelection& selection) {
+            const ActiveSelection before = std::exchange(m_selection, selection);
+            if (m_stage != BarStage::track)
+                return;
+            // A new item of the same kind keeps the layout and switches its song row.
+            if (m_active && before.support == selection.support && before.adjustable == selection.adjustable && selection.item) {
+                m_active->setSong({selection.item, selection.item->track(), selection.support, selection.adjustable, httpBase()});
+                updateTint();
+                return;
+            }
+            relayout(true);
+        });
+    connect(&m_deps.hintDismissed, &StateHolder::changed, this, [this] { relayout(); });
+    connect(&m_deps.serverUrl, &StateHolder::changed, this, [this] { relayout(true); });
+}
+
+NowPlayingBar::~NowPlayingBar() = default;
+
+void NowPlayingBar::setInputs(NowPlayingBarInputs inputs)
+{
+    if (inputs == m_inputs)
+        return;
+    const bool wideChanged = inputs.wide != m_inputs.wide;
+    m_inputs = inputs;
+    relayout(wideChanged);
+}
+
+std::optional<QString> NowPlayingBar::httpBase() const
+{
+    const QString address = m_deps.serverUrl.value();
+    if (address.isEmpty())
+        return std::nullopt;
+    return wsUrlToHttpBase(address);
+}
+
+double NowPlayingBar::windowWidth() const
+{
+    return window()->width();
+}
+
+BarPadding NowPlayingBar::padding() const
+{
+    return barPaddingFor(isSearchCompact(m_inputs.wide, m_inputs.search), isPhoneBar(m_inputs.wide, windowWidth()));
+}
+
+BarContent NowPlayingBar::contentFor(double contentWidth) const
+{
+    switch (m_stage) {
+    case BarStage::empty:
+        return m_deps.hintDismissed.value() ? BarContent::hidden : BarContent::empty;
+    case BarStage::spacer:
+        return BarContent::breakSlot;
+    case BarStage::track:
+        break;
+    }
+    if (isSearchCompact(m_inputs.wide, m_inputs.search))
+        return BarContent::searchCompact;
+    switch (trackTierFor(m_inputs.wide, windowWidth() < kPhoneWindowBelow, contentWidth, m_inputs.maxHeight)) {
+    case TrackTier::hero:
+        return BarContent::hero;
+    case TrackTier::compact:
+        return BarContent::compact;
+    case TrackTier::mini:
+        break;
+    }
+    return BarContent::mini;
+}
+
+void NowPlayingBar::relayout(bool rebuild)
+{
+    const BarPadding pad = padding();
+    layout()->setContentsMargins(pad.horizontal, pad.vertical, pad.horizontal, pad.vertical);
+    const double contentWidth = width() - 2.0 * pad.horizontal;
+    const BarContent next = contentFor(contentWidth);
+    if (rebuild || next != m_content)
+        showContent(next);
+    // The slot follows the width even when the layout stays (compact: 228 from 520, else 280).
+    if (m_body) {
+        std::optional<double> least;
+        if (next == BarContent::hero)
+            least = tierMinContentHeight(TrackTier::hero, contentWidth);
+        else if (next == BarContent::compact)
+            least = tierMinContentHeight(TrackTier::compact, contentWidth);
+        else if (next == BarContent::breakSlot) {
+            const TrackTier tier = trackTierFor(m_inputs.wide, windowWidth() < kPhoneWindowBelow, contentWidth, m_inputs.maxHeight);
+            least = tierMinContentHeight(tier, contentWidth).value_or(kEmptyBarRowHeight);
+        }
+        m_body->setMinimumHeight(least ? static_cast<int>(*least) : 0);
+    }
+    updateTint();
+    update();
+}
+
+void NowPlayingBar::showContent(BarContent content)
+{
+    ++m_rebuilds;
+    delete m_body;
+    m_active = nullptr;
+    m_content = content;
+    QWidget* body = nullptr;
+    const BarServices services{m_deps.player, m_deps.scheduler, m_deps.driver};
+    const PlayerState& state = m_deps.player.value();
+    const ActiveSong song{state.item(), state.item() ? state.item()->track() : nullptr, state.support(), speedAdjustable(state),
+                          httpBase()};
+    switch (content) {
+    case BarContent::hidden:
+        break;
+    case BarContent::empty:
+        body = new EmptyBarHint([this] { m_deps.hintDismissed.dismiss(); }, this);
+        break;
+    case BarContent::hero:
+        body = m_active = new ActiveLayout(services, ActiveLayoutKind::hero, song, this);
+        break;
+    case BarContent::compact:
+        body = m_active = new ActiveLayout(services, ActiveLayoutKind::compact, song, this);
+        break;
+    case BarContent::searchCompact:
+    case BarContent::mini:
+        // The phone mini bar is built with the player sheet; until then the one-row layout stands in.
+        body = m_active = new ActiveLayout(services, ActiveLayoutKind::searchCompact, song, this);
+        if (content == BarContent::mini)
+            body->setObjectName(QStringLiteral("nowPlayingMini"));
+        break;
+    case BarContent::breakSlot:
+        body = new QWidget(this);
+        body->setObjectName(QStringLiteral("nowPlayingBreakSlot"));
+        break;
+    }
+    m_body = body;
+    if (body) {
+        layout()->addWidget(body);
+        body->show();
+        setMaximumHeight(QWIDGETSIZE_MAX);
+    } else {
+        setMaximumHeight(0);
+    }
+    updateGeometry();
+}
+
+void NowPlayingBar::updateTint()
+{
+    if (m_inputs.wide)
+        return;
+    const PlayerState& state = m_deps.player.value();
+    const bool tinted = barUsesTint(m_stage);
+    const protocol::Track* song = state.item() ? state.item()->track().get() : nullptr;
+    std::optional<QString> cover;
+    if (tinted && song && song->coverUrl())
+        cover = QString::fromStdString(*song->coverUrl());
+    m_tint->configure(cover, tinted ? ui::queueItemColorSeed(state.item().get()) : std::nullopt, httpBase());
+    const ui::ColorScheme& colors = ui::themeOf(this).colors;
+    const quint32 surface = colors.surfaceContainer ? colors.surfaceContainer : colors.surface;
+    animateBoxTo(barBoxColor(tinted ? m_tint->tint() : std::nullopt, surface));
+}
+
+void NowPlayingBar::animateBoxTo(quint32 color)
+{
+    if (!m_boxKnown) {
+        m_boxKnown = true;
+        m_boxColor = m_boxTo = color;
+        update();
+        return;
+    }
+    if (color == m_boxTo)
+        return;
+    m_boxFrom = m_boxColor;
+    m_boxTo = color;
+    m_boxAnimation = m_deps.driver.animate(kTintDuration, ui::Easing::easeInOutCubic, [this](double t) {
+        m_boxColor = mixBoxColor(m_boxFrom, m_boxTo, t);
+        update();
+    });
+}
+
+std::optional<quint32> NowPlayingBar::boxColor() const
+{
+    if (m_inputs.wide || m_content == BarContent::hidden)
+        return std::nullopt;
+    return m_boxColor;
+}
+
+QSize NowPlayingBar::sizeHint() const
+{
+    if (m_content == BarContent::hidden)
+        return {0, 0};
+    return QWidget::sizeHint();
+}
+
+QSize NowPlayingBar::minimumSizeHint() const
+{
+    if (m_content == BarContent::hidden)
+        return {0, 0};
+    return QWidget::minimumSizeHint();
+}
+
+void NowPlayingBar::paintEvent(QPaintEvent*)
+{
+    const std::optional<quint32> color = boxColor();
+    if (!color)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgba(*color));
+    painter.drawRoundedRect(QRectF(rect()), 12, 12);
+}
+
+void NowPlayingBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void NowPlayingBar::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The phone flag and the tier compare the whole window's width.
+    if (window() != this && m_watchedWindow != window()) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = window();
+        m_watchedWindow->installEventFilter(this);
+    }
+    relayout();
+}
+
+bool NowPlayingBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_watchedWindow && event->type() == QEvent::Resize)
+        relayout();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace fc::screens
