@@ -27,6 +27,8 @@ using l10n::AppLocalizations;
 
 namespace {
 
+using ui::glyphIcon;
+
 namespace glyph {
 constexpr char16_t kFullScreen = 0xE5D0;
 constexpr char16_t kExitFullScreen = 0xE5D1;
@@ -213,16 +215,6 @@ private:
     QString m_full;
 };
 
-// An icon of the icon font for a push button.
-QIcon glyphIcon(char16_t glyph, int size, quint32 argb)
-{
-    QPixmap pixmap(size * 2, size * 2);
-    pixmap.setDevicePixelRatio(2.0);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    ui::paintIcon(p, QRectF(0, 0, size, size), glyph, size, argb);
-    return QIcon(pixmap);
-}
 
 } // namespace
 

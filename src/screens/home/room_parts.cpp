@@ -22,15 +22,6 @@ QString plainToolTip(const QString& text)
     return QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
 }
 
-QIcon glyphIcon(char16_t glyph, int size, quint32 argb)
-{
-    QPixmap pixmap(size * 2, size * 2);
-    pixmap.setDevicePixelRatio(2.0);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    ui::paintIcon(p, QRectF(0, 0, size, size), glyph, size, argb);
-    return QIcon(pixmap);
-}
 
 GlyphLabel::GlyphLabel(char16_t glyph, int size, quint32 argb, QWidget* parent)
     : QWidget(parent)

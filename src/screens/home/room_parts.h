@@ -2,6 +2,7 @@
 // Small widgets the room pane, its dialogs and the audio status line share: glyphs of the icon
 // font, a one-line label that cuts its text with an ellipsis, and buttons with a leading glyph.
 
+#include "ui/components/theme_scope.h"
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
@@ -34,7 +35,7 @@ inline constexpr char16_t kCopy = 0xE14D;
 QString css(quint32 argb);
 // A tooltip that shows `text` exactly as typed (a tooltip otherwise reads markup as rich text).
 QString plainToolTip(const QString& text);
-QIcon glyphIcon(char16_t glyph, int size, quint32 argb);
+using ui::glyphIcon; // the icon font as a button icon
 
 // One glyph, painted in a colour.
 class GlyphLabel final : public QWidget {
