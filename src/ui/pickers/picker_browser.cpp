@@ -115,11 +115,6 @@ void PickerBrowser::show(std::optional<std::string> scope, QString filter)
 
 void PickerBrowser::rebuildBreadcrumb(const std::vector<PickerCrumb>& crumbs)
 {
-    while (QLayoutItem* item = m_crumbRow->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
     const AppTheme& theme = themeOf(this);
     // One style sheet on the row for every crumb: parsing one per crumb would cost a frame on a deep path.
     const QString sheet = QStringLiteral("QPushButton#pickerCrumb { color: %1; background: transparent; border: none; border-radius: 16px; "
@@ -131,40 +126,59 @@ void PickerBrowser::rebuildBreadcrumb(const std::vector<PickerCrumb>& crumbs)
                                    pickerCss(theme.colors.onSurface));
     if (m_crumbs->styleSheet() != sheet)
         m_crumbs->setStyleSheet(sheet);
-    for (std::size_t i = 0; i < crumbs.size(); ++i) {
-        const PickerCrumb& crumb = crumbs[i];
-        if (i > 0) {
-            auto* chevron = new QLabel(QString(QChar(pickerIcons::kChevronRight)), m_crumbs);
-            QFont iconFont(QStringLiteral("Material Icons"));
-            iconFont.setPixelSize(16);
-            chevron->setFont(iconFont);
-            chevron->setObjectName(QStringLiteral("pickerCrumbChevron"));
-            m_crumbRow->addWidget(chevron);
-        }
-        if (i + 1 == crumbs.size()) {
-            // The place shown: bold and not tappable.
-            auto* here = new QLabel(crumb.name, m_crumbs);
-            here->setTextFormat(Qt::PlainText);
-            QFont font = theme.text.labelLarge.font();
-            font.setBold(true);
-            here->setFont(font);
-            here->setObjectName(QStringLiteral("pickerCrumbHere"));
-            m_crumbRow->addWidget(here);
-            continue;
-        }
-        auto* button = new QPushButton(crumb.name, m_crumbs);
+
+    // The crumbs' widgets are kept and reused: making and styling new ones at every redraw would
+    // cost a frame on a deep path.
+    m_crumbIds.clear();
+    for (const PickerCrumb& crumb : crumbs)
+        m_crumbIds.push_back(crumb.id);
+    const std::size_t tappable = crumbs.empty() ? 0 : crumbs.size() - 1;
+    while (m_crumbButtons.size() < tappable) {
+        const std::size_t index = m_crumbButtons.size();
+        auto* button = new QPushButton(m_crumbs);
         QFont font = theme.text.labelLarge.font();
         font.setWeight(QFont::DemiBold);
         button->setFont(font);
         button->setCursor(Qt::PointingHandCursor);
         button->setObjectName(QStringLiteral("pickerCrumb"));
-        button->setAccessibleName(crumb.name);
-        connect(button, &QPushButton::clicked, this, [this, id = crumb.id] {
-            if (m_actions.openCrumb)
+        connect(button, &QPushButton::clicked, this, [this, index] {
+            if (index < m_crumbIds.size() && m_actions.openCrumb) {
+                const std::optional<std::string> id = m_crumbIds[index];
                 m_actions.openCrumb(id);
+            }
         });
-        m_crumbRow->addWidget(button);
+        m_crumbButtons.push_back(button);
+        auto* chevron = new QLabel(QString(QChar(pickerIcons::kChevronRight)), m_crumbs);
+        QFont iconFont(QStringLiteral("Material Icons"));
+        iconFont.setPixelSize(16);
+        chevron->setFont(iconFont);
+        chevron->setObjectName(QStringLiteral("pickerCrumbChevron"));
+        m_crumbChevrons.push_back(chevron);
     }
+    if (!m_crumbHere) {
+        m_crumbHere = new QLabel(m_crumbs);
+        m_crumbHere->setTextFormat(Qt::PlainText);
+        QFont font = theme.text.labelLarge.font();
+        font.setBold(true);
+        m_crumbHere->setFont(font);
+        m_crumbHere->setObjectName(QStringLiteral("pickerCrumbHere"));
+    }
+    while (QLayoutItem* item = m_crumbRow->takeAt(0))
+        delete item; // the widgets stay; only their places are laid out again
+    for (std::size_t i = 0; i < m_crumbButtons.size(); ++i) {
+        const bool shown = i < tappable;
+        m_crumbButtons[i]->setVisible(shown);
+        m_crumbChevrons[i]->setVisible(shown);
+        if (!shown)
+            continue;
+        m_crumbButtons[i]->setText(crumbs[i].name);
+        m_crumbButtons[i]->setAccessibleName(crumbs[i].name);
+        m_crumbRow->addWidget(m_crumbButtons[i]);
+        m_crumbRow->addWidget(m_crumbChevrons[i]);
+    }
+    // The place shown: bold and not tappable.
+    m_crumbHere->setText(crumbs.empty() ? QString() : crumbs.back().name);
+    m_crumbRow->addWidget(m_crumbHere);
     m_crumbRow->addStretch(1);
 }
 

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+class QAbstractButton;
 class QHBoxLayout;
 class QLabel;
 class QStackedWidget;
@@ -57,6 +58,10 @@ private:
     QWidget* m_content;
     QWidget* m_crumbs;
     QHBoxLayout* m_crumbRow;
+    std::vector<std::optional<std::string>> m_crumbIds;
+    std::vector<QAbstractButton*> m_crumbButtons;
+    std::vector<QLabel*> m_crumbChevrons;
+    QLabel* m_crumbHere = nullptr;
     RecentFoldersStrip* m_recent;
     PickerListView* m_list;
 };

@@ -115,6 +115,7 @@ FolderSongCounter::FolderSongCounter(protocol::Ptr<Library> library, bool upload
 {
     if (!m_library)
         return;
+    m_direct.reserve(m_library->folders().size() + 1);
     for (const auto& track : m_library->tracks()) {
         if (uploadsOnly && !isUpload(*track))
             continue;

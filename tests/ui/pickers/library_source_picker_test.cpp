@@ -114,6 +114,9 @@ protected:
         QApplication::setActiveWindow(&window);
     }
 
+    // A sheet still open completes when its window goes; it must not write into a torn-down fixture.
+    ~PickerTest() override { closeAll(); }
+
     void makeStreaming(const std::string& id)
     {
         model.patchTrack("ada", id, {{"source", "spotify"}, {"spotifyUri", "spotify:track:" + id}});
