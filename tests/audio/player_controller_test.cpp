@@ -79,11 +79,7 @@ protected:
 
     test::PeerWsConnection* connectionOf(const PlayerDevice& d) const
     {
-        for (auto* connection : peer.ws().connections()) {
-            if (connection->connectionId() == d.connection->value().connId())
-                return connection;
-        }
-        return nullptr;
+        return test::peerConnectionOf(peer.ws(), d);
     }
 
     // The reports a device sent, each without its "id".

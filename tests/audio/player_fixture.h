@@ -141,4 +141,25 @@ public:
     std::unique_ptr<audio::PlayerController> player;
 };
 
+// The peer's end of `device`'s session (null before it has a connection id the peer knows).
+inline PeerWsConnection* peerConnectionOf(const PeerWsServer& ws, const PlayerDevice& device)
+{
+    for (auto* connection : ws.connections()) {
+        if (connection->connectionId() == device.connection->value().connId())
+            return connection;
+    }
+    return nullptr;
+}
+
+// The frames of `type` that `device` sent to the peer.
+inline std::vector<protocol::Json> framesSentBy(const PeerWsServer& ws, const PlayerDevice& device, const std::string& type)
+{
+    std::vector<protocol::Json> out;
+    if (const auto* connection = peerConnectionOf(ws, device)) {
+        for (const auto& frame : connection->framesOfType(type))
+            out.push_back(frame.json.value_or(protocol::Json()));
+    }
+    return out;
+}
+
 } // namespace fc::test

@@ -122,22 +122,13 @@ protected:
 
     test::PeerWsConnection* connectionOf(const PlayerDevice& d) const
     {
-        for (auto* connection : peer.ws().connections()) {
-            if (connection->connectionId() == d.connection->value().connId())
-                return connection;
-        }
-        return nullptr;
+        return test::peerConnectionOf(peer.ws(), d);
     }
 
     // The frames of `type` that `d` sent.
     std::vector<Json> sent(const PlayerDevice& d, const std::string& type) const
     {
-        std::vector<Json> out;
-        if (const auto* connection = connectionOf(d)) {
-            for (const auto& frame : connection->framesOfType(type))
-                out.push_back(frame.json.value_or(Json()));
-        }
-        return out;
+        return test::framesSentBy(peer.ws(), d, type);
     }
 
     static QStringList callsSince(const FakeAudioDeck& deck, qsizetype from) { return deck.calls.mid(from); }

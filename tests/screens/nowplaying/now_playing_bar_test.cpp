@@ -121,21 +121,12 @@ protected:
 
     test::PeerWsConnection* connectionOf(const PlayerDevice& d) const
     {
-        for (auto* connection : peer.ws().connections()) {
-            if (connection->connectionId() == d.connection->value().connId())
-                return connection;
-        }
-        return nullptr;
+        return test::peerConnectionOf(peer.ws(), d);
     }
 
     std::vector<Json> sent(const PlayerDevice& d, const std::string& type) const
     {
-        std::vector<Json> out;
-        if (const auto* connection = connectionOf(d)) {
-            for (const auto& frame : connection->framesOfType(type))
-                out.push_back(frame.json.value_or(Json()));
-        }
-        return out;
+        return test::framesSentBy(peer.ws(), d, type);
     }
 
     // The bar of `d` alone in a window of `windowSize`, `barWidth` wide.
