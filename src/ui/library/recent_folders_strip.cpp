@@ -85,26 +85,35 @@ void RecentFoldersStrip::setConfig(RecentFoldersStripConfig config)
 void RecentFoldersStrip::rebuild()
 {
     layout()->setContentsMargins(m_config.margins);
+    const std::vector<const protocol::Folder*> shown = recentFoldersToShow(m_recent.value(), m_config);
+    setVisible(!shown.empty());
+    const FoldersById index = foldersById(m_config.folders);
+    std::vector<Chip> chips;
+    chips.reserve(shown.size());
+    for (const protocol::Folder* folder : shown)
+        chips.push_back({folder->id(), QString::fromStdString(folder->name()), tooltipFor(*folder, index)});
+    // The owner hands new folders at every redraw; the chips are made again only when what they show
+    // changed, as making and styling them costs more than the rest of a redraw.
+    if (chips == m_shownChips)
+        return;
+    m_shownChips = chips;
     while (QLayoutItem* item = m_chipRow->takeAt(0)) {
         if (QWidget* widget = item->widget())
             widget->deleteLater();
         delete item;
     }
-    const std::vector<const protocol::Folder*> shown = recentFoldersToShow(m_recent.value(), m_config);
-    setVisible(!shown.empty());
-    if (shown.empty())
+    if (chips.empty())
         return;
-    const FoldersById index = foldersById(m_config.folders);
-    for (const protocol::Folder* folder : shown) {
+    for (const Chip& shownChip : chips) {
         AppEditableChipConfig chip;
-        chip.label = QString::fromStdString(folder->name());
+        chip.label = shownChip.name;
         chip.icon = kFolderIcon;
         chip.iconSize = 16;
-        chip.tooltip = tooltipFor(*folder, index);
+        chip.tooltip = shownChip.tooltip;
         chip.maxLabelWidth = kChipMaxWidth - kChipChrome; // the chip, icon and padding included, stays within 132
-        chip.onTap = [open = m_config.onOpen, id = folder->id()] {
-            if (open)
-                open(id);
+        chip.onTap = [this, id = shownChip.id] {
+            if (m_config.onOpen)
+                m_config.onOpen(id);
         };
         auto* widget = new AppEditableChip(std::move(chip), m_chips);
         widget->setObjectName(QStringLiteral("recentFolderChip"));

@@ -43,12 +43,20 @@ public:
     void setConfig(RecentFoldersStripConfig config);
 
 private:
+    // What one chip shows.
+    struct Chip {
+        std::string id;
+        QString name;
+        std::optional<QString> tooltip;
+        bool operator==(const Chip&) const = default;
+    };
     void rebuild();
 
     const RecentFoldersNotifier& m_recent;
     RecentFoldersStripConfig m_config;
     QWidget* m_chips;
     QHBoxLayout* m_chipRow;
+    std::vector<Chip> m_shownChips;
 };
 
 } // namespace fc::ui

@@ -211,6 +211,7 @@ private:
     void setMode(Mode mode);
     void clearFilter();
     void refresh();
+    void refreshSearchHint();
     void refreshPlaylists();
     QString scopeName() const;
 
@@ -335,7 +336,8 @@ LibrarySourcePickerSheet::LibrarySourcePickerSheet(SheetRoute& route, LibrarySou
     m_body->addWidget(m_playlistBody);
     column->addWidget(m_body, 1);
 
-    connect(&m_inputs.library, &StateHolder::changed, this, [this] { refresh(); });
+    // The browser redraws itself on a library update; the sheet only names the scope again.
+    connect(&m_inputs.library, &StateHolder::changed, this, [this] { refreshSearchHint(); });
     connect(&m_inputs.playlists, &StateHolder::changed, this, [this] { refreshPlaylists(); });
     refresh();
     refreshPlaylists();
@@ -358,14 +360,19 @@ void LibrarySourcePickerSheet::refresh()
     if (m_modeSwitch)
         m_modeSwitch->setSelected(int(m_mode));
     m_search->setVisible(library);
-    m_search->setPlaceholderText(L::pickerSearchHint(scopeName()));
-    m_search->setAccessibleName(m_search->placeholderText());
+    refreshSearchHint();
     if (m_search->text() != m_filter)
         m_search->setText(m_filter);
     m_clear->setVisible(!m_filter.isEmpty());
     m_body->setCurrentWidget(library ? static_cast<QWidget*>(m_browser) : m_playlistBody);
     if (library)
         m_browser->show(m_scope, m_filter);
+}
+
+void LibrarySourcePickerSheet::refreshSearchHint()
+{
+    m_search->setPlaceholderText(L::pickerSearchHint(scopeName()));
+    m_search->setAccessibleName(m_search->placeholderText());
 }
 
 void LibrarySourcePickerSheet::refreshPlaylists()

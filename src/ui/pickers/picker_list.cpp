@@ -166,9 +166,9 @@ void PickerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     if (kind == PickerEntryKind::folderCta) {
         const QRectF circle(left, body.center().y() - 20, 40, 40);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(argb(withOpacity(theme.colors.primary, 0.16)));
+        painter->setBrush(argb(theme.colors.primaryContainer));
         painter->drawEllipse(circle);
-        paintIcon(*painter, circle, icon, 22, theme.colors.primary);
+        paintIcon(*painter, circle, icon, 22, theme.colors.onPrimaryContainer);
         textLeft = circle.right() + 12;
     } else {
         const QRectF tile(left, body.center().y() - kTile / 2.0, kTile, kTile);
