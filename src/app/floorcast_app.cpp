@@ -1,7 +1,6 @@
 #include "app/floorcast_app.h"
 
 #include "screens/home/home_screen.h"
-#include "screens/home/room_page.h"
 #include "screens/lobby/lobby_view.h"
 #include "screens/room/room_join_poster.h"
 #include "screens/signin/connect_form.h"
@@ -14,6 +13,7 @@
 #include "audio/engine/streaming_bridges.h"
 #include "audio/keepawake/screen_saver_keep_awake.h"
 #include "app/link_bootstrappers.h"
+#include "app/room_workspace.h"
 #include "l10n/app_localizations.h"
 #include "services/crash/crash_reporting.h"
 #include "session/session_values.h"
@@ -107,6 +107,7 @@ FloorcastApp::FloorcastApp(AppContext& context, QWidget* parent, FullScreenContr
     if (!audio::runningUnderTestRunner())
         QTimer::singleShot(0, m_mpris, [mpris = m_mpris] { mpris->registerOnBus(); });
 
+    m_workspace = makeRoomWorkspace(m_context, *m_animations);
     setPage([this](QWidget* host) -> QWidget* { return buildHome(host); });
 }
 
@@ -149,20 +150,8 @@ QWidget* FloorcastApp::buildHome(QWidget* host)
                  return new screens::LobbyView(
                      {.connection = context.connection(), .roomList = context.roomList(), .clock = context.clock()}, parent);
              },
-         .roomPage =
-             [&context](QWidget* parent) -> QWidget* {
-                 return new screens::InterimRoomPage(
-                     {.connection = context.connection(),
-                      .room = context.room(),
-                      .invite =
-                          [&context](QWidget* inviteParent) -> QWidget* {
-                              return new screens::RoomJoinPoster({.room = context.room(),
-                                                                  .serverUrl = context.serverUrl(),
-                                                                  .lanOrigin = context.sessionValues().lanOrigin()},
-                                                                 240, false, inviteParent);
-                          }},
-                     parent);
-             }},
+         .roomPage = {},
+         .workspace = m_workspace},
         host);
     return home;
 }

@@ -19,6 +19,9 @@ class AppPlaybackActions;
 class DeepLinkBootstrapper;
 class ShareIntentBootstrapper;
 } // namespace fc
+namespace fc::screens {
+struct RoomViewInputs;
+}
 
 namespace fc::ui {
 class AnimationDriver;
@@ -83,6 +86,8 @@ private:
     std::unique_ptr<AppPlaybackActions> m_playbackActions;
     ui::PlaybackShortcuts* m_shortcuts;
     ui::MprisService* m_mpris;
+    // What the room workspace is made of; the home screens of this root share it.
+    std::shared_ptr<screens::RoomViewInputs> m_workspace;
 };
 
 } // namespace fc::app

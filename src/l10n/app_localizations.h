@@ -1194,6 +1194,42 @@ struct AppLocalizations {
     }
     static QString roomInfoScanToJoin() { return QStringLiteral("Scan to join"); }
     static QString dialogClose() { return QStringLiteral("Close"); }
+
+    // ---- the room workspace: navigation, console hints, app-bar items -------------------------------
+    static QString roomNavNow() { return QStringLiteral("Now"); }
+    static QString roomNavQueue() { return QStringLiteral("Queue"); }
+    static QString roomNavMusic() { return QStringLiteral("Music"); }
+    static QString roomNavPlans() { return QStringLiteral("Plans"); }
+    static QString roomNavRoom() { return QStringLiteral("Room"); }
+    static QString roomNavigation() { return QStringLiteral("Room navigation"); }
+    static QString memberLibraries() { return QStringLiteral("Member libraries"); }
+    static QString roomStallHint(const QString& device)
+    {
+        return formatMessage(u"Playback looks stalled on {device} — check that device.", {{"device", device}});
+    }
+    static QString roomStallPlayingDevice() { return QStringLiteral("the playing device"); }
+    static QString degradedAppleFallback()
+    {
+        return QStringLiteral("Apple Music playback is unavailable on the playing device — playing the YouTube version instead.");
+    }
+    static QString degradedYoutubeBridgeOffline()
+    {
+        return QStringLiteral("The playing device's YouTube player isn't running — playback can't start until it's reopened there.");
+    }
+    static QString degradedYoutubeSignIn()
+    {
+        return QStringLiteral("YouTube needs a sign-in on the playing device before this video will play.");
+    }
+    static QString degradedGeneric() { return QStringLiteral("Playback is running in a reduced mode on the playing device."); }
+    static QString roomActionsTooltip() { return QStringLiteral("Room actions"); }
+    static QString roomActionInvite() { return QStringLiteral("Invite · join code & QR"); }
+    static QString roomActionInfo() { return QStringLiteral("Room info"); }
+    static QString stageViewLabel() { return QStringLiteral("Stage view"); }
+    static QString stageViewTooltip() { return QStringLiteral("Big now-playing for the room"); }
+    static QString slotNotInBuild(const QString& what)
+    {
+        return formatMessage(u"{what} is not part of this build yet.", {{"what", what}});
+    }
 };
 
 // The catalogue of one locale. English is the only one: its locale name is always "en" and the

@@ -1,13 +1,16 @@
 #include "screens/home/home_screen.h"
 
 #include "l10n/app_localizations.h"
+#include "screens/home/room_app_bar.h"
 #include "ui/components/app_mark.h"
+#include "ui/components/glyph_button.h"
 #include "ui/overlays/app_sheet.h"
 #include "ui/overlays/notices.h"
 #include "ui/components/skeleton_list.h"
 #include "ui/components/theme_scope.h"
 #include "ui/layout/app_layout.h"
 #include "ui/theme/motion.h"
+#include "ui/theme/theme_controller.h"
 #include "util/detached_task.h"
 
 #include <QAbstractButton>
@@ -28,6 +31,7 @@ using l10n::AppLocalizations;
 namespace {
 
 using ui::glyphIcon;
+using ui::GlyphButton;
 
 namespace glyph {
 constexpr char16_t kFullScreen = 0xE5D0;
@@ -37,6 +41,7 @@ constexpr char16_t kWarning = 0xE002;
 constexpr char16_t kInfo = 0xE88F;
 constexpr char16_t kUpdate = 0xE62A;
 constexpr char16_t kRefresh = 0xE5D5;
+constexpr char16_t kLibraryMusic = 0xE030;
 } // namespace glyph
 
 QString css(quint32 argb)
@@ -85,57 +90,6 @@ private:
     char16_t m_glyph;
     int m_size;
     quint32 m_argb;
-};
-
-// A round button showing one glyph, named for assistive technology by its tooltip.
-class GlyphButton final : public QAbstractButton {
-public:
-    GlyphButton(char16_t glyph, const QString& tooltip, int iconSize, QWidget* parent)
-        : QAbstractButton(parent), m_glyph(glyph), m_iconSize(iconSize)
-    {
-        setTip(tooltip);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setFixedSize(iconSize + 22, iconSize + 22);
-    }
-    void setGlyph(char16_t glyph)
-    {
-        m_glyph = glyph;
-        update();
-    }
-    void setTip(const QString& tooltip)
-    {
-        setToolTip(tooltip);
-        setAccessibleName(tooltip);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const ui::AppTheme& theme = ui::themeOf(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse() || hasFocus() || isDown()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor::fromRgba(withAlpha(theme.colors.onSurface, isDown() ? 0.12 : 0.08)));
-            p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-        }
-        ui::paintIcon(p, QRectF(rect()), m_glyph, m_iconSize, theme.colors.onSurfaceVariant);
-    }
-    void enterEvent(QEnterEvent* event) override
-    {
-        update();
-        QAbstractButton::enterEvent(event);
-    }
-    void leaveEvent(QEvent* event) override
-    {
-        update();
-        QAbstractButton::leaveEvent(event);
-    }
-
-private:
-    char16_t m_glyph;
-    int m_iconSize;
 };
 
 // A small circular progress indicator: an arc that turns while it is on screen and animations run.
@@ -276,6 +230,7 @@ HomeScreen::HomeScreen(Inputs inputs, QWidget* parent)
     setObjectName(QStringLiteral("HomeScreen"));
     const ui::AppTheme& theme = ui::themeOf(parent ? parent : this);
     auto* page = new QVBoxLayout(this);
+    m_page = page;
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
 
@@ -309,6 +264,20 @@ HomeScreen::HomeScreen(Inputs inputs, QWidget* parent)
     m_roomTitle->setMinimumWidth(0);
     m_roomTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     title->addWidget(m_roomTitle, 1);
+    if (m_in.workspace) {
+        // Medium and larger windows: the room's title opens its actions, the presence after it.
+        auto* menu = new RoomActionsMenu(*m_in.workspace, true, m_titleArea);
+        menu->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+        menu->hide();
+        m_titleMenu = menu;
+        title->addWidget(menu, 0);
+        title->addSpacing(8);
+        auto* presence = new PresenceStack(*m_in.workspace, m_titleArea);
+        presence->hide();
+        m_presence = presence;
+        title->addWidget(presence, 0);
+        title->addStretch(1);
+    }
     bar->addWidget(m_titleArea, 1);
 
     auto* actions = new QHBoxLayout;
@@ -321,6 +290,27 @@ HomeScreen::HomeScreen(Inputs inputs, QWidget* parent)
     actions->addLayout(m_slots[static_cast<int>(ActionSlot::voice)]);
     actions->addLayout(m_slots[static_cast<int>(ActionSlot::roomActions)]);
     actions->addLayout(m_slots[static_cast<int>(ActionSlot::stage)]);
+    if (m_in.workspace) {
+        const RoomViewInputs& workspace = *m_in.workspace;
+        if (workspace.openLibrary) {
+            auto* library = new GlyphButton(glyph::kLibraryMusic, AppLocalizations::homeLibraryTooltip(), 24, m_appBar);
+            library->setObjectName(QStringLiteral("libraryButton"));
+            connect(library, &QAbstractButton::clicked, this, [this] { m_in.workspace->openLibrary(this); });
+            m_slots[static_cast<int>(ActionSlot::library)]->addWidget(library);
+            m_libraryButton = library;
+        }
+        auto* phoneActions = new RoomActionsMenu(workspace, false, m_appBar);
+        m_slots[static_cast<int>(ActionSlot::roomActions)]->addWidget(phoneActions);
+        m_phoneActions = phoneActions;
+        if (workspace.openStageView) {
+            auto* stageIcon = new StageViewButton(workspace, false, m_appBar);
+            m_slots[static_cast<int>(ActionSlot::stage)]->addWidget(stageIcon);
+            m_stageIcon = stageIcon;
+            auto* stageText = new StageViewButton(workspace, true, m_appBar);
+            m_slots[static_cast<int>(ActionSlot::stage)]->addWidget(stageText);
+            m_stageText = stageText;
+        }
+    }
     auto* fullScreen = new GlyphButton(glyph::kFullScreen, AppLocalizations::homeFullScreen(), 24, m_appBar);
     fullScreen->setObjectName(QStringLiteral("fullScreenToggle"));
     connect(fullScreen, &QAbstractButton::clicked, this, [this] {
@@ -432,7 +422,9 @@ void HomeScreen::sync()
     const bool roomShown = m_in.room.value() != nullptr;
     const HomeBody body = homeBodyOf(state, roomShown);
     // The cards show the attempt and the status; they are rebuilt when those change.
+    const ui::WindowClass windowClass = ui::AppLayout::of(this).windowClass;
     const bool rebuild = !m_bodyWidget || body != m_body
+                         || (body == HomeBody::rejoining && m_in.workspace && m_bodyClass != windowClass)
                          || (body == HomeBody::reconnect && state.reconnectAttempt() != m_bodyAttempt)
                          || (body == HomeBody::status && state.status() != m_bodyStatus);
     if (rebuild) {
@@ -447,6 +439,7 @@ void HomeScreen::sync()
         m_body = body;
         m_bodyAttempt = state.reconnectAttempt();
         m_bodyStatus = state.status();
+        m_bodyClass = windowClass;
         m_bodyWidget = buildBody(body);
         if (!m_bodyWidget)
             m_bodyWidget = new QWidget(this);
@@ -454,9 +447,40 @@ void HomeScreen::sync()
         m_bodyWidget->show();
     }
     syncPadding();
+    syncRoomChrome();
     syncTitle();
     syncBanners();
     syncActions();
+}
+
+void HomeScreen::syncRoomChrome()
+{
+    if (!m_in.workspace)
+        return;
+    const ConnectionState& state = m_in.connection.value();
+    const bool roomShown = m_in.room.value() != nullptr;
+    const ui::AppLayout layout = ui::AppLayout::of(this);
+    const bool phone = layout.windowClass == ui::WindowClass::phone;
+    const bool room = inRoom(state, roomShown);
+    const bool isRejoining = rejoining(state, roomShown);
+    if (m_libraryButton)
+        m_libraryButton->setVisible(state.status() == Status::ready && !roomShown && !isRejoining);
+    m_phoneActions->setVisible(room && phone);
+    if (m_stageIcon)
+        m_stageIcon->setVisible(room && layout.windowClass == ui::WindowClass::medium);
+    if (m_stageText)
+        m_stageText->setVisible(room && layout.split());
+    // Phones choose the room's destinations in the bottom bar, also while the room is rejoined.
+    const bool nav = phone && (room || isRejoining);
+    if (nav && !m_bottomNav) {
+        auto* bottom = new RoomNavigation(*m_in.workspace, RoomNavigation::Form::bottomBar, this);
+        m_page->addWidget(bottom);
+        m_bottomNav = bottom;
+    } else if (!nav && m_bottomNav) {
+        m_page->removeWidget(m_bottomNav);
+        m_bottomNav->hide();
+        m_bottomNav->deleteLater();
+    }
 }
 
 void HomeScreen::syncPadding()
@@ -491,9 +515,16 @@ void HomeScreen::syncTitle()
     }
     m_brand->setVisible(brand);
     m_slash->setVisible(brand && name);
-    m_roomTitle->setVisible(name.has_value());
-    if (name)
+    // Outside phones the room's own title opens its actions; the presence follows when it fits.
+    const bool titleMenu = m_titleMenu && room && !phone;
+    m_roomTitle->setVisible(name.has_value() && !titleMenu);
+    if (name && !titleMenu)
         static_cast<ElidedLabel*>(m_roomTitle)->setFullText(*name);
+    if (m_titleMenu) {
+        m_titleMenu->setVisible(titleMenu);
+        m_presence->setVisible(titleMenu && inRoom(state, roomShown)
+                               && titleShowsPresence(m_titleArea->width(), ui::systemTextScale()));
+    }
 }
 
 void HomeScreen::syncBanners()
@@ -564,7 +595,10 @@ QWidget* HomeScreen::buildBody(HomeBody body)
     case HomeBody::reconnect: return reconnectCard(state.reconnectAttempt());
     case HomeBody::rejoining: return rejoiningPlaceholder();
     case HomeBody::lobby: return m_in.lobby ? m_in.lobby(this) : nullptr;
-    case HomeBody::room: return m_in.roomPage ? m_in.roomPage(this) : nullptr;
+    case HomeBody::room:
+        if (m_in.workspace)
+            return new RoomView(*m_in.workspace, this);
+        return m_in.roomPage ? m_in.roomPage(this) : nullptr;
     }
     return nullptr;
 }
@@ -637,7 +671,31 @@ QWidget* HomeScreen::rejoiningPlaceholder()
     text->setStyleSheet(QStringLiteral("color: %1;").arg(css(theme.colors.onSurfaceVariant)));
     column->addWidget(text);
     column->addWidget(new ui::SkeletonList(6, {0, 16, 0, 0}, frame), 1);
-    return frame;
+    const ui::AppLayout layout = ui::AppLayout::of(this);
+    if (!m_in.workspace || !layout.hasRail())
+        return frame;
+    // The room's frame goes up before the room arrives, so nothing jumps when it does.
+    auto* outer = new QWidget(this);
+    outer->setObjectName(QStringLiteral("rejoiningFrame"));
+    auto* row = new QHBoxLayout(outer);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(new RoomRail(*m_in.workspace, !layout.split(), outer));
+    auto* divider = new QWidget(outer);
+    divider->setFixedWidth(1);
+    divider->setAutoFillBackground(true);
+    QPalette palette = divider->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgba(theme.colors.outlineVariant));
+    divider->setPalette(palette);
+    row->addWidget(divider);
+    if (!layout.split()) {
+        row->addSpacing(16);
+        row->addWidget(frame, 1);
+        return outer;
+    }
+    row->addSpacing(16);
+    row->addWidget(new SplitPanes(m_in.workspace->rightPaneWidth, frame, new PlaybackConsoleShell(*m_in.workspace, outer), outer), 1);
+    return outer;
 }
 
 QCoro::Task<> startAppUpdate(QWidget* context, AppUpdateController& controller)

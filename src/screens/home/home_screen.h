@@ -10,6 +10,7 @@
 // wires them, so this screen knows only when to show which.
 
 #include "screens/home/home_rules.h"
+#include "screens/home/room_view.h"
 #include "services/update/app_update_controller.h"
 #include "session/connection_controller.h"
 #include "state/room_notifier.h"
@@ -49,6 +50,10 @@ public:
         BodyBuilder signIn;
         BodyBuilder lobby;
         BodyBuilder roomPage;
+        // The room workspace's inputs: with them the app bar carries the room's actions, presence
+        // and stage buttons, phones get the bottom navigation, and the rejoining placeholder takes
+        // the room's frame. Without them the title shows the room's name only.
+        std::shared_ptr<RoomViewInputs> workspace = {};
     };
 
     // The places in the app bar's actions row that other screens fill, in their order.
@@ -78,11 +83,13 @@ private:
     QWidget* statusCard(const QString& text);
     QWidget* reconnectCard(int attempt);
     QWidget* rejoiningPlaceholder();
+    void syncRoomChrome();
 
     Inputs m_in;
     HomeBody m_body = HomeBody::status;
     int m_bodyAttempt = -1;
     Status m_bodyStatus = Status::idle;
+    std::optional<ui::WindowClass> m_bodyClass;
     QPointer<QWidget> m_bodyWidget;
     QPointer<AppUpdateController> m_updateController;
     QMetaObject::Connection m_updateLink;
@@ -95,6 +102,15 @@ private:
     QHBoxLayout* m_slots[5];
     QWidget* m_fullScreenButton;
     QWidget* m_signOutButton;
+    // The room's chrome (with workspace inputs only).
+    QPointer<QWidget> m_titleMenu;
+    QPointer<QWidget> m_presence;
+    QPointer<QWidget> m_libraryButton;
+    QPointer<QWidget> m_phoneActions;
+    QPointer<QWidget> m_stageIcon;
+    QPointer<QWidget> m_stageText;
+    QPointer<QWidget> m_bottomNav;
+    QVBoxLayout* m_page;
     QVBoxLayout* m_column;
     Banner* m_heldBanner;
     Banner* m_noticeBanner;

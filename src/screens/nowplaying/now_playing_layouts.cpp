@@ -240,6 +240,11 @@ void SongRowSwitcher::resizeEvent(QResizeEvent*)
 
 // ---- the layouts ------------------------------------------------------------------------------------
 
+PlayPauseWatcher* ActiveLayout::playPause() const
+{
+    return m_playPause.data();
+}
+
 ActiveLayout::ActiveLayout(BarServices services, ActiveLayoutKind kind, ActiveSong song, QWidget* parent)
     : QWidget(parent)
     , m_services(services)

@@ -115,7 +115,7 @@ public:
     // The song in the row changed (same layout): the switcher takes it.
     void setSong(ActiveSong song);
     SongRowSwitcher* switcher() const { return m_switcher; }
-    PlayPauseWatcher* playPause() const { return m_playPause.data(); }
+    PlayPauseWatcher* playPause() const;
     // Whether the compact layout's speed control sits beside the transport.
     bool speedBesideTransport() const { return m_speedBeside; }
 

@@ -17,6 +17,7 @@
 #include "services/crash/crash_reporter.h"
 #include "services/update/app_version.h"
 #include "test_support.h"
+#include "ui/overlays/app_menu.h"
 #include "ui/components/crash_fallback.h"
 #include "util/log.h"
 #include "util/store/in_memory_secure_store.h"
@@ -128,17 +129,42 @@ TEST(HomeScreen, SigningInReachesTheLobbyAndACreatedRoomWithItsPoster)
     roomName->setText(QStringLiteral("<b>Friday</b> social"));
     QTest::keyClick(roomName, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return bodyOf(root) == screens::HomeBody::room; }, 10000));
-    EXPECT_EQ(textOf(root, "roomHeading"), "<b>Friday</b> social") << "names show as plain text";
-    EXPECT_EQ(child<QLabel>(root, "homeRoomTitle")->accessibleName(), "<b>Friday</b> social");
+    // The rail's "Room" shows the room pane in the content pane.
+    QTest::mouseClick(child<QAbstractButton>(root, "roomNav-Room"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(textOf(root, "roomPaneName"), "<b>Friday</b> social") << "names show as plain text";
+    EXPECT_EQ(child<QAbstractButton>(root, "roomTitle")->accessibleName(), "<b>Friday</b> social")
+        << "outside phones the room's title opens its actions";
     EXPECT_TRUE(child<QLabel>(root, "homeBrand")->isVisible()) << "1280 px: the brand stays beside the room";
     root.resize(800, 1000);
     QCoreApplication::processEvents();
     EXPECT_FALSE(child<QLabel>(root, "homeBrand")->isVisible()) << "narrower than 1000 px in a room: no brand";
-    EXPECT_NE(root.findChild<QWidget*>("RoomJoinPoster"), nullptr) << "the room invites with its code";
+    EXPECT_NE(root.findChild<QWidget*>("RoomInviteBlock"), nullptr) << "the room invites with its code";
     render(root, "home-room");
 
-    // Leaving goes back to the lobby; signing out to the form.
-    QTest::mouseClick(child<QPushButton>(root, "leaveRoom"), Qt::LeftButton);
+    // Leaving from the title's menu: this device plays the room's audio, so it asks first.
+    QTest::mouseClick(child<QAbstractButton>(root, "roomTitle"), Qt::LeftButton);
+    ui::AppMenuEntry* leave = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (auto* entry : root.findChildren<ui::AppMenuEntry*>())
+                if (entry->item().label == "Leave room" && entry->isVisible())
+                    leave = entry;
+            return leave != nullptr;
+        },
+        5000));
+    QTest::mouseClick(leave, Qt::LeftButton);
+    QPushButton* confirm = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            for (auto* button : root.findChildren<QPushButton*>())
+                if (button->text() == "Leave room" && button->isVisible() && button->objectName() != "leaveRoom")
+                    confirm = button;
+            return confirm != nullptr;
+        },
+        5000));
+    QTest::mouseClick(confirm, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return bodyOf(root) == screens::HomeBody::lobby; }, 10000));
     QTest::mouseClick(child<QPushButton>(root, "signOut"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return bodyOf(root) == screens::HomeBody::signIn; }, 10000));

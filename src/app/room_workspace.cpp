@@ -1,0 +1,70 @@
+#include "app/room_workspace.h"
+
+#include "app/app_context.h"
+#include "l10n/app_localizations.h"
+#include "screens/home/audio_handoff.h"
+#include "screens/home/room_pane.h"
+#include "screens/nowplaying/now_playing_bar.h"
+#include "screens/queue/queue_panel.h"
+
+namespace fc::app {
+
+using l10n::AppLocalizations;
+
+std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, ui::AnimationDriver& animations)
+{
+    screens::RoomPaneInputs pane{.connection = context.connection(),
+                                 .room = context.room(),
+                                 .serverUrl = context.serverUrl(),
+                                 .lanOrigin = context.sessionValues().lanOrigin(),
+                                 .player = context.player(),
+                                 .scheduler = context.scheduler()};
+    ViewedLibraries& viewed = context.viewedLibraries();
+    auto inputs = std::make_shared<screens::RoomViewInputs>(screens::RoomViewInputs{
+        .pane = pane,
+        .isMaster = context.sessionValues().isMaster(),
+        .roomPlayback = context.roomPlayback(),
+        .destination = context.roomDestination(),
+        .librarySearch = context.librarySearchActive(),
+        .rightPaneWidth = context.rightPaneWidth(),
+        .viewedOwner = context.viewedLibraryOwner(),
+        .peerAccentSeed = viewed.peerAccentSeed(),
+        .avatarDrops = context.libraryAvatarDropRegistry(),
+        .warmSharedViews = [&viewed](const protocol::Room& room,
+                                     const std::string& ownUserId) { viewed.prefetcher().warm(room, ownUserId); },
+    });
+    screens::RoomSlots& places = inputs->roomSlots;
+    places.nowTab = [](QWidget* parent) { return screens::slotStandIn(AppLocalizations::roomNavNow(), parent); };
+    places.library = [](QWidget* parent) { return screens::slotStandIn(AppLocalizations::homeLibraryTooltip(), parent); };
+    places.practice = [](QWidget* parent) { return screens::slotStandIn(AppLocalizations::roomNavPlans(), parent); };
+    places.roomPane = [pane](QWidget* parent) -> QWidget* { return new screens::RoomPane(pane, parent); };
+    places.audioStatusLine = [pane](bool compact, QWidget* parent) -> QWidget* {
+        return new screens::AudioStatusLine(pane.handoff(), compact, parent);
+    };
+    places.queuePanel = [&context, &animations](screens::QueueSlotArgs args, QWidget* parent) -> QWidget* {
+        return new screens::QueuePanel({.actions = context.queueActionInputs(),
+                                        .serverUrl = context.serverUrl(),
+                                        .player = context.player(),
+                                        .anchor = context.queuePanelAnchor(),
+                                        .animations = animations},
+                                       {.workspaceMode = args.workspace,
+                                        .onOpenWorkspace = std::move(args.onOpenWorkspace),
+                                        .onCloseWorkspace = std::move(args.onCloseWorkspace)},
+                                       parent);
+    };
+    places.nowPlayingBar = [&context, &animations](QWidget* parent) -> screens::BarSlot {
+        auto* bar = new screens::NowPlayingBar({.player = context.player(),
+                                                .serverUrl = context.serverUrl(),
+                                                .hintDismissed = context.nowPlayingHintDismissed(),
+                                                .scheduler = context.scheduler(),
+                                                .driver = animations},
+                                               parent);
+        return {bar, [guard = QPointer<screens::NowPlayingBar>(bar)](const screens::NowPlayingBarInputs& barInputs) {
+                    if (guard)
+                        guard->setInputs(barInputs);
+                }};
+    };
+    return inputs;
+}
+
+} // namespace fc::app

@@ -1,0 +1,21 @@
+#pragma once
+// What the room workspace is made of in the application: its inputs from the composition root and
+// the screens that fill its places (a labelled stand-in where a screen is not part of this build).
+
+#include "screens/home/room_view.h"
+
+#include <memory>
+
+namespace fc {
+class AppContext;
+}
+namespace fc::ui {
+class AnimationDriver;
+}
+
+namespace fc::app {
+
+// Every reference of the result points into `context` and `animations`, which must outlive it.
+std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, ui::AnimationDriver& animations);
+
+} // namespace fc::app
