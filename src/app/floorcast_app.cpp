@@ -113,6 +113,10 @@ FloorcastApp::FloorcastApp(AppContext& context, QWidget* parent, FullScreenContr
 
 FloorcastApp::~FloorcastApp()
 {
+    // The pages go while the driver, the theme and the holders they read still exist: a widget that
+    // loses the focus as the window closes may still ask for an animation.
+    ui::setAnimationScope(this, nullptr);
+    delete m_page;
     // The key handlers act through the playback actions: they go first.
     delete m_shortcuts;
     delete m_mpris;
