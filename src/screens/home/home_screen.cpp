@@ -681,13 +681,7 @@ QWidget* HomeScreen::rejoiningPlaceholder()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(new RoomRail(*m_in.workspace, !layout.split(), outer));
-    auto* divider = new QWidget(outer);
-    divider->setFixedWidth(1);
-    divider->setAutoFillBackground(true);
-    QPalette palette = divider->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgba(theme.colors.outlineVariant));
-    divider->setPalette(palette);
-    row->addWidget(divider);
+    row->addWidget(dividerLine(theme.colors.outlineVariant, true, outer));
     if (!layout.split()) {
         row->addSpacing(16);
         row->addWidget(frame, 1);

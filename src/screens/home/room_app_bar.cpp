@@ -27,6 +27,16 @@ constexpr char16_t kExpandMore = 0xE5CF;
 constexpr char16_t kSlideshow = 0xE41B;
 constexpr int kPresenceSize = 28;
 
+// The hover, focus and press tint of a button.
+void paintStateLayer(QPainter& p, const QAbstractButton& button, const QRectF& box, double radius)
+{
+    if (!button.underMouse() && !button.hasFocus() && !button.isDown())
+        return;
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgba(ui::withOpacity(ui::themeOf(&button).colors.onSurface, button.isDown() ? 0.12 : 0.08)));
+    p.drawRoundedRect(box, radius, radius);
+}
+
 QFont titleFont(const QWidget* widget)
 {
     QFont font = ui::themeOf(widget).text.titleLarge.font();
@@ -75,11 +85,7 @@ void RoomTitle::paintEvent(QPaintEvent*)
     const ui::AppTheme& theme = ui::themeOf(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (underMouse() || hasFocus() || isDown()) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgba(ui::withOpacity(theme.colors.onSurface, isDown() ? 0.12 : 0.08)));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    }
+    paintStateLayer(p, *this, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10);
     const QFont font = titleFont(this);
     p.setFont(font);
     p.setPen(QColor::fromRgba(theme.colors.onSurface));
@@ -279,11 +285,7 @@ void PresenceStack::paintEvent(QPaintEvent*)
     const ui::AppTheme& theme = ui::themeOf(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (underMouse() || hasFocus() || isDown()) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgba(ui::withOpacity(theme.colors.onSurface, isDown() ? 0.12 : 0.08)));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 4.5, -0.5, -4.5), 20, 20);
-    }
+    paintStateLayer(p, *this, QRectF(rect()).adjusted(0.5, 4.5, -0.5, -4.5), 20);
     if (m_model.more > 0) {
         p.setFont(theme.text.labelMedium.font());
         p.setPen(QColor::fromRgba(theme.colors.onSurfaceVariant));
@@ -321,14 +323,10 @@ void StageViewButton::paintEvent(QPaintEvent*)
     const ui::AppTheme& theme = ui::themeOf(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (underMouse() || hasFocus() || isDown()) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgba(ui::withOpacity(theme.colors.onSurface, isDown() ? 0.12 : 0.08)));
-        if (m_withLabel)
-            p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
-        else
-            p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-    }
+    if (m_withLabel)
+        paintStateLayer(p, *this, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0);
+    else
+        paintStateLayer(p, *this, QRectF(rect()).adjusted(1, 1, -1, -1), (height() - 2) / 2.0);
     if (!m_withLabel) {
         ui::paintIcon(p, QRectF(rect()), kSlideshow, 24, theme.colors.onSurfaceVariant);
         return;

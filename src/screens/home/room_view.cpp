@@ -139,6 +139,20 @@ private:
 
 // ---- slots ----
 
+QWidget* dividerLine(quint32 argb, bool vertical, QWidget* parent)
+{
+    auto* divider = new QWidget(parent);
+    if (vertical)
+        divider->setFixedWidth(1);
+    else
+        divider->setFixedHeight(1);
+    divider->setAutoFillBackground(true);
+    QPalette palette = divider->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgba(argb));
+    divider->setPalette(palette);
+    return divider;
+}
+
 QWidget* slotStandIn(const QString& title, QWidget* parent)
 {
     auto* standIn = new QWidget(parent);
@@ -170,7 +184,8 @@ RoomNavItem::RoomNavItem(char16_t icon, char16_t selectedIcon, const QString& la
     setText(label);
     setAccessibleName(label);
     setCheckable(true);
-    setFocusPolicy(Qt::StrongFocus);
+    // Reached with Tab; a click does not leave a focus ring behind.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(horizontalBar ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -254,8 +269,14 @@ RoomNavigation::RoomNavigation(const RoomViewInputs& inputs, Form form, QWidget*
         layout->addWidget(item, 0, form == Form::bottomBar ? Qt::Alignment() : Qt::AlignHCenter);
         m_items << item;
     }
-    if (form != Form::bottomBar)
+    if (form != Form::bottomBar) {
         layout->addStretch(1);
+    } else {
+        setAutoFillBackground(true);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, QColor::fromRgba(ui::themeOf(parent ? parent : this).colors.surfaceContainer));
+        setPalette(palette);
+    }
     connect(&m_in.destination, &StateHolder::changed, this, [this] {
         syncSelection();
         syncBadge();
@@ -802,13 +823,8 @@ void RoomView::buildConsoleColumn(QVBoxLayout* column, QueueSlotArgs queue)
         if (m_bar.widget)
             column->addWidget(m_bar.widget);
     }
-    auto* divider = new QWidget(host);
+    QWidget* divider = dividerLine(ui::withOpacity(ui::themeOf(host).colors.outlineVariant, 0.6), false, host);
     divider->setObjectName(QStringLiteral("consoleDivider"));
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette palette = divider->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgba(ui::withOpacity(ui::themeOf(host).colors.outlineVariant, 0.6)));
-    divider->setPalette(palette);
     column->addWidget(divider);
     m_queue = m_in.roomSlots.queuePanel ? m_in.roomSlots.queuePanel(std::move(queue), host)
                                     : slotStandIn(AppLocalizations::roomNavQueue(), host);
@@ -823,13 +839,7 @@ void RoomView::buildTabs()
     if (m_layout.hasRail()) {
         m_rail = new RoomRail(m_in, true, m_body);
         row->addWidget(m_rail);
-        auto* divider = new QWidget(m_body);
-        divider->setFixedWidth(1);
-        divider->setAutoFillBackground(true);
-        QPalette palette = divider->palette();
-        palette.setColor(QPalette::Window, QColor::fromRgba(ui::themeOf(this).colors.outlineVariant));
-        divider->setPalette(palette);
-        row->addWidget(divider);
+        row->addWidget(dividerLine(ui::themeOf(this).colors.outlineVariant, true, m_body));
         row->addSpacing(16);
     }
     auto* column = new QVBoxLayout;
@@ -870,13 +880,7 @@ void RoomView::buildDesktop()
     row->setSpacing(0);
     m_rail = new RoomRail(m_in, false, m_body);
     row->addWidget(m_rail);
-    auto* divider = new QWidget(m_body);
-    divider->setFixedWidth(1);
-    divider->setAutoFillBackground(true);
-    QPalette palette = divider->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgba(ui::themeOf(this).colors.outlineVariant));
-    divider->setPalette(palette);
-    row->addWidget(divider);
+    row->addWidget(dividerLine(ui::themeOf(this).colors.outlineVariant, true, m_body));
     m_console = new PlaybackConsoleShell(m_in, m_body);
     if (m_workspaceOpen) {
         m_console->setObjectName(QStringLiteral("queueWorkspace"));

@@ -61,6 +61,9 @@ struct RoomViewInputs {
     std::function<void(QWidget* context)> openLibrary = {};
 };
 
+// A 1 px line in `argb`: vertical (fixed width) or horizontal (fixed height).
+QWidget* dividerLine(quint32 argb, bool vertical, QWidget* parent);
+
 // One destination of the navigation: icon over label, the selection indicator behind the icon, and
 // the unseen badge on the queue's icon.
 class RoomNavItem final : public QAbstractButton {
