@@ -1194,6 +1194,12 @@ struct AppLocalizations {
     }
     static QString roomInfoScanToJoin() { return QStringLiteral("Scan to join"); }
     static QString dialogClose() { return QStringLiteral("Close"); }
+
+    // Routes: the titles of pages pushed over the root view, and the stand-in of a page not yet built.
+    static QString routeStageViewTitle() { return QStringLiteral("Stage view"); }
+    static QString routeLibraryTitle() { return QStringLiteral("Library"); }
+    static QString routeStandInNote() { return QStringLiteral("This page is not part of this build yet."); }
+    static QString routeBack() { return QStringLiteral("Back"); }
 };
 
 // The catalogue of one locale. English is the only one: its locale name is always "en" and the
