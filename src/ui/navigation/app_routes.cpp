@@ -13,11 +13,15 @@ using l10n::AppLocalizations;
 
 namespace {
 
-Route::PageBuilder orStandIn(Route::PageBuilder page, QString title)
+constexpr char16_t kArrowBackGlyph = 0xE5C4;
+constexpr char16_t kCloseGlyph = 0xE5CD;
+constexpr int kLeaveIconSize = 18;
+
+Route::PageBuilder orStandIn(Route::PageBuilder page, QString title, RouteKind kind)
 {
     if (page)
         return page;
-    return [title = std::move(title)](QWidget* parent) { return routeStandIn(title, parent); };
+    return [title = std::move(title), kind](QWidget* parent) { return routeStandIn(title, kind, parent); };
 }
 
 } // namespace
@@ -25,25 +29,28 @@ Route::PageBuilder orStandIn(Route::PageBuilder page, QString title)
 std::unique_ptr<Route> slideInLibraryRoute(Route::PageBuilder page)
 {
     return std::make_unique<Route>(routes::kLibrary, RouteKind::page, RouteTransition::fromRight(),
-                                   orStandIn(std::move(page), AppLocalizations::routeLibraryTitle()));
+                                   orStandIn(std::move(page), AppLocalizations::routeLibraryTitle(), RouteKind::page));
 }
 
 std::unique_ptr<Route> stageViewRoute(Route::PageBuilder page)
 {
     return std::make_unique<Route>(routes::kStage, RouteKind::fullScreenDialog, RouteTransition::fade(),
-                                   orStandIn(std::move(page), AppLocalizations::routeStageViewTitle()));
+                                   orStandIn(std::move(page), AppLocalizations::routeStageViewTitle(), RouteKind::fullScreenDialog));
 }
 
-QWidget* routeStandIn(const QString& title, QWidget* parent)
+QWidget* routeStandIn(const QString& title, RouteKind kind, QWidget* parent)
 {
     const AppTheme& theme = themeOf(parent);
     auto* page = new QWidget(parent);
     page->setObjectName(QStringLiteral("routeStandIn"));
     page->setAccessibleName(title);
 
-    auto* back = new QPushButton(AppLocalizations::routeBack(), page);
+    const bool isPage = kind == RouteKind::page;
+    const QString leave = isPage ? AppLocalizations::routeBack() : AppLocalizations::dialogClose();
+    auto* back = new QPushButton(glyphIcon(isPage ? kArrowBackGlyph : kCloseGlyph, kLeaveIconSize, theme.colors.onSurface),
+                                 leave, page);
     back->setObjectName(QStringLiteral("routeStandInBack"));
-    back->setAccessibleName(AppLocalizations::routeBack());
+    back->setAccessibleName(leave);
     back->setProperty("variant", QStringLiteral("text"));
     QObject::connect(back, &QPushButton::clicked, page, [page] {
         if (RouteStack* stack = RouteStack::of(page); stack && stack->top() && stack->top()->page() == page)

@@ -26,7 +26,7 @@ std::unique_ptr<Route> slideInLibraryRoute(Route::PageBuilder page = {});
 std::unique_ptr<Route> stageViewRoute(Route::PageBuilder page = {});
 
 // A page that stands in for a screen not yet built: `title` as its heading and accessible name,
-// and a back button that pops its route.
-QWidget* routeStandIn(const QString& title, QWidget* parent);
+// and a button that pops its route ("Back" on a page, "Close" over the pages).
+QWidget* routeStandIn(const QString& title, RouteKind kind, QWidget* parent);
 
 } // namespace fc::ui

@@ -225,6 +225,8 @@ QString RouteStack::topName() const
 
 QCoro::Task<std::optional<QVariant>> RouteStack::push(std::unique_ptr<Route> owned)
 {
+    if (!owned)
+        co_return std::nullopt;
     Route* route = owned.get();
     auto* layer = new RouteLayer(*this, *route, m_root);
     QWidget* page = nullptr;

@@ -484,9 +484,12 @@ TEST(AppRoutes, NamedRoutesAndTheirStandIns)
         RouteKind kind;
         RouteTransition transition;
         QString title;
+        QString leave;
     } cases[] = {
-        {slideInLibraryRoute(), QStringLiteral("/library"), RouteKind::page, RouteTransition::fromRight(), QStringLiteral("Library")},
-        {stageViewRoute(), QStringLiteral("/stage"), RouteKind::fullScreenDialog, RouteTransition::fade(), QStringLiteral("Stage view")},
+        {slideInLibraryRoute(), QStringLiteral("/library"), RouteKind::page, RouteTransition::fromRight(), QStringLiteral("Library"),
+         QStringLiteral("Back")},
+        {stageViewRoute(), QStringLiteral("/stage"), RouteKind::fullScreenDialog, RouteTransition::fade(), QStringLiteral("Stage view"),
+         QStringLiteral("Close")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -507,7 +510,7 @@ TEST(AppRoutes, NamedRoutesAndTheirStandIns)
         EXPECT_EQ(page->accessibleName(), c.title);
         auto* back = page->findChild<QPushButton*>(QStringLiteral("routeStandInBack"));
         ASSERT_NE(back, nullptr);
-        EXPECT_EQ(back->accessibleName(), QStringLiteral("Back"));
+        EXPECT_EQ(back->accessibleName(), c.leave);
         QTest::mouseClick(back, Qt::LeftButton);
         settle();
         EXPECT_TRUE(out.done);
@@ -547,9 +550,13 @@ TEST(RouteStackRender, PushesMidwayAtEachWindowSize)
             root.setProperty("reduceMotion", false);
             root.setAutoFillBackground(true);
             root.resize(s.size);
-            // The root's own content: a plain page with a heading.
+            // The root's own content: a page in a lighter surface, so the edge of the one coming in shows.
             auto* home = new QLabel(QStringLiteral("Home page under the routes"), &root);
-            home->setAlignment(Qt::AlignCenter);
+            home->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            home->setMargin(24);
+            home->setStyleSheet(QStringLiteral("background: %1; color: %2; font-size: 20px;")
+                                    .arg(QColor::fromRgba(controller.theme().colors.surfaceContainerHigh).name(),
+                                         QColor::fromRgba(controller.theme().colors.onSurface).name()));
             home->setGeometry(root.rect());
             RouteStack stack(&root);
             root.show();
