@@ -4,6 +4,7 @@
 #include "ui/components/theme_scope.h"
 
 #include <QBoxLayout>
+#include <QColor>
 #include <QLabel>
 #include <QPushButton>
 

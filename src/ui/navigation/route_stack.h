@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <QWidget>
 
 #include <coroutine>
 #include <functional>
@@ -23,7 +24,6 @@
 #include <optional>
 #include <vector>
 
-class QWidget;
 
 namespace fc::ui {
 
