@@ -24,7 +24,6 @@
 #include <optional>
 #include <vector>
 
-
 namespace fc::ui {
 
 class RouteLayer;
@@ -48,7 +47,7 @@ struct RouteTransition {
     Millis reverse{0};
     Easing easing = Easing::linear;
 
-    // Fades in and out, 220 ms each way.
+    // Fades in and out, 220 ms each way, ease-out cubic.
     static RouteTransition fade();
     // Slides in from one page width to the right: 260 ms in, 200 ms out, ease-out cubic.
     static RouteTransition fromRight();
