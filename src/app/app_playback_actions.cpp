@@ -1,13 +1,16 @@
 #include "app/app_playback_actions.h"
 
 #include "app/app_context.h"
+#include "ui/navigation/app_orientation.h"
+#include "ui/navigation/app_routes.h"
 #include "util/detached_task.h"
 #include "util/library/tempo.h"
 
 namespace fc {
 
-AppPlaybackActions::AppPlaybackActions(AppContext& context)
+AppPlaybackActions::AppPlaybackActions(AppContext& context, ui::RouteStack* routes)
     : m_context(context)
+    , m_routes(routes)
     , m_dances(context.danceQueueInputs())
 {
 }
@@ -53,5 +56,15 @@ void AppPlaybackActions::rerollRandomItem(const QString& itemId)
 void AppPlaybackActions::showMusicDestination() { m_context.roomDestination().set(RoomDestination::music); }
 
 void AppPlaybackActions::focusLibrarySearch() { m_context.librarySearchFocusSignal().request(); }
+
+bool AppPlaybackActions::toggleStageView()
+{
+    if (!m_routes)
+        return false;
+    if (m_routes->topName() == ui::routes::kStage)
+        return m_routes->maybePop();
+    startDetached(ui::AppOrientation::pushAllowingLandscape(*m_routes, ui::stageViewRoute()), QStringLiteral("stage view"));
+    return true;
+}
 
 } // namespace fc

@@ -5,13 +5,21 @@
 #include "actions/dance_queue_actions.h"
 #include "ui/playback/playback_actions.h"
 
+#include <QPointer>
+
+namespace fc::ui {
+class RouteStack;
+} // namespace fc::ui
+
 namespace fc {
 
 class AppContext;
 
 class AppPlaybackActions final : public ui::PlaybackActions {
 public:
-    explicit AppPlaybackActions(AppContext& context);
+    // `routes` is the root view's route stack, on which the stage view opens (none: the key is left
+    // unhandled).
+    explicit AppPlaybackActions(AppContext& context, ui::RouteStack* routes = nullptr);
     ~AppPlaybackActions() override;
 
     audio::PlayerState playerState() const override;
@@ -28,11 +36,11 @@ public:
 
     void showMusicDestination() override;
     void focusLibrarySearch() override;
-    // There is no page stack to put the stage view on yet: the key is left unhandled.
-    bool toggleStageView() override { return false; }
+    bool toggleStageView() override;
 
 private:
     AppContext& m_context;
+    QPointer<ui::RouteStack> m_routes;
     // The break key's action, bound to the application's state for the run.
     DanceQueueActions m_dances;
 };

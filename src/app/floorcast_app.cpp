@@ -22,6 +22,7 @@
 #include "ui/components/theme_scope.h"
 #include "ui/components/touch_keyboard_sync.h"
 #include "ui/layout/app_layout.h"
+#include "ui/navigation/route_stack.h"
 #include "ui/playback/mpris_service.h"
 #include "ui/playback/playback_shortcuts.h"
 #include "ui/theme/motion.h"
@@ -44,6 +45,7 @@ FloorcastApp::FloorcastApp(AppContext& context, QWidget* parent, FullScreenContr
                                       ui::systemTextScale(), this))
     , m_layoutScope(new ui::AppLayoutScope(this))
     , m_notices(new ui::NoticeHost(this, context.scheduler(), *m_animations))
+    , m_routes(new ui::RouteStack(this, m_animations.get()))
     , m_hostChannel(std::make_unique<ui::UnhandledHostChannel>())
     , m_touchKeyboard(new ui::WindowsTouchKeyboardSync(this, context.scheduler(), *m_hostChannel))
     , m_stack(new QStackedLayout(this))
@@ -99,7 +101,7 @@ FloorcastApp::FloorcastApp(AppContext& context, QWidget* parent, FullScreenContr
     startDetached(initDeepLinkListener(m_context), QStringLiteral("deep links"));
     startDetached(initShareIntentListener(m_context), QStringLiteral("share intents"));
 
-    m_playbackActions = std::make_unique<AppPlaybackActions>(m_context);
+    m_playbackActions = std::make_unique<AppPlaybackActions>(m_context, m_routes);
     m_shortcuts = new ui::PlaybackShortcuts(*m_playbackActions, this, {}, this);
     m_mpris = new ui::MprisService(*m_playbackActions, QDBusConnection::sessionBus(), this);
     // Taking a name on the session bus waits for the bus daemon: after the first frame, and never

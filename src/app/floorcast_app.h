@@ -32,6 +32,7 @@ class ThemeController;
 class WindowsTouchKeyboardSync;
 class PlaybackShortcuts;
 class MprisService;
+class RouteStack;
 } // namespace fc::ui
 
 namespace fc::app {
@@ -59,6 +60,8 @@ public:
     ui::AppLayoutScope& layoutScope() const { return *m_layoutScope; }
     // Where showAppSnackBar puts the notices of every page.
     ui::NoticeHost& noticeHost() const { return *m_notices; }
+    // The pages, full-screen dialogs, sheets and dialogs open over the page, in order.
+    ui::RouteStack& routes() const { return *m_routes; }
 
 private:
     void applyTheme();
@@ -71,6 +74,7 @@ private:
     ui::ThemeController* m_theme;
     ui::AppLayoutScope* m_layoutScope;
     ui::NoticeHost* m_notices;
+    ui::RouteStack* m_routes;
     std::unique_ptr<ui::HostMethodChannel> m_hostChannel;
     ui::WindowsTouchKeyboardSync* m_touchKeyboard;
     QPointer<QWidget> m_page;

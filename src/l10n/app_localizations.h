@@ -1230,6 +1230,12 @@ struct AppLocalizations {
     {
         return formatMessage(u"{what} is not part of this build yet.", {{"what", what}});
     }
+
+    // Routes: the titles of pages pushed over the root view, and the stand-in of a page not yet built.
+    static QString routeStageViewTitle() { return QStringLiteral("Stage view"); }
+    static QString routeLibraryTitle() { return QStringLiteral("Library"); }
+    static QString routeStandInNote() { return QStringLiteral("This page is not part of this build yet."); }
+    static QString routeBack() { return QStringLiteral("Back"); }
 };
 
 // The catalogue of one locale. English is the only one: its locale name is always "en" and the

@@ -1,7 +1,11 @@
 // The root view gives every page the notice host, the theme and the one animation driver, and
 // handles the playback keys over the whole window.
 #include "app/app_context.h"
+#include "app/app_playback_actions.h"
 #include "app/floorcast_app.h"
+#include "ui/navigation/app_orientation.h"
+#include "ui/navigation/app_routes.h"
+#include "ui/navigation/route_stack.h"
 #include "ui/overlays/app_sheet.h"
 #include "ui/overlays/notices.h"
 #include "ui/components/theme_scope.h"
@@ -56,7 +60,43 @@ TEST(RootViewTest, PlaybackKeysReachTheWholeWindow)
         focus->clearFocus();
     QTest::keyClick(root.windowHandle(), Qt::Key_Question, Qt::ShiftModifier);
     QCoreApplication::processEvents();
-    EXPECT_NE(root.findChild<ui::ModalOverlay*>(), nullptr);
+    auto* sheet = root.findChild<ui::ModalOverlay*>();
+    ASSERT_NE(sheet, nullptr);
+    // The sheet is on the root view's route stack.
+    EXPECT_TRUE(root.routes().isTop(sheet->route()));
+}
+
+TEST(RootViewTest, TheStageKeyOpensTheStageViewAndClosesItWhenOnTop)
+{
+    auto scheduler = std::make_unique<test::VirtualTime>();
+    test::VirtualTime& time = *scheduler;
+    AppContext context(std::move(scheduler), std::make_unique<InMemorySecureStore>());
+    app::FloorcastApp root(context);
+    root.resize(760, 600);
+    root.show();
+    AppPlaybackActions actions(context, &root.routes());
+    const int landscape = ui::AppOrientation::landscapeAllowedCount();
+
+    EXPECT_TRUE(actions.toggleStageView());
+    EXPECT_EQ(root.routes().topName(), ui::routes::kStage);
+    EXPECT_EQ(ui::AppOrientation::landscapeAllowedCount(), landscape + 1);
+    time.advance(std::chrono::milliseconds(300));
+    EXPECT_TRUE(actions.toggleStageView());
+    EXPECT_EQ(root.routes().topName(), ui::RouteStack::kRootName);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui::AppOrientation::landscapeAllowedCount(), landscape);
+
+    // Over something else, the key opens the stage view on top of it.
+    ui::promptText(root.page(), QStringLiteral("Name"));
+    EXPECT_TRUE(actions.toggleStageView());
+    EXPECT_EQ(root.routes().topName(), ui::routes::kStage);
+    EXPECT_EQ(root.routes().routes().size(), 2u);
+    root.routes().popUntil(QString());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui::AppOrientation::landscapeAllowedCount(), landscape);
+
+    AppPlaybackActions withoutStack(context);
+    EXPECT_FALSE(withoutStack.toggleStageView());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/components/component_rules.h"
 #include "ui/components/theme_scope.h"
+#include "ui/navigation/route_stack.h"
 #include "ui/theme/theme_tokens.h"
 
 #include <QCoreApplication>
@@ -58,6 +59,10 @@ ModalOverlay::ModalOverlay(QWidget* window, Kind kind, int maxWidth)
     setFocusPolicy(Qt::StrongFocus);
     show();
     raise();
+    if (RouteStack* stack = RouteStack::of(window)) {
+        m_route = stack->attach(this, kind == Kind::sheet ? RouteKind::sheet : RouteKind::dialog,
+                                [this](std::optional<QVariant> value) { close(std::move(value)); });
+    }
 }
 
 // Waits in a task for the overlay to close. The wake-up is queued on the application rather than on
@@ -89,6 +94,7 @@ private:
 
 ModalOverlay::~ModalOverlay()
 {
+    leaveRouteStack();
     if (!m_closed) {
         m_closed = true;
         emit finished();
@@ -133,12 +139,22 @@ void ModalOverlay::close(std::optional<QVariant> value)
         return;
     m_closed = true;
     m_result = std::move(value);
+    leaveRouteStack();
     hide();
     if (m_returnFocus && m_returnFocus->isVisible() && m_returnFocus->isEnabled())
         m_returnFocus->setFocus(Qt::PopupFocusReason);
     emit finished();
     wakeWaiters();
     deleteLater();
+}
+
+Route* ModalOverlay::route() const { return m_route; }
+
+void ModalOverlay::leaveRouteStack()
+{
+    if (Route* route = m_route; route && route->stack())
+        route->stack()->detach(route);
+    m_route = nullptr;
 }
 
 QCoro::Task<std::optional<QVariant>> ModalOverlay::closed()

@@ -23,8 +23,14 @@ class QScrollArea;
 
 namespace fc::ui {
 
+class Route;
+
 // The overlay that covers the window while a sheet, a dialog or a menu is open. The content closes
 // it with close(value); dismissing closes it with nothing. It deletes itself once closed.
+//
+// While open it is a route of the window's route stack (a sheet as a sheet, a dialog or a menu as a
+// dialog), so the stack's top is the overlay, and a pop of the stack closes it with the pop's value.
+// In a window without a route stack it works alone.
 //
 // A sheet and a dialog dim the window under a scrim; a menu leaves it as it is and floats its panel,
 // with a shadow, where its placement puts it.
@@ -53,6 +59,8 @@ public:
     void setReturnFocus(QWidget* widget) { m_returnFocus = widget; }
     QWidget* content() const { return m_content; }
     QWidget* panel() const { return m_panel; }
+    // Its route on the window's route stack while open; null when closed or without a stack.
+    Route* route() const;
 
     void close(std::optional<QVariant> value);
     void dismiss() { close(std::nullopt); }
@@ -78,6 +86,8 @@ private:
     void layoutPanel();
     // Hands the result to every task waiting in closed() and wakes them from the event loop.
     void wakeWaiters();
+    // Leaves the route stack (once).
+    void leaveRouteStack();
 
     Kind m_kind;
     int m_maxWidth;
@@ -92,6 +102,7 @@ private:
     double m_lastDragY = 0;
     double m_untakenDrag = 0;
     std::vector<ClosedAwaiter*> m_waiters;
+    QPointer<Route> m_route;
 };
 
 // The route a sheet's builder receives: close the sheet with a value.

@@ -2,6 +2,7 @@
 
 #include "ui/components/theme_scope.h"
 #include "ui/theme/brand.h"
+#include "ui/theme/color_tokens.h"
 
 #include <QKeyEvent>
 #include <QPainter>

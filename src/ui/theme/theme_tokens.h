@@ -40,6 +40,13 @@ inline constexpr int kNavIconSize = 24;
 inline constexpr milliseconds kTooltipDelay{400};
 // The change from one seed's theme to the next, on an ease-in-out cubic curve.
 inline constexpr milliseconds kThemeChangeDuration{700};
+// Route transitions (in, out): a fade; a page sliding in from the right and a sheet rising from the
+// bottom, both on an ease-out cubic curve.
+inline constexpr milliseconds kRouteFadeDuration{220};
+inline constexpr milliseconds kRouteSlideInDuration{260};
+inline constexpr milliseconds kRouteSlideOutDuration{200};
+inline constexpr milliseconds kRouteSheetInDuration{250};
+inline constexpr milliseconds kRouteSheetOutDuration{200};
 
 // The system text scale is honoured within these bounds.
 inline constexpr double kMinTextScale = 1.0;

@@ -1,0 +1,87 @@
+#include "ui/navigation/app_routes.h"
+
+#include "l10n/app_localizations.h"
+#include "ui/components/theme_scope.h"
+
+#include <QBoxLayout>
+#include <QColor>
+#include <QLabel>
+#include <QPushButton>
+
+namespace fc::ui {
+
+using l10n::AppLocalizations;
+
+namespace {
+
+constexpr char16_t kArrowBackGlyph = 0xE5C4;
+constexpr char16_t kCloseGlyph = 0xE5CD;
+constexpr int kLeaveIconSize = 18;
+
+Route::PageBuilder orStandIn(Route::PageBuilder page, QString title, RouteKind kind)
+{
+    if (page)
+        return page;
+    return [title = std::move(title), kind](QWidget* parent) { return routeStandIn(title, kind, parent); };
+}
+
+} // namespace
+
+std::unique_ptr<Route> slideInLibraryRoute(Route::PageBuilder page)
+{
+    return std::make_unique<Route>(routes::kLibrary, RouteKind::page, RouteTransition::fromRight(),
+                                   orStandIn(std::move(page), AppLocalizations::routeLibraryTitle(), RouteKind::page));
+}
+
+std::unique_ptr<Route> stageViewRoute(Route::PageBuilder page)
+{
+    return std::make_unique<Route>(routes::kStage, RouteKind::fullScreenDialog, RouteTransition::fade(),
+                                   orStandIn(std::move(page), AppLocalizations::routeStageViewTitle(), RouteKind::fullScreenDialog));
+}
+
+QWidget* routeStandIn(const QString& title, RouteKind kind, QWidget* parent)
+{
+    const AppTheme& theme = themeOf(parent);
+    auto* page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("routeStandIn"));
+    page->setAccessibleName(title);
+
+    const bool isPage = kind == RouteKind::page;
+    const QString leave = isPage ? AppLocalizations::routeBack() : AppLocalizations::dialogClose();
+    auto* back = new QPushButton(glyphIcon(isPage ? kArrowBackGlyph : kCloseGlyph, kLeaveIconSize, theme.colors.onSurface),
+                                 leave, page);
+    back->setObjectName(QStringLiteral("routeStandInBack"));
+    back->setAccessibleName(leave);
+    back->setProperty("variant", QStringLiteral("text"));
+    QObject::connect(back, &QPushButton::clicked, page, [page] {
+        if (RouteStack* stack = RouteStack::of(page); stack && stack->top() && stack->top()->page() == page)
+            stack->maybePop();
+    });
+
+    auto* heading = new QLabel(title, page);
+    heading->setObjectName(QStringLiteral("routeStandInTitle"));
+    heading->setTextFormat(Qt::PlainText);
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setFont(theme.text.headlineSmall.font());
+    heading->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(theme.colors.onSurface).name(QColor::HexArgb)));
+
+    auto* note = new QLabel(AppLocalizations::routeStandInNote(), page);
+    note->setObjectName(QStringLiteral("routeStandInNote"));
+    note->setTextFormat(Qt::PlainText);
+    note->setAlignment(Qt::AlignCenter);
+    note->setWordWrap(true);
+    note->setFont(theme.text.bodyMedium.font());
+    note->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(theme.colors.onSurfaceVariant).name(QColor::HexArgb)));
+
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(16, 12, 16, 24);
+    column->setSpacing(8);
+    column->addWidget(back, 0, Qt::AlignLeft);
+    column->addStretch(1);
+    column->addWidget(heading);
+    column->addWidget(note);
+    column->addStretch(2);
+    return page;
+}
+
+} // namespace fc::ui

@@ -1,0 +1,32 @@
+#pragma once
+// The application's named routes. Each area's pages are named "/<area>/<page>"; the few that open
+// from several places have a name and a builder here, so every caller pushes the same route. A route
+// whose screen is not part of the build yet shows a labelled stand-in page; the screen's builder is
+// passed in once it exists (the screens sit above this layer).
+
+#include "ui/navigation/route_stack.h"
+
+#include <memory>
+
+namespace fc::ui {
+
+namespace routes {
+inline const QString kStage = QStringLiteral("/stage");
+inline const QString kLibrary = QStringLiteral("/library");
+inline const QString kLibrarySharing = QStringLiteral("/library-sharing");
+inline const QString kLinkedAccounts = QStringLiteral("/linked-accounts");
+} // namespace routes
+
+// The library as a page of its own ("/library"), sliding in from the right; `page` builds the
+// library screen (none: the stand-in).
+std::unique_ptr<Route> slideInLibraryRoute(Route::PageBuilder page = {});
+
+// The stage view ("/stage"), a full-screen dialog that fades in; `page` builds the stage view (none:
+// the stand-in). Open it through AppOrientation::pushAllowingLandscape.
+std::unique_ptr<Route> stageViewRoute(Route::PageBuilder page = {});
+
+// A page that stands in for a screen not yet built: `title` as its heading and accessible name,
+// and a button that pops its route ("Back" on a page, "Close" over the pages).
+QWidget* routeStandIn(const QString& title, RouteKind kind, QWidget* parent);
+
+} // namespace fc::ui
