@@ -1,5 +1,7 @@
 #include "ui/pickers/picker_browser.h"
 
+#include "ui/theme/color_tokens.h"
+
 #include "l10n/app_localizations.h"
 #include "ui/components/theme_scope.h"
 #include "ui/library/recent_folders_strip.h"
