@@ -182,10 +182,11 @@ void ScrubClock::paintEvent(QPaintEvent*)
     const ui::AppTheme& theme = ui::themeOf(this);
     const ui::TextStyle style = clockStyle(theme, m_strong);
     QFont font = style.font();
-    // The text shrinks to the box, never grows.
+    // The text shrinks to the box (less room for the focus ring), never grows.
+    const QRect box = rect().adjusted(4, 0, -4, 0);
     const double advance = QFontMetricsF(font).horizontalAdvance(text());
-    if (advance > width()) {
-        const double shrink = width() / advance;
+    if (advance > box.width()) {
+        const double shrink = box.width() / advance;
         if (font.pixelSize() > 0)
             font.setPixelSize(std::max(1, int(font.pixelSize() * shrink)));
         else
@@ -194,7 +195,7 @@ void ScrubClock::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setFont(font);
     painter.setPen(QColor::fromRgba(style.color));
-    painter.drawText(rect(), int(m_anchor | Qt::AlignVCenter), text());
+    painter.drawText(box, int(m_anchor | Qt::AlignVCenter), text());
     if (hasFocus()) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(QColor::fromRgba(theme.colors.primary), 1.5));

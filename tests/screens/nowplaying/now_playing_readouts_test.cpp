@@ -425,11 +425,16 @@ TEST_F(NowPlayingReadoutsTest, DraggingAnUploadScrubsLiveAndSeeksOnceAtTheEnd)
     QTest::mouseMove(slider, at(0.7));
     const double last = *row->dragValue();
     QTest::mouseRelease(slider, Qt::LeftButton, {}, at(0.7));
-    ASSERT_TRUE(waitFor([&] { return deckSeeks().size() == before + 3; })) << deckSeeks().join(", ").toStdString();
-    EXPECT_EQ(deckSeeks().back(), QStringLiteral("seek %1").arg(std::llround(last * 185'000)));
-    time.advance(audio::ScrubThrottle::kInterval);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(deckSeeks().size(), before + 3);
+    const Millis target(std::llround(last * 185'000));
+    auto near = [&] { return master->state().position() >= target && master->state().position() < target + 1s; };
+    ASSERT_TRUE(waitFor(near)) << master->state().position().count();
+    // One seek for the release, and the throttled position never lands after it.
+    for (int i = 0; i < 3; ++i) {
+        time.advance(audio::ScrubThrottle::kInterval);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(deckSeeks().size(), before + 3) << deckSeeks().join(", ").toStdString();
+    EXPECT_EQ(deckSeeks().back(), QStringLiteral("seek %1").arg(target.count()));
     EXPECT_FALSE(row->dragValue().has_value());
     EXPECT_FALSE(row->bubble()->isVisible());
 
@@ -444,8 +449,9 @@ TEST_F(NowPlayingReadoutsTest, DraggingAnUploadScrubsLiveAndSeeksOnceAtTheEnd)
     ASSERT_NE(now, nullptr);
     EXPECT_FALSE(now->dragValue().has_value());
     if (now->slider()->isVisible()) {
-        QTest::mouseMove(now->slider(), at(0.9));
-        QTest::mouseRelease(now->slider(), Qt::LeftButton, {}, at(0.9));
+        const QPoint end(now->slider()->width() - 30, now->slider()->height() / 2);
+        QTest::mouseMove(now->slider(), end);
+        QTest::mouseRelease(now->slider(), Qt::LeftButton, {}, end);
     }
     time.advance(audio::ScrubThrottle::kInterval);
     QCoreApplication::processEvents();
