@@ -199,7 +199,9 @@ void FootnoteBase::build()
 {
     delete m_content;
     const ui::AppTheme& theme = ui::themeOf(this);
-    if (m_view.kind == FootnoteKind::none || (!m_view.error && !m_view.line)) {
+    const bool empty = m_view.kind == FootnoteKind::none || (!m_view.error && !m_view.line);
+    layout()->setContentsMargins(0, 0, 0, empty ? 0 : m_gapBelow);
+    if (empty) {
         updateGeometry();
         return;
     }
@@ -289,7 +291,7 @@ PhoneStatusFootnote::PhoneStatusFootnote(BarServices services, audio::PlaybackSu
     , m_showOnMembers(showOnMembers)
 {
     setObjectName(QStringLiteral("phoneStatusFootnote"));
-    layout()->setContentsMargins(0, 0, 0, 4);
+    m_gapBelow = 4;
     start();
 }
 

@@ -44,6 +44,7 @@ protected:
 
     BarServices m_services;
     audio::PlaybackSupport m_support;
+    int m_gapBelow = 0; // below what it shows (nothing shown: none)
 
 private:
     FootnoteView compute() const;
