@@ -7,8 +7,9 @@
 // as they would while playing; the bar's animations run on the real animation driver.
 //  1. The hero bar at 1600×1000 (console, 1000 wide, 780 high) while an uploaded song of 120 BPM
 //     plays on the master, with its waveform: CPU share of one core over the run (the peer, the
-//     pump and both devices included, so an upper bound of the bar's own share), and the window's
-//     repaints: count, mean and longest against the 16 ms frame.
+//     pump and both devices included, so an upper bound of the bar's own share; the same run with
+//     the window hidden gives the rest), and the window's repaints: count, mean and longest against
+//     the 16 ms frame, in wall time and in the UI thread's CPU time.
 //  2. The scrub row's paint per position tick: the row rendered after each 250 ms of playback.
 //  3. The member's shown position against the master's, sampled every 50 ms of the run.
 #include "player_fixture.h"
@@ -43,6 +44,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 double cpuSeconds()
 {
     rusage usage{};
@@ -62,10 +70,12 @@ bool waitUntil(const std::function<bool()>& condition, int limitMs = 10'000)
     return QTest::qWaitFor(condition, limitMs);
 }
 
-// A top-level window that times each of its repaints.
+// A top-level window that times each of its repaints: wall time, and the UI thread's CPU time (on a
+// busy machine the wall time also holds the time other processes had the core).
 class TimedWindow final : public QWidget {
 public:
     std::vector<double> paintsMs;
+    std::vector<double> paintsCpuMs;
     bool recording = false;
 
 protected:
@@ -75,8 +85,10 @@ protected:
             return QWidget::event(event);
         QElapsedTimer timer;
         timer.start();
+        const double cpu0 = threadCpuMs();
         const bool handled = QWidget::event(event);
         paintsMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        paintsCpuMs.push_back(threadCpuMs() - cpu0);
         return handled;
     }
 };
@@ -241,6 +253,9 @@ int main(int argc, char** argv)
     std::printf("  window repaints %zu (%.1f/s): mean %.3f ms, p95 %.3f ms, longest %.3f ms  %s\n", window.paintsMs.size(),
                 double(window.paintsMs.size()) / elapsed, paints.mean, paints.p95, paints.max,
                 paints.max < 16 ? "no frame over 16 ms" : "SOME FRAMES OVER 16 ms");
+    const Summary paintsCpu = Summary::of(window.paintsCpuMs);
+    std::printf("  the same repaints in UI-thread CPU time: mean %.3f ms, p95 %.3f ms, longest %.3f ms  %s\n", paintsCpu.mean,
+                paintsCpu.p95, paintsCpu.max, paintsCpu.max < 16 ? "no frame over 16 ms" : "SOME FRAMES OVER 16 ms");
     const Summary offset = Summary::of(offsets);
     std::printf("member's shown position against the master's, every 50 ms (%zu samples): mean %.0f ms, p95 %.0f ms, max %.0f ms  %s\n",
                 offsets.size(), offset.mean, offset.p95, offset.max, offset.max < 150 ? "under 150 ms" : "OVER 150 ms at times");
