@@ -1,17 +1,15 @@
 // Playback display figures, run by hand (never a test): ./build/tools/bench_playback_display [seconds]
 //  - CPU share of one core of a now-playing display at rest on screen while the beat pulse runs at
-//    120 BPM: the pulsing cover, the tempo readout and the waveform scrub row, with the position
+//    120 BPM: the pulsing cover, the tempo readout and the waveform, with the position
 //    arriving every 250 ms as a member's mirror delivers it (offscreen platform, real time);
 //  - paint time of one waveform row (Google Benchmark), at a phone and a desktop width: a repaint
 //    for new progress, and the first paint after the song or the width changed.
-#include "audio/engine/player_state.h"
 #include "l10n/app_localizations.h"
-#include "state/playback_clock_mode.h"
 #include "ui/components/theme_scope.h"
 #include "ui/playback/beat_pulse.h"
 #include "ui/playback/tempo_readout.h"
 #include "ui/playback/waveform_scrub.h"
-#include "util/store/in_memory_secure_store.h"
+#include "util/time/clock.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -63,9 +61,6 @@ void measureDisplay(double seconds)
 {
     SystemScheduler scheduler;
     ui::AnimationDriver driver(scheduler);
-    InMemorySecureStore secure;
-    PlaybackClockModeNotifier clockMode(secure);
-    WaveformPeaksStore store(scheduler);
 
     QWidget window;
     window.setProperty("reduceMotion", false);
@@ -87,15 +82,15 @@ void measureDisplay(double seconds)
     fields.label = l10n::AppLocalizations::tempoTempoLabel();
     tempo->setFields(fields);
     column->addWidget(tempo);
-    auto* row = new ui::WaveformScrubRow(store, clockMode);
-    row->waveform()->setPeaks(songPeaks());
+    auto* row = new ui::WaveformScrub;
+    row->setPeaks(songPeaks());
     column->addWidget(row);
     window.show();
 
     Millis position = 30'000ms;
     const Millis duration = 210'000ms;
     auto deliver = [&] {
-        row->setPlayerState(audio::PlayerState({.position = position, .duration = duration}));
+        row->setProgress(double(position.count()) / double(duration.count()));
         pulse->setPosition(position);
         position += 250ms;
     };

@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "ui/navigation/app_orientation.h"
+#include "app/room_workspace.h"
 #include "ui/navigation/app_routes.h"
 #include "util/detached_task.h"
 #include "util/library/tempo.h"
@@ -63,7 +64,7 @@ bool AppPlaybackActions::toggleStageView()
         return false;
     if (m_routes->topName() == ui::routes::kStage)
         return m_routes->maybePop();
-    startDetached(ui::AppOrientation::pushAllowingLandscape(*m_routes, ui::stageViewRoute()), QStringLiteral("stage view"));
+    pushStageView(*m_routes);
     return true;
 }
 

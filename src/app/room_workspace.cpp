@@ -6,6 +6,9 @@
 #include "screens/home/room_pane.h"
 #include "screens/nowplaying/now_playing_bar.h"
 #include "screens/queue/queue_panel.h"
+#include "ui/navigation/app_orientation.h"
+#include "ui/navigation/app_routes.h"
+#include "util/detached_task.h"
 
 namespace fc::app {
 
@@ -53,18 +56,44 @@ std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, 
                                        parent);
     };
     places.nowPlayingBar = [&context, &animations](QWidget* parent) -> screens::BarSlot {
-        auto* bar = new screens::NowPlayingBar({.player = context.player(),
-                                                .serverUrl = context.serverUrl(),
-                                                .hintDismissed = context.nowPlayingHintDismissed(),
-                                                .scheduler = context.scheduler(),
-                                                .driver = animations},
-                                               parent);
+        auto* bar = new screens::NowPlayingBar(
+            {.player = context.player(),
+             .serverUrl = context.serverUrl(),
+             .hintDismissed = context.nowPlayingHintDismissed(),
+             .scheduler = context.scheduler(),
+             .driver = animations,
+             .clockMode = context.playbackClockMode(),
+             .peaks = context.waveformPeaks(),
+             .statuses = {.room = context.room(),
+                          .isMaster = context.sessionValues().isMaster(),
+                          .youtube = &context.youtubeDriver(),
+                          .appleMusic = &context.appleMusicDriver(),
+                          .appleMusicConfigured = &context.sessionValues().appleMusicConfigured()}},
+            parent);
         return {bar, [guard = QPointer<screens::NowPlayingBar>(bar)](const screens::NowPlayingBarInputs& barInputs) {
                     if (guard)
                         guard->setInputs(barInputs);
                 }};
     };
+    inputs->openStageView = [](QWidget* context) {
+        if (ui::RouteStack* stack = ui::RouteStack::of(context))
+            pushStageView(*stack);
+    };
+    inputs->openLibrary = [](QWidget* context) {
+        if (ui::RouteStack* stack = ui::RouteStack::of(context))
+            pushLibraryPage(*stack);
+    };
     return inputs;
+}
+
+void pushStageView(ui::RouteStack& stack)
+{
+    startDetached(ui::AppOrientation::pushAllowingLandscape(stack, ui::stageViewRoute()), QStringLiteral("stage view"));
+}
+
+void pushLibraryPage(ui::RouteStack& stack)
+{
+    startDetached(stack.push(ui::slideInLibraryRoute()), QStringLiteral("library page"));
 }
 
 } // namespace fc::app

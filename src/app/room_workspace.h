@@ -11,11 +11,16 @@ class AppContext;
 }
 namespace fc::ui {
 class AnimationDriver;
-}
+class RouteStack;
+} // namespace fc::ui
 
 namespace fc::app {
 
 // Every reference of the result points into `context` and `animations`, which must outlive it.
 std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, ui::AnimationDriver& animations);
+
+// Opens the stage view over `stack` (allowing landscape while it is open), and the library page.
+void pushStageView(ui::RouteStack& stack);
+void pushLibraryPage(ui::RouteStack& stack);
 
 } // namespace fc::app

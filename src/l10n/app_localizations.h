@@ -1081,6 +1081,52 @@ struct AppLocalizations {
     static QString speedLabel() { return QStringLiteral("Speed"); }
     static QString speedDoubleTapResetTo1() { return QStringLiteral("Double-tap to reset to 1.00\u00D7"); }
 
+    // The now-playing bar's readouts: the scrub row, the status footnotes, the context and up-next
+    // lines, and the break displays.
+    static QString scrubBack() { return QStringLiteral("Back 15 seconds"); }
+    static QString scrubForward() { return QStringLiteral("Forward 15 seconds"); }
+    static QString scrubClockTip() { return QStringLiteral("Tap to switch between time left and time played"); }
+    static QString clockSongLength() { return QStringLiteral("Song length"); }
+    static QString scrubPosition() { return QStringLiteral("Playback position"); }
+    static QString scrubLoading() { return QStringLiteral("Loading\u2026"); }
+    static QString statusYouTubeConnecting() { return QStringLiteral("Connecting the YouTube player\u2026"); }
+    static QString statusYouTubeConnected() { return QStringLiteral("YouTube player is connected."); }
+    static QString statusAppleReady() { return QStringLiteral("Apple Music connected \u2014 playing directly."); }
+    static QString statusAppleNotSubscribed()
+    {
+        return QStringLiteral("No Apple Music subscription on the player \u2014 playing via YouTube.");
+    }
+    static QString statusAppleSignIn()
+    {
+        return QStringLiteral("Playing via YouTube \u2014 sign in to Apple Music to play directly.");
+    }
+    static QString statusAppleReopen() { return QStringLiteral("Re-open Apple Music player"); }
+    static QString statusAppleOpenSignIn() { return QStringLiteral("Open Apple Music player & sign in"); }
+    static QString statusPlayingVia(const QString& device, const QString& service)
+    {
+        return QStringLiteral("Playing on ") + device + QStringLiteral(" via ") + service;
+    }
+    static QString statusStudioComputer() { return QStringLiteral("the studio computer"); }
+    static QString upNextLine(const QString& what) { return QStringLiteral("Up next \u00b7 ") + what; }
+    static QString upNextRandomPick() { return QStringLiteral("Random pick"); }
+    static QString upNextRandomPickFrom(const QString& pool) { return QStringLiteral("Random pick from ") + pool; }
+    static QString upNextBreak() { return QStringLiteral("Break"); }
+    static QString upNextUntitled() { return QStringLiteral("Untitled"); }
+    static QString breakHeader() { return QStringLiteral("BREAK"); }
+    static QString breakListeningHeader() { return QStringLiteral("LISTENING"); }
+    static QString breakClapHeader() { return QStringLiteral("CLAP BREAK"); }
+    static QString breakClapToStart() { return QStringLiteral("Clap to start the next song"); }
+    static QString breakWaitingForClapEllipsis() { return QStringLiteral("Waiting for a clap\u2026"); }
+    static QString breakCountIn(qint64 beeps) { return QString::number(beeps) + QStringLiteral("-beep count-in"); }
+    static QString breakTitle() { return QStringLiteral("Break"); }
+    static QString breakClapTitle() { return QStringLiteral("Clap break"); }
+    static QString breakListeningForClap() { return QStringLiteral("Listening for a clap"); }
+    static QString breakWaitingForClap() { return QStringLiteral("Waiting for a clap"); }
+    static QString breakRemaining(const QString& time) { return time + QStringLiteral(" remaining"); }
+    static QString breakFadeToNext() { return QStringLiteral("Fade to next song"); }
+    static QString breakSkip() { return QStringLiteral("Skip break"); }
+    static QString openFullScreenPlayer() { return QStringLiteral("Open full-screen player"); }
+
     // The video bridge: failures of the player page and of its commands, and of streaming starts.
     static QString youtubePlaybackFailed(int status) { return QStringLiteral("YouTube playback failed (%1).").arg(status); }
     static QString youtubePlayerTabBlocked()

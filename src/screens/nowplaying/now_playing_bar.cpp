@@ -2,6 +2,7 @@
 
 #include "audio/engine/player_controller.h"
 #include "l10n/app_localizations.h"
+#include "screens/nowplaying/break_display.h"
 #include "screens/nowplaying/transport_buttons.h"
 #include "services/rest/api_client.h"
 #include "ui/art/ambient_tint.h"
@@ -142,6 +143,22 @@ std::optional<QString> NowPlayingBar::httpBase() const
     return wsUrlToHttpBase(address);
 }
 
+BarServices NowPlayingBar::services()
+{
+    return BarServices{.player = m_deps.player,
+                       .scheduler = m_deps.scheduler,
+                       .driver = m_deps.driver,
+                       .serverUrl = m_deps.serverUrl,
+                       .clockMode = m_deps.clockMode,
+                       .peaks = m_deps.peaks,
+                       .statuses = m_deps.statuses,
+                       // The hook may be set after the break bar was built.
+                       .openPlayer = [this] {
+                           if (m_deps.openPlayer)
+                               m_deps.openPlayer();
+                       }};
+}
+
 double NowPlayingBar::windowWidth() const
 {
     return window()->width();
@@ -158,6 +175,14 @@ BarContent NowPlayingBar::contentFor(double contentWidth) const
     case BarStage::empty:
         return m_deps.hintDismissed.value() ? BarContent::hidden : BarContent::empty;
     case BarStage::spacer:
+        if (isPhoneBar(m_inputs.wide, windowWidth()))
+            return BarContent::phoneSpacer;
+        if (isSearchCompact(m_inputs.wide, m_inputs.search))
+            return BarContent::compactSpacer;
+        // A slot too short for the compact tier shows the phone break bar as well.
+        if (trackTierFor(m_inputs.wide, windowWidth() < kPhoneWindowBelow, contentWidth, m_inputs.maxHeight)
+            == TrackTier::mini)
+            return BarContent::phoneSpacer;
         return BarContent::breakSlot;
     case BarStage::track:
         break;
@@ -191,10 +216,13 @@ void NowPlayingBar::relayout(bool rebuild)
         else if (next == BarContent::compact)
             least = tierMinContentHeight(TrackTier::compact, contentWidth);
         else if (next == BarContent::breakSlot) {
+            // The break display is exactly the slot's height, whatever it holds.
             const TrackTier tier = trackTierFor(m_inputs.wide, windowWidth() < kPhoneWindowBelow, contentWidth, m_inputs.maxHeight);
-            least = tierMinContentHeight(tier, contentWidth).value_or(kEmptyBarRowHeight);
+            const double slot = tierMinContentHeight(tier, contentWidth).value_or(kEmptyBarRowHeight);
+            static_cast<BreakSlot*>(m_body.data())->setSlotHeight(static_cast<int>(slot));
         }
-        m_body->setMinimumHeight(least ? static_cast<int>(*least) : 0);
+        if (next != BarContent::breakSlot)
+            m_body->setMinimumHeight(least ? static_cast<int>(*least) : 0);
     }
     updateTint();
     update();
@@ -207,7 +235,7 @@ void NowPlayingBar::showContent(BarContent content)
     m_active = nullptr;
     m_content = content;
     QWidget* body = nullptr;
-    const BarServices services{m_deps.player, m_deps.scheduler, m_deps.driver};
+    const BarServices services = this->services();
     const PlayerState& state = m_deps.player.value();
     const ActiveSong song{state.item(), state.item() ? state.item()->track() : nullptr, state.support(), speedAdjustable(state),
                           httpBase()};
@@ -231,8 +259,13 @@ void NowPlayingBar::showContent(BarContent content)
             body->setObjectName(QStringLiteral("nowPlayingMini"));
         break;
     case BarContent::breakSlot:
-        body = new QWidget(this);
-        body->setObjectName(QStringLiteral("nowPlayingBreakSlot"));
+        body = new BreakSlot(services, this);
+        break;
+    case BarContent::compactSpacer:
+        body = new CompactSpacerContent(services, this);
+        break;
+    case BarContent::phoneSpacer:
+        body = new PhoneMiniSpacerContent(services, this);
         break;
     }
     m_body = body;

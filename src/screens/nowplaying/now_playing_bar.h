@@ -12,6 +12,7 @@
 
 #include "screens/nowplaying/now_playing_layouts.h"
 #include "screens/nowplaying/now_playing_rules.h"
+#include "screens/nowplaying/bar_services.h"
 #include "state/interface_preferences.h"
 
 #include <QPointer>
@@ -33,6 +34,11 @@ struct NowPlayingBarDeps {
     NowPlayingHintDismissedNotifier& hintDismissed;
     Scheduler& scheduler;
     ui::AnimationDriver& driver;
+    PlaybackClockModeNotifier& clockMode; // AppContext::playbackClockMode()
+    WaveformPeaksStore& peaks;            // AppContext::waveformPeaks()
+    BarStatusSources statuses;
+    // Opens the player sheet from the phone break bar (see setOnOpenPlayer).
+    std::function<void()> openPlayer{};
 };
 
 struct NowPlayingBarInputs {
@@ -43,7 +49,9 @@ struct NowPlayingBarInputs {
 };
 
 // What the bar shows now, for the room view and the tests.
-enum class BarContent { hidden, empty, hero, compact, searchCompact, mini, breakSlot };
+// During a break: the large display in its slot (breakSlot), the one-row display while searching
+// (compactSpacer), or the phone break bar (phoneSpacer).
+enum class BarContent { hidden, empty, hero, compact, searchCompact, mini, breakSlot, compactSpacer, phoneSpacer };
 
 class NowPlayingBar final : public QWidget {
     Q_OBJECT
@@ -54,12 +62,16 @@ public:
     ~NowPlayingBar() override;
 
     void setInputs(NowPlayingBarInputs inputs);
+    // What a tap or an upward fling on the phone break bar does (the player sheet, once it exists).
+    void setOnOpenPlayer(std::function<void()> openPlayer) { m_deps.openPlayer = std::move(openPlayer); }
     const NowPlayingBarInputs& inputs() const { return m_inputs; }
 
     BarStage stage() const { return m_stage; }
     BarContent content() const { return m_content; }
     // The layout of the active song, when one shows.
     ActiveLayout* activeLayout() const { return m_active.data(); }
+    // What the bar shows now (the layout, a break display, the hint).
+    QWidget* body() const { return m_body.data(); }
     // The colour of the box behind the content now (none in the console).
     std::optional<quint32> boxColor() const;
     // How many times the bar and its active content rebuilt (position ticks must not count).
@@ -89,6 +101,7 @@ private:
     void animateBoxTo(quint32 color);
     std::optional<QString> httpBase() const;
     double windowWidth() const;
+    BarServices services();
     BarPadding padding() const;
 
     NowPlayingBarDeps m_deps;

@@ -2,6 +2,8 @@
 
 #include "audio/engine/player_controller.h"
 #include "screens/nowplaying/now_playing_rules.h"
+#include "screens/nowplaying/scrub_row.h"
+#include "screens/nowplaying/status_lines.h"
 #include "screens/nowplaying/speed_controls.h"
 #include "screens/nowplaying/transport_buttons.h"
 #include "ui/art/art_colors.h"
@@ -72,15 +74,6 @@ public:
 void elideBarLabel(QLabel* label)
 {
     label->installEventFilter(new BarElidingFilter(label));
-}
-
-// A box of a fixed height holding the place of a piece that is built elsewhere.
-QWidget* barPlaceBox(const QString& name, int height, QWidget* parent)
-{
-    auto* box = new QWidget(parent);
-    box->setObjectName(name);
-    box->setFixedHeight(height);
-    return box;
 }
 
 } // namespace
@@ -315,16 +308,7 @@ QWidget* ActiveLayout::makeRow(const ActiveSong& active)
     QLabel* titleLabel = nullptr;
     if (m_kind == ActiveLayoutKind::hero) {
         // The context line (pill form) with the source pill beside it, 10 after it.
-        auto* context = new QHBoxLayout;
-        context->setContentsMargins(0, 0, 0, 0);
-        context->setSpacing(0);
-        context->addWidget(barPlaceBox(QStringLiteral("contextLineSlot"), 24, row));
-        if (pill) {
-            context->addSpacing(10);
-            context->addWidget(makePill());
-        }
-        context->addStretch(1);
-        column->addLayout(context);
+        column->addWidget(new PlaybackContextLine(m_services, false, false, pill ? makePill() : nullptr, row));
         column->addSpacing(8);
         ui::TextStyle style = theme.text.displaySmall;
         style.weight = 700;
@@ -343,7 +327,7 @@ QWidget* ActiveLayout::makeRow(const ActiveSong& active)
             column->addWidget(label);
         }
     } else if (m_kind == ActiveLayoutKind::compact) {
-        column->addWidget(barPlaceBox(QStringLiteral("contextLineSlot"), 18, row));
+        column->addWidget(new PlaybackContextLine(m_services, true, false, nullptr, row));
         ui::TextStyle style = theme.text.headlineSmall;
         style.weight = 700;
         style.letterSpacing = -0.4;
@@ -408,7 +392,8 @@ void ActiveLayout::buildHero()
     column->setSpacing(0);
     column->addWidget(m_switcher);
     column->addSpacing(24);
-    column->addWidget(barPlaceBox(QStringLiteral("scrubRowSlot"), 56, this));
+    m_scrub = new ScrubRowWatcher(m_services, this);
+    column->addWidget(m_scrub);
     column->addSpacing(18);
     auto* transport = new QHBoxLayout;
     transport->setContentsMargins(0, 0, 0, 0);
@@ -425,7 +410,8 @@ void ActiveLayout::buildHero()
     speed->setObjectName(QStringLiteral("heroSpeedRow"));
     transport->addWidget(speed, 1, Qt::AlignVCenter);
     column->addLayout(transport);
-    column->addWidget(barPlaceBox(QStringLiteral("statusFootnoteSlot"), 0, this));
+    m_footnote = new StatusFootnote(m_services, m_song.support, this);
+    column->addWidget(m_footnote);
     column->addStretch(1);
 }
 
@@ -436,7 +422,8 @@ void ActiveLayout::buildCompact()
     column->setSpacing(0);
     column->addWidget(m_switcher);
     column->addSpacing(6);
-    column->addWidget(barPlaceBox(QStringLiteral("scrubRowSlot"), 48, this));
+    m_scrub = new ScrubRowWatcher(m_services, this);
+    column->addWidget(m_scrub);
 
     m_transport = new QWidget(this);
     auto* group = new QHBoxLayout(m_transport);
@@ -456,7 +443,8 @@ void ActiveLayout::buildCompact()
     m_speed = speed;
     m_controls = new QWidget(this);
     column->addWidget(m_controls);
-    column->addWidget(barPlaceBox(QStringLiteral("statusFootnoteSlot"), 0, this));
+    m_footnote = new StatusFootnote(m_services, m_song.support, this);
+    column->addWidget(m_footnote);
     column->addStretch(1);
     arrangeCompactControls();
 }
@@ -493,6 +481,21 @@ void ActiveLayout::buildSearch()
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(m_switcher);
+}
+
+ScrubRowWatcher* ActiveLayout::scrubRow() const
+{
+    return m_scrub.data();
+}
+
+StatusFootnote* ActiveLayout::footnote() const
+{
+    return m_footnote.data();
+}
+
+PlaybackContextLine* ActiveLayout::contextLine() const
+{
+    return m_switcher->row() ? m_switcher->row()->findChild<PlaybackContextLine*>() : nullptr;
 }
 
 void ActiveLayout::resizeEvent(QResizeEvent* event)

@@ -5,6 +5,7 @@
 // its song changes. None of them watches the position: only the pulse follows it.
 
 #include "protocol/room.h"
+#include "screens/nowplaying/bar_services.h"
 #include "screens/nowplaying/player_selection.h"
 #include "util/time/clock.h"
 
@@ -30,14 +31,11 @@ namespace fc::screens {
 
 class PlayPauseWatcher;
 class HeroSpeedRow;
+class ScrubRowWatcher;
+class StatusFootnote;
+class PlaybackContextLine;
 class SpeedSliderWatcher;
 
-// What every layout of the bar is built from.
-struct BarServices {
-    audio::PlayerController& player;
-    Scheduler& scheduler;
-    ui::AnimationDriver& driver;
-};
 
 // The cover in a square of `size`, swelling with the beat while the song plays.
 class PulsingArtwork final : public QWidget {
@@ -118,6 +116,10 @@ public:
     PlayPauseWatcher* playPause() const;
     // Whether the compact layout's speed control sits beside the transport.
     bool speedBesideTransport() const { return m_speedBeside; }
+    // The readouts (none in the one-row layout).
+    ScrubRowWatcher* scrubRow() const;
+    StatusFootnote* footnote() const;
+    PlaybackContextLine* contextLine() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -134,6 +136,8 @@ private:
     ActiveSong m_song;
     SongRowSwitcher* m_switcher = nullptr;
     QPointer<PlayPauseWatcher> m_playPause;
+    QPointer<ScrubRowWatcher> m_scrub;
+    QPointer<StatusFootnote> m_footnote;
     QWidget* m_transport = nullptr;
     QWidget* m_speed = nullptr;
     QWidget* m_controls = nullptr;

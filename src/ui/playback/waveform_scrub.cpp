@@ -1,18 +1,11 @@
 #include "ui/playback/waveform_scrub.h"
 
-#include "audio/rules/playback_readouts.h"
-#include "l10n/app_localizations.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/color_tokens.h"
 #include "ui/theme/playback_tokens.h"
-#include "util/detached_task.h"
 
-#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSlider>
-#include <QStackedLayout>
-#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +13,6 @@
 namespace fc::ui {
 
 namespace {
-constexpr int kSliderSteps = 1000;
 // A press that moves less than this is a tap.
 constexpr double kDragSlop = 3;
 } // namespace
@@ -209,124 +201,6 @@ void WaveformScrub::changeEvent(QEvent* event)
 void WaveformScrub::hideEvent(QHideEvent*)
 {
     cancelDrag();
-}
-
-// ---- the row -----------------------------------------------------------------------------------------
-
-WaveformScrubRow::WaveformScrubRow(WaveformPeaksStore& store, PlaybackClockModeNotifier& clockMode, QWidget* parent)
-    : QWidget(parent)
-    , m_store(store)
-    , m_clockMode(clockMode)
-{
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    auto* area = new QWidget(this);
-    area->setFixedHeight(tokens::kWaveformRowHeight);
-    m_stack = new QStackedLayout(area);
-    m_slider = new QSlider(Qt::Horizontal, area);
-    m_slider->setRange(0, kSliderSteps);
-    m_waveform = new WaveformScrub(area);
-    m_stack->addWidget(m_slider);
-    m_stack->addWidget(m_waveform);
-    row->addWidget(area, 1);
-
-    m_clock = new QToolButton(this);
-    m_clock->setObjectName(QStringLiteral("scrubClock"));
-    m_clock->setAutoRaise(true);
-    m_clock->setFont(themeOf(this).textStyles ? themeOf(this).textStyles->tabularSmall.font() : font());
-    m_clock->setMinimumWidth(56);
-    row->addWidget(m_clock);
-
-    m_waveform->setOnScrub([this](double fraction) {
-        if (m_onScrubTo)
-            m_onScrubTo(positionAt(fraction));
-    });
-    m_waveform->setOnSeek([this](double fraction) {
-        if (m_onSeek)
-            m_onSeek(positionAt(fraction));
-    });
-    connect(m_slider, &QSlider::sliderMoved, this, [this](int value) {
-        if (m_onScrubTo)
-            m_onScrubTo(positionAt(double(value) / kSliderSteps));
-    });
-    connect(m_slider, &QSlider::sliderReleased, this, [this] {
-        if (m_onSeek)
-            m_onSeek(positionAt(double(m_slider->value()) / kSliderSteps));
-    });
-    connect(m_clock, &QToolButton::clicked, this, [this] { m_clockMode.toggle(); });
-    connect(&m_clockMode, &StateHolder::changed, this, &WaveformScrubRow::refresh);
-    refresh();
-}
-
-WaveformScrubRow::~WaveformScrubRow()
-{
-    *m_alive = false;
-}
-
-void WaveformScrubRow::setPeaksAddress(const std::optional<QString>& address)
-{
-    if (address == m_address)
-        return;
-    m_address = address;
-    m_waveform->setPeaks(nullptr);
-    if (address) {
-        if (m_store.waveformPeaksCached(*address))
-            m_waveform->setPeaks(m_store.cachedWaveformPeaks(*address));
-        else
-            startDetached(loadPeaks(*address), QStringLiteral("waveform peaks"));
-    }
-    refresh();
-}
-
-QCoro::Task<> WaveformScrubRow::loadPeaks(QString address)
-{
-    const std::shared_ptr<bool> alive = m_alive;
-    QCoro::Task<WaveformPeaksPtr> fetch = m_store.fetchWaveformPeaks(address);
-    WaveformPeaksPtr peaks = co_await std::move(fetch);
-    if (!*alive || !peaks || m_address != address)
-        co_return;
-    m_waveform->setPeaks(std::move(peaks));
-    refresh();
-}
-
-void WaveformScrubRow::setPlayerState(const audio::PlayerState& state)
-{
-    m_state = state;
-    refresh();
-}
-
-bool WaveformScrubRow::showsWaveform() const
-{
-    return m_stack->currentWidget() == m_waveform;
-}
-
-Millis WaveformScrubRow::positionAt(double fraction) const
-{
-    const qint64 duration = m_state.duration() ? m_state.duration()->count() : 0;
-    return Millis(std::llround(fraction * double(duration)));
-}
-
-void WaveformScrubRow::refresh()
-{
-    const bool enabled = m_state.canControlTransport();
-    const Millis position = m_state.position();
-    const Millis duration = m_state.duration().value_or(Millis(0));
-    const double progress =
-        duration.count() > 0 ? std::clamp(double(position.count()) / double(duration.count()), 0.0, 1.0) : 0.0;
-    m_stack->setCurrentWidget(m_waveform->peaks() ? static_cast<QWidget*>(m_waveform) : m_slider);
-    m_waveform->setEnabled(enabled);
-    m_waveform->setProgress(progress);
-    m_slider->setEnabled(enabled);
-    if (!m_slider->isSliderDown())
-        m_slider->setValue(int(std::lround(progress * kSliderSteps)));
-
-    const bool remaining = m_clockMode.value() == PlaybackClockMode::remaining;
-    const QString label =
-        remaining ? l10n::AppLocalizations::clockTimeLeft() : l10n::AppLocalizations::clockTimePlayed();
-    m_clock->setText(remaining ? audio::formatRemaining(position, duration) : audio::formatClock(position));
-    m_clock->setToolTip(label);
-    m_clock->setAccessibleName(label);
 }
 
 } // namespace fc::ui

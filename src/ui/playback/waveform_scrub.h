@@ -2,15 +2,10 @@
 // The waveform of an uploaded song as a row of thin vertical bars, split into a played and an
 // unplayed colour, on which a tap or a drag moves the playback position. Positions are reported as
 // fractions of the song (0..1): onScrub while a drag goes on, onSeek on a tap and when a drag ends
-// (with the last fraction the drag saw, wherever the pointer is let go).
-//
-// WaveformScrubRow is the row around it: the waveform (or a plain slider until the song's peaks
-// are there, or when it has none) and the clock readout that toggles between time left and time
-// played.
+// (with the last fraction the drag saw, wherever the pointer is let go). The now-playing bar's
+// scrub row places it.
 
-#include "audio/engine/player_state.h"
 #include "services/waveform_peaks.h"
-#include "state/playback_clock_mode.h"
 
 #include <QImage>
 #include <QPointer>
@@ -19,10 +14,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QSlider;
-class QToolButton;
-class QStackedLayout;
 
 namespace fc::ui {
 
@@ -84,47 +75,6 @@ private:
     std::optional<QPointF> m_pressAt;
     bool m_dragging = false;
     double m_dragFraction = 0;
-};
-
-class WaveformScrubRow final : public QWidget {
-    Q_OBJECT
-public:
-    // `store` and `clockMode` must outlive the row.
-    WaveformScrubRow(WaveformPeaksStore& store, PlaybackClockModeNotifier& clockMode, QWidget* parent = nullptr);
-
-    // The song's peaks address (uploaded songs only), or none for a song without a waveform.
-    void setPeaksAddress(const std::optional<QString>& address);
-    // Position, duration and whether the transport can be controlled.
-    void setPlayerState(const audio::PlayerState& state);
-    // Called with a position in the song while a drag goes on (the player's scrubTo).
-    void setOnScrubTo(std::function<void(Millis)> onScrubTo) { m_onScrubTo = std::move(onScrubTo); }
-    // Called with a position on a tap and at the end of a drag (the player's seek).
-    void setOnSeek(std::function<void(Millis)> onSeek) { m_onSeek = std::move(onSeek); }
-
-    bool showsWaveform() const;
-    WaveformScrub* waveform() const { return m_waveform; }
-    QSlider* slider() const { return m_slider; }
-    QToolButton* clock() const { return m_clock; }
-
-private:
-    QCoro::Task<> loadPeaks(QString address);
-    Millis positionAt(double fraction) const;
-    void refresh();
-
-    WaveformPeaksStore& m_store;
-    PlaybackClockModeNotifier& m_clockMode;
-    std::optional<QString> m_address;
-    audio::PlayerState m_state;
-    std::function<void(Millis)> m_onScrubTo;
-    std::function<void(Millis)> m_onSeek;
-    QStackedLayout* m_stack;
-    WaveformScrub* m_waveform;
-    QSlider* m_slider;
-    QToolButton* m_clock;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-
-public:
-    ~WaveformScrubRow() override;
 };
 
 } // namespace fc::ui

@@ -16,6 +16,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/motion.h"
 #include "services/task_probe.h"
+#include "services/waveform_peaks.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -57,6 +58,7 @@ protected:
     void TearDown() override
     {
         window.reset();
+        clockMode.reset();
         member.reset();
         master.reset();
         ui::AnimationDriver::setAnimationsEnabled(true);
@@ -134,7 +136,17 @@ protected:
     {
         window = std::make_unique<QWidget>();
         window->resize(windowSize);
-        auto* bar = new NowPlayingBar({*d.player, d.serverUrl, hintDismissed(d), time, driver}, window.get());
+        if (!clockMode)
+            clockMode = std::make_unique<PlaybackClockModeNotifier>(d.store);
+        auto* bar = new NowPlayingBar({.player = *d.player,
+                                       .serverUrl = d.serverUrl,
+                                       .hintDismissed = hintDismissed(d),
+                                       .scheduler = time,
+                                       .driver = driver,
+                                       .clockMode = *clockMode,
+                                       .peaks = peaks,
+                                       .statuses = {.room = d.room, .isMaster = isMaster}},
+                                      window.get());
         bar->setInputs(inputs);
         bar->setGeometry(0, 0, barWidth, bar->sizeHint().height());
         window->show();
@@ -163,6 +175,9 @@ protected:
     ui::AnimationDriver driver{time};
     std::unique_ptr<PlayerDevice> master, member;
     std::unique_ptr<NowPlayingHintDismissedNotifier> dismissed;
+    std::unique_ptr<PlaybackClockModeNotifier> clockMode;
+    WaveformPeaksStore peaks{time};
+    SettableHolder<bool> isMaster{true};
     std::unique_ptr<QWidget> window;
     std::string roomId;
 };
@@ -438,7 +453,7 @@ TEST_F(NowPlayingBarTest, APhoneBarTakesTheCoverTintOnlyWhileASongPlays)
 
     peer.rooms().edit(roomId, [](RoomData& r) { r.activeItemId = "item-2"; });
     ASSERT_TRUE(waitFor([&] { return master->state().support() == audio::PlaybackSupport::spacer; }));
-    EXPECT_EQ(bar->content(), BarContent::breakSlot);
+    EXPECT_EQ(bar->content(), BarContent::phoneSpacer);
     EXPECT_EQ(bar->boxColor(), surface);
 
     NowPlayingBar* console = barIn(*master, {1600, 1000}, 900, {true, false, 500});
