@@ -75,12 +75,12 @@ std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, 
                         guard->setInputs(barInputs);
                 }};
     };
-    inputs->openStageView = [](QWidget* context) {
-        if (ui::RouteStack* stack = ui::RouteStack::of(context))
+    inputs->openStageView = [](QWidget* from) {
+        if (ui::RouteStack* stack = ui::RouteStack::of(from))
             pushStageView(*stack);
     };
-    inputs->openLibrary = [](QWidget* context) {
-        if (ui::RouteStack* stack = ui::RouteStack::of(context))
+    inputs->openLibrary = [](QWidget* from) {
+        if (ui::RouteStack* stack = ui::RouteStack::of(from))
             pushLibraryPage(*stack);
     };
     return inputs;
