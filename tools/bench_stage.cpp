@@ -4,8 +4,9 @@
 //    controller (fake decks) in a room of the test peer on loopback, its clock advanced in real time
 //    every 16 ms so the position arrives as often as it does in the application; the same loop
 //    without the stage gives the share of everything else, and the difference is the stage's own;
-//  - the time of one full repaint of the stage at 1920×1080 (rendered into an image), median and
-//    worst of 200, against the 16 ms frame; and of the clock's repaint after a position tick.
+//  - the time of one full repaint of the stage at 1920×1080 (rendered into an image): the first (cold
+//    caches), then median and worst of 200, against the 16 ms frame; and of the clock's repaint
+//    after a position tick.
 #include "player_fixture.h"
 
 #include "screens/stage/stage_view.h"
@@ -171,6 +172,8 @@ int main(int argc, char** argv)
     const double stageCpu = runPlaying(time, seconds);
 
     QImage image(stage->size(), QImage::Format_ARGB32_Premultiplied);
+    // The first paint at this size fills the glyph and shadow caches.
+    const Figures first = timeOf(1, [&] { stage->render(&image); });
     const Figures full = timeOf(200, [&] { stage->render(&image); });
     auto* clock = stage->body()->text()->clock();
     QImage clockImage(clock->size(), QImage::Format_ARGB32_Premultiplied);
@@ -183,6 +186,7 @@ int main(int argc, char** argv)
     std::printf("  CPU share without the stage: %.2f %% of one core\n", 100 * baseCpu / seconds);
     std::printf("  CPU share with the stage:    %.2f %% of one core\n", 100 * stageCpu / seconds);
     std::printf("  the stage's own share:       %.2f %% of one core (goal < 5 %%)\n", 100 * (stageCpu - baseCpu) / seconds);
+    std::printf("  first full paint: %.2f ms\n", first.median);
     std::printf("  full repaint:  median %.2f ms, worst %.2f ms (goal < 16 ms)\n", full.median, full.worst);
     std::printf("  clock repaint after a tick: median %.3f ms, worst %.3f ms\n", clockPaint.median, clockPaint.worst);
     std::printf("  clock repaints during the run: %d\n", clock->repaints());

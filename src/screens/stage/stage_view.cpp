@@ -396,7 +396,13 @@ void StageClock::refresh()
     StageClockModel next = stageClockOf(state.position(), state.duration(), state.speed(), m_song.get());
     if (next == m_model)
         return;
+    // Position ticks come many times a second; the picture changes only with the texts or a whole
+    // pixel of the bar.
+    const bool sameTexts = next.countdown == m_model.countdown && next.tempo == m_model.tempo && next.speed == m_model.speed;
+    const bool sameBar = std::lround(next.fraction * width()) == std::lround(m_model.fraction * width());
     m_model = std::move(next);
+    if (sameTexts && sameBar)
+        return;
     QString spoken = m_model.countdown + QLatin1Char(' ') + AppLocalizations::stageLeft();
     if (m_model.tempo)
         spoken += QStringLiteral(", ") + *m_model.tempo + QLatin1Char(' ') + AppLocalizations::tempoTempoLabel();
@@ -841,7 +847,7 @@ StageBody::StageBody(StageViewInputs& inputs, const AudioDeviceHolder& device, c
     setWidgetResizable(true);
     setFocusPolicy(Qt::NoFocus);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QScrollArea#stageBody { background: transparent; }"));
+    setStyleSheet(QStringLiteral("QScrollArea#stageBody, QScrollArea#stageBody > QWidget > QWidget { background: transparent; }"));
     watchPlayerSelection<bool>(
         this, inputs.player, [](const audio::PlayerState& s) { return s.item() != nullptr; },
         [this](const bool& has) {
@@ -884,14 +890,12 @@ void StageBody::build()
     delete takeWidget();
     auto* page = new StagePage;
     page->setObjectName(QStringLiteral("stagePage"));
-    page->setAutoFillBackground(false);
     if (m_mode == Mode::empty) {
         auto* column = new QVBoxLayout(page);
         column->setContentsMargins(0, 0, 0, 0);
         m_empty = new StageEmpty({m_inputs.room, m_inputs.serverUrl, m_inputs.lanOrigin}, page);
         column->addWidget(m_empty);
-        setWidget(page);
-        page->show();
+        showPage(page);
         return;
     }
     const bool compact = m_layout.compact;
@@ -947,7 +951,14 @@ void StageBody::build()
         }
         column->addStretch(1);
     }
+    showPage(page);
+}
+
+void StageBody::showPage(QWidget* page)
+{
     setWidget(page);
+    // The scroll area fills its pages; the stage's gradient must show through.
+    page->setAutoFillBackground(false);
     page->show();
 }
 

@@ -297,6 +297,7 @@ protected:
 private:
     void relayout();
     void build();
+    void showPage(QWidget* page);
 
     StageViewInputs& m_inputs;
     const AudioDeviceHolder& m_device;

@@ -12,6 +12,8 @@
 #include "ui/playback/keep_awake.h"
 #include "ui/theme/app_style.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/color_tokens.h"
+#include "ui/components/theme_scope.h"
 #include "ui/theme/motion.h"
 #include "util/detached_task.h"
 #include "test_support.h"
@@ -422,6 +424,20 @@ TEST_F(StageViewTest, TheEmptyStageShowsThePosterSizedFromTheBox)
     EXPECT_EQ(view->body()->empty()->qrSize(), 380);
     resize({800, 1000});
     EXPECT_DOUBLE_EQ(view->body()->empty()->qrSize(), 336);
+}
+
+TEST_F(StageViewTest, TheBackgroundIsWashedWithTheSongsTint)
+{
+    ASSERT_TRUE(masterWith({songItem("item-1", "song-1", "Moon River")}, "item-1"));
+    StageView* view = show(*masterStage, {800, 600});
+    // Without a cover the dance's colour tints the stage.
+    ASSERT_TRUE(view->wash().tint().has_value());
+    const QImage picture = view->grab().toImage();
+    const QColor topLeft = picture.pixelColor(1, 1), bottomRight = picture.pixelColor(798, 598);
+    EXPECT_EQ(QColor::fromRgba(view->wash().washedSurface()).rgb(), topLeft.rgb());
+    EXPECT_NE(topLeft.rgb(), bottomRight.rgb());
+    EXPECT_EQ(view->wash().labelColor(ui::themeOf(view)),
+              ui::readableOnDark(*view->wash().tint(), view->wash().washedSurface()));
 }
 
 TEST_F(StageViewTest, StatsOfASongAtItsSpeed)
