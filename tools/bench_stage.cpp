@@ -73,7 +73,7 @@ double runPlaying(test::VirtualTime& time, double seconds)
 }
 
 struct Figures {
-    double median = 0, worst = 0;
+    double median = 0, p95 = 0, worst = 0;
 };
 
 Figures timeOf(int runs, const std::function<void()>& work)
@@ -86,7 +86,7 @@ Figures timeOf(int runs, const std::function<void()>& work)
         ms.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
     std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.back()};
+    return {ms[ms.size() / 2], ms[ms.size() * 95 / 100], ms.back()};
 }
 
 } // namespace
@@ -187,7 +187,8 @@ int main(int argc, char** argv)
     std::printf("  CPU share with the stage:    %.2f %% of one core\n", 100 * stageCpu / seconds);
     std::printf("  the stage's own share:       %.2f %% of one core (goal < 5 %%)\n", 100 * (stageCpu - baseCpu) / seconds);
     std::printf("  first full paint: %.2f ms\n", first.median);
-    std::printf("  full repaint:  median %.2f ms, worst %.2f ms (goal < 16 ms)\n", full.median, full.worst);
+    std::printf("  full repaint:  median %.2f ms, 95th percentile %.2f ms, worst %.2f ms (goal < 16 ms)\n", full.median, full.p95,
+                full.worst);
     std::printf("  clock repaint after a tick: median %.3f ms, worst %.3f ms\n", clockPaint.median, clockPaint.worst);
     std::printf("  clock repaints during the run: %d\n", clock->repaints());
     stage.reset();

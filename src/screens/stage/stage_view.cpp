@@ -719,16 +719,16 @@ void StageTransport::refresh()
     const bool acts = m_look.canControl && !m_device.value().lost;
     const double small = m_compact ? 56 : 72;
     const double big = m_compact ? 84 : 112;
-    audio::PlayerController& player = m_player;
+    audio::PlayerController* player = &m_player;
     m_prev->setFields({AppLocalizations::transportPrevious(), stageIcons::kSkipPrevious, small,
-                       acts ? std::function<void()>([&player] { player.prev(); }) : nullptr, false});
+                       acts ? std::function<void()>([player] { player->prev(); }) : nullptr, false});
     m_play->setFields({m_look.playing ? AppLocalizations::transportPause() : AppLocalizations::transportPlay(),
                        m_look.playing ? stageIcons::kPause : stageIcons::kPlay, big,
-                       acts ? std::function<void()>([&player] { startDetached(player.togglePlayPause(), QStringLiteral("play/pause")); })
+                       acts ? std::function<void()>([player] { startDetached(player->togglePlayPause(), QStringLiteral("play/pause")); })
                             : nullptr,
                        true});
     m_next->setFields({AppLocalizations::transportNext(), stageIcons::kSkipNext, small,
-                       acts ? std::function<void()>([&player] { player.next(); }) : nullptr, false});
+                       acts ? std::function<void()>([player] { player->next(); }) : nullptr, false});
 }
 
 // --- StageUpNext ---
