@@ -1271,6 +1271,18 @@ struct AppLocalizations {
     static QString roomActionInvite() { return QStringLiteral("Invite · join code & QR"); }
     static QString roomActionInfo() { return QStringLiteral("Room info"); }
     static QString stageViewLabel() { return QStringLiteral("Stage view"); }
+    // The stage view and the status line of the big displays.
+    static QString stageNoAudioDevice() { return QStringLiteral("No audio device \u2014 playback paused"); }
+    static QString stageStudioComputer() { return QStringLiteral("the studio computer"); }
+    static QString stageYouTubeConnecting() { return QStringLiteral("Connecting the YouTube player\u2026"); }
+    static QString stageBuffering() { return QStringLiteral("Buffering\u2026"); }
+    static QString stageExit() { return QStringLiteral("Exit stage view (Esc)"); }
+    static QString stageNothingPlaying() { return QStringLiteral("Nothing playing"); }
+    static QString stageUpNext() { return QStringLiteral("UP NEXT"); }
+    static QString stageRandomPick() { return QStringLiteral("Random pick"); }
+    static QString stageBreak() { return QStringLiteral("Break"); }
+    static QString stageClapBreak() { return QStringLiteral("Clap break"); }
+    static QString stageLeft() { return QStringLiteral("LEFT"); }
     static QString stageViewTooltip() { return QStringLiteral("Big now-playing for the room"); }
     static QString slotNotInBuild(const QString& what)
     {
