@@ -4,6 +4,7 @@
 #include "screens/queue/queue_row_glyphs.h"
 #include "ui/art/art_colors.h"
 #include "ui/art/cover_image.h"
+#include "ui/art/cover_pipeline.h"
 #include "ui/components/theme_scope.h"
 #include "ui/overlays/app_menu.h"
 #include "ui/theme/brand.h"
@@ -20,6 +21,7 @@
 #include <QPainterPath>
 #include <QPointingDevice>
 #include <QStyleHints>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -272,56 +274,33 @@ protected:
         RowPart::focusOutEvent(event);
         update();
     }
+    bool event(QEvent* event) override
+    {
+        // The tooltips of the parts the content draws itself: the cover block and the adder mark.
+        if (event->type() == QEvent::ToolTip && !m_row.m_isBreak) {
+            auto* help = static_cast<QHelpEvent*>(event);
+            QString tip;
+            QRect area;
+            if (m_row.coverBlockRect().contains(help->pos())) {
+                tip = m_row.m_in.plan.active ? AppLocalizations::queueNowPlaying() : AppLocalizations::queueStartHere();
+                area = m_row.coverBlockRect().toAlignedRect();
+            } else if (m_row.adderRect().adjusted(-4, -4, 4, 4).contains(help->pos())) {
+                tip = plainToolTip(m_row.m_adderText);
+                area = m_row.adderRect().adjusted(-4, -4, 4, 4).toAlignedRect();
+            }
+            if (tip.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(help->globalPos(), tip, this, area);
+            return true;
+        }
+        return RowPart::event(event);
+    }
 
 private:
     void paintSong(QPainter& painter, const ui::AppTheme& theme, const QRectF& inner);
     void paintBreak(QPainter& painter, const ui::AppTheme& theme, const QRectF& inner);
 
-    QueueEntryRow& m_row;
-};
-
-// Over the cover: the scrim with the play or equalizer circle, and the source dot. Takes no input.
-class QueueEntryRow::CoverOverlay final : public QWidget {
-public:
-    explicit CoverOverlay(QueueEntryRow& row, QWidget* parent)
-        : QWidget(parent)
-        , m_row(row)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setOpacity(m_row.m_opacity);
-        const ui::AppTheme& theme = ui::themeOf(this);
-        const QRectF cover = QRectF(rect()).adjusted(2, 2, -2, -2);
-        const bool active = m_row.m_in.plan.active;
-        if (m_row.m_overlay > 0) {
-            painter.save();
-            painter.setOpacity(m_row.m_opacity * m_row.m_overlay);
-            QPainterPath clip;
-            clip.addRoundedRect(cover, 6, 6);
-            painter.fillPath(clip, QColor(0, 0, 0, active ? 102 : 41));
-            const QRectF circle(cover.center() - QPointF(13, 13), QSizeF(26, 26));
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(active ? rgba(theme.colors.primary, 0.2) : QColor(0, 0, 0, 148));
-            painter.drawEllipse(circle);
-            ui::paintIcon(painter, circle, active ? glyphs::kEqualizer : glyphs::kPlay, 18,
-                          active ? theme.accent.accentGraphic : 0xFFFFFFFF);
-            painter.restore();
-        }
-        if (m_row.m_features.sourceDot && m_row.m_in.item && m_row.m_in.item->track()) {
-            const QRectF dot(cover.right() - 8.5, cover.bottom() - 8.5, 10, 10);
-            painter.setPen(QPen(QColor::fromRgba(theme.colors.surface), 1.5));
-            painter.setBrush(ui::trackSourceVisual(*m_row.m_in.item->track()).color());
-            painter.drawEllipse(dot);
-        }
-    }
-
-private:
     QueueEntryRow& m_row;
 };
 
@@ -498,35 +477,6 @@ private:
     bool m_tappable = false;
 };
 
-// The adder mark: a person glyph whose tooltip names who added the entry.
-class QueueEntryRow::Mark final : public RowPart {
-public:
-    Mark(QueueEntryRow& row, QWidget* parent)
-        : RowPart(parent)
-        , m_row(row)
-    {
-    }
-    QString text;
-    void setText(const QString& value)
-    {
-        text = value;
-        setAccessibleName(value);
-        setToolTip(plainToolTip(value));
-    }
-    QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setOpacity(m_row.m_opacity);
-        ui::paintIcon(painter, rect(), glyphs::kPerson, 14, ui::themeOf(this).colors.onSurfaceVariant);
-    }
-
-private:
-    QueueEntryRow& m_row;
-};
-
 // ---- the row ------------------------------------------------------------------------------------------
 
 QueueEntryRow::QueueEntryRow(QueueEntryRowServices services, QWidget* parent)
@@ -537,10 +487,8 @@ QueueEntryRow::QueueEntryRow(QueueEntryRowServices services, QWidget* parent)
     TouchWatch::instance();
     m_reveal = std::make_unique<RowRevealState>(m_services.scheduler, [this] { applyReveal(); });
     m_content = new Content(*this);
-    m_cover = new ui::CoverImage({.title = QString(), .size = kCover, .radius = 6}, m_content, m_services.covers);
-    m_overlayWidget = new CoverOverlay(*this, m_content);
+    m_picture = new ui::CoverPicture(m_content, m_services.covers ? *m_services.covers : ui::CoverImagePipeline::shared());
     m_badge = new Badge(*this, m_content);
-    m_adder = new Mark(*this, m_content);
     m_more = new IconButton(*this, glyphs::kMoreVert, AppLocalizations::queueMore(), m_content);
     m_remove = new IconButton(*this, glyphs::kClose, AppLocalizations::queueRemoveFromQueue(), m_content);
     m_handle = new Handle(*this, m_content);
@@ -571,8 +519,20 @@ QWidget* QueueEntryRow::moreButton() const { return m_more; }
 QWidget* QueueEntryRow::removeButton() const { return m_remove->isHidden() ? nullptr : m_remove; }
 QWidget* QueueEntryRow::dragHandle() const { return m_handle; }
 QWidget* QueueEntryRow::randomBadge() const { return m_badge->isHidden() ? nullptr : m_badge; }
-QWidget* QueueEntryRow::adderMark() const { return m_adder->isHidden() ? nullptr : m_adder; }
-ui::CoverImage* QueueEntryRow::cover() const { return m_cover; }
+bool QueueEntryRow::showsCoverPicture() const { return !m_picture->picture().isNull(); }
+
+QRectF QueueEntryRow::coverBlockRect() const
+{
+    const QRectF inner = QRectF(QPointF(0, 0), m_content->size()).adjusted(4, 8, -4, -8);
+    return QRectF(inner.left(), inner.center().y() - kCoverBlock / 2, kCoverBlock, kCoverBlock);
+}
+
+QRectF QueueEntryRow::adderRect() const
+{
+    if (m_adderText.isEmpty())
+        return {};
+    return QRectF(trailingRect().left() - 4 - 14, m_content->height() / 2.0 - 7, 14, 14);
+}
 
 bool QueueEntryRow::onHandle(QPointF contentPosition) const { return m_handle->geometry().contains(contentPosition.toPoint()); }
 
@@ -673,23 +633,18 @@ void QueueEntryRow::rebuild()
         m_features = songRowFeatures(m_in.layout, track, active, m_in.plan.ownItem);
         m_meta = queueRowMeta(item, m_features.tempo);
         m_title = QString::fromStdString(track.title());
-        m_cover->setFields({.title = m_title,
-                            .coverUrl = track.coverUrl() ? std::optional(QString::fromStdString(*track.coverUrl())) : std::nullopt,
-                            .httpBase = m_in.serverBase.isEmpty() ? std::nullopt : std::optional(m_in.serverBase),
-                            .colorSeed = ui::queueItemColorSeed(&item),
-                            .size = kCover,
-                            .radius = 6});
-        m_cover->setToolTip(active ? AppLocalizations::queueNowPlaying() : AppLocalizations::queueStartHere());
+        m_colorSeed = ui::queueItemColorSeed(&item);
+        m_picture->request(ui::resolveCoverUrl(track.coverUrl() ? std::optional(QString::fromStdString(*track.coverUrl())) : std::nullopt,
+                                               m_in.serverBase.isEmpty() ? std::nullopt : std::optional(m_in.serverBase)),
+                           ui::coverDecodeBucket(kCover, devicePixelRatioF()));
     }
     const bool shows = m_in.plan.showsRow;
     m_content->setVisible(shows);
-    m_cover->setVisible(!m_isBreak);
-    m_overlayWidget->setVisible(!m_isBreak);
+    if (m_isBreak)
+        m_picture->request(std::nullopt, 0);
     m_badge->setVisible(!m_isBreak && item.randomSource() != nullptr);
     m_badge->setTappable(bool(m_in.actions.onReroll));
-    m_adder->setVisible(!m_isBreak && m_features.adderMark);
-    if (m_features.adderMark)
-        m_adder->setText(AppLocalizations::queueAddedBy(m_in.plan.adderName));
+    m_adderText = !m_isBreak && m_features.adderMark ? AppLocalizations::queueAddedBy(m_in.plan.adderName) : QString();
     m_remove->setVisible(m_features.inlineRemove);
     m_remove->setAccessibleName(m_isBreak ? AppLocalizations::queueRemoveBreak() : AppLocalizations::queueRemoveFromQueue());
     m_remove->setToolTip(m_remove->accessibleName());
@@ -697,8 +652,13 @@ void QueueEntryRow::rebuild()
     m_remove->color = m_isBreak && active ? theme.colors.onSurface : 0;
     m_handle->glyphSize = m_isBreak ? 16 : 18;
     m_content->setAccessibleName(queueRowAccessibleName(m_title, active));
-    if (!m_isBreak)
-        m_content->setAccessibleDescription(m_meta.text());
+    if (!m_isBreak) {
+        QStringList description{m_meta.text()};
+        if (!m_adderText.isEmpty())
+            description << m_adderText;
+        description.removeAll(QString());
+        m_content->setAccessibleDescription(description.join(QStringLiteral(", ")));
+    }
     setAccessibleName(m_content->accessibleName());
     place();
 }
@@ -739,16 +699,9 @@ void QueueEntryRow::place()
     m_more->setGeometry(QRectF(x - kRowButtonSize, buttonTop, kRowButtonSize, kRowButtonSize).toAlignedRect());
     if (m_isBreak)
         return;
-    const QRectF inner = box.adjusted(4, 8, -4, -8);
-    const QRectF block(inner.left(), inner.center().y() - kCoverBlock / 2, kCoverBlock, kCoverBlock);
-    m_cover->setGeometry(block.adjusted(2, 2, -2, -2).toAlignedRect());
-    m_overlayWidget->setGeometry(block.toAlignedRect());
-    const QRectF cover = block.adjusted(2, 2, -2, -2);
+    const QRectF cover = coverBlockRect().adjusted(2, 2, -2, -2);
     const QRectF badge(cover.left() - 6, cover.bottom() + 6 - kBadge, kBadge, kBadge);
     m_badge->setGeometry(badge.adjusted(-kBadgeHit, -kBadgeHit, kBadgeHit, kBadgeHit).toAlignedRect());
-    m_badge->raise();
-    if (!m_adder->isHidden())
-        m_adder->setGeometry(QRectF(trailing.left() - 4 - 18, box.center().y() - 9, 18, 18).toAlignedRect());
 }
 
 void QueueEntryRow::resizeEvent(QResizeEvent*) { place(); }
@@ -1027,6 +980,37 @@ void QueueEntryRow::Content::paintSong(QPainter& painter, const ui::AppTheme& th
     const QRectF trailing = row.trailingRect();
     const double left = inner.left() + kCoverBlock + 10;
     const double right = trailing.left() - (row.m_features.adderMark ? 8 + 14 + 4 : 8);
+
+    // The cover with its overlay (play, or the equalizer of the playing row) and the source dot.
+    const QRectF cover = row.coverBlockRect().adjusted(2, 2, -2, -2);
+    {
+        painter.save();
+        QPainterPath clip;
+        clip.addRoundedRect(cover, 6, 6);
+        painter.setClipPath(clip);
+        if (row.showsCoverPicture())
+            ui::paintCoverPicture(painter, cover, row.m_picture->picture());
+        else
+            ui::paintMonogram(painter, cover, row.m_title, row.m_colorSeed);
+        if (row.m_overlay > 0) {
+            painter.setOpacity(row.m_opacity * row.m_overlay);
+            painter.fillRect(cover, QColor(0, 0, 0, active ? 102 : 41));
+            const QRectF circle(cover.center() - QPointF(13, 13), QSizeF(26, 26));
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(active ? rgba(theme.colors.primary, 0.2) : QColor(0, 0, 0, 148));
+            painter.drawEllipse(circle);
+            ui::paintIcon(painter, circle, active ? glyphs::kEqualizer : glyphs::kPlay, 18, active ? theme.accent.accentGraphic : 0xFFFFFFFF);
+        }
+        painter.restore();
+    }
+    if (row.m_features.sourceDot) {
+        painter.setPen(QPen(QColor::fromRgba(theme.colors.surface), 1.5));
+        painter.setBrush(ui::trackSourceVisual(*row.m_in.item->track()).color());
+        painter.drawEllipse(QRectF(cover.right() - 8.5, cover.bottom() - 8.5, 10, 10));
+        painter.setPen(Qt::NoPen);
+    }
+    if (!row.m_adderText.isEmpty())
+        ui::paintIcon(painter, row.adderRect(), glyphs::kPerson, 14, theme.colors.onSurfaceVariant);
 
     ui::TextStyle titleStyle = theme.text.bodyLarge;
     titleStyle.weight = active ? 700 : 600;

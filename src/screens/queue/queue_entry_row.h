@@ -28,7 +28,7 @@
 #include <optional>
 
 namespace fc::ui {
-class CoverImage;
+class CoverPicture;
 class CoverImagePipeline;
 } // namespace fc::ui
 
@@ -79,9 +79,13 @@ public:
     QWidget* moreButton() const;
     QWidget* removeButton() const; // null when the tier or the pointer leaves it out
     QWidget* dragHandle() const;
-    QWidget* randomBadge() const;  // null unless drawn at random
-    QWidget* adderMark() const;    // null unless shown
-    ui::CoverImage* cover() const;
+    QWidget* randomBadge() const; // null unless drawn at random
+    // The adder mark's text ("Added by …"), empty when it does not show; its tooltip says it.
+    const QString& adderText() const { return m_adderText; }
+    // Where the adder mark and the cover block lie, in the content's coordinates.
+    QRectF adderRect() const;
+    QRectF coverBlockRect() const;
+    bool showsCoverPicture() const;
     double swipeOffset() const { return m_swipeOffset; }
     std::optional<SwipeHintKind> swipeHint() const { return m_hint; }
     // How much the strip shows (0..1) and whether the hidden strip swallows presses.
@@ -98,11 +102,9 @@ protected:
 
 private:
     class Content;
-    class CoverOverlay;
     class IconButton;
     class Handle;
     class Badge;
-    class Mark;
     friend class Content;
 
     void rebuild();
@@ -134,6 +136,8 @@ private:
     bool m_isBreak = false;
     double m_opacity = 1; // enter/exit value × dimming
     QString m_title;
+    QString m_adderText;
+    std::optional<QString> m_colorSeed;
     SongRowFeatures m_features;
     QueueRowMeta m_meta;
     BreakPillText m_pill;
@@ -159,10 +163,8 @@ private:
     std::unique_ptr<Timer> m_longPress;
 
     Content* m_content;
-    ui::CoverImage* m_cover;
-    CoverOverlay* m_overlayWidget;
+    ui::CoverPicture* m_picture; // the cover, drawn by the content with its overlay
     Badge* m_badge;
-    Mark* m_adder;
     IconButton* m_more;
     IconButton* m_remove;
     Handle* m_handle;

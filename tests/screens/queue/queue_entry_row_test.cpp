@@ -10,7 +10,6 @@
 #include "session/session_values.h"
 #include "state/server_url_notifier.h"
 #include "test_support.h"
-#include "ui/art/cover_image.h"
 #include "ui/components/theme_scope.h"
 #include "ui/overlays/app_menu.h"
 #include "ui/overlays/notices.h"
@@ -25,6 +24,7 @@
 #include <QMouseEvent>
 #include <QPointingDevice>
 #include <QStyleHints>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -200,6 +200,13 @@ protected:
             send(content, QEvent::MouseButtonRelease, at(start + QPointF(dx, 0)), t + std::uint64_t(ms));
     }
 
+    // Releases a swipe left under way where its last move was.
+    void releaseSwipe(const std::string& id, std::uint64_t timestamp)
+    {
+        QWidget* content = row(id)->content();
+        send(content, QEvent::MouseButtonRelease, QPointF(content->width() / 2.0 - 60, content->height() / 2.0), timestamp);
+    }
+
     test::VirtualTime time;
     test::TestPeer peer;
     InMemorySecureStore restStore;
@@ -235,7 +242,7 @@ TEST_F(QueueEntryRowTest, WhatEachTierShowsWithAndWithoutAMouse)
             QueueEntryRow* r = row(id);
             ASSERT_NE(r, nullptr);
             const bool own = id == "s1" || id == "s5";
-            EXPECT_EQ(r->adderMark() != nullptr, full && !own);
+            EXPECT_EQ(!r->adderText().isEmpty(), full && !own);
             EXPECT_EQ(r->removeButton() != nullptr, c.mouse && !compact);
             EXPECT_EQ(r->features().sourceDot, id == "s3" || id == "s4"); // no dot on uploads or the playing row
             EXPECT_EQ(r->randomBadge() != nullptr, id == "s5");
@@ -251,8 +258,17 @@ TEST_F(QueueEntryRowTest, WhatEachTierShowsWithAndWithoutAMouse)
         EXPECT_EQ(row("s5")->meta().columns, full);
         EXPECT_EQ(row("s5")->meta().numbers(), QStringLiteral("2:55"));
         if (full) {
-            EXPECT_EQ(row("s3")->adderMark()->accessibleName(), QStringLiteral("Added by Ben <b>Okafor</b>"));
-            EXPECT_EQ(row("s3")->adderMark()->toolTip(), QStringLiteral("<qt>Added by Ben &lt;b&gt;Okafor&lt;/b&gt;</qt>"));
+            // The adder's name, markup and all, is read as the text it is.
+            EXPECT_EQ(row("s3")->adderText(), QStringLiteral("Added by Ben <b>Okafor</b>"));
+            EXPECT_TRUE(row("s3")->content()->accessibleDescription().endsWith(QStringLiteral("Added by Ben <b>Okafor</b>")));
+            if (c.mouse) {
+                QWidget* content = row("s3")->content();
+                QHelpEvent help(QEvent::ToolTip, row("s3")->adderRect().center().toPoint(),
+                                content->mapToGlobal(row("s3")->adderRect().center().toPoint()));
+                QApplication::sendEvent(content, &help);
+                EXPECT_EQ(QToolTip::text(), QStringLiteral("<qt>Added by Ben &lt;b&gt;Okafor&lt;/b&gt;</qt>"));
+                QToolTip::hideText();
+            }
         }
         // The pills: clap with beeps, silent never shows its music, filler takes the room's.
         EXPECT_EQ(row("b1")->pill().full(), QStringLiteral("Clap break \u00b7 max 1:30 \u00b7 4\u266a"));
@@ -420,15 +436,14 @@ TEST_F(QueueEntryRowTest, SwipesMoveNextOrRemoveAndSpringBack)
     swipe("s4", 0.45 * width, 1000, /*release*/ false);
     EXPECT_NEAR(row("s4")->swipeOffset(), 0.45 * width, 1);
     EXPECT_EQ(row("s4")->swipeHint(), SwipeHintKind::playNext);
-    send(row("s4")->content(), QEvent::MouseButtonRelease, QPointF(row("s4")->content()->width() / 2.0, 20), 12'000);
-
-    // 45 % toward the end edge: play next, with its notice.
-    swipe("s4", 0.45 * width, 1000);
-    EXPECT_EQ(row("s4")->swipeOffset(), 0.0);
-    EXPECT_EQ(notice(), QStringLiteral("\"%1\" will play next").arg(QString::fromStdString(kRtlTitle)));
+    releaseSwipe("s4", 11'000); // where it stands: 45 % counts
     ASSERT_TRUE(waitFor([&] { return !sent("queue_reorder").isEmpty(); }));
     EXPECT_EQ(sent("queue_reorder").back()["itemId"], "s4");
     ASSERT_TRUE(waitFor([&] { return peer.rooms().room(roomId)->queue[2].id == "s4"; }));
+
+    // The row springs back; the notice names the song.
+    EXPECT_EQ(row("s4")->swipeOffset(), 0.0);
+    EXPECT_EQ(notice(), QStringLiteral("\"%1\" will play next").arg(QString::fromStdString(kRtlTitle)));
 
     // A quick fling under 40 % counts.
     const auto before = sent("queue_reorder").size();
@@ -439,11 +454,11 @@ TEST_F(QueueEntryRowTest, SwipesMoveNextOrRemoveAndSpringBack)
     // The active row does not move; a break toward the end edge does nothing.
     swipe("s2", 0.6 * width, 1000, false);
     EXPECT_EQ(row("s2")->swipeOffset(), 0.0);
-    send(row("s2")->content(), QEvent::MouseButtonRelease, {10, 10}, 12'000);
+    releaseSwipe("s2", 11'000);
     swipe("b3", 0.6 * width, 1000, false);
     EXPECT_EQ(row("b3")->swipeOffset(), 0.0);
     EXPECT_FALSE(row("b3")->swipeHint());
-    send(row("b3")->content(), QEvent::MouseButtonRelease, {10, 10}, 12'000);
+    releaseSwipe("b3", 11'000);
     QTest::qWait(50);
     EXPECT_TRUE(sent("queue_remove").isEmpty());
     EXPECT_EQ(queueIds().size(), 8u);
@@ -511,14 +526,15 @@ TEST_F(QueueEntryRowTest, PicturesAtEachWindowSizeHoveredSwipedAndLifted)
     }
     window.resize(800, 1000);
     open();
-    QTest::mouseMove(row("s1")->content(), QPoint(200, 20));
+    QTest::mouseMove(row("s3")->content(), QPoint(200, 20));
     save(QStringLiteral("hovered"));
     const double width = row("s3")->content()->width();
     swipe("s3", 0.3 * width, 500, false);
     swipe("b3", -0.3 * width, 500, false);
     save(QStringLiteral("swiped"));
-    send(row("b3")->content(), QEvent::MouseButtonRelease, {10, 10}, 20'000);
-    send(row("s3")->content(), QEvent::MouseButtonRelease, {10, 10}, 20'000);
+    releaseSwipe("b3", 10'500);
+    releaseSwipe("s3", 10'500);
+    EXPECT_EQ(queueIds().size(), 8u); // 30 %, slowly: nothing happens
 
     // Lifted: the handle's press reaches the list, which drags the row.
     QTest::mouseMove(row("s1")->content(), QPoint(200, 20));
