@@ -602,7 +602,11 @@ void QueueEntryRow::setRow(const QueueRowInput& input)
             m_marker = active ? 3 : 0;
             m_overlay = active || m_reveal->revealed() ? 1 : 0;
         } else if (active != wasActive) {
-            animateTo(m_activeFill, active ? 1 : 0, active ? kActiveChange : kHoverChange, ui::Easing::linear, m_activeAnim, active);
+            // A song's tint rises with an overshoot; a break's eases out.
+            if (active && !m_isBreak)
+                animateTo(m_activeFill, 1, kActiveChange, ui::Easing::linear, m_activeAnim, true);
+            else
+                animateTo(m_activeFill, active ? 1 : 0, active ? kActiveChange : kHoverChange, ui::Easing::easeOutCubic, m_activeAnim);
             animateTo(m_marker, active ? 3 : 0, kActiveChange, ui::Easing::linear, m_markerAnim, true);
         }
         applyReveal();
@@ -809,15 +813,6 @@ void QueueEntryRow::released(QPointF at, std::uint64_t timestamp)
     m_tapValid = false;
     if (tap)
         run(m_in.actions.onStartHere);
-}
-
-void QueueEntryRow::cancelGesture()
-{
-    m_pressing = false;
-    m_tapValid = false;
-    m_longPress.reset();
-    m_swipe.cancel();
-    springBack();
 }
 
 void QueueEntryRow::longPressed()

@@ -126,7 +126,6 @@ private:
     void pressed(QPointF rowPosition, std::uint64_t timestamp);
     void moved(QPointF rowPosition, std::uint64_t timestamp);
     void released(QPointF rowPosition, std::uint64_t timestamp);
-    void cancelGesture();
     void longPressed();
     void onFocusChanged();
 

@@ -515,7 +515,9 @@ TEST_F(QueueEntryRowTest, PicturesAtEachWindowSizeHoveredSwipedAndLifted)
         QCoreApplication::processEvents();
         EXPECT_TRUE(window.grab().save(QDir(test::outputDir()).filePath(QStringLiteral("queue-rows-%1.png").arg(name))));
     };
-    const std::pair<const char*, QSize> sizes[] = {{"phone", {390, 844}}, {"medium", {800, 1000}}, {"expanded", {1280, 800}}, {"studio", {1600, 1000}}};
+    // The four window sizes, and a queue area of the regular tier.
+    const std::pair<const char*, QSize> sizes[] = {{"phone", {390, 844}}, {"regular", {560, 900}}, {"medium", {800, 1000}},
+                                                   {"expanded", {1280, 800}}, {"studio", {1600, 1000}}};
     for (const auto& [name, size] : sizes) {
         for (const bool mouse : {true, false}) {
             window.resize(size);
