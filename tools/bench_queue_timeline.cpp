@@ -1,20 +1,32 @@
 // Frame times of the queue panel, run by hand (never a test):
 //   QT_QPA_PLATFORM=offscreen ./build/tools/bench_queue_timeline
 //
-// The panel in an 800×1000 window over the composition root's holders (no server):
+// The panel in an 800×1000 window over the composition root's holders (no server), with the song
+// and break rows (FC_BENCH_PLAIN_ROWS=1: the plain stand-in rows): songs of the four kinds with
+// covers served from loopback, artists, tempi and folders, a break every seventh entry and a
+// random pick every eleventh.
 //  - a 2,000-entry room state arriving 60 times (the active entry moves on, and every third state
 //    also moves one entry and adds one), each timed from the holder's new room to the repainted
 //    window;
-//  - scrolling the 2,000-entry timeline from top to bottom in 24 px steps, each step repainted;
+//  - scrolling the 2,000-entry timeline from top to bottom in 24 px steps, each step repainted,
+//    after one pass that lets the covers arrive and decode (so the timed pass draws decoded covers
+//    and shapes every text as it goes);
 //  - a row of a 500-entry timeline dragged by its handle over the rows in view and back.
 // Printed: mean, p95 and worst in milliseconds against the 16 ms frame.
 #include "app/app_context.h"
+#include "screens/queue/queue_entry_row.h"
 #include "screens/queue/queue_panel.h"
 #include "ui/theme/app_style.h"
 #include "ui/theme/brand.h"
 #include "util/store/in_memory_secure_store.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QTcpServer>
+#include <QScrollBar>
+#include <QTcpSocket>
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -23,18 +35,96 @@
 #include <ctime>
 #include <cstdio>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 using namespace fc;
 
 namespace {
 
+// Covers on loopback: 64 different pictures, each a 320 px PNG.
+class CoverServer {
+public:
+    CoverServer()
+    {
+        for (int i = 0; i < 64; ++i) {
+            QImage image(320, 320, QImage::Format_RGB32);
+            QPainter painter(&image);
+            QLinearGradient gradient(0, 0, 320, 320);
+            gradient.setColorAt(0, QColor::fromHsv((i * 37) % 360, 160, 200));
+            gradient.setColorAt(1, QColor::fromHsv((i * 37 + 90) % 360, 200, 90));
+            painter.fillRect(image.rect(), gradient);
+            painter.end();
+            QBuffer buffer(&m_png[i]);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+        }
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    m_requests[socket] += socket->readAll();
+                    const QByteArray& request = m_requests[socket];
+                    if (!request.contains("\r\n\r\n"))
+                        return;
+                    const QByteArray path = request.split(' ').value(1);
+                    const int n = path.mid(path.lastIndexOf('/') + 1).split('.').value(0).toInt() % 64;
+                    const QByteArray& body = m_png[n];
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\nContent-Length: "
+                                  + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                    m_requests.remove(socket);
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    std::string address(int n) const { return "http://127.0.0.1:" + std::to_string(m_server.serverPort()) + "/cover/" + std::to_string(n % 64) + ".png"; }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_png[64];
+    QHash<QTcpSocket*, QByteArray> m_requests;
+};
+
+CoverServer* covers = nullptr;
+
 protocol::Json itemJson(int n)
 {
-    protocol::Json item = {{"id", "item-" + std::to_string(n)}, {"addedByUserId", "u1"}, {"addedAt", 0}, {"kind", "track"}};
+    protocol::Json item = {{"id", "item-" + std::to_string(n)}, {"addedByUserId", n % 3 == 0 ? "u2" : "u1"}, {"addedAt", 0}, {"kind", "track"}};
+    if (n % 7 == 3) { // a break: clap, silent or filler, some with count-in beeps
+        item["kind"] = "spacer";
+        const char* modes[] = {"clap", "silent", "filler"};
+        item["spacer"] = {{"durationMs", 30'000 + (n % 4) * 15'000}, {"mode", modes[n % 3]}, {"countInBeeps", n % 5}};
+        return item;
+    }
     item["track"] = {{"source", "upload"}, {"id", "t" + std::to_string(n)}, {"userId", "u1"}, {"sortOrder", 1},
-                     {"blobSha", std::string(64, 'a')}, {"title", "Song number " + std::to_string(n)}, {"artist", "Band"},
-                     {"durationMs", 180'000}, {"createdAt", 0}};
+                     {"blobSha", std::string(64, 'a')}, {"title", "Song number " + std::to_string(n) + " from the long evening set"},
+                     {"artist", "Band"}, {"durationMs", 180'000}, {"createdAt", 0}, {"detectedBpm", 90 + n % 40}};
+    switch (n % 4) { // all four kinds
+    case 1:
+        item["track"]["source"] = "spotify";
+        item["track"].erase("blobSha");
+        item["track"]["spotifyUri"] = "spotify:track:x";
+        break;
+    case 2:
+        item["track"]["source"] = "youtube";
+        item["track"].erase("blobSha");
+        item["track"]["youtubeVideoId"] = "v";
+        break;
+    case 3:
+        item["track"]["source"] = "appleMusic";
+        item["track"].erase("blobSha");
+        item["track"]["appleMusicSongId"] = "am";
+        item["track"]["storefront"] = "us";
+        break;
+    default: break;
+    }
+    if (covers)
+        item["track"]["coverUrl"] = covers->address(n);
+    item["folderName"] = n % 2 ? "Cha cha" : "Slow waltz";
+    if (n % 11 == 5)
+        item["randomSource"] = {{"kind", "folder"}, {"folderId", "f"}, {"ownerId", "u1"}};
     if (n % 50 < 12) { // every fifty entries a round of twelve, inside a heat every other time
         item["roundInstanceId"] = "round-" + std::to_string(n / 50);
         item["roundName"] = "Round " + std::to_string(n / 50);
@@ -102,9 +192,9 @@ double frame(QWidget& window, Step&& step)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-void mouse(QWidget* target, QEvent::Type type, QPointF at)
+void mouse(QWidget* target, QEvent::Type type, QPointF at, std::optional<Qt::MouseButtons> held = std::nullopt)
 {
-    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons buttons = held ? *held : type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
     QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
 }
@@ -116,6 +206,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ui::applyAppTheme(app, ui::buildAppTheme(ui::kBrandSeed), 1.0);
     AppContext context(std::make_unique<SystemScheduler>(), std::make_unique<InMemorySecureStore>());
+    const bool plainRows = qEnvironmentVariableIsSet("FC_BENCH_PLAIN_ROWS");
+    CoverServer coverServer;
+    if (!plainRows)
+        covers = &coverServer;
+    std::printf("rows: %s\n", plainRows ? "plain stand-ins" : "songs and breaks, covers from loopback");
     ui::AnimationDriver driver(context.scheduler());
     SettableHolder<audio::PlayerState> player{audio::PlayerState()};
 
@@ -137,6 +232,11 @@ int main(int argc, char** argv)
                                                .animations = driver,
                                                .hasHoverPointer = [] { return true; }},
                                               {}, &window);
+        if (!plainRows)
+            panel->setRowFactory(screens::queueEntryRowFactory({.scheduler = context.scheduler(),
+                                                                .animations = driver,
+                                                                .library = &context.library(),
+                                                                .playlists = &context.playlists()}));
         layout->addWidget(panel);
         window.resize(800, 1000);
         window.show();
@@ -164,12 +264,40 @@ int main(int argc, char** argv)
     run(2000, [&](QWidget& window, screens::QueuePanel& panel, std::vector<int>&) {
         Figures scroll;
         ui::ReorderableList* list = panel.list();
-        for (double y = 0; y < 2000 * screens::kPlainSongRowHeight && scroll.ms.size() < 2000; y += 24)
+        const double end = list->verticalScrollBar()->maximum();
+        if (!plainRows) { // a first pass: the covers arrive and decode
+            for (double y = 0; y < end; y += 240) {
+                list->scrollToOffset(y);
+                window.repaint();
+                QCoreApplication::processEvents();
+            }
+            QElapsedTimer settle;
+            settle.start();
+            while (settle.elapsed() < 3000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            list->scrollToOffset(0); // back at the top before the timed pass
+            window.repaint();
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        if (qEnvironmentVariableIsSet("FC_BENCH_JUMPS")) { // each frame replaces every row in view
+            Figures jumps;
+            for (int i = 0; i < 40; ++i) {
+                jumps.ms.push_back(frame(window, [&] { list->scrollToOffset(i % 2 ? end : 0); }));
+                jumps.cpu.push_back(lastFrameCpu);
+            }
+            jumps.report("jumping between the two ends");
+            return;
+        }
+        for (double y = 0; y < end; y += 24)
         {
             scroll.ms.push_back(frame(window, [&] { list->scrollToOffset(y); }));
             scroll.cpu.push_back(lastFrameCpu);
         }
         scroll.report("scrolling 2,000 entries");
+        for (std::size_t i = 0; i < scroll.ms.size(); ++i)
+            if (scroll.ms[i] > 16)
+                std::printf("    frame %zu (offset %zu px): %.3f ms\n", i, i * 24, scroll.ms[i]);
         if (qEnvironmentVariableIsSet("FC_BENCH_SPLIT")) {
             Figures step, paint;
             for (double y = 0; y < 400 * 60; y += 24) {
@@ -193,6 +321,8 @@ int main(int argc, char** argv)
         ui::ReorderableList* list = panel.list();
         QWidget* viewport = list->viewport();
         auto* row = qobject_cast<screens::QueueRowView*>(list->rowWidget(list->delegate().itemKey(2)));
+        if (auto* entry = qobject_cast<screens::QueueEntryRow*>(row)) // a mouse over the row shows its handle
+            mouse(entry->content(), QEvent::MouseMove, QPointF(20, 20), Qt::NoButton);
         const QPointF start = row->mapTo(viewport, row->dragHandleRect().center().toPoint());
         frame(window, [&] { mouse(viewport, QEvent::MouseButtonPress, start); });
         QPointF at = start;

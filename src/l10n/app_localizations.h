@@ -639,6 +639,19 @@ struct AppLocalizations {
     static QString queueRemoveFromQueue() { return QStringLiteral("Remove from queue"); }
     static QString queueDragToReorder() { return QStringLiteral("Drag to reorder"); }
     static QString queueBreak() { return QStringLiteral("Break"); }
+    // The song and break rows: their buttons, menus, tooltips and swipe hints.
+    static QString queueRemove() { return QStringLiteral("Remove"); }
+    static QString queueMore() { return QStringLiteral("More"); }
+    static QString queueBreakSettings() { return QStringLiteral("Break settings"); }
+    static QString queueRemoveBreak() { return QStringLiteral("Remove break"); }
+    static QString queueClapBreak() { return QStringLiteral("Clap break"); }
+    static QString queueStartHere() { return QStringLiteral("Start here"); }
+    static QString queueNowPlaying() { return QStringLiteral("Now playing"); }
+    static QString queueSwapSongHint() { return QStringLiteral("Swap song \u2014 pick a different random song"); }
+    static QString queueAddedBy(const QString& name)
+    {
+        return formatMessage(u"Added by {name}", {{"name", name}});
+    }
     static QString queueList() { return QStringLiteral("Queue"); }
     static QString queueEmptyTitle() { return QStringLiteral("Queue is empty"); }
     static QString queueCountSongs(qint64 count)

@@ -570,6 +570,9 @@ Json PeerRoomModel::roomJson(const RoomData& room) const
         fields.socialInstanceId = item.socialInstanceId;
         fields.socialName = item.socialName;
         fields.socialLabel = item.socialLabel;
+        fields.fillerTrackId = item.fillerTrackId;
+        fields.fillerPlaylistId = item.fillerPlaylistId;
+        fields.fillerFolderId = item.fillerFolderId;
         const std::string title = item.title.value_or(item.trackId.value_or(""));
         if (item.trackId && item.source == "youtube") {
             fields.kind = QueueItemKind::track;

@@ -73,6 +73,10 @@ public:
         // A break's mode ("silent", "filler", "clap") and count-in beeps.
         std::optional<std::string> spacerMode = std::nullopt;
         std::optional<std::int64_t> countInBeeps = std::nullopt;
+        // A break's own music (song, playlist, folder), else the room's.
+        std::optional<std::string> fillerTrackId = std::nullopt;
+        std::optional<std::string> fillerPlaylistId = std::nullopt;
+        std::optional<std::string> fillerFolderId = std::nullopt;
         // What the song shows in the now-playing displays and the queue (none: the track id is the
         // title and nothing else is known).
         std::optional<std::string> title = std::nullopt;

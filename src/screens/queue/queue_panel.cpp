@@ -71,6 +71,14 @@ public:
         const QRectF handle = row->dragHandleRect();
         return handle.isEmpty() ? QRectF() : handle.translated(rowRect.topLeft());
     }
+    void paintProxy(QPainter& painter, const QRectF& rect, int index, double lift, const QWidget* context) const override
+    {
+        const QPixmap& picture = m_panel.m_list->proxyPicture();
+        if (m_panel.m_factory.paintProxy && !picture.isNull())
+            m_panel.m_factory.paintProxy(painter, rect, picture, lift);
+        else
+            ui::ReorderableListDelegate::paintProxy(painter, rect, index, lift, context);
+    }
     QString itemText(int index) const override
     {
         const QueueItem& item = m_panel.m_data->item(index);
@@ -360,14 +368,46 @@ QueueRowInput QueuePanel::rowInput(int index) const
     input.transition = m_transitions.value(id);
     QPointer<QueuePanel> self(const_cast<QueuePanel*>(this));
     const protocol::Ptr<QueueItem> item = input.item;
-    input.actions.onStartHere = [self, item] { if (self) self->startHere(*item); };
-    input.actions.onRemove = [self, item] { if (self) self->removeItem(*item); };
+    // Each action holds the entry on its own stack: an action rebuilds the rows (play next moves the
+    // entry at once), which drops this very function and the entry it captured while it still runs.
+    input.actions.onStartHere = [self, item] {
+        const protocol::Ptr<QueueItem> held = item;
+        if (QueuePanel* panel = self.data())
+            panel->startHere(*held);
+    };
+    input.actions.onRemove = [self, item] {
+        const protocol::Ptr<QueueItem> held = item;
+        if (QueuePanel* panel = self.data())
+            panel->removeItem(*held);
+    };
     if (input.plan.offersPlayNext)
-        input.actions.onPlayNext = [self, item] { if (self) self->playNext(*item); };
+        input.actions.onPlayNext = [self, item] {
+            const protocol::Ptr<QueueItem> held = item;
+            if (QueuePanel* panel = self.data())
+                panel->playNext(*held);
+        };
     if (input.plan.offersReroll)
-        input.actions.onReroll = [self, item] { if (self) self->reroll(*item); };
-    if (m_hooks.editSettings)
-        input.actions.onEditSettings = [self, item] { if (self && self->m_hooks.editSettings) self->m_hooks.editSettings(*item); };
+        input.actions.onReroll = [self, item] {
+            const protocol::Ptr<QueueItem> held = item;
+            if (QueuePanel* panel = self.data())
+                panel->reroll(*held);
+        };
+    input.defaults = m_data->room() ? m_data->room()->queueDefaults() : nullptr;
+    // A song's settings and a break's are different sheets: a row never opens the other kind's.
+    if (item->kind() == QueueItemKind::spacer) {
+        if (m_hooks.editBreak)
+            input.actions.onEditSettings = [self, item] {
+                const protocol::Ptr<QueueItem> held = item;
+                if (QueuePanel* panel = self.data(); panel && panel->m_hooks.editBreak)
+                    panel->m_hooks.editBreak(*held);
+            };
+    } else if (m_hooks.editSettings) {
+        input.actions.onEditSettings = [self, item] {
+            const protocol::Ptr<QueueItem> held = item;
+            if (QueuePanel* panel = self.data(); panel && panel->m_hooks.editSettings)
+                panel->m_hooks.editSettings(*held);
+        };
+    }
     return input;
 }
 

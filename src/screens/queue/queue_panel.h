@@ -62,6 +62,8 @@ struct QueuePanelFields {
 struct QueuePanelHooks {
     // The entry's settings sheet (songs).
     std::function<void(const protocol::QueueItem&)> editSettings = {};
+    // The break settings sheet (breaks).
+    std::function<void(const protocol::QueueItem&)> editBreak = {};
     // Brings an entry into view (the play-next notice's "Show"); by default the list scrolls
     // to the row.
     std::function<void(const std::string& itemId)> revealItem = {};

@@ -67,6 +67,53 @@ quint32 frameColor(const ui::AppTheme& theme, GroupKind kind)
 
 } // namespace
 
+double frameStandInHeaderHeight(const QueueRowPlan& plan)
+{
+    double height = 0;
+    for (const GroupFramePlan& frame : plan.frames)
+        if (frame.start && frame.summary)
+            height += kPlainFrameHeaderHeight;
+    return height;
+}
+
+double frameStandInIndent(const QueueRowPlan& plan) { return kFrameIndent * double(plan.frames.size()); }
+
+std::vector<std::pair<QString, int>> frameStandInHeaders(const QueueRowPlan& plan)
+{
+    std::vector<std::pair<QString, int>> headers;
+    for (std::size_t depth = 0; depth < plan.frames.size(); ++depth) {
+        const GroupFramePlan& frame = plan.frames[depth];
+        if (frame.start && frame.summary)
+            headers.emplace_back(frameSummaryText(frame), int(depth));
+    }
+    return headers;
+}
+
+void paintFrameStandIn(QPainter& painter, const ui::AppTheme& theme, const QueueRowPlan& plan,
+                       const std::vector<std::pair<QString, int>>& headers, double width, double natural)
+{
+    // Group rails down the left edge, one per frame.
+    for (std::size_t depth = 0; depth < plan.frames.size(); ++depth) {
+        const GroupFramePlan& frame = plan.frames[depth];
+        QColor rail = QColor::fromRgba(frameColor(theme, frame.kind));
+        rail.setAlphaF(0.7);
+        const double x = 2 + kFrameIndent * double(depth);
+        const double top = frame.start ? 4 : 0;
+        const double bottom = frame.end ? natural - 4 : natural;
+        painter.fillRect(QRectF(x, top, 3, bottom - top), rail);
+    }
+    // Plain text throughout: titles and names come from other members.
+    painter.setFont(theme.text.labelMedium.font());
+    painter.setPen(QColor::fromRgba(theme.colors.onSurfaceVariant));
+    double y = 0;
+    for (const auto& [text, depth] : headers) {
+        const double indent = kFrameIndent * depth + 12;
+        const QRectF rect(indent, y + 4, width - indent - 12, kPlainFrameHeaderHeight - 6);
+        painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, painter.fontMetrics().elidedText(text, Qt::ElideRight, int(rect.width())));
+        y += kPlainFrameHeaderHeight;
+    }
+}
+
 // A round glyph button; its accessible name is its label.
 class PlainQueueRow::IconButton final : public QWidget {
 public:
@@ -166,28 +213,18 @@ double PlainQueueRow::naturalHeight(const QueueRowPlan& plan, const QueueItem& i
 {
     if (plan.hidden)
         return 0;
-    double height = 0;
-    for (const GroupFramePlan& frame : plan.frames)
-        if (frame.start && frame.summary)
-            height += kPlainFrameHeaderHeight;
+    double height = frameStandInHeaderHeight(plan);
     if (!plan.showsRow)
         return height + 8;
     height += item.kind() == QueueItemKind::track ? kPlainSongRowHeight : kPlainBreakRowHeight;
     return height;
 }
 
-double PlainQueueRow::headerHeight() const
-{
-    double height = 0;
-    for (const GroupFramePlan& frame : m_in.plan.frames)
-        if (frame.start && frame.summary)
-            height += kPlainFrameHeaderHeight;
-    return height;
-}
+double PlainQueueRow::headerHeight() const { return frameStandInHeaderHeight(m_in.plan); }
 
 QRectF PlainQueueRow::bodyRect() const
 {
-    const double indent = kFrameIndent * double(m_in.plan.frames.size());
+    const double indent = frameStandInIndent(m_in.plan);
     const double natural = m_in.item ? naturalHeight(m_in.plan, *m_in.item) : height();
     const double top = headerHeight();
     return QRectF(indent + 4, top + 2, width() - 2 * indent - 8, std::max(0.0, natural - top - 4));
@@ -230,13 +267,7 @@ void PlainQueueRow::rebuild()
     setAccessibleName(m_in.plan.active ? AppLocalizations::queueRowNowPlaying(m_title) : AppLocalizations::queueRowStartHere(m_title));
     setAccessibleDescription(m_subtitle);
 
-    // Headers where group frames start (the group frames replace these).
-    m_headers.clear();
-    for (std::size_t depth = 0; depth < m_in.plan.frames.size(); ++depth) {
-        const GroupFramePlan& frame = m_in.plan.frames[depth];
-        if (frame.start && frame.summary)
-            m_headers.emplace_back(frameSummaryText(frame), int(depth));
-    }
+    m_headers = frameStandInHeaders(m_in.plan);
 
     const bool showsRow = m_in.plan.showsRow;
     for (QWidget* w : std::initializer_list<QWidget*>{m_remove, m_handle})
@@ -291,27 +322,7 @@ void PlainQueueRow::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(m_opacityValue);
     const ui::AppTheme& theme = ui::themeOf(this);
-    const double natural = naturalHeight(m_in.plan, *m_in.item);
-    // Group rails down the left edge, one per frame.
-    for (std::size_t depth = 0; depth < m_in.plan.frames.size(); ++depth) {
-        const GroupFramePlan& frame = m_in.plan.frames[depth];
-        QColor rail = QColor::fromRgba(frameColor(theme, frame.kind));
-        rail.setAlphaF(0.7);
-        const double x = 2 + kFrameIndent * double(depth);
-        const double top = frame.start ? 4 : 0;
-        const double bottom = frame.end ? natural - 4 : natural;
-        painter.fillRect(QRectF(x, top, 3, bottom - top), rail);
-    }
-    // Plain text throughout: titles and names come from other members.
-    painter.setFont(theme.text.labelMedium.font());
-    painter.setPen(QColor::fromRgba(theme.colors.onSurfaceVariant));
-    double y = 0;
-    for (const auto& [text, depth] : m_headers) {
-        const double indent = kFrameIndent * depth + 12;
-        const QRectF rect(indent, y + 4, width() - indent - 12, kPlainFrameHeaderHeight - 6);
-        painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, painter.fontMetrics().elidedText(text, Qt::ElideRight, int(rect.width())));
-        y += kPlainFrameHeaderHeight;
-    }
+    paintFrameStandIn(painter, theme, m_in.plan, m_headers, width(), naturalHeight(m_in.plan, *m_in.item));
     if (!m_in.plan.showsRow)
         return;
     const QRectF body = bodyRect();

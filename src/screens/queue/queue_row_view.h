@@ -16,6 +16,15 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
+#include <vector>
+
+class QPainter;
+class QPixmap;
+
+namespace fc::ui {
+struct AppTheme;
+}
 
 
 namespace fc::screens {
@@ -26,6 +35,7 @@ struct QueueRowActions {
     std::function<void()> onRemove;
     std::function<void()> onPlayNext;
     std::function<void()> onReroll;
+    // The entry's settings: the song settings for a song, the break settings for a break.
     std::function<void()> onEditSettings;
 };
 
@@ -35,6 +45,8 @@ struct QueueRowInput {
     QueueRowPlan plan;
     ui::QueueRowLayout layout;
     QString serverBase;
+    // The room's defaults (break music and fades); null without a room.
+    protocol::Ptr<protocol::QueueDefaults> defaults;
     double transition = 1; // the enter/exit value, 0..1
     QueueRowActions actions;
 };
@@ -54,6 +66,9 @@ struct QueueRowFactory {
     // The natural height of a position (0 for a hidden one), before the enter/exit value.
     std::function<double(const QueueRowPlan& plan, const protocol::QueueItem& item, const ui::QueueRowLayout& layout)> extent;
     std::function<QueueRowView*(QWidget* parent)> make;
+    // The look of a dragged row, from the picture of its widget taken when it was lifted and the
+    // drag animation's value; empty: the list's own (the picture over a shadow).
+    std::function<void(QPainter& painter, const QRectF& rect, const QPixmap& picture, double lift)> paintProxy = {};
 };
 
 QueueRowFactory plainQueueRowFactory();
@@ -61,6 +76,15 @@ QueueRowFactory plainQueueRowFactory();
 inline constexpr double kPlainSongRowHeight = 60;
 inline constexpr double kPlainBreakRowHeight = 48;
 inline constexpr double kPlainFrameHeaderHeight = 26;
+
+// The group frames' stand-in, shared by the rows until the group frames land: a one-line header
+// where a frame with a summary starts (its height, and the texts with their frame's depth), a
+// coloured rail per frame down the leading edge, and the indent of a row inside frames.
+double frameStandInHeaderHeight(const QueueRowPlan& plan);
+double frameStandInIndent(const QueueRowPlan& plan);
+std::vector<std::pair<QString, int>> frameStandInHeaders(const QueueRowPlan& plan);
+void paintFrameStandIn(QPainter& painter, const ui::AppTheme& theme, const QueueRowPlan& plan,
+                       const std::vector<std::pair<QString, int>>& headers, double width, double natural);
 
 // The plain row (exposed for tests and as a base to compare against).
 class PlainQueueRow final : public QueueRowView {

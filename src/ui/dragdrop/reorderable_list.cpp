@@ -27,7 +27,11 @@ void ReorderableListDelegate::paintProxy(QPainter& painter, const QRectF& rect, 
         painter.drawRoundedRect(rect.adjusted(-i, -i + 2 * lift, i, i + 3 * lift), 8 + i, 8 + i);
     }
     painter.restore();
-    paintItem(painter, rect, index, context);
+    const auto* list = qobject_cast<const ReorderableList*>(context);
+    if (list && !list->proxyPicture().isNull())
+        painter.drawPixmap(rect.topLeft(), list->proxyPicture());
+    else
+        paintItem(painter, rect, index, context);
 }
 
 // A visible row as the geometry registry sees it: its rectangle is read from the list each time.
@@ -507,7 +511,12 @@ void ReorderableList::placeBands()
 
 QRectF ReorderableList::proxyPaintRect() const
 {
-    return m_state.isDragging() ? m_state.proxyRect().adjusted(-8, -8, 8, 8) : QRectF();
+    if (!m_state.isDragging())
+        return {};
+    // Room for the shadow, and for a proxy drawn a little larger than its row.
+    const QRectF proxy = m_state.proxyRect();
+    const double margin = std::max(8.0, 0.03 * std::max(proxy.width(), proxy.height()));
+    return proxy.adjusted(-margin, -margin, margin, margin);
 }
 
 void ReorderableList::invalidateChanged()
@@ -548,22 +557,14 @@ void ReorderableList::paintEvent(QPaintEvent* event)
     }
     m_drawnProxy = proxyPaintRect();
     if (m_state.isDragging()) {
-        if (!m_proxyPixmap.isNull() && m_proxyKey == m_state.dragKey()) {
-            const QRectF proxy = m_state.proxyRect();
-            const double lift = m_state.lift();
-            painter.save();
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(Qt::NoPen);
-            for (int i = 3; i >= 1; --i) {
-                painter.setBrush(QColor(0, 0, 0, int(28 * lift)));
-                painter.drawRoundedRect(proxy.adjusted(-i, -i + 2 * lift, i, i + 3 * lift), 8 + i, 8 + i);
-            }
-            painter.restore();
-            painter.drawPixmap(proxy.topLeft(), m_proxyPixmap);
-        } else {
-            m_delegate.paintProxy(painter, m_state.proxyRect(), *m_state.dragIndex(), m_state.lift(), this);
-        }
+        m_delegate.paintProxy(painter, m_state.proxyRect(), *m_state.dragIndex(), m_state.lift(), this);
     }
+}
+
+const QPixmap& ReorderableList::proxyPicture() const
+{
+    static const QPixmap none;
+    return m_state.isDragging() && m_proxyKey == m_state.dragKey() ? m_proxyPixmap : none;
 }
 
 void ReorderableList::resizeEvent(QResizeEvent* event)

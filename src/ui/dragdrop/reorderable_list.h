@@ -45,7 +45,8 @@ public:
     virtual void paintItem(QPainter& painter, const QRectF& rect, int index, const QWidget* context) const = 0;
     // Where a press starts a drag (the row's handle); the whole row by default.
     virtual QRectF dragHandleRect(const QRectF& rowRect, int /*index*/) const { return rowRect; }
-    // The lifted copy under the pointer; by default the row over a shadow that grows with `lift`.
+    // The lifted copy under the pointer; by default the row over a shadow that grows with `lift`
+    // (a row widget as the list's proxyPicture() shows it, a painted row by paintItem).
     virtual void paintProxy(QPainter& painter, const QRectF& rect, int index, double lift, const QWidget* context) const;
     // The row's name for assistive technology.
     virtual QString itemText(int index) const { return itemKey(index); }
@@ -88,6 +89,9 @@ public:
     std::optional<QRectF> windowRectFor(const QString& key) const;
     double scrollOffset() const { return m_scrollY; }
     void scrollToOffset(double offset);
+    // The dragged row widget's picture, taken when it was lifted; null for a painted row and while
+    // nothing is dragged.
+    const QPixmap& proxyPicture() const;
     // The insert gap shown (or closing) before row `index`, or null.
     OsDropInsertGap* insertGap(int index) const;
 

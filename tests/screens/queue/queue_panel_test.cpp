@@ -305,9 +305,11 @@ TEST_F(QueuePanelTest, TapStartsAnEntryAndPlayNextOnTheNextOneDoesNothing)
     ASSERT_TRUE(waitFor([&] { return !sent("queue_reroll_random").isEmpty(); }));
     EXPECT_EQ(sent("queue_reroll_random").back()["itemId"], "q5");
 
-    // q2 is moved next.
+    // q2 is moved next; the notice names it (the move rebuilds the row whose button ran it).
+    log::LogCapture logs;
     click(button("q2", QStringLiteral("Play next")));
     EXPECT_EQ(queueIds(), (std::vector<std::string>{"q1", "q3", "q4", "q2", "q5"}));
+    EXPECT_TRUE(logs.lines().contains(QStringLiteral("[snackbar/info] \"Song 2\" will play next"))) << logs.lines().join('\n').toStdString();
     ASSERT_TRUE(waitFor([&] { return !sent("queue_reorder").isEmpty(); }));
     EXPECT_EQ(sent("queue_reorder").back()["itemId"], "q2");
 }

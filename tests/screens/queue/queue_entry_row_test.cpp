@@ -1,0 +1,562 @@
+// The song and break rows in the queue panel against the test peer (virtual time, a device in a
+// room): what each tier shows with and without a mouse, the reveal of the trailing strip by hover,
+// focus and touch, swipes from mouse events with set timestamps that reach the server as play next
+// and removal, long presses that open the right sheet, keys and names for assistive technology,
+// and pictures at each window size, hovered, mid-swipe and lifted.
+#include "screens/queue/queue_entry_row.h"
+#include "screens/queue/queue_panel.h"
+
+#include "player_fixture.h"
+#include "session/session_values.h"
+#include "state/server_url_notifier.h"
+#include "test_support.h"
+#include "ui/components/theme_scope.h"
+#include "ui/overlays/app_menu.h"
+#include "ui/overlays/notices.h"
+#include "ui/theme/app_style.h"
+#include "util/library/bidi.h"
+#include "util/store/in_memory_secure_store.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointingDevice>
+#include <QStyleHints>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace fc {
+namespace {
+
+using screens::QueueEntryRow;
+using screens::QueuePanel;
+using screens::queueRowKey;
+using screens::SwipeHintKind;
+using test::PeerRoomModel;
+using test::PlayerDevice;
+using Item = PeerRoomModel::ItemData;
+
+const std::string kLongTitle = "Cha Cha Cha de los Corazones Perdidos en la Noche (Extended Club Dance Mix 2024)";
+const std::string kRtlTitle = "\u0623\u063a\u0646\u064a\u0629 \u0627\u0644\u062d\u0628 \u0627\u0644\u0637\u0648\u064a\u0644\u0629";
+
+// All four song kinds, a random pick, three break modes; s2 plays.
+std::vector<Item> fixtureQueue()
+{
+    std::vector<Item> q;
+    q.push_back({.id = "s1", .trackId = "t-waltz", .durationMs = 185'000, .title = "Blue Danube", .artist = "Strauss Orchestra",
+                 .detectedBpm = 120, .manualBpm = 127.6, .folderName = "Waltz"});
+    q.push_back({.id = "s2", .trackId = "t-spot", .durationMs = 200'000, .addedBy = "u-ben", .source = "spotify", .title = "Despacito",
+                 .artist = "Luis Fonsi", .detectedBpm = 89, .folderName = "Rumba"});
+    q.push_back({.id = "b1", .trackId = std::nullopt, .durationMs = 90'000, .spacerMode = "clap", .countInBeeps = 4});
+    q.push_back({.id = "s3", .trackId = "t-yt", .durationMs = 240'000, .addedBy = "u-ben", .source = "youtube", .title = kLongTitle,
+                 .artist = "Orquesta Latina", .detectedBpm = 124, .folderName = "Cha cha"});
+    q.push_back({.id = "b2", .trackId = std::nullopt, .durationMs = 30'000, .spacerMode = "silent", .countInBeeps = 0,
+                 .fillerTrackId = "t-soft"});
+    q.push_back({.id = "s4", .trackId = "t-apple", .durationMs = 210'000, .addedBy = "u-ben", .source = "apple", .title = kRtlTitle,
+                 .artist = "\u0641\u064a\u0631\u0648\u0632"});
+    q.push_back({.id = "b3", .trackId = std::nullopt, .durationMs = 60'000, .spacerMode = "filler"});
+    q.push_back({.id = "s5", .trackId = "t-rand", .durationMs = 175'000, .randomSource = true, .title = "Libertango",
+                 .artist = "Astor Piazzolla", .randomLabel = "Tango"});
+    return q;
+}
+
+void send(QWidget* target, QEvent::Type type, QPointF at, std::uint64_t timestamp, Qt::MouseButtons buttons = Qt::LeftButton)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, target->mapToGlobal(at), button, type == QEvent::MouseButtonRelease ? Qt::NoButton : buttons,
+                      Qt::NoModifier);
+    event.setTimestamp(timestamp);
+    QApplication::sendEvent(target, &event);
+}
+
+class QueueEntryRowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(peer.start());
+        peer.rooms();
+        restUrl.update(peer.wsUrl().toString());
+        device = std::make_unique<PlayerDevice>(time, peer.wsUrl(), QStringLiteral("device-A"));
+        ASSERT_TRUE(device->signIn(QStringLiteral("Anna Lee")));
+        device->connection->createRoom("Floor");
+        ASSERT_TRUE(waitFor([&] { return device->room.value() != nullptr; }));
+        roomId = device->room.value()->id();
+        values = std::make_unique<SessionValues>(time, *device->connection, device->room, restUrl, nullptr, nullptr);
+        window.setProperty("reduceMotion", true);
+        window.setAutoFillBackground(true);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, QColor::fromRgba(ui::themeOf(&window).colors.surface));
+        window.setPalette(palette);
+        new QVBoxLayout(&window);
+        window.layout()->setContentsMargins(0, 0, 0, 0);
+        window.resize(800, 1000);
+        notices = std::make_unique<ui::NoticeHost>(&window, time, driver);
+        // The user's library: the song a break names, and the folder the room's breaks draw from.
+        const protocol::Json library = {
+            {"userId", "u-anna"},
+            {"folders", protocol::Json::array({{{"id", "f-room"}, {"userId", "u-anna"}, {"name", "Lounge"}, {"sortOrder", 1}, {"createdAt", 0}}})},
+            {"tracks", protocol::Json::array({{{"source", "upload"}, {"id", "t-soft"}, {"userId", "u-anna"}, {"sortOrder", 1},
+                                                {"blobSha", std::string(64, 'b')}, {"title", "Soft piano"}, {"createdAt", 0}}})}};
+        device->library.set(std::make_shared<const protocol::Library>(protocol::Library::fromJson(library)));
+    }
+    void TearDown() override
+    {
+        delete panel.data();
+        notices.reset();
+        values.reset();
+        device.reset();
+    }
+
+    static bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, test::kNetworkWaitMs); }
+
+    bool edit(const std::function<void(PeerRoomModel::RoomData&)>& change)
+    {
+        peer.rooms().edit(roomId, change);
+        const auto revision = peer.rooms().room(roomId)->revision;
+        return waitFor([&] { return device->room.value() && device->room.value()->revision() == revision; });
+    }
+
+    bool fixture()
+    {
+        return edit([](auto& r) {
+            r.queue = fixtureQueue();
+            r.activeItemId = "s2";
+            r.fillerFolderId = "f-room";
+            r.members.push_back({.userId = "u-ben", .displayName = "Ben <b>Okafor</b>", .connId = "c-ben", .deviceId = "d-ben"});
+        });
+    }
+
+    QueuePanel& open(bool mouse = true)
+    {
+        panel = new QueuePanel(
+            QueuePanel::Services{
+                .actions = {.room = device->room, .connection = *device->connection, .commands = *device->connection,
+                            .services = *values, .scheduler = time},
+                .serverUrl = device->serverUrl,
+                .player = *device->player,
+                .anchor = anchor,
+                .animations = driver,
+                .hasHoverPointer = [mouse] { return mouse; },
+            },
+            {}, &window);
+        panel->setRowFactory(screens::queueEntryRowFactory(
+            {.scheduler = time, .animations = driver, .library = &device->library, .playlists = &device->playlists}));
+        panel->setHooks({.editSettings = [this](const protocol::QueueItem& item) { songSheets.push_back(item.id()); },
+                         .editBreak = [this](const protocol::QueueItem& item) { breakSheets.push_back(item.id()); }});
+        window.layout()->addWidget(panel);
+        window.show();
+        QCoreApplication::processEvents();
+        // The pointer starts outside every row.
+        QTest::mouseMove(&window, QPoint(window.width() - 2, window.height() - 2));
+        QCoreApplication::processEvents();
+        return *panel;
+    }
+
+    QueueEntryRow* row(const std::string& id) const
+    {
+        return qobject_cast<QueueEntryRow*>(panel->list()->rowWidget(queueRowKey(id)));
+    }
+    QList<protocol::Json> sent(const std::string& type) const
+    {
+        QList<protocol::Json> out;
+        for (const auto& frame : peer.ws().framesOfType(type))
+            out << frame.json.value_or(protocol::Json());
+        return out;
+    }
+    std::vector<std::string> queueIds() const
+    {
+        std::vector<std::string> ids;
+        for (const auto& item : device->room.value()->queue())
+            ids.push_back(item->id());
+        return ids;
+    }
+    QString notice() const
+    {
+        ui::NoticeBar* bar = notices->current();
+        auto* label = bar ? bar->findChild<QLabel*>(QStringLiteral("noticeMessage")) : nullptr;
+        return label ? label->text() : QString();
+    }
+
+    // Drags row `id` sideways by `dx` (in `steps` moves over `ms`), from its middle; leaves the
+    // button down unless `release`.
+    void swipe(const std::string& id, double dx, int ms, bool release = true, int steps = 10)
+    {
+        QueueEntryRow* r = row(id);
+        ASSERT_NE(r, nullptr);
+        QWidget* content = r->content();
+        const QPointF start = QRectF(content->geometry()).center() - QPointF(60, 0);
+        const auto at = [&](QPointF rowPoint) { return rowPoint - QPointF(content->pos()); };
+        std::uint64_t t = 10'000;
+        send(content, QEvent::MouseButtonPress, at(start), t);
+        for (int i = 1; i <= steps; ++i)
+            send(content, QEvent::MouseMove, at(start + QPointF(dx * i / steps, 0)), t + std::uint64_t(ms * i / steps));
+        if (release)
+            send(content, QEvent::MouseButtonRelease, at(start + QPointF(dx, 0)), t + std::uint64_t(ms));
+    }
+
+    // Releases a swipe left under way where its last move was.
+    void releaseSwipe(const std::string& id, std::uint64_t timestamp)
+    {
+        QWidget* content = row(id)->content();
+        send(content, QEvent::MouseButtonRelease, QPointF(content->width() / 2.0 - 60, content->height() / 2.0), timestamp);
+    }
+
+    test::VirtualTime time;
+    test::TestPeer peer;
+    InMemorySecureStore restStore;
+    ServerUrlNotifier restUrl{restStore};
+    std::unique_ptr<PlayerDevice> device;
+    std::unique_ptr<SessionValues> values;
+    QueuePanelAnchor anchor;
+    ui::AnimationDriver driver{time};
+    QWidget window;
+    std::unique_ptr<ui::NoticeHost> notices;
+    QPointer<QueuePanel> panel;
+    std::string roomId;
+    std::vector<std::string> songSheets, breakSheets;
+};
+
+TEST_F(QueueEntryRowTest, WhatEachTierShowsWithAndWithoutAMouse)
+{
+    ASSERT_TRUE(fixture());
+    struct Case {
+        int width;
+        bool mouse;
+    };
+    const Case cases[] = {{400, true}, {400, false}, {560, true}, {560, false}, {800, true}, {800, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << (c.mouse ? " with a mouse" : " without"));
+        window.resize(c.width, 1000);
+        open(c.mouse);
+        QCoreApplication::processEvents();
+        const bool full = c.width >= 620;
+        const bool compact = c.width < 420;
+        for (const std::string id : {"s1", "s2", "s3", "s4", "s5"}) {
+            SCOPED_TRACE(id);
+            QueueEntryRow* r = row(id);
+            ASSERT_NE(r, nullptr);
+            const bool own = id == "s1" || id == "s5";
+            EXPECT_EQ(!r->adderText().isEmpty(), full && !own);
+            EXPECT_EQ(r->removeButton() != nullptr, c.mouse && !compact);
+            EXPECT_EQ(r->features().sourceDot, id == "s3" || id == "s4"); // no dot on uploads or the playing row
+            EXPECT_EQ(r->randomBadge() != nullptr, id == "s5");
+            EXPECT_EQ(r->stripOpacity(), c.mouse ? 0.0 : 1.0);
+        }
+        for (const std::string id : {"b1", "b2", "b3"})
+            EXPECT_EQ(row(id)->removeButton() != nullptr, c.mouse && !compact) << id;
+        // A manual 127.6 over a detected 120 reads 128; only outside compact.
+        EXPECT_EQ(row("s1")->meta().tempo, compact ? QString() : bidiIsolateValue(128));
+        EXPECT_EQ(row("s1")->meta().text(), QStringLiteral("Waltz \u00b7 Strauss Orchestra"));
+        // No tempo: an empty column (full) or only the time.
+        EXPECT_EQ(row("s5")->meta().tempo, QString());
+        EXPECT_EQ(row("s5")->meta().columns, full);
+        EXPECT_EQ(row("s5")->meta().numbers(), QStringLiteral("2:55"));
+        if (full) {
+            // The adder's name, markup and all, is read as the text it is.
+            EXPECT_EQ(row("s3")->adderText(), QStringLiteral("Added by Ben <b>Okafor</b>"));
+            EXPECT_TRUE(row("s3")->content()->accessibleDescription().endsWith(QStringLiteral("Added by Ben <b>Okafor</b>")));
+            if (c.mouse) {
+                QWidget* content = row("s3")->content();
+                QHelpEvent help(QEvent::ToolTip, row("s3")->adderRect().center().toPoint(),
+                                content->mapToGlobal(row("s3")->adderRect().center().toPoint()));
+                QApplication::sendEvent(content, &help);
+                EXPECT_EQ(QToolTip::text(), QStringLiteral("<qt>Added by Ben &lt;b&gt;Okafor&lt;/b&gt;</qt>"));
+                QToolTip::hideText();
+            }
+        }
+        // The pills: clap with beeps, silent never shows its music, filler takes the room's.
+        EXPECT_EQ(row("b1")->pill().full(), QStringLiteral("Clap break \u00b7 max 1:30 \u00b7 4\u266a"));
+        EXPECT_EQ(row("b2")->pill().full(), QStringLiteral("Break \u00b7 0:30"));
+        EXPECT_EQ(row("b3")->pill().full(), QStringLiteral("Break \u00b7 1:00 \u00b7 from Lounge"));
+        delete panel.data();
+    }
+}
+
+TEST_F(QueueEntryRowTest, NamesMenusAndKeys)
+{
+    ASSERT_TRUE(fixture());
+    open();
+    EXPECT_EQ(row("s1")->content()->accessibleName(), QStringLiteral("Start here: Blue Danube"));
+    EXPECT_EQ(row("b1")->content()->accessibleName(), QStringLiteral("Start here: Clap break \u00b7 max 1:30"));
+    QAccessibleInterface* active = QAccessible::queryAccessibleInterface(row("s2")->content());
+    EXPECT_EQ(active->text(QAccessible::Name), QStringLiteral("Now playing: Despacito"));
+    EXPECT_NE(active->role(), QAccessible::Button);
+    EXPECT_TRUE(active->state().selected);
+    QAccessibleInterface* start = QAccessible::queryAccessibleInterface(row("s1")->content());
+    EXPECT_EQ(start->role(), QAccessible::Button);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(row("s5")->randomBadge())->text(QAccessible::Name),
+              QStringLiteral("Swap song \u2014 pick a different random song"));
+    // The hidden strip stays in the tree; the catcher and the resting glyph are no widgets at all.
+    QAccessibleInterface* content = QAccessible::queryAccessibleInterface(row("s1")->content());
+    QStringList names;
+    for (int i = 0; i < content->childCount(); ++i)
+        names << content->child(i)->text(QAccessible::Name);
+    EXPECT_TRUE(names.contains(QStringLiteral("More")));
+    EXPECT_TRUE(names.contains(QStringLiteral("Remove from queue")));
+    EXPECT_TRUE(names.contains(QStringLiteral("Drag to reorder")));
+    EXPECT_EQ(row("s1")->stripOpacity(), 0.0);
+
+    // Menus per kind.
+    const auto labels = [](const QueueEntryRow* r) {
+        QStringList out;
+        for (const auto& entry : r->menuEntries())
+            out << entry.label;
+        return out;
+    };
+    EXPECT_EQ(labels(row("s1")), (QStringList{"Play next", "Song settings", "Remove"}));
+    EXPECT_EQ(labels(row("s2")), (QStringList{"Song settings", "Remove"}));
+    EXPECT_EQ(labels(row("s5")), (QStringList{"Play next", "Swap song", "Song settings", "Remove"}));
+    EXPECT_EQ(labels(row("b1")), (QStringList{"Break settings", "Remove"}));
+
+    // Shift+F10 opens the menu at "More"; its "Play next" moves the song and says so.
+    row("s5")->content()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(row("s5")->content(), Qt::Key_F10, Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    ui::AppMenuList* menu = window.findChild<ui::AppMenuList*>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->entries().size(), 4);
+    menu->entries()[0]->choose();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(queueIds()[2], "s5");
+    EXPECT_EQ(notice(), QStringLiteral("\"Libertango\" will play next"));
+    ASSERT_TRUE(waitFor([&] { return !sent("queue_reorder").isEmpty(); }));
+    EXPECT_EQ(sent("queue_reorder").back()["itemId"], "s5");
+
+    // Enter starts a row, Delete removes one.
+    row("s1")->content()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(row("s1")->content(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return !sent("queue_select").isEmpty(); }));
+    EXPECT_EQ(sent("queue_select").back()["itemId"], "s1");
+    row("b2")->content()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(row("b2")->content(), Qt::Key_Delete);
+    ASSERT_TRUE(waitFor([&] { return !sent("queue_remove").isEmpty(); }));
+    EXPECT_EQ(sent("queue_remove").back()["itemId"], "b2");
+}
+
+TEST_F(QueueEntryRowTest, HoverAndFocusRevealTheStrip)
+{
+    ASSERT_TRUE(fixture());
+    open();
+    QueueEntryRow* s1 = row("s1");
+    QTest::mouseMove(s1->content(), QRectF(s1->content()->rect()).center().toPoint());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(s1->reveal().hovered());
+    EXPECT_EQ(s1->stripOpacity(), 1.0);
+    EXPECT_FALSE(s1->catches());
+    QTest::mouseMove(row("s3")->content(), QPoint(40, 20));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(s1->reveal().revealed());
+    EXPECT_EQ(s1->stripOpacity(), 0.0);
+    EXPECT_TRUE(row("s3")->reveal().hovered());
+
+    // Tab onto "More" keeps the strip while the mouse is elsewhere.
+    s1->moreButton()->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(s1->reveal().focused());
+    EXPECT_EQ(s1->stripOpacity(), 1.0);
+    QTest::mouseMove(row("s4")->content(), QPoint(40, 20));
+    EXPECT_TRUE(s1->reveal().revealed());
+    row("s4")->content()->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(s1->reveal().revealed());
+
+    // With animations on, the strip fades over 120 ms.
+    window.setProperty("reduceMotion", false);
+    QTest::mouseMove(s1->content(), QPoint(60, 20));
+    time.advance(48ms);
+    EXPECT_GT(s1->stripOpacity(), 0.0);
+    EXPECT_LT(s1->stripOpacity(), 1.0);
+    time.advance(100ms);
+    EXPECT_EQ(s1->stripOpacity(), 1.0);
+}
+
+TEST_F(QueueEntryRowTest, ATouchOnTheHiddenStripOnlyRevealsItForFourSeconds)
+{
+    ASSERT_TRUE(fixture());
+    open(/*mouse*/ true);
+    QPointingDevice* screen = QTest::createTouchDevice();
+    QueueEntryRow* s1 = row("s1");
+    const auto touch = [&](QWidget* target) {
+        const QPoint at = target->mapTo(&window, target->rect().center());
+        QTest::touchEvent(&window, screen).press(0, at, &window);
+        QTest::touchEvent(&window, screen).release(0, at, &window);
+        QCoreApplication::processEvents();
+    };
+    ASSERT_TRUE(s1->catches()) << s1->reveal().hovered() << s1->reveal().focused() << s1->reveal().touchRevealed();
+    touch(s1->removeButton()); // presses nothing
+    EXPECT_TRUE(s1->reveal().touchRevealed());
+    EXPECT_FALSE(s1->reveal().hovered());
+    QTest::qWait(50);
+    EXPECT_TRUE(sent("queue_remove").isEmpty());
+    EXPECT_EQ(queueIds().size(), 8u);
+    EXPECT_EQ(s1->stripOpacity(), 1.0);
+
+    // A press on the shown "More" opens the menu and does not restart the timer.
+    time.advance(2000ms);
+    touch(s1->moreButton());
+    ui::AppMenuList* menu = window.findChild<ui::AppMenuList*>();
+    ASSERT_NE(menu, nullptr);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    // The closed menu hands the focus back to "More", which keeps the strip; it moves on.
+    EXPECT_TRUE(s1->reveal().focused());
+    row("s3")->content()->setFocus(Qt::TabFocusReason);
+    time.advance(1999ms);
+    EXPECT_TRUE(s1->reveal().revealed());
+    time.advance(1ms);
+    EXPECT_FALSE(s1->reveal().revealed());
+    EXPECT_EQ(s1->stripOpacity(), 0.0);
+
+    // First touch reveals, a second within 4 s presses the button under it.
+    touch(s1->removeButton());
+    time.advance(3000ms);
+    touch(s1->removeButton());
+    ASSERT_TRUE(waitFor([&] { return !sent("queue_remove").isEmpty(); }));
+    EXPECT_EQ(sent("queue_remove").back()["itemId"], "s1");
+}
+
+TEST_F(QueueEntryRowTest, SwipesMoveNextOrRemoveAndSpringBack)
+{
+    ASSERT_TRUE(fixture());
+    open();
+    const double width = row("s4")->content()->width();
+
+    // 30 % sends nothing and springs back.
+    swipe("s4", 0.3 * width, 1000);
+    QTest::qWait(50);
+    EXPECT_TRUE(sent("queue_reorder").isEmpty());
+    EXPECT_EQ(row("s4")->swipeOffset(), 0.0);
+
+    // Mid-swipe the content follows and the hint lies beneath.
+    swipe("s4", 0.45 * width, 1000, /*release*/ false);
+    EXPECT_NEAR(row("s4")->swipeOffset(), 0.45 * width, 1);
+    EXPECT_EQ(row("s4")->swipeHint(), SwipeHintKind::playNext);
+    releaseSwipe("s4", 11'000); // where it stands: 45 % counts
+    ASSERT_TRUE(waitFor([&] { return !sent("queue_reorder").isEmpty(); }));
+    EXPECT_EQ(sent("queue_reorder").back()["itemId"], "s4");
+    ASSERT_TRUE(waitFor([&] { return peer.rooms().room(roomId)->queue[2].id == "s4"; }));
+
+    // The row springs back; the notice names the song.
+    EXPECT_EQ(row("s4")->swipeOffset(), 0.0);
+    EXPECT_EQ(notice(), QStringLiteral("\"%1\" will play next").arg(QString::fromStdString(kRtlTitle)));
+
+    // A quick fling under 40 % counts.
+    const auto before = sent("queue_reorder").size();
+    swipe("s5", 0.25 * width, 60);
+    ASSERT_TRUE(waitFor([&] { return sent("queue_reorder").size() > before; }));
+    EXPECT_EQ(sent("queue_reorder").back()["itemId"], "s5");
+
+    // The active row does not move; a break toward the end edge does nothing.
+    swipe("s2", 0.6 * width, 1000, false);
+    EXPECT_EQ(row("s2")->swipeOffset(), 0.0);
+    releaseSwipe("s2", 11'000);
+    swipe("b3", 0.6 * width, 1000, false);
+    EXPECT_EQ(row("b3")->swipeOffset(), 0.0);
+    EXPECT_FALSE(row("b3")->swipeHint());
+    releaseSwipe("b3", 11'000);
+    QTest::qWait(50);
+    EXPECT_TRUE(sent("queue_remove").isEmpty());
+    EXPECT_EQ(queueIds().size(), 8u);
+
+    // A break toward the start edge collapses, then its removal goes.
+    window.setProperty("reduceMotion", false);
+    swipe("b3", -0.5 * width, 1000);
+    time.advance(130ms);
+    EXPECT_LT(panel->transitions().value(QStringLiteral("b3")), 1.0);
+    EXPECT_TRUE(sent("queue_remove").isEmpty());
+    time.advance(300ms);
+    ASSERT_TRUE(waitFor([&] { return !sent("queue_remove").isEmpty(); }));
+    EXPECT_EQ(sent("queue_remove").back()["itemId"], "b3");
+}
+
+TEST_F(QueueEntryRowTest, LongPressOpensTheRightSheetAndTapsStart)
+{
+    ASSERT_TRUE(fixture());
+    open();
+    const Millis hold{QGuiApplication::styleHints()->mousePressAndHoldInterval()};
+    const auto press = [&](const std::string& id, Millis held) {
+        QWidget* content = row(id)->content();
+        const QPointF at(content->width() / 3.0, content->height() / 2.0);
+        send(content, QEvent::MouseButtonPress, at, 1000);
+        time.advance(held);
+        send(content, QEvent::MouseButtonRelease, at, 1000 + std::uint64_t(held.count()));
+        QCoreApplication::processEvents();
+    };
+    for (const std::string id : {"s1", "s2", "b1", "b3"})
+        press(id, hold);
+    EXPECT_EQ(songSheets, (std::vector<std::string>{"s1", "s2"}));
+    EXPECT_EQ(breakSheets, (std::vector<std::string>{"b1", "b3"}));
+    QTest::qWait(50);
+    EXPECT_TRUE(sent("queue_select").isEmpty()); // a long press is no tap
+
+    // A tap on the active row does nothing; on a break it starts the break.
+    press("s2", 10ms);
+    QTest::qWait(50);
+    EXPECT_TRUE(sent("queue_select").isEmpty());
+    press("b1", 10ms);
+    ASSERT_TRUE(waitFor([&] { return !sent("queue_select").isEmpty(); }));
+    EXPECT_EQ(sent("queue_select").back()["itemId"], "b1");
+}
+
+TEST_F(QueueEntryRowTest, PicturesAtEachWindowSizeHoveredSwipedAndLifted)
+{
+    ASSERT_TRUE(fixture());
+    ASSERT_TRUE(edit([](auto& r) {
+        r.queue[0].speedMultiplier = 1.1; // a tuned entry shows its resting glyph
+    }));
+    ui::applyAppTheme(*qApp, ui::buildAppTheme(ui::kBrandSeed), 1.0);
+    QDir().mkpath(test::outputDir());
+    const auto save = [&](const QString& name) {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window.grab().save(QDir(test::outputDir()).filePath(QStringLiteral("queue-rows-%1.png").arg(name))));
+    };
+    // The four window sizes, and a queue area of the regular tier.
+    const std::pair<const char*, QSize> sizes[] = {{"phone", {390, 844}}, {"regular", {560, 900}}, {"medium", {800, 1000}},
+                                                   {"expanded", {1280, 800}}, {"studio", {1600, 1000}}};
+    for (const auto& [name, size] : sizes) {
+        for (const bool mouse : {true, false}) {
+            window.resize(size);
+            open(mouse);
+            save(QStringLiteral("%1%2").arg(QLatin1String(name), mouse ? "" : "-touch"));
+            delete panel.data();
+        }
+    }
+    window.resize(800, 1000);
+    open();
+    QTest::mouseMove(row("s3")->content(), QPoint(200, 20));
+    save(QStringLiteral("hovered"));
+    const double width = row("s3")->content()->width();
+    swipe("s3", 0.3 * width, 500, false);
+    swipe("b3", -0.3 * width, 500, false);
+    save(QStringLiteral("swiped"));
+    releaseSwipe("b3", 10'500);
+    releaseSwipe("s3", 10'500);
+    EXPECT_EQ(queueIds().size(), 8u); // 30 %, slowly: nothing happens
+
+    // Lifted: the handle's press reaches the list, which drags the row.
+    QTest::mouseMove(row("s1")->content(), QPoint(200, 20));
+    QueueEntryRow* s1 = row("s1");
+    ui::ReorderableList* list = panel->list();
+    const QPointF handle = s1->dragHandleRect().center();
+    ASSERT_FALSE(s1->dragHandleRect().isEmpty());
+    QWidget* grip = s1->childAt(handle.toPoint());
+    ASSERT_NE(grip, nullptr);
+    EXPECT_EQ(grip->accessibleName(), QStringLiteral("Drag to reorder"));
+    send(grip, QEvent::MouseButtonPress, grip->mapFrom(s1, handle.toPoint()), 30'000);
+    const QPointF begin = s1->mapTo(list->viewport(), handle.toPoint());
+    for (int i = 1; i <= 6; ++i)
+        send(list->viewport(), QEvent::MouseMove, begin + QPointF(0, 12.0 * i), 30'000 + std::uint64_t(i * 16));
+    time.advance(300ms);
+    EXPECT_TRUE(list->state().isDragging());
+    EXPECT_FALSE(list->proxyPicture().isNull());
+    save(QStringLiteral("lifted"));
+    send(list->viewport(), QEvent::MouseButtonRelease, begin + QPointF(0, 72), 31'000);
+}
+
+} // namespace
+} // namespace fc
