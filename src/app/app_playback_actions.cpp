@@ -64,7 +64,7 @@ bool AppPlaybackActions::toggleStageView()
         return false;
     if (m_routes->topName() == ui::routes::kStage)
         return m_routes->maybePop();
-    app::pushStageView(*m_routes);
+    app::pushStageView(m_context, *m_routes);
     return true;
 }
 

@@ -5,9 +5,12 @@
 #include "screens/home/audio_handoff.h"
 #include "screens/home/room_pane.h"
 #include "screens/nowplaying/now_playing_bar.h"
+#include "screens/queue/queue_entry_row.h"
 #include "screens/queue/queue_panel.h"
+#include "screens/stage/stage_view.h"
 #include "ui/navigation/app_orientation.h"
 #include "ui/navigation/app_routes.h"
+#include "ui/components/theme_scope.h"
 #include "util/detached_task.h"
 
 namespace fc::app {
@@ -45,15 +48,18 @@ std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, 
         return new screens::AudioStatusLine(pane.handoff(), compact, parent);
     };
     places.queuePanel = [&context, &animations](screens::QueueSlotArgs args, QWidget* parent) -> QWidget* {
-        return new screens::QueuePanel({.actions = context.queueActionInputs(),
-                                        .serverUrl = context.serverUrl(),
-                                        .player = context.player(),
-                                        .anchor = context.queuePanelAnchor(),
-                                        .animations = animations},
-                                       {.workspaceMode = args.workspace,
-                                        .onOpenWorkspace = std::move(args.onOpenWorkspace),
-                                        .onCloseWorkspace = std::move(args.onCloseWorkspace)},
-                                       parent);
+        auto* panel = new screens::QueuePanel({.actions = context.queueActionInputs(),
+                                               .serverUrl = context.serverUrl(),
+                                               .player = context.player(),
+                                               .anchor = context.queuePanelAnchor(),
+                                               .animations = animations},
+                                              {.workspaceMode = args.workspace,
+                                               .onOpenWorkspace = std::move(args.onOpenWorkspace),
+                                               .onCloseWorkspace = std::move(args.onCloseWorkspace)},
+                                              parent);
+        panel->setRowFactory(screens::queueEntryRowFactory(
+            {.scheduler = context.scheduler(), .animations = animations, .library = &context.library(), .playlists = &context.playlists()}));
+        return panel;
     };
     places.nowPlayingBar = [&context, &animations](QWidget* parent) -> screens::BarSlot {
         auto* bar = new screens::NowPlayingBar(
@@ -75,9 +81,9 @@ std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, 
                         guard->setInputs(barInputs);
                 }};
     };
-    inputs->openStageView = [](QWidget* from) {
+    inputs->openStageView = [&context](QWidget* from) {
         if (ui::RouteStack* stack = ui::RouteStack::of(from))
-            pushStageView(*stack);
+            pushStageView(context, *stack);
     };
     inputs->openLibrary = [](QWidget* from) {
         if (ui::RouteStack* stack = ui::RouteStack::of(from))
@@ -86,9 +92,31 @@ std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, 
     return inputs;
 }
 
-void pushStageView(ui::RouteStack& stack)
+void pushStageView(AppContext& context, ui::RouteStack& stack)
 {
-    startDetached(ui::AppOrientation::pushAllowingLandscape(stack, ui::stageViewRoute()), QStringLiteral("stage view"));
+    auto page = [&context, guard = QPointer<ui::RouteStack>(&stack)](QWidget* parent) -> QWidget* {
+        ui::AnimationDriver* driver = ui::animationDriverOf(parent);
+        if (!driver)
+            return nullptr;
+        return screens::makeStageView({.player = context.player(),
+                                       .room = context.room(),
+                                       .connection = context.connection(),
+                                       .isMaster = context.sessionValues().isMaster(),
+                                       .roomPlayback = context.roomPlayback(),
+                                       .youtube = &context.youtubeDriver(),
+                                       .serverUrl = context.serverUrl(),
+                                       .lanOrigin = context.sessionValues().lanOrigin(),
+                                       .keepAwake = context.keepAwake(),
+                                       .animations = *driver,
+                                       .onClose =
+                                           [guard] {
+                                               if (guard && guard->topName() == ui::routes::kStage)
+                                                   guard->maybePop();
+                                           }},
+                                      parent);
+    };
+    startDetached(ui::AppOrientation::pushAllowingLandscape(stack, ui::stageViewRoute(std::move(page))),
+                  QStringLiteral("stage view"));
 }
 
 void pushLibraryPage(ui::RouteStack& stack)

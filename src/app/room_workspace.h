@@ -20,7 +20,7 @@ namespace fc::app {
 std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, ui::AnimationDriver& animations);
 
 // Opens the stage view over `stack` (allowing landscape while it is open), and the library page.
-void pushStageView(ui::RouteStack& stack);
+void pushStageView(AppContext& context, ui::RouteStack& stack);
 void pushLibraryPage(ui::RouteStack& stack);
 
 } // namespace fc::app
