@@ -1,9 +1,12 @@
 #include "ui/layout/app_layout.h"
 
+#include "ui/navigation/app_orientation.h"
+
 #include <QEvent>
 #include <QHash>
 #include <QInputDevice>
 #include <QPointer>
+#include <QScreen>
 #include <QVariant>
 #include <QWidget>
 
@@ -64,6 +67,10 @@ bool AppLayoutScope::eventFilter(QObject* watched, QEvent* event)
 
 void AppLayoutScope::update()
 {
+    if (const QScreen* screen = m_root->screen()) {
+        const QSize pixels = screen->size() * screen->devicePixelRatio();
+        AppOrientation::syncDevice(screen->devicePixelRatio(), pixels.width(), pixels.height());
+    }
     const AppLayout next = AppLayout::forWindow(m_root->size());
     if (next == m_layout)
         return;

@@ -2,10 +2,13 @@
 
 #include "ui/navigation/route_stack.h"
 
+#include <algorithm>
+
 namespace fc::ui {
 
 namespace {
 int g_landscapeRoutes = 0;
+bool g_phoneDisplay = false;
 } // namespace
 
 AppOrientation::LandscapeAllowance::LandscapeAllowance()
@@ -21,6 +24,24 @@ AppOrientation::LandscapeAllowance::~LandscapeAllowance()
 }
 
 int AppOrientation::landscapeAllowedCount() { return g_landscapeRoutes; }
+
+bool AppOrientation::isPhoneDisplay(double pixelRatio, double width, double height)
+{
+    if (!(pixelRatio > 0) || !(width > 0) || !(height > 0))
+        return false;
+    return std::min(width, height) / pixelRatio < 600;
+}
+
+void AppOrientation::syncDevice(double pixelRatio, double width, double height)
+{
+    const bool phone = isPhoneDisplay(pixelRatio, width, height);
+    if (phone == g_phoneDisplay)
+        return;
+    g_phoneDisplay = phone;
+    applyPolicy();
+}
+
+bool AppOrientation::phoneDisplay() { return g_phoneDisplay; }
 
 void AppOrientation::applyPolicy()
 {

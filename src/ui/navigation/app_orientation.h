@@ -26,6 +26,13 @@ public:
     // Open routes that allow landscape.
     static int landscapeAllowedCount();
 
+    // A display `width` × `height` device pixels at `pixelRatio` is a phone's when all three are
+    // above 0 and its shortest side is below 600 logical pixels.
+    static bool isPhoneDisplay(double pixelRatio, double width, double height);
+    // Remembers whether the window's display is a phone's and applies the policy when that changed.
+    static void syncDevice(double pixelRatio, double width, double height);
+    static bool phoneDisplay();
+
     // Holds one count while it lives.
     class LandscapeAllowance final {
     public:

@@ -15,11 +15,14 @@
 #include "test_support.h"
 #include "ui/art/library_avatar.h"
 #include "ui/layout/drag_splitter.h"
+#include "ui/navigation/app_orientation.h"
+#include "ui/navigation/route_stack.h"
 #include "util/detached_task.h"
 #include "util/store/in_memory_secure_store.h"
 #include "util/time/clock.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QTest>
 
@@ -159,8 +162,14 @@ TEST_F(Workspace, EachWindowClassPlacesTheRoomAndTheDestinationSurvives)
     EXPECT_EQ(view()->rail()->navigation()->form(), RoomNavigation::Form::railTabs);
     EXPECT_EQ(root->findChild<RoomNavigation*>(QStringLiteral("roomBottomNav")), nullptr);
     EXPECT_EQ(shownDestination(), RoomDestination::practice) << "the destination survives the class change";
-    // STAGE_CHECK
-    EXPECT_NE(control("Stage view"), nullptr) << "the medium window's stage icon";
+    // The stage icon opens the stage view over the room; Escape closes it.
+    click("Stage view");
+    ASSERT_TRUE(waitFor([&] { return root->routes().topName() == "/stage"; }, 5000));
+    EXPECT_EQ(ui::AppOrientation::landscapeAllowedCount(), 1);
+    ASSERT_TRUE(waitFor([&] { return root->findChild<QWidget*>(QStringLiteral("StageView")) != nullptr; }, 5000));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : root.get(), Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return root->routes().topName() == "/"; }, 5000));
+    EXPECT_EQ(ui::AppOrientation::landscapeAllowedCount(), 0);
     render("room-view-medium");
 
     // An expanded window: the desktop split with the console; Plans still chosen.

@@ -582,3 +582,26 @@ TEST(RouteStackRender, PushesMidwayAtEachWindowSize)
 }
 
 } // namespace
+
+TEST(AppOrientationDisplay, APhoneDisplayHasItsShortestSideBelow600LogicalPixels)
+{
+    struct Case {
+        double ratio, width, height;
+        bool phone;
+    };
+    const Case cases[] = {
+        {3, 1170, 2532, true},   // 390 logical
+        {2, 1200, 2400, false},  // 600 logical: not a phone
+        {1, 1920, 1080, false},
+        {2, 2532, 1170, true},   // landscape: the shortest side counts
+        {0, 1170, 2532, false},  // an unknown ratio
+        {3, 0, 2532, false},
+        {3, 1170, -1, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AppOrientation::isPhoneDisplay(c.ratio, c.width, c.height), c.phone) << c.ratio << " " << c.width << "x" << c.height;
+    AppOrientation::syncDevice(3, 1170, 2532);
+    EXPECT_TRUE(AppOrientation::phoneDisplay());
+    AppOrientation::syncDevice(1, 1920, 1080);
+    EXPECT_FALSE(AppOrientation::phoneDisplay());
+}
