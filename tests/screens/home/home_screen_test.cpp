@@ -14,6 +14,7 @@
 #include "peer/signin_routes.h"
 #include "peer/test_peer.h"
 #include "screens/home/home_screen.h"
+#include "ui/navigation/route_stack.h"
 #include "services/crash/crash_reporter.h"
 #include "services/update/app_version.h"
 #include "test_support.h"
@@ -124,6 +125,17 @@ TEST(HomeScreen, SigningInReachesTheLobbyAndACreatedRoomWithItsPoster)
     EXPECT_TRUE(child<QWidget>(root, "signOut")->isVisible());
     EXPECT_NE(root.findChild<QWidget*>("LobbyView"), nullptr);
     render(root, "home-lobby-0-rooms");
+
+    // The lobby's "Library" slides the library page in; its "Back" returns.
+    auto* library = child<QAbstractButton>(root, "libraryButton");
+    ASSERT_TRUE(library->isVisible());
+    EXPECT_EQ(library->accessibleName(), "Library");
+    QTest::mouseClick(library, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root.routes().topName() == "/library"; }, 5000));
+    auto* back = root.findChild<QAbstractButton*>("routeStandInBack");
+    ASSERT_NE(back, nullptr);
+    QTest::mouseClick(back, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root.routes().topName() == "/"; }, 5000));
 
     auto* roomName = child<QLineEdit>(root, "roomName");
     roomName->setText(QStringLiteral("<b>Friday</b> social"));
