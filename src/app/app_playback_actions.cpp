@@ -64,7 +64,8 @@ bool AppPlaybackActions::toggleStageView()
         return false;
     if (m_routes->topName() == ui::routes::kStage)
         return m_routes->maybePop();
-    app::pushStageView(m_context, *m_routes);
+    // The key opens it as it is; the app bar and the Now tab allow landscape while it is open.
+    app::pushStageView(m_context, *m_routes, false);
     return true;
 }
 

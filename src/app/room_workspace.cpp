@@ -92,7 +92,7 @@ std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, 
     return inputs;
 }
 
-void pushStageView(AppContext& context, ui::RouteStack& stack)
+void pushStageView(AppContext& context, ui::RouteStack& stack, bool allowLandscape)
 {
     auto page = [&context, guard = QPointer<ui::RouteStack>(&stack)](QWidget* parent) -> QWidget* {
         ui::AnimationDriver* driver = ui::animationDriverOf(parent);
@@ -115,8 +115,11 @@ void pushStageView(AppContext& context, ui::RouteStack& stack)
                                            }},
                                       parent);
     };
-    startDetached(ui::AppOrientation::pushAllowingLandscape(stack, ui::stageViewRoute(std::move(page))),
-                  QStringLiteral("stage view"));
+    std::unique_ptr<ui::Route> route = ui::stageViewRoute(std::move(page));
+    if (allowLandscape)
+        startDetached(ui::AppOrientation::pushAllowingLandscape(stack, std::move(route)), QStringLiteral("stage view"));
+    else
+        startDetached(stack.push(std::move(route)), QStringLiteral("stage view"));
 }
 
 void pushLibraryPage(ui::RouteStack& stack)

@@ -19,8 +19,9 @@ namespace fc::app {
 // Every reference of the result points into `context` and `animations`, which must outlive it.
 std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, ui::AnimationDriver& animations);
 
-// Opens the stage view over `stack` (allowing landscape while it is open), and the library page.
-void pushStageView(AppContext& context, ui::RouteStack& stack);
+// Opens the stage view over `stack` (allowing landscape while it is open, except from the V key),
+// and the library page.
+void pushStageView(AppContext& context, ui::RouteStack& stack, bool allowLandscape = true);
 void pushLibraryPage(ui::RouteStack& stack);
 
 } // namespace fc::app

@@ -79,7 +79,7 @@ TEST(RootViewTest, TheStageKeyOpensTheStageViewAndClosesItWhenOnTop)
 
     EXPECT_TRUE(actions.toggleStageView());
     EXPECT_EQ(root.routes().topName(), ui::routes::kStage);
-    EXPECT_EQ(ui::AppOrientation::landscapeAllowedCount(), landscape + 1);
+    EXPECT_EQ(ui::AppOrientation::landscapeAllowedCount(), landscape) << "the key opens it without allowing landscape";
     time.advance(std::chrono::milliseconds(300));
     EXPECT_TRUE(actions.toggleStageView());
     EXPECT_EQ(root.routes().topName(), ui::RouteStack::kRootName);
