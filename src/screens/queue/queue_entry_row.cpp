@@ -129,6 +129,19 @@ public:
     virtual bool selected() const { return false; }
     virtual bool pressable() const { return false; }
     virtual void press() {}
+
+protected:
+    // Parts draw their focus ring themselves.
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QWidget::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QWidget::focusOutEvent(event);
+        update();
+    }
 };
 
 class RowPartAccessible final : public QAccessibleWidget {
@@ -264,16 +277,6 @@ protected:
         }
         RowPart::keyPressEvent(event);
     }
-    void focusInEvent(QFocusEvent* event) override
-    {
-        RowPart::focusInEvent(event);
-        update();
-    }
-    void focusOutEvent(QFocusEvent* event) override
-    {
-        RowPart::focusOutEvent(event);
-        update();
-    }
     bool event(QEvent* event) override
     {
         // The tooltips of the parts the content draws itself: the cover block and the adder mark.
@@ -370,16 +373,6 @@ protected:
             return;
         }
         RowPart::keyPressEvent(event);
-    }
-    void focusInEvent(QFocusEvent* event) override
-    {
-        RowPart::focusInEvent(event);
-        update();
-    }
-    void focusOutEvent(QFocusEvent* event) override
-    {
-        RowPart::focusOutEvent(event);
-        update();
     }
 
 private:
