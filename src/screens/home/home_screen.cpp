@@ -480,6 +480,7 @@ void HomeScreen::syncRoomChrome()
         m_page->removeWidget(m_bottomNav);
         m_bottomNav->hide();
         m_bottomNav->deleteLater();
+        m_bottomNav = nullptr;
     }
 }
 
@@ -509,8 +510,15 @@ void HomeScreen::syncTitle()
         // The room list may name the room only after the placeholder went up.
         if (auto* text = m_bodyWidget->findChild<QLabel*>(QStringLiteral("rejoiningText"))) {
             const QString line = rejoiningName ? AppLocalizations::roomRejoining(*rejoiningName) : AppLocalizations::rejoining();
-            text->setText(line);
-            text->setAccessibleName(line);
+            if (text->text() != line) {
+                text->setText(line);
+                text->setAccessibleName(line);
+                // A live region: screen readers hear the room's name once it is known.
+                if (text->isVisible()) {
+                    QAccessibleEvent event(text, QAccessible::NameChanged);
+                    QAccessible::updateAccessibility(&event);
+                }
+            }
         }
     }
     m_brand->setVisible(brand);
@@ -687,7 +695,6 @@ QWidget* HomeScreen::rejoiningPlaceholder()
         row->addWidget(frame, 1);
         return outer;
     }
-    row->addSpacing(16);
     row->addWidget(new SplitPanes(m_in.workspace->rightPaneWidth, frame, new PlaybackConsoleShell(*m_in.workspace, outer), outer), 1);
     return outer;
 }

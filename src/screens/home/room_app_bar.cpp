@@ -267,6 +267,17 @@ void PresenceStack::sync()
     m_model = room ? presenceOf(*room) : PresenceModel{};
     setToolTip(m_model.tooltip);
     setAccessibleName(m_model.label);
+    // The avatars are made again only when who is shown changes, so a queue edit does not reload
+    // their pictures.
+    QStringList shown;
+    for (const auto& member : m_model.shown)
+        shown << QString::fromStdString(member->connId() + '\n' + member->displayName() + '\n' + member->pictureUrl().value_or(""));
+    if (shown == m_shownKey && m_avatars.size() == static_cast<int>(m_model.shown.size())) {
+        updateGeometry();
+        update();
+        return;
+    }
+    m_shownKey = shown;
     qDeleteAll(m_avatars);
     m_avatars.clear();
     const quint32 ring = ui::themeOf(this).colors.surface;

@@ -89,6 +89,7 @@ private:
 
     const RoomViewInputs& m_in;
     PresenceModel m_model;
+    QStringList m_shownKey;
     QList<PresenceAvatar*> m_avatars;
 };
 

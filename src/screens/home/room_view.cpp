@@ -886,13 +886,11 @@ void RoomView::buildDesktop()
         m_console->setObjectName(QStringLiteral("queueWorkspace"));
         buildConsoleColumn(m_console->column(), {.workspace = true, .onCloseWorkspace = [this] { closeQueueWorkspace(); }});
         m_console->installEventFilter(this);
-        row->addSpacing(16);
         row->addWidget(m_console, 1);
         return;
     }
     buildConsoleColumn(m_console->column(), {.workspace = false, .onOpenWorkspace = [this] { openQueueWorkspace(); }});
     m_console->installEventFilter(this);
-    row->addSpacing(16);
     m_split = new SplitPanes(m_in.rightPaneWidth, nullptr, m_console, m_body);
     row->addWidget(m_split, 1);
 }

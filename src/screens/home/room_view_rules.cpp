@@ -5,7 +5,6 @@
 #include "ui/components/theme_scope.h"
 #include "util/room/member_labels.h"
 
-#include <QCollator>
 
 #include <algorithm>
 #include <unordered_set>
@@ -141,9 +140,9 @@ MemberRailModel memberRailModel(const protocol::Room* room, const std::optional<
     }
     if (peers.empty())
         return model;
-    QCollator collator;
-    std::stable_sort(peers.begin(), peers.end(), [&collator](const protocol::Member* a, const protocol::Member* b) {
-        return collator.compare(QString::fromStdString(a->displayName()), QString::fromStdString(b->displayName())) < 0;
+    // Plain text order, the same on every device: "Zoe" before "alice".
+    std::stable_sort(peers.begin(), peers.end(), [](const protocol::Member* a, const protocol::Member* b) {
+        return QString::fromStdString(a->displayName()) < QString::fromStdString(b->displayName());
     });
     const protocol::Member* own = room->members().front().get();
     for (const auto& member : room->members()) {

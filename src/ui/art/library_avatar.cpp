@@ -47,8 +47,9 @@ LibraryAvatar::LibraryAvatar(Fields fields, QWidget* parent, AnimationDriver* dr
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (m_fields.onTap)
-            m_fields.onTap();
+        // A copy: the tap may change what this avatar shows, which replaces the callback running now.
+        if (const std::function<void()> tap = m_fields.onTap)
+            tap();
     });
     apply(false);
 }

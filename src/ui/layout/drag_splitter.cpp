@@ -193,6 +193,13 @@ void DragSplitter::mousePressEvent(QMouseEvent* event)
     event->accept();
 }
 
+void DragSplitter::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Only the middle strip takes the pointer: clicks and the wheel beside it reach the panes below.
+    setMask(QRegion(kStripStart, 0, kStripWidth, height()));
+}
+
 void DragSplitter::mouseMoveEvent(QMouseEvent* event)
 {
     const bool over = inStrip(event->position());
@@ -200,6 +207,10 @@ void DragSplitter::mouseMoveEvent(QMouseEvent* event)
         m_hovered = over;
         setCursor(over ? Qt::SplitHCursor : Qt::ArrowCursor);
         restyle();
+    }
+    if (m_dragging && !(event->buttons() & Qt::LeftButton)) {
+        // The release went elsewhere (a dialog took the pointer): the drag is over.
+        endDrag();
     }
     if (!m_dragging || !m_lastX) {
         event->ignore();

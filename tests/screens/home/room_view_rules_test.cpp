@@ -191,6 +191,14 @@ TEST(MemberLibraryRail, OwnAvatarFirstThenSharingPeersByNameAndTheSelectedSlot)
         << "nobody shares: no rail";
     EXPECT_TRUE(memberRailModel(r.get(), std::nullopt, std::nullopt).entries.empty()) << "nobody signed in";
     EXPECT_EQ(memberRingTop(2), 151);
+
+    // Plain text order: capitals first, the same on every device.
+    const MemberRailModel mixed = memberRailModel(
+        room({{"ana", "Ana", "c1"}, {"al", "alice", "c2", false, {}, Share::read}, {"zo", "Zoe", "c3", false, {}, Share::read}}).get(),
+        std::string("ana"), std::nullopt);
+    ASSERT_EQ(mixed.entries.size(), 3u);
+    EXPECT_EQ(mixed.entries[1].name, "Zoe");
+    EXPECT_EQ(mixed.entries[2].name, "alice");
 }
 
 TEST(PresenceStack, ThreeAvatarsThenACountTheOnlineNamesOnceAndEveryMemberForScreenReaders)

@@ -169,7 +169,8 @@ TEST_F(Workspace, EachWindowClassPlacesTheRoomAndTheDestinationSurvives)
     ASSERT_TRUE(waitFor([&] { return root->findChild<QWidget*>(QStringLiteral("StageView")) != nullptr; }, 5000));
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : root.get(), Qt::Key_Escape);
     ASSERT_TRUE(waitFor([&] { return root->routes().topName() == "/"; }, 5000));
-    EXPECT_EQ(ui::AppOrientation::landscapeAllowedCount(), 0);
+    EXPECT_TRUE(waitFor([&] { return ui::AppOrientation::landscapeAllowedCount() == 0; }, 5000))
+        << "the count falls once the push has finished";
     render("room-view-medium");
 
     // An expanded window: the desktop split with the console; Plans still chosen.
