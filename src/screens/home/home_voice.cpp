@@ -677,9 +677,14 @@ QCoro::Task<> AiCommandDialog::submit()
     m_response.reset();
     sync();
     try {
-        VoiceInterpretResponse answer = co_await api->interpret(
-            voiceAppStateSummary(room.get()), room ? QStringLiteral("room") : QStringLiteral("lobby"),
-            room ? std::optional<QString>(QString::fromStdString(room->id())) : std::nullopt, text);
+        // The arguments are named first: temporaries made by conditionals inside an awaited call
+        // are not destroyed reliably by this compiler.
+        Json summary = voiceAppStateSummary(room.get());
+        QString screen = room ? QStringLiteral("room") : QStringLiteral("lobby");
+        std::optional<QString> roomId;
+        if (room)
+            roomId = QString::fromStdString(room->id());
+        VoiceInterpretResponse answer = co_await api->interpret(std::move(summary), std::move(screen), std::move(roomId), text);
         if (self)
             m_response = std::move(answer);
     } catch (...) {
