@@ -505,6 +505,10 @@ void ProfileSheet::rebuild()
         });
         wrap->addWidget(swatch);
     }
+    // Narrow sheets wrap the swatches onto more lines: the row's height follows its width.
+    QSizePolicy wrapping(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    wrapping.setHeightForWidth(true);
+    swatches->setSizePolicy(wrapping);
     column->addWidget(swatches);
 
     const auto controller = m_in.appUpdate.value();
