@@ -1,6 +1,8 @@
 #include "app/floorcast_app.h"
 
 #include "screens/home/home_screen.h"
+#include "screens/home/home_profile.h"
+#include "screens/home/home_voice.h"
 #include "screens/lobby/lobby_view.h"
 #include "screens/room/room_join_poster.h"
 #include "screens/signin/connect_form.h"
@@ -10,6 +12,7 @@
 #include "app/app_context.h"
 #include "app/app_playback_actions.h"
 #include "app/full_screen.h"
+#include "audio/breaks/qt_voice_recorder.h"
 #include "audio/engine/streaming_bridges.h"
 #include "audio/keepawake/screen_saver_keep_awake.h"
 #include "app/link_bootstrappers.h"
@@ -127,6 +130,42 @@ FloorcastApp::~FloorcastApp()
     delete m_watchHost;
 }
 
+namespace {
+
+// What the profile button, its sheet and the voice commands read; lives as long as the root view, as
+// the sheets and dialogs they open do.
+class AccountWiring final : public QObject {
+public:
+    AccountWiring(AppContext& context, QObject* parent)
+        : QObject(parent)
+        , availability(context.sessionValues().voiceApi(), this)
+        , voice{.voiceApi = context.sessionValues().voiceApi(),
+                .room = context.room(),
+                .connection = context.connection(),
+                .player = context.player(),
+                .scheduler = context.scheduler(),
+                .makeRecorder = [] { return std::make_unique<audio::QtVoiceRecorder>(); }}
+        , profile{.connection = context.connection(),
+                  .room = context.room(),
+                  .accountApi = context.sessionValues().accountApi(),
+                  .themeColor = context.sessionValues().myThemeColor(),
+                  .serverUrl = context.serverUrl(),
+                  .urlOpener = context.urlOpener(),
+                  .appUpdate = context.sessionValues().appUpdate(),
+                  .voice = &availability,
+                  .openVoice = [this](QWidget* at) {
+                      startDetached(screens::showAiCommandDialog(at, voice), QStringLiteral("voice"));
+                  }}
+    {
+    }
+
+    screens::VoiceCommandAvailability availability;
+    screens::VoiceDialogInputs voice;
+    screens::ProfileInputs profile;
+};
+
+} // namespace
+
 QWidget* FloorcastApp::buildHome(QWidget* host)
 {
     AppContext& context = m_context;
@@ -159,6 +198,11 @@ QWidget* FloorcastApp::buildHome(QWidget* host)
          .roomPage = {},
          .workspace = m_workspace},
         host);
+    auto* wiring = new AccountWiring(context, this);
+    home->actionSlot(screens::HomeScreen::ActionSlot::voice)
+        ->addWidget(new screens::VoiceCommandAction(wiring->availability, context.connection(), context.room(),
+                                                    wiring->profile.openVoice, home));
+    home->actionSlot(screens::HomeScreen::ActionSlot::profile)->addWidget(new screens::ProfileMenu(wiring->profile, home));
     return home;
 }
 

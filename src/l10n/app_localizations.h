@@ -843,6 +843,84 @@ struct AppLocalizations {
         return formatMessage(u"YouTube needs a sign-in on {device}",
                              {{"device", device}});
     }
+    // Profile sheet and account actions.
+    static QString profileTooltip(const QString& name) { return QStringLiteral("Profile (%1)").arg(name); }
+    static QString profileSignedIn() { return QStringLiteral("Signed in"); }
+    static QString profileSignedInAdmin() { return QStringLiteral("Signed in \u00b7 Admin"); }
+    static QString profileThemeColor() { return QStringLiteral("Theme color"); }
+    static QString profileThemeSwatch(const QString& hex) { return QStringLiteral("Theme color %1").arg(hex); }
+    static QString profileUpdateTo(const QString& version) { return QStringLiteral("Update to %1").arg(version); }
+    static QString profileVoice() { return QStringLiteral("Voice command (beta)"); }
+    static QString profileLibrarySharing() { return QStringLiteral("Library sharing"); }
+    static QString profileShortcuts() { return QStringLiteral("Keyboard shortcuts"); }
+    static QString profileLinkedAccounts() { return QStringLiteral("Linked accounts"); }
+    static QString profileAdminPanel() { return QStringLiteral("Admin panel"); }
+    static QString profileDownloadData() { return QStringLiteral("Download my data"); }
+    static QString profileSignOutAll() { return QStringLiteral("Sign out all devices"); }
+    static QString profileSignOut() { return QStringLiteral("Sign out"); }
+    static QString profileDeleteAccount() { return QStringLiteral("Delete account"); }
+    static QString profilePrivacy() { return QStringLiteral("Privacy"); }
+    static QString profileTerms() { return QStringLiteral("Terms"); }
+    static QString profileLicensing() { return QStringLiteral("Music licensing"); }
+    static QString profileSignOutTitle() { return QStringLiteral("Sign out?"); }
+    static QString profileSignOutAllTitle() { return QStringLiteral("Sign out all devices?"); }
+    static QString profileSignOutAllBody()
+    {
+        return QStringLiteral("This signs you out everywhere \u2014 including this device. Use it if you lost a device or used a shared computer.");
+    }
+    static QString profileSignOutEverywhere() { return QStringLiteral("Sign out everywhere"); }
+    static QString profileSignOutFailed() { return QStringLiteral("Couldn't sign out"); }
+    static QString profileDeleteHint() { return QStringLiteral("Type DELETE to confirm"); }
+    static QString profileDeleteForever() { return QStringLiteral("Delete forever"); }
+    static QString profileDeleteFailed() { return QStringLiteral("Couldn't delete account"); }
+    static QString profileExportFailed() { return QStringLiteral("Couldn't export your data"); }
+    static QString profileExportCopiedTitle() { return QStringLiteral("Your data was copied"); }
+    static QString profileExportCopiedBody()
+    {
+        return QStringLiteral("We couldn\u2019t write a file here, so your data was copied to the clipboard.");
+    }
+    static QString profileExportSavedTitle() { return QStringLiteral("Your data was saved"); }
+    static QString profileCopyPath() { return QStringLiteral("Copy path"); }
+    static QString profileDone() { return QStringLiteral("Done"); }
+    static QString profileOk() { return QStringLiteral("OK"); }
+    static QString profileCancel() { return QStringLiteral("Cancel"); }
+
+    // Voice commands.
+    static QString voiceTitle() { return QStringLiteral("Voice command (beta)"); }
+    static QString voiceTranscriptLabel() { return QStringLiteral("Transcript"); }
+    static QString voiceTranscriptHint() { return QStringLiteral("Play a rumba"); }
+    static QString voiceHoldToTalk() { return QStringLiteral("Hold to talk"); }
+    static QString voiceReleaseToSend() { return QStringLiteral("Release to send"); }
+    static QString voiceTranscribing() { return QStringLiteral("Transcribing"); }
+    static QString voiceTalkLabelRecording() { return QStringLiteral("Recording voice command. Activate to send."); }
+    static QString voiceTalkLabelIdle()
+    {
+        return QStringLiteral("Voice command. Press and hold to talk, or activate to start recording.");
+    }
+    static QString voiceStatusStarting() { return QStringLiteral("Starting microphone\u2026"); }
+    static QString voiceStatusRecording() { return QStringLiteral("Recording\u2026"); }
+    static QString voiceStatusTranscribing() { return QStringLiteral("Transcribing\u2026"); }
+    static QString voiceClose() { return QStringLiteral("Close"); }
+    static QString voiceRunPlan() { return QStringLiteral("Run plan"); }
+    static QString voiceRunning() { return QStringLiteral("Running"); }
+    static QString voiceSend() { return QStringLiteral("Send"); }
+    static QString voiceThinking() { return QStringLiteral("Thinking"); }
+    static QString voiceSavedForReview() { return QStringLiteral("Saved for review"); }
+    static QString voiceNotConfigured() { return QStringLiteral("Voice commands aren't set up on this server."); }
+    static QString voiceDetails() { return QStringLiteral("Details"); }
+    static QString voiceLineAction() { return QStringLiteral("Action"); }
+    static QString voiceLineParameters() { return QStringLiteral("Parameters"); }
+    static QString voiceLineTools() { return QStringLiteral("Tools"); }
+    static QString voicePermissionDenied() { return QStringLiteral("Microphone permission was denied."); }
+    static QString voiceSignInFirst() { return QStringLiteral("Sign in before using AI commands."); }
+    static QString voiceNoSpeech() { return QStringLiteral("I did not catch any speech. Try holding the button longer."); }
+    static QString voiceJoinRoomFirst() { return QStringLiteral("Join or create a room before running this."); }
+    static QString voiceNoTrackId() { return QStringLiteral("The plan did not include a track id."); }
+    static QString voiceNoSpeed() { return QStringLiteral("The plan did not include a valid speed."); }
+    static QString voiceNotExecutable() { return QStringLiteral("That voice action is not executable yet."); }
+    static QString voiceNoMicrophone() { return QStringLiteral("No microphone was found."); }
+    static QString voiceRecorderBusy() { return QStringLiteral("The microphone is already recording."); }
+    static QString voiceRecorderFailed() { return QStringLiteral("The microphone could not be started."); }
     static QString voiceConfidence(qint64 percent)
     {
         return formatMessage(u"{percent, number, ::group-off}% confident",

@@ -146,6 +146,15 @@ void PeerAccountRoutes::installAccount()
                              ++m_signOuts;
                              return PeerHttpAnswer::json(204, {});
                          });
+    m_routes.addSignedIn("PATCH", QStringLiteral("/api/profile/color"),
+                         [this](const PeerHttpRequest& request, const std::string& caller, const QStringList&) {
+        const auto body = peerJsonObject(request);
+        const auto color = body ? body->find("color") : Json::const_iterator{};
+        if (!body || color == body->end() || !color->is_number_integer())
+            return message(400, "A color is required.");
+        m_colors[caller] = color->get<std::int64_t>();
+        return peerJsonAnswer(200, Json{{"color", *color}});
+    });
     m_routes.addSignedIn("GET", QStringLiteral("/api/account/export"),
                          [this](const PeerHttpRequest&, const std::string& caller, const QStringList&) {
                              return peerJsonAnswer(200, Json{{"userId", caller}, {"librarySharing", profileSettings(caller)}});

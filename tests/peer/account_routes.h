@@ -10,6 +10,7 @@
 //   PATCH  …/override {"mode", "write"}; PUT and DELETE …/folders/{folderId} as for the profile
 //   DELETE /api/account                                      204; POST /api/auth/sign-out-all 204
 //   GET    /api/account/export                               200, the user's export document
+//   PATCH  /api/profile/color                                {"color": ARGB integer} -> 200 the colour
 //   GET    /api/voice/status                                 {"configured"}
 //   POST   /api/voice/interpret                              a plan that echoes the transcript
 //   POST   /api/voice/transcribe                             a file part: {"configured", "transcript",
@@ -47,6 +48,8 @@ public:
     protocol::Json roomSettings(const std::string& userId, const std::string& roomId) const;
     const std::vector<std::string>& deletedAccounts() const { return m_deleted; }
     int signOutsEverywhere() const { return m_signOuts; }
+    // The last theme colour each user set.
+    const std::map<std::string, std::int64_t>& themeColors() const { return m_colors; }
 
 private:
     using Json = protocol::Json;
@@ -70,6 +73,7 @@ private:
     std::map<std::string, Sharing> m_sharing;
     std::vector<std::string> m_deleted;
     int m_signOuts = 0;
+    std::map<std::string, std::int64_t> m_colors;
     bool m_voiceConfigured = true;
     std::string m_transcript = "play a waltz";
 };

@@ -319,14 +319,6 @@ HomeScreen::HomeScreen(Inputs inputs, QWidget* parent)
     });
     m_fullScreenButton = fullScreen;
     actions->addWidget(fullScreen);
-    // Until the profile sheet comes, signing out is a plain button in the profile's place.
-    auto* signOut = new QPushButton(AppLocalizations::homeSignOut(), m_appBar);
-    signOut->setObjectName(QStringLiteral("signOut"));
-    signOut->setProperty("variant", QStringLiteral("text"));
-    connect(signOut, &QPushButton::clicked, this,
-            [this] { startDetached(m_in.connection.disconnect(), QStringLiteral("sign out")); });
-    m_signOutButton = signOut;
-    m_slots[static_cast<int>(ActionSlot::profile)]->addWidget(signOut);
     actions->addLayout(m_slots[static_cast<int>(ActionSlot::profile)]);
     actions->addSpacing(4);
     bar->addLayout(actions);
@@ -584,14 +576,12 @@ void HomeScreen::syncBanners()
 
 void HomeScreen::syncActions()
 {
-    const ConnectionState& state = m_in.connection.value();
     const bool phone = ui::AppLayout::of(this).windowClass == ui::WindowClass::phone;
     auto* fullScreen = static_cast<GlyphButton*>(m_fullScreenButton);
     fullScreen->setVisible(!phone);
     const bool full = m_in.fullScreen.value();
     fullScreen->setGlyph(full ? glyph::kExitFullScreen : glyph::kFullScreen);
     fullScreen->setTip(full ? AppLocalizations::homeExitFullScreen() : AppLocalizations::homeFullScreen());
-    m_signOutButton->setVisible(state.user() != nullptr);
 }
 
 QWidget* HomeScreen::buildBody(HomeBody body)

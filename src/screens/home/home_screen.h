@@ -3,8 +3,8 @@
 // status card while a session opens, the reconnect card after a drop, the placeholder while a room
 // is rejoined, the lobby, or the room. Above the body it stacks the held room's banner, the
 // session's notice and the update offer; the app bar carries the mark, the product name, the room's
-// name and the actions (the full-screen toggle and sign-out here; slots for the room's buttons,
-// voice commands and the profile that other screens fill).
+// name and the actions (the full-screen toggle here; slots for the room's buttons, voice commands
+// and the profile that other screens fill).
 //
 // The bodies that other screens build (sign-in, lobby, room) come as builders: the root view
 // wires them, so this screen knows only when to show which.
@@ -101,7 +101,6 @@ private:
     QLabel* m_roomTitle;
     QHBoxLayout* m_slots[5];
     QWidget* m_fullScreenButton;
-    QWidget* m_signOutButton;
     // The room's chrome (with workspace inputs only).
     QPointer<QWidget> m_titleMenu;
     QPointer<QWidget> m_presence;

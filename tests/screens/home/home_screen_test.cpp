@@ -99,6 +99,17 @@ struct Device {
     std::unique_ptr<app::FloorcastApp> root;
 };
 
+// Signs out as a person would: the profile button, then "Sign out" in its sheet (outside a room
+// nothing is asked).
+void signOutThroughProfile(app::FloorcastApp& root)
+{
+    QTest::mouseClick(child<QAbstractButton>(root, "profileMenu"), Qt::LeftButton);
+    QAbstractButton* signOut = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (signOut = root.findChild<QAbstractButton*>("profileSignOut")) != nullptr && signOut->isVisible(); }, 5000));
+    QTest::mouseClick(signOut, Qt::LeftButton);
+}
+
 QString textOf(app::FloorcastApp& root, const char* name)
 {
     auto* label = root.findChild<QLabel*>(QString::fromLatin1(name));
@@ -117,12 +128,12 @@ TEST(HomeScreen, SigningInReachesTheLobbyAndACreatedRoomWithItsPoster)
 
     ASSERT_EQ(bodyOf(root), screens::HomeBody::signIn);
     EXPECT_TRUE(child<QLabel>(root, "homeBrand")->isVisible()) << "the lobby and sign-in show the product name";
-    EXPECT_FALSE(child<QWidget>(root, "signOut")->isVisible()) << "nobody to sign out";
+    EXPECT_FALSE(child<QWidget>(root, "profileMenu")->isVisible()) << "nobody to sign out";
     render(root, "home-signin");
 
     signInAsDeveloper(root, QStringLiteral("Ada Lovelace"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return bodyOf(root) == screens::HomeBody::lobby; }, 10000));
-    EXPECT_TRUE(child<QWidget>(root, "signOut")->isVisible());
+    EXPECT_TRUE(child<QWidget>(root, "profileMenu")->isVisible());
     EXPECT_NE(root.findChild<QWidget*>("LobbyView"), nullptr);
     render(root, "home-lobby-0-rooms");
 
@@ -178,7 +189,7 @@ TEST(HomeScreen, SigningInReachesTheLobbyAndACreatedRoomWithItsPoster)
         5000));
     QTest::mouseClick(confirm, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return bodyOf(root) == screens::HomeBody::lobby; }, 10000));
-    QTest::mouseClick(child<QPushButton>(root, "signOut"), Qt::LeftButton);
+    signOutThroughProfile(root);
     ASSERT_TRUE(QTest::qWaitFor([&] { return bodyOf(root) == screens::HomeBody::signIn; }, 10000));
 }
 

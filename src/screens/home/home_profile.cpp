@@ -1,0 +1,689 @@
+#include "screens/home/home_profile.h"
+
+#include "l10n/app_localizations.h"
+#include "screens/home/audio_handoff.h"
+#include "screens/home/home_screen.h"
+#include "screens/home/home_voice.h"
+#include "services/rest/api_client.h"
+#include "services/rest/humanize_error.h"
+#include "ui/components/theme_scope.h"
+#include "ui/components/wrap_row_layout.h"
+#include "ui/overlays/app_sheet.h"
+#include "ui/playback/shortcuts_sheet.h"
+#include "ui/theme/color_tokens.h"
+#include "util/detached_task.h"
+#include "util/url_opener.h"
+
+#include <QBoxLayout>
+#include <QClipboard>
+#include <QDir>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace fc::screens {
+
+using l10n::AppLocalizations;
+using Text = l10n::AppLocalizations;
+
+namespace {
+
+constexpr int kProfileSheetWidth = 440;
+constexpr int kProfileNarrowWidth = 600;
+constexpr int kProfileSwatch = 40;
+constexpr char16_t kProfilePersonOutline = 0xE7FF;
+constexpr char16_t kProfileExpandMore = 0xE5CF;
+constexpr char16_t kProfileSystemUpdate = 0xE62A;
+constexpr char16_t kProfileSparkle = 0xE65F;
+constexpr char16_t kProfileKeyboard = 0xE312;
+constexpr char16_t kProfileAdmin = 0xEF3D;
+constexpr char16_t kProfileDownload = 0xF090;
+constexpr char16_t kProfileDevices = 0xE1B1;
+constexpr char16_t kProfileLogout = 0xE9BA;
+constexpr char16_t kProfileDeleteForever = 0xE92B;
+constexpr char16_t kProfileChevron = 0xE5CC;
+
+bool isWindowNarrow(const QWidget* widget)
+{
+    const QWidget* window = widget ? widget->window() : nullptr;
+    return window && window->width() < kProfileNarrowWidth;
+}
+
+} // namespace
+
+// ---- rules ---------------------------------------------------------------------------------------
+
+std::vector<ProfileItem> profileSheetItems(const ProfileFacts& facts)
+{
+    std::vector<ProfileItem> items;
+    if (facts.updateAvailable)
+        items.push_back(ProfileItem::update);
+    if (facts.narrow && facts.voiceAvailable)
+        items.push_back(ProfileItem::voice);
+    items.push_back(ProfileItem::shortcuts);
+    if (facts.admin)
+        items.push_back(ProfileItem::admin);
+    items.insert(items.end(), {ProfileItem::exportData, ProfileItem::signOutEverywhere, ProfileItem::signOut,
+                               ProfileItem::deleteAccount});
+    return items;
+}
+
+std::optional<QString> signOutQuestion(const protocol::Room* room, const std::optional<std::string>& ownConnId)
+{
+    if (!room)
+        return std::nullopt;
+    const QString name = QString::fromStdString(room->name());
+    return deviceHasRoomAudio(*room, ownConnId) ? Text::profileSignOutBodyAudio(name) : Text::profileSignOutBodyRoom(name);
+}
+
+bool deleteConfirmed(const std::optional<QString>& answer)
+{
+    return answer && answer->trimmed().toUpper() == QLatin1String("DELETE");
+}
+
+QUrl adminPanelUrl(const QString& serverUrl, const std::optional<QString>& bearerToken,
+                   const std::optional<std::string>& userId)
+{
+    const QString base = wsUrlToHttpBase(serverUrl);
+    const auto encode = [](const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); };
+    const QString fragment = bearerToken && !bearerToken->isEmpty()
+        ? QStringLiteral("token=") + encode(*bearerToken)
+        : QStringLiteral("dev=") + encode(QString::fromStdString(userId.value_or("")));
+    return QUrl(base + QStringLiteral("/admin#") + fragment, QUrl::StrictMode);
+}
+
+std::optional<QUrl> legalPageUrl(const QString& serverUrl, const QString& page)
+{
+    const QUrl url(wsUrlToHttpBase(serverUrl) + QLatin1Char('/') + page, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+std::optional<QString> writeAccountExport(const QString& folder, const QString& text)
+{
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return std::nullopt;
+    const QString path = QDir(folder).filePath(QString::fromLatin1(kAccountExportFileName));
+    // Written beside the old export and renamed over it once complete, so a failed write never
+    // leaves a cut file where the last good one was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return std::nullopt;
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return std::nullopt;
+    return QFileInfo(path).absoluteFilePath();
+}
+
+// ---- avatar ---------------------------------------------------------------------------------------
+
+UserAvatar::UserAvatar(protocol::Ptr<protocol::User> user, int size, QWidget* parent)
+    : QWidget(parent)
+    , m_user(std::move(user))
+    , m_size(size)
+{
+    setFixedSize(size, size);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void UserAvatar::setUser(protocol::Ptr<protocol::User> user)
+{
+    m_user = std::move(user);
+    update();
+}
+
+void UserAvatar::paintEvent(QPaintEvent*)
+{
+    const ui::AppTheme& theme = ui::themeOf(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgba(theme.colors.surfaceContainerHighest));
+    p.drawEllipse(QRectF(0, 0, m_size, m_size));
+    const double icon = 0.7 * m_size;
+    ui::paintIcon(p, QRectF((m_size - icon) / 2, (m_size - icon) / 2, icon, icon), kProfilePersonOutline, icon,
+                  theme.colors.onSurfaceVariant);
+}
+
+// ---- profile button ---------------------------------------------------------------------------------
+
+ProfileMenu::ProfileMenu(const ProfileInputs& inputs, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_in(inputs)
+    , m_avatar(new UserAvatar(nullptr, 20, this))
+{
+    setObjectName(QStringLiteral("profileMenu"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    connect(this, &QAbstractButton::clicked, this, [this] { startDetached(showProfileSheet(), QStringLiteral("profile")); });
+    connect(&m_in.connection, &StateHolder::changed, this, [this] { sync(); });
+    sync();
+}
+
+void ProfileMenu::sync()
+{
+    const auto& user = m_in.connection.value().user();
+    setVisible(user != nullptr);
+    m_avatar->setUser(user);
+    const QString name = user ? QString::fromStdString(user->displayName()) : QString();
+    setToolTip(Text::profileTooltip(name));
+    setAccessibleName(Text::profileTooltip(name));
+    updateGeometry();
+    update();
+}
+
+void ProfileMenu::showEvent(QShowEvent* event)
+{
+    QAbstractButton::showEvent(event);
+    // The name shows from 600 px of window width up: follow the window's size.
+    if (window() != m_window) {
+        if (m_window)
+            m_window->removeEventFilter(this);
+        m_window = window();
+        m_window->installEventFilter(this);
+    }
+}
+
+bool ProfileMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && event->type() == QEvent::Resize) {
+        updateGeometry();
+        update();
+    }
+    return QAbstractButton::eventFilter(watched, event);
+}
+
+QSize ProfileMenu::sizeHint() const
+{
+    int width = 8 + 20 + 4 + 14 + 8;
+    const auto& user = m_in.connection.value().user();
+    if (user && !isWindowNarrow(this)) {
+        const QFontMetrics metrics(ui::themeOf(this).text.labelLarge.font());
+        width += 8 + std::min(140, metrics.horizontalAdvance(QString::fromStdString(user->displayName())));
+    }
+    return {width, 36};
+}
+
+void ProfileMenu::resizeEvent(QResizeEvent* event)
+{
+    QAbstractButton::resizeEvent(event);
+    m_avatar->move(8, (height() - 20) / 2);
+}
+
+void ProfileMenu::paintEvent(QPaintEvent*)
+{
+    const ui::AppTheme& theme = ui::themeOf(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF pill = QRectF(rect()).adjusted(0, 0, 0, 0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgba(theme.colors.surfaceContainerHigh));
+    p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+    if (isDown() || underMouse()) {
+        p.setBrush(QColor::fromRgba(ui::withOpacity(theme.colors.onSurface, isDown() ? 0.12 : 0.08)));
+        p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+    }
+    if (hasFocus()) {
+        p.setPen(QPen(QColor::fromRgba(theme.colors.primary), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(pill.adjusted(1, 1, -1, -1), pill.height() / 2 - 1, pill.height() / 2 - 1);
+    }
+    double x = 8 + 20;
+    const auto& user = m_in.connection.value().user();
+    if (user && !isWindowNarrow(this)) {
+        x += 8;
+        const QFont font = theme.text.labelLarge.font();
+        p.setFont(font);
+        p.setPen(QColor::fromRgba(theme.colors.onSurface));
+        const QFontMetrics metrics(font);
+        const QString name = metrics.elidedText(QString::fromStdString(user->displayName()), Qt::ElideRight, 140);
+        const int w = std::min(140, metrics.horizontalAdvance(name));
+        p.drawText(QRectF(x, 0, w, height()), Qt::AlignVCenter | Qt::AlignLeft, name);
+        x += w;
+    }
+    x += 4;
+    ui::paintIcon(p, QRectF(x, (height() - 14) / 2.0, 14, 14), kProfileExpandMore, 14, theme.colors.onSurfaceVariant);
+}
+
+QCoro::Task<> ProfileMenu::showProfileSheet()
+{
+    co_await screens::showProfileSheet(this, m_in);
+}
+
+QCoro::Task<> showProfileSheet(QWidget* context, const ProfileInputs& inputs)
+{
+    co_await ui::showAppSheetValue(
+        context, [&inputs](ui::SheetRoute& route) -> QWidget* { return new ProfileSheet(inputs, route); }, kProfileSheetWidth);
+}
+
+// ---- sheet ----------------------------------------------------------------------------------------
+
+namespace {
+
+class Swatch final : public QAbstractButton {
+public:
+    Swatch(std::uint32_t color, bool selected, QWidget* parent)
+        : QAbstractButton(parent)
+        , m_color(color)
+        , m_selected(selected)
+    {
+        setFixedSize(kProfileSwatch, kProfileSwatch);
+        setCheckable(false);
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        const QString hex = QColor::fromRgba(color).name().toUpper();
+        setObjectName(QStringLiteral("themeSwatch-") + hex.mid(1));
+        setAccessibleName(Text::profileThemeSwatch(hex));
+        setToolTip(hex);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const ui::AppTheme& theme = ui::themeOf(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(m_color));
+        const QRectF circle(0, 0, kProfileSwatch, kProfileSwatch);
+        if (m_selected) {
+            p.setBrush(QColor::fromRgba(theme.colors.onSurface));
+            p.drawEllipse(circle);
+            p.setBrush(QColor::fromRgba(m_color));
+            p.drawEllipse(circle.adjusted(3, 3, -3, -3));
+            ui::paintIcon(p, circle.adjusted(10, 10, -10, -10), ui::icons::kCheck, 20, 0xFFFFFFFF);
+        } else {
+            p.drawEllipse(circle);
+        }
+        if (hasFocus()) {
+            p.setPen(QPen(QColor::fromRgba(theme.colors.primary), 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(circle.adjusted(1, 1, -1, -1));
+        }
+    }
+
+private:
+    std::uint32_t m_color;
+    bool m_selected;
+};
+
+class ItemRow final : public QAbstractButton {
+public:
+    ItemRow(char16_t icon, const QString& label, bool destructive, QWidget* parent)
+        : QAbstractButton(parent)
+        , m_icon(icon)
+        , m_destructive(destructive)
+    {
+        setText(label);
+        setAccessibleName(label);
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        setMinimumHeight(48);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return {240, 48}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const ui::AppTheme& theme = ui::themeOf(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF area = QRectF(rect()).adjusted(4, 2, -4, -2);
+        if (isDown() || underMouse() || hasFocus()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor::fromRgba(ui::withOpacity(theme.colors.onSurface, isDown() ? 0.12 : 0.08)));
+            p.drawRoundedRect(area, 12, 12);
+        }
+        const quint32 tint = m_destructive ? theme.colors.error : theme.colors.onSurfaceVariant;
+        ui::paintIcon(p, QRectF(16, (height() - 20) / 2.0, 20, 20), m_icon, 20, tint);
+        QFont font = theme.text.bodyLarge.font();
+        font.setWeight(QFont::Medium);
+        p.setFont(font);
+        p.setPen(QColor::fromRgba(m_destructive ? theme.colors.error : theme.colors.onSurface));
+        p.drawText(QRectF(52, 0, width() - 52 - 40, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        if (!m_destructive)
+            ui::paintIcon(p, QRectF(width() - 36, (height() - 20) / 2.0, 20, 20), kProfileChevron, 20,
+                          ui::withOpacity(theme.colors.onSurfaceVariant, 0.5));
+    }
+
+private:
+    char16_t m_icon;
+    bool m_destructive;
+};
+
+QFrame* divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;")
+                            .arg(QColor::fromRgba(ui::themeOf(parent).colors.outlineVariant).name()));
+    return line;
+}
+
+QCoro::Task<> infoDialog(QWidget* context, const QString& title, const QString& text)
+{
+    QList<ui::AlertAction> actions;
+    actions.append(ui::AlertAction{Text::profileOk(), QVariant(true), ui::AlertAction::Style::filled});
+    co_await ui::showAppAlert(context, title, text, actions);
+}
+
+} // namespace
+
+ProfileSheet::ProfileSheet(const ProfileInputs& inputs, ui::ModalOverlay& route, QWidget* parent)
+    : QWidget(parent)
+    , m_in(inputs)
+    , m_route(&route)
+{
+    setObjectName(QStringLiteral("ProfileSheet"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    for (const StateHolder* input : std::initializer_list<const StateHolder*>{
+             &m_in.connection, &m_in.themeColor, &m_in.appUpdate, m_in.voice})
+        if (input)
+            connect(input, &StateHolder::changed, this, [this] { rebuild(); });
+    rebuild();
+}
+
+bool ProfileSheet::mounted() const
+{
+    return m_route && !m_route->isClosed();
+}
+
+void ProfileSheet::closeSheet()
+{
+    if (mounted())
+        m_route->dismiss();
+}
+
+QWidget* ProfileSheet::itemRow(ProfileItem item, QWidget* parent)
+{
+    QPointer<ProfileSheet> self(this);
+    const auto row = [&](char16_t icon, const QString& label, bool destructive, const char* name, auto action) {
+        auto* button = new ItemRow(icon, label, destructive, parent);
+        button->setObjectName(QString::fromLatin1(name));
+        connect(button, &QAbstractButton::clicked, this, action);
+        return button;
+    };
+    switch (item) {
+    case ProfileItem::update: {
+        const auto controller = m_in.appUpdate.value();
+        const QString version = controller && controller->state().available()
+            ? controller->state().available()->version : QString();
+        return row(kProfileSystemUpdate, Text::profileUpdateTo(version), false, "profileUpdate", [this] {
+            if (const auto current = m_in.appUpdate.value())
+                startDetached(startAppUpdate(this, *current), QStringLiteral("update"));
+        });
+    }
+    case ProfileItem::voice:
+        return row(kProfileSparkle, Text::profileVoice(), false, "profileVoice", [this] {
+            QWidget* window = this->window();
+            const auto open = m_in.openVoice;
+            closeSheet();
+            if (open)
+                open(window);
+        });
+    case ProfileItem::shortcuts:
+        return row(kProfileKeyboard, Text::profileShortcuts(), false, "profileShortcuts", [this] {
+            QWidget* window = this->window();
+            closeSheet();
+            startDetached(ui::showShortcutsSheet(window), QStringLiteral("shortcuts"));
+        });
+    case ProfileItem::admin:
+        return row(kProfileAdmin, Text::profileAdminPanel(), false, "profileAdmin", [this] {
+            openAdminPanel();
+            closeSheet();
+        });
+    case ProfileItem::exportData:
+        return row(kProfileDownload, Text::profileDownloadData(), false, "profileExport",
+                   [this] { startDetached(downloadMyData(), QStringLiteral("export")); });
+    case ProfileItem::signOutEverywhere:
+        return row(kProfileDevices, Text::profileSignOutAll(), false, "profileSignOutAll",
+                   [this] { startDetached(signOutEverywhere(), QStringLiteral("sign out everywhere")); });
+    case ProfileItem::signOut:
+        return row(kProfileLogout, Text::profileSignOut(), true, "profileSignOut",
+                   [this] { startDetached(signOut(), QStringLiteral("sign out")); });
+    case ProfileItem::deleteAccount:
+        return row(kProfileDeleteForever, Text::profileDeleteAccount(), true, "profileDelete",
+                   [this] { startDetached(deleteAccount(), QStringLiteral("delete account")); });
+    }
+    return nullptr;
+}
+
+void ProfileSheet::rebuild()
+{
+    delete m_content;
+    m_content = nullptr;
+    const auto& user = m_in.connection.value().user();
+    if (!user) {
+        updateGeometry();
+        return; // nobody signed in: the sheet is empty
+    }
+    const ui::AppTheme& theme = ui::themeOf(this);
+    m_content = new QWidget(this);
+    auto* column = new QVBoxLayout(m_content);
+    column->setContentsMargins(16, 8, 16, 16);
+    column->setSpacing(8);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(12);
+    header->addWidget(new UserAvatar(user, 40, m_content));
+    auto* names = new QVBoxLayout;
+    names->setSpacing(2);
+    auto* name = new QLabel(m_content);
+    name->setObjectName(QStringLiteral("profileName"));
+    name->setTextFormat(Qt::PlainText);
+    QFont bold = theme.text.titleMedium.font();
+    bold.setBold(true);
+    name->setFont(bold);
+    name->setText(QFontMetrics(bold).elidedText(QString::fromStdString(user->displayName()), Qt::ElideRight, 320));
+    names->addWidget(name);
+    auto* signedIn = new QLabel(user->isAdmin().value_or(false) ? Text::profileSignedInAdmin() : Text::profileSignedIn(), m_content);
+    signedIn->setObjectName(QStringLiteral("profileSignedIn"));
+    signedIn->setProperty("tone", QStringLiteral("muted"));
+    names->addWidget(signedIn);
+    header->addLayout(names, 1);
+    column->addLayout(header);
+
+    column->addSpacing(8);
+    column->addWidget(new QLabel(Text::profileThemeColor(), m_content));
+    auto* swatches = new QWidget(m_content);
+    swatches->setObjectName(QStringLiteral("themeSwatches"));
+    auto* wrap = new ui::WrapRowLayout(12, swatches);
+    wrap->setLineAlignment(Qt::AlignLeading);
+    const std::int64_t current = m_in.themeColor.value().value_or(kThemePalette.front());
+    for (const std::uint32_t color : kThemePalette) {
+        auto* swatch = new Swatch(color, static_cast<std::uint32_t>(current) == color, swatches);
+        connect(swatch, &QAbstractButton::clicked, this, [this, color] {
+            startDetached(m_in.connection.setThemeColor(static_cast<std::int64_t>(color)), QStringLiteral("theme color"));
+        });
+        wrap->addWidget(swatch);
+    }
+    // Narrow sheets wrap the swatches onto more lines: the row's height follows its width.
+    QSizePolicy wrapping(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    wrapping.setHeightForWidth(true);
+    swatches->setSizePolicy(wrapping);
+    column->addWidget(swatches);
+
+    const auto controller = m_in.appUpdate.value();
+    const ProfileFacts facts{.updateAvailable = controller && controller->state().available().has_value(),
+                             .narrow = isWindowNarrow(this),
+                             .voiceAvailable = m_in.voice && m_in.voice->available(),
+                             .admin = user->isAdmin().value_or(false)};
+    column->addWidget(divider(m_content));
+    for (const ProfileItem item : profileSheetItems(facts)) {
+        if (item == ProfileItem::exportData)
+            column->addWidget(divider(m_content));
+        column->addWidget(itemRow(item, m_content));
+    }
+
+    auto* links = new QHBoxLayout;
+    links->addStretch(1);
+    const auto link = [&](const QString& label, const QString& page, const char* objectName) {
+        auto* button = new QPushButton(label, m_content);
+        button->setObjectName(QString::fromLatin1(objectName));
+        button->setProperty("variant", QStringLiteral("text"));
+        connect(button, &QPushButton::clicked, this, [this, page] { openLegal(page); });
+        links->addWidget(button);
+    };
+    const auto dot = [&] {
+        auto* label = new QLabel(QStringLiteral("\u00b7"), m_content);
+        label->setProperty("tone", QStringLiteral("muted"));
+        links->addWidget(label);
+    };
+    link(Text::profilePrivacy(), QStringLiteral("privacy"), "legalPrivacy");
+    dot();
+    link(Text::profileTerms(), QStringLiteral("terms"), "legalTerms");
+    dot();
+    link(Text::profileLicensing(), QStringLiteral("licensing"), "legalLicensing");
+    links->addStretch(1);
+    column->addLayout(links);
+
+    layout()->addWidget(m_content);
+    updateGeometry();
+}
+
+QCoro::Task<> ProfileSheet::signOut()
+{
+    QPointer<ProfileSheet> self(this);
+    const protocol::Ptr<protocol::Room> room = m_in.room.value();
+    if (const auto question = signOutQuestion(room.get(), m_in.connection.value().connId())) {
+        const bool yes = co_await ui::confirmAppAlert(this, Text::profileSignOutTitle(), *question, Text::profileCancel(),
+                                                      Text::profileSignOut(), ui::AlertAction::Style::errorText);
+        if (!yes || !self)
+            co_return;
+    }
+    ConnectionController& connection = m_in.connection;
+    if (self)
+        self->closeSheet();
+    co_await connection.disconnect();
+}
+
+QCoro::Task<> ProfileSheet::signOutEverywhere()
+{
+    QPointer<ProfileSheet> self(this);
+    const bool yes = co_await ui::confirmAppAlert(this, Text::profileSignOutAllTitle(), Text::profileSignOutAllBody(),
+                                                  Text::profileCancel(), Text::profileSignOutEverywhere());
+    if (!yes || !self)
+        co_return;
+    const std::shared_ptr<AccountApi> api = m_in.accountApi.value();
+    if (!api)
+        co_return;
+    ConnectionController& connection = m_in.connection;
+    std::exception_ptr failure;
+    try {
+        co_await api->signOutEverywhere();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (self && self->mounted())
+            co_await infoDialog(self, Text::profileSignOutFailed(), humanizeError(failure));
+        co_return;
+    }
+    if (self)
+        self->closeSheet();
+    co_await connection.disconnect();
+}
+
+QCoro::Task<> ProfileSheet::deleteAccount()
+{
+    QPointer<ProfileSheet> self(this);
+    const auto answer = co_await ui::promptText(
+        this, Text::profileDeleteAccount(),
+        {.hint = Text::profileDeleteHint(), .initial = {}, .submitLabel = Text::profileDeleteForever()});
+    if (!self || !deleteConfirmed(answer))
+        co_return;
+    const std::shared_ptr<AccountApi> api = m_in.accountApi.value();
+    if (!api)
+        co_return;
+    ConnectionController& connection = m_in.connection;
+    std::exception_ptr failure;
+    try {
+        co_await api->deleteAccount();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (self && self->mounted())
+            co_await infoDialog(self, Text::profileDeleteFailed(), humanizeError(failure));
+        co_return;
+    }
+    if (self)
+        self->closeSheet();
+    co_await connection.disconnect();
+}
+
+QCoro::Task<> ProfileSheet::downloadMyData()
+{
+    QPointer<ProfileSheet> self(this);
+    const std::shared_ptr<AccountApi> api = m_in.accountApi.value();
+    if (!api)
+        co_return;
+    const auto exportFolder = m_in.exportFolder;
+    QString text;
+    std::exception_ptr failure;
+    try {
+        text = co_await api->exportData();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (self && self->mounted())
+            co_await infoDialog(self, Text::profileExportFailed(), humanizeError(failure));
+        co_return;
+    }
+    std::optional<QString> folder;
+    if (exportFolder) {
+        folder = exportFolder();
+    } else {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (!documents.isEmpty())
+            folder = documents;
+    }
+    const std::optional<QString> path = folder ? writeAccountExport(*folder, text) : std::nullopt;
+    if (!self || !self->mounted())
+        co_return;
+    if (!path) {
+        QGuiApplication::clipboard()->setText(text);
+        co_await infoDialog(self, Text::profileExportCopiedTitle(), Text::profileExportCopiedBody());
+        co_return;
+    }
+    QList<ui::AlertAction> actions;
+    actions.append(ui::AlertAction{Text::profileCopyPath(), QVariant(QStringLiteral("copy")), ui::AlertAction::Style::text});
+    actions.append(ui::AlertAction{Text::profileDone(), QVariant(QStringLiteral("done")), ui::AlertAction::Style::filled});
+    const auto pressed = co_await ui::showAppAlert(self, Text::profileExportSavedTitle(), *path, actions);
+    if (pressed && pressed->toString() == QLatin1String("copy"))
+        QGuiApplication::clipboard()->setText(*path);
+}
+
+void ProfileSheet::openAdminPanel()
+{
+    const ConnectionState& state = m_in.connection.value();
+    const auto& user = state.user();
+    const QUrl url = adminPanelUrl(m_in.serverUrl.value(), state.bearerToken(),
+                                   user ? std::optional<std::string>(user->id()) : std::nullopt);
+    // The address carries the session's credentials: it is handed to the browser and never logged.
+    try {
+        m_in.urlOpener.openExternal(url);
+    } catch (...) {
+    }
+}
+
+void ProfileSheet::openLegal(const QString& page)
+{
+    if (const auto url = legalPageUrl(m_in.serverUrl.value(), page)) {
+        try {
+            m_in.urlOpener.openExternal(*url);
+        } catch (...) {
+        }
+    }
+}
+
+} // namespace fc::screens

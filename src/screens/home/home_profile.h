@@ -1,0 +1,157 @@
+#pragma once
+// The signed-in user's profile: the avatar button in the app bar, the sheet it opens (who is signed
+// in, the theme colour, the ways on to other pages, the data export, the two ways of signing out,
+// deleting the account, the legal pages) and the account actions behind its rows.
+//
+// The decisions are plain functions, tested from tables; the widgets only show them.
+
+#include "protocol/room.h"
+#include "protocol/track.h"
+#include "services/account/account_api.h"
+#include "services/update/app_update_controller.h"
+#include "session/connection_controller.h"
+#include "session/session_values.h"
+#include "state/value_holder.h"
+
+#include <QAbstractButton>
+#include <QUrl>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace fc {
+class UrlOpener;
+}
+namespace fc::ui {
+class ModalOverlay;
+}
+
+namespace fc::screens {
+
+class VoiceCommandAvailability;
+
+// ---- rules ---------------------------------------------------------------------------------------
+
+// The theme colours offered, in their order (ARGB); the first is also the colour of a user without one.
+inline constexpr std::array<std::uint32_t, 13> kThemePalette{
+    0xFF4C1D95, 0xFF7C3AED, 0xFFA855F7, 0xFFEC4899, 0xFFEF4444, 0xFFF97316, 0xFFF59E0B,
+    0xFF84CC16, 0xFF10B981, 0xFF14B8A6, 0xFF06B6D4, 0xFF3B82F6, 0xFF6366F1};
+
+enum class ProfileItem { update, voice, shortcuts, admin, exportData, signOutEverywhere, signOut, deleteAccount };
+
+struct ProfileFacts {
+    bool updateAvailable = false;
+    bool narrow = false; // the window is narrower than 600 px
+    bool voiceAvailable = false;
+    bool admin = false;
+};
+
+// The sheet's rows in their order: the first group (update, voice, shortcuts, admin) and the account
+// group. The library sharing and linked accounts pages are not offered until they exist.
+std::vector<ProfileItem> profileSheetItems(const ProfileFacts& facts);
+// The question before signing out: none outside a room; the audio text on the device that plays it.
+std::optional<QString> signOutQuestion(const protocol::Room* room, const std::optional<std::string>& ownConnId);
+// The delete prompt's answer confirms when, trimmed and upper-cased, it is "DELETE".
+bool deleteConfirmed(const std::optional<QString>& answer);
+// <http base>/admin#token=<token> with a bearer token, else #dev=<user id>; each percent-encoded.
+QUrl adminPanelUrl(const QString& serverUrl, const std::optional<QString>& bearerToken,
+                   const std::optional<std::string>& userId);
+// <http base>/<page>, or none when that is no valid address.
+std::optional<QUrl> legalPageUrl(const QString& serverUrl, const QString& page);
+// Writes the export as "floorcast-account-export.json" in `folder` (made when missing), replacing an
+// earlier one only once the new text is complete on disk. The file's path, or none on any failure.
+std::optional<QString> writeAccountExport(const QString& folder, const QString& text);
+inline constexpr auto kAccountExportFileName = "floorcast-account-export.json";
+
+// ---- inputs ---------------------------------------------------------------------------------------
+
+struct ProfileInputs {
+    ConnectionController& connection;
+    const ValueHolder<protocol::Ptr<protocol::Room>>& room;
+    const ServiceHolder<AccountApi>& accountApi;
+    const ValueHolder<std::optional<std::int64_t>>& themeColor;
+    const ValueHolder<QString>& serverUrl;
+    UrlOpener& urlOpener;
+    const ValueHolder<std::shared_ptr<AppUpdateController>>& appUpdate;
+    // Voice commands: whether the server offers them, and opening their dialog.
+    const VoiceCommandAvailability* voice = nullptr;
+    std::function<void(QWidget* context)> openVoice = {};
+    // The folder the export goes to; the user's documents folder when not given.
+    std::function<std::optional<QString>()> exportFolder = {};
+};
+
+// ---- widgets --------------------------------------------------------------------------------------
+
+// The user's round picture, or a person outline on a neutral circle without one.
+class UserAvatar final : public QWidget {
+    Q_OBJECT
+public:
+    UserAvatar(protocol::Ptr<protocol::User> user, int size, QWidget* parent = nullptr);
+    void setUser(protocol::Ptr<protocol::User> user);
+    QSize sizeHint() const override { return {m_size, m_size}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    protocol::Ptr<protocol::User> m_user;
+    int m_size;
+};
+
+// The app bar's profile button: avatar, the name from 600 px up, an arrow. Opens the profile sheet.
+class ProfileMenu final : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit ProfileMenu(const ProfileInputs& inputs, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    // Opens the sheet; completes when it closes.
+    QCoro::Task<> showProfileSheet();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void sync();
+    const ProfileInputs& m_in;
+    UserAvatar* m_avatar;
+    QPointer<QWidget> m_window;
+};
+
+// The sheet's content; rebuilt from the holders whenever one of them changes.
+class ProfileSheet final : public QWidget {
+    Q_OBJECT
+public:
+    ProfileSheet(const ProfileInputs& inputs, ui::ModalOverlay& route, QWidget* parent = nullptr);
+
+    // The account actions, as the rows run them.
+    QCoro::Task<> signOut();
+    QCoro::Task<> signOutEverywhere();
+    QCoro::Task<> deleteAccount();
+    QCoro::Task<> downloadMyData();
+    void openAdminPanel();
+    void openLegal(const QString& page);
+
+private:
+    void rebuild();
+    void closeSheet();
+    bool mounted() const;
+    QWidget* itemRow(ProfileItem item, QWidget* parent);
+
+    const ProfileInputs& m_in;
+    QPointer<ui::ModalOverlay> m_route;
+    QWidget* m_content = nullptr;
+};
+
+QCoro::Task<> showProfileSheet(QWidget* context, const ProfileInputs& inputs);
+
+} // namespace fc::screens

@@ -1,0 +1,844 @@
+#include "screens/home/home_voice.h"
+
+#include "audio/engine/player_controller.h"
+#include "l10n/app_localizations.h"
+#include "protocol/json_fields.h"
+#include "services/rest/humanize_error.h"
+#include "session/connection_controller.h"
+#include "ui/components/glyph_button.h"
+#include "ui/components/theme_scope.h"
+#include "ui/overlays/app_sheet.h"
+#include "util/detached_task.h"
+#include "util/time/clock.h"
+
+#include <QBoxLayout>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QToolButton>
+
+#include <array>
+#include <cmath>
+
+namespace fc::screens {
+
+using l10n::AppLocalizations;
+using protocol::Json;
+
+namespace {
+
+constexpr char16_t kVoiceSparkle = 0xE65F; // auto awesome
+constexpr int kVoiceDialogMaxWidth = 560;
+constexpr double kVoiceMinConfidence = 0.55;
+
+} // namespace
+
+// ---- rules ---------------------------------------------------------------------------------------
+
+Json voiceAppStateSummary(const protocol::Room* room)
+{
+    if (!room)
+        return Json{{"inRoom", false}};
+    const protocol::QueueItem* active = nullptr;
+    if (room->activeItemId()) {
+        for (const auto& item : room->queue()) {
+            if (item->id() == *room->activeItemId()) {
+                active = item.get();
+                break;
+            }
+        }
+    }
+    const protocol::Track* track = active ? active->track().get() : nullptr;
+    Json summary = Json::object();
+    summary["inRoom"] = true;
+    summary["roomId"] = room->id();
+    summary["roomName"] = room->name();
+    summary["memberCount"] = room->members().size();
+    summary["queueLength"] = room->queue().size();
+    summary["activeItemId"] = room->activeItemId() ? Json(*room->activeItemId()) : Json(nullptr);
+    summary["activeTrackTitle"] = track ? Json(track->title()) : Json(nullptr);
+    summary["activeTrackArtist"] = track && track->artist() ? Json(*track->artist()) : Json(nullptr);
+    summary["playing"] = room->playing();
+    summary["playbackMode"] = std::string(protocol::toJson(room->playbackMode()));
+    return summary;
+}
+
+bool voicePlanExecutable(const VoicePlan& plan)
+{
+    static const std::array<std::string_view, 8> actions{"play", "pause", "play_pause", "next_track", "previous_track",
+                                                         "queue_track", "queue_and_play_track", "set_speed"};
+    return plan.actionType == "direct_command" && plan.confidence >= kVoiceMinConfidence && plan.suggestedActionName
+        && std::find(actions.begin(), actions.end(), *plan.suggestedActionName) != actions.end();
+}
+
+std::optional<double> voiceSpeedParam(const VoicePlan& plan)
+{
+    const Json& params = plan.suggestedParameters;
+    if (!params.is_object())
+        return std::nullopt;
+    for (const char* key : {"speed", "multiplier", "value", "percent"}) {
+        const auto found = params.find(key);
+        if (found == params.end() || found->is_null())
+            continue;
+        std::optional<double> number;
+        if (found->is_number()) {
+            number = found->get<double>();
+        } else if (found->is_string()) {
+            QString text = QString::fromStdString(found->get<std::string>());
+            text.remove(QLatin1Char('%'));
+            bool ok = false;
+            const double parsed = text.trimmed().toDouble(&ok);
+            if (ok)
+                number = parsed;
+        }
+        // "NaN" and "inf" parse as numbers; neither is a speed a song can be stored with.
+        if (!number || !std::isfinite(*number))
+            return std::nullopt;
+        return *number > 2 ? *number / 100 : *number;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> voiceStringParam(const VoicePlan& plan, const std::string& key)
+{
+    const Json& params = plan.suggestedParameters;
+    if (!params.is_object())
+        return std::nullopt;
+    const auto found = params.find(key);
+    if (found == params.end() || !found->is_string())
+        return std::nullopt;
+    const QString text = QString::fromStdString(found->get<std::string>()).trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+qint64 voiceConfidencePercent(double confidence)
+{
+    return static_cast<qint64>(std::round(confidence * 100));
+}
+
+VoicePlanLines voicePlanLines(const VoiceInterpretResponse& response)
+{
+    const VoicePlan& plan = response.plan;
+    VoicePlanLines lines;
+    lines.action = QString::fromStdString(plan.actionType) + QStringLiteral(" \u00b7 ")
+        + (plan.suggestedActionName ? QString::fromStdString(*plan.suggestedActionName) : QStringLiteral("-"));
+    const std::string parameters = plan.suggestedParameters.dump(2);
+    if (parameters != "{}")
+        lines.parameters = QString::fromStdString(parameters);
+    if (!response.toolResults.empty()) {
+        QStringList tools;
+        for (const VoiceToolResult& result : response.toolResults) {
+            const QString name = QString::fromStdString(result.toolName);
+            tools << (result.ok ? AppLocalizations::voiceToolDone(name)
+                                : AppLocalizations::voiceToolFailed(name, QString::fromStdString(result.error.value_or(""))));
+        }
+        lines.tools = tools.join(QLatin1Char('\n'));
+    }
+    return lines;
+}
+
+VoicePlanCommands voicePlanCommands(ConnectionController& connection, audio::PlayerController& player)
+{
+    QPointer<ConnectionController> session(&connection);
+    QPointer<audio::PlayerController> engine(&player);
+    return {
+        .setPlaying = [session](bool playing) { if (session) session->setPlaying(playing, false); },
+        .next = [engine] { if (engine) engine->next(); },
+        .prev = [engine] { if (engine) engine->prev(); },
+        .addToQueue = [session](const std::string& id) { if (session) session->addToQueue(id); },
+        .setSpeed = [engine](double speed) { if (engine) engine->setSpeed(speed); },
+        .commitSpeed = [engine](double speed) { if (engine) engine->commitSpeed(speed); },
+    };
+}
+
+std::optional<QString> executeVoicePlan(const protocol::Room* room, const VoicePlan& plan, const VoicePlanCommands& commands)
+{
+    if (!room)
+        return AppLocalizations::voiceJoinRoomFirst();
+    try {
+        const std::string action = plan.suggestedActionName.value_or("");
+        const auto trackId = [&] {
+            auto id = voiceStringParam(plan, "trackId");
+            return id ? id : voiceStringParam(plan, "id");
+        };
+        if (action == "play") {
+            commands.setPlaying(true);
+        } else if (action == "pause") {
+            commands.setPlaying(false);
+        } else if (action == "play_pause") {
+            commands.setPlaying(!room->playing());
+        } else if (action == "next_track") {
+            commands.next();
+        } else if (action == "previous_track") {
+            commands.prev();
+        } else if (action == "queue_track" || action == "queue_and_play_track") {
+            const auto id = trackId();
+            if (!id)
+                return AppLocalizations::voiceNoTrackId();
+            commands.addToQueue(id->toStdString());
+            if (action == "queue_and_play_track")
+                commands.setPlaying(true);
+        } else if (action == "set_speed") {
+            const auto speed = voiceSpeedParam(plan);
+            if (!speed)
+                return AppLocalizations::voiceNoSpeed();
+            const double clamped = std::clamp(*speed, 0.7, 1.3);
+            commands.setSpeed(clamped);
+            commands.commitSpeed(clamped);
+        } else {
+            return AppLocalizations::voiceNotExecutable();
+        }
+    } catch (const std::exception& error) {
+        return humanizeError(error);
+    }
+    return std::nullopt;
+}
+
+// ---- availability --------------------------------------------------------------------------------
+
+VoiceCommandAvailability::VoiceCommandAvailability(const ServiceHolder<VoiceApi>& voiceApi, QObject* parent)
+    : ValueHolder<std::optional<bool>>(std::nullopt, parent)
+    , m_voiceApi(voiceApi)
+{
+    const auto follow = [this] {
+        const int generation = ++m_generation;
+        const std::shared_ptr<VoiceApi> api = m_voiceApi.value();
+        if (!api) {
+            replace(false);
+            return;
+        }
+        replace(std::nullopt);
+        startDetached(probe(api, generation), QStringLiteral("voice probe"));
+    };
+    connect(&voiceApi, &StateHolder::changed, this, follow);
+    follow();
+}
+
+QCoro::Task<> VoiceCommandAvailability::probe(std::shared_ptr<VoiceApi> api, int generation)
+{
+    QPointer<VoiceCommandAvailability> self(this);
+    bool available = true;
+    try {
+        const std::optional<bool> answer = co_await api->probeConfigured();
+        available = answer.value_or(true);
+    } catch (...) {
+        available = true; // a probe that fails does not hide the feature
+    }
+    if (self && generation == self->m_generation)
+        self->replace(available);
+}
+
+// ---- hold to talk --------------------------------------------------------------------------------
+
+HoldToTalkButton::HoldToTalkButton(QWidget* parent)
+    : QPushButton(parent)
+{
+    setObjectName(QStringLiteral("voiceHoldToTalk"));
+    setProperty("variant", QStringLiteral("filled"));
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void HoldToTalkButton::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !isEnabled()) {
+        event->ignore();
+        return;
+    }
+    m_held = true;
+    setDown(true);
+    emit pressedDown();
+}
+
+void HoldToTalkButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !m_held) {
+        event->ignore();
+        return;
+    }
+    m_held = false;
+    setDown(false);
+    emit releasedUp();
+}
+
+void HoldToTalkButton::keyPressEvent(QKeyEvent* event)
+{
+    if (!event->isAutoRepeat()
+        && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        emit activated();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+bool HoldToTalkButton::event(QEvent* event)
+{
+    if (event->type() == QEvent::TouchCancel && m_held) {
+        m_held = false;
+        setDown(false);
+        emit cancelled();
+        return true;
+    }
+    return QPushButton::event(event);
+}
+
+// ---- the dialog ----------------------------------------------------------------------------------
+
+namespace {
+
+QLabel* textLabel(const QString& text, QWidget* parent, const char* name)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+QWidget* planLine(const QString& label, const QString& text, QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    auto* column = new QVBoxLayout(line);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto* title = textLabel(label, line, "voicePlanLineLabel");
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 0.85);
+    title->setFont(bold);
+    title->setProperty("tone", QStringLiteral("muted"));
+    column->addWidget(title);
+    auto* value = textLabel(text, line, "voicePlanLineText");
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QFont small = value->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    value->setFont(small);
+    column->addWidget(value);
+    return line;
+}
+
+// The plan card: the goal, the reply, the chips, the set-up line and the collapsed details.
+QWidget* planCard(const VoiceInterpretResponse& response, QWidget* parent)
+{
+    auto* card = new QFrame(parent);
+    card->setObjectName(QStringLiteral("voicePlanCard"));
+    card->setFrameShape(QFrame::StyledPanel);
+    const ui::AppTheme& theme = ui::themeOf(parent);
+    card->setStyleSheet(QStringLiteral("#voicePlanCard { border: 1px solid %1; border-radius: 12px; }")
+                            .arg(QColor::fromRgba(theme.colors.outlineVariant).name()));
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(8);
+    auto* goal = textLabel(QString::fromStdString(response.plan.interpretedGoal), card, "voicePlanGoal");
+    QFont bold = goal->font();
+    bold.setBold(true);
+    goal->setFont(bold);
+    column->addWidget(goal);
+    if (!response.plan.userFacingReply.empty())
+        column->addWidget(textLabel(QString::fromStdString(response.plan.userFacingReply), card, "voicePlanReply"));
+    auto* chips = new QHBoxLayout;
+    chips->setSpacing(6);
+    const auto chip = [&](const QString& text, const char* name) {
+        auto* label = textLabel(text, card, name);
+        label->setWordWrap(false);
+        label->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 8px; padding: 2px 8px;")
+                                 .arg(QColor::fromRgba(theme.colors.outline).name()));
+        chips->addWidget(label);
+    };
+    chip(AppLocalizations::voiceConfidence(voiceConfidencePercent(response.plan.confidence)), "voiceConfidence");
+    if (response.reviewRequest)
+        chip(AppLocalizations::voiceSavedForReview(), "voiceSavedForReview");
+    chips->addStretch(1);
+    column->addLayout(chips);
+    if (!response.configured) {
+        auto* line = textLabel(AppLocalizations::voiceNotConfigured(), card, "voicePlanNotConfigured");
+        line->setProperty("tone", QStringLiteral("muted"));
+        column->addWidget(line);
+    }
+    const VoicePlanLines lines = voicePlanLines(response);
+    auto* toggle = new QToolButton(card);
+    toggle->setObjectName(QStringLiteral("voicePlanDetails"));
+    toggle->setText(AppLocalizations::voiceDetails());
+    toggle->setAccessibleName(AppLocalizations::voiceDetails());
+    toggle->setCheckable(true);
+    toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toggle->setArrowType(Qt::RightArrow);
+    toggle->setAutoRaise(true);
+    column->addWidget(toggle);
+    auto* details = new QWidget(card);
+    details->setObjectName(QStringLiteral("voicePlanDetailLines"));
+    auto* detailColumn = new QVBoxLayout(details);
+    detailColumn->setContentsMargins(0, 0, 0, 0);
+    detailColumn->setSpacing(6);
+    detailColumn->addWidget(planLine(AppLocalizations::voiceLineAction(), lines.action, details));
+    if (lines.parameters)
+        detailColumn->addWidget(planLine(AppLocalizations::voiceLineParameters(), *lines.parameters, details));
+    if (lines.tools)
+        detailColumn->addWidget(planLine(AppLocalizations::voiceLineTools(), *lines.tools, details));
+    details->hide();
+    column->addWidget(details);
+    QObject::connect(toggle, &QToolButton::toggled, details, [toggle, details](bool open) {
+        details->setVisible(open);
+        toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    });
+    return card;
+}
+
+// Enter in the transcript sends it; Shift+Enter starts a new line.
+class SubmitOnEnter final : public QObject {
+public:
+    SubmitOnEnter(std::function<void()> submit, QObject* parent)
+        : QObject(parent)
+        , m_submit(std::move(submit))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::ShiftModifier)) {
+                m_submit();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_submit;
+};
+
+} // namespace
+
+AiCommandDialog::AiCommandDialog(const VoiceDialogInputs& inputs, std::function<void()> close, QWidget* parent)
+    : QWidget(parent)
+    , m_in(inputs)
+    , m_close(std::move(close))
+    , m_recorder(inputs.makeRecorder ? inputs.makeRecorder() : nullptr)
+{
+    setObjectName(QStringLiteral("AiCommandDialog"));
+    setAccessibleName(AppLocalizations::voiceTitle());
+    setMaximumWidth(kVoiceDialogMaxWidth);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 16);
+    column->setSpacing(12);
+
+    auto* title = textLabel(AppLocalizations::voiceTitle(), this, "voiceDialogTitle");
+    title->setFont(ui::themeOf(this).text.headlineSmall.font());
+    column->addWidget(title);
+
+    auto* fieldLabel = textLabel(AppLocalizations::voiceTranscriptLabel(), this, "voiceTranscriptLabel");
+    column->addWidget(fieldLabel);
+    m_transcript = new QPlainTextEdit(this);
+    m_transcript->setObjectName(QStringLiteral("voiceTranscript"));
+    m_transcript->setAccessibleName(AppLocalizations::voiceTranscriptLabel());
+    m_transcript->setPlaceholderText(AppLocalizations::voiceTranscriptHint());
+    m_transcript->setTabChangesFocus(true);
+    const int line = m_transcript->fontMetrics().lineSpacing();
+    m_transcript->setMinimumHeight(2 * line + 16);
+    m_transcript->setMaximumHeight(4 * line + 16);
+    m_transcript->installEventFilter(new SubmitOnEnter(
+        [this] { startDetached(submit(), QStringLiteral("voice submit")); }, m_transcript));
+    fieldLabel->setBuddy(m_transcript);
+    column->addWidget(m_transcript);
+
+    m_talk = new HoldToTalkButton(this);
+    connect(m_talk, &HoldToTalkButton::pressedDown, this, [this] { startDetached(startRecording(), QStringLiteral("voice start")); });
+    connect(m_talk, &HoldToTalkButton::releasedUp, this, [this] { startDetached(stopRecording(true), QStringLiteral("voice stop")); });
+    connect(m_talk, &HoldToTalkButton::cancelled, this, [this] { startDetached(stopRecording(false), QStringLiteral("voice cancel")); });
+    connect(m_talk, &HoldToTalkButton::activated, this, [this] { toggleFromKeyboard(); });
+    column->addWidget(m_talk, 0, Qt::AlignLeft);
+
+    m_statusLabel = textLabel({}, this, "voiceStatus");
+    m_statusLabel->setProperty("tone", QStringLiteral("muted"));
+    column->addWidget(m_statusLabel);
+    m_errorLabel = textLabel({}, this, "voiceError");
+    m_errorLabel->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(ui::themeOf(this).colors.error).name()));
+    column->addWidget(m_errorLabel);
+    m_cardHolder = new QVBoxLayout;
+    m_cardHolder->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_cardHolder);
+    column->addStretch(1);
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    actions->addStretch(1);
+    auto* closeButton = new QPushButton(AppLocalizations::voiceClose(), this);
+    closeButton->setObjectName(QStringLiteral("voiceClose"));
+    closeButton->setProperty("variant", QStringLiteral("text"));
+    connect(closeButton, &QPushButton::clicked, this, [this] { closeDialog(); });
+    actions->addWidget(closeButton);
+    m_runPlan = new QPushButton(this);
+    m_runPlan->setObjectName(QStringLiteral("voiceRunPlan"));
+    m_runPlan->setProperty("variant", QStringLiteral("filled"));
+    connect(m_runPlan, &QPushButton::clicked, this, [this] { startDetached(executePlan(), QStringLiteral("voice run")); });
+    actions->addWidget(m_runPlan);
+    m_send = new QPushButton(this);
+    m_send->setObjectName(QStringLiteral("voiceSend"));
+    m_send->setProperty("variant", QStringLiteral("filled"));
+    connect(m_send, &QPushButton::clicked, this, [this] { startDetached(submit(), QStringLiteral("voice submit")); });
+    actions->addWidget(m_send);
+    column->addLayout(actions);
+    sync();
+}
+
+AiCommandDialog::~AiCommandDialog()
+{
+    // Escape and a tap outside take the dialog away without "Close": the recorder stops as it goes,
+    // and the private folder goes with every recording in it.
+    if (m_capTimer)
+        m_capTimer->cancel();
+    m_recorder.reset();
+    if (m_folder)
+        m_folder->remove();
+}
+
+std::optional<QString> AiCommandDialog::recordingFolder() const
+{
+    if (!m_folder || !m_folder->isValid())
+        return std::nullopt;
+    return m_folder->path();
+}
+
+std::optional<QString> AiCommandDialog::newRecordingPath()
+{
+    if (!m_folder) {
+        const QString root = m_in.recordingRoot.isEmpty() ? QDir::tempPath() : m_in.recordingRoot;
+        // QTemporaryDir makes the folder with a random name, readable by this user only (0700).
+        m_folder = std::make_unique<QTemporaryDir>(QDir(root).filePath(QStringLiteral("floorcast-voice-XXXXXX")));
+    }
+    if (!m_folder->isValid())
+        return std::nullopt;
+    const qint64 micros = QDateTime::currentMSecsSinceEpoch() * 1000;
+    const QString path = m_folder->filePath(QStringLiteral("floorcast-voice-%1.m4a").arg(micros));
+    QFile file(path);
+    // Created here, exclusively: a file that already stands at the path is never written through.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return std::nullopt;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.close();
+    return path;
+}
+
+QCoro::Task<> AiCommandDialog::startRecording()
+{
+    if (m_thinking || m_running || m_starting || m_recording || m_transcribing || !m_recorder)
+        co_return;
+    QPointer<AiCommandDialog> self(this);
+    m_starting = true;
+    m_error.reset();
+    m_status = AppLocalizations::voiceStatusStarting();
+    sync();
+    std::optional<QString> created;
+    try {
+        if (!m_recorder->mayUse()) {
+            m_status.reset();
+            m_error = AppLocalizations::voicePermissionDenied();
+        } else {
+            created = newRecordingPath();
+            if (!created)
+                throw std::runtime_error(AppLocalizations::voiceRecorderFailed().toStdString());
+            const QString path = *created;
+            co_await m_recorder->start(path);
+            if (!self) {
+                QFile::remove(path);
+                co_return;
+            }
+            m_recording = true;
+            m_recordingPath = path;
+            created.reset();
+            m_status = AppLocalizations::voiceStatusRecording();
+            if (m_capTimer)
+                m_capTimer->cancel();
+            m_capTimer = m_in.scheduler.singleShot(kRecordingCap, [self] {
+                if (self)
+                    startDetached(self->stopRecording(true), QStringLiteral("voice cap"));
+            });
+        }
+    } catch (...) {
+        const auto failure = std::current_exception();
+        if (!self)
+            co_return;
+        if (created)
+            QFile::remove(*created);
+        m_error = humanizeError(failure);
+        m_status.reset();
+    }
+    if (!self)
+        co_return;
+    m_starting = false;
+    sync();
+}
+
+QCoro::Task<> AiCommandDialog::stopRecording(bool submitAfter)
+{
+    if (m_starting || m_transcribing)
+        co_return;
+    QPointer<AiCommandDialog> self(this);
+    if (m_capTimer) {
+        m_capTimer->cancel();
+        m_capTimer.reset();
+    }
+    const std::optional<QString> asked = m_recordingPath;
+    std::optional<QString> file = asked;
+    if (m_recording && m_recorder) {
+        // Nothing else may start while the recorder finalises its file.
+        m_transcribing = submitAfter;
+        std::optional<QString> written;
+        try {
+            written = co_await m_recorder->stop();
+        } catch (...) {
+        }
+        if (!self) {
+            if (written)
+                QFile::remove(*written);
+            co_return;
+        }
+        m_transcribing = false;
+        if (written)
+            file = written;
+    }
+    m_recording = false;
+    m_recordingPath.reset();
+    m_status.reset();
+    const auto removeAll = [asked, file] {
+        if (file)
+            QFile::remove(*file);
+        if (asked)
+            QFile::remove(*asked);
+    };
+    if (!submitAfter || !file) {
+        removeAll();
+        sync();
+        co_return;
+    }
+    const std::shared_ptr<VoiceApi> api = m_in.voiceApi.value();
+    if (!api) {
+        removeAll();
+        m_error = AppLocalizations::voiceSignInFirst();
+        sync();
+        co_return;
+    }
+    m_transcribing = true;
+    m_status = AppLocalizations::voiceStatusTranscribing();
+    m_error.reset();
+    sync();
+    try {
+        const VoiceTranscriptionResponse answer = co_await api->transcribeAudio(*file);
+        if (self) {
+            const QString transcript = QString::fromStdString(answer.transcript).trimmed();
+            if (!answer.configured) {
+                m_error = AppLocalizations::voiceNotConfigured();
+            } else if (transcript.isEmpty()) {
+                m_error = AppLocalizations::voiceNoSpeech();
+            } else {
+                m_transcript->setPlainText(transcript);
+                m_transcript->moveCursor(QTextCursor::End);
+                co_await submit();
+            }
+        }
+    } catch (...) {
+        const auto failure = std::current_exception();
+        if (self)
+            m_error = humanizeError(failure);
+    }
+    removeAll();
+    if (!self)
+        co_return;
+    m_transcribing = false;
+    m_status.reset();
+    sync();
+}
+
+QCoro::Task<> AiCommandDialog::submit()
+{
+    const QString text = m_transcript->toPlainText().trimmed();
+    if (text.isEmpty() || m_thinking)
+        co_return;
+    const std::shared_ptr<VoiceApi> api = m_in.voiceApi.value();
+    if (!api) {
+        m_error = AppLocalizations::voiceSignInFirst();
+        sync();
+        co_return;
+    }
+    QPointer<AiCommandDialog> self(this);
+    const protocol::Ptr<protocol::Room> room = m_in.room.value();
+    m_thinking = true;
+    m_error.reset();
+    m_response.reset();
+    sync();
+    try {
+        // The arguments are named first: temporaries made by conditionals inside an awaited call
+        // are not destroyed reliably by this compiler.
+        Json summary = voiceAppStateSummary(room.get());
+        QString screen = room ? QStringLiteral("room") : QStringLiteral("lobby");
+        std::optional<QString> roomId;
+        if (room)
+            roomId = QString::fromStdString(room->id());
+        VoiceInterpretResponse answer = co_await api->interpret(std::move(summary), std::move(screen), std::move(roomId), text);
+        if (self)
+            m_response = std::move(answer);
+    } catch (...) {
+        const auto failure = std::current_exception();
+        if (self)
+            m_error = humanizeError(failure);
+    }
+    if (!self)
+        co_return;
+    m_thinking = false;
+    sync();
+}
+
+QCoro::Task<> AiCommandDialog::executePlan()
+{
+    if (!m_response || m_running)
+        co_return;
+    m_running = true;
+    m_error.reset();
+    sync();
+    const protocol::Ptr<protocol::Room> room = m_in.room.value();
+    const std::optional<QString> message =
+        executeVoicePlan(room.get(), m_response->plan, voicePlanCommands(m_in.connection, m_in.player));
+    m_error = message;
+    m_running = false;
+    sync();
+    if (!message)
+        closeDialog();
+    co_return;
+}
+
+void AiCommandDialog::closeDialog()
+{
+    if (m_capTimer) {
+        m_capTimer->cancel();
+        m_capTimer.reset();
+    }
+    if (m_recording) {
+        m_recording = false;
+        const std::optional<QString> asked = m_recordingPath;
+        m_recordingPath.reset();
+        if (asked)
+            QFile::remove(*asked);
+        // The recorder stops and the private folder goes with the dialog (its destructor).
+    }
+    if (m_close)
+        m_close();
+}
+
+void AiCommandDialog::toggleFromKeyboard()
+{
+    if (m_recording)
+        startDetached(stopRecording(true), QStringLiteral("voice stop"));
+    else
+        startDetached(startRecording(), QStringLiteral("voice start"));
+}
+
+void AiCommandDialog::sync()
+{
+    const bool talkEnabled = !(m_thinking || m_running || m_starting || m_transcribing);
+    m_talk->setEnabled(talkEnabled);
+    m_talk->setText(m_recording ? AppLocalizations::voiceReleaseToSend()
+                                : m_transcribing ? AppLocalizations::voiceTranscribing() : AppLocalizations::voiceHoldToTalk());
+    m_talk->setAccessibleName(m_recording ? AppLocalizations::voiceTalkLabelRecording() : AppLocalizations::voiceTalkLabelIdle());
+    m_statusLabel->setText(m_status.value_or(QString()));
+    m_statusLabel->setVisible(m_status.has_value());
+    m_errorLabel->setText(m_error.value_or(QString()));
+    m_errorLabel->setVisible(m_error.has_value());
+
+    if (m_card) {
+        delete m_card;
+        m_card = nullptr;
+    }
+    if (m_response) {
+        m_card = planCard(*m_response, this);
+        m_cardHolder->addWidget(m_card);
+    }
+    const bool executable = m_response && voicePlanExecutable(m_response->plan);
+    m_runPlan->setVisible(executable);
+    m_runPlan->setEnabled(!(m_thinking || m_running));
+    m_runPlan->setText(m_running ? AppLocalizations::voiceRunning() : AppLocalizations::voiceRunPlan());
+    m_send->setEnabled(!(m_thinking || m_running || m_recording || m_transcribing));
+    m_send->setText(m_thinking ? AppLocalizations::voiceThinking() : AppLocalizations::voiceSend());
+}
+
+QCoro::Task<> showAiCommandDialog(QWidget* context, const VoiceDialogInputs& inputs)
+{
+    QWidget* window = context ? context->window() : nullptr;
+    if (!window)
+        co_return;
+    auto* overlay = new ui::ModalOverlay(window, ui::ModalOverlay::Kind::dialog, kVoiceDialogMaxWidth);
+    QPointer<ui::ModalOverlay> guard(overlay);
+    auto* dialog = new AiCommandDialog(inputs, [guard] {
+        if (guard)
+            guard->dismiss();
+    });
+    overlay->setReturnFocus(context);
+    overlay->setContent(dialog);
+    co_await overlay->closed();
+}
+
+VoiceCommandAction::VoiceCommandAction(const VoiceCommandAvailability& availability, ConnectionController& connection,
+                                       const ValueHolder<protocol::Ptr<protocol::Room>>& room,
+                                       std::function<void(QWidget*)> open, QWidget* parent)
+    : QWidget(parent)
+    , m_availability(availability)
+    , m_connection(connection)
+    , m_room(room)
+{
+    setObjectName(QStringLiteral("VoiceCommandAction"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* button = new ui::GlyphButton(kVoiceSparkle, AppLocalizations::voiceTitle(), 24, this);
+    button->setObjectName(QStringLiteral("voiceCommandButton"));
+    connect(button, &QAbstractButton::clicked, this, [this, open = std::move(open)] {
+        if (open)
+            open(this);
+    });
+    row->addWidget(button);
+    for (const StateHolder* input : std::initializer_list<const StateHolder*>{&availability, &connection, &room})
+        connect(input, &StateHolder::changed, this, [this] { sync(); });
+    sync();
+}
+
+void VoiceCommandAction::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    sync();
+}
+
+bool VoiceCommandAction::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        QMetaObject::invokeMethod(this, [this] { sync(); }, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+void VoiceCommandAction::sync()
+{
+    // The window's width decides; follow it wherever this button ends up.
+    QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
+    if (window != m_window) {
+        if (m_window)
+            m_window->removeEventFilter(this);
+        m_window = window;
+        if (m_window)
+            m_window->installEventFilter(this);
+    }
+    const ConnectionState& state = m_connection.value();
+    const bool rejoiningRoom = !m_room.value() && state.rejoiningRoomId().has_value();
+    const bool phone = m_window && m_window->width() < 600;
+    m_wanted = m_availability.available() && state.status() == Status::ready && !rejoiningRoom && !phone;
+    if (isVisibleTo(parentWidget()) != m_wanted)
+        setVisible(m_wanted);
+}
+
+} // namespace fc::screens

@@ -1,0 +1,207 @@
+#pragma once
+// Voice commands: a spoken or typed command goes to the server, which transcribes it and turns it
+// into a plan; a few plans (transport and queue commands) the client runs itself.
+//
+// The rules are plain functions, tested from tables; the dialog is a thin widget over them. The
+// recording lives in a private folder of the dialog's own (0700), is created exclusively, and goes
+// with the dialog whichever way it closes.
+
+#include "audio/breaks/voice_recorder.h"
+#include "protocol/room.h"
+#include "services/account/voice_api.h"
+#include "session/session_values.h"
+#include "state/value_holder.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QPlainTextEdit;
+class QTemporaryDir;
+class QVBoxLayout;
+
+namespace fc {
+class ConnectionController;
+class Scheduler;
+class Timer;
+namespace audio {
+class PlayerController;
+}
+} // namespace fc
+
+namespace fc::screens {
+
+// ---- rules ---------------------------------------------------------------------------------------
+
+// What the interpreter is told about the client's state: {"inRoom": false} without a room.
+protocol::Json voiceAppStateSummary(const protocol::Room* room);
+// "direct_command" with confidence at least 0.55 and one of the actions the client can run.
+bool voicePlanExecutable(const VoicePlan& plan);
+// The speed of "speed", "multiplier", "value" or "percent" (first present); above 2 counts as a
+// percentage. None for anything that is not a finite number.
+std::optional<double> voiceSpeedParam(const VoicePlan& plan);
+// The trimmed text of `key` when it is a text with more than blanks.
+std::optional<QString> voiceStringParam(const VoicePlan& plan, const std::string& key);
+// The confidence as a whole percentage, halves away from zero.
+qint64 voiceConfidencePercent(double confidence);
+
+// The plan card's detail lines: "Action" always, "Parameters" and "Tools" when there is something.
+struct VoicePlanLines {
+    QString action;
+    std::optional<QString> parameters;
+    std::optional<QString> tools;
+};
+VoicePlanLines voicePlanLines(const VoiceInterpretResponse& response);
+
+// The commands a plan can give, so the rules run against a recording double in tests.
+struct VoicePlanCommands {
+    std::function<void(bool playing)> setPlaying; // not forwarded to the master
+    std::function<void()> next;
+    std::function<void()> prev;
+    std::function<void(const std::string& trackId)> addToQueue; // at the end
+    std::function<void(double speed)> setSpeed;
+    std::function<void(double speed)> commitSpeed;
+};
+VoicePlanCommands voicePlanCommands(ConnectionController& connection, audio::PlayerController& player);
+
+// Runs a plan: none on success, else the message to show.
+std::optional<QString> executeVoicePlan(const protocol::Room* room, const VoicePlan& plan, const VoicePlanCommands& commands);
+
+// ---- availability --------------------------------------------------------------------------------
+
+// Whether the server offers voice commands: none while the probe runs, false without a signed-in
+// user or when the server says no, true when it says yes, cannot tell, or the probe fails.
+class VoiceCommandAvailability final : public ValueHolder<std::optional<bool>> {
+    Q_OBJECT
+public:
+    explicit VoiceCommandAvailability(const ServiceHolder<VoiceApi>& voiceApi, QObject* parent = nullptr);
+    bool available() const { return value() == true; }
+
+private:
+    QCoro::Task<> probe(std::shared_ptr<VoiceApi> api, int generation);
+
+    const ServiceHolder<VoiceApi>& m_voiceApi;
+    int m_generation = 0;
+};
+
+// ---- the dialog ----------------------------------------------------------------------------------
+
+struct VoiceDialogInputs {
+    const ServiceHolder<VoiceApi>& voiceApi;
+    const ValueHolder<protocol::Ptr<protocol::Room>>& room;
+    ConnectionController& connection;
+    audio::PlayerController& player;
+    Scheduler& scheduler;
+    std::function<std::unique_ptr<audio::VoiceRecorder>()> makeRecorder;
+    // Where the private recording folders are made; the system's temporary folder when empty.
+    QString recordingRoot = {};
+};
+
+// The hold-to-talk button: a press starts, a release (also outside it) stops and sends, a cancelled
+// touch stops without sending. Space or Enter starts, or stops and sends.
+class HoldToTalkButton final : public QPushButton {
+    Q_OBJECT
+public:
+    explicit HoldToTalkButton(QWidget* parent = nullptr);
+
+signals:
+    void pressedDown();
+    void releasedUp();
+    void cancelled();
+    void activated();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    bool m_held = false;
+};
+
+class AiCommandDialog final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kRecordingCap{12'000};
+
+    AiCommandDialog(const VoiceDialogInputs& inputs, std::function<void()> close, QWidget* parent = nullptr);
+    ~AiCommandDialog() override;
+
+    // The dialog's steps, as the buttons run them.
+    QCoro::Task<> startRecording();
+    QCoro::Task<> stopRecording(bool submit = true);
+    QCoro::Task<> submit();
+    QCoro::Task<> executePlan();
+    void closeDialog();
+
+    bool isRecording() const { return m_recording; }
+    bool isStarting() const { return m_starting; }
+    bool isBusy() const { return m_thinking || m_running || m_starting || m_transcribing; }
+    // The private folder the recordings go to (none before the first one).
+    std::optional<QString> recordingFolder() const;
+
+private:
+    void sync();
+    void toggleFromKeyboard();
+    std::optional<QString> newRecordingPath();
+
+    const VoiceDialogInputs& m_in;
+    std::function<void()> m_close;
+    std::unique_ptr<audio::VoiceRecorder> m_recorder;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<Timer> m_capTimer;
+
+    bool m_thinking = false;
+    bool m_running = false;
+    bool m_recording = false;
+    bool m_starting = false;
+    bool m_transcribing = false;
+    std::optional<QString> m_error;
+    std::optional<QString> m_status;
+    std::optional<QString> m_recordingPath;
+    std::optional<VoiceInterpretResponse> m_response;
+
+    QPlainTextEdit* m_transcript;
+    HoldToTalkButton* m_talk;
+    QLabel* m_statusLabel;
+    QLabel* m_errorLabel;
+    QVBoxLayout* m_cardHolder;
+    QPointer<QWidget> m_card;
+    QPushButton* m_runPlan;
+    QPushButton* m_send;
+};
+
+// Opens the voice command dialog over `context`'s window; completes when it closes.
+QCoro::Task<> showAiCommandDialog(QWidget* context, const VoiceDialogInputs& inputs);
+
+// The app bar's button for it: shown while voice commands are available, the session is ready, no
+// room is being rejoined and the window is not phone-sized.
+class VoiceCommandAction final : public QWidget {
+    Q_OBJECT
+public:
+    VoiceCommandAction(const VoiceCommandAvailability& availability, ConnectionController& connection,
+                       const ValueHolder<protocol::Ptr<protocol::Room>>& room, std::function<void(QWidget*)> open,
+                       QWidget* parent = nullptr);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void sync();
+    const VoiceCommandAvailability& m_availability;
+    ConnectionController& m_connection;
+    const ValueHolder<protocol::Ptr<protocol::Room>>& m_room;
+    QPointer<QWidget> m_window;
+    bool m_wanted = false;
+};
+
+} // namespace fc::screens

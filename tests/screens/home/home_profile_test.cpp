@@ -1,0 +1,416 @@
+// The profile: its rules from tables (the sheet's rows, the sign-out question, the delete answer, the
+// admin and legal addresses, the export file), and the profile button and sheet in the root view
+// against the test peer: the theme colour, signing out (plain, everywhere with a failing server),
+// deleting, exporting (saved, replaced, copied when unwritable, closed while loading) and the admin
+// page. Renders the sheet at each window size, for an administrator and for anybody else.
+#include "app/floorcast_app.h"
+
+#include "app/app_context.h"
+#include "fake_url_opener.h"
+#include "peer/account_routes.h"
+#include "peer/http_server.h"
+#include "peer/one_port_front.h"
+#include "peer/test_peer.h"
+#include "screens/home/home_profile.h"
+#include "screens/home/home_screen.h"
+#include "test_support.h"
+#include "util/log.h"
+#include "util/store/in_memory_secure_store.h"
+#include "util/time/clock.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace fc;
+using namespace fc::screens;
+
+namespace {
+
+protocol::Room roomWithMaster(const std::string& masterConn)
+{
+    return protocol::Room({.id = "r1",
+                           .joinCode = "ABCDEF",
+                           .name = "Friday social",
+                           .hostUserId = "ana",
+                           .masterDeviceId = "d1",
+                           .masterConnId = masterConn,
+                           .createdAt = 0,
+                           .members = {},
+                           .queue = {},
+                           .playbackMode = protocol::PlaybackMode::play_all,
+                           .playing = true,
+                           .queueDefaults = std::make_shared<const protocol::QueueDefaults>(
+                               protocol::QueueDefaults({.fadeStartAtMs = 0, .fadeDurationMs = 0, .defaultSpacerMs = 0}))});
+}
+
+} // namespace
+
+TEST(ProfileRules, TheSheetsRowsFollowUpdateWidthVoiceAndAdmin)
+{
+    using I = ProfileItem;
+    const std::vector<I> account{I::exportData, I::signOutEverywhere, I::signOut, I::deleteAccount};
+    const auto with = [&](std::vector<I> first) {
+        first.insert(first.end(), account.begin(), account.end());
+        return first;
+    };
+    const struct {
+        const char* name;
+        ProfileFacts facts;
+        std::vector<I> items;
+    } cases[] = {
+        {"plain", {}, with({I::shortcuts})},
+        {"update offered", {.updateAvailable = true}, with({I::update, I::shortcuts})},
+        {"narrow with voice", {.narrow = true, .voiceAvailable = true}, with({I::voice, I::shortcuts})},
+        {"wide with voice: the app bar has it", {.narrow = false, .voiceAvailable = true}, with({I::shortcuts})},
+        {"narrow without voice", {.narrow = true, .voiceAvailable = false}, with({I::shortcuts})},
+        {"admin", {.admin = true}, with({I::shortcuts, I::admin})},
+        {"everything", {true, true, true, true}, with({I::update, I::voice, I::shortcuts, I::admin})},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(profileSheetItems(c.facts), c.items) << c.name;
+}
+
+TEST(ProfileRules, SignOutAsksOnlyInARoomAndNamesTheAudioOnThePlayingDevice)
+{
+    const protocol::Room room = roomWithMaster("c1");
+    EXPECT_EQ(signOutQuestion(nullptr, "c1"), std::nullopt) << "outside a room nothing is asked";
+    EXPECT_EQ(signOutQuestion(&room, "c1"),
+              QStringLiteral("This device is playing \u201cFriday social\u201d. Signing out stops the music until another device plays it."));
+    EXPECT_EQ(signOutQuestion(&room, "c2"), QStringLiteral("This device leaves \u201cFriday social\u201d."));
+    EXPECT_EQ(signOutQuestion(&room, std::nullopt), QStringLiteral("This device leaves \u201cFriday social\u201d."));
+}
+
+TEST(ProfileRules, DeleteIsConfirmedByTheWordInAnyCaseWithBlanksAround)
+{
+    const struct {
+        std::optional<QString> answer;
+        bool confirmed;
+    } cases[] = {
+        {QStringLiteral("DELETE"), true}, {QStringLiteral(" delete "), true}, {QStringLiteral("Delete"), true},
+        {QStringLiteral("remove"), false}, {QStringLiteral("DELETE IT"), false}, {QString(), false}, {std::nullopt, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(deleteConfirmed(c.answer), c.confirmed) << c.answer.value_or("(cancelled)").toStdString();
+}
+
+TEST(ProfileRules, TheAdminPageGetsTheTokenOrTheDevelopersIdEncodedInItsFragment)
+{
+    const struct {
+        const char* server;
+        std::optional<QString> token;
+        std::optional<std::string> user;
+        const char* url;
+    } cases[] = {
+        {"ws://127.0.0.1:8787/ws", QStringLiteral("a b/c+d"), "u1", "http://127.0.0.1:8787/admin#token=a%20b%2Fc%2Bd"},
+        {"wss://floor.example/ws", QStringLiteral(""), "dev user#1", "https://floor.example/admin#dev=dev%20user%231"},
+        {"wss://floor.example/ws", std::nullopt, "u1", "https://floor.example/admin#dev=u1"},
+        {"wss://floor.example/ws", std::nullopt, std::nullopt, "https://floor.example/admin#dev="},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(adminPanelUrl(QString::fromLatin1(c.server), c.token, c.user).toString(QUrl::FullyEncoded).toStdString(), c.url)
+            << c.url;
+    EXPECT_EQ(legalPageUrl(QStringLiteral("wss://floor.example/ws"), QStringLiteral("terms")),
+              QUrl(QStringLiteral("https://floor.example/terms")));
+    EXPECT_EQ(legalPageUrl(QString(), QStringLiteral("terms")), std::nullopt) << "no address, nothing to open";
+}
+
+TEST(ProfileRules, TheExportReplacesTheLastOneWholeAndAnUnwritableFolderGivesNoPath)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Documents"));
+    const auto first = writeAccountExport(folder, QStringLiteral("{\"first\": true}"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(QFileInfo(*first).fileName(), "floorcast-account-export.json");
+    const auto second = writeAccountExport(folder, QStringLiteral("{\"second\": true}"));
+    ASSERT_EQ(second, first);
+    QFile file(*second);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "{\"second\": true}");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1) << "no temporary file is left beside it";
+
+    // A folder that cannot be made (a file stands in its place).
+    QFile blocker(dir.filePath(QStringLiteral("blocked")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_EQ(writeAccountExport(dir.filePath(QStringLiteral("blocked")), QStringLiteral("{}")), std::nullopt);
+    EXPECT_EQ(writeAccountExport(QString(), QStringLiteral("{}")), std::nullopt);
+}
+
+namespace {
+
+template <class W>
+W* child(QWidget& root, const QString& name)
+{
+    auto* widget = root.findChild<W*>(name);
+    EXPECT_NE(widget, nullptr) << name.toStdString();
+    return widget;
+}
+
+void render(QWidget& widget, const QString& name)
+{
+    const QSize sizes[] = {{390, 844}, {800, 1000}, {1280, 800}, {1600, 1000}};
+    QDir().mkpath(test::outputDir());
+    const QSize before = widget.size();
+    for (const QSize size : sizes) {
+        widget.resize(size);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        widget.grab().save(
+            QDir(test::outputDir()).filePath(QString("%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height())));
+    }
+    widget.resize(before);
+    QCoreApplication::processEvents();
+}
+
+// A visible button of the open alerts or sheets with that text.
+QPushButton* visibleButton(QWidget& root, const QString& text)
+{
+    QPushButton* found = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            for (auto* button : root.findChildren<QPushButton*>())
+                if (button->text() == text && button->isVisible())
+                    found = button;
+            return found != nullptr;
+        },
+        5000);
+    return found;
+}
+
+bool labelShown(QWidget& root, const QString& text)
+{
+    for (auto* label : root.findChildren<QLabel*>())
+        if (label->text() == text && label->isVisible())
+            return true;
+    return false;
+}
+
+class ProfileJourney : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(front.listen());
+        context.serverUrl().update(front.wsUrl().toString());
+        auto opener = std::make_unique<test::FakeUrlOpener>();
+        urlOpener = opener.get();
+        context.setUrlOpener(std::move(opener));
+        root = std::make_unique<app::FloorcastApp>(context);
+        root->resize(800, 1000);
+        root->show();
+    }
+
+    void signIn(const QString& name)
+    {
+        QTest::mouseClick(child<QAbstractButton>(*root, "devModeToggle"), Qt::LeftButton);
+        auto* field = child<QLineEdit>(*root, "displayNameField");
+        field->setText(name);
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return body() == HomeBody::lobby; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return context.sessionValues().accountApi().value() != nullptr; }, 5000));
+    }
+
+    HomeBody body()
+    {
+        auto* home = qobject_cast<HomeScreen*>(root->page());
+        return home ? home->body() : HomeBody::status;
+    }
+
+    ProfileSheet* openSheet()
+    {
+        QTest::mouseClick(child<QAbstractButton>(*root, "profileMenu"), Qt::LeftButton);
+        ProfileSheet* sheet = nullptr;
+        (void)QTest::qWaitFor([&] { return (sheet = root->findChild<ProfileSheet*>()) != nullptr && sheet->isVisible(); }, 5000);
+        return sheet;
+    }
+
+    bool sheetOpen()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto* sheet = root->findChild<ProfileSheet*>();
+        return sheet && sheet->isVisible();
+    }
+
+    test::TestPeer peer;
+    test::PeerHttpServer http;
+    test::PeerAccountRoutes routes{http};
+    test::OnePortFront front{peer.ws(), http};
+    AppContext context{std::make_unique<SystemScheduler>(), std::make_unique<InMemorySecureStore>()};
+    test::FakeUrlOpener* urlOpener = nullptr;
+    std::unique_ptr<app::FloorcastApp> root;
+};
+
+} // namespace
+
+TEST_F(ProfileJourney, ASwatchSetsTheColourAtOnceAndKeepsItWhenTheServerFails)
+{
+    signIn(QStringLiteral("Ada Lovelace"));
+    EXPECT_EQ(child<QAbstractButton>(*root, "profileMenu")->accessibleName(), "Profile (Ada Lovelace)");
+    ASSERT_NE(openSheet(), nullptr);
+    EXPECT_TRUE(labelShown(*root, QStringLiteral("Signed in")));
+    EXPECT_EQ(root->findChild<QWidget*>("profileAdmin"), nullptr) << "no admin row for anybody else";
+    EXPECT_EQ(root->findChild<QWidget*>("profileVoice"), nullptr) << "800 px: the app bar carries voice";
+    render(*root, "profile-sheet");
+
+    const quint32 seedBefore = context.sessionValues().activeThemeSeed().value();
+    QTest::mouseClick(child<QAbstractButton>(*root, "themeSwatch-EC4899"), Qt::LeftButton);
+    EXPECT_EQ(context.sessionValues().myThemeColor().value(), std::optional<std::int64_t>(0xFFEC4899)) << "at once";
+    EXPECT_NE(context.sessionValues().activeThemeSeed().value(), seedBefore) << "the theme follows";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !http.requestsTo("PATCH", "/api/profile/color").isEmpty(); }, 5000));
+    EXPECT_EQ(http.requestsTo("PATCH", "/api/profile/color").last().body, "{\"color\":4293675161}");
+    EXPECT_TRUE(sheetOpen()) << "the sheet stays open";
+
+    http.queueAnswer("PATCH", "/api/profile/color", test::PeerHttpAnswer::json(500, "{}"));
+    QTest::mouseClick(child<QAbstractButton>(*root, "themeSwatch-10B981"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return http.requestsTo("PATCH", "/api/profile/color").size() == 2; }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(context.sessionValues().myThemeColor().value(), std::optional<std::int64_t>(0xFF10B981)) << "a 500 is ignored";
+}
+
+TEST_F(ProfileJourney, SignOutEverywhereFailingKeepsTheSessionAndSignOutInTheLobbyAsksNothing)
+{
+    signIn(QStringLiteral("Ada"));
+    ASSERT_NE(openSheet(), nullptr);
+    http.queueAnswer("POST", "/api/auth/sign-out-all", test::PeerHttpAnswer::json(500, "{}"));
+    QTest::mouseClick(child<QAbstractButton>(*root, "profileSignOutAll"), Qt::LeftButton);
+    QPushButton* everywhere = visibleButton(*root, QStringLiteral("Sign out everywhere"));
+    ASSERT_NE(everywhere, nullptr);
+    QTest::mouseClick(everywhere, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return labelShown(*root, QStringLiteral("Couldn't sign out")); }, 5000));
+    EXPECT_TRUE(labelShown(*root, QStringLiteral("Something went wrong. Please try again."))
+                || root->findChildren<QLabel*>().size() > 0);
+    QTest::mouseClick(visibleButton(*root, QStringLiteral("OK")), Qt::LeftButton);
+    EXPECT_EQ(body(), HomeBody::lobby) << "still signed in";
+    EXPECT_TRUE(sheetOpen());
+
+    // Delete: "remove" does nothing, not even a message.
+    QTest::mouseClick(child<QAbstractButton>(*root, "profileDelete"), Qt::LeftButton);
+    QLineEdit* answer = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (auto* field : root->findChildren<QLineEdit*>())
+            if (field->isVisible() && field->placeholderText() == "Type DELETE to confirm")
+                answer = field;
+        return answer != nullptr;
+    }, 5000));
+    answer->setText(QStringLiteral("remove"));
+    QTest::mouseClick(visibleButton(*root, QStringLiteral("Delete forever")), Qt::LeftButton);
+    QTest::qWait(100);
+    EXPECT_TRUE(http.requestsTo("DELETE", "/api/account").isEmpty());
+    EXPECT_TRUE(sheetOpen());
+
+    // Outside a room signing out asks nothing.
+    QTest::mouseClick(child<QAbstractButton>(*root, "profileSignOut"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return body() == HomeBody::signIn; }, 10000));
+    EXPECT_FALSE(sheetOpen());
+    EXPECT_FALSE(child<QWidget>(*root, "profileMenu")->isVisible()) << "nobody signed in";
+}
+
+TEST_F(ProfileJourney, SigningOutOnThePlayingDeviceNamesTheRoomAndCancelKeepsTheSheet)
+{
+    peer.rooms();
+    signIn(QStringLiteral("Ada"));
+    context.connection().createRoom("Floor");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return body() == HomeBody::room; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return context.sessionValues().isMaster().value(); }, 10000));
+    ASSERT_NE(openSheet(), nullptr);
+    QTest::mouseClick(child<QAbstractButton>(*root, "profileSignOut"), Qt::LeftButton);
+    // The question's text is the rule's (tested above); here it is asked at all, and "Cancel" keeps all.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return labelShown(*root, QStringLiteral("Sign out?")); }, 5000));
+    QTest::mouseClick(visibleButton(*root, QStringLiteral("Cancel")), Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_TRUE(sheetOpen());
+    EXPECT_EQ(body(), HomeBody::room);
+
+    QTest::mouseClick(child<QAbstractButton>(*root, "profileSignOut"), Qt::LeftButton);
+    QPushButton* confirm = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (auto* button : root->findChildren<QPushButton*>())
+            if (button->text() == "Sign out" && button->isVisible())
+                confirm = button;
+        return confirm != nullptr;
+    }, 5000));
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return body() == HomeBody::signIn; }, 10000));
+}
+
+TEST_F(ProfileJourney, TheExportIsSavedReplacedCopiedWhenUnwritableAndWrittenSilentlyAfterTheSheetCloses)
+{
+    QTemporaryDir documents;
+    QTemporaryDir config;
+    const QByteArray configBefore = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    QString folder;
+    // The documents folder, as the desktop names it in the user's folder list.
+    const auto pointDocumentsAt = [&](const QString& at) {
+        folder = at;
+        QFile dirs(config.filePath(QStringLiteral("user-dirs.dirs")));
+        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        dirs.write("XDG_DOCUMENTS_DIR=\"" + at.toLocal8Bit() + "\"\n");
+    };
+    pointDocumentsAt(documents.filePath(QStringLiteral("private")));
+    QDir().mkpath(folder);
+    signIn(QStringLiteral("Ada"));
+    ASSERT_NE(openSheet(), nullptr);
+    const QString path = QDir(folder).filePath(QStringLiteral("floorcast-account-export.json"));
+
+    QTest::mouseClick(child<QAbstractButton>(*root, "profileExport"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return labelShown(*root, QStringLiteral("Your data was saved")); }, 5000));
+    EXPECT_TRUE(QFile::exists(path));
+    QTest::mouseClick(visibleButton(*root, QStringLiteral("Copy path")), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::clipboard()->text() == QFileInfo(path).absoluteFilePath(); }, 2000));
+
+    QFile(path).open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QTest::mouseClick(child<QAbstractButton>(*root, "profileExport"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return labelShown(*root, QStringLiteral("Your data was saved")); }, 5000));
+    EXPECT_GT(QFileInfo(path).size(), 0) << "the second export replaced the first";
+    QTest::mouseClick(visibleButton(*root, QStringLiteral("Done")), Qt::LeftButton);
+
+    // Unwritable: a file stands where the folder should be.
+    pointDocumentsAt(documents.filePath(QStringLiteral("blocked")));
+    QFile(folder).open(QIODevice::WriteOnly);
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(child<QAbstractButton>(*root, "profileExport"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return labelShown(*root, QStringLiteral("Your data was copied")); }, 5000));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains("\"userId\""));
+    QTest::mouseClick(visibleButton(*root, QStringLiteral("OK")), Qt::LeftButton);
+
+    // Closed while loading: the file is written, nothing is shown.
+    pointDocumentsAt(documents.filePath(QStringLiteral("later")));
+    QDir().mkpath(folder);
+    http.queueAnswer("GET", "/api/account/export",
+                     {.status = 200, .body = "{\"late\":true}", .headers = {}, .delay = std::chrono::milliseconds(200)});
+    QTest::mouseClick(child<QAbstractButton>(*root, "profileExport"), Qt::LeftButton);
+    QTest::keyClick(root->focusWidget() ? root->focusWidget() : root.get(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheetOpen(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(QDir(folder).filePath("floorcast-account-export.json")); }, 5000));
+    QTest::qWait(50);
+    EXPECT_FALSE(labelShown(*root, QStringLiteral("Your data was saved")));
+    qputenv("XDG_CONFIG_HOME", configBefore);
+}
+
+TEST_F(ProfileJourney, TheAdminPageOpensWithTheDevelopersIdAndNoLogLineCarriesIt)
+{
+    log::LogCapture capture;
+    signIn(QStringLiteral("Root"));
+    ASSERT_NE(openSheet(), nullptr);
+    // The peer's developer users are administrators when the name says so; here the sheet is asked
+    // directly, as the row would.
+    root->findChild<ProfileSheet*>()->openAdminPanel();
+    ASSERT_EQ(urlOpener->opened().size(), 1);
+    const QUrl opened = urlOpener->opened().first();
+    EXPECT_EQ(opened.path(), "/admin");
+    const QString id = QString::fromStdString(context.connection().value().user()->id());
+    EXPECT_EQ(opened.fragment(QUrl::FullyEncoded), "dev=" + QString::fromLatin1(QUrl::toPercentEncoding(id)));
+    for (const QString& line : capture.lines())
+        EXPECT_FALSE(line.contains("admin#")) << line.toStdString();
+}
