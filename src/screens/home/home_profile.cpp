@@ -565,6 +565,29 @@ QCoro::Task<> ProfileSheet::signOut()
     co_await connection.disconnect();
 }
 
+QCoro::Task<> ProfileSheet::endSessionAfter(QCoro::Task<> call, QString failedTitle)
+{
+    QPointer<ProfileSheet> self(this);
+    ConnectionController& connection = m_in.connection;
+    std::exception_ptr failure;
+    try {
+        co_await std::move(call);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // Still signed in: the user hears why and may try again.
+        if (self && self->mounted()) {
+            const QString reason = humanizeError(failure);
+            co_await infoDialog(self, failedTitle, reason);
+        }
+        co_return;
+    }
+    if (self)
+        self->closeSheet();
+    co_await connection.disconnect();
+}
+
 QCoro::Task<> ProfileSheet::signOutEverywhere()
 {
     QPointer<ProfileSheet> self(this);
@@ -575,21 +598,9 @@ QCoro::Task<> ProfileSheet::signOutEverywhere()
     const std::shared_ptr<AccountApi> api = m_in.accountApi.value();
     if (!api)
         co_return;
-    ConnectionController& connection = m_in.connection;
-    std::exception_ptr failure;
-    try {
-        co_await api->signOutEverywhere();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        if (self && self->mounted())
-            co_await infoDialog(self, Text::profileSignOutFailed(), humanizeError(failure));
-        co_return;
-    }
-    if (self)
-        self->closeSheet();
-    co_await connection.disconnect();
+    QCoro::Task<> call = api->signOutEverywhere();
+    QString failedTitle = Text::profileSignOutFailed();
+    co_await endSessionAfter(std::move(call), std::move(failedTitle));
 }
 
 QCoro::Task<> ProfileSheet::deleteAccount()
@@ -603,21 +614,9 @@ QCoro::Task<> ProfileSheet::deleteAccount()
     const std::shared_ptr<AccountApi> api = m_in.accountApi.value();
     if (!api)
         co_return;
-    ConnectionController& connection = m_in.connection;
-    std::exception_ptr failure;
-    try {
-        co_await api->deleteAccount();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        if (self && self->mounted())
-            co_await infoDialog(self, Text::profileDeleteFailed(), humanizeError(failure));
-        co_return;
-    }
-    if (self)
-        self->closeSheet();
-    co_await connection.disconnect();
+    QCoro::Task<> call = api->deleteAccount();
+    QString failedTitle = Text::profileDeleteFailed();
+    co_await endSessionAfter(std::move(call), std::move(failedTitle));
 }
 
 QCoro::Task<> ProfileSheet::downloadMyData()

@@ -137,6 +137,9 @@ public:
     QCoro::Task<> signOut();
     QCoro::Task<> signOutEverywhere();
     QCoro::Task<> deleteAccount();
+    // Runs an account call that ends every session: on success the sheet closes and this session
+    // ends; a failure is shown and the user stays signed in.
+    QCoro::Task<> endSessionAfter(QCoro::Task<> call, QString failedTitle);
     QCoro::Task<> downloadMyData();
     void openAdminPanel();
     void openLegal(const QString& page);
