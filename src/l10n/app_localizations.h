@@ -625,6 +625,9 @@ struct AppLocalizations {
         return formatMessage(u"Start here: {title}",
                              {{"title", title}});
     }
+    // A room command that did not go out (the connection dropped while the room stays on screen):
+    // every screen that puts a control back says it with this one text.
+    static QString roomChangeNotSaved() { return QStringLiteral("Not connected to the room \u2014 the change wasn't saved."); }
     // The queue panel: group names without one of their own, the play-next notice, the plain row's
     // controls (names as assistive technology reads them).
     static QString queueGroupRound() { return QStringLiteral("Round"); }

@@ -1,5 +1,6 @@
 // The thin command layer: room, queue and transport commands, one client message each, sent only
-// while this socket is inside a room; outside a room they are dropped without a report.
+// while this socket is inside a room. Each returns whether its message went out, so a screen can
+// put a control back instead of showing a change the room never got; callers may ignore it.
 #include "session/connection_controller.h"
 
 #include "services/rest/api_client.h"
@@ -29,55 +30,52 @@ std::optional<std::string> ConnectionController::insertAfter(std::optional<std::
     return canInsertAfter() ? std::move(itemId) : std::nullopt;
 }
 
-void ConnectionController::selectQueueItem(const std::string& itemId)
+bool ConnectionController::selectQueueItem(const std::string& itemId)
 {
     // Shown at once, also on a held room, and held against stale rooms for a moment.
     m_holders.room.expectActiveItemId(itemId);
-    sendRoom(QueueSelect({.itemId = itemId}));
+    return sendRoom(QueueSelect({.itemId = itemId}));
 }
 
-void ConnectionController::setPlaybackMode(PlaybackMode mode)
+bool ConnectionController::setPlaybackMode(PlaybackMode mode)
 {
     m_holders.room.expectPlaybackMode(mode);
-    sendRoom(SetPlaybackMode({.mode = mode}));
+    return sendRoom(SetPlaybackMode({.mode = mode}));
 }
 
-void ConnectionController::setPlaying(bool playing, bool forwardToMaster)
+bool ConnectionController::setPlaying(bool playing, bool forwardToMaster)
 {
     const bool sent = sendRoom(SetPlaying({.playing = playing}));
     if (!sent) {
         // The held room shows the master's choice so a rejoin can re-assert it.
         if (heldAsMaster())
             m_holders.room.patchHeldPlaying(playing);
-        return;
+        return false;
     }
     // Servers before 5 do not relay "set_playing" to the master by themselves.
-    if (forwardToMaster && serverProtocolVersion() < 5) {
-        if (playing)
-            sendRoom(PlaybackPlay());
-        else
-            sendRoom(PlaybackPause());
-    }
+    if (forwardToMaster && serverProtocolVersion() < 5)
+        return playing ? sendRoom(PlaybackPlay()) : sendRoom(PlaybackPause());
+    return true;
 }
 
-void ConnectionController::playbackPlay()
+bool ConnectionController::playbackPlay()
 {
-    sendRoom(PlaybackPlay());
+    return sendRoom(PlaybackPlay());
 }
 
-void ConnectionController::playbackPause()
+bool ConnectionController::playbackPause()
 {
-    sendRoom(PlaybackPause());
+    return sendRoom(PlaybackPause());
 }
 
-void ConnectionController::playbackNext()
+bool ConnectionController::playbackNext()
 {
-    sendRoom(PlaybackNext());
+    return sendRoom(PlaybackNext());
 }
 
-void ConnectionController::playbackSeek(std::int64_t positionMs)
+bool ConnectionController::playbackSeek(std::int64_t positionMs)
 {
-    sendRoom(PlaybackSeek({.positionMs = positionMs}));
+    return sendRoom(PlaybackSeek({.positionMs = positionMs}));
 }
 
 void ConnectionController::pushPlaybackState(const PlaybackReport& report)
@@ -97,130 +95,130 @@ void ConnectionController::pushPlaybackState(const PlaybackReport& report)
     sendRoom(PlaybackStatePush(std::move(fields)));
 }
 
-void ConnectionController::addToQueue(const std::string& trackId, std::optional<std::string> afterItemId)
+bool ConnectionController::addToQueue(const std::string& trackId, std::optional<std::string> afterItemId)
 {
-    sendRoom(QueueAdd({.trackId = trackId, .afterItemId = insertAfter(std::move(afterItemId))}));
+    return sendRoom(QueueAdd({.trackId = trackId, .afterItemId = insertAfter(std::move(afterItemId))}));
 }
 
-void ConnectionController::addRandomFromFolder(const std::string& folderId, const std::string& label, std::optional<std::string> ownerId,
+bool ConnectionController::addRandomFromFolder(const std::string& folderId, const std::string& label, std::optional<std::string> ownerId,
                                                std::optional<std::string> afterItemId)
 {
-    sendRoom(QueueAddRandom({.kind = QueueAddRandomKind::folder,
+    return sendRoom(QueueAddRandom({.kind = QueueAddRandomKind::folder,
                              .folderId = folderId,
                              .ownerId = std::move(ownerId),
                              .label = label,
                              .afterItemId = insertAfter(std::move(afterItemId))}));
 }
 
-void ConnectionController::addRandomFromPlaylist(const std::string& playlistId, const std::string& label,
+bool ConnectionController::addRandomFromPlaylist(const std::string& playlistId, const std::string& label,
                                                  std::optional<std::string> afterItemId)
 {
-    sendRoom(QueueAddRandom({.kind = QueueAddRandomKind::playlist,
+    return sendRoom(QueueAddRandom({.kind = QueueAddRandomKind::playlist,
                              .playlistId = playlistId,
                              .label = label,
                              .afterItemId = insertAfter(std::move(afterItemId))}));
 }
 
-void ConnectionController::addRandomFromTrackPool(const std::string& label, PtrList<RandomPoolTrack> pool,
+bool ConnectionController::addRandomFromTrackPool(const std::string& label, PtrList<RandomPoolTrack> pool,
                                                   std::optional<std::string> afterItemId)
 {
     if (pool.empty())
-        return;
-    sendRoom(QueueAddRandom({.kind = QueueAddRandomKind::trackPool,
+        return false;
+    return sendRoom(QueueAddRandom({.kind = QueueAddRandomKind::trackPool,
                              .pool = std::move(pool),
                              .label = label,
                              .afterItemId = insertAfter(std::move(afterItemId))}));
 }
 
-void ConnectionController::addSpacerToQueue(std::optional<std::int64_t> durationMs, std::optional<SpacerMode> mode,
+bool ConnectionController::addSpacerToQueue(std::optional<std::int64_t> durationMs, std::optional<SpacerMode> mode,
                                             std::optional<std::string> afterItemId)
 {
-    sendRoom(QueueAddSpacer({.durationMs = durationMs, .mode = mode, .afterItemId = insertAfter(std::move(afterItemId))}));
+    return sendRoom(QueueAddSpacer({.durationMs = durationMs, .mode = mode, .afterItemId = insertAfter(std::move(afterItemId))}));
 }
 
-void ConnectionController::reorderQueue(const std::string& itemId, std::int64_t toIndex)
+bool ConnectionController::reorderQueue(const std::string& itemId, std::int64_t toIndex)
 {
-    sendRoom(QueueReorder({.itemId = itemId, .toIndex = toIndex}));
+    return sendRoom(QueueReorder({.itemId = itemId, .toIndex = toIndex}));
 }
 
-void ConnectionController::removeFromQueue(const std::string& itemId)
+bool ConnectionController::removeFromQueue(const std::string& itemId)
 {
-    sendRoom(QueueRemove({.itemId = itemId}));
+    return sendRoom(QueueRemove({.itemId = itemId}));
 }
 
-void ConnectionController::removeRoundFromQueue(const std::string& roundInstanceId)
+bool ConnectionController::removeRoundFromQueue(const std::string& roundInstanceId)
 {
-    sendRoom(QueueRemoveRound({.roundInstanceId = roundInstanceId}));
+    return sendRoom(QueueRemoveRound({.roundInstanceId = roundInstanceId}));
 }
 
-void ConnectionController::removeHeatFromQueue(const std::string& heatInstanceId)
+bool ConnectionController::removeHeatFromQueue(const std::string& heatInstanceId)
 {
-    sendRoom(QueueRemoveHeat({.heatInstanceId = heatInstanceId}));
+    return sendRoom(QueueRemoveHeat({.heatInstanceId = heatInstanceId}));
 }
 
-void ConnectionController::removeSocialFromQueue(const std::string& socialInstanceId)
+bool ConnectionController::removeSocialFromQueue(const std::string& socialInstanceId)
 {
-    sendRoom(QueueRemoveSocial({.socialInstanceId = socialInstanceId}));
+    return sendRoom(QueueRemoveSocial({.socialInstanceId = socialInstanceId}));
 }
 
-void ConnectionController::reshuffleRound(const std::string& roundInstanceId)
+bool ConnectionController::reshuffleRound(const std::string& roundInstanceId)
 {
-    sendRoom(QueueReshuffleRound({.roundInstanceId = roundInstanceId}));
+    return sendRoom(QueueReshuffleRound({.roundInstanceId = roundInstanceId}));
 }
 
-void ConnectionController::updateRound(const std::string& roundInstanceId, std::optional<std::int64_t> breakMs,
+bool ConnectionController::updateRound(const std::string& roundInstanceId, std::optional<std::int64_t> breakMs,
                                        std::optional<std::int64_t> musicMs)
 {
     if (!breakMs && !musicMs)
-        return;
-    sendRoom(QueueUpdateRound({.roundInstanceId = roundInstanceId, .breakMs = breakMs, .musicMs = musicMs}));
+        return true; // nothing to change, nothing lost
+    return sendRoom(QueueUpdateRound({.roundInstanceId = roundInstanceId, .breakMs = breakMs, .musicMs = musicMs}));
 }
 
-void ConnectionController::rerollRandomItem(const std::string& itemId)
+bool ConnectionController::rerollRandomItem(const std::string& itemId)
 {
-    sendRoom(QueueRerollRandom({.itemId = itemId}));
+    return sendRoom(QueueRerollRandom({.itemId = itemId}));
 }
 
-void ConnectionController::clearQueue()
+bool ConnectionController::clearQueue()
 {
     const Ptr<Room> room = m_holders.room.value();
     if (!room)
-        return;
-    if (serverProtocolVersion() >= 4) {
-        sendRoom(QueueClear());
-        return;
-    }
+        return false;
+    if (serverProtocolVersion() >= 4)
+        return sendRoom(QueueClear());
     // Item by item, the active one last so the player is not moved along the queue meanwhile.
     const std::optional<std::string>& active = room->activeItemId();
     bool activeInQueue = false;
+    bool sent = true;
     for (const Ptr<QueueItem>& item : room->queue()) {
         if (item->id() == active) {
             activeInQueue = true;
             continue;
         }
-        sendRoom(QueueRemove({.itemId = item->id()}));
+        sent = sendRoom(QueueRemove({.itemId = item->id()})) && sent;
     }
     if (activeInQueue)
-        sendRoom(QueueRemove({.itemId = *active}));
+        sent = sendRoom(QueueRemove({.itemId = *active})) && sent;
+    return sent;
 }
 
-void ConnectionController::setQueueItemSpeed(const std::string& itemId, double speedMultiplier)
+bool ConnectionController::setQueueItemSpeed(const std::string& itemId, double speedMultiplier)
 {
-    sendRoom(SetQueueItemSpeed({.itemId = itemId, .speedMultiplier = speedMultiplier}));
+    return sendRoom(SetQueueItemSpeed({.itemId = itemId, .speedMultiplier = speedMultiplier}));
 }
 
-void ConnectionController::setQueueItemFade(const std::string& itemId, const FadeChange& change)
+bool ConnectionController::setQueueItemFade(const std::string& itemId, const FadeChange& change)
 {
-    sendRoom(SetQueueItemFade({.itemId = itemId,
+    return sendRoom(SetQueueItemFade({.itemId = itemId,
                                .fadeStartAtMs = change.fadeStartAtMs,
                                .fadeDurationMs = change.fadeDurationMs,
                                .clearFadeStart = change.clearFadeStart,
                                .clearFadeDuration = change.clearFadeDuration}));
 }
 
-void ConnectionController::setQueueItemSpacer(const std::string& itemId, const SpacerChange& change)
+bool ConnectionController::setQueueItemSpacer(const std::string& itemId, const SpacerChange& change)
 {
-    sendRoom(SetQueueItemSpacer({.itemId = itemId,
+    return sendRoom(SetQueueItemSpacer({.itemId = itemId,
                                  .durationMs = change.durationMs,
                                  .fillerTrackId = change.fillerTrackId,
                                  .fillerPlaylistId = change.fillerPlaylistId,
@@ -235,11 +233,11 @@ void ConnectionController::setQueueItemSpacer(const std::string& itemId, const S
                                  .countInBeeps = change.countInBeeps}));
 }
 
-void ConnectionController::setQueueDefaults(const DefaultsChange& change)
+bool ConnectionController::setQueueDefaults(const DefaultsChange& change)
 {
     // This message has no clear keys: an empty id clears that filler.
     const auto filler = [](const std::optional<std::string>& id, bool clear) { return clear ? std::optional<std::string>("") : id; };
-    sendRoom(SetQueueDefaults({.fadeStartAtMs = change.fadeStartAtMs,
+    return sendRoom(SetQueueDefaults({.fadeStartAtMs = change.fadeStartAtMs,
                                .fadeDurationMs = change.fadeDurationMs,
                                .defaultSpacerMs = change.defaultSpacerMs,
                                .fillerTrackId = filler(change.fillerTrackId, change.clearFillerTrack),
@@ -249,9 +247,9 @@ void ConnectionController::setQueueDefaults(const DefaultsChange& change)
                                .fillerVolumePercent = change.fillerVolumePercent}));
 }
 
-void ConnectionController::stopSocial(bool removeUpcoming)
+bool ConnectionController::stopSocial(bool removeUpcoming)
 {
-    sendRoom(SocialStop({.removeUpcoming = removeUpcoming}));
+    return sendRoom(SocialStop({.removeUpcoming = removeUpcoming}));
 }
 
 bool ConnectionController::promoteMaster(const std::string& deviceId)
@@ -259,14 +257,14 @@ bool ConnectionController::promoteMaster(const std::string& deviceId)
     return sendRoom(PromoteMaster({.deviceId = deviceId}));
 }
 
-void ConnectionController::disconnectMember(const std::string& connId)
+bool ConnectionController::disconnectMember(const std::string& connId)
 {
-    sendRoom(DisconnectMember({.connId = connId}));
+    return sendRoom(DisconnectMember({.connId = connId}));
 }
 
-void ConnectionController::disconnectOthers()
+bool ConnectionController::disconnectOthers()
 {
-    sendRoom(DisconnectOthers());
+    return sendRoom(DisconnectOthers());
 }
 
 QCoro::Task<> ConnectionController::setThemeColor(std::int64_t color)

@@ -129,17 +129,20 @@ public:
     void leaveRoom();
     void closeRoom();
 
-    // ---- room, queue and transport commands (dropped silently outside a room) ---------------------
+    // ---- room, queue and transport commands ------------------------------------------------------
+    // Each returns true when its message went out: false outside a room, also while a dropped
+    // session holds its room (and for an empty random pool). A command with nothing to change
+    // returns true.
     // True when the server takes "afterItemId" (protocol 5 or later).
     bool canInsertAfter() const;
 
-    void selectQueueItem(const std::string& itemId);
-    void setPlaybackMode(protocol::PlaybackMode mode);
-    void setPlaying(bool playing, bool forwardToMaster = false);
-    void playbackPlay();
-    void playbackPause();
-    void playbackNext();
-    void playbackSeek(std::int64_t positionMs);
+    bool selectQueueItem(const std::string& itemId);
+    bool setPlaybackMode(protocol::PlaybackMode mode);
+    bool setPlaying(bool playing, bool forwardToMaster = false);
+    bool playbackPlay();
+    bool playbackPause();
+    bool playbackNext();
+    bool playbackSeek(std::int64_t positionMs);
 
     struct PlaybackReport {
         bool playing = false;
@@ -154,25 +157,25 @@ public:
     // The master's playback report; kept for a resend after a rejoin even when it cannot be sent.
     void pushPlaybackState(const PlaybackReport& report);
 
-    void addToQueue(const std::string& trackId, std::optional<std::string> afterItemId = std::nullopt);
-    void addRandomFromFolder(const std::string& folderId, const std::string& label, std::optional<std::string> ownerId = std::nullopt,
+    bool addToQueue(const std::string& trackId, std::optional<std::string> afterItemId = std::nullopt);
+    bool addRandomFromFolder(const std::string& folderId, const std::string& label, std::optional<std::string> ownerId = std::nullopt,
                              std::optional<std::string> afterItemId = std::nullopt);
-    void addRandomFromPlaylist(const std::string& playlistId, const std::string& label,
+    bool addRandomFromPlaylist(const std::string& playlistId, const std::string& label,
                                std::optional<std::string> afterItemId = std::nullopt);
-    void addRandomFromTrackPool(const std::string& label, protocol::PtrList<protocol::RandomPoolTrack> pool,
+    bool addRandomFromTrackPool(const std::string& label, protocol::PtrList<protocol::RandomPoolTrack> pool,
                                 std::optional<std::string> afterItemId = std::nullopt);
-    void addSpacerToQueue(std::optional<std::int64_t> durationMs = std::nullopt, std::optional<protocol::SpacerMode> mode = std::nullopt,
+    bool addSpacerToQueue(std::optional<std::int64_t> durationMs = std::nullopt, std::optional<protocol::SpacerMode> mode = std::nullopt,
                           std::optional<std::string> afterItemId = std::nullopt);
-    void reorderQueue(const std::string& itemId, std::int64_t toIndex);
-    void removeFromQueue(const std::string& itemId);
-    void removeRoundFromQueue(const std::string& roundInstanceId);
-    void removeHeatFromQueue(const std::string& heatInstanceId);
-    void removeSocialFromQueue(const std::string& socialInstanceId);
-    void reshuffleRound(const std::string& roundInstanceId);
-    void updateRound(const std::string& roundInstanceId, std::optional<std::int64_t> breakMs, std::optional<std::int64_t> musicMs);
-    void rerollRandomItem(const std::string& itemId);
-    void clearQueue();
-    void setQueueItemSpeed(const std::string& itemId, double speedMultiplier);
+    bool reorderQueue(const std::string& itemId, std::int64_t toIndex);
+    bool removeFromQueue(const std::string& itemId);
+    bool removeRoundFromQueue(const std::string& roundInstanceId);
+    bool removeHeatFromQueue(const std::string& heatInstanceId);
+    bool removeSocialFromQueue(const std::string& socialInstanceId);
+    bool reshuffleRound(const std::string& roundInstanceId);
+    bool updateRound(const std::string& roundInstanceId, std::optional<std::int64_t> breakMs, std::optional<std::int64_t> musicMs);
+    bool rerollRandomItem(const std::string& itemId);
+    bool clearQueue();
+    bool setQueueItemSpeed(const std::string& itemId, double speedMultiplier);
 
     struct FadeChange {
         std::optional<std::int64_t> fadeStartAtMs = std::nullopt;
@@ -180,7 +183,7 @@ public:
         bool clearFadeStart = false;
         bool clearFadeDuration = false;
     };
-    void setQueueItemFade(const std::string& itemId, const FadeChange& change);
+    bool setQueueItemFade(const std::string& itemId, const FadeChange& change);
 
     // Only what changed; none means unchanged.
     struct SpacerChange {
@@ -197,7 +200,7 @@ public:
         bool clearFillerFolder = false;
         bool clearFillerVolume = false;
     };
-    void setQueueItemSpacer(const std::string& itemId, const SpacerChange& change);
+    bool setQueueItemSpacer(const std::string& itemId, const SpacerChange& change);
 
     struct DefaultsChange {
         std::optional<std::int64_t> fadeStartAtMs = std::nullopt;
@@ -212,14 +215,14 @@ public:
         bool clearFillerPlaylist = false;
         bool clearFillerFolder = false;
     };
-    void setQueueDefaults(const DefaultsChange& change);
+    bool setQueueDefaults(const DefaultsChange& change);
 
-    void stopSocial(bool removeUpcoming = false);
+    bool stopSocial(bool removeUpcoming = false);
     // Moves the room's audio to the device; true when the request went out (false outside a room,
     // also while a dropped session holds its room).
     bool promoteMaster(const std::string& deviceId);
-    void disconnectMember(const std::string& connId);
-    void disconnectOthers();
+    bool disconnectMember(const std::string& connId);
+    bool disconnectOthers();
     // Shows the colour at once, then tells the server (PATCH /api/profile/color); failures are ignored.
     QCoro::Task<> setThemeColor(std::int64_t color);
 

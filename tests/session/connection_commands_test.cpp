@@ -62,35 +62,36 @@ TEST_F(ConnectionTest, CommandsSendExactlyTheKeysTheyWereGiven)
     ASSERT_TRUE(enterRoomWithQueue());
     struct Case {
         const char* name;
-        std::function<void(ConnectionController&)> command;
+        std::function<bool(ConnectionController&)> command;
         std::optional<std::string> sent; // none: nothing at all
+        bool reported = true;             // what the command says about sending
     };
     protocol::PtrList<protocol::RandomPoolTrack> pool{std::make_shared<const protocol::RandomPoolTrack>(
         protocol::RandomPoolTrack({.source = protocol::RandomPoolTrackSource::youtube, .ref = "v1", .title = "T"}))};
     const Case cases[] = {
-        {"fade with only a cleared duration", [](auto& c) { c.setQueueItemFade("item-1", {.clearFadeDuration = true}); },
+        {"fade with only a cleared duration", [](auto& c) { return c.setQueueItemFade("item-1", {.clearFadeDuration = true}); },
          R"({"type":"set_queue_item_fade","itemId":"item-1","clearFadeDuration":true})"},
-        {"defaults clearing the filler playlist", [](auto& c) { c.setQueueDefaults({.fillerPlaylistId = "p1", .clearFillerPlaylist = true}); },
+        {"defaults clearing the filler playlist", [](auto& c) { return c.setQueueDefaults({.fillerPlaylistId = "p1", .clearFillerPlaylist = true}); },
          R"({"type":"set_queue_defaults","fillerPlaylistId":""})"},
-        {"break settings, only what changed", [](auto& c) { c.setQueueItemSpacer("item-2", {.countInBeeps = 4, .clearFillerVolume = true}); },
+        {"break settings, only what changed", [](auto& c) { return c.setQueueItemSpacer("item-2", {.countInBeeps = 4, .clearFillerVolume = true}); },
          R"({"type":"set_queue_item_spacer","itemId":"item-2","clearFillerVolume":true,"countInBeeps":4})"},
-        {"round without lengths", [](auto& c) { c.updateRound("r1", std::nullopt, std::nullopt); }, std::nullopt},
-        {"round with a break length", [](auto& c) { c.updateRound("r1", 5000, std::nullopt); },
+        {"round without lengths", [](auto& c) { return c.updateRound("r1", std::nullopt, std::nullopt); }, std::nullopt},
+        {"round with a break length", [](auto& c) { return c.updateRound("r1", 5000, std::nullopt); },
          R"({"type":"queue_update_round","roundInstanceId":"r1","breakMs":5000})"},
-        {"empty song pool", [](auto& c) { c.addRandomFromTrackPool("Latin", {}); }, std::nullopt},
-        {"song pool after an item", [&pool](auto& c) { c.addRandomFromTrackPool("Latin", pool, "item-1"); },
+        {"empty song pool", [](auto& c) { return c.addRandomFromTrackPool("Latin", {}); }, std::nullopt, false},
+        {"song pool after an item", [&pool](auto& c) { return c.addRandomFromTrackPool("Latin", pool, "item-1"); },
          R"({"type":"queue_add_random","kind":"trackPool","pool":[{"source":"youtube","ref":"v1","title":"T"}],"label":"Latin","afterItemId":"item-1"})"},
-        {"random from a member's folder", [](auto& c) { c.addRandomFromFolder("f1", "Waltz", "u2"); },
+        {"random from a member's folder", [](auto& c) { return c.addRandomFromFolder("f1", "Waltz", "u2"); },
          R"({"type":"queue_add_random","kind":"folder","folderId":"f1","ownerId":"u2","label":"Waltz"})"},
-        {"plain break", [](auto& c) { c.addSpacerToQueue(); }, R"({"type":"queue_add_spacer"})"},
-        {"stop the social", [](auto& c) { c.stopSocial(); }, R"({"type":"social_stop"})"},
-        {"stop the social and its songs", [](auto& c) { c.stopSocial(true); }, R"({"type":"social_stop","removeUpcoming":true})"},
-        {"seek", [](auto& c) { c.playbackSeek(42'000); }, R"({"type":"playback_seek","positionMs":42000})"},
+        {"plain break", [](auto& c) { return c.addSpacerToQueue(); }, R"({"type":"queue_add_spacer"})"},
+        {"stop the social", [](auto& c) { return c.stopSocial(); }, R"({"type":"social_stop"})"},
+        {"stop the social and its songs", [](auto& c) { return c.stopSocial(true); }, R"({"type":"social_stop","removeUpcoming":true})"},
+        {"seek", [](auto& c) { return c.playbackSeek(42'000); }, R"({"type":"playback_seek","positionMs":42000})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const qsizetype from = server().frames().size();
-        c.command(*controller);
+        EXPECT_EQ(c.command(*controller), c.reported);
         // A request after it marks the end of what the command sent.
         controller->playbackNext();
         std::vector<Json> expected;
@@ -102,43 +103,43 @@ TEST_F(ConnectionTest, CommandsSendExactlyTheKeysTheyWereGiven)
     }
 }
 
-TEST_F(ConnectionTest, OutsideARoomEveryCommandIsDroppedWithoutAReport)
+TEST_F(ConnectionTest, OutsideARoomEveryCommandIsDroppedAndSaysSo)
 {
     ASSERT_TRUE(signIn(devSession()));
     ASSERT_TRUE(waitFrames(2));
     const ConnectionState before = state();
     ConnectionController& c = *controller;
-    c.selectQueueItem("i");
-    c.setPlaybackMode(protocol::PlaybackMode::random);
-    c.setPlaying(true, true);
-    c.playbackPlay();
-    c.playbackPause();
-    c.playbackNext();
-    c.playbackSeek(1);
+    EXPECT_FALSE(c.selectQueueItem("i")) << "selectQueueItem";
+    EXPECT_FALSE(c.setPlaybackMode(protocol::PlaybackMode::random)) << "setPlaybackMode";
+    EXPECT_FALSE(c.setPlaying(true, true)) << "setPlaying";
+    EXPECT_FALSE(c.playbackPlay()) << "playbackPlay";
+    EXPECT_FALSE(c.playbackPause()) << "playbackPause";
+    EXPECT_FALSE(c.playbackNext()) << "playbackNext";
+    EXPECT_FALSE(c.playbackSeek(1)) << "playbackSeek";
     c.pushPlaybackState({.playing = true, .positionMs = 1});
-    c.addToQueue("t");
-    c.addRandomFromFolder("f", "l");
-    c.addRandomFromPlaylist("p", "l");
-    c.addRandomFromTrackPool("l", {std::make_shared<const protocol::RandomPoolTrack>(
-                                      protocol::RandomPoolTrack({.source = protocol::RandomPoolTrackSource::spotify, .ref = "r", .title = "T"}))});
-    c.addSpacerToQueue(1000, protocol::SpacerMode::silent);
-    c.reorderQueue("i", 0);
-    c.removeFromQueue("i");
-    c.removeRoundFromQueue("r");
-    c.removeHeatFromQueue("h");
-    c.removeSocialFromQueue("s");
-    c.reshuffleRound("r");
-    c.updateRound("r", 1, 2);
-    c.rerollRandomItem("i");
-    c.clearQueue();
-    c.setQueueItemSpeed("i", 1.1);
-    c.setQueueItemFade("i", {.fadeStartAtMs = 1});
-    c.setQueueItemSpacer("i", {.durationMs = 1});
-    c.setQueueDefaults({.defaultSpacerMs = 1});
-    c.stopSocial(true);
+    EXPECT_FALSE(c.addToQueue("t")) << "addToQueue";
+    EXPECT_FALSE(c.addRandomFromFolder("f", "l")) << "addRandomFromFolder";
+    EXPECT_FALSE(c.addRandomFromPlaylist("p", "l")) << "addRandomFromPlaylist";
+    EXPECT_FALSE(c.addRandomFromTrackPool("l", {std::make_shared<const protocol::RandomPoolTrack>(
+                                      protocol::RandomPoolTrack({.source = protocol::RandomPoolTrackSource::spotify, .ref = "r", .title = "T"}))})) << "addRandomFromTrackPool";
+    EXPECT_FALSE(c.addSpacerToQueue(1000, protocol::SpacerMode::silent)) << "addSpacerToQueue";
+    EXPECT_FALSE(c.reorderQueue("i", 0)) << "reorderQueue";
+    EXPECT_FALSE(c.removeFromQueue("i")) << "removeFromQueue";
+    EXPECT_FALSE(c.removeRoundFromQueue("r")) << "removeRoundFromQueue";
+    EXPECT_FALSE(c.removeHeatFromQueue("h")) << "removeHeatFromQueue";
+    EXPECT_FALSE(c.removeSocialFromQueue("s")) << "removeSocialFromQueue";
+    EXPECT_FALSE(c.reshuffleRound("r")) << "reshuffleRound";
+    EXPECT_FALSE(c.updateRound("r", 1, 2)) << "updateRound";
+    EXPECT_FALSE(c.rerollRandomItem("i")) << "rerollRandomItem";
+    EXPECT_FALSE(c.clearQueue()) << "clearQueue";
+    EXPECT_FALSE(c.setQueueItemSpeed("i", 1.1)) << "setQueueItemSpeed";
+    EXPECT_FALSE(c.setQueueItemFade("i", {.fadeStartAtMs = 1})) << "setQueueItemFade";
+    EXPECT_FALSE(c.setQueueItemSpacer("i", {.durationMs = 1})) << "setQueueItemSpacer";
+    EXPECT_FALSE(c.setQueueDefaults({.defaultSpacerMs = 1})) << "setQueueDefaults";
+    EXPECT_FALSE(c.stopSocial(true)) << "stopSocial";
     EXPECT_FALSE(c.promoteMaster("d")) << "outside a room nothing goes out";
-    c.disconnectMember("c");
-    c.disconnectOthers();
+    EXPECT_FALSE(c.disconnectMember("c")) << "disconnectMember";
+    EXPECT_FALSE(c.disconnectOthers()) << "disconnectOthers";
     c.leaveRoom();
     c.closeRoom();
 

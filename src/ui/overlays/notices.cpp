@@ -1,5 +1,7 @@
 #include "ui/overlays/notices.h"
 
+#include "l10n/app_localizations.h"
+
 #include "ui/components/theme_scope.h"
 #include "ui/theme/theme_tokens.h"
 #include "util/log.h"
@@ -168,6 +170,13 @@ void showAppSnackBar(const QWidget* context, const QString& message, const Snack
         return;
     if (NoticeHost* host = NoticeHost::of(context))
         host->show(message, options);
+}
+
+void showRoomChangeNotSaved(const QWidget* context)
+{
+    SnackBarOptions options;
+    options.tone = AppToast::error;
+    showAppSnackBar(context, l10n::AppLocalizations::roomChangeNotSaved(), options);
 }
 
 } // namespace fc::ui

@@ -83,4 +83,8 @@ private:
 // without a host it only logs.
 void showAppSnackBar(const QWidget* context, const QString& message, const SnackBarOptions& options = {});
 
+// The error notice for a room command that did not go out; the caller puts its control back to the
+// room's value.
+void showRoomChangeNotSaved(const QWidget* context);
+
 } // namespace fc::ui
