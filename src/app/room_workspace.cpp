@@ -6,7 +6,9 @@
 #include "screens/home/room_pane.h"
 #include "screens/nowplaying/now_playing_bar.h"
 #include "screens/queue/queue_entry_row.h"
+#include "screens/queue/queue_item_settings_sheet.h"
 #include "screens/queue/queue_panel.h"
+#include "screens/queue/round_settings_sheet.h"
 #include "screens/stage/stage_view.h"
 #include "ui/navigation/app_orientation.h"
 #include "ui/navigation/app_routes.h"
@@ -59,6 +61,14 @@ std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, 
                                               parent);
         panel->setRowFactory(screens::queueEntryRowFactory(
             {.scheduler = context.scheduler(), .animations = animations, .library = &context.library(), .playlists = &context.playlists()}));
+        screens::QueuePanel::Hooks hooks;
+        // A song's settings (its settings action and its long press).
+        hooks.editSettings = [&context, guard = QPointer<screens::QueuePanel>(panel)](const protocol::QueueItem& item) {
+            if (guard)
+                startDetached(screens::showQueueItemSettingsSheet(guard, queueSettingsSheetInputs(context), item),
+                              QStringLiteral("song settings"));
+        };
+        panel->setHooks(std::move(hooks));
         return panel;
     };
     places.nowPlayingBar = [&context, &animations](QWidget* parent) -> screens::BarSlot {
@@ -90,6 +100,17 @@ std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, 
             pushLibraryPage(*stack);
     };
     return inputs;
+}
+
+screens::QueueSettingsSheetInputs queueSettingsSheetInputs(AppContext& context)
+{
+    return {.room = context.room(), .commands = context.connection(), .serverUrl = context.serverUrl(), .scheduler = context.scheduler()};
+}
+
+void openRoundSettings(AppContext& context, QWidget* from, const std::string& roundInstanceId)
+{
+    startDetached(screens::showRoundSettingsSheet(from, queueSettingsSheetInputs(context), roundInstanceId),
+                  QStringLiteral("round settings"));
 }
 
 void pushStageView(AppContext& context, ui::RouteStack& stack, bool allowLandscape)

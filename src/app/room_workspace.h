@@ -4,7 +4,10 @@
 
 #include "screens/home/room_view.h"
 
+#include "screens/queue/queue_sheet_parts.h"
+
 #include <memory>
+#include <string>
 
 namespace fc {
 class AppContext;
@@ -23,5 +26,11 @@ std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, 
 // and the library page.
 void pushStageView(AppContext& context, ui::RouteStack& stack, bool allowLandscape = true);
 void pushLibraryPage(ui::RouteStack& stack);
+
+// What the song and round settings sheets read and command, from the composition root.
+screens::QueueSettingsSheetInputs queueSettingsSheetInputs(AppContext& context);
+// Opens the round settings sheet of a round instance over `from`'s window (the round's group header
+// and the pinned header's settings actions).
+void openRoundSettings(AppContext& context, QWidget* from, const std::string& roundInstanceId);
 
 } // namespace fc::app

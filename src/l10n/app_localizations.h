@@ -680,6 +680,52 @@ struct AppLocalizations {
         return formatMessage(u"Songs play {duration}",
                              {{"duration", duration}});
     }
+    // The song settings sheet (length, speed and target tempo of one song) and the round settings
+    // sheet (music and break lengths of every dance of a round), with the shared slider and badge.
+    static QString queueRandomPick() { return QStringLiteral("Random pick"); }
+    static QString queueSongLength() { return QStringLiteral("Song length"); }
+    static QString queueSongLengthDefault()
+    {
+        return QStringLiteral("Plays like the rest of the room. Move a slider to give this song its own length.");
+    }
+    static QString queuePlayFor() { return QStringLiteral("Play for"); }
+    static QString queueFadeOutOff() { return QStringLiteral("Fade out \u2014 off"); }
+    static QString queueFadeOutOver() { return QStringLiteral("Fade out over"); }
+    static QString queueSecondsValue(const QString& seconds) { return seconds + QStringLiteral(" s"); }
+    static QString queueSpeed() { return QStringLiteral("Speed"); }
+    static QString queueSpeedOwn() { return QStringLiteral("This song's own speed."); }
+    static QString queueSpeedNatural() { return QStringLiteral("Its natural speed, or the speed its folder's target tempo sets."); }
+    static QString queueTargetTempo() { return QStringLiteral("Target tempo"); }
+    static QString queueTempoSlower() { return QStringLiteral("Slower (\u22121 BPM)"); }
+    static QString queueTempoFaster() { return QStringLiteral("Faster (+1 BPM)"); }
+    static QString queueCaveatYouTube() { return QStringLiteral("Fades ramp in the YouTube player on the device playing the music."); }
+    static QString queueCaveatMatched()
+    {
+        return QStringLiteral("Plays through its YouTube match, so fades ramp in the YouTube player on the device playing the music.");
+    }
+    static QString overrideCustom() { return QStringLiteral("Custom"); }
+    static QString overrideDefault() { return QStringLiteral("Default"); }
+    static QString sliderReset() { return QStringLiteral("Reset"); }
+    static QString sliderResetSemantics(const QString& label)
+    {
+        return formatMessage(u"Reset {label}", {{"label", label}});
+    }
+    static QString roundSettingsSheet() { return QStringLiteral("Round settings"); }
+    static QString roundSettingsSummary(qint64 count, const QString& duration)
+    {
+        return formatMessage(u"{count, plural, =1{1 dance} other{{count, number, ::group-off} dances}} \u00b7 {duration}",
+                             {{"count", count}, {"duration", duration}});
+    }
+    static QString roundSettingsNote()
+    {
+        return QStringLiteral("Changes here apply to every dance in this round. For one dance, open that song's settings.");
+    }
+    static QString roundMusicLength() { return QStringLiteral("Music length"); }
+    static QString roundMusicLengthVaries() { return QStringLiteral("Music length (currently varies)"); }
+    static QString roundMusicLengthHint() { return QStringLiteral("How long each song plays before its fade begins."); }
+    static QString roundBreakLength() { return QStringLiteral("Break between dances"); }
+    static QString roundBreakLengthVaries() { return QStringLiteral("Break between dances (currently varies)"); }
+    static QString roundBreakLengthHint() { return QStringLiteral("Set to 0:00 for a direct crossfade between dances."); }
     static QString queueStartMusicUploading(qint64 count)
     {
         return formatMessage(u"{count, plural, =1{Uploading 1 song\u2026} other{Uploading {count, number, ::group-off} songs\u2026}}",

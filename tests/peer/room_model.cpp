@@ -329,6 +329,37 @@ PeerRoomModel::PeerRoomModel(PeerWsServer& ws, QObject* parent)
             item.redraws.erase(item.redraws.begin());
         }
     });
+
+    // Song and round settings: one entry's own fade (a value sets it, a clear flag removes it), and
+    // the lengths of every entry of a round instance (the songs' fade start, the breaks' length).
+    install("set_queue_item_fade", [](PeerWsConnection&, const Json& message, RoomData& room) {
+        const auto id = textOf(message, "itemId").value_or("");
+        for (auto& item : room.queue) {
+            if (item.id != id)
+                continue;
+            if (const auto start = intOf(message, "fadeStartAtMs"))
+                item.fadeStartAtMs = *start;
+            if (const auto duration = intOf(message, "fadeDurationMs"))
+                item.fadeDurationMs = *duration;
+            if (flagOf(message, "clearFadeStart").value_or(false))
+                item.fadeStartAtMs.reset();
+            if (flagOf(message, "clearFadeDuration").value_or(false))
+                item.fadeDurationMs.reset();
+        }
+    });
+    install("queue_update_round", [](PeerWsConnection&, const Json& message, RoomData& room) {
+        const auto round = textOf(message, "roundInstanceId").value_or("");
+        const auto musicMs = intOf(message, "musicMs");
+        const auto breakMs = intOf(message, "breakMs");
+        for (auto& item : room.queue) {
+            if (round.empty() || item.roundInstanceId != round)
+                continue;
+            if (item.trackId && musicMs)
+                item.fadeStartAtMs = *musicMs;
+            if (!item.trackId && breakMs)
+                item.durationMs = *breakMs;
+        }
+    });
 }
 
 std::string PeerRoomModel::addRoom(const std::string& name, const std::string& masterDeviceId)

@@ -17,6 +17,9 @@
 // the label and the owner: the named one, else the sender); "afterItemId" is honoured only while
 // the peer announces protocol version 5, as older servers append. "social_stop" ends the running
 // social and, with "removeUpcoming", removes its entries after the active one.
+// "set_queue_item_fade" sets the entry's own fade start and length that it carries and removes those
+// its clear flags name; "queue_update_round" gives every song of the round instance the music
+// length as its fade start and every break of it the break length.
 //
 // It also scripts the session itself: refusing hellos with an error code, refusing resuming hellos
 // once with "schema_violation", and restarting with a new incarnation.

@@ -65,6 +65,42 @@ TEST(Tempo, StepsMoveByWholeBpmOrByTheFallbackWithinTheRange)
     EXPECT_DOUBLE_EQ(stepTempo(nullptr, false, 0.71), 0.7);
 }
 
+TEST(Tempo, TheTargetTempoStepMovesByOneBpmAndStopsAtTheBounds)
+{
+    const struct {
+        const char* what;
+        double step, tempo, speed, expected;
+    } cases[] = {
+        {"faster from 120 BPM", 1, 120, 1.0, 121.0 / 120},
+        {"slower from 120 BPM", -1, 120, 1.0, 119.0 / 120},
+        {"from an unrounded tempo, not from its rounding", 1, 120, 1.005, (120 * 1.005 + 1) / 120},
+        {"a step past the top stops there", 1, 100, 1.295, 1.3},
+        {"a step past the bottom stops there", -1, 100, 0.705, 0.7},
+        {"at the top", 1, 120, 1.3, 1.3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_DOUBLE_EQ(targetTempoStep(c.step, c.tempo, c.speed), c.expected);
+    }
+    // Ten steps up and ten back land where they started.
+    double speed = 1.0;
+    for (int i = 0; i < 10; ++i)
+        speed = targetTempoStep(1, 97, speed);
+    for (int i = 0; i < 10; ++i)
+        speed = targetTempoStep(-1, 97, speed);
+    EXPECT_NEAR(speed, 1.0, 1e-12);
+
+    const struct {
+        double speed;
+        bool slower, faster;
+    } bounds[] = {{0.7, false, true}, {0.7000005, false, true}, {0.70001, true, true}, {1.0, true, true},
+                  {1.2999995, true, false}, {1.29999, true, true}, {1.3, true, false}};
+    for (const auto& b : bounds) {
+        EXPECT_EQ(targetTempoCanSlow(b.speed), b.slower) << b.speed;
+        EXPECT_EQ(targetTempoCanSpeedUp(b.speed), b.faster) << b.speed;
+    }
+}
+
 TEST(Tempo, TheReadoutShowsTheTempoBesideTheMultiplier)
 {
     EXPECT_EQ(speedReadout(song(120).get(), 1.05), QString::fromUtf8("\u2068126 BPM\u2069 \u00B7 \u20681.05\u00D7\u2069"));

@@ -12,6 +12,7 @@ namespace fc {
 namespace {
 
 constexpr double kSnapDistance = 0.005;
+constexpr double kBoundSlack = 0.000001;
 
 } // namespace
 
@@ -47,6 +48,14 @@ std::optional<double> effectiveBpm(const protocol::Track* track, double speed)
         return std::nullopt;
     return *source * speed;
 }
+
+double targetTempoStep(double step, double tempo, double speed)
+{
+    return clampSpeed((speed * tempo + step) / tempo);
+}
+
+bool targetTempoCanSlow(double speed) { return speed > kMinSpeed + kBoundSlack; }
+bool targetTempoCanSpeedUp(double speed) { return speed < kMaxSpeed - kBoundSlack; }
 
 double stepSpeedByBpm(const protocol::Track* track, int bpmStep, double speed, double fallbackStep)
 {

@@ -39,6 +39,15 @@ std::optional<double> effectiveBpm(const protocol::Track* track, double speed);
 // the step's direction (a step of 0 keeps the speed). The result is clamped, never snapped.
 double stepSpeedByBpm(const protocol::Track* track, int bpmStep, double speed, double fallbackStep);
 
+// The target tempo stepper's step: the speed that moves a song of `tempo` BPM (above 0) playing at
+// `speed` by `step` BPM, (speed × tempo + step) / tempo, clamped. Unlike stepSpeedByBpm it does not
+// round the current tempo first, so repeated steps stay exact multiples of 1 / tempo.
+double targetTempoStep(double step, double tempo, double speed);
+// Whether the stepper may still slow down or speed up: a hair inside the range, so a speed that
+// arrived as 0.7000000001 still counts as the bottom.
+bool targetTempoCanSlow(double speed);
+bool targetTempoCanSpeedUp(double speed);
+
 // The playback shortcuts' step: 2 BPM up or down, or 0.02 without a tempo.
 double stepTempo(const protocol::Track* track, bool up, double speed);
 

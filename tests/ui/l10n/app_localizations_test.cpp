@@ -56,6 +56,8 @@ TEST(AppLocalizationsTest, CountedTextsTakeTheirFormsAndPlainDigits)
         {"roomPresenceLabel", L::roomPresenceLabel, "Members (0)", "Members (1)", "Members (2)", "Members (3)", "Members (1000)"},
         {"roomSplitterValue", L::roomSplitterValue, "0%", "1%", "2%", "3%", "1000%"},
         {"roundDanceSongs", L::roundDanceSongs, "0 songs", "1 song", "2 songs", "3 songs", "1000 songs"},
+        {"roundSettingsSummary", [](qint64 n) { return L::roundSettingsSummary(n, QStringLiteral("2:05")); }, "0 dances · 2:05",
+         "1 dance · 2:05", "2 dances · 2:05", "3 dances · 2:05", "1000 dances · 2:05"},
         {"socialDanceWeight", L::socialDanceWeight, "0× per rotation", "Once per rotation", "Twice per rotation", "3× per rotation",
          "1000× per rotation"},
         {"socialSummaryFullSongs", L::socialSummaryFullSongs, "0 dances · full songs", "1 dance · full songs", "2 dances · full songs",
