@@ -20,9 +20,9 @@ using L = l10n::AppLocalizations;
 
 namespace {
 
-constexpr int kContinuousTicks = 1000;
+constexpr int kLabeledSliderTicks = 1000;
 
-QString css(quint32 argb) { return QColor::fromRgba(argb).name(QColor::HexArgb); }
+QString sliderCss(quint32 argb) { return QColor::fromRgba(argb).name(QColor::HexArgb); }
 
 } // namespace
 
@@ -42,7 +42,7 @@ LabeledSlider::LabeledSlider(LabeledSliderConfig config, QWidget* parent)
     m_label->setObjectName(QStringLiteral("labeledSliderLabel"));
     m_label->setTextFormat(Qt::PlainText);
     m_label->setFont(theme.text.bodyMedium.font());
-    m_label->setStyleSheet(QStringLiteral("color: %1;").arg(css(theme.colors.onSurface)));
+    m_label->setStyleSheet(QStringLiteral("color: %1;").arg(sliderCss(theme.colors.onSurface)));
     m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_label, 1);
 
@@ -54,7 +54,7 @@ LabeledSlider::LabeledSlider(LabeledSliderConfig config, QWidget* parent)
     m_readout->setObjectName(QStringLiteral("labeledSliderReadout"));
     m_readout->setTextFormat(Qt::PlainText);
     m_readout->setFont(mono.font());
-    m_readout->setStyleSheet(QStringLiteral("color: %1;").arg(css(theme.colors.onSurface)));
+    m_readout->setStyleSheet(QStringLiteral("color: %1;").arg(sliderCss(theme.colors.onSurface)));
     row->addWidget(m_readout);
 
     m_reset = new QPushButton(L::sliderReset(), this);
@@ -62,7 +62,7 @@ LabeledSlider::LabeledSlider(LabeledSliderConfig config, QWidget* parent)
     m_reset->setProperty("variant", QStringLiteral("text"));
     // Compact: a short text button that keeps the heading row low.
     m_reset->setStyleSheet(QStringLiteral("QPushButton { padding: 2px 8px; min-height: 28px; min-width: 0px; color: %1; }")
-                               .arg(css(theme.accent.accentText)));
+                               .arg(sliderCss(theme.accent.accentText)));
     m_reset->setCursor(Qt::PointingHandCursor);
     connect(m_reset, &QPushButton::clicked, this, [this] {
         if (const auto onReset = m_config.onReset)
@@ -107,7 +107,7 @@ LabeledSlider::LabeledSlider(LabeledSliderConfig config, QWidget* parent)
     m_indicator->setTextFormat(Qt::PlainText);
     m_indicator->setFont(theme.text.labelMedium.font());
     m_indicator->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 12px; padding: 2px 8px;")
-                                   .arg(css(theme.colors.onPrimary), css(theme.colors.primary)));
+                                   .arg(sliderCss(theme.colors.onPrimary), sliderCss(theme.colors.primary)));
     m_indicator->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_indicator->hide();
     apply();
@@ -123,7 +123,7 @@ QPushButton* LabeledSlider::resetButton() const { return m_config.onReset ? m_re
 
 bool LabeledSlider::isDragging() const { return m_slider->isSliderDown(); }
 
-int LabeledSlider::ticks() const { return m_config.divisions >= 1 ? m_config.divisions : kContinuousTicks; }
+int LabeledSlider::ticks() const { return m_config.divisions >= 1 ? m_config.divisions : kLabeledSliderTicks; }
 
 double LabeledSlider::valueAtTick(int tick) const
 {
