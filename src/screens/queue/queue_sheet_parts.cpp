@@ -68,9 +68,17 @@ void refitSheet(ui::ModalOverlay* overlay)
 {
     if (!overlay || overlay->isClosed())
         return;
-    overlay->setPlacement([guard = QPointer<ui::ModalOverlay>(overlay)](const QRect& area, const QSize&) {
-        return guard ? placeFittedSheet(guard.data(), area) : QRect();
-    });
+    const QPointer<ui::ModalOverlay> guard(overlay);
+    overlay->setPlacement([guard](const QRect& area, const QSize&) { return guard ? placeFittedSheet(guard.data(), area) : QRect(); });
+    // Widgets just added to the shown body count only once their layout has shown them, which it
+    // does on the next turn of the event loop: fit again then.
+    QMetaObject::invokeMethod(
+        overlay,
+        [guard] {
+            if (guard && !guard->isClosed())
+                guard->setPlacement([guard](const QRect& area, const QSize&) { return guard ? placeFittedSheet(guard.data(), area) : QRect(); });
+        },
+        Qt::QueuedConnection);
 }
 
 // ---- GoneSheetCloser ----

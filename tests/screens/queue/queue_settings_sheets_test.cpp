@@ -132,9 +132,18 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    QWidget* songSheet() const { return window.findChild<QWidget*>(QStringLiteral("queueItemSettingsSheet")); }
-    QWidget* roundSheet() const { return window.findChild<QWidget*>(QStringLiteral("roundSettingsSheet")); }
-    bool sheetOpen(QWidget* sheet) const
+    // The sheet in an open overlay (a closed one lingers until it is deleted).
+    QWidget* openSheet(const QString& name) const
+    {
+        for (QWidget* sheet : window.findChildren<QWidget*>(name))
+            if (sheetOpen(sheet))
+                return sheet;
+        return nullptr;
+    }
+    QWidget* songSheet() const { return openSheet(QStringLiteral("queueItemSettingsSheet")); }
+    QWidget* roundSheet() const { return openSheet(QStringLiteral("roundSettingsSheet")); }
+    // The sheet is deleted some time after it closes; a guarded pointer reads null then.
+    bool sheetOpen(const QPointer<QWidget>& sheet) const
     {
         auto* overlay = sheet ? sheet->parentWidget() : nullptr;
         while (overlay && !qobject_cast<ui::ModalOverlay*>(overlay))
@@ -244,7 +253,7 @@ TEST_F(SettingsSheetsTest, LengthReleasesSendOneFieldAndResetClearsOnlyItsOwn)
         r.queue = {Item{.id = "s1", .trackId = "t1", .title = "Quickstep"}};
     }));
     openSong("s1");
-    QWidget* sheet = songSheet();
+    QPointer<QWidget> sheet = songSheet();
     ASSERT_TRUE(sheetOpen(sheet));
     LabeledSlider* playFor = slider(sheet, "playForSlider");
     LabeledSlider* fade = slider(sheet, "fadeOutSlider");
@@ -317,7 +326,7 @@ TEST_F(SettingsSheetsTest, SpeedWaitsForTheServerAndTheTargetTempoStepsByOneBpm)
                    Item{.id = "s2", .trackId = "t2", .title = "No tempo"}, Item{.id = "s3", .trackId = "t3", .detectedBpm = 0.0}};
     }));
     openSong("s1");
-    QWidget* sheet = songSheet();
+    QPointer<QWidget> sheet = songSheet();
     LabeledSlider* speed = slider(sheet, "speedSlider");
     auto* row = part<QueueTargetTempoRow>(sheet, "queueTargetTempoRow");
     ASSERT_NE(row, nullptr);
@@ -394,7 +403,7 @@ TEST_F(SettingsSheetsTest, TheSheetFollowsItsEntryAndClosesOnlyOnTopWhenItIsGone
                    Item{.id = "s2", .trackId = "t2", .title = "Plain", .artist = ""}};
     }));
     openSong("s1");
-    QWidget* sheet = songSheet();
+    QPointer<QWidget> sheet = songSheet();
     ASSERT_TRUE(sheetOpen(sheet));
     EXPECT_EQ(part<screens::ElidedLabel>(sheet, "sheetHeaderTitle")->fullText(), QStringLiteral("t1"));
     EXPECT_EQ(part<screens::ElidedLabel>(sheet, "swapSongText")->fullText(), q("Random pick from \u201cRumba\u201d"));
@@ -419,7 +428,7 @@ TEST_F(SettingsSheetsTest, TheSheetFollowsItsEntryAndClosesOnlyOnTopWhenItIsGone
     sheet = songSheet();
     EXPECT_FALSE(part(sheet, "sheetHeaderArtist")->isVisibleTo(sheet)) << "an empty artist shows no line";
     peer.rooms().edit(roomId, [](auto& r) { r.queue.erase(r.queue.begin() + 1); });
-    ASSERT_TRUE(waitFor([&] { return !part(sheet, "sheetHeaderTitle")->isVisibleTo(sheet) || !sheetOpen(sheet); }));
+    ASSERT_TRUE(waitFor([&] { return !sheetOpen(sheet) || !part(sheet, "sheetHeaderTitle")->isVisibleTo(sheet); }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(sheetOpen(sheet));
 
@@ -471,7 +480,7 @@ TEST_F(SettingsSheetsTest, CaveatAndSwapTextsBySongKind)
                             .artist = "Artist", .randomLabel = c.label}};
         }));
         openSong("s");
-        QWidget* sheet = songSheet();
+        QPointer<QWidget> sheet = songSheet();
         QWidget* caveat = part(sheet, "sourceCaveat");
         EXPECT_EQ(caveat->isVisibleTo(sheet), c.caveat.has_value());
         if (c.caveat) {
@@ -496,7 +505,7 @@ TEST_F(SettingsSheetsTest, AChangeMadeWhileTheConnectionIsDownIsNotShownAsSaved)
                    Item{.id = "b1", .trackId = std::nullopt, .durationMs = 20'000, .roundInstanceId = "r1"}};
     }));
     openSong("s1");
-    QWidget* sheet = songSheet();
+    QPointer<QWidget> sheet = songSheet();
     LabeledSlider* playFor = slider(sheet, "playForSlider");
     LabeledSlider* speed = slider(sheet, "speedSlider");
     const qsizetype framesBefore = peer.ws().frames().size();
@@ -540,7 +549,7 @@ TEST_F(SettingsSheetsTest, TheRoundSheetSendsOneLengthPerReleaseAndShowsWhatTheR
                    Item{.id = "x", .trackId = "tx"}};
     }));
     openRound("r1");
-    QWidget* sheet = roundSheet();
+    QPointer<QWidget> sheet = roundSheet();
     ASSERT_TRUE(sheetOpen(sheet));
     LabeledSlider* music = slider(sheet, "roundMusicSlider");
     LabeledSlider* breaks = slider(sheet, "roundBreakSlider");
@@ -593,7 +602,7 @@ TEST_F(SettingsSheetsTest, ARoundOfOneSongWithoutItsOwnLengthAndWithoutBreaks)
 {
     ASSERT_TRUE(edit([](auto& r) { r.queue = {Item{.id = "a", .trackId = "ta", .durationMs = 200'000, .roundInstanceId = "r1"}}; }));
     openRound("r1");
-    QWidget* sheet = roundSheet();
+    QPointer<QWidget> sheet = roundSheet();
     EXPECT_EQ(part<screens::ElidedLabel>(sheet, "roundSettingsTitle")->fullText(), QStringLiteral("Round"));
     EXPECT_EQ(part<QLabel>(sheet, "roundSettingsSubtitle")->text(), q("1 dance \u00b7 3:20"));
     EXPECT_EQ(slider(sheet, "roundMusicSlider")->readout()->text(), QStringLiteral("1:30"));
@@ -644,7 +653,7 @@ TEST_F(SettingsSheetsTest, PicturesOfBothSheetsAtEachWindowSize)
             else
                 openSong("s1");
             QCoreApplication::processEvents();
-            QWidget* sheet = round ? roundSheet() : songSheet();
+            QPointer<QWidget> sheet = round ? roundSheet() : songSheet();
             ASSERT_TRUE(sheetOpen(sheet));
             EXPECT_LE(sheet->window()->height(), size.height());
             EXPECT_TRUE(window.grab().save(QDir(test::outputDir())
