@@ -291,8 +291,8 @@ TEST_F(ProfileJourney, SignOutEverywhereFailingKeepsTheSessionAndSignOutInTheLob
     ASSERT_NE(everywhere, nullptr);
     QTest::mouseClick(everywhere, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return labelShown(*root, QStringLiteral("Couldn't sign out")); }, 5000));
-    EXPECT_TRUE(labelShown(*root, QStringLiteral("Something went wrong. Please try again."))
-                || root->findChildren<QLabel*>().size() > 0);
+    // The account service reports a refused call as a plain failure: humanized, the generic line.
+    EXPECT_TRUE(labelShown(*root, QStringLiteral("Something went wrong. Please try again."))) << "the humanized reason";
     QTest::mouseClick(visibleButton(*root, QStringLiteral("OK")), Qt::LeftButton);
     EXPECT_EQ(body(), HomeBody::lobby) << "still signed in";
     EXPECT_TRUE(sheetOpen());
