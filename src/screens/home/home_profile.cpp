@@ -6,6 +6,7 @@
 #include "screens/home/home_voice.h"
 #include "services/rest/api_client.h"
 #include "services/rest/humanize_error.h"
+#include "ui/art/cover_image.h"
 #include "ui/components/theme_scope.h"
 #include "ui/components/wrap_row_layout.h"
 #include "ui/overlays/app_sheet.h"
@@ -122,19 +123,38 @@ std::optional<QString> writeAccountExport(const QString& folder, const QString& 
 
 // ---- avatar ---------------------------------------------------------------------------------------
 
-UserAvatar::UserAvatar(protocol::Ptr<protocol::User> user, int size, QWidget* parent)
+UserAvatar::UserAvatar(protocol::Ptr<protocol::User> user, int size, QWidget* parent, ui::CoverImagePipeline* pipeline)
     : QWidget(parent)
     , m_user(std::move(user))
     , m_size(size)
+    , m_picture(std::make_unique<ui::CoverPicture>(this, pipeline ? *pipeline : ui::CoverImagePipeline::shared()))
 {
     setFixedSize(size, size);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    follow();
 }
+
+UserAvatar::~UserAvatar() = default;
 
 void UserAvatar::setUser(protocol::Ptr<protocol::User> user)
 {
     m_user = std::move(user);
+    follow();
     update();
+}
+
+void UserAvatar::follow()
+{
+    // A picture address from the sign-in provider is absolute; an empty or missing one asks nothing.
+    const std::optional<QString> address = m_user && m_user->pictureUrl()
+        ? ui::resolveCoverUrl(QString::fromStdString(*m_user->pictureUrl()), std::nullopt)
+        : std::nullopt;
+    m_picture->request(address, ui::coverDecodeBucket(m_size, devicePixelRatioF()));
+}
+
+bool UserAvatar::showsPicture() const
+{
+    return !m_picture->picture().isNull();
 }
 
 void UserAvatar::paintEvent(QPaintEvent*)
@@ -143,8 +163,16 @@ void UserAvatar::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
+    const QRectF circle(0, 0, m_size, m_size);
+    if (showsPicture()) {
+        QPainterPath clip;
+        clip.addEllipse(circle);
+        p.setClipPath(clip);
+        ui::paintCoverPicture(p, circle, m_picture->picture());
+        return;
+    }
     p.setBrush(QColor::fromRgba(theme.colors.surfaceContainerHighest));
-    p.drawEllipse(QRectF(0, 0, m_size, m_size));
+    p.drawEllipse(circle);
     const double icon = 0.7 * m_size;
     ui::paintIcon(p, QRectF((m_size - icon) / 2, (m_size - icon) / 2, icon, icon), kProfilePersonOutline, icon,
                   theme.colors.onSurfaceVariant);

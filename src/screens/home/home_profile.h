@@ -30,8 +30,10 @@ namespace fc {
 class UrlOpener;
 }
 namespace fc::ui {
+class CoverImagePipeline;
+class CoverPicture;
 class ModalOverlay;
-}
+} // namespace fc::ui
 
 namespace fc::screens {
 
@@ -89,20 +91,28 @@ struct ProfileInputs {
 
 // ---- widgets --------------------------------------------------------------------------------------
 
-// The user's round picture, or a person outline on a neutral circle without one.
+// The user's round picture, or a person outline on a neutral circle without one, while it loads
+// and when it fails. A null `pipeline` means the process's.
 class UserAvatar final : public QWidget {
     Q_OBJECT
 public:
-    UserAvatar(protocol::Ptr<protocol::User> user, int size, QWidget* parent = nullptr);
+    UserAvatar(protocol::Ptr<protocol::User> user, int size, QWidget* parent = nullptr,
+               ui::CoverImagePipeline* pipeline = nullptr);
+    ~UserAvatar() override;
     void setUser(protocol::Ptr<protocol::User> user);
+    // Whether the picture (not the placeholder) is on screen.
+    bool showsPicture() const;
     QSize sizeHint() const override { return {m_size, m_size}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void follow();
+
     protocol::Ptr<protocol::User> m_user;
     int m_size;
+    std::unique_ptr<ui::CoverPicture> m_picture;
 };
 
 // The app bar's profile button: avatar, the name from 600 px up, an arrow. Opens the profile sheet.

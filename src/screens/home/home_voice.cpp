@@ -302,6 +302,15 @@ QLabel* textLabel(const QString& text, QWidget* parent, const char* name)
     return label;
 }
 
+// The theme sets fonts in pixels: scale whichever size the font has.
+void scaleFont(QFont& font, double factor)
+{
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * factor))));
+    else if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * factor);
+}
+
 QWidget* planLine(const QString& label, const QString& text, QWidget* parent)
 {
     auto* line = new QWidget(parent);
@@ -311,14 +320,14 @@ QWidget* planLine(const QString& label, const QString& text, QWidget* parent)
     auto* title = textLabel(label, line, "voicePlanLineLabel");
     QFont bold = title->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 0.85);
+    scaleFont(bold, 0.85);
     title->setFont(bold);
     title->setProperty("tone", QStringLiteral("muted"));
     column->addWidget(title);
     auto* value = textLabel(text, line, "voicePlanLineText");
     value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     QFont small = value->font();
-    small.setPointSizeF(small.pointSizeF() * 0.9);
+    scaleFont(small, 0.9);
     value->setFont(small);
     column->addWidget(value);
     return line;

@@ -33,6 +33,32 @@ constexpr int kMenuShadowLayers = 8; // one layer per step of the menu's elevati
 constexpr double kMenuShadowOpacity = 0.45;
 
 QString css(quint32 argb) { return QColor::fromRgba(argb).name(QColor::HexArgb); }
+
+// A sheet frame is never taller than 85 % of its window; its body scrolls instead.
+int frameHeightCap(const QWidget& frame, int height)
+{
+    if (const QWidget* w = frame.window(); w && w != &frame)
+        return qMin(height, int(w->height() * kFrameMaxHeight));
+    return height;
+}
+
+// The panel's height at `width`. Content that wraps (word-wrapped text, a row of swatches or chips)
+// is as tall as it is at that width; the size hint only guesses a width of its own and comes out a
+// line short.
+int panelHeightFor(const QWidget& panel, const QWidget* content, int width)
+{
+    if (content && !content->isHidden() && content->hasHeightForWidth()) {
+        const QMargins margins = panel.layout()->contentsMargins();
+        int forWidth = content->heightForWidth(width - margins.left() - margins.right());
+        if (forWidth > 0) {
+            if (qobject_cast<const AppSheetFrame*>(content))
+                forWidth = frameHeightCap(*content, forWidth);
+            forWidth = qBound(content->minimumHeight(), forWidth, content->maximumHeight());
+            return forWidth + margins.top() + margins.bottom();
+        }
+    }
+    return panel.sizeHint().height();
+}
 } // namespace
 
 ModalOverlay::ModalOverlay(QWidget* window, Kind kind, int maxWidth)
@@ -171,14 +197,11 @@ void ModalOverlay::layoutPanel()
         m_panel->setGeometry(m_placement(rect(), m_panel->sizeHint()));
     } else if (m_kind == Kind::sheet) {
         const int panelWidth = qMin(m_maxWidth, w);
-        const int wanted = m_panel->sizeHint().height();
-        const int panelHeight = qMin(wanted, h);
+        const int panelHeight = qMin(panelHeightFor(*m_panel, m_content, panelWidth), h);
         m_panel->setGeometry((w - panelWidth) / 2, h - panelHeight, panelWidth, panelHeight);
     } else {
         const int panelWidth = qMin(kDialogMaxWidth, w - 2 * kDialogMargin);
-        const int panelHeight = qMin(m_panel->layout()->heightForWidth(panelWidth) > 0 ? m_panel->layout()->heightForWidth(panelWidth)
-                                                                                      : m_panel->sizeHint().height(),
-                                     h - 2 * kDialogMargin);
+        const int panelHeight = qMin(panelHeightFor(*m_panel, m_content, panelWidth), h - 2 * kDialogMargin);
         m_panel->setGeometry((w - panelWidth) / 2, (h - panelHeight) / 2, panelWidth, panelHeight);
     }
     if (m_kind == Kind::menu)
@@ -188,6 +211,10 @@ void ModalOverlay::layoutPanel()
 bool ModalOverlay::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
+        layoutPanel();
+    // Content that changes while open (a row that turns up) gets the height it now needs; a placed
+    // panel keeps the place its owner gives it.
+    if (watched == m_panel && event->type() == QEvent::LayoutRequest && !m_placement && !m_dragStartY)
         layoutPanel();
     if (watched == m_panel && event->type() == QEvent::Paint) {
         const AppTheme& theme = themeOf(this);
@@ -385,8 +412,7 @@ AppSheetFrame::AppSheetFrame(const QString& title, const std::optional<QString>&
 QSize AppSheetFrame::sizeHint() const
 {
     QSize hint = QWidget::sizeHint();
-    if (const QWidget* w = window(); w && w != this)
-        hint.setHeight(qMin(hint.height(), int(w->height() * kFrameMaxHeight)));
+    hint.setHeight(frameHeightCap(*this, hint.height()));
     return hint;
 }
 

@@ -8,18 +8,22 @@
 #include "app/app_context.h"
 #include "fake_url_opener.h"
 #include "peer/account_routes.h"
+#include "peer/cover_routes.h"
 #include "peer/http_server.h"
 #include "peer/one_port_front.h"
 #include "peer/test_peer.h"
 #include "screens/home/home_profile.h"
 #include "screens/home/home_screen.h"
+#include "screens/home/home_voice.h"
 #include "test_support.h"
+#include "ui/art/cover_pipeline.h"
 #include "util/log.h"
 #include "util/store/in_memory_secure_store.h"
 #include "util/time/clock.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -287,8 +291,8 @@ TEST_F(ProfileJourney, SignOutEverywhereFailingKeepsTheSessionAndSignOutInTheLob
     ASSERT_NE(everywhere, nullptr);
     QTest::mouseClick(everywhere, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return labelShown(*root, QStringLiteral("Couldn't sign out")); }, 5000));
-    EXPECT_TRUE(labelShown(*root, QStringLiteral("Something went wrong. Please try again."))
-                || root->findChildren<QLabel*>().size() > 0);
+    // The account service reports a refused call as a plain failure: humanized, the generic line.
+    EXPECT_TRUE(labelShown(*root, QStringLiteral("Something went wrong. Please try again."))) << "the humanized reason";
     QTest::mouseClick(visibleButton(*root, QStringLiteral("OK")), Qt::LeftButton);
     EXPECT_EQ(body(), HomeBody::lobby) << "still signed in";
     EXPECT_TRUE(sheetOpen());
@@ -413,4 +417,74 @@ TEST_F(ProfileJourney, TheAdminPageOpensWithTheDevelopersIdAndNoLogLineCarriesIt
     EXPECT_EQ(opened.fragment(QUrl::FullyEncoded), "dev=" + QString::fromLatin1(QUrl::toPercentEncoding(id)));
     for (const QString& line : capture.lines())
         EXPECT_FALSE(line.contains("admin#")) << line.toStdString();
+}
+
+TEST_F(ProfileJourney, OnAPhoneTheSheetOffersVoiceCommandsAndTheAppBarDoesNot)
+{
+    root->resize(390, 844);
+    signIn(QStringLiteral("Ada"));
+    ASSERT_NE(openSheet(), nullptr);
+    // The sheet follows the voice probe of the sign-in while it is open.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* row = root->findChild<QWidget*>("profileVoice");
+        return row && row->isVisible();
+    }, 5000));
+    auto* appBarVoice = root->findChild<QWidget*>("VoiceCommandAction");
+    ASSERT_NE(appBarVoice, nullptr);
+    EXPECT_FALSE(appBarVoice->isVisible()) << "under 600 px the app bar leaves it to the sheet";
+    // The swatches wrap at this width and the whole sheet fits: its last row is inside the window.
+    auto* swatches = child<QWidget>(*root, "themeSwatches");
+    EXPECT_GT(swatches->height(), 40 + 12) << "more than one line of swatches";
+    auto* licensing = child<QWidget>(*root, "legalLicensing");
+    EXPECT_LE(licensing->mapTo(root.get(), QPoint(0, licensing->height())).y(), root->height());
+    QDir().mkpath(test::outputDir());
+    root->grab().save(QDir(test::outputDir()).filePath(QStringLiteral("profile-sheet-phone-390x844.png")));
+
+    QTest::mouseClick(child<QAbstractButton>(*root, "profileVoice"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root->findChild<AiCommandDialog*>() != nullptr; }, 5000));
+    EXPECT_FALSE(sheetOpen()) << "the sheet closes first";
+}
+
+TEST(UserAvatarTest, ThePictureWhenItLoadsThePlaceholderWithoutOneOrWhenItFails)
+{
+    test::PeerHttpServer http;
+    ASSERT_TRUE(http.listen());
+    test::PeerCoverRoutes covers(http);
+    QImage picture(200, 200, QImage::Format_ARGB32);
+    picture.fill(QColor(200, 120, 40));
+    covers.setCover(QStringLiteral("aa"), picture);
+    covers.setBroken(QStringLiteral("broken"));
+    ui::CoverImagePipeline pipeline;
+    const auto user = [](std::optional<std::string> pictureUrl) {
+        return std::make_shared<const protocol::User>(protocol::User(
+            {.id = "u1", .displayName = "Ada", .pictureUrl = std::move(pictureUrl), .isAdmin = {}, .colorSeed = {}}));
+    };
+    const std::string base = http.baseUrl().toStdString();
+    UserAvatar shown(user(base + "/api/blobs/aa/cover"), 40, nullptr, &pipeline);
+    UserAvatar broken(user(base + "/api/blobs/broken/cover"), 40, nullptr, &pipeline);
+    UserAvatar none(user(std::nullopt), 40, nullptr, &pipeline);
+    UserAvatar empty(user(""), 40, nullptr, &pipeline);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.showsPicture(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return pipeline.coverImageProvider(QString::fromStdString(base + "/api/blobs/broken/cover"), 80)->status()
+            == ui::CoverImageSource::Status::failed;
+    }, 5000));
+    EXPECT_FALSE(broken.showsPicture());
+    EXPECT_FALSE(none.showsPicture());
+    EXPECT_FALSE(empty.showsPicture());
+    EXPECT_EQ(http.requests().size(), 2) << "no request without a picture address";
+
+    QWidget strip;
+    auto* row = new QHBoxLayout(&strip);
+    for (UserAvatar* avatar : {&shown, &broken, &none})
+        row->addWidget(avatar);
+    strip.adjustSize();
+    QDir().mkpath(test::outputDir());
+    strip.grab().save(QDir(test::outputDir()).filePath(QStringLiteral("user-avatars.png")));
+    for (UserAvatar* avatar : {&shown, &broken, &none})
+        avatar->setParent(nullptr);
+
+    // Signed out, or another user without a picture: the placeholder again.
+    shown.setUser(user(std::nullopt));
+    EXPECT_FALSE(shown.showsPicture());
 }

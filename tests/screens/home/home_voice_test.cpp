@@ -415,4 +415,52 @@ TEST_F(VoiceDialogTest, NoRecordingIsLeftWhateverEndsIt)
     EXPECT_EQ(transcribes(), 3);
 }
 
+TEST_F(VoiceDialogTest, TheAppBarActionWaitsForTheProbeHidesOnNoShowsWhenItFailsAndOnlyFromSixHundredPixels)
+{
+    using namespace std::chrono_literals;
+    const auto slow = [](test::PeerHttpAnswer answer) {
+        answer.delay = 150ms;
+        return answer;
+    };
+    const struct {
+        const char* name;
+        test::PeerHttpAnswer status;
+        bool fixed; // the HTTP client resends once on a dropped connection: answer every request alike
+        bool shown;
+    } cases[] = {
+        {"yes", slow(test::PeerHttpAnswer::json(200, R"({"configured":true})")), false, true},
+        {"no", slow(test::PeerHttpAnswer::json(200, R"({"configured":false})")), false, false},
+        {"cannot tell", slow(test::PeerHttpAnswer::json(500, "{}")), false, true},
+        {"the probe throws", test::PeerHttpAnswer::dropped(), true, true},
+    };
+    // The app's own probe of the sign-in has had its answer; the scripted ones are for these probes.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !http.requestsTo("GET", "/api/voice/status").isEmpty(); }, 5000));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.fixed)
+            http.setAnswer("GET", "/api/voice/status", c.status);
+        else
+            http.queueAnswer("GET", "/api/voice/status", c.status);
+        QWidget window;
+        window.resize(800, 120);
+        VoiceCommandAvailability availability(context.sessionValues().voiceApi());
+        auto* action = new VoiceCommandAction(availability, context.connection(), context.room(), {}, &window);
+        window.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(availability.value(), std::nullopt);
+        EXPECT_FALSE(action->isVisible()) << "hidden while the probe runs";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return availability.value().has_value(); }, 5000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(action->isVisible(), c.shown);
+        if (!c.shown)
+            continue;
+        EXPECT_EQ(action->findChild<QAbstractButton*>("voiceCommandButton")->accessibleName(), "Voice command (beta)");
+        // On a phone the profile sheet carries voice commands instead.
+        window.resize(390, 120);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !action->isVisible(); }, 2000)) << "hidden under 600 px";
+        window.resize(600, 120);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return action->isVisible(); }, 2000)) << "shown again at 600 px";
+    }
+}
+
 #include "home_voice_test.moc"
