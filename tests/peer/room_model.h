@@ -17,6 +17,10 @@
 // the label and the owner: the named one, else the sender); "afterItemId" is honoured only while
 // the peer announces protocol version 5, as older servers append. "social_stop" ends the running
 // social and, with "removeUpcoming", removes its entries after the active one.
+// "queue_remove_round", "queue_remove_heat" and "queue_remove_social" take every entry of the named
+// instance out (the active one too, which leaves the room without an active entry); removing the
+// running social's entries also ends it. "queue_reshuffle_round" puts the next of its re-draws into
+// each random entry of the round.
 //
 // It also scripts the session itself: refusing hellos with an error code, refusing resuming hellos
 // once with "schema_violation", and restarting with a new incarnation.
