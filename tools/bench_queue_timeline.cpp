@@ -334,7 +334,7 @@ int main(int argc, char** argv)
             ids << QString::fromStdString(data->item(i).id());
         std::vector<double> resolve;
         int changes = 0, changesWithinGroup = 0;
-        std::optional<screens::PinnedGroup> held;
+        std::optional<PinnedGroup> held;
         for (double y = 0; y < end; y += 24) {
             list->scrollToOffset(y);
             QCoreApplication::processEvents(); // the panel's own recompute after the frame
@@ -347,7 +347,7 @@ int main(int argc, char** argv)
             in.rowRect = [&](int index) { return panel.rowGeometry().rectFor(ids[index]); };
             QElapsedTimer timer;
             timer.start();
-            const std::optional<screens::PinnedGroup> next = screens::resolvePinnedGroup(in);
+            const std::optional<PinnedGroup> next = screens::resolvePinnedGroup(in);
             resolve.push_back(double(timer.nsecsElapsed()) / 1e6);
             if (screens::pinnedGroupChanged(held, next)) {
                 ++changes;

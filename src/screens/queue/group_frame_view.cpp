@@ -440,7 +440,9 @@ void PinnedGroupHeaderView::setHeaderHeight(double height, double textScale)
     update();
 }
 
-bool PinnedGroupHeaderView::showsAnything() const { return m_group || (m_animation && m_animation->isRunning() && m_t < 1); }
+bool PinnedGroupHeaderView::showsAnything() const { return m_group || isAnimating(); }
+
+bool PinnedGroupHeaderView::isAnimating() const { return m_animation && m_animation->isRunning() && m_t < 1; }
 
 void PinnedGroupHeaderView::resizeEvent(QResizeEvent*) { m_row->setGeometry(QRectF(0, 0, width(), m_height).toAlignedRect()); }
 
@@ -477,7 +479,8 @@ void PinnedGroupHeaderView::showGroup(const std::optional<PinnedGroup>& group, c
         update();
         return;
     }
-    const bool animate = !ui::reduceMotionOf(this) && ui::AnimationDriver::animationsEnabled() && isVisible() && width() > 0;
+    // The first header fades in too, while the view itself is still hidden.
+    const bool animate = !ui::reduceMotionOf(this) && ui::AnimationDriver::animationsEnabled() && width() > 0;
     QPixmap outgoing = animate && previous ? snapshot() : QPixmap();
     m_group = content ? group : std::nullopt;
     m_progress = content ? content->progress : std::nullopt;

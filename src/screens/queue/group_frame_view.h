@@ -131,7 +131,8 @@ public:
     // The live header row (null while nothing is pinned).
     GroupHeaderRow* headerRow() const { return m_group ? m_row : nullptr; }
     const std::optional<PinnedGroup>& group() const { return m_group; }
-    bool isAnimating() const { return bool(m_animation); }
+    // A change of group is being cross-faded.
+    bool isAnimating() const;
 
     QSize sizeHint() const override;
 

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace fc::screens {
 
@@ -440,6 +441,8 @@ void QueuePanel::refreshPinnedHeader()
     if (!m_pinnedView)
         return;
     m_pinnedView->setHeaderHeight(pinnedHeaderHeight(), textScale());
+    // Sized before it is shown, so a header appearing can be pictured for its fade.
+    m_pinnedView->resize(m_list->width(), int(std::ceil(m_pinnedView->headerHeight())));
     std::optional<PinnedHeaderContent> content;
     if (m_pinned && m_data)
         content = pinnedHeaderContent(*m_data, m_pinned->kind, m_pinned->id.toStdString(), m_positionSec.value());

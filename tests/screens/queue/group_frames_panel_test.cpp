@@ -525,6 +525,36 @@ TEST_F(GroupFramesPanelTest, PinnedHeaderAtSetScrollAmounts)
     EXPECT_TRUE(panel->pinnedGroup());
 }
 
+TEST_F(GroupFramesPanelTest, ANewPinnedGroupCrossFades)
+{
+    window.setProperty("reduceMotion", false);
+    ASSERT_TRUE(edit([](auto& r) { r.queue = evening(); }));
+    open();
+    screens::PinnedGroupHeaderView* view = panel->pinnedHeader();
+    QWidget* slot = panel->slot(screens::QueuePanelSlot::pinnedHeader);
+    scrollTo(contentTop("s2") + 10);
+    ASSERT_TRUE(panel->pinnedGroup());
+    // The header fades in from a picture (its buttons live once it has arrived).
+    EXPECT_TRUE(view->isAnimating());
+    EXPECT_TRUE(slot->isVisible());
+    EXPECT_FALSE(view->headerRow()->isVisible());
+    time.advance(110ms);
+    EXPECT_TRUE(view->isAnimating());
+    time.advance(150ms);
+    EXPECT_FALSE(view->isAnimating());
+    EXPECT_TRUE(view->headerRow()->isVisible());
+    // Within the group nothing fades; leaving every group fades the header out, then hides it.
+    scrollTo(contentTop("s2") + 20);
+    EXPECT_FALSE(view->isAnimating());
+    scrollTo(contentTop("l3") + 10);
+    EXPECT_FALSE(panel->pinnedGroup());
+    EXPECT_TRUE(view->isAnimating());
+    EXPECT_TRUE(slot->isVisible());
+    time.advance(260ms);
+    EXPECT_FALSE(view->isAnimating());
+    EXPECT_FALSE(slot->isVisible());
+}
+
 TEST_F(GroupFramesPanelTest, PinnedHeaderTimesAndPlayedOutGroups)
 {
     ASSERT_TRUE(edit([](auto& r) {
