@@ -332,7 +332,7 @@ int main(int argc, char** argv)
         QStringList ids;
         for (int i = 0; i < data->size(); ++i)
             ids << QString::fromStdString(data->item(i).id());
-        std::vector<double> resolve;
+        std::vector<double> resolve, resolveCpu;
         int changes = 0, changesWithinGroup = 0;
         std::optional<PinnedGroup> held;
         for (double y = 0; y < end; y += 24) {
@@ -347,7 +347,9 @@ int main(int argc, char** argv)
             in.rowRect = [&](int index) { return panel.rowGeometry().rectFor(ids[index]); };
             QElapsedTimer timer;
             timer.start();
+            const double cpu = threadCpuMs();
             const std::optional<PinnedGroup> next = screens::resolvePinnedGroup(in);
+            resolveCpu.push_back(threadCpuMs() - cpu);
             resolve.push_back(double(timer.nsecsElapsed()) / 1e6);
             if (screens::pinnedGroupChanged(held, next)) {
                 ++changes;
@@ -356,11 +358,13 @@ int main(int argc, char** argv)
             }
             held = next;
         }
-        std::sort(resolve.begin(), resolve.end());
-        const double mean = std::accumulate(resolve.begin(), resolve.end(), 0.0) / double(resolve.size());
         std::printf("pinned header resolution while scrolling 2,000 entries (%zu frames)\n", resolve.size());
-        std::printf("    mean %6.3f ms  p95 %6.3f ms  max %6.3f ms  %s\n", mean, resolve[std::size_t(double(resolve.size() - 1) * 0.95)],
-                    resolve.back(), resolve.back() < 1 ? "every frame under 1 ms" : "some frames over 1 ms");
+        for (auto [kind, v] : {std::pair{"wall", resolve}, std::pair{"cpu", resolveCpu}}) {
+            std::sort(v.begin(), v.end());
+            const double mean = std::accumulate(v.begin(), v.end(), 0.0) / double(v.size());
+            std::printf("    %-4s mean %6.3f ms  p95 %6.3f ms  max %6.3f ms  %s\n", kind, mean, v[std::size_t(double(v.size() - 1) * 0.95)],
+                        v.back(), v.back() < 1 ? "every frame under 1 ms" : "some frames over 1 ms");
+        }
         std::printf("    pinned value changed %d times (new group, or pushed by its end); %d within one group away from its end; "
                     "the panel notified %d times\n",
                     changes, changesWithinGroup, panel.pinnedChanges());
