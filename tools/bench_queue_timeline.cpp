@@ -11,9 +11,14 @@
 //  - scrolling the 2,000-entry timeline from top to bottom in 24 px steps, each step repainted,
 //    after one pass that lets the covers arrive and decode (so the timed pass draws decoded covers
 //    and shapes every text as it goes);
-//  - a row of a 500-entry timeline dragged by its handle over the rows in view and back.
+//  - a row of a 500-entry timeline dragged by its handle over the rows in view and back;
+//  - the pinned group header resolved after each 24 px scroll step of the 2,000-entry timeline (the
+//    walk over the queue and the row geometry that the panel runs once per frame), against 1 ms,
+//    with how often the pinned value changed and whether any change came within one group away
+//    from its end (which would rebuild the header for nothing).
 // Printed: mean, p95 and worst in milliseconds against the 16 ms frame.
 #include "app/app_context.h"
+#include "screens/queue/group_frame_rules.h"
 #include "screens/queue/queue_entry_row.h"
 #include "screens/queue/queue_panel.h"
 #include "ui/theme/app_style.h"
@@ -244,6 +249,9 @@ int main(int argc, char** argv)
         body(window, *panel, order);
     };
 
+    // FC_BENCH_PINNED_ONLY=1: only the pinned header's resolution.
+    const bool pinnedOnly = qEnvironmentVariableIsSet("FC_BENCH_PINNED_ONLY");
+    if (!pinnedOnly)
     run(2000, [&](QWidget& window, screens::QueuePanel&, std::vector<int>& order) {
         Figures states;
         int next = 2000;
@@ -261,6 +269,7 @@ int main(int argc, char** argv)
 
     if (qEnvironmentVariableIsSet("FC_BENCH_ARRIVAL_ONLY"))
         return 0;
+    if (!pinnedOnly)
     run(2000, [&](QWidget& window, screens::QueuePanel& panel, std::vector<int>&) {
         Figures scroll;
         ui::ReorderableList* list = panel.list();
@@ -316,6 +325,52 @@ int main(int argc, char** argv)
         }
     });
 
+    run(2000, [&](QWidget& window, screens::QueuePanel& panel, std::vector<int>&) {
+        ui::ReorderableList* list = panel.list();
+        const double end = list->verticalScrollBar()->maximum();
+        const auto data = panel.data();
+        QStringList ids;
+        for (int i = 0; i < data->size(); ++i)
+            ids << QString::fromStdString(data->item(i).id());
+        std::vector<double> resolve, resolveCpu;
+        int changes = 0, changesWithinGroup = 0;
+        std::optional<PinnedGroup> held;
+        for (double y = 0; y < end; y += 24) {
+            list->scrollToOffset(y);
+            QCoreApplication::processEvents(); // the panel's own recompute after the frame
+            screens::PinnedResolveInputs in;
+            in.queue = &data->queue();
+            in.activeItemId = data->activeItemId();
+            in.collapsed = &panel.collapsed();
+            in.referenceLine = list->mapTo(&window, QPoint(0, 0)).y();
+            in.headerHeight = panel.pinnedHeaderHeight();
+            in.rowRect = [&](int index) { return panel.rowGeometry().rectFor(ids[index]); };
+            QElapsedTimer timer;
+            timer.start();
+            const double cpu = threadCpuMs();
+            const std::optional<PinnedGroup> next = screens::resolvePinnedGroup(in);
+            resolveCpu.push_back(threadCpuMs() - cpu);
+            resolve.push_back(double(timer.nsecsElapsed()) / 1e6);
+            if (screens::pinnedGroupChanged(held, next)) {
+                ++changes;
+                if (held && next && held->sameGroup(*next) && held->pushOffset == 0 && next->pushOffset == 0)
+                    ++changesWithinGroup;
+            }
+            held = next;
+        }
+        std::printf("pinned header resolution while scrolling 2,000 entries (%zu frames)\n", resolve.size());
+        for (auto [kind, v] : {std::pair{"wall", resolve}, std::pair{"cpu", resolveCpu}}) {
+            std::sort(v.begin(), v.end());
+            const double mean = std::accumulate(v.begin(), v.end(), 0.0) / double(v.size());
+            std::printf("    %-4s mean %6.3f ms  p95 %6.3f ms  max %6.3f ms  %s\n", kind, mean, v[std::size_t(double(v.size() - 1) * 0.95)],
+                        v.back(), v.back() < 1 ? "every frame under 1 ms" : "some frames over 1 ms");
+        }
+        std::printf("    pinned value changed %d times (new group, or pushed by its end); %d within one group away from its end; "
+                    "the panel notified %d times\n",
+                    changes, changesWithinGroup, panel.pinnedChanges());
+    });
+
+    if (!pinnedOnly)
     run(500, [&](QWidget& window, screens::QueuePanel& panel, std::vector<int>&) {
         Figures drag;
         ui::ReorderableList* list = panel.list();

@@ -68,6 +68,11 @@ std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, 
                 startDetached(screens::showQueueItemSettingsSheet(guard, queueSettingsSheetInputs(context), item),
                               QStringLiteral("song settings"));
         };
+        // A round's lengths (its frame header and the pinned header).
+        hooks.openRoundSettings = [&context, guard = QPointer<screens::QueuePanel>(panel)](const std::string& roundInstanceId) {
+            if (guard)
+                openRoundSettings(context, guard, roundInstanceId);
+        };
         panel->setHooks(std::move(hooks));
         return panel;
     };

@@ -665,6 +665,31 @@ struct AppLocalizations {
     {
         return formatMessage(u"{count, plural, =1{1 round} other{{count, number, ::group-off} rounds}}", {{"count", count}});
     }
+    // Group frames and the pinned group header: the toggles, the header buttons, the counts and the
+    // questions before a whole group comes out of the queue.
+    static QString queueCountDances(qint64 count)
+    {
+        return formatMessage(u"{count, plural, =1{1 dance} other{{count, number, ::group-off} dances}}", {{"count", count}});
+    }
+    static QString queueGroupMoreOnTheWay() { return QStringLiteral("more on the way"); }
+    static QString queueExpandRound() { return QStringLiteral("Expand round"); }
+    static QString queueCollapseRound() { return QStringLiteral("Collapse round"); }
+    static QString queueExpandHeat() { return QStringLiteral("Expand heat"); }
+    static QString queueCollapseHeat() { return QStringLiteral("Collapse heat"); }
+    static QString queueExpandSocial() { return QStringLiteral("Expand social"); }
+    static QString queueCollapseSocial() { return QStringLiteral("Collapse social"); }
+    static QString queueReshuffleRound() { return QStringLiteral("Re-shuffle round \u2014 pick fresh songs"); }
+    static QString queueRoundSettings() { return QStringLiteral("Round settings \u2014 music & break lengths"); }
+    static QString queueRemoveRound() { return QStringLiteral("Remove round"); }
+    static QString queueRemoveRoundCounted(const QString& dances) { return QStringLiteral("Remove round (") + dances + QLatin1Char(')'); }
+    static QString queueRemoveHeat() { return QStringLiteral("Remove heat"); }
+    static QString queueRemoveHeatCounted(const QString& dances) { return QStringLiteral("Remove heat (") + dances + QLatin1Char(')'); }
+    static QString queueSocialOptions() { return QStringLiteral("Social options \u2014 stop mixing"); }
+    static QString queueEndSocial() { return QStringLiteral("End social \u2014 stop mixing and remove its songs"); }
+    static QString queueRemoveSocialSongs() { return QStringLiteral("Remove social songs"); }
+    static QString queueRemoveRoundQuestion() { return QStringLiteral("Remove this round?"); }
+    static QString queueRemoveHeatQuestion() { return QStringLiteral("Remove this heat?"); }
+    static QString queueEndSocialQuestion() { return QStringLiteral("End this social?"); }
     static QString queueSettingsBarSemantics(const QString& mode, const QString& songs, const QString& breaks)
     {
         return formatMessage(u"Playback settings: {mode}. {songs}. {breaks}.",

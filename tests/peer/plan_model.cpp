@@ -195,14 +195,21 @@ std::optional<std::string> PeerPlanModel::launch(const std::string& roomId, cons
                                                  const Items& items, const Instance& instance)
 {
     std::vector<PeerRoomModel::ItemData> added;
-    for (const auto& [trackId, durationMs] : items) {
-        PeerRoomModel::ItemData item{nextId("plan-item"), trackId, durationMs};
-        if (instance.key == "roundInstanceId")
+    for (const Entry& entry : items) {
+        PeerRoomModel::ItemData item{nextId("plan-item"), entry.trackId, entry.durationMs};
+        if (instance.key == "roundInstanceId") {
             item.roundInstanceId = instance.id;
-        else if (instance.key == "heatInstanceId")
+            item.roundName = instance.name;
+            item.roundLabel = entry.label;
+        } else if (instance.key == "heatInstanceId") {
             item.heatInstanceId = instance.id;
-        else
+            item.heatName = instance.name;
+            item.roundInstanceId = entry.roundInstanceId;
+            item.roundName = entry.roundName;
+            item.roundLabel = entry.label;
+        } else {
             item.socialInstanceId = instance.id;
+        }
         added.push_back(std::move(item));
     }
     return launchItems(roomId, afterItemId, std::move(added));
@@ -345,14 +352,24 @@ std::optional<std::string> PeerPlanModel::startRoom(const std::optional<Json>& b
     return roomId;
 }
 
-PeerPlanModel::Draw PeerPlanModel::queueDance(const Json& slot, Items& items)
+PeerPlanModel::Draw PeerPlanModel::queueDance(const Json& slot, Items& items,
+                                              const std::optional<std::pair<std::string, std::string>>& round)
 {
     Draw song = draw(slot["source"]);
     if (!song.trackId)
         return song;
-    items.emplace_back(song.trackId, slot.value("durationMs", std::int64_t{180'000}));
-    if (const auto pause = slot.value("breakAfterMs", std::int64_t{0}); pause > 0)
-        items.emplace_back(std::nullopt, pause);
+    Entry entry{song.trackId, slot.value("durationMs", std::int64_t{180'000}), peerTextIn(slot, "label")};
+    if (round) {
+        entry.roundInstanceId = round->first;
+        entry.roundName = round->second;
+    }
+    items.push_back(entry);
+    if (const auto pause = slot.value("breakAfterMs", std::int64_t{0}); pause > 0) {
+        entry.trackId.reset();
+        entry.durationMs = pause;
+        entry.label.reset();
+        items.push_back(entry);
+    }
     return song;
 }
 
@@ -394,7 +411,7 @@ void PeerPlanModel::installRounds()
         }
         if (!warnings.empty())
             return refusal(409, "Some dances have no playable song.", "round_not_configured", warnings);
-        const Instance instance{"roundInstanceId", nextId("round-instance")};
+        const Instance instance{"roundInstanceId", nextId("round-instance"), plan.value("name", std::string())};
         const auto placement = launch(*roomId, peerTextIn(*body, "afterItemId"), items, instance);
         return peerJsonAnswer(200, started(instance, items, Json::array(), placement));
     });
@@ -448,16 +465,18 @@ void PeerPlanModel::installHeats()
                 continue;
             Json dances = (*roundPlan)["slots"];
             sortByPosition(dances);
+            // Each round of the heat is a round run of its own inside the heat.
+            const std::pair<std::string, std::string> run{nextId("round-instance"), (*roundPlan).value("name", std::string())};
             for (std::size_t index = 0; index < dances.size(); ++index) {
                 const Json& slot = dances[index];
-                if (const Draw song = queueDance(slot, items); !song.trackId)
+                if (const Draw song = queueDance(slot, items, run); !song.trackId)
                     warnings.push_back({{"refId", ref["id"]}, {"roundName", (*roundPlan)["name"]}, {"slotIndex", index},
                                         {"slotLabel", slot["label"]}, {"reason", song.reason}});
             }
         }
         if (items.empty())
             return refusal(409, "This heat has nothing to play.", "nothing_to_play", warnings);
-        const Instance instance{"heatInstanceId", nextId("heat-instance")};
+        const Instance instance{"heatInstanceId", nextId("heat-instance"), plan.value("name", std::string())};
         const auto placement = launch(*roomId, peerTextIn(*body, "afterItemId"), items, instance);
         return peerJsonAnswer(200, started(instance, items, warnings, placement));
     });

@@ -22,7 +22,9 @@
 // label, and becomes the room's running social (which "social_stop" ends). Songs go after "afterItemId" when the room has that item (the answer's placement is then
 // "after_item"), otherwise at the end of the queue with no placement; a round dance's break follows
 // it as a break item. Each queue item carries the instance id of the answer ("roundInstanceId",
-// "heatInstanceId" or "socialInstanceId"). Every edit answers 404 for a template of another user and 401 without one.
+// "heatInstanceId" or "socialInstanceId"): a round's items also its name ("roundName") and, for
+// songs, the dance's label ("roundLabel"); a heat's items the heat's name and, per round of the
+// heat, a round instance id of their own with that round's name and the dances' labels. Every edit answers 404 for a template of another user and 401 without one.
 
 #include "http_server.h"
 #include "pattern_routes.h"
@@ -87,8 +89,16 @@ private:
         std::string reason; // why there is none
     };
 
-    // Songs to queue: a track id, or none for a break, and a length.
-    using Items = std::vector<std::pair<std::optional<std::string>, std::int64_t>>;
+    // Songs to queue: a track id, or none for a break, a length, the dance's label (songs only) and,
+    // inside a heat, the round run the entry belongs to.
+    struct Entry {
+        std::optional<std::string> trackId;
+        std::int64_t durationMs = 0;
+        std::optional<std::string> label = std::nullopt;
+        std::optional<std::string> roundInstanceId = std::nullopt;
+        std::optional<std::string> roundName = std::nullopt;
+    };
+    using Items = std::vector<Entry>;
     // A 400 answer when an edited template no longer reads.
     using Validate = std::optional<PeerHttpAnswer> (*)(const Json& changed);
     using OwnedHandler = std::function<PeerHttpAnswer(const PeerHttpRequest&, Json& plan, const QStringList& ids)>;
@@ -119,12 +129,15 @@ private:
     // The room a start names, when there is such a room.
     std::optional<std::string> startRoom(const std::optional<Json>& body) const;
     Draw draw(const Json& source);
-    // Draws the dance's song and queues it with the break after it; the draw says why when none.
-    Draw queueDance(const Json& slot, Items& items);
-    // The instance a start makes: its key in the answer and on its queue items, and its id.
+    // Draws the dance's song and queues it with the break after it, both tagged with `round` (a
+    // round run inside a heat: its instance id and name); the draw says why when none.
+    Draw queueDance(const Json& slot, Items& items, const std::optional<std::pair<std::string, std::string>>& round = std::nullopt);
+    // The instance a start makes: its key in the answer and on its queue items, its id and the
+    // plan's name (which the items carry as the round's or heat's name).
     struct Instance {
         std::string key;
         std::string id;
+        std::string name = {};
     };
     // Puts songs of the instance into the room (as the arrival knob says); the placement when they
     // go after the anchor.

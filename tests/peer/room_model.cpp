@@ -360,6 +360,42 @@ PeerRoomModel::PeerRoomModel(PeerWsServer& ws, QObject* parent)
                 item.durationMs = *breakMs;
         }
     });
+
+    // Whole groups launched into the queue: taking a round, heat or social out (every entry of it,
+    // the playing one included), and drawing a round's random songs again.
+    const auto removeGroup = [](RoomData& room, const std::function<bool(const ItemData&)>& member) {
+        const bool activeGoes = std::any_of(room.queue.begin(), room.queue.end(),
+                                            [&](const ItemData& i) { return member(i) && room.activeItemId == i.id; });
+        std::erase_if(room.queue, member);
+        if (activeGoes) {
+            room.activeItemId.reset();
+            room.playing = false;
+        }
+    };
+    install("queue_remove_round", [removeGroup](PeerWsConnection&, const Json& message, RoomData& room) {
+        const auto id = textOf(message, "roundInstanceId").value_or("");
+        removeGroup(room, [&](const ItemData& i) { return i.roundInstanceId == id; });
+    });
+    install("queue_remove_heat", [removeGroup](PeerWsConnection&, const Json& message, RoomData& room) {
+        const auto id = textOf(message, "heatInstanceId").value_or("");
+        removeGroup(room, [&](const ItemData& i) { return i.heatInstanceId == id; });
+    });
+    install("queue_remove_social", [removeGroup](PeerWsConnection&, const Json& message, RoomData& room) {
+        const auto id = textOf(message, "socialInstanceId").value_or("");
+        removeGroup(room, [&](const ItemData& i) { return i.socialInstanceId == id; });
+        // Its songs gone, the social stops mixing too.
+        if (room.activeSocial && room.activeSocial->instanceId == id)
+            room.activeSocial.reset();
+    });
+    install("queue_reshuffle_round", [](PeerWsConnection&, const Json& message, RoomData& room) {
+        const auto id = textOf(message, "roundInstanceId").value_or("");
+        for (auto& item : room.queue) {
+            if (item.roundInstanceId != id || !item.randomSource || item.redraws.empty())
+                continue;
+            item.trackId = item.redraws.front();
+            item.redraws.erase(item.redraws.begin());
+        }
+    });
 }
 
 std::string PeerRoomModel::addRoom(const std::string& name, const std::string& masterDeviceId)

@@ -20,6 +20,10 @@
 // "set_queue_item_fade" sets the entry's own fade start and length that it carries and removes those
 // its clear flags name; "queue_update_round" gives every song of the round instance the music
 // length as its fade start and every break of it the break length.
+// "queue_remove_round", "queue_remove_heat" and "queue_remove_social" take every entry of the named
+// instance out (the active one too, which leaves the room without an active entry); removing the
+// running social's entries also ends it. "queue_reshuffle_round" puts the next of its re-draws into
+// each random entry of the round.
 //
 // It also scripts the session itself: refusing hellos with an error code, refusing resuming hellos
 // once with "schema_violation", and restarting with a new incarnation.

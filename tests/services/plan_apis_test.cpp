@@ -218,6 +218,16 @@ TEST_F(PlanApisTest, RoundIsBuiltEditedAndStartedAfterTheAnchor)
     EXPECT_EQ(result.placement, "after_item");
     EXPECT_EQ(lastBody(), R"({"roomId":"room-1","afterItemId":"a"})");
     EXPECT_EQ(queueIds(), (std::vector<std::string>{"song-a", "t1", "break", "t-tango", "song-b"}));
+    // The started entries carry the round's instance id and name, and each song its dance's label.
+    const auto& queue = peer.rooms().room(roomId)->queue;
+    for (std::size_t i = 1; i <= 3; ++i) {
+        EXPECT_EQ(queue[i].roundInstanceId, result.roundInstanceId) << i;
+        EXPECT_EQ(queue[i].roundName, "Basics") << i;
+        EXPECT_EQ(queue[i].heatInstanceId, std::nullopt) << i;
+    }
+    EXPECT_EQ(queue[1].roundLabel, "Waltz");
+    EXPECT_EQ(queue[2].roundLabel, std::nullopt); // the break after it
+    EXPECT_EQ(queue[3].roundLabel, "Tango");
 
     const auto appended = run(rounds.playInRoom(id, QString::fromStdString(roomId)));
     EXPECT_EQ(appended.placement, std::nullopt);
@@ -285,6 +295,16 @@ TEST_F(PlanApisTest, HeatPlaysWhatItCanAndReportsTheRest)
     ASSERT_EQ(result.warnings.size(), 1u);
     EXPECT_EQ(result.warnings[0].describe(), QStringLiteral("No songs in the folder for Basics \u00b7 Dance 3"));
     EXPECT_EQ(queueIds(), (std::vector<std::string>{"song-a", "song-b", "t1", "t2"}));
+    // A heat's entries carry its instance id and name, and the round run of the heat they belong to.
+    const auto& queue = peer.rooms().room(roomId)->queue;
+    for (std::size_t i = 2; i <= 3; ++i) {
+        EXPECT_EQ(queue[i].heatInstanceId, result.heatInstanceId) << i;
+        EXPECT_EQ(queue[i].heatName, "Final") << i;
+        EXPECT_EQ(queue[i].roundName, "Basics") << i;
+        EXPECT_TRUE(queue[i].roundInstanceId && !queue[i].roundInstanceId->empty()) << i;
+    }
+    EXPECT_EQ(queue[2].roundInstanceId, queue[3].roundInstanceId);
+    EXPECT_EQ(queue[3].roundLabel, "Tango");
 
     heat = run(heats.removeRound(heatId, refId));
     EXPECT_TRUE(heat->rounds().empty());

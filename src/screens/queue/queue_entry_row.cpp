@@ -1,5 +1,7 @@
 #include "screens/queue/queue_entry_row.h"
 
+#include "screens/queue/group_frame_view.h"
+
 #include "l10n/app_localizations.h"
 #include "screens/queue/queue_row_glyphs.h"
 #include "ui/art/art_colors.h"
@@ -479,6 +481,7 @@ QueueEntryRow::QueueEntryRow(QueueEntryRowServices services, QWidget* parent)
     installRowAccessibility();
     TouchWatch::instance();
     m_reveal = std::make_unique<RowRevealState>(m_services.scheduler, [this] { applyReveal(); });
+    m_frames = std::make_unique<GroupFrameDecor>(this);
     m_content = new Content(*this);
     m_picture = new ui::CoverPicture(m_content, m_services.covers ? *m_services.covers : ui::CoverImagePipeline::shared());
     m_badge = new Badge(*this, m_content);
@@ -531,22 +534,31 @@ bool QueueEntryRow::onHandle(QPointF contentPosition) const { return m_handle->g
 
 bool QueueEntryRow::catches() const { return hoverLook() && !m_reveal->revealed(); }
 
+namespace {
+double entryContentHeight(const QueueRowPlan& plan, const QueueItem& item)
+{
+    if (!plan.showsRow)
+        return 0;
+    return item.kind() == QueueItemKind::spacer ? kBreakRowHeight : kSongRowHeight;
+}
+} // namespace
+
 double QueueEntryRow::naturalHeight(const QueueRowPlan& plan, const QueueItem& item)
 {
     if (plan.hidden)
         return 0;
-    const double headers = frameStandInHeaderHeight(plan);
-    if (!plan.showsRow)
-        return headers + 8;
-    return headers + (item.kind() == QueueItemKind::spacer ? kBreakRowHeight : kSongRowHeight);
+    return rowFrameLayout(plan, 0, entryContentHeight(plan, item)).height;
+}
+
+RowFrameLayout QueueEntryRow::frameLayout() const
+{
+    return rowFrameLayout(m_in.plan, width(), m_in.item ? entryContentHeight(m_in.plan, *m_in.item) : 0);
 }
 
 QRectF QueueEntryRow::outerRect() const
 {
-    const double indent = frameStandInIndent(m_in.plan);
-    const double top = frameStandInHeaderHeight(m_in.plan);
-    const double width = std::max(0.0, double(this->width()) - 2 * indent - 8);
-    return m_isBreak ? QRectF(indent + 4, top, width, kBreakRowHeight) : QRectF(indent + 4, top + 1, width, kSongRowHeight - 2);
+    const QRectF content = frameLayout().content;
+    return m_isBreak ? content : content.adjusted(0, 1, 0, -1);
 }
 
 double QueueEntryRow::trailingWidth() const
@@ -604,6 +616,8 @@ void QueueEntryRow::setRow(const QueueRowInput& input)
         }
         applyReveal();
     }
+    if (faded)
+        m_frames->setOpacity(m_opacity);
     if (!same || faded) {
         for (QWidget* part : m_content->findChildren<QWidget*>())
             part->update();
@@ -617,7 +631,8 @@ void QueueEntryRow::rebuild()
     const QueueItem& item = *m_in.item;
     m_isBreak = item.kind() == QueueItemKind::spacer;
     const bool active = m_in.plan.active;
-    m_headers = frameStandInHeaders(m_in.plan);
+    m_frames->setPlan(m_in.plan, [this](std::size_t frame) { return groupHeaderHandlers(m_in, frame); });
+    m_frames->setOpacity(m_opacity);
     m_menu = m_isBreak ? breakRowMenu(m_in.actions) : songRowMenu(m_in.actions);
     if (m_isBreak) {
         m_features = {};
@@ -681,6 +696,7 @@ void QueueEntryRow::place()
 {
     if (!m_hasInput)
         return;
+    m_frames->place(frameLayout());
     const QRectF outer = outerRect();
     m_content->setGeometry(outer.translated(m_swipeOffset, 0).toAlignedRect());
     const QRectF box(QPointF(0, 0), outer.size());
@@ -893,7 +909,7 @@ void QueueEntryRow::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(m_opacity);
     const ui::AppTheme& theme = ui::themeOf(this);
-    paintFrameStandIn(painter, theme, m_in.plan, m_headers, width(), naturalHeight(m_in.plan, *m_in.item));
+    m_frames->paint(painter, theme, frameLayout());
     if (!m_in.plan.showsRow || !m_hint || m_swipeOffset == 0)
         return;
     // The hint under the swiped content, its label on the side the content uncovers.

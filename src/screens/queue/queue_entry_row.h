@@ -112,6 +112,7 @@ private:
     void applyReveal();
     void resolvePill();
     QRectF outerRect() const;
+    RowFrameLayout frameLayout() const;
     QRectF trailingRect() const; // in the content's coordinates
     bool onHandle(QPointF contentPosition) const;
     double trailingWidth() const;
@@ -141,7 +142,7 @@ private:
     QueueRowMeta m_meta;
     BreakPillText m_pill;
     std::vector<QueueRowMenuEntry> m_menu;
-    std::vector<std::pair<QString, int>> m_headers;
+    std::unique_ptr<GroupFrameDecor> m_frames;
     std::unique_ptr<RowRevealState> m_reveal;
 
     // Animated values and their animations.

@@ -1,18 +1,24 @@
 #include "screens/queue/queue_panel.h"
 
 #include "l10n/app_localizations.h"
+#include "screens/queue/group_frame_view.h"
+#include "screens/queue/social_settings_sheet.h"
 #include "services/rest/api_client.h"
 #include "ui/components/theme_scope.h"
 #include "ui/dragdrop/drop_index_rules.h"
 #include "ui/dragdrop/os_drop_widgets.h"
+#include "ui/overlays/app_sheet.h"
 #include "ui/overlays/notices.h"
+#include "util/detached_task.h"
 #include "util/log.h"
 
 #include <QLabel>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace fc::screens {
 
@@ -41,6 +47,27 @@ QString idOfKey(const QString& key)
     QString id = key.startsWith(prefix) ? key.mid(prefix.size()) : key;
     const qsizetype repeat = id.indexOf(QLatin1Char('#')); // a repeated id's later rows
     return repeat >= 0 ? id.left(repeat) : id;
+}
+
+// Takes a whole group out, asking first when 2 or more of its songs are still to play; the answer
+// counts only while the panel is still there.
+QCoro::Task<> removeGroupTask(QPointer<QueuePanel> panel, GroupKind kind, std::string id)
+{
+    const std::optional<int> unplayed = panel->actions().unplayedSongsIn(groupMembership(kind, id));
+    if (!unplayed)
+        co_return; // no room
+    if (groupRemovalAsks(*unplayed)) {
+        const bool confirmed = co_await ui::confirmAppAlert(panel, groupRemovalTitle(kind), groupRemovalMessage(kind, *unplayed),
+                                                            AppLocalizations::cancelButton(), AppLocalizations::queueRemove(),
+                                                            ui::AlertAction::Style::destructive);
+        if (!confirmed || !panel)
+            co_return;
+    }
+    switch (kind) {
+    case GroupKind::round: panel->actions().removeRound(id); break;
+    case GroupKind::heat: panel->actions().removeHeat(id); break;
+    case GroupKind::social: panel->actions().removeSocial(id); break;
+    }
 }
 
 } // namespace
@@ -106,7 +133,11 @@ public:
     }
 
 protected:
-    void resizeEvent(QResizeEvent*) override { m_panel.updateArea(); }
+    void resizeEvent(QResizeEvent*) override
+    {
+        m_panel.updateArea();
+        m_panel.schedulePinnedHeaderRecompute();
+    }
 
 private:
     QueuePanel& m_panel;
@@ -178,8 +209,12 @@ QueuePanel::QueuePanel(Services services, Fields fields, QWidget* parent)
     state.onReorderStart = [this](int) {
         m_reordering = true;
         m_dragKey = m_list->state().dragKey();
+        schedulePinnedHeaderRecompute();
     };
-    state.onReorderEnd = [this](int) { m_reordering = false; };
+    state.onReorderEnd = [this](int) {
+        m_reordering = false;
+        schedulePinnedHeaderRecompute();
+    };
     state.onReorder = [this](int, int to) {
         // The moved entry is the one that was grabbed, never whatever stands at its old index now.
         const QString id = idOfKey(m_dragKey);
@@ -188,6 +223,9 @@ QueuePanel::QueuePanel(Services services, Fields fields, QWidget* parent)
             m_actions->reorder(id.toStdString(), to);
     };
     m_slots[int(QueuePanelSlot::emptyView)] = makeSlot("queueEmptySlot", m_areaWidget);
+    // The pinned header's shadow lies over the list and under the header; it takes no input.
+    m_pinnedShadow = new PinnedGroupShadow(m_areaWidget);
+    m_pinnedShadow->hide();
     m_slots[int(QueuePanelSlot::pinnedHeader)] = makeSlot("queuePinnedHeaderSlot", m_areaWidget);
     m_slots[int(QueuePanelSlot::sidePanel)] = makeSlot("queueSidePanelSlot", m_areaWidget);
     m_slots[int(QueuePanelSlot::floatingActions)] = makeSlot("queueFloatingActionsSlot", m_areaWidget);
@@ -236,6 +274,14 @@ QueuePanel::QueuePanel(Services services, Fields fields, QWidget* parent)
     palette.setColor(QPalette::WindowText, QColor::fromRgba(ui::themeOf(this).colors.onSurfaceVariant));
     standIn->setPalette(palette);
     slot(QueuePanelSlot::emptyView)->layout()->addWidget(standIn);
+
+    // The pinned group header: measured after layout whenever the list scrolls, a drop hovers or the
+    // panel rebuilds.
+    m_pinnedView = new PinnedGroupHeaderView(m_in.animations);
+    slot(QueuePanelSlot::pinnedHeader)->layout()->addWidget(m_pinnedView);
+    connect(m_pinnedView, &PinnedGroupHeaderView::appearanceChanged, this, &QueuePanel::placeArea);
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &QueuePanel::schedulePinnedHeaderRecompute);
+    connect(&m_drops, &ui::OsDropController::changed, this, &QueuePanel::schedulePinnedHeaderRecompute);
 
     // Rows present when the panel opens do not animate in.
     if (m_in.actions.room.value())
@@ -311,6 +357,115 @@ void QueuePanel::toggleCollapsed(GroupKind kind, const std::string& id)
     rebuild();
 }
 
+void QueuePanel::removeGroup(GroupKind kind, const std::string& id)
+{
+    startDetached(removeGroupTask(QPointer<QueuePanel>(this), kind, id), QStringLiteral("queue group removal"));
+}
+
+void QueuePanel::reshuffleRound(const std::string& roundInstanceId) { m_in.actions.commands.reshuffleRound(roundInstanceId); }
+
+void QueuePanel::openSocialOptions(const std::string& socialInstanceId)
+{
+    startDetached(showSocialSettingsSheet(this, m_in.actions.room, m_in.actions.commands, socialInstanceId),
+                  QStringLiteral("social stop sheet"));
+}
+
+void QueuePanel::onGroupAction(GroupKind kind, const std::string& id, GroupHeaderActionKind action)
+{
+    switch (action) {
+    case GroupHeaderActionKind::reshuffle: reshuffleRound(id); break;
+    case GroupHeaderActionKind::settings:
+        if (m_hooks.openRoundSettings)
+            m_hooks.openRoundSettings(id);
+        break;
+    case GroupHeaderActionKind::options: openSocialOptions(id); break;
+    case GroupHeaderActionKind::remove: removeGroup(kind, id); break;
+    }
+}
+
+// ---- the pinned group header ----------------------------------------------------------------------
+
+double QueuePanel::textScale() const { return ui::textScaleOf(this); }
+
+double QueuePanel::pinnedHeaderHeight() const { return screens::pinnedHeaderHeight(ui::themeOf(this).text, textScale()); }
+
+void QueuePanel::schedulePinnedHeaderRecompute()
+{
+    if (m_pinnedRecomputeScheduled)
+        return;
+    m_pinnedRecomputeScheduled = true;
+    // After the events of this turn: however many scrolls and rebuilds it brings, the rows are
+    // measured once, laid out.
+    QMetaObject::invokeMethod(
+        this,
+        [self = QPointer<QueuePanel>(this)] {
+            if (!self)
+                return;
+            self->m_pinnedRecomputeScheduled = false;
+            self->recomputePinnedGroupHeader();
+        },
+        Qt::QueuedConnection);
+}
+
+void QueuePanel::recomputePinnedGroupHeader()
+{
+    if (!m_list || !m_data)
+        return;
+    const auto& room = m_in.actions.room.value();
+    PinnedResolveInputs in;
+    in.queue = room ? &room->queue() : nullptr;
+    in.activeItemId = room ? room->activeItemId() : std::nullopt;
+    in.collapsed = &m_collapsed;
+    in.reordering = m_reordering;
+    in.dropHoverHasInsertIndex = m_drops.hover().insertIndex.has_value();
+    if (m_areaWidget->isVisible() && m_areaWidget->height() > 0 && m_list->isVisible())
+        in.referenceLine = m_areaWidget->mapTo(window(), QPoint(0, 0)).y();
+    in.headerHeight = pinnedHeaderHeight();
+    // The rows are those of the last build, which is the room read here (the panel rebuilds on
+    // every room change before it measures).
+    const bool sameQueue = room && m_data->room() == room && int(m_ids.size()) == m_data->size();
+    if (!sameQueue)
+        in.queue = nullptr;
+    in.rowRect = [this](int index) { return m_geometry.rectFor(m_ids[index]); };
+    const std::optional<PinnedGroup> next = resolvePinnedGroup(in);
+    if (!screens::pinnedGroupChanged(m_pinned, next))
+        return;
+    m_pinned = next;
+    ++m_pinnedChanges;
+    refreshPinnedHeader();
+    emit pinnedGroupChanged();
+}
+
+void QueuePanel::refreshPinnedHeader()
+{
+    if (!m_pinnedView)
+        return;
+    m_pinnedView->setHeaderHeight(pinnedHeaderHeight(), textScale());
+    // Sized before it is shown, so a header appearing can be pictured for its fade.
+    m_pinnedView->resize(m_list->width(), int(std::ceil(m_pinnedView->headerHeight())));
+    std::optional<PinnedHeaderContent> content;
+    if (m_pinned && m_data)
+        content = pinnedHeaderContent(*m_data, m_pinned->kind, m_pinned->id.toStdString(), m_positionSec.value());
+    if (content && !m_hooks.openRoundSettings)
+        std::erase_if(content->header.actions, [](const GroupHeaderActionSpec& a) { return a.kind == GroupHeaderActionKind::settings; });
+    GroupHeaderHandlers handlers;
+    if (m_pinned) {
+        QPointer<QueuePanel> self(this);
+        const GroupKind kind = m_pinned->kind;
+        const std::string id = m_pinned->id.toStdString();
+        handlers.onToggle = [self, kind, id] {
+            if (self)
+                self->toggleCollapsed(kind, id);
+        };
+        handlers.onAction = [self, kind, id](GroupHeaderActionKind action) {
+            if (self)
+                self->onGroupAction(kind, id, action);
+        };
+    }
+    m_pinnedView->showGroup(content ? m_pinned : std::nullopt, content, std::move(handlers));
+    placeArea();
+}
+
 void QueuePanel::rebuild()
 {
     const protocol::Ptr<protocol::Room> room = m_in.actions.room.value();
@@ -320,6 +475,9 @@ void QueuePanel::rebuild()
     computePlans();
     m_list->reload();
     updateArea();
+    if (m_pinned)
+        refreshPinnedHeader(); // the texts of the group pinned now
+    schedulePinnedHeaderRecompute();
 }
 
 void QueuePanel::computePlans()
@@ -392,6 +550,18 @@ QueueRowInput QueuePanel::rowInput(int index) const
             if (QueuePanel* panel = self.data())
                 panel->reroll(*held);
         };
+    // A round's settings button only where its sheet can open.
+    if (!m_hooks.openRoundSettings)
+        for (GroupFramePlan& frame : input.plan.frames)
+            frame.offersSettings = false;
+    input.actions.onToggleGroup = [self](GroupKind kind, const std::string& groupId) {
+        if (QueuePanel* panel = self.data())
+            panel->toggleCollapsed(kind, groupId);
+    };
+    input.actions.onGroupAction = [self](GroupKind kind, const std::string& groupId, GroupHeaderActionKind action) {
+        if (QueuePanel* panel = self.data())
+            panel->onGroupAction(kind, groupId, action);
+    };
     input.defaults = m_data->room() ? m_data->room()->queueDefaults() : nullptr;
     // A song's settings and a break's are different sheets: a row never opens the other kind's.
     if (item->kind() == QueueItemKind::spacer) {
@@ -447,6 +617,8 @@ void QueuePanel::onPositionChanged()
     }
     if (any)
         m_list->extentsChanged(); // lays the rows in view out again with their new plans
+    if (m_pinned)
+        refreshPinnedHeader(); // its time and progress
 }
 
 void QueuePanel::startHere(const QueueItem& item)
@@ -565,9 +737,17 @@ void QueuePanel::placeArea()
     sidePanel->setVisible(side > 0);
     if (side > 0)
         sidePanel->setGeometry(area.width() - side, 0, side, area.height());
+    // The pinned header: its box moved by the push offset (up when negative), the shadow under it.
     QWidget* pinned = slot(QueuePanelSlot::pinnedHeader);
-    pinned->setGeometry(0, 0, listRect.width(), pinned->sizeHint().height() > 0 ? pinned->sizeHint().height() : 0);
-    pinned->setVisible(m_area.showsList && pinned->layout()->count() > 0);
+    const bool ownHeader = pinned->layout()->count() == 1 && pinned->layout()->itemAt(0)->widget() == m_pinnedView;
+    const double headerHeight = ownHeader ? m_pinnedView->headerHeight() : std::max(0, pinned->sizeHint().height());
+    const double push = ownHeader && m_pinned ? m_pinned->pushOffset : 0;
+    const bool showsPinned = hasRoom && m_area.showsList && (ownHeader ? m_pinnedView->showsAnything() : pinned->layout()->count() > 0);
+    const QRectF box(0, std::floor(push), listRect.width(), std::ceil(headerHeight));
+    pinned->setGeometry(box.toAlignedRect());
+    pinned->setVisible(showsPinned);
+    m_pinnedShadow->setBox(showsPinned && ownHeader ? box : QRectF());
+    m_pinnedShadow->raise();
     pinned->raise();
     QWidget* actions = slot(QueuePanelSlot::floatingActions);
     const QSize hint = actions->sizeHint().expandedTo(QSize(0, 0));

@@ -20,6 +20,7 @@
 
 #include "actions/queue_actions.h"
 #include "audio/engine/player_state.h"
+#include "screens/queue/group_frame_rules.h"
 #include "screens/queue/queue_item_transition.h"
 #include "screens/queue/queue_row_view.h"
 #include "screens/queue/queue_timeline_model.h"
@@ -39,6 +40,9 @@
 #include <optional>
 
 namespace fc::screens {
+
+class PinnedGroupHeaderView;
+class PinnedGroupShadow;
 
 enum class QueuePanelSlot {
     header,          // above the timeline, full width (the playlist header)
@@ -71,6 +75,9 @@ struct QueuePanelHooks {
     std::function<void(const ui::OsDropRelease&, const QList<DropItem>&)> onOsDrop = {};
     // The active item changed (follow scrolling).
     std::function<void(const std::optional<std::string>& activeId)> onActiveItemChanged = {};
+    // The round settings sheet of a round in the queue (the "Round settings" button of its frame and
+    // of the pinned header); without it that button is not offered.
+    std::function<void(const std::string& roundInstanceId)> openRoundSettings = {};
 };
 
 class QueuePanel final : public QWidget {
@@ -120,9 +127,27 @@ public:
     // The active entry's position in whole seconds (ms).
     std::int64_t activePositionMs() const { return m_positionSec.value(); }
 
-    // Collapsed groups (toggled by the group frames).
+    // Collapsed groups (toggled by the group frames and the pinned header), by instance id, for the
+    // panel's life.
     const CollapsedGroups& collapsed() const { return m_collapsed; }
     void toggleCollapsed(GroupKind kind, const std::string& id);
+
+    // Whole groups. Removal asks first ("Remove this round?", …) when 2 or more of the group's songs
+    // are still to play, and sends nothing when the answer is not "Remove" or the panel has gone by
+    // then; with fewer it goes at once; without a room nothing happens.
+    void removeGroup(GroupKind kind, const std::string& id);
+    void reshuffleRound(const std::string& roundInstanceId);
+    // The social's stop sheet.
+    void openSocialOptions(const std::string& socialInstanceId);
+
+    // The pinned group header: the group whose header stays over the list's top edge, resolved at
+    // most once per frame after layout (scrolls, drop hovers, rebuilds).
+    const std::optional<PinnedGroup>& pinnedGroup() const { return m_pinned; }
+    double pinnedHeaderHeight() const;
+    PinnedGroupHeaderView* pinnedHeader() const { return m_pinnedView; }
+    void schedulePinnedHeaderRecompute();
+    // How many times the pinned value was replaced (a new group, or a push that moved it).
+    int pinnedChanges() const { return m_pinnedChanges; }
 
     // Item actions.
     void startHere(const protocol::QueueItem& item);
@@ -135,6 +160,8 @@ public:
 signals:
     // The queue area's plan changed (slots shown, hidden or moved).
     void areaPlanChanged();
+    // The pinned group changed, or its push offset moved by more than half a pixel.
+    void pinnedGroupChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -155,6 +182,10 @@ private:
     void placeArea();
     void revealDefault(const std::string& itemId);
     QueueRowInput rowInput(int index) const;
+    void onGroupAction(GroupKind kind, const std::string& id, GroupHeaderActionKind action);
+    void recomputePinnedGroupHeader();
+    void refreshPinnedHeader();
+    double textScale() const;
 
     Services m_in;
     Fields m_fields;
@@ -189,6 +220,12 @@ private:
     Area* m_areaWidget = nullptr;
     ui::ReorderableList* m_list = nullptr;
     QWidget* m_slots[8] = {};
+
+    std::optional<PinnedGroup> m_pinned;
+    bool m_pinnedRecomputeScheduled = false;
+    int m_pinnedChanges = 0;
+    PinnedGroupHeaderView* m_pinnedView = nullptr;
+    PinnedGroupShadow* m_pinnedShadow = nullptr;
 };
 
 } // namespace fc::screens

@@ -1,5 +1,7 @@
 #include "screens/queue/queue_row_view.h"
 
+#include "screens/queue/group_frame_view.h"
+
 #include "l10n/app_localizations.h"
 #include "ui/components/theme_scope.h"
 #include "util/queue_durations.h"
@@ -25,7 +27,6 @@ constexpr char16_t kGlyphClose = 0xE5CD;     // close
 constexpr char16_t kGlyphDrag = 0xE945;      // drag indicator
 constexpr double kButtonSize = 36;
 constexpr double kHandleWidth = 40;
-constexpr double kFrameIndent = 6;
 
 QString titleOf(const QueueItem& item)
 {
@@ -34,84 +35,20 @@ QString titleOf(const QueueItem& item)
     return AppLocalizations::queueBreak();
 }
 
-QString frameSummaryText(const GroupFramePlan& frame)
-{
-    if (!frame.summary)
-        return {};
-    QStringList parts;
-    std::int64_t total = 0;
-    if (const auto* round = std::get_if<RoundGroupSummary>(&*frame.summary)) {
-        parts << round->name << AppLocalizations::queueCountSongs(round->songs);
-        total = round->total;
-    } else if (const auto* heat = std::get_if<HeatGroupSummary>(&*frame.summary)) {
-        parts << heat->name << AppLocalizations::queueCountRounds(heat->rounds) << AppLocalizations::queueCountSongs(heat->songs);
-        total = heat->total;
-    } else if (const auto* social = std::get_if<SocialGroupSummary>(&*frame.summary)) {
-        parts << social->name << AppLocalizations::queueCountSongs(social->songs);
-        total = social->total;
-    }
-    if (const auto time = groupTimeText(total, frame.progress))
-        parts << *time;
-    return parts.join(QStringLiteral(" \u00b7 "));
-}
-
-quint32 frameColor(const ui::AppTheme& theme, GroupKind kind)
-{
-    switch (kind) {
-    case GroupKind::heat: return theme.colors.tertiary;
-    case GroupKind::social: return theme.colors.secondary;
-    case GroupKind::round: return theme.colors.primary;
-    }
-    return theme.colors.primary;
-}
-
 } // namespace
 
-double frameStandInHeaderHeight(const QueueRowPlan& plan)
+GroupHeaderHandlers groupHeaderHandlers(const QueueRowInput& input, std::size_t frame)
 {
-    double height = 0;
-    for (const GroupFramePlan& frame : plan.frames)
-        if (frame.start && frame.summary)
-            height += kPlainFrameHeaderHeight;
-    return height;
-}
-
-double frameStandInIndent(const QueueRowPlan& plan) { return kFrameIndent * double(plan.frames.size()); }
-
-std::vector<std::pair<QString, int>> frameStandInHeaders(const QueueRowPlan& plan)
-{
-    std::vector<std::pair<QString, int>> headers;
-    for (std::size_t depth = 0; depth < plan.frames.size(); ++depth) {
-        const GroupFramePlan& frame = plan.frames[depth];
-        if (frame.start && frame.summary)
-            headers.emplace_back(frameSummaryText(frame), int(depth));
-    }
-    return headers;
-}
-
-void paintFrameStandIn(QPainter& painter, const ui::AppTheme& theme, const QueueRowPlan& plan,
-                       const std::vector<std::pair<QString, int>>& headers, double width, double natural)
-{
-    // Group rails down the left edge, one per frame.
-    for (std::size_t depth = 0; depth < plan.frames.size(); ++depth) {
-        const GroupFramePlan& frame = plan.frames[depth];
-        QColor rail = QColor::fromRgba(frameColor(theme, frame.kind));
-        rail.setAlphaF(0.7);
-        const double x = 2 + kFrameIndent * double(depth);
-        const double top = frame.start ? 4 : 0;
-        const double bottom = frame.end ? natural - 4 : natural;
-        painter.fillRect(QRectF(x, top, 3, bottom - top), rail);
-    }
-    // Plain text throughout: titles and names come from other members.
-    painter.setFont(theme.text.labelMedium.font());
-    painter.setPen(QColor::fromRgba(theme.colors.onSurfaceVariant));
-    double y = 0;
-    for (const auto& [text, depth] : headers) {
-        const double indent = kFrameIndent * depth + 12;
-        const QRectF rect(indent, y + 4, width - indent - 12, kPlainFrameHeaderHeight - 6);
-        painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, painter.fontMetrics().elidedText(text, Qt::ElideRight, int(rect.width())));
-        y += kPlainFrameHeaderHeight;
-    }
+    GroupHeaderHandlers handlers;
+    if (frame >= input.plan.frames.size())
+        return handlers;
+    const GroupKind kind = input.plan.frames[frame].kind;
+    const std::string id = input.plan.frames[frame].id;
+    if (auto toggle = input.actions.onToggleGroup)
+        handlers.onToggle = [toggle, kind, id] { toggle(kind, id); };
+    if (auto action = input.actions.onGroupAction)
+        handlers.onAction = [action, kind, id](GroupHeaderActionKind which) { action(kind, id, which); };
+    return handlers;
 }
 
 // A round glyph button; its accessible name is its label.
@@ -201,6 +138,7 @@ PlainQueueRow::PlainQueueRow(QWidget* parent)
     , m_remove(new IconButton(kGlyphClose, AppLocalizations::queueRemoveFromQueue(), m_opacityValue, this))
     , m_handle(new DragHandle(m_opacityValue, this))
 {
+    m_frames = std::make_unique<GroupFrameDecor>(this);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
     m_playNext->onPress = [this] { if (m_in.actions.onPlayNext) m_in.actions.onPlayNext(); };
@@ -209,25 +147,30 @@ PlainQueueRow::PlainQueueRow(QWidget* parent)
     m_remove->onPress = [this] { if (m_in.actions.onRemove) m_in.actions.onRemove(); };
 }
 
+PlainQueueRow::~PlainQueueRow() = default;
+
+namespace {
+double plainContentHeight(const QueueRowPlan& plan, const QueueItem& item)
+{
+    if (!plan.showsRow)
+        return 0;
+    return item.kind() == QueueItemKind::track ? kPlainSongRowHeight : kPlainBreakRowHeight;
+}
+} // namespace
+
 double PlainQueueRow::naturalHeight(const QueueRowPlan& plan, const QueueItem& item)
 {
     if (plan.hidden)
         return 0;
-    double height = frameStandInHeaderHeight(plan);
-    if (!plan.showsRow)
-        return height + 8;
-    height += item.kind() == QueueItemKind::track ? kPlainSongRowHeight : kPlainBreakRowHeight;
-    return height;
+    return rowFrameLayout(plan, 0, plainContentHeight(plan, item)).height;
 }
-
-double PlainQueueRow::headerHeight() const { return frameStandInHeaderHeight(m_in.plan); }
 
 QRectF PlainQueueRow::bodyRect() const
 {
-    const double indent = frameStandInIndent(m_in.plan);
-    const double natural = m_in.item ? naturalHeight(m_in.plan, *m_in.item) : height();
-    const double top = headerHeight();
-    return QRectF(indent + 4, top + 2, width() - 2 * indent - 8, std::max(0.0, natural - top - 4));
+    if (!m_in.item)
+        return {};
+    const RowFrameLayout layout = rowFrameLayout(m_in.plan, width(), plainContentHeight(m_in.plan, *m_in.item));
+    return layout.content.adjusted(0, 2, 0, -2);
 }
 
 QRectF PlainQueueRow::dragHandleRect() const { return m_handle->isVisible() ? QRectF(m_handle->geometry()) : QRectF(); }
@@ -267,7 +210,8 @@ void PlainQueueRow::rebuild()
     setAccessibleName(m_in.plan.active ? AppLocalizations::queueRowNowPlaying(m_title) : AppLocalizations::queueRowStartHere(m_title));
     setAccessibleDescription(m_subtitle);
 
-    m_headers = frameStandInHeaders(m_in.plan);
+    m_frames->setPlan(m_in.plan, [this](std::size_t frame) { return groupHeaderHandlers(m_in, frame); });
+    m_frames->setOpacity(m_opacityValue);
 
     const bool showsRow = m_in.plan.showsRow;
     for (QWidget* w : std::initializer_list<QWidget*>{m_remove, m_handle})
@@ -280,6 +224,7 @@ void PlainQueueRow::rebuild()
 
 void PlainQueueRow::applyColors()
 {
+    m_frames->setOpacity(m_opacityValue);
     for (QWidget* part : std::initializer_list<QWidget*>{m_playNext, m_reroll, m_settings, m_remove, m_handle})
         part->update();
 }
@@ -288,6 +233,7 @@ void PlainQueueRow::place()
 {
     if (!m_hasInput)
         return;
+    m_frames->place(rowFrameLayout(m_in.plan, width(), plainContentHeight(m_in.plan, *m_in.item)));
     const QRectF body = bodyRect();
     double right = body.right() - 4;
     m_handle->setGeometry(QRectF(right - kHandleWidth, body.top(), kHandleWidth, body.height()).toAlignedRect());
@@ -322,7 +268,7 @@ void PlainQueueRow::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(m_opacityValue);
     const ui::AppTheme& theme = ui::themeOf(this);
-    paintFrameStandIn(painter, theme, m_in.plan, m_headers, width(), naturalHeight(m_in.plan, *m_in.item));
+    m_frames->paint(painter, theme, rowFrameLayout(m_in.plan, width(), plainContentHeight(m_in.plan, *m_in.item)));
     if (!m_in.plan.showsRow)
         return;
     const QRectF body = bodyRect();

@@ -6,16 +6,18 @@
 // content at the natural height, so it is revealed from its top edge).
 //
 // The plain row here is the stand-in the panel starts with: a title, the adder, the length, the
-// actions and a drag handle, with a one-line header where a group frame starts. Richer song and
-// break rows and the group frames replace it by giving the panel another QueueRowFactory.
+// actions and a drag handle, inside the group frames of its position. Richer song and break rows
+// replace it by giving the panel another QueueRowFactory.
 
 #include "protocol/room.h"
+#include "screens/queue/group_frame_rules.h"
 #include "screens/queue/queue_timeline_model.h"
 #include "ui/layout/app_layout.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -37,6 +39,9 @@ struct QueueRowActions {
     std::function<void()> onReroll;
     // The entry's settings: the song settings for a song, the break settings for a break.
     std::function<void()> onEditSettings;
+    // The controls of the group frames around the position: a header's toggle and its buttons.
+    std::function<void(GroupKind kind, const std::string& id)> onToggleGroup = {};
+    std::function<void(GroupKind kind, const std::string& id, GroupHeaderActionKind action)> onGroupAction = {};
 };
 
 struct QueueRowInput {
@@ -75,22 +80,17 @@ QueueRowFactory plainQueueRowFactory();
 
 inline constexpr double kPlainSongRowHeight = 60;
 inline constexpr double kPlainBreakRowHeight = 48;
-inline constexpr double kPlainFrameHeaderHeight = 26;
-
-// The group frames' stand-in, shared by the rows until the group frames land: a one-line header
-// where a frame with a summary starts (its height, and the texts with their frame's depth), a
-// coloured rail per frame down the leading edge, and the indent of a row inside frames.
-double frameStandInHeaderHeight(const QueueRowPlan& plan);
-double frameStandInIndent(const QueueRowPlan& plan);
-std::vector<std::pair<QString, int>> frameStandInHeaders(const QueueRowPlan& plan);
-void paintFrameStandIn(QPainter& painter, const ui::AppTheme& theme, const QueueRowPlan& plan,
-                       const std::vector<std::pair<QString, int>>& headers, double width, double natural);
+// The group frames' header handlers of the frame at `frame` of `input.plan`, from the row's actions.
+class GroupFrameDecor;
+struct GroupHeaderHandlers;
+GroupHeaderHandlers groupHeaderHandlers(const QueueRowInput& input, std::size_t frame);
 
 // The plain row (exposed for tests and as a base to compare against).
 class PlainQueueRow final : public QueueRowView {
     Q_OBJECT
 public:
     explicit PlainQueueRow(QWidget* parent = nullptr);
+    ~PlainQueueRow() override;
     void setRow(const QueueRowInput& input) override;
     QRectF dragHandleRect() const override;
 
@@ -111,7 +111,6 @@ private:
     void applyColors();
     void place();
     QRectF bodyRect() const;
-    double headerHeight() const;
 
     QueueRowInput m_in;
     bool m_hasInput = false;
@@ -120,7 +119,7 @@ private:
     bool m_hovered = false;
     // The texts are drawn by the row (plain text, faded with the row's opacity).
     QString m_title, m_subtitle, m_length;
-    std::vector<std::pair<QString, int>> m_headers; // a header's text and its frame's depth
+    std::unique_ptr<GroupFrameDecor> m_frames;
     QRectF m_titleRect, m_subtitleRect, m_lengthRect;
     IconButton* m_playNext;
     IconButton* m_reroll;

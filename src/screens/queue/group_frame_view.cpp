@@ -1,0 +1,617 @@
+#include "screens/queue/group_frame_view.h"
+
+#include "ui/components/theme_scope.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace fc::screens {
+
+namespace {
+
+constexpr char16_t kGlyphChevronRight = 0xE5CC;
+constexpr char16_t kGlyphExpandMore = 0xE5CF;
+constexpr char16_t kGlyphRound = 0xE242;  // format list numbered
+constexpr char16_t kGlyphHeat = 0xE53B;   // layers
+constexpr char16_t kGlyphSocial = 0xEA62; // nightlife
+constexpr double kButton = 48;
+constexpr Millis kPinnedChange{220};
+
+QColor frameRgba(quint32 argb, double alpha)
+{
+    QColor color = QColor::fromRgba(argb);
+    color.setAlphaF(float(color.alphaF() * std::clamp(alpha, 0.0, 1.0)));
+    return color;
+}
+
+char16_t kindGlyph(GroupKind kind)
+{
+    switch (kind) {
+    case GroupKind::heat: return kGlyphHeat;
+    case GroupKind::social: return kGlyphSocial;
+    case GroupKind::round: break;
+    }
+    return kGlyphRound;
+}
+
+quint32 frameBackground(const ui::AppTheme& theme, GroupKind kind)
+{
+    return kind == GroupKind::heat ? theme.colors.surfaceContainer : theme.colors.surfaceContainerHigh;
+}
+
+// A box with its top corners rounded when `top`, its bottom corners when `bottom`.
+QPainterPath framePath(const QRectF& rect, bool top, bool bottom, double radius)
+{
+    QPainterPath path;
+    const double rt = top ? std::min(radius, rect.height() / 2) : 0;
+    const double rb = bottom ? std::min(radius, rect.height() / 2) : 0;
+    path.moveTo(rect.left(), rect.top() + rt);
+    if (rt > 0)
+        path.arcTo(QRectF(rect.left(), rect.top(), 2 * rt, 2 * rt), 180, -90);
+    path.lineTo(rect.right() - rt, rect.top());
+    if (rt > 0)
+        path.arcTo(QRectF(rect.right() - 2 * rt, rect.top(), 2 * rt, 2 * rt), 90, -90);
+    path.lineTo(rect.right(), rect.bottom() - rb);
+    if (rb > 0)
+        path.arcTo(QRectF(rect.right() - 2 * rb, rect.bottom() - 2 * rb, 2 * rb, 2 * rb), 0, -90);
+    path.lineTo(rect.left() + rb, rect.bottom());
+    if (rb > 0)
+        path.arcTo(QRectF(rect.left(), rect.bottom() - 2 * rb, 2 * rb, 2 * rb), 270, -90);
+    path.closeSubpath();
+    return path;
+}
+
+// Three box blurs in each direction over the alpha of a premultiplied image (close to a Gaussian
+// of the radius's spread); run once per size of the pinned header.
+void blurAlpha(QImage& image, int radius)
+{
+    if (radius <= 0)
+        return;
+    const int w = image.width(), h = image.height();
+    std::vector<int> alpha(std::size_t(w) * std::size_t(h)), tmp(alpha.size());
+    for (int y = 0; y < h; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            alpha[std::size_t(y) * std::size_t(w) + std::size_t(x)] = qAlpha(line[x]);
+    }
+    const int r = std::max(1, radius / 3);
+    const auto pass = [&](std::vector<int>& from, std::vector<int>& to, bool horizontal) {
+        const int lines = horizontal ? h : w, length = horizontal ? w : h;
+        for (int l = 0; l < lines; ++l) {
+            const auto at = [&](int i) -> int& {
+                const int x = horizontal ? i : l, y = horizontal ? l : i;
+                return from[std::size_t(y) * std::size_t(w) + std::size_t(x)];
+            };
+            int sum = 0;
+            for (int i = -r; i <= r; ++i)
+                sum += (i >= 0 && i < length) ? at(i) : 0;
+            for (int i = 0; i < length; ++i) {
+                const int x = horizontal ? i : l, y = horizontal ? l : i;
+                to[std::size_t(y) * std::size_t(w) + std::size_t(x)] = sum / (2 * r + 1);
+                const int out = i - r, in = i + r + 1;
+                if (out >= 0)
+                    sum -= at(out);
+                if (in < length)
+                    sum += at(in);
+            }
+        }
+    };
+    for (int i = 0; i < 3; ++i) {
+        pass(alpha, tmp, true);
+        pass(tmp, alpha, false);
+    }
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int a = alpha[std::size_t(y) * std::size_t(w) + std::size_t(x)];
+            line[x] = qRgba(0, 0, 0, a); // the colour goes on when the image is drawn
+        }
+    }
+}
+
+} // namespace
+
+// ---- RoundHeaderButton ------------------------------------------------------------------------------------
+
+RoundHeaderButton::RoundHeaderButton(char16_t glyph, const QString& label, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_glyph(glyph)
+{
+    setAccessibleName(label);
+    setFocusPolicy(Qt::TabFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    resize(48, 48);
+}
+
+void RoundHeaderButton::setGlyph(char16_t glyph, const QString& label)
+{
+    if (glyph == m_glyph && label == accessibleName())
+        return;
+    m_glyph = glyph;
+    setAccessibleName(label);
+    update();
+}
+
+void RoundHeaderButton::setColor(quint32 argb)
+{
+    m_color = argb;
+    update();
+}
+
+void RoundHeaderButton::setOpacity(double opacity)
+{
+    if (opacity == m_opacity)
+        return;
+    m_opacity = opacity;
+    update();
+}
+
+void RoundHeaderButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(m_opacity);
+    const ui::AppTheme& theme = ui::themeOf(this);
+    const QRectF circle = QRectF(rect()).adjusted(4, 4, -4, -4);
+    if (underMouse() || isDown()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(frameRgba(theme.colors.onSurface, isDown() ? 0.12 : 0.08));
+        painter.drawEllipse(circle);
+    }
+    if (hasFocus()) {
+        painter.setPen(QPen(QColor::fromRgba(theme.colors.primary), 1.6));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(circle);
+    }
+    painter.setOpacity(m_opacity * 0.85);
+    ui::paintIcon(painter, rect(), m_glyph, 20, m_color ? m_color : theme.colors.onSurfaceVariant);
+}
+
+void RoundHeaderButton::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void RoundHeaderButton::enterEvent(QEnterEvent* event)
+{
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void RoundHeaderButton::leaveEvent(QEvent* event)
+{
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+// ---- GroupHeaderRow ------------------------------------------------------------------------------------------
+
+GroupHeaderRow::GroupHeaderRow(bool compact, QWidget* parent)
+    : QWidget(parent)
+    , m_compact(compact)
+    , m_toggle(new RoundHeaderButton(kGlyphExpandMore, groupToggleLabel(GroupKind::round, false), this))
+{
+    connect(m_toggle, &QAbstractButton::clicked, this, [this] {
+        const auto toggle = m_handlers.onToggle; // the toggle rebuilds the rows, which may replace this row's handlers
+        if (toggle)
+            toggle();
+    });
+}
+
+void GroupHeaderRow::setContent(const GroupHeaderContent& content, GroupHeaderHandlers handlers)
+{
+    m_handlers = std::move(handlers);
+    const bool sameButtons = content.actions == m_content.actions && m_buttons.size() == content.actions.size();
+    m_content = content;
+    // The pinned header always shows its group expanded.
+    const bool collapsed = !m_compact && content.collapsed;
+    m_toggle->setGlyph(collapsed ? kGlyphChevronRight : kGlyphExpandMore, groupToggleLabel(content.kind, collapsed));
+    if (!sameButtons) {
+        for (RoundHeaderButton* button : m_buttons) {
+            button->hide();
+            button->deleteLater(); // it may be the button being pressed
+        }
+        m_buttons.clear();
+        for (const GroupHeaderActionSpec& spec : content.actions) {
+            auto* button = new RoundHeaderButton(spec.icon, spec.tooltip, this);
+            button->setObjectName(QStringLiteral("groupHeaderAction"));
+            button->setOpacity(m_opacity);
+            const GroupHeaderActionKind kind = spec.kind;
+            connect(button, &QAbstractButton::clicked, this, [this, kind] {
+                const auto action = m_handlers.onAction;
+                if (action)
+                    action(kind);
+            });
+            button->show();
+            m_buttons.push_back(button);
+        }
+    }
+    setAccessibleName(m_content.subtitle.isEmpty() ? m_content.title : m_content.title + QStringLiteral(", ") + m_content.subtitle);
+    place();
+    update();
+}
+
+void GroupHeaderRow::setOpacity(double opacity)
+{
+    if (opacity == m_opacity)
+        return;
+    m_opacity = opacity;
+    m_toggle->setOpacity(opacity);
+    for (RoundHeaderButton* button : m_buttons)
+        button->setOpacity(opacity);
+    update();
+}
+
+void GroupHeaderRow::setTextScale(double scale)
+{
+    m_textScale = scale;
+    update();
+}
+
+void GroupHeaderRow::resizeEvent(QResizeEvent*) { place(); }
+
+void GroupHeaderRow::place()
+{
+    const double top = (height() - kButton) / 2;
+    m_toggle->setGeometry(QRectF(2, top, kButton, kButton).toAlignedRect());
+    double right = width() - 2;
+    for (auto it = m_buttons.rbegin(); it != m_buttons.rend(); ++it) {
+        (*it)->setGeometry(QRectF(right - kButton, top, kButton, kButton).toAlignedRect());
+        right -= kButton;
+    }
+    const double iconBox = m_compact ? 18 : 20;
+    const double left = 2 + kButton + iconBox + 10;
+    m_textRect = QRectF(left, 0, std::max(0.0, right - left - 4), height());
+}
+
+void GroupHeaderRow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(m_opacity);
+    const ui::AppTheme& theme = ui::themeOf(this);
+    const double iconSize = m_compact ? 18 : 20;
+    ui::paintIcon(painter, QRectF(2 + kButton, (height() - iconSize) / 2, iconSize, iconSize), kindGlyph(m_content.kind), iconSize,
+                  theme.colors.onSurfaceVariant);
+
+    ui::TextStyle titleStyle = m_compact ? theme.text.titleSmall : theme.text.titleMedium;
+    titleStyle.weight = !m_compact && m_content.kind == GroupKind::heat ? 800 : 700;
+    const QFont titleFont = titleStyle.font(m_textScale);
+    ui::TextStyle subStyle = theme.text.bodySmall;
+    subStyle.tabularFigures = true;
+    const QFont subFont = subStyle.font(m_textScale);
+    const QFontMetricsF titleMetrics(titleFont), subMetrics(subFont);
+    const bool hasSub = !m_content.subtitle.isEmpty();
+    const double total = titleMetrics.height() + (hasSub ? subMetrics.height() : 0);
+    double y = m_textRect.top() + (m_textRect.height() - total) / 2;
+    painter.setFont(titleFont);
+    painter.setPen(QColor::fromRgba(theme.colors.onSurface));
+    painter.drawText(QRectF(m_textRect.left(), y, m_textRect.width(), titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     titleMetrics.elidedText(m_content.title, Qt::ElideRight, m_textRect.width()));
+    if (hasSub) {
+        y += titleMetrics.height();
+        painter.setFont(subFont);
+        painter.setPen(frameRgba(theme.colors.onSurfaceVariant, 0.7));
+        painter.drawText(QRectF(m_textRect.left(), y, m_textRect.width(), subMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         subMetrics.elidedText(m_content.subtitle, Qt::ElideRight, m_textRect.width()));
+    }
+}
+
+// ---- GroupFrameDecor ---------------------------------------------------------------------------------------------
+
+GroupFrameDecor::GroupFrameDecor(QWidget* row)
+    : m_row(row)
+{
+}
+
+GroupFrameDecor::~GroupFrameDecor() = default; // the header rows are the row's children
+
+void GroupFrameDecor::setPlan(const QueueRowPlan& plan, const std::function<GroupHeaderHandlers(std::size_t)>& handlers)
+{
+    m_plan = plan;
+    for (std::size_t i = plan.frames.size(); i < m_headers.size(); ++i)
+        if (m_headers[i]) {
+            m_headers[i]->hide();
+            m_headers[i]->deleteLater(); // its button may be the one being pressed
+        }
+    m_headers.resize(plan.frames.size(), nullptr);
+    for (std::size_t i = 0; i < plan.frames.size(); ++i) {
+        const GroupFramePlan& frame = plan.frames[i];
+        GroupHeaderRow*& header = m_headers[i];
+        if (!frame.start) {
+            if (header) {
+                header->hide();
+                header->deleteLater();
+            }
+            header = nullptr;
+            continue;
+        }
+        if (!header) {
+            header = new GroupHeaderRow(false, m_row);
+            header->setObjectName(QStringLiteral("groupHeaderRow"));
+            header->show();
+        }
+        header->setContent(frameHeaderContent(frame), handlers ? handlers(i) : GroupHeaderHandlers{});
+    }
+}
+
+void GroupFrameDecor::place(const RowFrameLayout& layout)
+{
+    for (std::size_t i = 0; i < m_headers.size() && i < layout.frames.size(); ++i)
+        if (m_headers[i])
+            m_headers[i]->setGeometry(layout.frames[i].header.toAlignedRect());
+}
+
+void GroupFrameDecor::setOpacity(double opacity)
+{
+    for (GroupHeaderRow* header : m_headers)
+        if (header)
+            header->setOpacity(opacity);
+}
+
+std::vector<GroupHeaderRow*> GroupFrameDecor::headers() const
+{
+    std::vector<GroupHeaderRow*> out;
+    for (GroupHeaderRow* header : m_headers)
+        if (header)
+            out.push_back(header);
+    return out;
+}
+
+void GroupFrameDecor::paint(QPainter& painter, const ui::AppTheme& theme, const RowFrameLayout& layout) const
+{
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    for (std::size_t i = 0; i < layout.frames.size() && i < m_plan.frames.size(); ++i) {
+        const FrameBox& box = layout.frames[i];
+        const GroupFramePlan& frame = m_plan.frames[i];
+        if (box.rect.height() <= 0)
+            continue;
+        const QPainterPath path = framePath(box.rect, box.roundTop, box.roundBottom, kFrameRadius);
+        painter.setBrush(QColor::fromRgba(frameBackground(theme, box.kind)));
+        painter.drawPath(path);
+        // A collapsed header shows how far its group has played.
+        if (frame.collapsed && frame.progress && frame.progress->total > 0 && !box.header.isEmpty()) {
+            const double fraction = std::clamp(double(frame.progress->elapsed) / double(frame.progress->total), 0.0, 1.0);
+            painter.save();
+            painter.setClipPath(path);
+            painter.fillRect(QRectF(box.header.left(), box.header.top(), box.header.width() * fraction, box.header.height()),
+                             frameRgba(theme.colors.primary, box.kind == GroupKind::heat ? 0.14 : 0.18));
+            painter.restore();
+        }
+        // The stripe: 3 px beside the header (from 4 px below the top), 2 px further down, ending
+        // 4 px above the frame's bottom edge.
+        const QColor stripe = frameRgba(theme.colors.outline, 0.74);
+        painter.setBrush(stripe);
+        double y = box.rect.top();
+        const double bottom = box.roundBottom ? box.rect.bottom() - 4 : box.rect.bottom();
+        if (!box.header.isEmpty()) {
+            const double headerBottom = std::min(box.header.bottom(), bottom);
+            const double top = box.header.top() + 4;
+            if (headerBottom > top)
+                painter.drawRoundedRect(QRectF(box.rect.left(), top, kFrameHeaderStripeWidth, headerBottom - top), 2, 2);
+            y = box.header.bottom();
+            if (box.divider) {
+                painter.setBrush(frameRgba(theme.colors.outlineVariant, 0.6));
+                painter.drawRect(QRectF(box.rect.left() + 12, box.header.bottom(), box.rect.width() - 24, 1));
+                painter.setBrush(stripe);
+            }
+        }
+        if (bottom > y)
+            painter.drawRoundedRect(QRectF(box.rect.left(), y, kFrameStripeWidth, bottom - y), box.roundBottom ? 2 : 0,
+                                    box.roundBottom ? 2 : 0);
+    }
+    painter.restore();
+}
+
+// ---- the pinned header --------------------------------------------------------------------------------------------
+
+PinnedGroupHeaderView::PinnedGroupHeaderView(ui::AnimationDriver& animations, QWidget* parent)
+    : QWidget(parent)
+    , m_animations(animations)
+    , m_row(new GroupHeaderRow(true, this))
+{
+    setObjectName(QStringLiteral("pinnedGroupHeader"));
+    m_row->setObjectName(QStringLiteral("pinnedGroupHeaderRow"));
+    m_row->hide();
+}
+
+PinnedGroupHeaderView::~PinnedGroupHeaderView() = default;
+
+QSize PinnedGroupHeaderView::sizeHint() const { return {0, int(std::ceil(m_height))}; }
+
+void PinnedGroupHeaderView::setHeaderHeight(double height, double textScale)
+{
+    m_textScale = textScale;
+    m_row->setTextScale(textScale);
+    if (height == m_height)
+        return;
+    m_height = height;
+    updateGeometry();
+    update();
+}
+
+bool PinnedGroupHeaderView::showsAnything() const { return m_group || isAnimating(); }
+
+bool PinnedGroupHeaderView::isAnimating() const { return m_animation && m_animation->isRunning() && m_t < 1; }
+
+void PinnedGroupHeaderView::resizeEvent(QResizeEvent*) { m_row->setGeometry(QRectF(0, 0, width(), m_height).toAlignedRect()); }
+
+QPixmap PinnedGroupHeaderView::snapshot()
+{
+    // Rendered with the live header row shown, whatever the view shows now.
+    const bool rowShown = m_row->isVisible();
+    m_row->setGeometry(QRectF(0, 0, width(), m_height).toAlignedRect());
+    m_row->show();
+    QPixmap picture(QSize(width(), int(std::ceil(m_height))) * devicePixelRatioF());
+    picture.setDevicePixelRatio(devicePixelRatioF());
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintBox(painter, m_progress);
+    }
+    m_row->render(&picture, QPoint(0, 0), QRegion(), QWidget::DrawChildren);
+    m_row->setVisible(rowShown);
+    return picture;
+}
+
+void PinnedGroupHeaderView::showGroup(const std::optional<PinnedGroup>& group, const std::optional<PinnedHeaderContent>& content,
+                                 GroupHeaderHandlers handlers)
+{
+    const bool same = m_group && group && m_group->sameGroup(*group);
+    const std::optional<PinnedGroup> previous = m_group;
+    if (same) {
+        m_group = group;
+        if (content) {
+            m_progress = content->progress;
+            m_row->setContent(content->header, std::move(handlers));
+        }
+        update();
+        return;
+    }
+    // The first header fades in too, while the view itself is still hidden.
+    const bool animate = !ui::reduceMotionOf(this) && ui::AnimationDriver::animationsEnabled() && width() > 0;
+    QPixmap outgoing = animate && previous ? snapshot() : QPixmap();
+    m_group = content ? group : std::nullopt;
+    m_progress = content ? content->progress : std::nullopt;
+    if (content)
+        m_row->setContent(content->header, std::move(handlers));
+    m_animation.reset();
+    if (!animate) {
+        m_outgoing = {};
+        m_incoming = {};
+        m_t = 1;
+        m_row->setVisible(bool(m_group));
+        update();
+        emit appearanceChanged();
+        return;
+    }
+    m_outgoing = outgoing;
+    m_incoming = m_group ? snapshot() : QPixmap();
+    m_row->hide();
+    m_t = 0;
+    m_animation = m_animations.animate(kPinnedChange, ui::Easing::linear, [this](double t) {
+        m_t = t;
+        if (t >= 1) {
+            m_outgoing = {};
+            m_incoming = {};
+            m_row->setVisible(bool(m_group));
+        }
+        update();
+        emit appearanceChanged();
+    });
+    emit appearanceChanged();
+}
+
+void PinnedGroupHeaderView::paintBox(QPainter& painter, const std::optional<double>& progress) const
+{
+    const ui::AppTheme& theme = ui::themeOf(this);
+    const QRectF box(0, 0, width(), m_height);
+    const QPainterPath path = framePath(box, false, true, 8);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgba(theme.colors.surfaceContainerHigh));
+    painter.drawPath(path);
+    if (progress) {
+        painter.save();
+        painter.setClipPath(path);
+        painter.fillRect(QRectF(0, 0, box.width() * std::clamp(*progress, 0.0, 1.0), m_height), frameRgba(theme.colors.primary, 0.18));
+        painter.restore();
+    }
+    painter.setBrush(frameRgba(theme.colors.outline, 0.74));
+    painter.drawRoundedRect(QRectF(0, 4, 3, std::max(0.0, m_height - 8)), 1.5, 1.5);
+}
+
+void PinnedGroupHeaderView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool fading = m_t < 1 && (!m_outgoing.isNull() || !m_incoming.isNull());
+    if (!fading) {
+        if (m_group)
+            paintBox(painter, m_progress);
+        return;
+    }
+    // The old header fades and slides up (easing in); the new one fades in sliding down into place
+    // (easing out).
+    const double out = m_t * m_t * m_t;
+    const double in = 1 - std::pow(1 - m_t, 3);
+    const double travel = 0.35 * m_height;
+    if (!m_outgoing.isNull()) {
+        painter.setOpacity(1 - out);
+        painter.drawPixmap(QPointF(0, -travel * out), m_outgoing);
+    }
+    if (!m_incoming.isNull()) {
+        painter.setOpacity(in);
+        painter.drawPixmap(QPointF(0, -travel * (1 - in)), m_incoming);
+    }
+}
+
+// ---- the shadow ------------------------------------------------------------------------------------------------------
+
+PinnedGroupShadow::PinnedGroupShadow(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("pinnedGroupShadow"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void PinnedGroupShadow::setBox(const QRectF& box)
+{
+    if (box == m_box)
+        return;
+    m_box = box;
+    setVisible(!box.isEmpty());
+    if (!box.isEmpty())
+        setGeometry(QRectF(box.left(), box.top(), box.width(), box.height() + kBlur + kDrop).toAlignedRect());
+    update();
+}
+
+void PinnedGroupShadow::paintEvent(QPaintEvent*)
+{
+    if (m_box.isEmpty())
+        return;
+    const ui::AppTheme& theme = ui::themeOf(this);
+    const QSize size(int(std::ceil(m_box.width())), int(std::ceil(m_box.height())));
+    if (m_image.isNull() || m_imageFor != size || m_imageColor != theme.colors.shadow) {
+        // The box's shape, blurred once for this size and kept.
+        QImage image(size + QSize(2 * kBlur, 2 * kBlur), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Qt::black);
+            painter.drawPath(framePath(QRectF(kBlur, kBlur, size.width(), size.height()), false, true, 8));
+        }
+        blurAlpha(image, kBlur);
+        // Tint: the shadow colour at 0.3 of the blurred coverage.
+        QImage tinted(image.size(), QImage::Format_ARGB32_Premultiplied);
+        tinted.fill(Qt::transparent);
+        {
+            QPainter painter(&tinted);
+            painter.drawImage(0, 0, image);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            painter.fillRect(tinted.rect(), frameRgba(theme.colors.shadow, 0.3));
+        }
+        m_image = tinted;
+        m_imageFor = size;
+        m_imageColor = theme.colors.shadow;
+    }
+    QPainter painter(this);
+    // Only what falls below the box shows (the box covers the rest).
+    painter.setClipRect(QRectF(0, m_box.height(), width(), height() - m_box.height()));
+    painter.drawImage(QPointF(-kBlur, kDrop - kBlur), m_image);
+}
+
+} // namespace fc::screens
