@@ -6,12 +6,17 @@
 #include "screens/home/room_pane.h"
 #include "screens/nowplaying/now_playing_bar.h"
 #include "screens/queue/queue_entry_row.h"
+#include "screens/queue/break_settings_sheets.h"
+#include "screens/queue/playback_settings_bar.h"
 #include "screens/queue/queue_panel.h"
 #include "screens/stage/stage_view.h"
 #include "ui/navigation/app_orientation.h"
 #include "ui/navigation/app_routes.h"
 #include "ui/components/theme_scope.h"
+#include "ui/plan/plan_controls.h"
 #include "util/detached_task.h"
+
+#include <QBoxLayout>
 
 namespace fc::app {
 
@@ -47,7 +52,22 @@ std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, 
     places.audioStatusLine = [pane](bool compact, QWidget* parent) -> QWidget* {
         return new screens::AudioStatusLine(pane.handoff(), compact, parent);
     };
-    places.queuePanel = [&context, &animations](screens::QueueSlotArgs args, QWidget* parent) -> QWidget* {
+    // The room's settings sheets and the playback settings bar read and send through one set of
+    // services for as long as the workspace's places can be built.
+    auto settings = std::make_shared<screens::QueueSettingsServices>(screens::QueueSettingsServices{
+        .room = context.room(),
+        .connection = context.connection(),
+        .scheduler = context.scheduler(),
+        .library = context.library(),
+        .playlists = context.playlists(),
+        .pickFiller = ui::libraryFillerPicker({.library = context.library(),
+                                               .playlists = context.playlists(),
+                                               .recentFolders = context.recentFolders(),
+                                               .connection = context.connectionState()}),
+        .lastFadeDurationMs = context.lastFadeDurationMs(),
+        .lastContinueChoice = context.lastContinueChoice(),
+    });
+    places.queuePanel = [&context, &animations, settings](screens::QueueSlotArgs args, QWidget* parent) -> QWidget* {
         auto* panel = new screens::QueuePanel({.actions = context.queueActionInputs(),
                                                .serverUrl = context.serverUrl(),
                                                .player = context.player(),
@@ -59,6 +79,17 @@ std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, 
                                               parent);
         panel->setRowFactory(screens::queueEntryRowFactory(
             {.scheduler = context.scheduler(), .animations = animations, .library = &context.library(), .playlists = &context.playlists()}));
+        // The playback settings bar heads the timeline, with 2 px above it and 6 px below.
+        auto* header = new QWidget;
+        auto* headerColumn = new QVBoxLayout(header);
+        headerColumn->setContentsMargins(0, 2, 0, 6);
+        headerColumn->addWidget(new screens::PlaybackSettingsBar(*settings, header));
+        panel->setSlotContent(screens::QueuePanelSlot::header, header);
+        panel->setHooks({.editBreak = [settings, guard = QPointer<screens::QueuePanel>(panel)](const protocol::QueueItem& item) {
+            if (guard)
+                startDetached(screens::showSpacerItemSettingsDialog(guard.data(), *settings, std::make_shared<const protocol::QueueItem>(item)),
+                              QStringLiteral("break settings"));
+        }});
         return panel;
     };
     places.nowPlayingBar = [&context, &animations](QWidget* parent) -> screens::BarSlot {
