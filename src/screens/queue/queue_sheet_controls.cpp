@@ -142,14 +142,15 @@ ChoiceChip::ChoiceChip(const QString& label, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setFont(ui::themeOf(parent).text.labelLarge.font());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::toggled, this, [this] { updateGeometry(); });
 }
 
 QSize ChoiceChip::sizeHint() const
 {
-    // 32 px high inside a 48 px tap row, 16 px of padding each side (a check mark's room on the left
-    // while selected).
+    // 32 px high inside a 40 px row, 16 px of padding each side, and room for the check mark while
+    // selected.
     const int textWidth = fontMetrics().horizontalAdvance(text());
-    return {textWidth + 32 + 20, 40};
+    return {textWidth + 32 + (isChecked() ? 22 : 0), 40};
 }
 
 void ChoiceChip::paintEvent(QPaintEvent*)
@@ -174,12 +175,12 @@ void ChoiceChip::paintEvent(QPaintEvent*)
     const quint32 ink = on ? theme.colors.onSecondaryContainer : theme.colors.onSurfaceVariant;
     double left = chip.left() + 16;
     if (on) {
-        ui::paintIcon(p, QRectF(chip.left() + 8, chip.center().y() - 9, 18, 18), ui::icons::kCheck, 18, ui::withOpacity(ink, dim));
-        left = chip.left() + 30;
+        ui::paintIcon(p, QRectF(chip.left() + 12, chip.center().y() - 9, 18, 18), ui::icons::kCheck, 18, ui::withOpacity(ink, dim));
+        left = chip.left() + 34;
     }
     p.setPen(QColor::fromRgba(ui::withOpacity(ink, dim)));
     p.setFont(font());
-    p.drawText(QRectF(left, chip.top(), chip.right() - left - 12, chip.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    p.drawText(QRectF(left, chip.top(), chip.right() - left, chip.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     if (hasFocus()) {
         p.setPen(QPen(QColor::fromRgba(theme.colors.primary), 2));
         p.setBrush(Qt::NoBrush);

@@ -17,6 +17,7 @@
 #include "ui/overlays/notices.h"
 #include "ui/plan/filler_pick.h"
 #include "ui/plan/plan_controls.h"
+#include "ui/theme/app_style.h"
 #include "util/detached_task.h"
 
 #include <QAbstractButton>
@@ -272,7 +273,7 @@ TEST_F(QueueSettingsSheetsTest, BreakSheetBeepsAndVolume)
     EXPECT_EQ(sheet->draft().beeps(), 8);
     EXPECT_FALSE(beeps->plusButton()->isStepEnabled());
     EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("breakBeepsHint"))->text(), QStringLiteral("8 beeps before the next song"));
-    EXPECT_EQ(beeps->accessibleName(), QStringLiteral("Count-in beeps"));
+    EXPECT_EQ(beeps->accessibleName(), QStringLiteral("Count-in beeps, 8"));
 
     // The room's volume until the slider moves.
     EXPECT_EQ(sheet->volumeField()->label()->text(), QStringLiteral("Filler volume"));
@@ -481,7 +482,7 @@ TEST_F(QueueSettingsSheetsTest, PlaybackSongLengthStepperAndSlider)
     stepper->accessibleIncrease();
     EXPECT_EQ(sheet->lengthValue()->text(), QStringLiteral("1:30"));
     EXPECT_EQ(stepper->minusButton()->toolTip(), QStringLiteral("Shorter (\u221215 s)"));
-    EXPECT_EQ(stepper->accessibleName(), QStringLiteral("Songs play for"));
+    EXPECT_EQ(stepper->accessibleName(), QStringLiteral("Songs play for, 1:30"));
 
     // The ends disable their buttons.
     ASSERT_TRUE(edit([](auto& r) { r.defaultFadeStartAtMs = 0; }));
@@ -555,6 +556,7 @@ TEST_F(QueueSettingsSheetsTest, BarReadsTheRoomAndOpensTheSheet)
 
 TEST_F(QueueSettingsSheetsTest, RendersAtEachWindowSize)
 {
+    ui::applyAppTheme(*qApp, ui::buildAppTheme(ui::kBrandSeed), 1.0); // as the application looks
     ASSERT_TRUE(edit([](auto& r) {
         r.playbackMode = "repeat_random";
         r.defaultFadeStartAtMs = 150'000;
