@@ -12,6 +12,7 @@
 #include "actions/upload_queue.h"
 #include "audio/engine/player_controller.h"
 #include "audio/keepawake/keep_awake_controller.h"
+#include "audio/rules/playback_mode_choice.h"
 #include "services/waveform_peaks.h"
 #include "state/interface_preferences.h"
 #include "state/playback_clock_mode.h"
@@ -153,6 +154,10 @@ public:
     // the run), and the display keep-awake, made on first use over the session bus's screen saver.
     PlaybackClockModeNotifier& playbackClockMode() { return m_playbackClockMode; }
     WaveformPeaksStore& waveformPeaks() { return m_waveformPeaks; }
+    // Remembered by the Playback sheet for the app's run and never stored: the last fade length
+    // switched off (5000 ms at first) and the last continuing playback choice (none at first).
+    SettableHolder<std::int64_t>& lastFadeDurationMs() { return m_lastFadeDurationMs; }
+    SettableHolder<std::optional<audio::PlaybackModeChoice>>& lastContinueChoice() { return m_lastContinueChoice; }
     audio::KeepAwakeController& keepAwake();
     // The playback engine of this device: it plays the room's queue while this device is the master
     // and mirrors the master otherwise. Its decks (libmpv) and the audio cache are made on first use.
@@ -227,6 +232,8 @@ private:
     std::unique_ptr<UploadQueueController> m_uploadQueue;
     PlaybackClockModeNotifier m_playbackClockMode{*m_store};
     WaveformPeaksStore m_waveformPeaks{*m_scheduler};
+    SettableHolder<std::int64_t> m_lastFadeDurationMs{5000};
+    SettableHolder<std::optional<audio::PlaybackModeChoice>> m_lastContinueChoice{std::nullopt};
     std::unique_ptr<audio::KeepAwakeBackend> m_keepAwakeBackend;
     std::unique_ptr<audio::KeepAwakeController> m_keepAwake;
     ui::LibraryAvatarDropRegistry m_libraryAvatarDropRegistry;

@@ -7,13 +7,18 @@
 #include "screens/nowplaying/now_playing_bar.h"
 #include "screens/queue/queue_entry_row.h"
 #include "screens/queue/queue_item_settings_sheet.h"
+#include "screens/queue/break_settings_sheets.h"
+#include "screens/queue/playback_settings_bar.h"
 #include "screens/queue/queue_panel.h"
 #include "screens/queue/round_settings_sheet.h"
 #include "screens/stage/stage_view.h"
 #include "ui/navigation/app_orientation.h"
 #include "ui/navigation/app_routes.h"
 #include "ui/components/theme_scope.h"
+#include "ui/plan/plan_controls.h"
 #include "util/detached_task.h"
+
+#include <QBoxLayout>
 
 namespace fc::app {
 
@@ -49,7 +54,22 @@ std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, 
     places.audioStatusLine = [pane](bool compact, QWidget* parent) -> QWidget* {
         return new screens::AudioStatusLine(pane.handoff(), compact, parent);
     };
-    places.queuePanel = [&context, &animations](screens::QueueSlotArgs args, QWidget* parent) -> QWidget* {
+    // The room's settings sheets and the playback settings bar read and send through one set of
+    // services for as long as the workspace's places can be built.
+    auto settings = std::make_shared<screens::QueueSettingsServices>(screens::QueueSettingsServices{
+        .room = context.room(),
+        .connection = context.connection(),
+        .scheduler = context.scheduler(),
+        .library = context.library(),
+        .playlists = context.playlists(),
+        .pickFiller = ui::libraryFillerPicker({.library = context.library(),
+                                               .playlists = context.playlists(),
+                                               .recentFolders = context.recentFolders(),
+                                               .connection = context.connectionState()}),
+        .lastFadeDurationMs = context.lastFadeDurationMs(),
+        .lastContinueChoice = context.lastContinueChoice(),
+    });
+    places.queuePanel = [&context, &animations, settings](screens::QueueSlotArgs args, QWidget* parent) -> QWidget* {
         auto* panel = new screens::QueuePanel({.actions = context.queueActionInputs(),
                                                .serverUrl = context.serverUrl(),
                                                .player = context.player(),
@@ -61,6 +81,12 @@ std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, 
                                               parent);
         panel->setRowFactory(screens::queueEntryRowFactory(
             {.scheduler = context.scheduler(), .animations = animations, .library = &context.library(), .playlists = &context.playlists()}));
+        // The playback settings bar heads the timeline, with 2 px above it and 6 px below.
+        auto* header = new QWidget;
+        auto* headerColumn = new QVBoxLayout(header);
+        headerColumn->setContentsMargins(0, 2, 0, 6);
+        headerColumn->addWidget(new screens::PlaybackSettingsBar(*settings, header));
+        panel->setSlotContent(screens::QueuePanelSlot::header, header);
         screens::QueuePanel::Hooks hooks;
         // A song's settings (its settings action and its long press).
         hooks.editSettings = [&context, guard = QPointer<screens::QueuePanel>(panel)](const protocol::QueueItem& item) {
@@ -72,6 +98,12 @@ std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, 
         hooks.openRoundSettings = [&context, guard = QPointer<screens::QueuePanel>(panel)](const std::string& roundInstanceId) {
             if (guard)
                 openRoundSettings(context, guard, roundInstanceId);
+        };
+        // A break's settings (its long press and its menu).
+        hooks.editBreak = [settings, guard = QPointer<screens::QueuePanel>(panel)](const protocol::QueueItem& item) {
+            if (guard)
+                startDetached(screens::showSpacerItemSettingsDialog(guard.data(), *settings, std::make_shared<const protocol::QueueItem>(item)),
+                              QStringLiteral("break settings"));
         };
         panel->setHooks(std::move(hooks));
         return panel;

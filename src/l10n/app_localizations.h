@@ -628,6 +628,82 @@ struct AppLocalizations {
     // A room command that did not go out (the connection dropped while the room stays on screen):
     // every screen that puts a control back says it with this one text.
     static QString roomChangeNotSaved() { return QStringLiteral("Not connected to the room \u2014 the change wasn't saved."); }
+    // The break settings sheets (one break, the room's break defaults) and the room's playback
+    // settings (the bar above the queue and the Playback sheet).
+    static QString breakSheetSubtitle() { return QStringLiteral("This break only \u2014 other breaks and the defaults stay as they are."); }
+    static QString breakSheetType() { return QStringLiteral("Break type"); }
+    static QString breakSheetSilentHint() { return QStringLiteral("A timed pause between songs, in silence."); }
+    static QString breakSheetFillerHint() { return QStringLiteral("A timed pause that plays filler music."); }
+    static QString breakSheetClapHint()
+    {
+        return QStringLiteral("Waits for a clap, then plays the next song. The device playing the music listens on its microphone, "
+                              "and no filler music plays, so the clap is heard clearly.");
+    }
+    static QString breakSheetWaitUpTo() { return QStringLiteral("Wait up to"); }
+    static QString breakSheetLength() { return QStringLiteral("Length of this break"); }
+    static QString breakSheetUntilClap() { return QStringLiteral("until a clap"); }
+    static QString breakSheetClapNote()
+    {
+        return QStringLiteral("If no clap is heard, the next song starts after this long. At 0:00 it waits for the clap however long "
+                              "it takes \u2014 Next always works.");
+    }
+    static QString breakSheetFillerHeading() { return QStringLiteral("Filler music"); }
+    static QString breakSheetOwnFiller() { return QStringLiteral("This break has its own filler music."); }
+    static QString breakSheetSilence() { return QStringLiteral("silence"); }
+    static QString breakSheetVolumeOwn() { return QStringLiteral("Filler volume (this break)"); }
+    static QString breakSheetVolume() { return QStringLiteral("Filler volume"); }
+    static QString breakSheetChangeFiller() { return QStringLiteral("Change\u2026"); }
+    static QString breakSheetPickOwnFiller() { return QStringLiteral("Pick filler music for this break\u2026"); }
+    static QString breakSheetUseRoomFiller() { return QStringLiteral("Use the room's default"); }
+    static QString breakSheetBeeps() { return QStringLiteral("Count-in beeps"); }
+    static QString breakSheetFewerBeeps() { return QStringLiteral("Fewer beeps"); }
+    static QString breakSheetMoreBeeps() { return QStringLiteral("More beeps"); }
+    // Break music whose ids this user's own library cannot resolve: another member chose it. It is
+    // kept as it is unless the user picks, clears or falls back to the room's music.
+    static QString breakSheetOthersMusic() { return QStringLiteral("Music chosen by another member"); }
+    static QString breakSheetOthersMusicPhrase() { return QStringLiteral("music chosen by another member"); }
+    static QString breakDefaultsTitle() { return QStringLiteral("Break defaults"); }
+    static QString breakDefaultsSubtitle()
+    {
+        return QStringLiteral("For everyone in the room: how long a break you add lasts, and what plays during breaks.");
+    }
+    static QString breakDefaultsLength() { return QStringLiteral("Length of a new break"); }
+    static QString breakDefaultsFillerText()
+    {
+        return QStringLiteral("Plays during a break instead of silence, faded in and out. Uploaded songs only.");
+    }
+    static QString breakDefaultsPickFiller() { return QStringLiteral("Pick filler music\u2026"); }
+    static QString breakDefaultsClear() { return QStringLiteral("Clear"); }
+    static QString playbackSheetTitle() { return QStringLiteral("Playback"); }
+    static QString playbackSheetSubtitle() { return QStringLiteral("For everyone in the room. Changes apply right away."); }
+    static QString playbackSheetDone() { return QStringLiteral("Done"); }
+    static QString playbackAfterEachSong() { return QStringLiteral("After each song"); }
+    static QString playbackContinue() { return QStringLiteral("Continue"); }
+    static QString playbackStop() { return QStringLiteral("Stop"); }
+    static QString playbackRepeatSong() { return QStringLiteral("Repeat song"); }
+    static QString playbackShuffle() { return QStringLiteral("Shuffle"); }
+    static QString playbackShuffleHint() { return QStringLiteral("Play the rest of the queue in random order"); }
+    static QString playbackAtQueueEnd() { return QStringLiteral("At the end of the queue"); }
+    static QString playbackStartOver() { return QStringLiteral("Start over"); }
+    static QString playbackRepeatLastSong() { return QStringLiteral("Repeat last song"); }
+    static QString playbackNoteNotContinuing() { return QStringLiteral("Shuffle and the end of the queue apply when songs continue."); }
+    static QString playbackNoteShuffleNoRepeatLast() { return QStringLiteral("Repeat last song isn't available with Shuffle."); }
+    static QString playbackSongLength() { return QStringLiteral("Song length"); }
+    static QString playbackFullSongs() { return QStringLiteral("Full songs"); }
+    static QString playbackFadeOutEarly() { return QStringLiteral("Fade out early"); }
+    static QString playbackSongsPlayForLabel() { return QStringLiteral("Songs play for"); }
+    static QString playbackShorter() { return QStringLiteral("Shorter (\u221215 s)"); }
+    static QString playbackLonger() { return QStringLiteral("Longer (+15 s)"); }
+    static QString playbackShorterSongsNote() { return QStringLiteral("Songs shorter than this play to their natural end."); }
+    static QString playbackBreaks() { return QStringLiteral("Breaks"); }
+    static QString playbackBreakSettings() { return QStringLiteral("Break settings\u2026"); }
+    static QString playbackModePlayOne() { return QStringLiteral("Stop after each song"); }
+    static QString playbackModePlayAll() { return QStringLiteral("Play through, then stop"); }
+    static QString playbackModePlayAllRepeatLast() { return QStringLiteral("Play through, then repeat the last song"); }
+    static QString playbackModeRepeatOne() { return QStringLiteral("Repeat this song"); }
+    static QString playbackModeRepeatAll() { return QStringLiteral("Play through, then start over"); }
+    static QString playbackModeRandom() { return QStringLiteral("Shuffle, then stop"); }
+    static QString playbackModeRepeatRandom() { return QStringLiteral("Shuffle, then start over"); }
     // The queue panel: group names without one of their own, the play-next notice, the plain row's
     // controls (names as assistive technology reads them).
     static QString queueGroupRound() { return QStringLiteral("Round"); }

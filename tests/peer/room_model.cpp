@@ -320,6 +320,54 @@ PeerRoomModel::PeerRoomModel(PeerWsServer& ws, QObject* parent)
                 item.speedMultiplier = speed->get<double>();
         }
     });
+    // A break's settings and the room's queue defaults, key by key.
+    install("set_queue_item_spacer", [](PeerWsConnection&, const Json& message, RoomData& room) {
+        const auto id = textOf(message, "itemId").value_or("");
+        const auto found = std::find_if(room.queue.begin(), room.queue.end(), [&](const ItemData& i) { return i.id == id; });
+        if (found == room.queue.end() || found->trackId)
+            return;
+        ItemData& item = *found;
+        if (const auto duration = intOf(message, "durationMs"))
+            item.durationMs = *duration;
+        if (const auto mode = textOf(message, "mode"))
+            item.spacerMode = *mode;
+        if (const auto beeps = intOf(message, "countInBeeps"))
+            item.countInBeeps = *beeps;
+        const auto filler = [&](const char* key, const char* clear, std::optional<std::string>& field) {
+            if (const auto value = textOf(message, key))
+                field = value->empty() ? std::nullopt : value;
+            if (flagOf(message, clear).value_or(false))
+                field.reset();
+        };
+        filler("fillerTrackId", "clearFillerTrack", item.fillerTrackId);
+        filler("fillerPlaylistId", "clearFillerPlaylist", item.fillerPlaylistId);
+        filler("fillerFolderId", "clearFillerFolder", item.fillerFolderId);
+        if (const auto same = flagOf(message, "fillerSameSong"))
+            item.fillerSameSong = *same;
+        if (const auto volume = intOf(message, "fillerVolumePercent"))
+            item.fillerVolumePercent = *volume;
+        if (flagOf(message, "clearFillerVolume").value_or(false))
+            item.fillerVolumePercent.reset();
+    });
+    install("set_queue_defaults", [](PeerWsConnection&, const Json& message, RoomData& room) {
+        if (const auto start = intOf(message, "fadeStartAtMs"))
+            room.defaultFadeStartAtMs = *start;
+        if (const auto fade = intOf(message, "fadeDurationMs"))
+            room.defaultFadeDurationMs = *fade;
+        if (const auto spacer = intOf(message, "defaultSpacerMs"))
+            room.defaultSpacerMs = *spacer;
+        const auto filler = [&](const char* key, std::optional<std::string>& field) {
+            if (const auto value = textOf(message, key))
+                field = value->empty() ? std::nullopt : value;
+        };
+        filler("fillerTrackId", room.fillerTrackId);
+        filler("fillerPlaylistId", room.fillerPlaylistId);
+        filler("fillerFolderId", room.fillerFolderId);
+        if (const auto same = flagOf(message, "fillerSameSong"))
+            room.fillerSameSong = *same;
+        if (const auto volume = intOf(message, "fillerVolumePercent"))
+            room.fillerVolumePercent = *volume;
+    });
     install("queue_reroll_random", [](PeerWsConnection&, const Json& message, RoomData& room) {
         const auto id = textOf(message, "itemId").value_or("");
         for (auto& item : room.queue) {
@@ -640,6 +688,8 @@ Json PeerRoomModel::roomJson(const RoomData& room) const
         fields.fillerTrackId = item.fillerTrackId;
         fields.fillerPlaylistId = item.fillerPlaylistId;
         fields.fillerFolderId = item.fillerFolderId;
+        fields.fillerSameSong = item.fillerSameSong;
+        fields.fillerVolumePercent = item.fillerVolumePercent;
         const std::string title = item.title.value_or(item.trackId.value_or(""));
         if (item.trackId && item.source == "youtube") {
             fields.kind = QueueItemKind::track;

@@ -24,6 +24,9 @@
 // instance out (the active one too, which leaves the room without an active entry); removing the
 // running social's entries also ends it. "queue_reshuffle_round" puts the next of its re-draws into
 // each random entry of the round.
+// "set_queue_item_spacer" changes a break by the keys it carries (a clear flag drops that key, as
+// does an empty filler id); "set_queue_defaults" changes the room's defaults by the keys it
+// carries, an empty filler id clearing that id.
 //
 // It also scripts the session itself: refusing hellos with an error code, refusing resuming hellos
 // once with "schema_violation", and restarting with a new incarnation.
@@ -84,6 +87,9 @@ public:
         std::optional<std::string> fillerTrackId = std::nullopt;
         std::optional<std::string> fillerPlaylistId = std::nullopt;
         std::optional<std::string> fillerFolderId = std::nullopt;
+        // A break's own same-song flag (for its folder) and filler volume.
+        std::optional<bool> fillerSameSong = std::nullopt;
+        std::optional<std::int64_t> fillerVolumePercent = std::nullopt;
         // What the song shows in the now-playing displays and the queue (none: the track id is the
         // title and nothing else is known).
         std::optional<std::string> title = std::nullopt;

@@ -350,7 +350,7 @@ AppSheetFrame::AppSheetFrame(const QString& title, const std::optional<QString>&
     auto* header = new QHBoxLayout(m_header);
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(12);
-    auto* tile = new QLabel(QString(QChar(icon)), m_header);
+    auto* tile = m_tile = new QLabel(QString(QChar(icon)), m_header);
     tile->setObjectName(QStringLiteral("sheetIcon"));
     tile->setFixedSize(32, 32);
     tile->setAlignment(Qt::AlignCenter);
@@ -408,6 +408,8 @@ AppSheetFrame::AppSheetFrame(const QString& title, const std::optional<QString>&
     m_actions->setVisible(!actions.isEmpty());
     column->addWidget(m_actions);
 }
+
+void AppSheetFrame::setIcon(char16_t icon) { m_tile->setText(QString(QChar(icon))); }
 
 QSize AppSheetFrame::sizeHint() const
 {

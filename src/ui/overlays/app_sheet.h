@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+class QLabel;
 class QLineEdit;
 class QScrollArea;
 
@@ -135,8 +136,11 @@ public:
 
     QSize sizeHint() const override;
     QScrollArea* bodyArea() const { return m_bodyArea; }
+    // A new glyph in the header's icon tile (a sheet whose subject changes kind while open).
+    void setIcon(char16_t icon);
 
 private:
+    QLabel* m_tile;
     QScrollArea* m_bodyArea;
     QWidget* m_body;
     QWidget* m_header;

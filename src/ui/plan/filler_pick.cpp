@@ -158,9 +158,11 @@ FillerSummaryCard::FillerSummaryCard(FillerPick pick, QWidget* parent)
     setPick(std::move(pick));
 }
 
-void FillerSummaryCard::setPick(FillerPick pick)
+void FillerSummaryCard::setPick(FillerPick pick) { setText(fillerCardText(pick)); }
+
+void FillerSummaryCard::setText(FillerCardText text)
 {
-    m_text = fillerCardText(pick);
+    m_text = std::move(text);
     m_icon->setText(QString(QChar(m_text.icon)));
     setAccessibleName(m_text.secondLine.isEmpty() ? m_text.title : m_text.title + QStringLiteral(", ") + m_text.secondLine);
     fitText();

@@ -92,6 +92,8 @@ class FillerSummaryCard final : public QWidget {
 public:
     explicit FillerSummaryCard(FillerPick pick, QWidget* parent = nullptr);
     void setPick(FillerPick pick);
+    // Shows a text of the owner's own (music this library cannot describe).
+    void setText(FillerCardText text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

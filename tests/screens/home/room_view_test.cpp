@@ -2,8 +2,9 @@
 // accessible controls: the window classes place the tabs, the rail or the split (the destination
 // survives every change), the bar docks under every tab but Now with its search gap and height, the
 // desktop's queue workspace hides the content, the unseen badge counts other members' songs, the
-// member rail and the presence follow the room, and the splitter drags the console. Renders each
-// class and the splitter mid-drag.
+// member rail and the presence follow the room, the splitter drags the console, and the room's
+// playback settings bar above the queue opens the Playback sheet and a break row its settings.
+// Renders each class and the splitter mid-drag.
 #include "screens/home/room_view.h"
 
 #include "app/app_context.h"
@@ -11,6 +12,13 @@
 #include "peer/test_peer.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/room_app_bar.h"
+#include "screens/queue/break_settings_sheets.h"
+#include "screens/queue/playback_settings_bar.h"
+#include "screens/queue/queue_entry_row.h"
+#include "screens/queue/queue_settings_sheet.h"
+#include "screens/queue/queue_sheet_controls.h"
+#include "ui/components/app_stepper.h"
+#include "ui/overlays/app_menu.h"
 #include "services/signin/user_profile.h"
 #include "test_support.h"
 #include "ui/art/library_avatar.h"
@@ -325,4 +333,46 @@ TEST_F(Workspace, TheSplitterDragsTheConsoleAndADoubleClickResetsIt)
     QTest::keyClick(splitter, Qt::Key_Right, Qt::ShiftModifier);
     QCoreApplication::processEvents();
     EXPECT_DOUBLE_EQ(split->consoleWidth().width, before - 64);
+}
+
+TEST_F(Workspace, ThePlaybackSettingsBarAndABreakRowOpenTheirSheets)
+{
+    editRoom([](RoomData& room) {
+        room.defaultFadeStartAtMs = 90'000;
+        room.defaultFadeDurationMs = 5'000;
+        room.defaultSpacerMs = 30'000;
+        test::PeerRoomModel::ItemData pause;
+        pause.id = "gap";
+        pause.durationMs = 30'000;
+        pause.spacerMode = "silent";
+        room.queue.push_back(pause);
+    });
+    ASSERT_TRUE(waitFor([&] { return context.room().value()->queue().size() == 1; }));
+    QCoreApplication::processEvents();
+    const QString barName = QStringLiteral("Playback settings: Play through, then stop. Songs play 1:30. New breaks 0:30.");
+    ASSERT_TRUE(waitFor([&] { return control<PlaybackSettingsBar>(barName) != nullptr; }));
+    click(barName);
+    ASSERT_TRUE(waitFor([&] { return root->findChild<QueueSettingsSheet*>() != nullptr; }));
+    click(QStringLiteral("Stop"), root->findChild<QueueSettingsSheet*>()->afterEachChips());
+    ASSERT_TRUE(waitFor([&] { return peer.rooms().room(roomId)->playbackMode == "play_one"; }));
+    click(QStringLiteral("Done"));
+    ASSERT_TRUE(waitFor([&] { return control<PlaybackSettingsBar>(QStringLiteral(
+                                          "Playback settings: Stop after each song. Songs play 1:30. New breaks 0:30.")) != nullptr; }));
+
+    // The break row's menu opens the break settings sheet; its "Save" reaches the room.
+    QueueEntryRow* row = nullptr;
+    for (QueueEntryRow* candidate : root->findChildren<QueueEntryRow*>())
+        if (candidate->isBreak() && candidate->isVisible())
+            row = candidate;
+    ASSERT_NE(row, nullptr);
+    row->openMenu();
+    QCoreApplication::processEvents();
+    auto* menu = root->findChild<ui::AppMenuList*>();
+    ASSERT_NE(menu, nullptr);
+    menu->entries()[0]->choose();
+    ASSERT_TRUE(waitFor([&] { return root->findChild<BreakItemSheet*>() != nullptr; }));
+    root->findChild<BreakItemSheet*>()->beepsStepper()->accessibleIncrease();
+    click(QStringLiteral("Save"));
+    ASSERT_TRUE(waitFor([&] { return peer.rooms().room(roomId)->item("gap")->countInBeeps == 1; }));
+    EXPECT_TRUE(waitFor([&] { return root->findChild<BreakItemSheet*>() == nullptr; }));
 }

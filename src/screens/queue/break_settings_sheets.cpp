@@ -1,0 +1,446 @@
+#include "screens/queue/break_settings_sheets.h"
+
+#include "l10n/app_localizations.h"
+#include "protocol/room.h"
+#include "screens/home/room_parts.h"
+#include "screens/queue/queue_sheet_controls.h"
+#include "ui/components/app_segmented_choice.h"
+#include "ui/components/app_stepper.h"
+#include "ui/components/theme_scope.h"
+#include "ui/overlays/app_sheet.h"
+#include "ui/overlays/notices.h"
+#include "util/detached_task.h"
+#include "util/queue_durations.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace fc::screens {
+
+using protocol::SpacerMode;
+using Text = l10n::AppLocalizations;
+
+namespace {
+
+namespace glyph {
+constexpr char16_t kTimer = 0xE425;
+constexpr char16_t kRaisedHand = 0xE925;
+constexpr char16_t kVolumeOff = 0xE04F;
+constexpr char16_t kLibraryMusic = 0xE030;
+constexpr char16_t kRefresh = 0xE5D5;
+constexpr char16_t kClear = 0xE14C;
+constexpr char16_t kMusicNote = 0xE405;
+} // namespace glyph
+
+QString typeHint(SpacerMode mode)
+{
+    switch (mode) {
+    case SpacerMode::filler:
+        return Text::breakSheetFillerHint();
+    case SpacerMode::clap:
+        return Text::breakSheetClapHint();
+    case SpacerMode::silent:
+        break;
+    }
+    return Text::breakSheetSilentHint();
+}
+
+QString percentText(double value) { return QString::number(std::lround(value)) + QStringLiteral("%"); }
+
+ui::FillerCardText othersMusicCard() { return {glyph::kMusicNote, Text::breakSheetOthersMusic(), QString()}; }
+
+QWidget* column(QWidget* parent, QVBoxLayout*& layout, int spacing)
+{
+    auto* widget = new QWidget(parent);
+    layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return widget;
+}
+
+QAbstractButton* actionButton(const QString& label, std::optional<char16_t> icon, const QString& variant, const char* name,
+                              QWidget* parent)
+{
+    QPushButton* button = room_parts::glyphButton(label, icon, variant, false, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+}
+
+// The sheet's "Cancel" and "Save" in the frame.
+ui::AppSheetFrame* frameAround(const QString& title, const QString& subtitle, char16_t icon, QWidget* body, ui::ModalOverlay& route,
+                               const std::function<bool()>& save)
+{
+    auto* cancel = actionButton(Text::cancelButton(), std::nullopt, QStringLiteral("text"), "breakSheetCancel", &route);
+    auto* confirm = actionButton(Text::saveButton(), std::nullopt, QString(), "breakSheetSave", &route);
+    QObject::connect(cancel, &QAbstractButton::clicked, &route, [&route] { route.dismiss(); });
+    QObject::connect(confirm, &QAbstractButton::clicked, body, [save] { save(); });
+    return new ui::AppSheetFrame(title, subtitle, icon, body, {cancel, confirm}, &route);
+}
+
+} // namespace
+
+// ---- BreakItemSheet ----
+
+BreakItemSheet::BreakItemSheet(const QueueSettingsServices& services, const protocol::QueueItem& item, ui::ModalOverlay& route,
+                               QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
+    , m_route(route)
+{
+    setObjectName(QStringLiteral("breakItemSheet"));
+    const protocol::Ptr<protocol::Room> room = services.room.value();
+    m_draft = BreakItemDraft::open(item, room ? room->queueDefaults().get() : nullptr, services.fillerSources());
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 4, 0, 8);
+    layout->setSpacing(8);
+
+    // Type.
+    layout->addWidget(sheetHeading(Text::breakSheetType(), this));
+    m_type = new ui::AppSegmentedChoice({{Text::planBreakSilent(), int(SpacerMode::silent), glyph::kVolumeOff},
+                                         {Text::planBreakFiller(), int(SpacerMode::filler), glyph::kLibraryMusic},
+                                         {Text::planBreakClap(), int(SpacerMode::clap), glyph::kRaisedHand}},
+                                        int(m_draft.mode()), this);
+    m_type->setAccessibleName(Text::breakSheetType());
+    m_type->setObjectName(QStringLiteral("breakType"));
+    layout->addWidget(m_type);
+    m_typeHint = sheetNote(QString(), this);
+    layout->addWidget(m_typeHint);
+    connect(m_type, &ui::AppSegmentedChoice::chosen, this, [this](const QVariant& value) {
+        m_draft.setMode(SpacerMode(value.toInt()));
+        sync();
+    });
+
+    // Length.
+    m_length = new SheetSliderField(
+        Text::breakSheetLength(), double(kBreakMaxMs) / 1000.0, 60,
+        [this](double seconds) { return breakLengthReadout(m_draft.mode(), std::llround(seconds * 1000.0)); },
+        [this](double seconds) {
+            m_draft.setDurationMs(std::llround(seconds * 1000.0));
+            sync();
+        },
+        this);
+    m_length->setObjectName(QStringLiteral("breakLength"));
+    layout->addSpacing(8);
+    layout->addWidget(m_length);
+    m_clapNote = sheetNote(Text::breakSheetClapNote(), this);
+    layout->addWidget(m_clapNote);
+
+    // Music, while the type is filler music.
+    QVBoxLayout* filler = nullptr;
+    m_fillerSection = column(this, filler, 8);
+    m_fillerSection->setObjectName(QStringLiteral("breakFillerSection"));
+    filler->addSpacing(8);
+    filler->addWidget(sheetHeading(Text::breakSheetFillerHeading(), m_fillerSection));
+    m_fillerText = sheetNote(QString(), m_fillerSection);
+    m_fillerText->setObjectName(QStringLiteral("breakFillerText"));
+    filler->addWidget(m_fillerText);
+    m_card = new ui::FillerSummaryCard(m_draft.itemFiller(), m_fillerSection);
+    m_card->setObjectName(QStringLiteral("breakFillerCard"));
+    filler->addWidget(m_card);
+    QVBoxLayout* sameSong = nullptr;
+    m_sameSongSlot = column(m_fillerSection, sameSong, 0);
+    filler->addWidget(m_sameSongSlot);
+    m_volume = new SheetSliderField(Text::breakSheetVolume(), 100, 20, percentText,
+                                    [this](double value) {
+                                        m_draft.setFillerVolume(int(std::lround(value)));
+                                        sync();
+                                    },
+                                    m_fillerSection);
+    m_volume->setObjectName(QStringLiteral("breakVolume"));
+    filler->addWidget(m_volume);
+    m_roomVolume = actionButton(QString(), glyph::kRefresh, QStringLiteral("text"), "breakRoomVolume", m_fillerSection);
+    filler->addWidget(m_roomVolume, 0, Qt::AlignLeft);
+    connect(m_roomVolume, &QAbstractButton::clicked, this, [this] {
+        const protocol::Ptr<protocol::Room> current = m_services.room.value();
+        m_draft.useRoomVolume(roomFillerVolume(current ? current->queueDefaults().get() : nullptr));
+        sync();
+    });
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    m_pick = actionButton(QString(), glyph::kLibraryMusic, QStringLiteral("outlined"), "breakPickFiller", m_fillerSection);
+    m_pick->setVisible(bool(services.pickFiller));
+    buttons->addWidget(m_pick);
+    m_roomFiller = actionButton(Text::breakSheetUseRoomFiller(), glyph::kRefresh, QStringLiteral("text"), "breakRoomFiller",
+                                m_fillerSection);
+    buttons->addWidget(m_roomFiller);
+    buttons->addStretch(1);
+    filler->addLayout(buttons);
+    connect(m_pick, &QAbstractButton::clicked, this, [this] { startDetached(pickFiller(), QStringLiteral("break music")); });
+    connect(m_roomFiller, &QAbstractButton::clicked, this, [this] {
+        m_draft.useRoomFiller();
+        sync();
+    });
+    layout->addWidget(m_fillerSection);
+
+    // Count-in beeps.
+    auto* beeps = new QHBoxLayout;
+    beeps->setSpacing(12);
+    QVBoxLayout* beepTexts = nullptr;
+    QWidget* beepColumn = column(this, beepTexts, 2);
+    beepTexts->addWidget(sheetHeading(Text::breakSheetBeeps(), beepColumn));
+    m_beepsHint = sheetNote(QString(), beepColumn);
+    m_beepsHint->setObjectName(QStringLiteral("breakBeepsHint"));
+    beepTexts->addWidget(m_beepsHint);
+    beeps->addWidget(beepColumn, 1);
+    m_beepsValue = new QLabel(this);
+    m_beepsValue->setAlignment(Qt::AlignCenter);
+    ui::TextStyle mono = ui::themeOf(this).text.titleMedium;
+    mono.family = ui::kMonoFamily;
+    mono.weight = 700;
+    mono.tabularFigures = true;
+    m_beepsValue->setFont(mono.font());
+    m_beepsStepper = new ui::AppStepper(services.scheduler, m_beepsValue, {}, this);
+    m_beepsStepper->setObjectName(QStringLiteral("breakBeeps"));
+    beeps->addWidget(m_beepsStepper, 0, Qt::AlignVCenter);
+    layout->addSpacing(8);
+    layout->addLayout(beeps);
+    layout->addStretch(1);
+
+    // Only the room's music and volume follow the room while the sheet is open.
+    connect(&services.room, &StateHolder::changed, this, [this] { sync(); });
+    sync();
+}
+
+BreakItemSheet::~BreakItemSheet() = default;
+
+void BreakItemSheet::setFrame(ui::AppSheetFrame* frame)
+{
+    m_frame = frame;
+    sync();
+}
+
+void BreakItemSheet::sync()
+{
+    const SpacerMode mode = m_draft.mode();
+    if (m_frame)
+        m_frame->setIcon(mode == SpacerMode::clap ? glyph::kRaisedHand : glyph::kTimer);
+    m_type->setSelected(int(mode));
+    m_typeHint->setText(typeHint(mode));
+
+    m_length->setLabel(mode == SpacerMode::clap ? Text::breakSheetWaitUpTo() : Text::breakSheetLength());
+    m_length->setValue(double(m_draft.durationMs()) / 1000.0);
+    m_clapNote->setVisible(mode == SpacerMode::clap);
+
+    const protocol::Ptr<protocol::Room> room = m_services.room.value();
+    const protocol::QueueDefaults* defaults = room ? room->queueDefaults().get() : nullptr;
+    const int roomVolume = roomFillerVolume(defaults);
+    m_fillerSection->setVisible(mode == SpacerMode::filler);
+    const bool own = m_draft.hasItemFiller();
+    m_fillerText->setText(own ? Text::breakSheetOwnFiller()
+                              : Text::queueBreakRoomFiller(roomFillerPhrase(defaults, m_services.fillerSources())));
+    m_card->setVisible(own);
+    if (m_draft.showsOthersMusic())
+        m_card->setText(othersMusicCard());
+    else
+        m_card->setPick(m_draft.itemFiller());
+    const auto* folder = std::get_if<ui::FillerFolder>(&m_draft.itemFiller());
+    if (own && folder) {
+        if (!m_sameSong) {
+            m_sameSong = new ui::FillerSameSongToggle(*folder, [this](ui::FillerFolder changed) {
+                m_draft.setFolder(changed);
+                sync();
+            }, m_sameSongSlot);
+            m_sameSongSlot->layout()->addWidget(m_sameSong);
+        }
+        m_sameSong->setFolder(*folder);
+    }
+    m_sameSongSlot->setVisible(own && folder);
+    m_volume->setLabel(m_draft.hasVolumeOverride() ? Text::breakSheetVolumeOwn() : Text::breakSheetVolume());
+    m_volume->setValue(m_draft.hasVolumeOverride() ? m_draft.fillerVolume() : roomVolume);
+    m_roomVolume->setText(Text::queueFillerRoomVolume(roomVolume));
+    m_roomVolume->setAccessibleName(m_roomVolume->text());
+    m_roomVolume->setVisible(m_draft.hasVolumeOverride());
+    m_pick->setText(own ? Text::breakSheetChangeFiller() : Text::breakSheetPickOwnFiller());
+    m_pick->setAccessibleName(m_pick->text());
+    m_roomFiller->setVisible(own);
+
+    const int beeps = m_draft.beeps();
+    m_beepsHint->setText(Text::queueBreakBeepsHint(beeps));
+    m_beepsValue->setText(QString::number(beeps));
+    ui::AppStepperConfig config;
+    config.decrementTooltip = Text::breakSheetFewerBeeps();
+    config.incrementTooltip = Text::breakSheetMoreBeeps();
+    config.semanticLabel = Text::breakSheetBeeps();
+    config.semanticValue = QString::number(beeps);
+    config.valueWidth = 32;
+    if (m_draft.canFewerBeeps())
+        config.onDecrement = [this] {
+            m_draft.fewerBeeps();
+            sync();
+        };
+    if (m_draft.canMoreBeeps())
+        config.onIncrement = [this] {
+            m_draft.moreBeeps();
+            sync();
+        };
+    m_beepsStepper->setConfig(std::move(config));
+}
+
+bool BreakItemSheet::save()
+{
+    if (!m_services.connection.setQueueItemSpacer(m_draft.itemId(), m_draft.save())) {
+        ui::showRoomChangeNotSaved(this);
+        return false;
+    }
+    m_route.close(QVariant(true));
+    return true;
+}
+
+QCoro::Task<> BreakItemSheet::pickFiller()
+{
+    if (!m_services.pickFiller)
+        co_return;
+    const QPointer<BreakItemSheet> self(this);
+    const std::optional<ui::FillerPick> pick = co_await m_services.pickFiller(this, m_draft.itemFiller());
+    if (!self || !pick)
+        co_return;
+    m_draft.pickFiller(*pick);
+    sync();
+}
+
+// ---- BreakDefaultsSheet ----
+
+BreakDefaultsSheet::BreakDefaultsSheet(const QueueSettingsServices& services, ui::ModalOverlay& route, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
+    , m_route(route)
+{
+    setObjectName(QStringLiteral("breakDefaultsSheet"));
+    const protocol::Ptr<protocol::Room> room = services.room.value();
+    m_draft = BreakDefaultsDraft::open(room ? room->queueDefaults().get() : nullptr, services.fillerSources());
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 4, 0, 8);
+    layout->setSpacing(8);
+    m_length = new SheetSliderField(
+        Text::breakDefaultsLength(), double(kBreakMaxMs) / 1000.0, 60, [](double seconds) { return formatDurationSec(seconds); },
+        [this](double seconds) {
+            m_draft.setLengthMs(std::llround(seconds * 1000.0));
+            sync();
+        },
+        this);
+    m_length->setObjectName(QStringLiteral("defaultsLength"));
+    layout->addWidget(m_length);
+
+    layout->addSpacing(8);
+    layout->addWidget(sheetHeading(Text::breakSheetFillerHeading(), this));
+    layout->addWidget(sheetNote(Text::breakDefaultsFillerText(), this));
+    m_card = new ui::FillerSummaryCard(m_draft.filler(), this);
+    m_card->setObjectName(QStringLiteral("defaultsFillerCard"));
+    layout->addWidget(m_card);
+    QVBoxLayout* sameSong = nullptr;
+    m_sameSongSlot = column(this, sameSong, 0);
+    layout->addWidget(m_sameSongSlot);
+    m_volume = new SheetSliderField(Text::breakSheetVolume(), 100, 20, percentText,
+                                    [this](double value) {
+                                        m_draft.setFillerVolume(int(std::lround(value)));
+                                        sync();
+                                    },
+                                    this);
+    m_volume->setObjectName(QStringLiteral("defaultsVolume"));
+    layout->addWidget(m_volume);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    m_pick = actionButton(QString(), glyph::kLibraryMusic, QStringLiteral("outlined"), "defaultsPickFiller", this);
+    m_pick->setVisible(bool(services.pickFiller));
+    buttons->addWidget(m_pick);
+    m_clear = actionButton(Text::breakDefaultsClear(), glyph::kClear, QStringLiteral("text"), "defaultsClearFiller", this);
+    buttons->addWidget(m_clear);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    layout->addStretch(1);
+    connect(m_pick, &QAbstractButton::clicked, this, [this] { startDetached(pickFiller(), QStringLiteral("room break music")); });
+    connect(m_clear, &QAbstractButton::clicked, this, [this] {
+        m_draft.clearFiller();
+        sync();
+    });
+    sync();
+}
+
+BreakDefaultsSheet::~BreakDefaultsSheet() = default;
+
+void BreakDefaultsSheet::sync()
+{
+    m_length->setValue(double(m_draft.lengthMs()) / 1000.0);
+    if (m_draft.showsOthersMusic())
+        m_card->setText(othersMusicCard());
+    else
+        m_card->setPick(m_draft.filler());
+    const auto* folder = std::get_if<ui::FillerFolder>(&m_draft.filler());
+    if (folder) {
+        if (!m_sameSong) {
+            m_sameSong = new ui::FillerSameSongToggle(*folder, [this](ui::FillerFolder changed) {
+                m_draft.setFolder(changed);
+                sync();
+            }, m_sameSongSlot);
+            m_sameSongSlot->layout()->addWidget(m_sameSong);
+        }
+        m_sameSong->setFolder(*folder);
+    }
+    m_sameSongSlot->setVisible(folder != nullptr);
+    m_volume->setValue(m_draft.fillerVolume());
+    m_volume->setVisible(m_draft.hasFiller());
+    m_pick->setText(m_draft.hasFiller() ? Text::breakSheetChangeFiller() : Text::breakDefaultsPickFiller());
+    m_pick->setAccessibleName(m_pick->text());
+    m_clear->setVisible(m_draft.hasFiller());
+}
+
+bool BreakDefaultsSheet::save()
+{
+    if (!m_services.connection.setQueueDefaults(m_draft.save())) {
+        ui::showRoomChangeNotSaved(this);
+        return false;
+    }
+    m_route.close(QVariant(true));
+    return true;
+}
+
+QCoro::Task<> BreakDefaultsSheet::pickFiller()
+{
+    if (!m_services.pickFiller)
+        co_return;
+    const QPointer<BreakDefaultsSheet> self(this);
+    const std::optional<ui::FillerPick> pick = co_await m_services.pickFiller(this, m_draft.filler());
+    if (!self || !pick)
+        co_return;
+    m_draft.pickFiller(*pick);
+    sync();
+}
+
+// ---- opening ----
+
+QCoro::Task<> showSpacerItemSettingsDialog(QWidget* context, const QueueSettingsServices& services,
+                                           protocol::Ptr<protocol::QueueItem> item)
+{
+    if (!item || item->kind() != protocol::QueueItemKind::spacer)
+        co_return;
+    // A named builder: a lambda made inside the awaited expression would be a temporary of the
+    // coroutine's full-expression.
+    std::function<QWidget*(ui::SheetRoute&)> build = [&services, item](ui::SheetRoute& route) -> QWidget* {
+        auto* body = new BreakItemSheet(services, *item, route, &route);
+        ui::AppSheetFrame* frame = frameAround(Text::queueBreakSettings(), Text::breakSheetSubtitle(), glyph::kTimer, body, route,
+                                               [body] { return body->save(); });
+        frame->setObjectName(QStringLiteral("breakItemSheetFrame"));
+        body->setFrame(frame);
+        return frame;
+    };
+    co_await ui::showAppSheetValue(context, std::move(build));
+}
+
+QCoro::Task<> showSpacerDialog(QWidget* context, const QueueSettingsServices& services)
+{
+    std::function<QWidget*(ui::SheetRoute&)> build = [&services](ui::SheetRoute& route) -> QWidget* {
+        auto* body = new BreakDefaultsSheet(services, route, &route);
+        ui::AppSheetFrame* frame = frameAround(Text::breakDefaultsTitle(), Text::breakDefaultsSubtitle(), glyph::kTimer, body, route,
+                                               [body] { return body->save(); });
+        frame->setObjectName(QStringLiteral("breakDefaultsSheetFrame"));
+        return frame;
+    };
+    co_await ui::showAppSheetValue(context, std::move(build));
+}
+
+} // namespace fc::screens

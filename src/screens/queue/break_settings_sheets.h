@@ -1,0 +1,125 @@
+#pragma once
+// The two break sheets. The break settings sheet edits one break of the queue (type, length, its own
+// music and volume, count-in beeps); the break defaults sheet edits the room's defaults for every
+// break (the length of a new break, the room's music and its volume). Both edit a working copy taken
+// when they open and send one command on "Save", carrying only what the user changed, then close;
+// "Cancel" closes without sending. A "Save" that cannot reach the room says so and leaves the sheet
+// open with its working copy.
+
+#include "screens/queue/break_settings_rules.h"
+#include "screens/queue/queue_settings_services.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QPointer>
+#include <QWidget>
+
+class QAbstractButton;
+class QLabel;
+
+namespace fc::ui {
+class AppSegmentedChoice;
+class AppSheetFrame;
+class AppStepper;
+class FillerSameSongToggle;
+class FillerSummaryCard;
+class ModalOverlay;
+} // namespace fc::ui
+
+namespace fc::screens {
+
+class SheetSliderField;
+
+// Opens the break settings sheet for `item` as it is now (nothing unless it is a break); completes
+// when the sheet closes.
+QCoro::Task<> showSpacerItemSettingsDialog(QWidget* context, const QueueSettingsServices& services,
+                                           protocol::Ptr<protocol::QueueItem> item);
+// Opens the break defaults sheet; completes when it closes.
+QCoro::Task<> showSpacerDialog(QWidget* context, const QueueSettingsServices& services);
+
+// The break settings sheet's body (object name "breakItemSheet"). Bound to the break it opened with;
+// it follows only the room's music and volume while open.
+class BreakItemSheet final : public QWidget {
+    Q_OBJECT
+public:
+    BreakItemSheet(const QueueSettingsServices& services, const protocol::QueueItem& item, ui::ModalOverlay& route,
+                   QWidget* parent = nullptr);
+    ~BreakItemSheet() override;
+
+    // The frame around the body (set by the builder), whose icon follows the type.
+    void setFrame(ui::AppSheetFrame* frame);
+    const BreakItemDraft& draft() const { return m_draft; }
+    // "Save": sends the change and closes; false (the sheet stays) when it could not be sent.
+    bool save();
+    // The break music picker, then the pick into the working copy (while the sheet is still open).
+    QCoro::Task<> pickFiller();
+
+    ui::AppSegmentedChoice* typeChoice() const { return m_type; }
+    SheetSliderField* lengthField() const { return m_length; }
+    SheetSliderField* volumeField() const { return m_volume; }
+    ui::AppStepper* beepsStepper() const { return m_beepsStepper; }
+    QLabel* fillerText() const { return m_fillerText; }
+    ui::FillerSummaryCard* fillerCard() const { return m_card; }
+    QAbstractButton* roomVolumeButton() const { return m_roomVolume; }
+    QAbstractButton* pickButton() const { return m_pick; }
+    QAbstractButton* roomFillerButton() const { return m_roomFiller; }
+
+private:
+    void sync();
+
+    const QueueSettingsServices& m_services;
+    ui::ModalOverlay& m_route;
+    BreakItemDraft m_draft;
+    QPointer<ui::AppSheetFrame> m_frame;
+    ui::AppSegmentedChoice* m_type;
+    QLabel* m_typeHint;
+    SheetSliderField* m_length;
+    QLabel* m_clapNote;
+    QWidget* m_fillerSection;
+    QLabel* m_fillerText;
+    ui::FillerSummaryCard* m_card;
+    ui::FillerSameSongToggle* m_sameSong = nullptr;
+    QWidget* m_sameSongSlot;
+    SheetSliderField* m_volume;
+    QAbstractButton* m_roomVolume;
+    QAbstractButton* m_pick;
+    QAbstractButton* m_roomFiller;
+    QLabel* m_beepsHint;
+    QLabel* m_beepsValue;
+    ui::AppStepper* m_beepsStepper;
+};
+
+// The break defaults sheet's body (object name "breakDefaultsSheet"). Takes the room's defaults
+// once and does not follow later changes.
+class BreakDefaultsSheet final : public QWidget {
+    Q_OBJECT
+public:
+    BreakDefaultsSheet(const QueueSettingsServices& services, ui::ModalOverlay& route, QWidget* parent = nullptr);
+    ~BreakDefaultsSheet() override;
+
+    const BreakDefaultsDraft& draft() const { return m_draft; }
+    bool save();
+    QCoro::Task<> pickFiller();
+
+    SheetSliderField* lengthField() const { return m_length; }
+    SheetSliderField* volumeField() const { return m_volume; }
+    ui::FillerSummaryCard* fillerCard() const { return m_card; }
+    QAbstractButton* pickButton() const { return m_pick; }
+    QAbstractButton* clearButton() const { return m_clear; }
+
+private:
+    void sync();
+
+    const QueueSettingsServices& m_services;
+    ui::ModalOverlay& m_route;
+    BreakDefaultsDraft m_draft;
+    SheetSliderField* m_length;
+    ui::FillerSummaryCard* m_card;
+    ui::FillerSameSongToggle* m_sameSong = nullptr;
+    QWidget* m_sameSongSlot;
+    SheetSliderField* m_volume;
+    QAbstractButton* m_pick;
+    QAbstractButton* m_clear;
+};
+
+} // namespace fc::screens
