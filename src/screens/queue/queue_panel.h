@@ -29,6 +29,7 @@
 #include "ui/dragdrop/reorderable_list.h"
 #include "ui/dragdrop/row_geometry.h"
 #include "ui/layout/app_layout.h"
+#include "ui/pickers/library_source_picker.h"
 #include "ui/theme/motion.h"
 
 #include <QPointer>
@@ -38,14 +39,23 @@
 #include <memory>
 #include <optional>
 
+namespace fc::ui {
+class FilePicker;
+}
+
 namespace fc::screens {
+
+class QueueFileDrops;
+class QueueFollow;
+class QueuePanelHeader;
+class TimelineActions;
 
 enum class QueuePanelSlot {
     header,          // above the timeline, full width (the playlist header)
     guidance,        // below the header, only while the queue has entries
     pinnedHeader,    // over the top edge of the timeline, full width (the pinned group header)
     floatingActions, // over the timeline's bottom-right corner, 12 px in (60 px from the bottom while uploading)
-    uploadChip,      // over the panel, centred at its bottom
+    uploadChip,      // over the panel, 8 px from its right and bottom edges
     errorLine,       // below the timeline (the upload error line)
     emptyView,       // in place of the timeline while the queue is empty (getting started, or the empty queue)
     sidePanel,       // beside the timeline in a wide workspace (330 or 380 px)
@@ -86,6 +96,10 @@ public:
         ui::AnimationDriver& animations;
         // Whether a mouse-like pointer is connected; sampled once when the panel is made.
         std::function<bool()> hasHoverPointer = ui::hasHoverPointer;
+        // The system's file picker (none: the pick actions do nothing).
+        ui::FilePicker* filePicker = nullptr;
+        // What the add-song browser reads (none: it does nothing).
+        std::optional<ui::LibrarySourcePickerInputs> sourcePicker = std::nullopt;
     };
 
     using Fields = QueuePanelFields;
@@ -131,6 +145,14 @@ public:
     void removeItem(const protocol::QueueItem& item);
     void startExit(const QString& itemId);
     void reroll(const protocol::QueueItem& item);
+
+    // Following the playing entry, dropped and picked files, the header and the floating actions
+    // (each made with the panel and living as long as it).
+    const Services& services() const { return m_in; }
+    QueueFollow& following() const { return *m_following; }
+    QueueFileDrops& fileDrops() const { return *m_fileDrops; }
+    QueuePanelHeader* header() const { return m_header; }
+    TimelineActions* timelineActions() const { return m_timelineActions; }
 
 signals:
     // The queue area's plan changed (slots shown, hidden or moved).
@@ -189,6 +211,13 @@ private:
     Area* m_areaWidget = nullptr;
     ui::ReorderableList* m_list = nullptr;
     QWidget* m_slots[8] = {};
+
+    QueueFollow* m_following = nullptr;
+    QueueFileDrops* m_fileDrops = nullptr;
+    QueuePanelHeader* m_header = nullptr;
+    TimelineActions* m_timelineActions = nullptr;
+    std::optional<std::string> m_seenActiveId;
+    void updateTimelineChrome();
 };
 
 } // namespace fc::screens
