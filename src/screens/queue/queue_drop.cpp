@@ -227,9 +227,8 @@ QueueUploadErrorLine::QueueUploadErrorLine(QueueActions& actions, QWidget* paren
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
     m_text->setFont(theme.text.bodySmall.font());
-    QPalette palette = m_text->palette();
-    palette.setColor(QPalette::WindowText, QColor::fromRgba(theme.colors.error));
-    m_text->setPalette(palette);
+    // The application's style sheet colours labels; the error colour goes the same way.
+    m_text->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(theme.colors.error).name(QColor::HexArgb)));
     row->addWidget(m_text, 1);
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("queueUploadErrorDismiss"));

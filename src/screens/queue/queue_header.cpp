@@ -15,7 +15,6 @@
 #include "util/queue_durations.h"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -69,46 +68,60 @@ protected:
     }
 };
 
-// Keeps a view's bottom fade in step with its height.
-class BottomFadeWatch final : public QObject {
+// The bottom fade of a view: a strip over its last 56 px that blends it into the background behind
+// it, opaque where the mask is transparent; it follows the view's size and takes no input.
+class BottomFadeStrip final : public QWidget {
 public:
-    explicit BottomFadeWatch(QWidget* view)
-        : QObject(view)
+    explicit BottomFadeStrip(QWidget* view)
+        : QWidget(view)
         , m_view(view)
     {
-        setObjectName(QStringLiteral("bottomFadeWatch"));
+        setObjectName(QStringLiteral("bottomFade"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
         view->installEventFilter(this);
         apply();
     }
     void apply()
     {
-        const QGradientStops stops = bottomFadeStops(m_view->height());
-        if (stops.isEmpty()) {
-            if (m_view->graphicsEffect())
-                m_view->setGraphicsEffect(nullptr);
+        m_stops = bottomFadeStops(m_view->height());
+        setVisible(!m_stops.isEmpty());
+        if (m_stops.isEmpty())
             return;
-        }
-        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_view->graphicsEffect());
-        if (!effect) {
-            effect = new QGraphicsOpacityEffect;
-            effect->setOpacity(1.0);
-            m_view->setGraphicsEffect(effect);
-        }
-        QLinearGradient gradient(0, 0, 0, m_view->height());
-        gradient.setStops(stops);
-        effect->setOpacityMask(QBrush(gradient));
+        setGeometry(0, m_view->height() - int(kBottomFadeExtent), m_view->width(), int(kBottomFadeExtent));
+        raise();
+        update();
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_view && event->type() == QEvent::Resize)
+        if (watched == m_view && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
             apply();
-        return QObject::eventFilter(watched, event);
+        return QWidget::eventFilter(watched, event);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        // The mask's stops over the view's height, inverted and drawn over the strip in the
+        // background's colour.
+        const double height = m_view->height();
+        const double top = height - kBottomFadeExtent;
+        QLinearGradient gradient(0, 0, 0, kBottomFadeExtent);
+        const QColor background = palette().color(QPalette::Window);
+        for (const QGradientStop& stop : std::as_const(m_stops)) {
+            const double at = (stop.first * height - top) / kBottomFadeExtent;
+            if (at < 0)
+                continue;
+            QColor colour = background;
+            colour.setAlphaF(1.0 - stop.second.alphaF());
+            gradient.setColorAt(std::min(at, 1.0), colour);
+        }
+        QPainter painter(this);
+        painter.fillRect(rect(), gradient);
     }
 
 private:
     QWidget* m_view;
+    QGradientStops m_stops;
 };
 
 } // namespace
@@ -325,20 +338,19 @@ QCoro::Task<> TimelineActions::openBreakMenu()
 
 void setBottomFade(QWidget* view, bool enabled)
 {
-    auto* watch = static_cast<BottomFadeWatch*>(view->findChild<QObject*>(QStringLiteral("bottomFadeWatch"), Qt::FindDirectChildrenOnly));
-    if (enabled && !watch) {
-        new BottomFadeWatch(view);
-    } else if (!enabled && watch) {
-        delete watch;
-        view->setGraphicsEffect(nullptr);
-    } else if (watch) {
-        watch->apply();
-    }
+    auto* strip = view->findChild<QWidget*>(QStringLiteral("bottomFade"), Qt::FindDirectChildrenOnly);
+    if (enabled && !strip)
+        new BottomFadeStrip(view);
+    else if (!enabled && strip)
+        delete strip;
+    else if (strip)
+        static_cast<BottomFadeStrip*>(strip)->apply();
 }
 
 bool hasBottomFade(const QWidget* view)
 {
-    return qobject_cast<const QGraphicsOpacityEffect*>(view->graphicsEffect()) != nullptr;
+    const auto* strip = view->findChild<QWidget*>(QStringLiteral("bottomFade"), Qt::FindDirectChildrenOnly);
+    return strip && strip->isVisibleTo(view);
 }
 
 // ---- operations ------------------------------------------------------------------------------------

@@ -122,8 +122,8 @@ private:
     TimelineIconButton* m_clear;
 };
 
-// Masks `view` with the bottom fade of its current height (none at 112 px or less), kept up to date
-// as it resizes; `enabled` off removes the mask.
+// Fades the last 56 px of `view` into the background behind it (none at 112 px or less), kept up to
+// date as it resizes; `enabled` off removes the fade.
 void setBottomFade(QWidget* view, bool enabled);
 // Whether a fade is on `view` now.
 bool hasBottomFade(const QWidget* view);

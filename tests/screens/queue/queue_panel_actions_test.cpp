@@ -33,7 +33,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -370,7 +369,7 @@ TEST_F(QueuePanelActionsTest, DroppedFilesLandBetweenRowsAndTheirPlaceholdersFol
     std::vector<int> remaining; // the placeholders after each change of the pending drop
     QObject::connect(&drops, &ui::OsDropController::changed, [&] {
         const int now = drops.pending() ? drops.pending()->remaining() : 0;
-        if (remaining.empty() || remaining.back() != now)
+        if (remaining.empty() ? now > 0 : remaining.back() != now) // from the release on
             remaining.push_back(now);
     });
 
@@ -440,7 +439,7 @@ TEST_F(QueuePanelActionsTest, TheInsertIndexCountsACollapsedRoundAsOneSlot)
     const QRectF last = panel->rowGeometry().rectFor(QStringLiteral("q8")).value();
     EXPECT_EQ(drops.insertIndexForGlobalY(last.bottom() + 40), 8); // below the last row: the length
 
-    panel->toggleCollapsed(screens::GroupKind::round, "round-1");
+    panel->toggleCollapsed(GroupKind::round, "round-1");
     QCoreApplication::processEvents();
     const Case collapsed[] = {
         {"upper half of the round's frame", "q3", 0.25, 2},
@@ -652,12 +651,12 @@ TEST(QueueBottomFadeTest, FadesTheLast56PxOfATallViewOnly)
 {
     QWidget view;
     view.resize(300, 200);
+    view.show();
     screens::setBottomFade(&view, true);
     ASSERT_TRUE(screens::hasBottomFade(&view));
-    const auto* effect = qobject_cast<QGraphicsOpacityEffect*>(view.graphicsEffect());
-    const QGradientStops stops = effect->opacityMask().gradient()->stops();
-    ASSERT_EQ(stops.size(), 3);
-    EXPECT_DOUBLE_EQ(stops[1].first, 144.0 / 200);
+    const auto* strip = view.findChild<QWidget*>(QStringLiteral("bottomFade"));
+    EXPECT_EQ(strip->geometry(), QRect(0, 144, 300, 56));
+    EXPECT_TRUE(strip->testAttribute(Qt::WA_TransparentForMouseEvents));
     view.resize(300, 100);
     QCoreApplication::processEvents();
     EXPECT_FALSE(screens::hasBottomFade(&view));
