@@ -169,12 +169,6 @@ QStringList queuePickerExtensions()
             QStringLiteral("wav"), QStringLiteral("ogg"), QStringLiteral("opus"), QStringLiteral("wma")};
 }
 
-bool hasQueuePickerExtension(const QString& fileName)
-{
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    return dot >= 0 && queuePickerExtensions().contains(fileName.mid(dot + 1).toLower());
-}
-
 QString clearQueueBody(int count)
 {
     return l10n::AppLocalizations::queueClearBody(count);

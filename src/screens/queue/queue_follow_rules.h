@@ -87,8 +87,6 @@ std::vector<ui::DropRow> queueDropRows(const QueueList& queue, const CollapsedGr
 
 // The extensions both pickers offer, in order, without the leading dot.
 QStringList queuePickerExtensions();
-// Whether a file name ends in one of them (any case).
-bool hasQueuePickerExtension(const QString& fileName);
 
 // ---- header and actions ----------------------------------------------------------------------------
 

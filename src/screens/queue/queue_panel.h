@@ -14,9 +14,12 @@
 // joined in order. Rows read the playback position in whole seconds only, and only where they draw
 // a collapsed group's progress.
 //
-// Pieces built elsewhere plug into its slots (slot()), each an empty container with a vertical
-// layout that the panel shows, hides and places by the queue area's rule (areaPlan()); the rows come
-// from a QueueRowFactory (setRowFactory) and further actions through setHooks.
+// The panel itself follows the playing entry (QueueFollow), takes dropped and picked files
+// (QueueFileDrops) and fills its header, floating actions, upload chip and error line
+// (queue_header.h, queue_drop.h). Pieces built elsewhere plug into its slots (slot()), each an
+// empty container with a vertical layout that the panel shows, hides and places by the queue area's
+// rule (areaPlan()); the rows come from a QueueRowFactory (setRowFactory) and further actions
+// through setHooks.
 
 #include "actions/queue_actions.h"
 #include "audio/engine/player_state.h"
@@ -77,9 +80,9 @@ struct QueuePanelHooks {
     // Brings an entry into view (the play-next notice's "Show"); by default the list scrolls
     // to the row.
     std::function<void(const std::string& itemId)> revealItem = {};
-    // Files released over the panel (the drop region is active only with this hook).
+    // Files released over the panel, in place of the panel's own drop handling (QueueFileDrops).
     std::function<void(const ui::OsDropRelease&, const QList<DropItem>&)> onOsDrop = {};
-    // The active item changed (follow scrolling).
+    // The active item changed (after the panel's own follow scrolling has heard it).
     std::function<void(const std::optional<std::string>& activeId)> onActiveItemChanged = {};
 };
 

@@ -5,6 +5,7 @@
 #include "screens/queue/queue_follow_rules.h"
 
 #include "protocol/json_fields.h"
+#include "ui/pickers/file_picker.h"
 
 #include <gtest/gtest.h>
 
@@ -218,10 +219,9 @@ TEST(QueueFollowRulesTest, DropSlotsMergeOnlyCollapsedGroups)
 TEST(QueueFollowRulesTest, PickersClearQuestionAndBottomFade)
 {
     EXPECT_EQ(queuePickerExtensions(), (QStringList{"mp3", "m4a", "aac", "flac", "wav", "ogg", "opus", "wma"}));
-    EXPECT_TRUE(hasQueuePickerExtension("Waltz.MP3"));
-    EXPECT_TRUE(hasQueuePickerExtension("a.b.opus"));
-    EXPECT_FALSE(hasQueuePickerExtension("cover.jpg"));
-    EXPECT_FALSE(hasQueuePickerExtension("mp3"));
+    EXPECT_EQ(ui::filePickerNameFilter({.title = {}, .extensions = {"mp3", "wma"}, .filterName = "Audio files", .allowMultiple = true}),
+              QStringLiteral("Audio files (*.mp3 *.wma)"));
+    EXPECT_EQ(ui::filePickerNameFilter({.title = {}, .extensions = {}, .filterName = {}, .allowMultiple = false}), QString());
 
     EXPECT_EQ(clearQueueBody(1), QStringLiteral("This removes all 1 song from the play queue."));
     EXPECT_EQ(clearQueueBody(12), QStringLiteral("This removes all 12 songs from the play queue."));
