@@ -16,9 +16,12 @@
 //    walk over the queue and the row geometry that the panel runs once per frame), against 1 ms,
 //    with how often the pinned value changed and whether any change came within one group away
 //    from its end (which would rebuild the header for nothing).
+//  - the insert index of a desktop file drop for one pointer move over the 2,000-entry timeline
+//    (FC_BENCH_DROP_ONLY=1: only this), against its goal of 1 ms.
 // Printed: mean, p95 and worst in milliseconds against the 16 ms frame.
 #include "app/app_context.h"
 #include "screens/queue/group_frame_rules.h"
+#include "screens/queue/queue_drop.h"
 #include "screens/queue/queue_entry_row.h"
 #include "screens/queue/queue_panel.h"
 #include "ui/theme/app_style.h"
@@ -249,6 +252,35 @@ int main(int argc, char** argv)
         body(window, *panel, order);
     };
 
+    // The insert index of a drop for one pointer move: every entry's row looked up, the rows on screen
+    // made into slots, the slot under the pointer found.
+    const auto dropIndex = [&] {
+        run(2000, [&](QWidget&, screens::QueuePanel& panel, std::vector<int>&) {
+            ui::ReorderableList* list = panel.list();
+            list->scrollToOffset(list->verticalScrollBar()->maximum() / 2.0); // rows in view mid-list
+            QCoreApplication::processEvents();
+            const QRect view(list->viewport()->mapTo(list->window(), QPoint(0, 0)), list->viewport()->size());
+            std::vector<double> ms;
+            int sink = 0;
+            for (int i = 0; i < 2000; ++i) {
+                const double y = view.top() + (i * 7) % view.height();
+                QElapsedTimer timer;
+                timer.start();
+                sink += panel.fileDrops().insertIndexForGlobalY(y);
+                ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+            }
+            std::sort(ms.begin(), ms.end());
+            const double mean = std::accumulate(ms.begin(), ms.end(), 0.0) / double(ms.size());
+            std::printf("the insert index of a drop over 2,000 entries (%zu pointer moves, checksum %d)\n", ms.size(), sink);
+            std::printf("    wall mean %6.3f ms  p95 %6.3f ms  max %6.3f ms  %s\n", mean, ms[std::size_t(double(ms.size() - 1) * 0.95)],
+                        ms.back(), ms[std::size_t(double(ms.size() - 1) * 0.95)] < 1 ? "under the 1 ms goal" : "over the 1 ms goal");
+        });
+    };
+    if (qEnvironmentVariableIsSet("FC_BENCH_DROP_ONLY")) {
+        dropIndex();
+        return 0;
+    }
+
     // FC_BENCH_PINNED_ONLY=1: only the pinned header's resolution.
     const bool pinnedOnly = qEnvironmentVariableIsSet("FC_BENCH_PINNED_ONLY");
     if (!pinnedOnly)
@@ -389,5 +421,6 @@ int main(int argc, char** argv)
         frame(window, [&] { mouse(viewport, QEvent::MouseButtonRelease, at); });
         drag.report("dragging a row of 500 entries");
     });
+    dropIndex();
     return 0;
 }

@@ -37,6 +37,7 @@
 #include "util/store/secure_store.h"
 #include "util/url_opener.h"
 #include "ui/dragdrop/avatar_drop_zone.h"
+#include "ui/pickers/file_picker.h"
 
 #include <QObject>
 
@@ -159,6 +160,9 @@ public:
     SettableHolder<std::int64_t>& lastFadeDurationMs() { return m_lastFadeDurationMs; }
     SettableHolder<std::optional<audio::PlaybackModeChoice>>& lastContinueChoice() { return m_lastContinueChoice; }
     audio::KeepAwakeController& keepAwake();
+    // The system's file picker (tests put a recording one in its place).
+    ui::FilePicker& filePicker() { return *m_filePicker; }
+    void setFilePicker(std::unique_ptr<ui::FilePicker> picker) { m_filePicker = std::move(picker); }
     // The playback engine of this device: it plays the room's queue while this device is the master
     // and mirrors the master otherwise. Its decks (libmpv) and the audio cache are made on first use.
     audio::PlayerController& player() { return *m_player; }
@@ -237,6 +241,7 @@ private:
     std::unique_ptr<audio::KeepAwakeBackend> m_keepAwakeBackend;
     std::unique_ptr<audio::KeepAwakeController> m_keepAwake;
     ui::LibraryAvatarDropRegistry m_libraryAvatarDropRegistry;
+    std::unique_ptr<ui::FilePicker> m_filePicker = std::make_unique<ui::DialogFilePicker>();
     std::unique_ptr<audio::YouTubeDriver> m_youtube;
     std::unique_ptr<audio::AppleMusicDriver> m_apple;
     std::unique_ptr<audio::WebViewHostEpoch> m_playerHostEpoch;

@@ -6,6 +6,7 @@
 #include "screens/home/room_pane.h"
 #include "screens/nowplaying/now_playing_bar.h"
 #include "screens/queue/queue_entry_row.h"
+#include "screens/queue/queue_header.h"
 #include "screens/queue/queue_item_settings_sheet.h"
 #include "screens/queue/break_settings_sheets.h"
 #include "screens/queue/playback_settings_bar.h"
@@ -74,19 +75,20 @@ std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, 
                                                .serverUrl = context.serverUrl(),
                                                .player = context.player(),
                                                .anchor = context.queuePanelAnchor(),
-                                               .animations = animations},
+                                               .animations = animations,
+                                               .filePicker = &context.filePicker(),
+                                               .sourcePicker = ui::LibrarySourcePickerInputs{.library = context.library(),
+                                                                                             .playlists = context.playlists(),
+                                                                                             .recentFolders = context.recentFolders(),
+                                                                                             .connection = context.connectionState()}},
                                               {.workspaceMode = args.workspace,
                                                .onOpenWorkspace = std::move(args.onOpenWorkspace),
                                                .onCloseWorkspace = std::move(args.onCloseWorkspace)},
                                               parent);
         panel->setRowFactory(screens::queueEntryRowFactory(
             {.scheduler = context.scheduler(), .animations = animations, .library = &context.library(), .playlists = &context.playlists()}));
-        // The playback settings bar heads the timeline, with 2 px above it and 6 px below.
-        auto* header = new QWidget;
-        auto* headerColumn = new QVBoxLayout(header);
-        headerColumn->setContentsMargins(0, 2, 0, 6);
-        headerColumn->addWidget(new screens::PlaybackSettingsBar(*settings, header));
-        panel->setSlotContent(screens::QueuePanelSlot::header, header);
+        // The playback settings bar heads the timeline.
+        panel->header()->setSettingsBar(new screens::PlaybackSettingsBar(*settings));
         screens::QueuePanel::Hooks hooks;
         // A song's settings (its settings action and its long press).
         hooks.editSettings = [&context, guard = QPointer<screens::QueuePanel>(panel)](const protocol::QueueItem& item) {

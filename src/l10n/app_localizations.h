@@ -1530,6 +1530,30 @@ struct AppLocalizations {
         return formatMessage(u"{what} is not part of this build yet.", {{"what", what}});
     }
 
+    // The queue panel's pickers, upload chip, floating actions, clear question and add-song browser.
+    static QString queuePickPlayTitle() { return QStringLiteral("Play audio files without saving them"); }
+    static QString queuePickLibraryTitle() { return QStringLiteral("Upload songs to your library"); }
+    static QString queuePickerFilter() { return QStringLiteral("Audio files"); }
+    static QString queueUploadingCount(qint64 count) { return QStringLiteral("Uploading ") + QString::number(count) + QStringLiteral("\u2026"); }
+    static QString queueAddBreakAfterSong() { return QStringLiteral("Add a break after this song"); }
+    static QString queueAddBreak() { return QStringLiteral("Add a break"); }
+    static QString queueAddClapBreak() { return QStringLiteral("Add a clap break"); }
+    static QString queueAddBreakFailed() { return QStringLiteral("Couldn't add a break \u2014 try again."); }
+    static QString queueOpenWorkspace() { return QStringLiteral("Open queue workspace"); }
+    static QString queueClear() { return QStringLiteral("Clear queue"); }
+    static QString queueClearTitle() { return QStringLiteral("Clear the queue?"); }
+    static QString queueClearBody(qint64 count)
+    {
+        return QStringLiteral("This removes all ") + QString::number(count) + (count == 1 ? QStringLiteral(" song") : QStringLiteral(" songs"))
+               + QStringLiteral(" from the play queue.");
+    }
+    static QString queueAddSongSubtitle()
+    {
+        return QStringLiteral("Pick a song to queue now, or a folder / playlist to queue a random song from it (re-rolls when it repeats).");
+    }
+    static QString queueSettingsBarStandIn() { return QStringLiteral("Playback settings"); }
+    static QString queueSummaryBarStandIn() { return QStringLiteral("Queue workspace"); }
+
     // Routes: the titles of pages pushed over the root view, and the stand-in of a page not yet built.
     static QString routeStageViewTitle() { return QStringLiteral("Stage view"); }
     static QString routeLibraryTitle() { return QStringLiteral("Library"); }

@@ -1,5 +1,10 @@
 #include "screens/queue/queue_panel.h"
 
+#include "screens/queue/queue_drop.h"
+#include "screens/queue/queue_follow.h"
+#include "screens/queue/queue_header.h"
+#include "util/detached_task.h"
+
 #include "l10n/app_localizations.h"
 #include "screens/queue/group_frame_view.h"
 #include "screens/queue/social_settings_sheet.h"
@@ -166,6 +171,9 @@ QueuePanel::QueuePanel(Services services, Fields fields, QWidget* parent)
     // The bookkeeping first (its holders were connected to the room before the panel's rebuild).
     connect(&m_joinedIds, &StateHolder::changed, this, [this] { onQueueIdsChanged(m_joinedIds.value()); });
     connect(&m_activeId, &StateHolder::changed, this, [this] {
+        const std::optional<std::string> previous = std::exchange(m_seenActiveId, m_activeId.value());
+        if (m_following)
+            m_following->onActiveItemChanged(previous, m_seenActiveId);
         if (m_hooks.onActiveItemChanged)
             m_hooks.onActiveItemChanged(m_activeId.value());
     });
@@ -231,31 +239,14 @@ QueuePanel::QueuePanel(Services services, Fields fields, QWidget* parent)
     m_slots[int(QueuePanelSlot::floatingActions)] = makeSlot("queueFloatingActionsSlot", m_areaWidget);
 
     auto* region = new ui::OsDropRegion(
-        &m_drops,
-        [this](QPointF at) {
-            std::vector<ui::DropRow> rows;
-            const int n = m_data ? m_data->size() : 0;
-            for (int i = 0; i < n; ++i) {
-                const QueueItem& item = m_data->item(i);
-                if (const auto rect = m_geometry.rectFor(QString::fromStdString(item.id()))) {
-                    std::optional<QString> group;
-                    if (hasGroupId(item.heatInstanceId()))
-                        group = QString::fromStdString(*item.heatInstanceId());
-                    else if (hasGroupId(item.roundInstanceId()))
-                        group = QString::fromStdString(*item.roundInstanceId());
-                    else if (hasGroupId(item.socialInstanceId()))
-                        group = QString::fromStdString(*item.socialInstanceId());
-                    rows.push_back({i, rect->top(), rect->height(), group});
-                }
-            }
-            return ui::OsDropHover{ui::resolveDropInsertIndex(n, rows, at.y()), std::nullopt};
-        },
+        &m_drops, [this](QPointF at) { return ui::OsDropHover{m_fileDrops->insertIndexForGlobalY(at.y()), std::nullopt}; },
         [this](const ui::OsDropRelease& release, const QList<DropItem>& files) {
             if (m_hooks.onOsDrop)
                 m_hooks.onOsDrop(release, files);
+            else
+                m_fileDrops->onOsDrop(release, files);
         },
         m_column, this);
-    region->setEnabledForDrops(false);
     region->setObjectName(QStringLiteral("queueDropRegion"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -286,7 +277,47 @@ QueuePanel::QueuePanel(Services services, Fields fields, QWidget* parent)
     // Rows present when the panel opens do not animate in.
     if (m_in.actions.room.value())
         applyQueueIdsChange(m_book, m_joinedIds.value(), std::nullopt, {});
+
+    // Following the playing entry, dropped and picked files, the header and the floating actions.
+    m_seenActiveId = m_activeId.value();
+    m_following = new QueueFollow(*this);
+    // The follow scroll stands a row below the pinned group header, not under it.
+    m_following->setPinnedHeaderHeight([this] { return pinnedHeaderHeight(); });
+    m_fileDrops = new QueueFileDrops(*this);
+    m_header = new QueuePanelHeader(m_fields.workspaceMode);
+    setSlotContent(QueuePanelSlot::header, m_header);
+    QPointer<QueuePanel> self(this);
+    m_timelineActions = new TimelineActions({
+        .onResumeFollow = [self] { if (self) self->m_following->resumeFollow(); },
+        .onOpenWorkspace = [self] { if (self && self->m_fields.onOpenWorkspace) self->m_fields.onOpenWorkspace(); },
+        .onAddBreak = [self](std::optional<std::int64_t> ms, std::optional<protocol::SpacerMode> mode) {
+            startDetached(addBreakNext(self, ms, mode), QStringLiteral("add break"));
+        },
+        .onClear = [self] { startDetached(confirmClearQueue(self), QStringLiteral("clear queue")); },
+        .defaultBreakMs = [self]() -> std::int64_t {
+            const auto room = self ? self->m_in.actions.room.value() : nullptr;
+            return room && room->queueDefaults() ? room->queueDefaults()->defaultSpacerMs() : 0;
+        },
+    });
+    setSlotContent(QueuePanelSlot::floatingActions, m_timelineActions);
+    setSlotContent(QueuePanelSlot::uploadChip, new QueueUploadChip(*m_actions, m_in.animations));
+    setSlotContent(QueuePanelSlot::errorLine, new QueueUploadErrorLine(*m_actions));
+    connect(this, &QueuePanel::areaPlanChanged, this, &QueuePanel::updateTimelineChrome);
     rebuild();
+    updateTimelineChrome();
+}
+
+void QueuePanel::updateTimelineChrome()
+{
+    if (!m_timelineActions)
+        return;
+    m_timelineActions->setInputs({.showFollowPill = m_area.showFollowPill,
+                                  .hasActive = m_area.hasActive,
+                                  .canClear = m_area.canClear,
+                                  .offersAddBreak = m_area.offersAddBreak,
+                                  .offersOpenWorkspace = m_area.offersOpenWorkspace});
+    setBottomFade(m_list, m_area.showsBottomFade);
+    placeArea();
 }
 
 QueuePanel::~QueuePanel()
@@ -321,8 +352,6 @@ void QueuePanel::setSlotContent(QueuePanelSlot which, QWidget* content)
 void QueuePanel::setHooks(Hooks hooks)
 {
     m_hooks = std::move(hooks);
-    if (auto* region = findChild<ui::OsDropRegion*>(QStringLiteral("queueDropRegion")))
-        region->setEnabledForDrops(bool(m_hooks.onOsDrop));
     rebuild();
 }
 
@@ -648,12 +677,7 @@ bool QueuePanel::playNext(const QueueItem& item)
 
 void QueuePanel::revealDefault(const std::string& itemId)
 {
-    const int index = int(m_keys.indexOf(queueRowKey(itemId)));
-    if (index < 0)
-        return;
-    const QRectF rect = m_list->itemRect(index);
-    if (rect.top() < 0 || rect.bottom() > m_list->viewport()->height())
-        m_list->scrollToOffset(m_list->scrollOffset() + rect.top());
+    m_following->revealItem(itemId);
 }
 
 void QueuePanel::removeItem(const QueueItem& item)
@@ -758,7 +782,9 @@ void QueuePanel::placeArea()
     slot(QueuePanelSlot::guidance)->setVisible(m_area.showsGuidance && slot(QueuePanelSlot::guidance)->layout()->count() > 0);
     QWidget* chip = slot(QueuePanelSlot::uploadChip);
     const QSize chipHint = chip->sizeHint();
-    chip->setGeometry((width() - chipHint.width()) / 2, height() - chipHint.height() - 12, chipHint.width(), chipHint.height());
+    // The chip's own picture keeps 6 px at its right and 8 px at its bottom for its shadow, so the
+    // chip stands 8 px from the panel's right and bottom edges.
+    chip->setGeometry(width() - chipHint.width() - 2, height() - chipHint.height(), chipHint.width(), chipHint.height());
     chip->setVisible(chip->layout()->count() > 0);
     chip->raise();
 }

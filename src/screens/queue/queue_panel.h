@@ -14,9 +14,12 @@
 // joined in order. Rows read the playback position in whole seconds only, and only where they draw
 // a collapsed group's progress.
 //
-// Pieces built elsewhere plug into its slots (slot()), each an empty container with a vertical
-// layout that the panel shows, hides and places by the queue area's rule (areaPlan()); the rows come
-// from a QueueRowFactory (setRowFactory) and further actions through setHooks.
+// The panel itself follows the playing entry (QueueFollow), takes dropped and picked files
+// (QueueFileDrops) and fills its header, floating actions, upload chip and error line
+// (queue_header.h, queue_drop.h). Pieces built elsewhere plug into its slots (slot()), each an
+// empty container with a vertical layout that the panel shows, hides and places by the queue area's
+// rule (areaPlan()); the rows come from a QueueRowFactory (setRowFactory) and further actions
+// through setHooks.
 
 #include "actions/queue_actions.h"
 #include "audio/engine/player_state.h"
@@ -30,6 +33,7 @@
 #include "ui/dragdrop/reorderable_list.h"
 #include "ui/dragdrop/row_geometry.h"
 #include "ui/layout/app_layout.h"
+#include "ui/pickers/library_source_picker.h"
 #include "ui/theme/motion.h"
 
 #include <QPointer>
@@ -39,17 +43,25 @@
 #include <memory>
 #include <optional>
 
+namespace fc::ui {
+class FilePicker;
+}
+
 namespace fc::screens {
 
 class PinnedGroupHeaderView;
 class PinnedGroupShadow;
+class QueueFileDrops;
+class QueueFollow;
+class QueuePanelHeader;
+class TimelineActions;
 
 enum class QueuePanelSlot {
     header,          // above the timeline, full width (the playlist header)
     guidance,        // below the header, only while the queue has entries
     pinnedHeader,    // over the top edge of the timeline, full width (the pinned group header)
     floatingActions, // over the timeline's bottom-right corner, 12 px in (60 px from the bottom while uploading)
-    uploadChip,      // over the panel, centred at its bottom
+    uploadChip,      // over the panel, 8 px from its right and bottom edges
     errorLine,       // below the timeline (the upload error line)
     emptyView,       // in place of the timeline while the queue is empty (getting started, or the empty queue)
     sidePanel,       // beside the timeline in a wide workspace (330 or 380 px)
@@ -71,9 +83,9 @@ struct QueuePanelHooks {
     // Brings an entry into view (the play-next notice's "Show"); by default the list scrolls
     // to the row.
     std::function<void(const std::string& itemId)> revealItem = {};
-    // Files released over the panel (the drop region is active only with this hook).
+    // Files released over the panel, in place of the panel's own drop handling (QueueFileDrops).
     std::function<void(const ui::OsDropRelease&, const QList<DropItem>&)> onOsDrop = {};
-    // The active item changed (follow scrolling).
+    // The active item changed (after the panel's own follow scrolling has heard it).
     std::function<void(const std::optional<std::string>& activeId)> onActiveItemChanged = {};
     // The round settings sheet of a round in the queue (the "Round settings" button of its frame and
     // of the pinned header); without it that button is not offered.
@@ -93,6 +105,10 @@ public:
         ui::AnimationDriver& animations;
         // Whether a mouse-like pointer is connected; sampled once when the panel is made.
         std::function<bool()> hasHoverPointer = ui::hasHoverPointer;
+        // The system's file picker (none: the pick actions do nothing).
+        ui::FilePicker* filePicker = nullptr;
+        // What the add-song browser reads (none: it does nothing).
+        std::optional<ui::LibrarySourcePickerInputs> sourcePicker = std::nullopt;
     };
 
     using Fields = QueuePanelFields;
@@ -156,6 +172,14 @@ public:
     void removeItem(const protocol::QueueItem& item);
     void startExit(const QString& itemId);
     void reroll(const protocol::QueueItem& item);
+
+    // Following the playing entry, dropped and picked files, the header and the floating actions
+    // (each made with the panel and living as long as it).
+    const Services& services() const { return m_in; }
+    QueueFollow& following() const { return *m_following; }
+    QueueFileDrops& fileDrops() const { return *m_fileDrops; }
+    QueuePanelHeader* header() const { return m_header; }
+    TimelineActions* timelineActions() const { return m_timelineActions; }
 
 signals:
     // The queue area's plan changed (slots shown, hidden or moved).
@@ -226,6 +250,12 @@ private:
     int m_pinnedChanges = 0;
     PinnedGroupHeaderView* m_pinnedView = nullptr;
     PinnedGroupShadow* m_pinnedShadow = nullptr;
+    QueueFollow* m_following = nullptr;
+    QueueFileDrops* m_fileDrops = nullptr;
+    QueuePanelHeader* m_header = nullptr;
+    TimelineActions* m_timelineActions = nullptr;
+    std::optional<std::string> m_seenActiveId;
+    void updateTimelineChrome();
 };
 
 } // namespace fc::screens

@@ -345,6 +345,43 @@ OsDropInsertGap* ReorderableList::insertGap(int index) const
 
 void ReorderableList::scrollToOffset(double offset)
 {
+    m_scrollAnimation.reset();
+    setScrollOffset(offset);
+}
+
+void ReorderableList::animateToOffset(double offset, Millis duration, Easing easing, std::function<void()> onDone)
+{
+    m_scrollAnimation.reset();
+    if (duration <= Millis(0) || reduceMotionOf(this)) {
+        setScrollOffset(offset);
+        if (onDone)
+            onDone();
+        return;
+    }
+    const double from = m_scrollY;
+    QPointer<ReorderableList> self(this);
+    m_scrollAnimation = m_driver.animate(duration, easing, [self, from, offset, onDone = std::move(onDone)](double p) {
+        if (!self)
+            return;
+        self->setScrollOffset(from + (offset - from) * p);
+        // Posted: what comes next may start a new animation, which must not end this one in its frame.
+        if (p >= 1 && onDone)
+            QMetaObject::invokeMethod(self.data(), onDone, Qt::QueuedConnection);
+    });
+}
+
+bool ReorderableList::isScrollAnimating() const
+{
+    return m_scrollAnimation && m_scrollAnimation->isRunning();
+}
+
+double ReorderableList::maxScrollOffset() const
+{
+    return double(verticalScrollBar()->maximum());
+}
+
+void ReorderableList::setScrollOffset(double offset)
+{
     QScrollBar* bar = verticalScrollBar();
     offset = std::clamp(offset, 0.0, double(bar->maximum()));
     m_settingScroll = true;
@@ -577,10 +614,13 @@ void ReorderableList::scrollContentsBy(int, int)
 {
     if (m_settingScroll)
         return;
+    // Only the user moves the scroll bar from outside: the wheel, the bar itself, the keys.
+    m_scrollAnimation.reset();
     m_scrollY = verticalScrollBar()->value();
     syncRows();
     placeBands();
     viewport()->update();
+    emit userScrolled();
 }
 
 void ReorderableList::mousePressEvent(QMouseEvent* event)

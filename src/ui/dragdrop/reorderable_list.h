@@ -80,6 +80,8 @@ public:
     void extentsChanged();
     // The widget of a row in view, by key; null for a painted row or one out of view.
     QWidget* rowWidget(const QString& key) const;
+    // The row's index by key; -1 for a key that is not in the list.
+    int indexOfKey(const QString& key) const { return m_keyIndex.value(key, -1); }
 
     int count() const { return int(m_keys.size()); }
     // A row's laid-out rectangle in viewport coordinates (insert gaps included, reorder shifts not).
@@ -88,12 +90,24 @@ public:
     // A row's laid-out rectangle in window coordinates, by key; none while it is not in view.
     std::optional<QRectF> windowRectFor(const QString& key) const;
     double scrollOffset() const { return m_scrollY; }
+    // Jumps to `offset` (clamped to the scroll range); stops a scroll animation under way.
     void scrollToOffset(double offset);
+    // Moves to `offset` (clamped as it goes) over `duration` on `easing`, then calls `onDone`. Without
+    // motion (reduced motion, animations off, no duration) it jumps and calls `onDone` at once. Any
+    // other scroll (the user's, scrollToOffset, a new animation) stops it without calling `onDone`.
+    void animateToOffset(double offset, Millis duration, Easing easing, std::function<void()> onDone = {});
+    bool isScrollAnimating() const;
+    // The largest scroll offset.
+    double maxScrollOffset() const;
     // The dragged row widget's picture, taken when it was lifted; null for a painted row and while
     // nothing is dragged.
     const QPixmap& proxyPicture() const;
     // The insert gap shown (or closing) before row `index`, or null.
     OsDropInsertGap* insertGap(int index) const;
+
+signals:
+    // The user scrolled the list (wheel, scroll bar, keys); never for the owner's own scrolls.
+    void userScrolled();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -110,6 +124,7 @@ private:
     friend class ReorderableRowAccessible;
 
     double contentTop(int index) const;
+    void setScrollOffset(double offset);
     double contentHeight() const;
     void relayout();
     void syncRows();
@@ -141,6 +156,7 @@ private:
     QHash<QString, int> m_keyIndex;
     std::vector<double> m_tops; // prefix sums of the extents
     double m_scrollY = 0;
+    std::unique_ptr<Animation> m_scrollAnimation;
     bool m_settingScroll = false;
     int m_first = 0, m_last = -1; // rows in view
     QSet<QString> m_registered;

@@ -145,8 +145,10 @@ protected:
         panel->setHooks(std::move(hooks));
         window.layout()->addWidget(panel);
         window.show();
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        // The first frame paints, then the list jumps to the playing entry: let both happen before a
+        // test scrolls the list itself.
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
         return *panel;
     }
 
@@ -158,6 +160,8 @@ protected:
     std::vector<GroupHeaderRow*> headers(const std::string& id) const
     {
         std::vector<GroupHeaderRow*> out;
+        if (!row(id))
+            return out;
         for (auto* header : row(id)->findChildren<GroupHeaderRow*>(Qt::FindDirectChildrenOnly))
             if (header->isVisibleTo(row(id)))
                 out.push_back(header);

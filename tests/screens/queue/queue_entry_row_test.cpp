@@ -155,6 +155,8 @@ protected:
         // The pointer starts outside every row.
         QTest::mouseMove(&window, QPoint(window.width() - 2, window.height() - 2));
         QCoreApplication::processEvents();
+        // The first frame moved the list to the playing entry; these rows are read from the top.
+        panel->list()->scrollToOffset(0);
         return *panel;
     }
 

@@ -305,7 +305,9 @@ TEST_F(QueuePanelTest, TapStartsAnEntryAndPlayNextOnTheNextOneDoesNothing)
     ASSERT_TRUE(waitFor([&] { return !sent("queue_reroll_random").isEmpty(); }));
     EXPECT_EQ(sent("queue_reroll_random").back()["itemId"], "q5");
 
-    // q2 is moved next; the notice names it (the move rebuilds the row whose button ran it).
+    // q2 is moved next; the notice names it (the move rebuilds the row whose button ran it). The list
+    // followed q4 to its top: back up to q2 first.
+    panel->list()->scrollToOffset(0);
     log::LogCapture logs;
     click(button("q2", QStringLiteral("Play next")));
     EXPECT_EQ(queueIds(), (std::vector<std::string>{"q1", "q3", "q4", "q2", "q5"}));
