@@ -317,6 +317,8 @@ void ExpandedPlayerSheet::build()
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("playerSheetContent"));
     content->setAutoFillBackground(false);
+    // As wide as the sheet, whatever its pieces would like: only the height scrolls.
+    content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -484,10 +486,15 @@ void ExpandedPlayerSheet::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = m_box->geometry();
-    // The dimmed window above the sheet.
+    // The dimmed window around the sheet.
     QColor scrim = QColor::fromRgba(colors.scrim ? colors.scrim : 0xFF000000);
     scrim.setAlphaF(float(kScrimOpacity));
-    painter.fillRect(QRectF(0, 0, width(), box.top() + 12), scrim);
+    QPainterPath around;
+    around.addRect(QRectF(rect()));
+    QPainterPath boxShape;
+    boxShape.addRoundedRect(box, 12, 12);
+    boxShape.addRect(box.adjusted(0, 12, 0, 0));
+    painter.fillPath(around.subtracted(boxShape.simplified()), scrim);
     QPainterPath path;
     path.addRoundedRect(box, 12, 12);
     path.addRect(box.adjusted(0, 12, 0, 0));
