@@ -193,11 +193,12 @@ int main(int argc, char** argv)
             return 1;
         }
 
-        std::vector<double> gaps;
+        std::vector<double> gaps, firstCpu, laterCpu;
         int flights = 0;
         window.clock.start();
         for (int i = 0; i < entrances; ++i) {
             window.frameAtMs.clear();
+            const std::size_t before = window.paintsCpuMs.size();
             window.recording = true;
             emit bar->miniLayout()->tapArea()->click();
             bool flew = false;
@@ -210,6 +211,8 @@ int main(int argc, char** argv)
             flights += flew ? 1 : 0;
             for (std::size_t f = 1; f < window.frameAtMs.size(); ++f)
                 gaps.push_back(window.frameAtMs[f] - window.frameAtMs[f - 1]);
+            for (std::size_t f = before; f < window.paintsCpuMs.size(); ++f)
+                (f == before ? firstCpu : laterCpu).push_back(window.paintsCpuMs[f]);
             stack->pop();
             runFor(300);
         }
@@ -226,6 +229,13 @@ int main(int argc, char** argv)
                     paints.max < 16 ? "every frame under 16 ms" : "SOME FRAMES OVER 16 ms");
         std::printf("  the same frames in UI-thread CPU time: mean %.3f ms, p95 %.3f ms, longest %.3f ms  %s\n", cpu.mean, cpu.p95,
                     cpu.max, cpu.max < 16 ? "every frame under 16 ms" : "SOME FRAMES OVER 16 ms");
+        const Summary first = Summary::of(firstCpu);
+        const Summary later = Summary::of(laterCpu);
+        std::printf("  first frame of each entrance (lays out and paints the new sheet), CPU: mean %.3f ms, p95 %.3f ms, "
+                    "longest %.3f ms\n",
+                    first.mean, first.p95, first.max);
+        std::printf("  the frames after it (the sheet rising, the cover flying), CPU: mean %.3f ms, p95 %.3f ms, longest %.3f ms  %s\n",
+                    later.mean, later.p95, later.max, later.max < 16 ? "every frame under 16 ms" : "SOME FRAMES OVER 16 ms");
         std::printf("  gaps between frames: mean %.2f ms, p95 %.2f ms, longest %.2f ms\n", gap.mean, gap.p95, gap.max);
     }
     return 0;
