@@ -5,6 +5,7 @@
 #include "screens/home/audio_handoff.h"
 #include "screens/home/room_pane.h"
 #include "screens/nowplaying/now_playing_bar.h"
+#include "screens/nowplaying/player_sheet.h"
 #include "screens/queue/queue_entry_row.h"
 #include "screens/queue/queue_header.h"
 #include "screens/queue/queue_item_settings_sheet.h"
@@ -125,6 +126,10 @@ std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, 
                           .appleMusic = &context.appleMusicDriver(),
                           .appleMusicConfigured = &context.sessionValues().appleMusicConfigured()}},
             parent);
+        bar->setOnOpenPlayer([guard = QPointer<screens::NowPlayingBar>(bar)](std::optional<QRectF> coverFrom) {
+            if (guard)
+                startDetached(screens::showExpandedPlayerSheet(guard, guard->services(), coverFrom), QStringLiteral("player sheet"));
+        });
         return {bar, [guard = QPointer<screens::NowPlayingBar>(bar)](const screens::NowPlayingBarInputs& barInputs) {
                     if (guard)
                         guard->setInputs(barInputs);

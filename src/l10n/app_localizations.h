@@ -1368,6 +1368,16 @@ struct AppLocalizations {
     static QString breakSkip() { return QStringLiteral("Skip break"); }
     static QString openFullScreenPlayer() { return QStringLiteral("Open full-screen player"); }
 
+    // The phone mini bar and the full-screen player sheet.
+    static QString miniUploadedAudio() { return QStringLiteral("Uploaded audio"); }
+    static QString miniTrackLoading() { return QStringLiteral("Track loading"); }
+    static QString miniPlaybackProgress(const QString& position, const QString& total)
+    {
+        return QStringLiteral("Playback progress, ") + position + QStringLiteral(" of ") + total;
+    }
+    static QString collapsePlayer() { return QStringLiteral("Collapse player"); }
+    static QString bpmBadgeUnit() { return QStringLiteral("BPM"); }
+
     // The video bridge: failures of the player page and of its commands, and of streaming starts.
     static QString youtubePlaybackFailed(int status) { return QStringLiteral("YouTube playback failed (%1).").arg(status); }
     static QString youtubePlayerTabBlocked()

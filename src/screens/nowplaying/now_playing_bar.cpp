@@ -3,6 +3,7 @@
 #include "audio/engine/player_controller.h"
 #include "l10n/app_localizations.h"
 #include "screens/nowplaying/break_display.h"
+#include "screens/nowplaying/phone_mini.h"
 #include "screens/nowplaying/transport_buttons.h"
 #include "services/rest/api_client.h"
 #include "ui/art/ambient_tint.h"
@@ -113,8 +114,13 @@ NowPlayingBar::NowPlayingBar(NowPlayingBarDeps deps, QWidget* parent)
             if (m_stage != BarStage::track)
                 return;
             // A new item of the same kind keeps the layout and switches its song row.
-            if (m_active && before.support == selection.support && before.adjustable == selection.adjustable && selection.item) {
-                m_active->setSong({selection.item, selection.item->track(), selection.support, selection.adjustable, httpBase()});
+            if ((m_active || m_mini) && before.support == selection.support && before.adjustable == selection.adjustable
+                && selection.item) {
+                const ActiveSong song{selection.item, selection.item->track(), selection.support, selection.adjustable, httpBase()};
+                if (m_active)
+                    m_active->setSong(song);
+                else
+                    m_mini->setSong(song);
                 updateTint();
                 return;
             }
@@ -154,8 +160,9 @@ BarServices NowPlayingBar::services()
                        .statuses = m_deps.statuses,
                        // The hook may be set after the break bar was built.
                        .openPlayer = [this] {
+                           // The break bar has no cover to fly.
                            if (m_deps.openPlayer)
-                               m_deps.openPlayer();
+                               m_deps.openPlayer(std::nullopt);
                        }};
 }
 
@@ -233,6 +240,7 @@ void NowPlayingBar::showContent(BarContent content)
     ++m_rebuilds;
     delete m_body;
     m_active = nullptr;
+    m_mini = nullptr;
     m_content = content;
     QWidget* body = nullptr;
     const BarServices services = this->services();
@@ -252,11 +260,15 @@ void NowPlayingBar::showContent(BarContent content)
         body = m_active = new ActiveLayout(services, ActiveLayoutKind::compact, song, this);
         break;
     case BarContent::searchCompact:
-    case BarContent::mini:
-        // The phone mini bar is built with the player sheet; until then the one-row layout stands in.
         body = m_active = new ActiveLayout(services, ActiveLayoutKind::searchCompact, song, this);
-        if (content == BarContent::mini)
-            body->setObjectName(QStringLiteral("nowPlayingMini"));
+        break;
+    case BarContent::mini:
+        body = m_mini = new PhoneMiniActive(services, song,
+                                            [this](std::optional<QRectF> coverFrom) {
+                                                if (m_deps.openPlayer)
+                                                    m_deps.openPlayer(coverFrom);
+                                            },
+                                            this);
         break;
     case BarContent::breakSlot:
         body = new BreakSlot(services, this);

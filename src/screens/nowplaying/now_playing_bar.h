@@ -12,10 +12,12 @@
 
 #include "screens/nowplaying/now_playing_layouts.h"
 #include "screens/nowplaying/now_playing_rules.h"
+#include "screens/nowplaying/phone_mini.h"
 #include "screens/nowplaying/bar_services.h"
 #include "state/interface_preferences.h"
 
 #include <QPointer>
+#include <QRectF>
 #include <QWidget>
 
 #include <memory>
@@ -37,8 +39,8 @@ struct NowPlayingBarDeps {
     PlaybackClockModeNotifier& clockMode; // AppContext::playbackClockMode()
     WaveformPeaksStore& peaks;            // AppContext::waveformPeaks()
     BarStatusSources statuses;
-    // Opens the player sheet from the phone break bar (see setOnOpenPlayer).
-    std::function<void()> openPlayer{};
+    // Opens the player sheet (see setOnOpenPlayer).
+    std::function<void(std::optional<QRectF> coverFrom)> openPlayer{};
 };
 
 struct NowPlayingBarInputs {
@@ -62,14 +64,23 @@ public:
     ~NowPlayingBar() override;
 
     void setInputs(NowPlayingBarInputs inputs);
-    // What a tap or an upward fling on the phone break bar does (the player sheet, once it exists).
-    void setOnOpenPlayer(std::function<void()> openPlayer) { m_deps.openPlayer = std::move(openPlayer); }
+    // What a tap or an upward fling on the phone mini bar or the phone break bar does: open the
+    // player sheet, with the cover flying from `coverFrom` (the mini bar's cover, once painted; none
+    // from the break bar).
+    void setOnOpenPlayer(std::function<void(std::optional<QRectF> coverFrom)> openPlayer)
+    {
+        m_deps.openPlayer = std::move(openPlayer);
+    }
     const NowPlayingBarInputs& inputs() const { return m_inputs; }
 
     BarStage stage() const { return m_stage; }
     BarContent content() const { return m_content; }
     // The layout of the active song, when one shows.
     ActiveLayout* activeLayout() const { return m_active.data(); }
+    // The phone mini bar, when it shows.
+    PhoneMiniActive* miniLayout() const { return m_mini.data(); }
+    // What the bar's pieces are built from; the player sheet is built from the same.
+    BarServices services();
     // What the bar shows now (the layout, a break display, the hint).
     QWidget* body() const { return m_body.data(); }
     // The colour of the box behind the content now (none in the console).
@@ -101,7 +112,6 @@ private:
     void animateBoxTo(quint32 color);
     std::optional<QString> httpBase() const;
     double windowWidth() const;
-    BarServices services();
     BarPadding padding() const;
 
     NowPlayingBarDeps m_deps;
@@ -111,6 +121,7 @@ private:
     BarContent m_content = BarContent::hidden;
     QPointer<QWidget> m_body;
     QPointer<ActiveLayout> m_active;
+    QPointer<PhoneMiniActive> m_mini;
     ui::AmbientTintBuilder* m_tint;
     quint32 m_boxColor = 0;
     quint32 m_boxFrom = 0, m_boxTo = 0;

@@ -253,7 +253,7 @@ protected:
                                        .peaks = peaks,
                                        .statuses = s.statuses},
                                       host);
-        bar->setOnOpenPlayer([this] { ++openedPlayer; });
+        bar->setOnOpenPlayer([this](std::optional<QRectF>) { ++openedPlayer; });
         bar->setInputs(inputs);
         bar->setGeometry(12, 40, barWidth, bar->sizeHint().height());
         host->show();
