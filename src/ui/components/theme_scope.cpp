@@ -34,6 +34,16 @@ const AppTheme& themeOf(const QWidget* widget)
     return fallback;
 }
 
+double textScaleOf(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QVariant value = w->property(kThemeProperty);
+        if (auto* controller = qobject_cast<const ThemeController*>(value.value<QObject*>()))
+            return controller->textScale();
+    }
+    return 1.0;
+}
+
 void setAnimationScope(QWidget* root, AnimationDriver* driver)
 {
     root->setProperty(kDriverProperty, QVariant::fromValue(static_cast<void*>(driver)));

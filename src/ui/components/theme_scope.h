@@ -19,6 +19,8 @@ class ThemeController;
 
 void setThemeScope(QWidget* root, const ThemeController* controller);
 const AppTheme& themeOf(const QWidget* widget);
+// The text scale of that theme's controller (the clamped system text scale); 1 without one.
+double textScaleOf(const QWidget* widget);
 
 // The animation driver components below `root` animate with (the root view's one driver). Without
 // one up the tree, `animationDriverOf` is null and components show their end state at once.
