@@ -377,7 +377,7 @@ void NowHeader::run(NowMenuAction action)
 struct NowHeadline::Lines {
     QStringList headline;
     double headlineHeight = 0;
-    double titleTop = 0, artistTop = 0, height = 0;
+    double titleTop = 0, artistTop = 0, titleHeight = 0, artistHeight = 0, height = 0;
     ui::TextStyle headlineStyle, titleStyle, artistStyle;
 };
 
@@ -448,6 +448,7 @@ void NowHeadline::refresh()
     QAccessible::updateAccessibility(&event);
     m_swap->setVisible(m_model.randomPick);
     m_swap->setEnabled(m_model.swapEnabled);
+    keepHeight();
     updateGeometry();
     placeSwap();
     update();
@@ -471,12 +472,14 @@ NowHeadline::Lines NowHeadline::linesFor(int width) const
     if (!m_model.title.isEmpty()) {
         y += random ? 0 : 8;
         lines.titleTop = y;
-        y += std::max(lineHeightOf(lines.titleStyle), random ? 40.0 : 0.0);
+        lines.titleHeight = std::max(lineHeightOf(lines.titleStyle), random ? 40.0 : 0.0);
+        y += lines.titleHeight;
     }
     if (!m_model.artist.isEmpty()) {
         y += (random && !m_model.title.isEmpty()) ? 0 : 2;
         lines.artistTop = y;
-        y += std::max(lineHeightOf(lines.artistStyle), random && m_model.title.isEmpty() ? 40.0 : 0.0);
+        lines.artistHeight = std::max(lineHeightOf(lines.artistStyle), random && m_model.title.isEmpty() ? 40.0 : 0.0);
+        y += lines.artistHeight;
     }
     lines.height = y;
     return lines;
@@ -500,7 +503,16 @@ QSize NowHeadline::minimumSizeHint() const
 void NowHeadline::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    keepHeight();
     placeSwap();
+}
+
+void NowHeadline::keepHeight()
+{
+    // The block never gives up lines to a squeezed layout: the content scrolls instead.
+    const int needed = heightForWidth(std::max(1, width()));
+    if (minimumHeight() != needed)
+        setMinimumHeight(needed);
 }
 
 void NowHeadline::placeSwap()
@@ -514,12 +526,12 @@ void NowHeadline::placeSwap()
     case NowHeadlineModel::SwapPlace::title:
         lineWidth = QFontMetricsF(titleFont).horizontalAdvance(m_model.title);
         top = lines.titleTop;
-        lineHeight = std::max(lineHeightOf(lines.titleStyle), 40.0);
+        lineHeight = lines.titleHeight;
         break;
     case NowHeadlineModel::SwapPlace::artist:
         lineWidth = QFontMetricsF(artistFont).horizontalAdvance(m_model.artist);
         top = lines.artistTop;
-        lineHeight = std::max(lineHeightOf(lines.artistStyle), 40.0);
+        lineHeight = lines.artistHeight;
         break;
     case NowHeadlineModel::SwapPlace::headline: {
         const QFontMetricsF metrics(lines.headlineStyle.font());
@@ -572,10 +584,9 @@ void NowHeadline::paintEvent(QPaintEvent*)
     } else {
         paintHeadline(lines.headline, 1);
     }
-    auto paintLine = [&](const QString& text, const ui::TextStyle& style, double top) {
+    auto paintLine = [&](const QString& text, const ui::TextStyle& style, double top, double h) {
         const QFont font = style.font();
         const QFontMetricsF lineMetrics(font);
-        const double h = m_model.randomPick ? std::max(lineHeightOf(style), 40.0) : lineHeightOf(style);
         painter.setFont(font);
         painter.setPen(colorOf(style.color));
         const double available = std::max(0.0, width() - (m_model.randomPick ? 2.0 * 44 : 0.0));
@@ -583,9 +594,9 @@ void NowHeadline::paintEvent(QPaintEvent*)
                          lineMetrics.elidedText(text, Qt::ElideRight, available));
     };
     if (!m_model.title.isEmpty())
-        paintLine(m_model.title, lines.titleStyle, lines.titleTop);
+        paintLine(m_model.title, lines.titleStyle, lines.titleTop, lines.titleHeight);
     if (!m_model.artist.isEmpty())
-        paintLine(m_model.artist, lines.artistStyle, lines.artistTop);
+        paintLine(m_model.artist, lines.artistStyle, lines.artistTop, lines.artistHeight);
 }
 
 // ---- NowPlanLine ----
@@ -1430,7 +1441,10 @@ void NowBody::build()
     outer->setContentsMargins(kSidePadding, 0, kSidePadding, 0);
     auto* columnWidget = new QWidget(holder);
     columnWidget->setMaximumWidth(kMaxBodyWidth);
-    outer->addWidget(columnWidget, 1, Qt::AlignHCenter);
+    // The column takes the width up to its limit; the space beyond it goes to both sides.
+    outer->addStretch(0);
+    outer->addWidget(columnWidget, 1);
+    outer->addStretch(0);
     auto* column = new QVBoxLayout(columnWidget);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

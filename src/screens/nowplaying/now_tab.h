@@ -134,6 +134,7 @@ private:
     Lines linesFor(int width) const;
     void refresh();
     void placeSwap();
+    void keepHeight();
 
     NowTabInputs& m_in;
     const AudioDeviceHolder& m_device;

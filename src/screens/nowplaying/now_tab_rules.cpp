@@ -40,7 +40,10 @@ QString leftText(std::int64_t remainingMs)
 // A cubic Bézier curve from (0, 0) to (1, 1) with control points (x1, y1) and (x2, y2), solved for x.
 double cubicBezier(double x1, double y1, double x2, double y2, double t)
 {
-    t = std::clamp(t, 0.0, 1.0);
+    if (t <= 0)
+        return 0;
+    if (t >= 1)
+        return 1;
     const auto at = [](double a, double b, double s) {
         const double u = 1 - s;
         return 3 * u * u * s * a + 3 * u * s * s * b + s * s * s;

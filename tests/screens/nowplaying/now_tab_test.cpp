@@ -290,6 +290,9 @@ TEST_F(NowTabTest, HeaderPillMenuStageAndKeepAwake)
     ASSERT_TRUE(memberJoins());
     show(*memberTab, {390, 844});
     NowHeader* header = tab->body()->header();
+    // The member hears of the playing from the master's next report.
+    time.advance(2s);
+    ASSERT_TRUE(waitFor([&] { return member->state().playing(); }));
     EXPECT_EQ(header->line().text, QStringLiteral("Playing on Ana"));
     EXPECT_EQ(memberTab->keepAwake.holders(), 1) << "shown in a room";
     memberTab->destination.set(RoomDestination::queue);
@@ -640,7 +643,8 @@ TEST_F(NowTabTest, PicturesOfEachStateAtEachSize)
             r.playing = true;
         });
         ASSERT_TRUE(waitFor([&] { return master->state().item() && master->state().item()->id() == id && !master->state().loading(); }));
-        time.advance(40s);
+        // Into the song; a clap break waits for its clap.
+        time.advance(id == "clap-1" ? 2s : 40s);
         settle();
     };
     const std::pair<std::string, QString> states[] = {
