@@ -191,7 +191,9 @@ int main(int argc, char** argv)
         washFrames.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
     const double washCpu = cpuSeconds() - washCpuBefore;
-    std::vector<double> sortedWash = washFrames;
+    // The first frame lays the tab out and fills the glyph caches; the rest are the wash itself.
+    const double firstWashFrame = washFrames.front();
+    std::vector<double> sortedWash(washFrames.begin() + 1, washFrames.end());
     std::sort(sortedWash.begin(), sortedWash.end());
     tab.reset();
 
@@ -213,6 +215,7 @@ int main(int argc, char** argv)
     });
 
     std::printf("now tab at 800x1000\n");
+    std::printf("  the wash's first frame (layout and caches): %.2f ms\n", firstWashFrame);
     std::printf("  the 3 s wash: %zu frames, median %.2f ms, 95th percentile %.2f ms, worst %.2f ms (goal < 16 ms); CPU %.2f s\n",
                 sortedWash.size(), sortedWash[sortedWash.size() / 2], sortedWash[sortedWash.size() * 95 / 100], sortedWash.back(),
                 washCpu);
