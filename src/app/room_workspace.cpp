@@ -4,7 +4,9 @@
 #include "l10n/app_localizations.h"
 #include "screens/home/audio_handoff.h"
 #include "screens/home/room_pane.h"
+#include "screens/dances/dance_chip_row.h"
 #include "screens/nowplaying/now_playing_bar.h"
+#include "screens/nowplaying/now_tab.h"
 #include "screens/nowplaying/player_sheet.h"
 #include "screens/queue/queue_entry_row.h"
 #include "screens/queue/queue_header.h"
@@ -49,7 +51,34 @@ std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, 
                                      const std::string& ownUserId) { viewed.prefetcher().warm(room, ownUserId); },
     });
     screens::RoomSlots& places = inputs->roomSlots;
-    places.nowTab = [](QWidget* parent) { return screens::slotStandIn(AppLocalizations::roomNavNow(), parent); };
+    places.nowTab = [&context, &animations](QWidget* parent) -> QWidget* {
+        return screens::makeNowTab(
+            {.player = context.player(),
+             .room = context.room(),
+             .connection = context.connection(),
+             .isMaster = context.sessionValues().isMaster(),
+             .roomPlayback = context.roomPlayback(),
+             .youtube = &context.youtubeDriver(),
+             .serverUrl = context.serverUrl(),
+             .socials = context.socials(),
+             .destination = context.roomDestination(),
+             .keepAwake = context.keepAwake(),
+             .scheduler = context.scheduler(),
+             .animations = animations,
+             .danceChips = [&context](screens::DanceChipMode mode, QWidget* chipsParent) -> QWidget* {
+                 ViewedLibraries& libraries = context.viewedLibraries();
+                 return new screens::DanceChipRow({context.connection(), context.viewedLibraryOwner(), libraries.library(),
+                                                   context.library(), context.danceQueueInputs(), context.libraryFolderJumpSignal(),
+                                                   context.roomDestination()},
+                                                  mode, chipsParent);
+             },
+             .openStageView =
+                 [&context](QWidget* from) {
+                     if (ui::RouteStack* stack = ui::RouteStack::of(from))
+                         pushStageView(context, *stack, true);
+                 }},
+            parent);
+    };
     places.library = [](QWidget* parent) { return screens::slotStandIn(AppLocalizations::homeLibraryTooltip(), parent); };
     places.practice = [](QWidget* parent) { return screens::slotStandIn(AppLocalizations::roomNavPlans(), parent); };
     places.roomPane = [pane](QWidget* parent) -> QWidget* { return new screens::RoomPane(pane, parent); };

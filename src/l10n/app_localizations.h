@@ -1535,6 +1535,28 @@ struct AppLocalizations {
     static QString stageClapBreak() { return QStringLiteral("Clap break"); }
     static QString stageLeft() { return QStringLiteral("LEFT"); }
     static QString stageViewTooltip() { return QStringLiteral("Big now-playing for the room"); }
+    // The Now tab: its header, idle panel, seek rail, tempo steppers and up-next card.
+    static QString nowNoAudioDevice() { return QStringLiteral("No device is playing audio"); }
+    static QString nowPlayingHere() { return QStringLiteral("Playing on this device"); }
+    static QString nowAudioHere() { return QStringLiteral("Audio plays on this device"); }
+    static QString nowMore() { return QStringLiteral("More"); }
+    static QString nowStageView() { return QStringLiteral("Stage view"); }
+    static QString nowNothingPlaying() { return QStringLiteral("Nothing playing"); }
+    static QString nowIdleHint() { return QStringLiteral("Pick a dance to start, or add songs from Music."); }
+    static QString nowOpenMusic() { return QStringLiteral("Open Music"); }
+    static QString nowSwapSong() { return QStringLiteral("Swap song"); }
+    static QString nowSwap() { return QStringLiteral("Swap"); }
+    static QString nowSwapNext() { return QStringLiteral("Swap the next song"); }
+    static QString nowRound() { return QStringLiteral("Round"); }
+    static QString nowUpNext() { return QStringLiteral("UP NEXT"); }
+    static QString nowLeft() { return QStringLiteral("LEFT"); }
+    static QString nowLeftCaption() { return QStringLiteral("left"); }
+    static QString nowPositionInSong() { return QStringLiteral("Position in song"); }
+    static QString nowBpmSlower() { return QStringLiteral("2 BPM slower"); }
+    static QString nowBpmFaster() { return QStringLiteral("2 BPM faster"); }
+    static QString nowPercentSlower() { return QStringLiteral("2% slower"); }
+    static QString nowPercentFaster() { return QStringLiteral("2% faster"); }
+    static QString nowTabLabel() { return QStringLiteral("Now playing"); }
     static QString slotNotInBuild(const QString& what)
     {
         return formatMessage(u"{what} is not part of this build yet.", {{"what", what}});

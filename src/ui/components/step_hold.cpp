@@ -2,15 +2,18 @@
 
 namespace fc::ui {
 
-StepHold::StepHold(Scheduler& scheduler, std::function<void()> step, std::function<void()> commit)
+StepHold::StepHold(Scheduler& scheduler, std::function<void()> step, std::function<void()> commit, Schedule schedule)
     : m_scheduler(scheduler)
     , m_step(std::move(step))
     , m_commit(std::move(commit))
+    , m_schedule(schedule)
 {
 }
 
 void StepHold::setStep(std::function<void()> step)
 {
+    // The step may be replaced from inside its own call (it disabled the button): the running call
+    // holds a copy.
     m_step = std::move(step);
     if (!m_step && holding())
         endHold();
@@ -20,7 +23,8 @@ void StepHold::tap()
 {
     if (!enabled())
         return;
-    m_step();
+    const std::function<void()> step = m_step;
+    step();
     if (m_commit)
         m_commit();
 }
@@ -31,13 +35,16 @@ void StepHold::startHold()
         return;
     m_repeats = 0;
     m_timer.reset();
-    m_step();
-    schedule();
+    m_holding = true;
+    const std::function<void()> step = m_step;
+    step();
+    if (m_holding) // the step may have disabled the button and ended the hold
+        schedule();
 }
 
 void StepHold::schedule()
 {
-    const Millis delay = m_repeats < kSlowRepeats ? kSlowRepeat : kFastRepeat;
+    const Millis delay = m_repeats < m_schedule.slowRepeats ? m_schedule.slow : m_schedule.fast;
     m_timer = m_scheduler.singleShot(delay, [this] { tick(); });
 }
 
@@ -47,21 +54,32 @@ void StepHold::tick()
         endHold();
         return;
     }
-    m_step();
+    const std::function<void()> step = m_step;
+    step();
     ++m_repeats;
-    if (m_timer) // the step action may have disabled the button and ended the hold
+    if (m_holding)
         schedule();
 }
 
 void StepHold::endHold()
 {
-    if (!m_timer)
+    if (!m_holding)
         return;
+    m_holding = false;
     // Moved out first: the commit may rebuild the owner, and the timer must already be gone.
-    const std::unique_ptr<Timer> timer = std::move(m_timer);
-    timer->cancel();
-    if (m_commit)
-        m_commit();
+    if (const std::unique_ptr<Timer> timer = std::move(m_timer))
+        timer->cancel();
+    if (m_commit) {
+        const std::function<void()> commit = m_commit;
+        commit();
+    }
+}
+
+void StepHold::dropHold()
+{
+    m_holding = false;
+    if (const std::unique_ptr<Timer> timer = std::move(m_timer))
+        timer->cancel();
 }
 
 } // namespace fc::ui

@@ -96,6 +96,42 @@ TEST(StepperTest, DisablingMidHoldCommitsAtOnceAndRemovalDoesNot)
     EXPECT_EQ(gone.commits, 0);
 }
 
+TEST(StepperTest, ASteadyScheduleAndAFirstStepIntoTheLimit)
+{
+    fc::test::VirtualTime time;
+    Recorder r{time};
+    fc::ui::StepHold steady(time, r.step(), r.commit(), fc::ui::StepHold::steady(milliseconds(180)));
+    steady.startHold();
+    time.advance(milliseconds(1000));
+    steady.endHold();
+    EXPECT_EQ(r.steps, (std::vector<long>{0, 180, 360, 540, 720, 900}));
+    EXPECT_EQ(r.commits, 1);
+
+    // The very first step reaches the limit: the hold ends there with its commit, and no tick follows.
+    Recorder limit{time};
+    fc::ui::StepHold hold(time, {}, limit.commit(), fc::ui::StepHold::steady(milliseconds(180)));
+    hold.setStep([&] {
+        limit.step()();
+        hold.setStep({});
+    });
+    hold.startHold();
+    EXPECT_FALSE(hold.holding());
+    EXPECT_EQ(limit.commits, 1);
+    time.advance(milliseconds(1000));
+    hold.endHold();
+    EXPECT_EQ(limit.steps.size(), 1u);
+    EXPECT_EQ(limit.commits, 1);
+    // Dropping a hold (its control leaves the screen) stops it without a commit.
+    Recorder dropped{time};
+    fc::ui::StepHold left(time, dropped.step(), dropped.commit(), fc::ui::StepHold::steady(milliseconds(180)));
+    left.startHold();
+    left.dropHold();
+    time.advance(milliseconds(1000));
+    left.endHold();
+    EXPECT_EQ(dropped.steps.size(), 1u);
+    EXPECT_EQ(dropped.commits, 0);
+}
+
 TEST(StepperTest, SemanticsAreSplitOnlyWhenEveryEnabledDirectionHasItsText)
 {
     const QString label = QStringLiteral("Speed"), value = QStringLiteral("100 %");
