@@ -4,7 +4,7 @@
 
 #include "screens/home/room_view.h"
 
-#include "screens/queue/queue_sheet_parts.h"
+#include "screens/queue/settings/queue_sheet_parts.h"
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 // stored mode or from named music, clamps), what "Save" sends after each kind of edit, and that
 // break music this library cannot resolve (another member's) is never cleared by an edit of
 // something else; the room's music phrase and the length readout.
-#include "screens/queue/break_settings_rules.h"
+#include "screens/queue/settings/break_settings_rules.h"
 
 #include "protocol/json_fields.h"
 #include "protocol/room.h"

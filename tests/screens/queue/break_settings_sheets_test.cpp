@@ -3,10 +3,10 @@
 // that break music another member chose survives edits of anything else, that a change the room
 // never got says so and leaves the sheet open, the remembered fade and continuing choice, the song
 // length stepper and slider, and pictures of the bar and the three sheets at each window size.
-#include "screens/queue/break_settings_sheets.h"
-#include "screens/queue/playback_settings_bar.h"
-#include "screens/queue/queue_settings_sheet.h"
-#include "screens/queue/queue_sheet_controls.h"
+#include "screens/queue/settings/break_settings_sheets.h"
+#include "screens/queue/settings/playback_settings_bar.h"
+#include "screens/queue/settings/queue_settings_sheet.h"
+#include "screens/queue/settings/queue_sheet_controls.h"
 
 #include "player_fixture.h"
 #include "test_support.h"

@@ -1,7 +1,7 @@
 // The room's playback settings without widgets, from tables: the m:ss text that cuts the seconds,
 // each mode's summary, icon and chips, the bar's lines and name, the 15-second song length steps,
 // the fade the sheet shows, and the local song length that waits for the room's answer.
-#include "screens/queue/playback_settings_rules.h"
+#include "screens/queue/settings/playback_settings_rules.h"
 
 #include "protocol/json_fields.h"
 #include "protocol/room.h"

@@ -2,7 +2,7 @@
 // local value and when the room's value takes over, the readouts and notes, the random pick and
 // caveat texts by song kind, the round's lengths with their "varies" test, and the round slider's
 // drag-versus-echo rule.
-#include "screens/queue/queue_settings_rules.h"
+#include "screens/queue/settings/queue_settings_rules.h"
 
 #include "protocol/json_fields.h"
 

@@ -5,18 +5,18 @@
 // under another dialog; the caveat and swap texts by song kind; the round's lengths with the
 // "varies" titles and an answer arriving mid-drag; a change made while the connection is down;
 // the long press of a song row opening the sheet; and pictures at each window size.
-#include "screens/queue/queue_item_settings_sheet.h"
+#include "screens/queue/settings/queue_item_settings_sheet.h"
 #include "screens/queue/queue_entry_row.h"
 #include "screens/queue/queue_panel.h"
-#include "screens/queue/queue_target_tempo_row.h"
-#include "screens/queue/round_settings_sheet.h"
+#include "screens/queue/settings/queue_target_tempo_row.h"
+#include "screens/queue/settings/round_settings_sheet.h"
 
 #include "player_fixture.h"
 #include "session/session_values.h"
 #include "state/server_url_notifier.h"
 #include "test_support.h"
-#include "ui/components/labeled_slider.h"
-#include "ui/components/override_badge.h"
+#include "ui/components/settings/labeled_slider.h"
+#include "ui/components/settings/override_badge.h"
 #include "ui/components/theme_scope.h"
 #include "ui/navigation/route_stack.h"
 #include "ui/overlays/app_sheet.h"

@@ -2,8 +2,8 @@
 // its change at once, a value outside the range is shown at the nearer end without being reported,
 // the reset button comes and goes with its action (named after the slider), a new description does
 // not move a held thumb, and the badge's two words.
-#include "ui/components/labeled_slider.h"
-#include "ui/components/override_badge.h"
+#include "ui/components/settings/labeled_slider.h"
+#include "ui/components/settings/override_badge.h"
 
 #include <QLabel>
 #include <QPushButton>

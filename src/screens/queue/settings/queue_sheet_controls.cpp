@@ -1,4 +1,4 @@
-#include "screens/queue/queue_sheet_controls.h"
+#include "screens/queue/settings/queue_sheet_controls.h"
 
 #include "ui/components/theme_scope.h"
 #include "ui/components/wrap_row_layout.h"

@@ -1,7 +1,7 @@
-#include "screens/queue/queue_target_tempo_row.h"
+#include "screens/queue/settings/queue_target_tempo_row.h"
 
 #include "l10n/app_localizations.h"
-#include "screens/queue/queue_settings_rules.h"
+#include "screens/queue/settings/queue_settings_rules.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/color_tokens.h"
 #include "util/library/bidi.h"

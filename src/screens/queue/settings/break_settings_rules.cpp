@@ -1,4 +1,4 @@
-#include "screens/queue/break_settings_rules.h"
+#include "screens/queue/settings/break_settings_rules.h"
 
 #include "l10n/app_localizations.h"
 #include "protocol/room.h"

@@ -1,4 +1,4 @@
-#include "ui/components/override_badge.h"
+#include "ui/components/settings/override_badge.h"
 
 #include "l10n/app_localizations.h"
 #include "ui/components/theme_scope.h"

@@ -1,4 +1,4 @@
-#include "screens/queue/queue_settings_rules.h"
+#include "screens/queue/settings/queue_settings_rules.h"
 
 #include "l10n/app_localizations.h"
 #include "util/library/track_ext.h"

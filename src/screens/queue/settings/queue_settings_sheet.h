@@ -4,8 +4,8 @@
 // way to the room's break defaults. Every change goes to the room at once; the sheet follows the
 // room. A change that cannot reach the room says so, and the sheet shows the room's value again.
 
-#include "screens/queue/playback_settings_rules.h"
-#include "screens/queue/queue_settings_services.h"
+#include "screens/queue/settings/playback_settings_rules.h"
+#include "screens/queue/settings/queue_settings_services.h"
 
 #include <qcoro/qcorotask.h>
 

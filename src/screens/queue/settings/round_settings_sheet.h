@@ -14,7 +14,7 @@
 // Object names: "roundSettingsSheet" (the body), "roundSettingsTitle", "roundSettingsSubtitle",
 // "roundSettingsNote", "roundMusicSlider", "roundBreakSlider".
 
-#include "screens/queue/queue_sheet_parts.h"
+#include "screens/queue/settings/queue_sheet_parts.h"
 
 #include <qcoro/qcorotask.h>
 

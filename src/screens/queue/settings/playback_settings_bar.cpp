@@ -1,7 +1,7 @@
-#include "screens/queue/playback_settings_bar.h"
+#include "screens/queue/settings/playback_settings_bar.h"
 
 #include "protocol/room.h"
-#include "screens/queue/queue_settings_sheet.h"
+#include "screens/queue/settings/queue_settings_sheet.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/color_tokens.h"
 #include "util/detached_task.h"

@@ -6,8 +6,8 @@
 // "Cancel" closes without sending. A "Save" that cannot reach the room says so and leaves the sheet
 // open with its working copy.
 
-#include "screens/queue/break_settings_rules.h"
-#include "screens/queue/queue_settings_services.h"
+#include "screens/queue/settings/break_settings_rules.h"
+#include "screens/queue/settings/queue_settings_services.h"
 
 #include <qcoro/qcorotask.h>
 

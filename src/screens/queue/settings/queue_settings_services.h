@@ -3,7 +3,7 @@
 // playback settings bar read and send through, handed down from the composition root.
 
 #include "audio/rules/playback_mode_choice.h"
-#include "screens/queue/break_settings_rules.h"
+#include "screens/queue/settings/break_settings_rules.h"
 #include "session/connection_controller.h"
 #include "state/room_notifier.h"
 #include "state/topic_holders.h"

@@ -1,4 +1,4 @@
-#include "screens/queue/playback_settings_rules.h"
+#include "screens/queue/settings/playback_settings_rules.h"
 
 #include "l10n/app_localizations.h"
 #include "protocol/room.h"

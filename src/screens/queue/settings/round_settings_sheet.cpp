@@ -1,8 +1,8 @@
-#include "screens/queue/round_settings_sheet.h"
+#include "screens/queue/settings/round_settings_sheet.h"
 
 #include "l10n/app_localizations.h"
-#include "screens/queue/queue_settings_rules.h"
-#include "ui/components/labeled_slider.h"
+#include "screens/queue/settings/queue_settings_rules.h"
+#include "ui/components/settings/labeled_slider.h"
 #include "ui/components/theme_scope.h"
 #include "ui/overlays/app_sheet.h"
 #include "ui/overlays/notices.h"

@@ -1,4 +1,4 @@
-#include "screens/queue/queue_sheet_parts.h"
+#include "screens/queue/settings/queue_sheet_parts.h"
 
 #include "ui/navigation/route_stack.h"
 #include "ui/overlays/app_sheet.h"

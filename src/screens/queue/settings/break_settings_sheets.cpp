@@ -1,9 +1,9 @@
-#include "screens/queue/break_settings_sheets.h"
+#include "screens/queue/settings/break_settings_sheets.h"
 
 #include "l10n/app_localizations.h"
 #include "protocol/room.h"
 #include "screens/home/room_parts.h"
-#include "screens/queue/queue_sheet_controls.h"
+#include "screens/queue/settings/queue_sheet_controls.h"
 #include "ui/components/app_segmented_choice.h"
 #include "ui/components/app_stepper.h"
 #include "ui/components/theme_scope.h"

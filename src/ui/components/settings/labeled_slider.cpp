@@ -1,4 +1,4 @@
-#include "ui/components/labeled_slider.h"
+#include "ui/components/settings/labeled_slider.h"
 
 #include "l10n/app_localizations.h"
 #include "ui/components/theme_scope.h"

@@ -19,7 +19,7 @@
 // "speedSlider", "queueTargetTempoRow", "sourceCaveat". The badges are "overrideBadge" in their
 // section; the swap button's accessible name is "Swap song".
 
-#include "screens/queue/queue_sheet_parts.h"
+#include "screens/queue/settings/queue_sheet_parts.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -4,8 +4,8 @@
 // technology ("Playback settings: <mode>. <songs>. <breaks>."); a tap, Space or Enter opens the
 // Playback sheet. It follows only its own texts of the room and shows nothing without a room.
 
-#include "screens/queue/playback_settings_rules.h"
-#include "screens/queue/queue_settings_services.h"
+#include "screens/queue/settings/playback_settings_rules.h"
+#include "screens/queue/settings/queue_settings_services.h"
 
 #include <QAbstractButton>
 
