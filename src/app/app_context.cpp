@@ -4,6 +4,7 @@
 #include "audio/decks/mpv_audio_deck.h"
 #include "audio/keepawake/screen_saver_keep_awake.h"
 #include "services/crash/crash_report_uploader.h"
+#include "services/rest/api_client.h"
 #include "ui/art/cover_pipeline.h"
 #include "util/detached_task.h"
 #include "util/store/keychain_secure_store.h"
@@ -108,6 +109,7 @@ AppContext::AppContext(std::unique_ptr<Scheduler> scheduler, std::unique_ptr<Sec
     m_viewedLibraries = std::make_unique<ViewedLibraries>(*m_scheduler, *m_connection, m_room, m_library, m_playlists,
                                                           *m_sessionValues, m_viewedLibraryOwner);
     m_uploadQueue = std::make_unique<UploadQueueController>(m_sessionValues->libraryApi(), *m_scheduler);
+    m_ladderPhase = std::make_unique<screens::LadderPhaseNotifier>(*m_connection);
     audio::ApiClientSource apiClient = audio::sessionApiClient(m_sessionValues->restAuth(), m_serverUrl, *m_scheduler);
     m_youtube = std::make_unique<audio::YouTubeDriver>(audio::YouTubeDriverInputs{.scheduler = *m_scheduler,
                                                                                  .apiClient = apiClient,
@@ -211,7 +213,12 @@ DanceQueueInputs AppContext::danceQueueInputs()
                             }};
 }
 
-AppContext::~AppContext() = default;
+AppContext::~AppContext()
+{
+    // The shared HTTP client outlives this context: calls still running end now, while the
+    // scheduler their time limits run on is still here.
+    ApiClient::abortCallsOn(*m_scheduler);
+}
 
 audio::KeepAwakeController& AppContext::keepAwake()
 {

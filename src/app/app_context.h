@@ -13,6 +13,7 @@
 #include "audio/engine/player_controller.h"
 #include "audio/keepawake/keep_awake_controller.h"
 #include "audio/rules/playback_mode_choice.h"
+#include "screens/queue/queue_onboarding_rules.h"
 #include "services/waveform_peaks.h"
 #include "state/interface_preferences.h"
 #include "state/playback_clock_mode.h"
@@ -37,6 +38,7 @@
 #include "util/store/secure_store.h"
 #include "util/url_opener.h"
 #include "ui/dragdrop/avatar_drop_zone.h"
+#include "ui/layout/app_layout.h"
 #include "ui/pickers/file_picker.h"
 
 #include <QObject>
@@ -143,6 +145,8 @@ public:
 
     // The serial upload queue of the run (the library screen's chip and the queue workspace show it).
     UploadQueueController& uploadQueue() { return *m_uploadQueue; }
+    // The queue's three-step ladder: idle at start and for every newly signed-in user, never stored.
+    screens::LadderPhaseNotifier& ladderPhase() { return *m_ladderPhase; }
     // What a LibraryActions reads and patches; the library screen makes its own controller from it
     // for the screen's lifetime.
     LibraryActionInputs libraryActionInputs();
@@ -160,6 +164,10 @@ public:
     SettableHolder<std::int64_t>& lastFadeDurationMs() { return m_lastFadeDurationMs; }
     SettableHolder<std::optional<audio::PlaybackModeChoice>>& lastContinueChoice() { return m_lastContinueChoice; }
     audio::KeepAwakeController& keepAwake();
+    // Whether a mouse-like pointer is connected, asked when a view that adapts to it is made (tests
+    // answer for the platform).
+    bool hasHoverPointer() const { return m_hasHoverPointer(); }
+    void setHasHoverPointer(std::function<bool()> ask) { m_hasHoverPointer = std::move(ask); }
     // The system's file picker (tests put a recording one in its place).
     ui::FilePicker& filePicker() { return *m_filePicker; }
     void setFilePicker(std::unique_ptr<ui::FilePicker> picker) { m_filePicker = std::move(picker); }
@@ -234,6 +242,7 @@ private:
     std::unique_ptr<SessionValues> m_sessionValues;
     std::unique_ptr<ViewedLibraries> m_viewedLibraries;
     std::unique_ptr<UploadQueueController> m_uploadQueue;
+    std::unique_ptr<screens::LadderPhaseNotifier> m_ladderPhase;
     PlaybackClockModeNotifier m_playbackClockMode{*m_store};
     WaveformPeaksStore m_waveformPeaks{*m_scheduler};
     SettableHolder<std::int64_t> m_lastFadeDurationMs{5000};
@@ -242,6 +251,7 @@ private:
     std::unique_ptr<audio::KeepAwakeController> m_keepAwake;
     ui::LibraryAvatarDropRegistry m_libraryAvatarDropRegistry;
     std::unique_ptr<ui::FilePicker> m_filePicker = std::make_unique<ui::DialogFilePicker>();
+    std::function<bool()> m_hasHoverPointer = ui::hasHoverPointer;
     std::unique_ptr<audio::YouTubeDriver> m_youtube;
     std::unique_ptr<audio::AppleMusicDriver> m_apple;
     std::unique_ptr<audio::WebViewHostEpoch> m_playerHostEpoch;

@@ -10,6 +10,8 @@
 #include "screens/nowplaying/player_sheet.h"
 #include "screens/queue/queue_entry_row.h"
 #include "screens/queue/queue_header.h"
+#include "screens/queue/queue_onboarding.h"
+#include "screens/room/room_join_poster.h"
 #include "screens/queue/settings/queue_item_settings_sheet.h"
 #include "screens/queue/settings/break_settings_sheets.h"
 #include "screens/queue/settings/playback_settings_bar.h"
@@ -27,6 +29,18 @@
 namespace fc::app {
 
 using l10n::AppLocalizations;
+
+namespace {
+
+QWidget* makeDanceChips(AppContext& context, screens::DanceChipMode mode, QWidget* parent)
+{
+    ViewedLibraries& libraries = context.viewedLibraries();
+    return new screens::DanceChipRow({context.connection(), context.viewedLibraryOwner(), libraries.library(), context.library(),
+                                      context.danceQueueInputs(), context.libraryFolderJumpSignal(), context.roomDestination()},
+                                     mode, parent);
+}
+
+} // namespace
 
 std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, ui::AnimationDriver& animations)
 {
@@ -65,13 +79,7 @@ std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, 
              .keepAwake = context.keepAwake(),
              .scheduler = context.scheduler(),
              .animations = animations,
-             .danceChips = [&context](screens::DanceChipMode mode, QWidget* chipsParent) -> QWidget* {
-                 ViewedLibraries& libraries = context.viewedLibraries();
-                 return new screens::DanceChipRow({context.connection(), context.viewedLibraryOwner(), libraries.library(),
-                                                   context.library(), context.danceQueueInputs(), context.libraryFolderJumpSignal(),
-                                                   context.roomDestination()},
-                                                  mode, chipsParent);
-             },
+             .danceChips = [&context](screens::DanceChipMode mode, QWidget* chipsParent) { return makeDanceChips(context, mode, chipsParent); },
              .openStageView =
                  [&context](QWidget* from) {
                      if (ui::RouteStack* stack = ui::RouteStack::of(from))
@@ -100,12 +108,30 @@ std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, 
         .lastFadeDurationMs = context.lastFadeDurationMs(),
         .lastContinueChoice = context.lastContinueChoice(),
     });
-    places.queuePanel = [&context, &animations, settings](screens::QueueSlotArgs args, QWidget* parent) -> QWidget* {
+    // The queue's first steps, gesture tip and empty view, for every queue panel of the workspace.
+    auto onboarding = std::make_shared<screens::QueueOnboardingInputs>(screens::QueueOnboardingInputs{
+        .phase = context.ladderPhase(),
+        .library = context.library(),
+        .room = context.room(),
+        .uploads = context.uploadQueue(),
+        .tipDismissed = context.queueGestureTipDismissed(),
+        .openMusic = [&context] { context.roomTabIndex().set(2); },
+        .danceChips = [&context](QWidget* chipsParent) { return makeDanceChips(context, screens::DanceChipMode::start, chipsParent); },
+        .joinPoster =
+            [&context](QWidget* posterParent) -> QWidget* {
+            return new screens::RoomJoinPoster({.room = context.room(),
+                                                .serverUrl = context.serverUrl(),
+                                                .lanOrigin = context.sessionValues().lanOrigin()},
+                                               150, false, posterParent);
+        },
+    });
+    places.queuePanel = [&context, &animations, settings, onboarding](screens::QueueSlotArgs args, QWidget* parent) -> QWidget* {
         auto* panel = new screens::QueuePanel({.actions = context.queueActionInputs(),
                                                .serverUrl = context.serverUrl(),
                                                .player = context.player(),
                                                .anchor = context.queuePanelAnchor(),
                                                .animations = animations,
+                                               .hasHoverPointer = [&context] { return context.hasHoverPointer(); },
                                                .filePicker = &context.filePicker(),
                                                .sourcePicker = ui::LibrarySourcePickerInputs{.library = context.library(),
                                                                                              .playlists = context.playlists(),
@@ -138,6 +164,7 @@ std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, 
                               QStringLiteral("break settings"));
         };
         panel->setHooks(std::move(hooks));
+        screens::installQueueOnboarding(*panel, *onboarding);
         return panel;
     };
     places.nowPlayingBar = [&context, &animations](QWidget* parent) -> screens::BarSlot {

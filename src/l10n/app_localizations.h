@@ -1586,6 +1586,32 @@ struct AppLocalizations {
     static QString queueSettingsBarStandIn() { return QStringLiteral("Playback settings"); }
     static QString queueSummaryBarStandIn() { return QStringLiteral("Queue workspace"); }
 
+    // The queue's first steps (the three-step ladder), the gesture tip and the empty queue.
+    static QString queueStartTitle() { return QStringLiteral("Three steps to your first class"); }
+    static QString queueStartHide() { return QStringLiteral("Hide these steps"); }
+    static QString queueStartMusicTitle() { return QStringLiteral("Add your music"); }
+    static QString queueStartMusicBody() { return QStringLiteral("Upload songs to your library, or paste a Spotify or YouTube link in Music."); }
+    static QString queueStartUpload() { return QStringLiteral("Upload songs"); }
+    static QString queueStartQueueTitle() { return QStringLiteral("Put a song in the queue"); }
+    static QString queueStartQueueBody() { return QStringLiteral("Tap any song in Music to add it here."); }
+    static QString queueStartOpenMusic() { return QStringLiteral("Open Music"); }
+    static QString queueStartPlayTitle() { return QStringLiteral("Press play"); }
+    static QString queueStartPlayBody()
+    {
+        return QStringLiteral("This device becomes the one that plays audio. Others can join the room and drive it from their phones.");
+    }
+    static QString queueStartStepDone() { return QStringLiteral("done"); }
+    static QString queueStartStepCurrent() { return QStringLiteral("next step"); }
+    static QString queueTipSwipe() { return QStringLiteral("Swipe"); }
+    static QString queueTipSwipeRest() { return QStringLiteral(" left to remove, right to play next \u00b7 "); }
+    static QString queueTipHold() { return QStringLiteral("Hold"); }
+    static QString queueTipHoldRest() { return QStringLiteral(" for song settings"); }
+    static QString queueTipGotIt() { return QStringLiteral("Got it"); }
+    static QString queueEmptyMessage() { return QStringLiteral("Add songs from Music. Files you pick or drop here play without being saved."); }
+    static QString queueEmptyOpenMusic() { return QStringLiteral("Open Music"); }
+    static QString queueEmptyPlayFiles() { return QStringLiteral("Play files without saving"); }
+    static QString queueEmptyAddBreak() { return QStringLiteral("Add break"); }
+
     // Routes: the titles of pages pushed over the root view, and the stand-in of a page not yet built.
     static QString routeStageViewTitle() { return QStringLiteral("Stage view"); }
     static QString routeLibraryTitle() { return QStringLiteral("Library"); }

@@ -176,6 +176,27 @@ TEST_F(ApiClientTest, TimeLimitRaisesTimeoutAndOnlyUploadsAreAborted)
     }
 }
 
+TEST_F(ApiClientTest, CallsOnTheSharedClientEndBeforeTheirSchedulerGoes)
+{
+    // The shared client outlives the owner of a scheduler: its calls must not wake up later on a
+    // scheduler that is gone. Calls waiting with another scheduler keep running.
+    peer.setAnswer("GET", "/api/slow", PeerHttpAnswer::hanging());
+    auto owned = std::make_unique<test::VirtualTime>();
+    const ApiClient client(peer.baseUrl(), "u1", QStringLiteral("tok"), *owned);
+    const ApiClient other(peer.baseUrl(), "u1", QStringLiteral("tok"), realTime);
+    auto ending = test::startTask(client.get(client.url("/api/slow"), 60s));
+    auto staying = test::startTask(other.get(other.url("/api/slow"), 60s));
+    ASSERT_TRUE(waitForRequests(2));
+
+    ApiClient::abortCallsOn(*owned);
+    ASSERT_TRUE(ending->done) << "ended at once, while the scheduler is still there";
+    EXPECT_NE(ending->error, nullptr);
+    owned.reset();
+    EXPECT_FALSE(staying->done);
+    ApiClient::abortCallsOn(realTime);
+    EXPECT_TRUE(staying->done);
+}
+
 TEST_F(ApiClientTest, RealTimerEndsAHangingCallAfterAboutFourSeconds)
 {
     peer.setAnswer("GET", "/api/net/lan-origin", PeerHttpAnswer::hanging());

@@ -200,6 +200,12 @@ QNetworkAccessManager* ApiClient::sharedNetwork()
     return shared;
 }
 
+void ApiClient::abortCallsOn(const Scheduler& scheduler)
+{
+    if (QCoreApplication::instance())
+        detail::abortRepliesWaitingOn(*sharedNetwork(), scheduler);
+}
+
 QUrl ApiClient::url(const QString& path, const QueryItems& query) const
 {
     QString text = m_baseUrl + path;

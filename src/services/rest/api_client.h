@@ -104,12 +104,17 @@ class ApiClient {
 public:
     static constexpr std::chrono::milliseconds kDefaultTimeout{25'000};
 
-    // `scheduler` must outlive the client and its calls. A null `network` means sharedNetwork().
+    // `scheduler` must outlive the client and its calls (see abortCallsOn). A null `network` means
+    // sharedNetwork().
     ApiClient(QString baseUrl, QString userId, std::optional<QString> sessionToken, Scheduler& scheduler,
               QNetworkAccessManager* network = nullptr);
 
     // The process-wide HTTP client, created on first use with the default TLS settings.
     static QNetworkAccessManager* sharedNetwork();
+    // Aborts the calls on the shared HTTP client still waiting with `scheduler`'s time limits, so
+    // their coroutines end (with a cancelled request) while the scheduler is still there. The owner
+    // of a scheduler calls it before the scheduler goes: the shared client outlives it.
+    static void abortCallsOn(const Scheduler& scheduler);
 
     const QString& baseUrl() const { return m_baseUrl; }
     const QString& userId() const { return m_userId; }

@@ -61,6 +61,27 @@ ReplyDeadline::ReplyDeadline(QNetworkReply* reply, Scheduler& scheduler, std::ch
     , m_untilHeaders(untilHeaders)
     , m_state(std::make_shared<State>())
 {
+    // Whose time limits the reply waits with, so that calls can be ended before that time goes.
+    if (reply)
+        reply->setProperty(kSchedulerProperty, QVariant::fromValue(quintptr(&scheduler)));
+}
+
+void abortRepliesWaitingOn(QNetworkAccessManager& network, const Scheduler& scheduler)
+{
+    // An aborted call's coroutine resumes at once and may send its next request: go round until
+    // none is left (a bounded number of times).
+    const QVariant tag = QVariant::fromValue(quintptr(&scheduler));
+    for (int round = 0; round < 8; ++round) {
+        bool aborted = false;
+        for (QNetworkReply* reply : network.findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly)) {
+            if (reply->isRunning() && reply->property(kSchedulerProperty) == tag) {
+                reply->abort();
+                aborted = true;
+            }
+        }
+        if (!aborted)
+            return;
+    }
 }
 
 bool ReplyDeadline::await_ready() const noexcept

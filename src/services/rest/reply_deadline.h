@@ -35,6 +35,11 @@ private:
     std::shared_ptr<State> m_state;
 };
 
+// The reply property that names the scheduler a ReplyDeadline waits with.
+inline constexpr char kSchedulerProperty[] = "fcReplyScheduler";
+// Aborts the running replies of `network` that wait with `scheduler`.
+void abortRepliesWaitingOn(QNetworkAccessManager& network, const Scheduler& scheduler);
+
 // Owns a running reply inside a coroutine: when the owner goes away the reply is deleted later,
 // and aborted first if it is still running, unless it was abandoned to finish on its own.
 class ReplyOwner {

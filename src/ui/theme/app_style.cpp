@@ -163,7 +163,7 @@ QString appStyleSheet(const AppTheme& theme, double textScale)
     };
 
     QString q;
-    // Buttons: filled (default), outlined and text.
+    // Buttons: filled (default), tonal, outlined and text.
     q += QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px; padding: %4px %5px; %6 }")
              .arg(css(s.primary), css(s.onPrimary))
              .arg(kButtonRadius)
@@ -178,6 +178,12 @@ QString appStyleSheet(const AppTheme& theme, double textScale)
              .arg(onSurface, css(s.outline))
              .arg(kOutlinedPaddingV)
              .arg(kOutlinedPaddingH);
+    // Tonal: the quieter filled button of a secondary action.
+    q += QStringLiteral("QPushButton[variant=\"tonal\"] { background: %1; color: %2; }").arg(css(s.secondaryContainer), css(s.onSecondaryContainer));
+    q += QStringLiteral("QPushButton[variant=\"tonal\"]:hover { background: %1; }")
+             .arg(css(lerpArgb(s.secondaryContainer, s.onSecondaryContainer, 0.08)));
+    q += QStringLiteral("QPushButton[variant=\"tonal\"]:pressed { background: %1; }")
+             .arg(css(lerpArgb(s.secondaryContainer, s.onSecondaryContainer, 0.12)));
     q += QStringLiteral("QPushButton[variant=\"text\"] { background: transparent; color: %1; padding: %2px %3px; min-width: %4px; min-height: %5px; }")
              .arg(onSurface)
              .arg(kTextButtonPaddingV)

@@ -15,9 +15,9 @@ namespace fc::ui {
 
 QPalette appPalette(const AppTheme& theme);
 
-// The style sheet of the standard controls. Buttons take a "variant" property: "outlined" or
-// "text" (a plain QPushButton is the filled button); frames take "role": "card", "divider" or
-// "chip".
+// The style sheet of the standard controls. Buttons take a "variant" property: "tonal" (a quieter
+// filled button), "outlined" or "text" (a plain QPushButton is the filled button); frames take
+// "role": "card", "divider" or "chip".
 QString appStyleSheet(const AppTheme& theme, double textScale);
 
 // The system text scale bounded to the range the layouts are made for.
