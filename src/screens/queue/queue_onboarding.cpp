@@ -552,6 +552,10 @@ QueueEmpty::QueueEmpty(QueueOnboardingInputs& inputs, QueueOnboardingActions act
                                          .maxWidth = 420},
                                         m_column);
     empty->setObjectName(QStringLiteral("queueEmptyState"));
+    // The column scrolls as a whole, so the panel never scrolls on its own.
+    m_empty = empty;
+    empty->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    empty->installEventFilter(this);
     column->addWidget(empty);
     if (inputs.danceChips) {
         if (QWidget* chips = inputs.danceChips(m_column))
@@ -581,6 +585,18 @@ void QueueEmpty::placePoster()
     const bool shows = showsJoinPoster();
     m_poster->setVisible(shows);
     m_posterGap->setVisible(shows);
+}
+
+bool QueueEmpty::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_empty && event->type() == QEvent::Resize) {
+        // The column scrolls as a whole: the panel takes its full height at its width.
+        const QWidget* content = m_empty->widget();
+        const int height = content && content->hasHeightForWidth() ? content->heightForWidth(m_empty->width()) : -1;
+        if (height > 0 && m_empty->minimumHeight() != height)
+            m_empty->setMinimumHeight(height);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void QueueEmpty::resizeEvent(QResizeEvent* event)

@@ -21,6 +21,10 @@
 
 class QVBoxLayout;
 
+namespace fc::ui {
+class AppEmptyState;
+}
+
 namespace fc::screens {
 
 class QueuePanel;
@@ -139,11 +143,13 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void placePoster();
 
     QWidget* m_column = nullptr;
+    ui::AppEmptyState* m_empty = nullptr;
     QWidget* m_poster = nullptr;
     QWidget* m_posterGap = nullptr;
 };
