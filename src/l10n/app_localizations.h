@@ -1585,6 +1585,39 @@ struct AppLocalizations {
     }
     static QString queueSettingsBarStandIn() { return QStringLiteral("Playback settings"); }
     static QString queueSummaryBarStandIn() { return QStringLiteral("Queue workspace"); }
+    // The desktop queue workspace: the summary bar's title, counts and close button, and the side
+    // panel's headers, now and next rows, add buttons and structure list.
+    static QString queueWorkspaceTitle() { return QStringLiteral("Queue workspace"); }
+    static QString queueCountBreaks(qint64 count)
+    {
+        return formatMessage(u"{count, plural, =1{1 break} other{{count, number, ::group-off} breaks}}", {{"count", count}});
+    }
+    static QString queueCountHeats(qint64 count)
+    {
+        return formatMessage(u"{count, plural, =1{1 heat} other{{count, number, ::group-off} heats}}", {{"count", count}});
+    }
+    static QString queueCountBeeps(qint64 count)
+    {
+        return formatMessage(u"{count, plural, =1{1 beep} other{{count, number, ::group-off} beeps}}", {{"count", count}});
+    }
+    static QString queueWorkspaceClose() { return QStringLiteral("Return to compact console"); }
+    static QString queueWorkspaceLiveQueue() { return QStringLiteral("Live queue"); }
+    static QString queueWorkspaceNow() { return QStringLiteral("Now"); }
+    static QString queueWorkspaceReady() { return QStringLiteral("Ready"); }
+    static QString queueWorkspaceNext() { return QStringLiteral("Next"); }
+    static QString queueWorkspaceAdd() { return QStringLiteral("Add"); }
+    static QString queueWorkspaceAddSong() { return QStringLiteral("Song"); }
+    static QString queueWorkspacePlayFiles() { return QStringLiteral("Play files without saving"); }
+    static QString queueWorkspaceStructure() { return QStringLiteral("Structure"); }
+    static QString queueWorkspaceNoGroups() { return QStringLiteral("No rounds or heats in this queue."); }
+    static QString queueWorkspaceMoreGroups(qint64 count)
+    {
+        return formatMessage(u"+ {count, number, ::group-off} more", {{"count", count}});
+    }
+    static QString queueWorkspaceNothingQueued() { return QStringLiteral("Nothing queued"); }
+    static QString queueWorkspaceSong() { return QStringLiteral("Song"); }
+    static QString queueWorkspaceNoMaxWait() { return QStringLiteral("No max wait"); }
+    static QString queueWorkspaceMaxWait(const QString& duration) { return QStringLiteral("Max ") + duration; }
 
     // Routes: the titles of pages pushed over the root view, and the stand-in of a page not yet built.
     static QString routeStageViewTitle() { return QStringLiteral("Stage view"); }
