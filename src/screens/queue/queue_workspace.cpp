@@ -392,10 +392,7 @@ QueueWorkspaceSidePanel::QueueWorkspaceSidePanel(const RoomValue& room, const Va
     m_rows = new QVBoxLayout;
     m_rows->setSpacing(6);
     column->addLayout(m_rows);
-    m_nowPlaying = new WorkspaceActionButton(wv::kAlignCenter, AppLocalizations::queueNowPlaying(), [this] {
-        if (m_actions.nowPlaying)
-            m_actions.nowPlaying();
-    }, content);
+    m_nowPlaying = new WorkspaceActionButton(wv::kAlignCenter, AppLocalizations::queueNowPlaying(), m_actions.nowPlaying, content);
     m_nowPlaying->setObjectName(QStringLiteral("queueWorkspaceNowPlaying"));
     column->addWidget(m_nowPlaying);
 
@@ -404,15 +401,14 @@ QueueWorkspaceSidePanel::QueueWorkspaceSidePanel(const RoomValue& room, const Va
     auto* buttons = new QWidget(content);
     auto* wrap = new ui::WrapRowLayout(8, buttons);
     wrap->setLineAlignment(Qt::AlignLeading);
-    const auto call = [this](std::function<void()> QueueWorkspaceSidePanelActions::*member) {
-        return [this, member] {
-            if (m_actions.*member)
-                (m_actions.*member)();
-        };
+    const auto add = [&](char16_t icon, const QString& label, const std::function<void()>& action, const char* name) {
+        auto* button = new WorkspaceActionButton(icon, label, action, buttons);
+        button->setObjectName(QString::fromLatin1(name));
+        wrap->addWidget(button);
     };
-    wrap->addWidget(new WorkspaceActionButton(wv::kLibraryAdd, AppLocalizations::queueWorkspaceAddSong(), call(&QueueWorkspaceSidePanelActions::addSong), buttons));
-    wrap->addWidget(new WorkspaceActionButton(wv::kAudioFile, AppLocalizations::queueWorkspacePlayFiles(), call(&QueueWorkspaceSidePanelActions::playFiles), buttons));
-    wrap->addWidget(new WorkspaceActionButton(wv::kTimer, AppLocalizations::queueBreak(), call(&QueueWorkspaceSidePanelActions::addBreak), buttons));
+    add(wv::kLibraryAdd, AppLocalizations::queueWorkspaceAddSong(), m_actions.addSong, "queueWorkspaceAddSong");
+    add(wv::kAudioFile, AppLocalizations::queueWorkspacePlayFiles(), m_actions.playFiles, "queueWorkspacePlayFiles");
+    add(wv::kTimer, AppLocalizations::queueBreak(), m_actions.addBreak, "queueWorkspaceAddBreak");
     QSizePolicy wrapPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     wrapPolicy.setHeightForWidth(true);
     buttons->setSizePolicy(wrapPolicy);
