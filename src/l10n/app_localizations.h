@@ -1543,7 +1543,7 @@ struct AppLocalizations {
     static QString nowStageView() { return QStringLiteral("Stage view"); }
     static QString nowNothingPlaying() { return QStringLiteral("Nothing playing"); }
     static QString nowIdleHint() { return QStringLiteral("Pick a dance to start, or add songs from Music."); }
-    static QString nowOpenMusic() { return QStringLiteral("Open Music"); }
+    static QString openMusic() { return QStringLiteral("Open Music"); }
     static QString nowSwapSong() { return QStringLiteral("Swap song"); }
     static QString nowSwap() { return QStringLiteral("Swap"); }
     static QString nowSwapNext() { return QStringLiteral("Swap the next song"); }
@@ -1585,6 +1585,39 @@ struct AppLocalizations {
     }
     static QString queueSettingsBarStandIn() { return QStringLiteral("Playback settings"); }
     static QString queueSummaryBarStandIn() { return QStringLiteral("Queue workspace"); }
+    // The desktop queue workspace: the summary bar's title, counts and close button, and the side
+    // panel's headers, now and next rows, add buttons and structure list.
+    static QString queueWorkspaceTitle() { return QStringLiteral("Queue workspace"); }
+    static QString queueCountBreaks(qint64 count)
+    {
+        return formatMessage(u"{count, plural, =1{1 break} other{{count, number, ::group-off} breaks}}", {{"count", count}});
+    }
+    static QString queueCountHeats(qint64 count)
+    {
+        return formatMessage(u"{count, plural, =1{1 heat} other{{count, number, ::group-off} heats}}", {{"count", count}});
+    }
+    static QString queueCountBeeps(qint64 count)
+    {
+        return formatMessage(u"{count, plural, =1{1 beep} other{{count, number, ::group-off} beeps}}", {{"count", count}});
+    }
+    static QString queueWorkspaceClose() { return QStringLiteral("Return to compact console"); }
+    static QString queueWorkspaceLiveQueue() { return QStringLiteral("Live queue"); }
+    static QString queueWorkspaceNow() { return QStringLiteral("Now"); }
+    static QString queueWorkspaceReady() { return QStringLiteral("Ready"); }
+    static QString queueWorkspaceNext() { return QStringLiteral("Next"); }
+    static QString queueWorkspaceAdd() { return QStringLiteral("Add"); }
+    static QString queueWorkspaceAddSong() { return QStringLiteral("Song"); }
+    static QString queuePlayFilesWithoutSaving() { return QStringLiteral("Play files without saving"); }
+    static QString queueWorkspaceStructure() { return QStringLiteral("Structure"); }
+    static QString queueWorkspaceNoGroups() { return QStringLiteral("No rounds or heats in this queue."); }
+    static QString queueWorkspaceMoreGroups(qint64 count)
+    {
+        return formatMessage(u"+ {count, number, ::group-off} more", {{"count", count}});
+    }
+    static QString queueWorkspaceNothingQueued() { return QStringLiteral("Nothing queued"); }
+    static QString queueWorkspaceSong() { return QStringLiteral("Song"); }
+    static QString queueWorkspaceNoMaxWait() { return QStringLiteral("No max wait"); }
+    static QString queueWorkspaceMaxWait(const QString& duration) { return QStringLiteral("Max ") + duration; }
 
     // The queue's first steps (the three-step ladder), the gesture tip and the empty queue.
     static QString queueStartTitle() { return QStringLiteral("Three steps to your first class"); }
@@ -1594,7 +1627,6 @@ struct AppLocalizations {
     static QString queueStartUpload() { return QStringLiteral("Upload songs"); }
     static QString queueStartQueueTitle() { return QStringLiteral("Put a song in the queue"); }
     static QString queueStartQueueBody() { return QStringLiteral("Tap any song in Music to add it here."); }
-    static QString queueStartOpenMusic() { return QStringLiteral("Open Music"); }
     static QString queueStartPlayTitle() { return QStringLiteral("Press play"); }
     static QString queueStartPlayBody()
     {
@@ -1608,8 +1640,6 @@ struct AppLocalizations {
     static QString queueTipHoldRest() { return QStringLiteral(" for song settings"); }
     static QString queueTipGotIt() { return QStringLiteral("Got it"); }
     static QString queueEmptyMessage() { return QStringLiteral("Add songs from Music. Files you pick or drop here play without being saved."); }
-    static QString queueEmptyOpenMusic() { return QStringLiteral("Open Music"); }
-    static QString queueEmptyPlayFiles() { return QStringLiteral("Play files without saving"); }
     static QString queueEmptyAddBreak() { return QStringLiteral("Add break"); }
 
     // Routes: the titles of pages pushed over the root view, and the stand-in of a page not yet built.

@@ -1364,7 +1364,7 @@ NowIdle::NowIdle(NowTabInputs& inputs, const AudioDeviceHolder& device, QWidget*
                                           true, this),
                       0, Qt::AlignHCenter);
     m_openMusic = new QPushButton(ui::glyphIcon(glyphs::kLibraryMusic, 18, theme.colors.onSecondaryContainer),
-                                  AppLocalizations::nowOpenMusic(), this);
+                                  AppLocalizations::openMusic(), this);
     m_openMusic->setObjectName(QStringLiteral("now-open-music"));
     m_openMusic->setProperty("tonal", true);
     m_openMusic->setCursor(Qt::PointingHandCursor);

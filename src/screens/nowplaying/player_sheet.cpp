@@ -85,7 +85,7 @@ QLabel* sheetLabel(const QString& text, ui::TextStyle style, int maxLines, QWidg
 }
 
 // Cuts one-line labels to their width.
-class ElideOnResize final : public QObject {
+class SheetLineElide final : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -362,7 +362,7 @@ void ExpandedPlayerSheet::build()
             artistStyle.color = theme.colors.onSurfaceVariant;
             QLabel* artist = sheetLabel(QString::fromStdString(*song->artist()), artistStyle, 1, content);
             artist->setObjectName(QStringLiteral("artist"));
-            artist->installEventFilter(new ElideOnResize(artist));
+            artist->installEventFilter(new SheetLineElide(artist));
             column->addWidget(artist);
         }
         column->addSpacing(10);

@@ -413,7 +413,7 @@ QWidget* GettingStarted::makeAction(const LadderStep& step, QWidget* parent)
         return box;
     }
     case LadderStep::Action::openMusic: {
-        QPushButton* open = actionButton(AppLocalizations::queueStartOpenMusic(), kLibraryMusic, "tonal", parent);
+        QPushButton* open = actionButton(AppLocalizations::openMusic(), kLibraryMusic, "tonal", parent);
         std::function<void()> openMusic = m_in.openMusic;
         connect(open, &QPushButton::clicked, open, [openMusic] {
             if (openMusic)
@@ -532,8 +532,8 @@ QueueEmpty::QueueEmpty(QueueOnboardingInputs& inputs, QueueOnboardingActions act
     column->setContentsMargins(0, 0, 0, 12);
     column->setSpacing(0);
 
-    QPushButton* openMusic = actionButton(AppLocalizations::queueEmptyOpenMusic(), kLibraryMusic, "tonal", m_column);
-    QPushButton* playFiles = actionButton(AppLocalizations::queueEmptyPlayFiles(), kAudioFile, "outlined", m_column);
+    QPushButton* openMusic = actionButton(AppLocalizations::openMusic(), kLibraryMusic, "tonal", m_column);
+    QPushButton* playFiles = actionButton(AppLocalizations::queuePlayFilesWithoutSaving(), kAudioFile, "outlined", m_column);
     QPushButton* addBreak = actionButton(AppLocalizations::queueEmptyAddBreak(), kTimer, "outlined", m_column);
     const auto call = [](std::function<void()> action) {
         return [action = std::move(action)] {

@@ -3,6 +3,7 @@
 #include "screens/queue/queue_drop.h"
 #include "screens/queue/queue_follow.h"
 #include "screens/queue/queue_header.h"
+#include "screens/queue/queue_workspace.h"
 #include "util/detached_task.h"
 
 #include "l10n/app_localizations.h"
@@ -300,6 +301,9 @@ QueuePanel::QueuePanel(Services services, Fields fields, QWidget* parent)
         },
     });
     setSlotContent(QueuePanelSlot::floatingActions, m_timelineActions);
+    // The summary bar and the side panel of the desktop queue workspace.
+    if (m_fields.workspaceMode)
+        installQueueWorkspace(*this);
     setSlotContent(QueuePanelSlot::uploadChip, new QueueUploadChip(*m_actions, m_in.animations));
     setSlotContent(QueuePanelSlot::errorLine, new QueueUploadErrorLine(*m_actions));
     connect(this, &QueuePanel::areaPlanChanged, this, &QueuePanel::updateTimelineChrome);

@@ -142,6 +142,8 @@ public:
     bool reordering() const { return m_reordering; }
     // The active entry's position in whole seconds (ms).
     std::int64_t activePositionMs() const { return m_positionSec.value(); }
+    // The same value as a holder, changing once a second at most.
+    const ValueHolder<std::int64_t>& activePosition() const { return m_positionSec; }
 
     // Collapsed groups (toggled by the group frames and the pinned header), by instance id, for the
     // panel's life.
