@@ -378,7 +378,6 @@ QueueWorkspaceSidePanel::QueueWorkspaceSidePanel(const RoomValue& room, const Va
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     outer->addWidget(m_scroll);
 
     auto* content = new QWidget;

@@ -346,6 +346,40 @@ TEST_F(QueueOnboardingTest, TheJoinPosterStandsUnderTheEmptyQueueOnLargeTallWind
     }
 }
 
+TEST_F(QueueOnboardingTest, TheWorkspaceInTheRootViewSumsTheQueueAndOffersTheSidePanelWhenWide)
+{
+    context.ladderPhase().finish();
+    peer.rooms().edit(roomId, [](auto& room) {
+        for (int i = 1; i <= 5; ++i)
+            room.queue.push_back({.id = "item-" + std::to_string(i), .trackId = "t-" + std::to_string(i), .durationMs = 60'000});
+        room.queue.push_back({.id = "brk", .trackId = std::nullopt, .durationMs = 30'000, .countInBeeps = 2});
+        room.activeItemId = "item-2";
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return context.room().value()->queue().size() == 6; }, 5000));
+    resize(1600, 1000);
+    showQueue();
+    click(QStringLiteral("Open queue workspace"));
+    ASSERT_TRUE(view()->queueWorkspaceOpen());
+    settle();
+    auto* bar = visible<QWidget>(QStringLiteral("queueWorkspaceSummaryBar"));
+    ASSERT_NE(bar, nullptr);
+    QStringList pills;
+    for (QWidget* pill : bar->findChildren<QWidget*>(QStringLiteral("queueWorkspaceMetric")))
+        pills << pill->accessibleName();
+    EXPECT_EQ(pills, (QStringList{"5 songs", "1 break", "5:30"}));
+    auto* side = visible<QWidget>(QStringLiteral("queueWorkspaceSidePanel"));
+    ASSERT_NE(side, nullptr);
+    EXPECT_EQ(side->width(), 380);
+    render(QStringLiteral("queue-workspace-root"));
+
+    // Narrower than 1040 px of queue area: no side panel; the bar still leaves the workspace.
+    resize(1000, 800);
+    EXPECT_EQ(visible<QWidget>(QStringLiteral("queueWorkspaceSidePanel")), nullptr);
+    render(QStringLiteral("queue-workspace-root"));
+    click(QStringLiteral("Return to compact console"));
+    EXPECT_FALSE(view()->queueWorkspaceOpen());
+}
+
 TEST_F(QueueOnboardingTest, RendersTheLadderTheCardAndTheTipAtEachWindowClass)
 {
     const QSize sizes[] = {{390, 844}, {800, 1000}, {1280, 800}, {1600, 1000}};
