@@ -261,8 +261,12 @@ void GettingStarted::rebuild()
         return;
     m_built = true;
     m_plan = plan;
+    // The old rows go once the current event is done: the change may come from one of their buttons.
     while (QLayoutItem* item = m_stepsLayout->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* row = item->widget()) {
+            row->hide();
+            row->deleteLater();
+        }
         delete item;
     }
     if (plan.finishes) {
@@ -476,11 +480,12 @@ void QueueGestureTip::paintEvent(QPaintEvent*)
 
 // ---- QueueGuidance -------------------------------------------------------------------------------
 
-QueueGuidance::QueueGuidance(QueueOnboardingInputs& inputs, QueueOnboardingActions actions, bool hasMouse, QWidget* parent)
+QueueGuidance::QueueGuidance(QueueOnboardingInputs& inputs, QueueOnboardingActions actions, std::function<bool()> hasMouse,
+                             QWidget* parent)
     : QWidget(parent)
     , m_in(inputs)
     , m_actions(std::move(actions))
-    , m_hasMouse(hasMouse)
+    , m_hasMouse(std::move(hasMouse))
 {
     setObjectName(QStringLiteral("queueGuidance"));
     auto* layout = new QVBoxLayout(this);
@@ -494,7 +499,9 @@ QueueGuidance::QueueGuidance(QueueOnboardingInputs& inputs, QueueOnboardingActio
 
 void QueueGuidance::sync()
 {
-    const GuidanceContent next = guidanceContent(m_in.phase.value(), m_in.tipDismissed.value(), m_hasMouse);
+    // A mouse counts when it is connected as the tip would be built.
+    const bool mouse = m_hasMouse && m_hasMouse();
+    const GuidanceContent next = guidanceContent(m_in.phase.value(), m_in.tipDismissed.value(), mouse);
     if (m_synced && next == m_content)
         return;
     m_synced = true;
@@ -507,7 +514,7 @@ void QueueGuidance::sync()
         m_shown = new GettingStarted(m_in, m_actions, true, this);
         break;
     case GuidanceContent::gestureTip:
-        m_shown = new QueueGestureTip(m_in.tipDismissed, m_hasMouse, this);
+        m_shown = new QueueGestureTip(m_in.tipDismissed, mouse, this);
         break;
     }
     if (m_shown)
@@ -669,8 +676,11 @@ void installQueueOnboarding(QueuePanel& panel, QueueOnboardingInputs& inputs)
                     startDetached(addBreakNext(guard), QStringLiteral("add break"));
             },
     };
-    panel.setSlotContent(QueuePanelSlot::guidance, new QueueGuidance(inputs, actions, panel.hasMouse()));
-    panel.setSlotContent(QueuePanelSlot::emptyView, new QueueEmptyArea(inputs, actions));
+    // Made inside their slots, so that they build with the theme and text scale of the window.
+    std::function<bool()> hasMouse = panel.services().hasHoverPointer;
+    panel.setSlotContent(QueuePanelSlot::guidance,
+                         new QueueGuidance(inputs, actions, std::move(hasMouse), panel.slot(QueuePanelSlot::guidance)));
+    panel.setSlotContent(QueuePanelSlot::emptyView, new QueueEmptyArea(inputs, actions, panel.slot(QueuePanelSlot::emptyView)));
 }
 
 } // namespace fc::screens

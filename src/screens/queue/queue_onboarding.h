@@ -111,7 +111,9 @@ private:
 class QueueGuidance final : public QWidget {
     Q_OBJECT
 public:
-    QueueGuidance(QueueOnboardingInputs& inputs, QueueOnboardingActions actions, bool hasMouse, QWidget* parent = nullptr);
+    // `hasMouse` is asked each time the tip would be built (none: no mouse).
+    QueueGuidance(QueueOnboardingInputs& inputs, QueueOnboardingActions actions, std::function<bool()> hasMouse,
+                  QWidget* parent = nullptr);
 
     GuidanceContent content() const { return m_content; }
     // The card or the tip while shown, else null.
@@ -122,7 +124,7 @@ private:
 
     QueueOnboardingInputs& m_in;
     QueueOnboardingActions m_actions;
-    bool m_hasMouse;
+    std::function<bool()> m_hasMouse;
     GuidanceContent m_content = GuidanceContent::nothing;
     bool m_synced = false;
     QWidget* m_shown = nullptr;

@@ -332,8 +332,11 @@ QueuePanel::~QueuePanel()
             m_actions->commitRemoval(id.toStdString(), {});
     m_actions->dispose();
     m_in.anchor.detach(this);
+    // Pieces in the slots may read the panel's own holders (the side panel its position): they go
+    // while those are still here.
     for (QWidget* slot : m_slots)
         slot->removeEventFilter(this);
+    setSlotContent(QueuePanelSlot::sidePanel, nullptr);
     // The list's rows read the panel: they go first.
     delete m_list;
     m_list = nullptr;

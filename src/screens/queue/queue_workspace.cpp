@@ -518,7 +518,8 @@ void QueueWorkspaceSidePanel::paintEvent(QPaintEvent*)
 void installQueueWorkspace(QueuePanel& panel)
 {
     const RoomValue& room = panel.services().actions.room;
-    panel.header()->setSummaryBar(new QueueWorkspaceSummaryBar(room, panel.fields().onCloseWorkspace));
+    // Made inside their places, so that they build with the theme and text scale of the window.
+    panel.header()->setSummaryBar(new QueueWorkspaceSummaryBar(room, panel.fields().onCloseWorkspace, panel.header()));
     QPointer<QueuePanel> self(&panel);
     QueueWorkspaceSidePanelActions actions{
         .addSong = [self] { startDetached(showAddSongBrowse(self), QStringLiteral("add song")); },
@@ -534,7 +535,8 @@ void installQueueWorkspace(QueuePanel& panel)
                     self->following().resumeFollow();
             },
     };
-    panel.setSlotContent(QueuePanelSlot::sidePanel, new QueueWorkspaceSidePanel(room, panel.activePosition(), std::move(actions)));
+    panel.setSlotContent(QueuePanelSlot::sidePanel, new QueueWorkspaceSidePanel(room, panel.activePosition(), std::move(actions),
+                                                                                panel.slot(QueuePanelSlot::sidePanel)));
 }
 
 } // namespace fc::screens
