@@ -8,11 +8,10 @@
 #include "screens/queue/settings/queue_settings_sheet.h"
 #include "screens/queue/settings/queue_sheet_controls.h"
 
-#include "player_fixture.h"
+#include "queue_panel_fixture.h"
 #include "test_support.h"
 #include "ui/components/app_segmented_choice.h"
 #include "ui/components/app_stepper.h"
-#include "ui/components/theme_scope.h"
 #include "ui/overlays/app_sheet.h"
 #include "ui/overlays/notices.h"
 #include "ui/plan/filler_pick.h"
@@ -25,7 +24,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QSlider>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -37,7 +35,6 @@ using screens::BreakDefaultsSheet;
 using screens::BreakItemSheet;
 using screens::QueueSettingsSheet;
 using test::PeerRoomModel;
-using test::PlayerDevice;
 using Item = PeerRoomModel::ItemData;
 
 QCoro::Task<std::optional<ui::FillerPick>> answerWith(std::optional<ui::FillerPick> pick) { co_return pick; }
@@ -56,25 +53,15 @@ std::string keysOf(const Json& message)
     return out;
 }
 
-class QueueSettingsSheetsTest : public ::testing::Test {
+class QueueSettingsSheetsTest : public test::QueuePanelFixture {
 public:
+    QueueSettingsSheetsTest()
+        : QueuePanelFixture({.windowMargin = 16, .sessionValues = false})
+    {
+    }
     void SetUp() override
     {
-        ASSERT_TRUE(peer.start());
-        peer.rooms();
-        device = std::make_unique<PlayerDevice>(time, peer.wsUrl(), QStringLiteral("device-A"));
-        ASSERT_TRUE(device->signIn(QStringLiteral("Anna Lee")));
-        device->connection->createRoom("Floor");
-        ASSERT_TRUE(waitFor([&] { return device->room.value() != nullptr; }));
-        roomId = device->room.value()->id();
-        window.setProperty("reduceMotion", true);
-        window.setAutoFillBackground(true);
-        QPalette palette = window.palette();
-        palette.setColor(QPalette::Window, QColor::fromRgba(ui::themeOf(&window).colors.surface));
-        window.setPalette(palette);
-        new QVBoxLayout(&window);
-        window.layout()->setContentsMargins(16, 16, 16, 16);
-        window.resize(800, 1000);
+        ASSERT_NO_FATAL_FAILURE(QueuePanelFixture::SetUp());
         notices = std::make_unique<ui::NoticeHost>(&window, time, driver);
         // The own library: a folder, an uploaded song; one playlist.
         const Json library = {
@@ -104,17 +91,9 @@ public:
             overlay->dismiss();
         QCoreApplication::processEvents();
         notices.reset();
-        device.reset();
+        QueuePanelFixture::TearDown();
     }
 
-    static bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, test::kNetworkWaitMs); }
-
-    bool edit(const std::function<void(PeerRoomModel::RoomData&)>& change)
-    {
-        peer.rooms().edit(roomId, change);
-        const auto revision = peer.rooms().room(roomId)->revision;
-        return waitFor([&] { return device->room.value() && device->room.value()->revision() == revision; });
-    }
     const PeerRoomModel::RoomData& peerRoom() { return *peer.rooms().room(roomId); }
     protocol::Ptr<protocol::QueueItem> item(const std::string& id) const
     {
@@ -122,13 +101,6 @@ public:
             if (entry->id() == id)
                 return entry;
         return nullptr;
-    }
-    QList<Json> sent(const std::string& type) const
-    {
-        QList<Json> out;
-        for (const auto& frame : peer.ws().framesOfType(type))
-            out << frame.json.value_or(Json());
-        return out;
     }
     // Waits for the `count`th message of `type` and gives its keys.
     std::string nthSent(const std::string& type, int count)
@@ -193,18 +165,12 @@ public:
         EXPECT_TRUE(window.grab().save(QDir(test::outputDir()).filePath(name + QStringLiteral(".png"))));
     }
 
-    test::VirtualTime time;
-    test::TestPeer peer;
-    std::unique_ptr<PlayerDevice> device;
-    ui::AnimationDriver driver{time};
-    QWidget window;
     std::unique_ptr<ui::NoticeHost> notices;
     SettableHolder<std::int64_t> lastFade{5000};
     SettableHolder<std::optional<audio::PlaybackModeChoice>> lastContinue{std::nullopt};
     std::optional<ui::FillerPick> nextPick;
     int pickerOpened = 0;
     std::unique_ptr<screens::QueueSettingsServices> services;
-    std::string roomId;
 };
 
 // ---- the break settings sheet ----

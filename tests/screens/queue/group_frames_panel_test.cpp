@@ -8,23 +8,17 @@
 #include "screens/queue/queue_entry_row.h"
 #include "screens/queue/queue_panel.h"
 
-#include "player_fixture.h"
-#include "session/session_values.h"
-#include "state/server_url_notifier.h"
+#include "queue_panel_fixture.h"
 #include "test_support.h"
-#include "ui/components/theme_scope.h"
 #include "ui/overlays/app_sheet.h"
 #include "ui/theme/app_style.h"
 #include "ui/theme/theme_controller.h"
-#include "util/store/in_memory_secure_store.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -39,7 +33,7 @@ using screens::GroupHeaderRow;
 using screens::QueuePanel;
 using screens::queueRowKey;
 using test::PeerRoomModel;
-using test::PlayerDevice;
+using test::send;
 using Item = PeerRoomModel::ItemData;
 
 Item song(const std::string& id, std::int64_t ms = 150'000)
@@ -80,76 +74,20 @@ std::vector<Item> evening()
     return q;
 }
 
-void send(QWidget* target, QEvent::Type type, QPointF at, std::uint64_t timestamp)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, at, target->mapToGlobal(at), button, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                      Qt::NoModifier);
-    event.setTimestamp(timestamp);
-    QApplication::sendEvent(target, &event);
-}
-
-class GroupFramesPanelTest : public ::testing::Test {
+class GroupFramesPanelTest : public test::QueuePanelFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(peer.start());
-        peer.rooms();
-        restUrl.update(peer.wsUrl().toString());
-        device = std::make_unique<PlayerDevice>(time, peer.wsUrl(), QStringLiteral("device-A"));
-        ASSERT_TRUE(device->signIn(QStringLiteral("Anna Lee")));
-        device->connection->createRoom("Floor");
-        ASSERT_TRUE(waitFor([&] { return device->room.value() != nullptr; }));
-        roomId = device->room.value()->id();
-        values = std::make_unique<SessionValues>(time, *device->connection, device->room, restUrl, nullptr, nullptr);
-        window.setProperty("reduceMotion", true);
-        window.setAutoFillBackground(true);
-        QPalette palette = window.palette();
-        palette.setColor(QPalette::Window, QColor::fromRgba(ui::themeOf(&window).colors.surface));
-        window.setPalette(palette);
-        new QVBoxLayout(&window);
-        window.layout()->setContentsMargins(0, 0, 0, 0);
-        window.resize(800, 1000);
-    }
-    void TearDown() override
-    {
-        delete panel.data();
-        values.reset();
-        device.reset();
-    }
-
-    static bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, test::kNetworkWaitMs); }
-
-    bool edit(const std::function<void(PeerRoomModel::RoomData&)>& change)
-    {
-        peer.rooms().edit(roomId, change);
-        const auto revision = peer.rooms().room(roomId)->revision;
-        return waitFor([&] { return device->room.value() && device->room.value()->revision() == revision; });
-    }
-
     QueuePanel& open(QueuePanel::Hooks hooks = {})
     {
-        panel = new QueuePanel(
-            QueuePanel::Services{
-                .actions = {.room = device->room, .connection = *device->connection, .commands = *device->connection,
-                            .services = *values, .scheduler = time},
-                .serverUrl = device->serverUrl,
-                .player = *device->player,
-                .anchor = anchor,
-                .animations = driver,
-                .hasHoverPointer = [] { return true; },
-            },
-            {}, &window);
-        panel->setRowFactory(screens::queueEntryRowFactory(
-            {.scheduler = time, .animations = driver, .library = &device->library, .playlists = &device->playlists}));
-        panel->setHooks(std::move(hooks));
-        window.layout()->addWidget(panel);
-        window.show();
         // The first frame paints, then the list jumps to the playing entry: let both happen before a
         // test scrolls the list itself.
-        for (int i = 0; i < 4; ++i)
-            QCoreApplication::processEvents();
-        return *panel;
+        return showPanel(
+            panelServices(), {},
+            [&](QueuePanel& made) {
+                made.setRowFactory(screens::queueEntryRowFactory(
+                    {.scheduler = time, .animations = driver, .library = &device->library, .playlists = &device->playlists}));
+                made.setHooks(std::move(hooks));
+            },
+            4);
     }
 
     int indexOf(const std::string& id) const { return int(panel->data()->queue().size()) - 1 - int(std::find_if(panel->data()->queue().rbegin(), panel->data()->queue().rend(), [&](const auto& i) { return i->id() == id; }) - panel->data()->queue().rbegin()); }
@@ -200,18 +138,6 @@ protected:
     }
     // Where row `id` starts in the list's content.
     double contentTop(const std::string& id) const { return panel->list()->itemRect(indexOf(id)).top() + panel->list()->scrollOffset(); }
-
-    test::VirtualTime time;
-    test::TestPeer peer;
-    InMemorySecureStore restStore;
-    ServerUrlNotifier restUrl{restStore};
-    std::unique_ptr<PlayerDevice> device;
-    std::unique_ptr<SessionValues> values;
-    QueuePanelAnchor anchor;
-    ui::AnimationDriver driver{time};
-    QWidget window;
-    QPointer<QueuePanel> panel;
-    std::string roomId;
 };
 
 TEST_F(GroupFramesPanelTest, CollapsingShowsHeadersAloneAndSurvivesReorders)

@@ -6,16 +6,12 @@
 #include "screens/queue/queue_entry_row.h"
 #include "screens/queue/queue_panel.h"
 
-#include "player_fixture.h"
-#include "session/session_values.h"
-#include "state/server_url_notifier.h"
+#include "queue_panel_fixture.h"
 #include "test_support.h"
-#include "ui/components/theme_scope.h"
 #include "ui/overlays/app_menu.h"
 #include "ui/overlays/notices.h"
 #include "ui/theme/app_style.h"
 #include "util/library/bidi.h"
-#include "util/store/in_memory_secure_store.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -25,7 +21,6 @@
 #include <QPointingDevice>
 #include <QStyleHints>
 #include <QToolTip>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -39,7 +34,7 @@ using screens::QueuePanel;
 using screens::queueRowKey;
 using screens::SwipeHintKind;
 using test::PeerRoomModel;
-using test::PlayerDevice;
+using test::send;
 using Item = PeerRoomModel::ItemData;
 
 const std::string kLongTitle = "Cha Cha Cha de los Corazones Perdidos en la Noche (Extended Club Dance Mix 2024)";
@@ -66,36 +61,11 @@ std::vector<Item> fixtureQueue()
     return q;
 }
 
-void send(QWidget* target, QEvent::Type type, QPointF at, std::uint64_t timestamp, Qt::MouseButtons buttons = Qt::LeftButton)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, at, target->mapToGlobal(at), button, type == QEvent::MouseButtonRelease ? Qt::NoButton : buttons,
-                      Qt::NoModifier);
-    event.setTimestamp(timestamp);
-    QApplication::sendEvent(target, &event);
-}
-
-class QueueEntryRowTest : public ::testing::Test {
+class QueueEntryRowTest : public test::QueuePanelFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(peer.start());
-        peer.rooms();
-        restUrl.update(peer.wsUrl().toString());
-        device = std::make_unique<PlayerDevice>(time, peer.wsUrl(), QStringLiteral("device-A"));
-        ASSERT_TRUE(device->signIn(QStringLiteral("Anna Lee")));
-        device->connection->createRoom("Floor");
-        ASSERT_TRUE(waitFor([&] { return device->room.value() != nullptr; }));
-        roomId = device->room.value()->id();
-        values = std::make_unique<SessionValues>(time, *device->connection, device->room, restUrl, nullptr, nullptr);
-        window.setProperty("reduceMotion", true);
-        window.setAutoFillBackground(true);
-        QPalette palette = window.palette();
-        palette.setColor(QPalette::Window, QColor::fromRgba(ui::themeOf(&window).colors.surface));
-        window.setPalette(palette);
-        new QVBoxLayout(&window);
-        window.layout()->setContentsMargins(0, 0, 0, 0);
-        window.resize(800, 1000);
+        ASSERT_NO_FATAL_FAILURE(QueuePanelFixture::SetUp());
         notices = std::make_unique<ui::NoticeHost>(&window, time, driver);
         // The user's library: the song a break names, and the folder the room's breaks draw from.
         const protocol::Json library = {
@@ -109,17 +79,7 @@ protected:
     {
         delete panel.data();
         notices.reset();
-        values.reset();
-        device.reset();
-    }
-
-    static bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, test::kNetworkWaitMs); }
-
-    bool edit(const std::function<void(PeerRoomModel::RoomData&)>& change)
-    {
-        peer.rooms().edit(roomId, change);
-        const auto revision = peer.rooms().room(roomId)->revision;
-        return waitFor([&] { return device->room.value() && device->room.value()->revision() == revision; });
+        QueuePanelFixture::TearDown();
     }
 
     bool fixture()
@@ -134,24 +94,14 @@ protected:
 
     QueuePanel& open(bool mouse = true)
     {
-        panel = new QueuePanel(
-            QueuePanel::Services{
-                .actions = {.room = device->room, .connection = *device->connection, .commands = *device->connection,
-                            .services = *values, .scheduler = time},
-                .serverUrl = device->serverUrl,
-                .player = *device->player,
-                .anchor = anchor,
-                .animations = driver,
-                .hasHoverPointer = [mouse] { return mouse; },
-            },
-            {}, &window);
-        panel->setRowFactory(screens::queueEntryRowFactory(
-            {.scheduler = time, .animations = driver, .library = &device->library, .playlists = &device->playlists}));
-        panel->setHooks({.editSettings = [this](const protocol::QueueItem& item) { songSheets.push_back(item.id()); },
-                         .editBreak = [this](const protocol::QueueItem& item) { breakSheets.push_back(item.id()); }});
-        window.layout()->addWidget(panel);
-        window.show();
-        QCoreApplication::processEvents();
+        QueuePanel::Services services = panelServices();
+        services.hasHoverPointer = [mouse] { return mouse; };
+        showPanel(std::move(services), {}, [this](QueuePanel& made) {
+            made.setRowFactory(screens::queueEntryRowFactory(
+                {.scheduler = time, .animations = driver, .library = &device->library, .playlists = &device->playlists}));
+            made.setHooks({.editSettings = [this](const protocol::QueueItem& item) { songSheets.push_back(item.id()); },
+                           .editBreak = [this](const protocol::QueueItem& item) { breakSheets.push_back(item.id()); }});
+        });
         // The pointer starts outside every row.
         QTest::mouseMove(&window, QPoint(window.width() - 2, window.height() - 2));
         QCoreApplication::processEvents();
@@ -163,13 +113,6 @@ protected:
     QueueEntryRow* row(const std::string& id) const
     {
         return qobject_cast<QueueEntryRow*>(panel->list()->rowWidget(queueRowKey(id)));
-    }
-    QList<protocol::Json> sent(const std::string& type) const
-    {
-        QList<protocol::Json> out;
-        for (const auto& frame : peer.ws().framesOfType(type))
-            out << frame.json.value_or(protocol::Json());
-        return out;
     }
     std::vector<std::string> queueIds() const
     {
@@ -209,18 +152,7 @@ protected:
         send(content, QEvent::MouseButtonRelease, QPointF(content->width() / 2.0 - 60, content->height() / 2.0), timestamp);
     }
 
-    test::VirtualTime time;
-    test::TestPeer peer;
-    InMemorySecureStore restStore;
-    ServerUrlNotifier restUrl{restStore};
-    std::unique_ptr<PlayerDevice> device;
-    std::unique_ptr<SessionValues> values;
-    QueuePanelAnchor anchor;
-    ui::AnimationDriver driver{time};
-    QWidget window;
     std::unique_ptr<ui::NoticeHost> notices;
-    QPointer<QueuePanel> panel;
-    std::string roomId;
     std::vector<std::string> songSheets, breakSheets;
 };
 

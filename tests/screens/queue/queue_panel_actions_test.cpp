@@ -8,24 +8,19 @@
 #include "screens/queue/queue_panel.h"
 
 #include "l10n/app_localizations.h"
-#include "peer/http_server.h"
 #include "peer/queue_uploads.h"
-#include "player_fixture.h"
+#include "queue_panel_fixture.h"
 #include "recording_file_picker.h"
 #include "screens/queue/queue_drop.h"
 #include "screens/queue/queue_follow.h"
 #include "screens/queue/queue_header.h"
-#include "session/session_values.h"
-#include "state/server_url_notifier.h"
 #include "test_support.h"
-#include "ui/components/theme_scope.h"
 #include "ui/overlays/app_menu.h"
 #include "ui/overlays/app_sheet.h"
 #include "ui/theme/app_style.h"
 #include "util/detached_task.h"
 #include "util/log.h"
 #include "util/queue_durations.h"
-#include "util/store/in_memory_secure_store.h"
 
 #include <qcoro/qcorosignal.h>
 
@@ -35,10 +30,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QUrl>
-#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -52,31 +45,11 @@ using screens::QueuePanel;
 using screens::queueRowKey;
 using test::PeerHttpAnswer;
 using test::PeerRoomModel;
-using test::PlayerDevice;
+using test::click;
+using test::mouse;
+using test::songs;
 using Item = PeerRoomModel::ItemData;
 using Text = l10n::AppLocalizations;
-
-std::vector<Item> songs(int n)
-{
-    std::vector<Item> items;
-    for (int i = 1; i <= n; ++i)
-        items.push_back({.id = "q" + std::to_string(i), .trackId = "song-" + std::to_string(i), .title = "Song " + std::to_string(i)});
-    return items;
-}
-
-void mouse(QWidget* target, QEvent::Type type, QPointF at)
-{
-    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
-    QApplication::sendEvent(target, &event);
-}
-
-void click(QWidget* target)
-{
-    const QPointF at = QRectF(target->rect()).center();
-    mouse(target, QEvent::MouseButtonPress, at);
-    mouse(target, QEvent::MouseButtonRelease, at);
-}
 
 // Lists a folder only when the gate opens, then finds nothing in it.
 class HeldLister final : public DirectoryLister {
@@ -91,31 +64,23 @@ public:
     mutable SettableHolder<bool> opened{false};
 };
 
-class QueuePanelActionsTest : public ::testing::Test {
+class QueuePanelActionsTest : public test::QueuePanelFixture {
 protected:
+    QueuePanelActionsTest()
+        : QueuePanelFixture({.reduceMotion = false, .restOverHttp = true})
+    {
+    }
     void SetUp() override
     {
-        ASSERT_TRUE(peer.start());
-        peer.rooms();
-        ASSERT_TRUE(http.listen());
-        restUrl.update(QStringLiteral("ws://127.0.0.1:%1/ws").arg(http.port()));
+        ASSERT_NO_FATAL_FAILURE(QueuePanelFixture::SetUp());
         ASSERT_TRUE(files.isValid());
-        connectDevice();
-        window.setProperty("reduceMotion", false);
-        window.setAutoFillBackground(true);
-        QPalette palette = window.palette();
-        palette.setColor(QPalette::Window, QColor::fromRgba(ui::themeOf(&window).colors.surface));
-        window.setPalette(palette);
-        new QVBoxLayout(&window);
-        window.layout()->setContentsMargins(0, 0, 0, 0);
-        window.resize(800, 1000);
+        uploads = std::make_unique<UploadQueueController>(values->libraryApi(), time);
     }
     void TearDown() override
     {
         delete panel.data();
         uploads.reset();
-        values.reset();
-        device.reset();
+        QueuePanelFixture::TearDown();
     }
     void connectDevice()
     {
@@ -123,58 +88,22 @@ protected:
         uploads.reset();
         values.reset();
         device.reset();
-        device = std::make_unique<PlayerDevice>(time, peer.wsUrl(), QStringLiteral("device-A"));
-        ASSERT_TRUE(device->signIn(QStringLiteral("Anna Lee")));
-        device->connection->createRoom("Floor");
-        ASSERT_TRUE(waitFor([&] { return device->room.value() != nullptr; }));
-        roomId = device->room.value()->id();
-        values = std::make_unique<SessionValues>(time, *device->connection, device->room, restUrl, nullptr, nullptr);
+        ASSERT_NO_FATAL_FAILURE(joinRoom());
         uploads = std::make_unique<UploadQueueController>(values->libraryApi(), time);
-    }
-
-    static bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, test::kNetworkWaitMs); }
-
-    bool edit(const std::function<void(PeerRoomModel::RoomData&)>& change)
-    {
-        peer.rooms().edit(roomId, change);
-        const auto revision = peer.rooms().room(roomId)->revision;
-        return waitFor([&] { return device->room.value() && device->room.value()->revision() == revision; });
     }
 
     QueuePanel& open(QueuePanel::Fields fields = {}, const DirectoryLister* lister = nullptr)
     {
-        QueueActionInputs actions{.room = device->room, .connection = *device->connection, .commands = *device->connection,
-                                  .services = *values, .scheduler = time, .lister = lister ? *lister : systemDirectoryLister(),
-                                  .uploads = uploads.get()};
-        panel = new QueuePanel(
-            QueuePanel::Services{
-                .actions = actions,
-                .serverUrl = device->serverUrl,
-                .player = *device->player,
-                .anchor = anchor,
-                .animations = driver,
-                .hasHoverPointer = [] { return true; },
-                .filePicker = &picker,
-            },
-            std::move(fields), &window);
-        panel->following().setPinnedHeaderHeight([] { return 54.0; });
-        window.layout()->addWidget(panel);
-        window.show();
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents(); // the first frame's jump
-        return *panel;
+        QueuePanel::Services services = panelServices(actionInputs(lister ? *lister : systemDirectoryLister(), uploads.get()));
+        services.filePicker = &picker;
+        return showPanel(
+            std::move(services), std::move(fields), [](QueuePanel& made) { made.following().setPinnedHeaderHeight([] { return 54.0; }); },
+            2); // the first frame's jump
     }
 
     ui::ReorderableList* list() const { return panel->list(); }
     int indexOf(const std::string& id) const { return list()->indexOfKey(queueRowKey(id)); }
     double rowTop(const std::string& id) const { return list()->itemRect(indexOf(id)).top(); }
-    QList<protocol::Json> sent(const std::string& type) const
-    {
-        QList<protocol::Json> out;
-        for (const auto& frame : peer.ws().framesOfType(type))
-            out << frame.json.value_or(protocol::Json());
-        return out;
-    }
     // The queue uploads the peer received: file name and insertAt ("-" without one).
     std::vector<std::pair<QString, QString>> queueUploads() const
     {
@@ -244,22 +173,10 @@ protected:
         EXPECT_TRUE(window.grab().save(QDir(test::outputDir()).filePath(name)));
     }
 
-    test::VirtualTime time;
-    test::TestPeer peer;
-    test::PeerHttpServer http;
     test::PeerQueueUploads peerUploads{http, peer.rooms()};
-    InMemorySecureStore restStore;
-    ServerUrlNotifier restUrl{restStore};
     QTemporaryDir files;
-    std::unique_ptr<PlayerDevice> device;
-    std::unique_ptr<SessionValues> values;
     std::unique_ptr<UploadQueueController> uploads;
     test::RecordingFilePicker picker;
-    QueuePanelAnchor anchor;
-    ui::AnimationDriver driver{time};
-    QWidget window;
-    QPointer<QueuePanel> panel;
-    std::string roomId;
 };
 
 TEST_F(QueuePanelActionsTest, TheListFollowsTheActiveEntryUntilTheUserScrolls)

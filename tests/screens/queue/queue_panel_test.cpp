@@ -5,20 +5,12 @@
 // members, markup in titles). Renders the panel at each window size class.
 #include "screens/queue/queue_panel.h"
 
-#include "player_fixture.h"
-#include "session/session_values.h"
-#include "state/server_url_notifier.h"
-#include "test_support.h"
-#include "ui/components/theme_scope.h"
-#include "ui/theme/app_style.h"
-#include "util/store/in_memory_secure_store.h"
+#include "queue_panel_fixture.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -30,88 +22,14 @@ namespace {
 using screens::QueuePanel;
 using screens::queueRowKey;
 using test::PeerRoomModel;
-using test::PlayerDevice;
+using test::click;
+using test::mouse;
+using test::songs;
 using Item = PeerRoomModel::ItemData;
 
-std::vector<Item> songs(int n)
-{
-    std::vector<Item> items;
-    for (int i = 1; i <= n; ++i)
-        items.push_back({.id = "q" + std::to_string(i), .trackId = "song-" + std::to_string(i), .title = "Song " + std::to_string(i)});
-    return items;
-}
-
-void mouse(QWidget* target, QEvent::Type type, QPointF at)
-{
-    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
-    QApplication::sendEvent(target, &event);
-}
-
-void click(QWidget* target)
-{
-    const QPointF at = QRectF(target->rect()).center();
-    mouse(target, QEvent::MouseButtonPress, at);
-    mouse(target, QEvent::MouseButtonRelease, at);
-}
-
-class QueuePanelTest : public ::testing::Test {
+class QueuePanelTest : public test::QueuePanelFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(peer.start());
-        peer.rooms();
-        restUrl.update(peer.wsUrl().toString());
-        device = std::make_unique<PlayerDevice>(time, peer.wsUrl(), QStringLiteral("device-A"));
-        ASSERT_TRUE(device->signIn(QStringLiteral("Anna Lee")));
-        device->connection->createRoom("Floor");
-        ASSERT_TRUE(waitFor([&] { return device->room.value() != nullptr; }));
-        roomId = device->room.value()->id();
-        values = std::make_unique<SessionValues>(time, *device->connection, device->room, restUrl, nullptr, nullptr);
-        window.setProperty("reduceMotion", true);
-        window.setAutoFillBackground(true);
-        QPalette palette = window.palette();
-        palette.setColor(QPalette::Window, QColor::fromRgba(ui::themeOf(&window).colors.surface));
-        window.setPalette(palette);
-        new QVBoxLayout(&window);
-        window.layout()->setContentsMargins(0, 0, 0, 0);
-        window.resize(800, 1000);
-    }
-    void TearDown() override
-    {
-        delete panel.data();
-        values.reset();
-        device.reset();
-    }
-
-    static bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, test::kNetworkWaitMs); }
-
-    // Sets the peer's queue (and anything else) and waits for the device to hold the new room.
-    bool edit(const std::function<void(PeerRoomModel::RoomData&)>& change)
-    {
-        peer.rooms().edit(roomId, change);
-        const auto revision = peer.rooms().room(roomId)->revision;
-        return waitFor([&] { return device->room.value() && device->room.value()->revision() == revision; });
-    }
-
-    QueuePanel& open(QueuePanel::Fields fields = {})
-    {
-        panel = new QueuePanel(
-            QueuePanel::Services{
-                .actions = {.room = device->room, .connection = *device->connection, .commands = *device->connection,
-                            .services = *values, .scheduler = time},
-                .serverUrl = device->serverUrl,
-                .player = *device->player,
-                .anchor = anchor,
-                .animations = driver,
-                .hasHoverPointer = [] { return true; },
-            },
-            std::move(fields), &window);
-        window.layout()->addWidget(panel);
-        window.show();
-        QCoreApplication::processEvents();
-        return *panel;
-    }
+    QueuePanel& open(QueuePanel::Fields fields = {}) { return showPanel(panelServices(), std::move(fields)); }
 
     QWidget* row(const std::string& id) const { return panel->list()->rowWidget(queueRowKey(id)); }
     QWidget* button(const std::string& id, const QString& name) const
@@ -127,20 +45,6 @@ protected:
         for (const auto& item : device->room.value()->queue())
             ids.push_back(item->id());
         return ids;
-    }
-    QList<protocol::Json> sent(const std::string& type) const
-    {
-        QList<protocol::Json> out;
-        for (const auto& frame : peer.ws().framesOfType(type))
-            out << frame.json.value_or(protocol::Json());
-        return out;
-    }
-    const protocol::QueueItem& itemOf(const std::string& id) const
-    {
-        for (const auto& item : device->room.value()->queue())
-            if (item->id() == id)
-                return *item;
-        throw std::logic_error("no such item");
     }
     // Drags row `from`'s handle to just past the middle of row `to`, leaving the button down.
     void dragHandle(int from, int to)
@@ -162,17 +66,6 @@ protected:
     }
     void release() { mouse(panel->list()->viewport(), QEvent::MouseButtonRelease, dragEnd); }
 
-    test::VirtualTime time;
-    test::TestPeer peer;
-    InMemorySecureStore restStore;
-    ServerUrlNotifier restUrl{restStore};
-    std::unique_ptr<PlayerDevice> device;
-    std::unique_ptr<SessionValues> values;
-    QueuePanelAnchor anchor;
-    ui::AnimationDriver driver{time};
-    QWidget window;
-    QPointer<QueuePanel> panel;
-    std::string roomId;
     QPointF dragEnd;
 };
 

@@ -11,19 +11,15 @@
 #include "screens/queue/settings/queue_target_tempo_row.h"
 #include "screens/queue/settings/round_settings_sheet.h"
 
-#include "player_fixture.h"
-#include "session/session_values.h"
-#include "state/server_url_notifier.h"
+#include "queue_panel_fixture.h"
 #include "test_support.h"
 #include "ui/components/settings/labeled_slider.h"
 #include "ui/components/settings/override_badge.h"
-#include "ui/components/theme_scope.h"
 #include "ui/navigation/route_stack.h"
 #include "ui/overlays/app_sheet.h"
 #include "ui/overlays/notices.h"
 #include "ui/theme/app_style.h"
 #include "util/detached_task.h"
-#include "util/store/in_memory_secure_store.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,7 +28,6 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStyleHints>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -45,7 +40,6 @@ namespace {
 
 using screens::QueueTargetTempoRow;
 using test::PeerRoomModel;
-using test::PlayerDevice;
 using ui::LabeledSlider;
 using Item = PeerRoomModel::ItemData;
 
@@ -61,27 +55,11 @@ std::set<std::string> payloadKeys(const protocol::Json& message)
     return keys;
 }
 
-class SettingsSheetsTest : public ::testing::Test {
+class SettingsSheetsTest : public test::QueuePanelFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(peer.start());
-        peer.rooms();
-        restUrl.update(peer.wsUrl().toString());
-        device = std::make_unique<PlayerDevice>(time, peer.wsUrl(), QStringLiteral("device-A"));
-        ASSERT_TRUE(device->signIn(QStringLiteral("Anna Lee")));
-        device->connection->createRoom("Floor");
-        ASSERT_TRUE(waitFor([&] { return device->room.value() != nullptr; }));
-        roomId = device->room.value()->id();
-        values = std::make_unique<SessionValues>(time, *device->connection, device->room, restUrl, nullptr, nullptr);
-        window.setProperty("reduceMotion", true);
-        window.setAutoFillBackground(true);
-        QPalette palette = window.palette();
-        palette.setColor(QPalette::Window, QColor::fromRgba(ui::themeOf(&window).colors.surface));
-        window.setPalette(palette);
-        new QVBoxLayout(&window);
-        window.layout()->setContentsMargins(0, 0, 0, 0);
-        window.resize(800, 1000);
+        ASSERT_NO_FATAL_FAILURE(QueuePanelFixture::SetUp());
         routes = std::make_unique<ui::RouteStack>(&window, &driver);
         notices = std::make_unique<ui::NoticeHost>(&window, time, driver);
         window.show();
@@ -93,33 +71,12 @@ protected:
             delete overlay;
         notices.reset();
         routes.reset();
-        values.reset();
-        device.reset();
-    }
-
-    static bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, test::kNetworkWaitMs); }
-
-    bool edit(const std::function<void(PeerRoomModel::RoomData&)>& change)
-    {
-        peer.rooms().edit(roomId, change);
-        return waitForRevision();
-    }
-    bool waitForRevision()
-    {
-        const auto revision = peer.rooms().room(roomId)->revision;
-        return waitFor([&] { return device->room.value() && device->room.value()->revision() == revision; });
+        QueuePanelFixture::TearDown();
     }
 
     screens::QueueSettingsSheetInputs inputs()
     {
         return {.room = device->room, .commands = *device->connection, .serverUrl = device->serverUrl, .scheduler = time};
-    }
-    const protocol::QueueItem& itemOf(const std::string& id) const
-    {
-        for (const auto& item : device->room.value()->queue())
-            if (item->id() == id)
-                return *item;
-        throw std::logic_error("no such item");
     }
     void openSong(const std::string& id)
     {
@@ -178,13 +135,6 @@ protected:
         release(s);
     }
 
-    QList<protocol::Json> sent(const std::string& type) const
-    {
-        QList<protocol::Json> out;
-        for (const auto& frame : peer.ws().framesOfType(type))
-            out << frame.json.value_or(protocol::Json());
-        return out;
-    }
     // Waits for the n-th message of `type` and the room it leads to.
     std::optional<protocol::Json> nth(const std::string& type, int n)
     {
@@ -209,40 +159,18 @@ protected:
 
     void openPanel()
     {
-        panel = new screens::QueuePanel(
-            screens::QueuePanel::Services{
-                .actions = {.room = device->room, .connection = *device->connection, .commands = *device->connection,
-                            .services = *values, .scheduler = time},
-                .serverUrl = device->serverUrl,
-                .player = *device->player,
-                .anchor = anchor,
-                .animations = driver,
-                .hasHoverPointer = [] { return true; },
-            },
-            {}, &window);
-        panel->setRowFactory(screens::queueEntryRowFactory({.scheduler = time, .animations = driver}));
-        screens::QueuePanel::Hooks hooks;
-        hooks.editSettings = [this](const protocol::QueueItem& item) {
-            startDetached(screens::showQueueItemSettingsSheet(panel, inputs(), item), QStringLiteral("song settings"));
-        };
-        panel->setHooks(std::move(hooks));
-        window.layout()->addWidget(panel);
-        QCoreApplication::processEvents();
+        showPanel(panelServices(), {}, [this](screens::QueuePanel& made) {
+            made.setRowFactory(screens::queueEntryRowFactory({.scheduler = time, .animations = driver}));
+            screens::QueuePanel::Hooks hooks;
+            hooks.editSettings = [this](const protocol::QueueItem& item) {
+                startDetached(screens::showQueueItemSettingsSheet(panel, inputs(), item), QStringLiteral("song settings"));
+            };
+            made.setHooks(std::move(hooks));
+        });
     }
 
-    test::VirtualTime time;
-    test::TestPeer peer;
-    InMemorySecureStore restStore;
-    ServerUrlNotifier restUrl{restStore};
-    std::unique_ptr<PlayerDevice> device;
-    std::unique_ptr<SessionValues> values;
-    QueuePanelAnchor anchor;
-    ui::AnimationDriver driver{time};
-    QWidget window;
     std::unique_ptr<ui::RouteStack> routes;
     std::unique_ptr<ui::NoticeHost> notices;
-    QPointer<screens::QueuePanel> panel;
-    std::string roomId;
 };
 
 TEST_F(SettingsSheetsTest, LengthReleasesSendOneFieldAndResetClearsOnlyItsOwn)

@@ -6,18 +6,14 @@
 #include "screens/queue/queue_workspace.h"
 
 #include "l10n/app_localizations.h"
-#include "peer/http_server.h"
-#include "player_fixture.h"
+#include "queue_panel_fixture.h"
 #include "recording_file_picker.h"
 #include "screens/queue/queue_follow.h"
 #include "screens/queue/queue_header.h"
 #include "screens/queue/queue_panel.h"
-#include "session/session_values.h"
 #include "state/interface_preferences.h"
-#include "state/server_url_notifier.h"
 #include "state/topic_holders.h"
 #include "test_support.h"
-#include "ui/components/theme_scope.h"
 #include "ui/overlays/app_sheet.h"
 #include "ui/theme/app_style.h"
 #include "util/store/in_memory_secure_store.h"
@@ -25,9 +21,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QMouseEvent>
 #include <QScrollArea>
-#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -41,22 +35,11 @@ using screens::QueuePanel;
 using screens::QueueWorkspaceSidePanel;
 using screens::QueueWorkspaceSummaryBar;
 using test::PeerRoomModel;
-using test::PlayerDevice;
+using test::click;
+using test::song;
+using test::songs;
 using Item = PeerRoomModel::ItemData;
 using Text = l10n::AppLocalizations;
-
-Item song(int n, std::int64_t ms = 180'000)
-{
-    return {.id = "q" + std::to_string(n), .trackId = "song-" + std::to_string(n), .durationMs = ms, .title = "Song " + std::to_string(n)};
-}
-
-std::vector<Item> songs(int n)
-{
-    std::vector<Item> items;
-    for (int i = 1; i <= n; ++i)
-        items.push_back(song(i));
-    return items;
-}
 
 // A 3-minute song of a round (and heat).
 Item member(int n, const std::string& round, std::optional<std::string> heat = std::nullopt)
@@ -112,84 +95,26 @@ std::vector<Item> evening()
     return q;
 }
 
-void mouse(QWidget* target, QEvent::Type type, QPointF at)
-{
-    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
-    QApplication::sendEvent(target, &event);
-}
-
-void click(QWidget* target)
-{
-    ASSERT_NE(target, nullptr);
-    const QPointF at = QRectF(target->rect()).center();
-    mouse(target, QEvent::MouseButtonPress, at);
-    mouse(target, QEvent::MouseButtonRelease, at);
-}
-
-class QueueWorkspaceTest : public ::testing::Test {
+class QueueWorkspaceTest : public test::QueuePanelFixture {
 protected:
-    void SetUp() override
+    QueueWorkspaceTest()
+        : QueuePanelFixture({.windowSize = {1280, 800}, .reduceMotion = false, .restOverHttp = true})
     {
-        ASSERT_TRUE(peer.start());
-        peer.rooms();
-        ASSERT_TRUE(http.listen());
-        restUrl.update(QStringLiteral("ws://127.0.0.1:%1/ws").arg(http.port()));
-        device = std::make_unique<PlayerDevice>(time, peer.wsUrl(), QStringLiteral("device-A"));
-        ASSERT_TRUE(device->signIn(QStringLiteral("Anna Lee")));
-        device->connection->createRoom("Floor");
-        ASSERT_TRUE(waitFor([&] { return device->room.value() != nullptr; }));
-        roomId = device->room.value()->id();
-        values = std::make_unique<SessionValues>(time, *device->connection, device->room, restUrl, nullptr, nullptr);
-        window.setProperty("reduceMotion", false);
-        window.setAutoFillBackground(true);
-        QPalette palette = window.palette();
-        palette.setColor(QPalette::Window, QColor::fromRgba(ui::themeOf(&window).colors.surface));
-        window.setPalette(palette);
-        new QVBoxLayout(&window);
-        window.layout()->setContentsMargins(0, 0, 0, 0);
-        window.resize(1280, 800);
     }
     void TearDown() override
     {
         for (ui::ModalOverlay* overlay : window.findChildren<ui::ModalOverlay*>())
             overlay->dismiss();
         QCoreApplication::processEvents();
-        delete panel.data();
-        values.reset();
-        device.reset();
-    }
-
-    static bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, test::kNetworkWaitMs); }
-
-    bool edit(const std::function<void(PeerRoomModel::RoomData&)>& change)
-    {
-        peer.rooms().edit(roomId, change);
-        const auto revision = peer.rooms().room(roomId)->revision;
-        return waitFor([&] { return device->room.value() && device->room.value()->revision() == revision; });
+        QueuePanelFixture::TearDown();
     }
 
     QueuePanel& open(QueuePanel::Fields fields = {.workspaceMode = true})
     {
-        QueueActionInputs actions{.room = device->room, .connection = *device->connection, .commands = *device->connection,
-                                  .services = *values, .scheduler = time};
-        panel = new QueuePanel(
-            QueuePanel::Services{
-                .actions = actions,
-                .serverUrl = device->serverUrl,
-                .player = *device->player,
-                .anchor = anchor,
-                .animations = driver,
-                .hasHoverPointer = [] { return true; },
-                .filePicker = &picker,
-                .sourcePicker = ui::LibrarySourcePickerInputs{library, playlists, recent, *device->connection},
-            },
-            std::move(fields), &window);
-        window.layout()->addWidget(panel);
-        window.show();
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-        return *panel;
+        QueuePanel::Services services = panelServices();
+        services.filePicker = &picker;
+        services.sourcePicker.emplace(ui::LibrarySourcePickerInputs{library, playlists, recent, *device->connection});
+        return showPanel(std::move(services), std::move(fields), {}, 2);
     }
 
     QueueWorkspaceSidePanel* sidePanel() const { return panel->findChild<QueueWorkspaceSidePanel*>(); }
@@ -202,36 +127,17 @@ protected:
                 return child;
         return nullptr;
     }
-    QList<protocol::Json> sent(const std::string& type) const
-    {
-        QList<protocol::Json> out;
-        for (const auto& frame : peer.ws().framesOfType(type))
-            out << frame.json.value_or(protocol::Json());
-        return out;
-    }
     void png(QWidget& widget, const QString& name)
     {
         QDir().mkpath(test::outputDir());
         EXPECT_TRUE(widget.grab().save(QDir(test::outputDir()).filePath(name)));
     }
 
-    test::VirtualTime time;
-    test::TestPeer peer;
-    test::PeerHttpServer http;
-    InMemorySecureStore restStore;
-    ServerUrlNotifier restUrl{restStore};
-    std::unique_ptr<PlayerDevice> device;
-    std::unique_ptr<SessionValues> values;
     test::RecordingFilePicker picker;
     LibraryNotifier library;
     PlaylistsNotifier playlists;
     InMemorySecureStore recentStore;
     RecentFoldersNotifier recent{recentStore};
-    QueuePanelAnchor anchor;
-    ui::AnimationDriver driver{time};
-    QWidget window;
-    QPointer<QueuePanel> panel;
-    std::string roomId;
 };
 
 TEST_F(QueueWorkspaceTest, TheSidePanelShowsNowNextAndTheStructure)
