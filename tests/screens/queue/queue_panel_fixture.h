@@ -82,8 +82,8 @@ public:
         bool reduceMotion = true;
         // Around the window's column.
         int windowMargin = 0;
-        // The session values' REST calls go to the peer's HTTP server (it listens then); else to
-        // the peer's session address, where nothing answers them.
+        // The session values' REST calls go to the peer's HTTP server (it listens then); else the
+        // REST address is the peer's session address, for tests that make no REST calls.
         bool restOverHttp = false;
         // Without session values (and nothing set as the REST address): tests of sheets alone.
         bool sessionValues = true;
