@@ -99,13 +99,15 @@ private:
     bool m_done;
 };
 
-// A circle with a glyph (the full ladder's flag).
+// A glyph, on a circle in the high surface colour when `circle` (the full ladder's flag), else bare
+// (the tip's swipe mark). Not a button.
 class GlyphCircle final : public QWidget {
 public:
-    GlyphCircle(char16_t glyph, int diameter, int glyphSize, QWidget* parent)
+    GlyphCircle(char16_t glyph, int diameter, int glyphSize, bool circle, QWidget* parent)
         : QWidget(parent)
         , m_glyph(glyph)
         , m_glyphSize(glyphSize)
+        , m_circle(circle)
     {
         setFixedSize(diameter, diameter);
     }
@@ -116,38 +118,18 @@ protected:
         const ui::AppTheme& theme = ui::themeOf(this);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgba(theme.colors.surfaceContainerHigh));
-        p.drawEllipse(QRectF(rect()));
+        if (m_circle) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor::fromRgba(theme.colors.surfaceContainerHigh));
+            p.drawEllipse(QRectF(rect()));
+        }
         ui::paintIcon(p, QRectF(rect()), m_glyph, m_glyphSize, theme.colors.onSurfaceVariant);
     }
 
 private:
     char16_t m_glyph;
     int m_glyphSize;
-};
-
-// One glyph, not a button.
-class GlyphMark final : public QWidget {
-public:
-    GlyphMark(char16_t glyph, int size, QWidget* parent)
-        : QWidget(parent)
-        , m_glyph(glyph)
-        , m_size(size)
-    {
-        setFixedSize(size, size);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        ui::paintIcon(p, QRectF(rect()), m_glyph, m_size, ui::themeOf(this).colors.onSurfaceVariant);
-    }
-
-private:
-    char16_t m_glyph;
-    int m_size;
+    bool m_circle;
 };
 
 // A scroll area whose content is centred horizontally (at most `maxWidth` wide, `inset` px at the
@@ -223,7 +205,7 @@ GettingStarted::GettingStarted(QueueOnboardingInputs& inputs, QueueOnboardingAct
         layout->addSpacing(4);
     } else {
         layout->setContentsMargins(0, 20, 0, 20);
-        layout->addWidget(new GlyphCircle(kFlag, 64, 30, column), 0, Qt::AlignHCenter);
+        layout->addWidget(new GlyphCircle(kFlag, 64, 30, true, column), 0, Qt::AlignHCenter);
         layout->addSpacing(14);
         layout->addWidget(textBlock(AppLocalizations::queueStartTitle(), titleStyle, theme.colors.onSurface, Qt::AlignHCenter, column));
         layout->addSpacing(16);
@@ -441,7 +423,7 @@ QueueGestureTip::QueueGestureTip(QueueGestureTipDismissedNotifier& dismissed, bo
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(12, 4, 4, 4);
     line->setSpacing(0);
-    line->addWidget(new GlyphMark(kSwipe, 18, this), 0, Qt::AlignVCenter);
+    line->addWidget(new GlyphCircle(kSwipe, 18, 18, false, this), 0, Qt::AlignVCenter);
     line->addSpacing(10);
     // Fixed texts only, escaped all the same: the bold words are the one bit of markup.
     const auto bold = [](const QString& text) { return QStringLiteral("<b>%1</b>").arg(text.toHtmlEscaped()); };
