@@ -336,7 +336,11 @@ QueuePanel::~QueuePanel()
     // while those are still here.
     for (QWidget* slot : m_slots)
         slot->removeEventFilter(this);
-    setSlotContent(QueuePanelSlot::sidePanel, nullptr);
+    QLayout* side = slot(QueuePanelSlot::sidePanel)->layout();
+    while (QLayoutItem* item = side->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
     // The list's rows read the panel: they go first.
     delete m_list;
     m_list = nullptr;
