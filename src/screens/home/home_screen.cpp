@@ -6,7 +6,7 @@
 #include "ui/components/glyph_button.h"
 #include "ui/overlays/app_sheet.h"
 #include "ui/overlays/notices.h"
-#include "ui/components/skeleton_list.h"
+#include "ui/components/loading/skeleton_list.h"
 #include "ui/components/theme_scope.h"
 #include "ui/layout/app_layout.h"
 #include "ui/theme/motion.h"

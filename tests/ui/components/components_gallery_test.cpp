@@ -7,7 +7,7 @@
 #include "ui/components/app_min_tap_target.h"
 #include "ui/components/app_pill.h"
 #include "ui/components/pop_scale.h"
-#include "ui/components/skeleton_list.h"
+#include "ui/components/loading/skeleton_list.h"
 #include "ui/components/text_block.h"
 #include "ui/components/theme_scope.h"
 #include "ui/components/wrap_row_layout.h"

@@ -1,4 +1,4 @@
-#include "ui/components/skeleton_list.h"
+#include "ui/components/loading/skeleton_list.h"
 
 #include "ui/components/component_rules.h"
 #include "ui/components/theme_scope.h"

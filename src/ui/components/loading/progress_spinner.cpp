@@ -1,4 +1,4 @@
-#include "ui/components/progress_spinner.h"
+#include "ui/components/loading/progress_spinner.h"
 
 #include "ui/components/theme_scope.h"
 
