@@ -95,7 +95,9 @@ QPushButton* glyphButton(const QString& label, std::optional<char16_t> glyph, co
     button->setAccessibleName(label);
     if (!variant.isEmpty())
         button->setProperty("variant", variant);
-    quint32 color = variant.isEmpty() ? theme.colors.onPrimary : theme.colors.onSurface;
+    quint32 color = variant.isEmpty()                    ? theme.colors.onPrimary
+                    : variant == QStringLiteral("tonal") ? theme.colors.onSecondaryContainer
+                                                         : theme.colors.onSurface;
     if (error) {
         color = theme.colors.error;
         button->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(css(color)));

@@ -76,8 +76,8 @@ private:
     bool m_alwaysTip = false;
 };
 
-// A push button with a leading glyph. `variant`: "" (filled), "outlined" or "text"; `error`: the
-// label and glyph in the error colour.
+// A push button with a leading glyph. `variant`: "" (filled), "tonal", "outlined" or "text"; `error`:
+// the label and glyph in the error colour.
 QPushButton* glyphButton(const QString& label, std::optional<char16_t> glyph, const QString& variant, bool error, QWidget* parent);
 
 // A muted, small, bold section label.

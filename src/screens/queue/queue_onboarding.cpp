@@ -1,6 +1,7 @@
 #include "screens/queue/queue_onboarding.h"
 
 #include "l10n/app_localizations.h"
+#include "screens/home/room_parts.h"
 #include "screens/queue/queue_drop.h"
 #include "screens/queue/queue_header.h"
 #include "screens/queue/queue_panel.h"
@@ -42,19 +43,9 @@ constexpr int kColumnMax = 460;
 
 quint32 withAlpha(quint32 argb, double opacity) { return (argb & 0x00FFFFFFu) | (quint32(std::lround(opacity * 255)) << 24); }
 
-// A button with a leading 18 px glyph: "tonal" or "outlined".
 QPushButton* actionButton(const QString& label, char16_t glyph, const char* variant, QWidget* parent)
 {
-    const ui::AppTheme& theme = ui::themeOf(parent);
-    auto* button = new QPushButton(label, parent);
-    button->setAccessibleName(label);
-    button->setProperty("variant", QString::fromLatin1(variant));
-    const bool tonal = qstrcmp(variant, "tonal") == 0;
-    button->setIcon(ui::glyphIcon(glyph, 18, tonal ? theme.colors.onSecondaryContainer : theme.colors.onSurface));
-    button->setIconSize(QSize(18, 18));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    return button;
+    return room_parts::glyphButton(label, glyph, QString::fromLatin1(variant), false, parent);
 }
 
 ui::TextBlock* textBlock(const QString& text, ui::TextStyle style, quint32 color, Qt::Alignment alignment, QWidget* parent)
