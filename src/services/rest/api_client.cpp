@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 
 #include <cmath>
+#include <utility>
 
 namespace fc {
 
@@ -191,19 +192,40 @@ ApiClient::ApiClient(QString baseUrl, QString userId, std::optional<QString> ses
 {
 }
 
+namespace {
+
+QNetworkAccessManager* g_sharedNetwork = nullptr;
+bool g_sharedNetworkClosed = false;
+
+void closeSharedNetwork()
+{
+    // Replies deleted from here on end no waits: what waited on them belongs to objects gone by now.
+    detail::markApplicationEnding();
+    g_sharedNetworkClosed = true;
+    delete std::exchange(g_sharedNetwork, nullptr);
+}
+
+} // namespace
+
 QNetworkAccessManager* ApiClient::sharedNetwork()
 {
-    // Owned by the application object, so it goes before Qt does; never closed before that.
-    static QPointer<QNetworkAccessManager> shared;
-    if (!shared)
-        shared = new QNetworkAccessManager(QCoreApplication::instance());
-    return shared;
+    // The manager delivers its HTTP answers from a thread of its own, which must have stopped before
+    // the application object is torn down: an event that thread delivers to a half-destroyed
+    // application crashes the process as it exits. A clean-up routine of the application closes it
+    // first thing as the application goes, while the application still stands.
+    if (g_sharedNetworkClosed || !QCoreApplication::instance())
+        return nullptr;
+    if (!g_sharedNetwork) {
+        g_sharedNetwork = new QNetworkAccessManager;
+        qAddPostRoutine(closeSharedNetwork);
+    }
+    return g_sharedNetwork;
 }
 
 void ApiClient::abortCallsOn(const Scheduler& scheduler)
 {
-    if (QCoreApplication::instance())
-        detail::abortRepliesWaitingOn(*sharedNetwork(), scheduler);
+    if (g_sharedNetwork)
+        detail::abortRepliesWaitingOn(*g_sharedNetwork, scheduler);
 }
 
 QUrl ApiClient::url(const QString& path, const QueryItems& query) const

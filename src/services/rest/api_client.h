@@ -109,7 +109,8 @@ public:
     ApiClient(QString baseUrl, QString userId, std::optional<QString> sessionToken, Scheduler& scheduler,
               QNetworkAccessManager* network = nullptr);
 
-    // The process-wide HTTP client, created on first use with the default TLS settings.
+    // The process-wide HTTP client, created on first use with the default TLS settings. It is closed
+    // as the application object starts to go, and there is none without one: null then.
     static QNetworkAccessManager* sharedNetwork();
     // Aborts the calls on the shared HTTP client still waiting with `scheduler`'s time limits, so
     // their coroutines end (with a cancelled request) while the scheduler is still there. The owner
@@ -120,7 +121,8 @@ public:
     const QString& userId() const { return m_userId; }
     const std::optional<QString>& sessionToken() const { return m_sessionToken; }
     Scheduler& scheduler() const { return *m_scheduler; }
-    QNetworkAccessManager* network() const { return m_network; }
+    // Null once the HTTP client was closed (the application is ending): calls fail at once.
+    QNetworkAccessManager* network() const { return m_network.data(); }
 
     // baseUrl followed by `path` (which begins with "/" and holds encoded segments) and the query
     // items, each key and value encoded as a form component.
@@ -155,7 +157,7 @@ private:
     QString m_userId;
     std::optional<QString> m_sessionToken;
     Scheduler* m_scheduler;
-    QNetworkAccessManager* m_network;
+    QPointer<QNetworkAccessManager> m_network;
 };
 
 } // namespace fc

@@ -19,6 +19,13 @@ struct ReplyDeadline::State {
 
 namespace {
 
+bool g_applicationEnding = false;
+
+bool applicationEnding()
+{
+    return g_applicationEnding || !QCoreApplication::instance() || QCoreApplication::closingDown();
+}
+
 bool statusArrived(const QNetworkReply& reply)
 {
     return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
@@ -35,10 +42,10 @@ void settle(const std::weak_ptr<ReplyDeadline::State>& weak, bool timedOut)
     QObject::disconnect(state->finished);
     QObject::disconnect(state->headers);
     QObject::disconnect(state->destroyed);
-    // Replies still open when the application object goes are destroyed with its network manager.
+    // Replies still open when the application object goes are destroyed with the network manager.
     // Whatever waited on them belonged to objects gone by then: it is not run again, and its frame
     // ends with the process.
-    if (!QCoreApplication::instance() || QCoreApplication::closingDown()) {
+    if (applicationEnding()) {
         (void)state->timer.release();
         return;
     }
@@ -52,6 +59,11 @@ void settle(const std::weak_ptr<ReplyDeadline::State>& weak, bool timedOut)
 }
 
 } // namespace
+
+void markApplicationEnding()
+{
+    g_applicationEnding = true;
+}
 
 ReplyDeadline::ReplyDeadline(QNetworkReply* reply, Scheduler& scheduler, std::chrono::milliseconds limit,
                              bool untilHeaders)

@@ -35,6 +35,10 @@ private:
     std::shared_ptr<State> m_state;
 };
 
+// Called as the application object goes: from then on a reply that finishes or is destroyed ends
+// no wait, since whatever waited on it belonged to objects gone by then.
+void markApplicationEnding();
+
 // The reply property that names the scheduler a ReplyDeadline waits with.
 inline constexpr char kSchedulerProperty[] = "fcReplyScheduler";
 // Aborts the running replies of `network` that wait with `scheduler`.

@@ -203,6 +203,8 @@ QCoro::Task<std::optional<QByteArray>> CoverImagePipeline::fetch(QUrl url)
         }
     }
     QNetworkAccessManager* network = m_network ? m_network.data() : ApiClient::sharedNetwork();
+    if (!network)
+        co_return std::nullopt; // the application is ending
     QNetworkRequest request(url);
     request.setTransferTimeout(int(kFetchTimeout.count()));
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
