@@ -44,6 +44,8 @@ function(fc_add_test name)
     set(main fc_test_main)
   endif()
   target_link_libraries(${name} PRIVATE ${main} ${ARG_LIBS} GTest::gtest GTest::gmock)
+  # Exported symbols name our own frames in the stack a crashing test prints.
+  target_link_options(${name} PRIVATE -rdynamic)
   fc_set_warnings(${name})
   fc_test_code(${name})
   if(ARG_PCH)

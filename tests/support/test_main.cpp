@@ -10,9 +10,41 @@ using TestApplication = QApplication;
 using TestApplication = QCoreApplication;
 #endif
 
+#include <csignal>
 #include <cstdlib>
 
+#include <execinfo.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+namespace {
+
+// A crash, above all one that comes while the process ends after every test passed, leaves only
+// "SegFault" in the runner's log. The stack of the thread that crashed says where it came from.
+void printStackAndDie(int signal)
+{
+    static constexpr char kHeader[] = "\n*** fatal signal; the stack of the thread that received it:\n";
+    (void)!::write(STDERR_FILENO, kHeader, sizeof kHeader - 1);
+    void* frames[64];
+    const int count = ::backtrace(frames, 64);
+    ::backtrace_symbols_fd(frames, count, STDERR_FILENO);
+    ::raise(signal); // the handler was reset on entry: this ends the process as the signal would
+}
+
+void printStacksOnCrashes()
+{
+    void* warmUp[1];
+    ::backtrace(warmUp, 1); // loads the unwinder now, not inside a crashed process
+    struct sigaction action = {};
+    action.sa_handler = printStackAndDie;
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
+        ::sigaction(signal, &action, nullptr);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -21,6 +53,7 @@ int main(int argc, char** argv)
     // The test runner's marker: platform back ends that would reach the desktop stay silent under it.
     ::setenv("FLOORCAST_TEST_RUNNER", "1", 0);
     ::testing::InitGoogleTest(&argc, argv);
+    printStacksOnCrashes();
 #ifdef FC_TEST_MODULE_DIR
     // The application's modules sit beside its executable; a test binary finds them here.
     TestApplication::addLibraryPath(QStringLiteral(FC_TEST_MODULE_DIR));
