@@ -288,10 +288,12 @@ TEST_F(AppUpdateTest, TheServerIsAskedOnStartAndEverySixHoursAndARedirectLoopEnd
     QObject::connect(controller.get(), &AppUpdateController::checked, [&] { ++checked; });
     time.advance(AppUpdateController::kCheckInterval);
     ASSERT_TRUE(test::pumpUntil([&] { return checked == 1; }));
-    // The request, the redirects it may follow, and the one answer that ends it.
+    // The request and the redirects it may follow. The HTTP client may send a request once more
+    // over a new connection when the server closed the one it had picked, so a busy machine can see
+    // each request twice; never the fifty redirects the client follows by default.
     const qsizetype asked = checks() - 2;
     EXPECT_GE(asked, 1 + AppUpdateController::kMaxRedirects);
-    EXPECT_LE(asked, 2 + AppUpdateController::kMaxRedirects);
+    EXPECT_LE(asked, 2 * (1 + AppUpdateController::kMaxRedirects));
     EXPECT_FALSE(test::pumpUntil([&] { return checks() > 2 + asked; }, 100));
     EXPECT_FALSE(controller->state().available());
     EXPECT_EQ(capture.withTag("[app-update]").size(), 1);
