@@ -2,6 +2,7 @@
 // clap detector without an error. Runs against the test command's PulseAudio null source; skipped
 // where no audio input exists, except on CI.
 #include "audio/breaks/clap_listener.h"
+#include "test_support.h"
 #include "util/time/clock.h"
 
 #include <QAudioDevice>
@@ -15,6 +16,7 @@ namespace {
 
 TEST(ClapMicrophoneTest, TheSystemMicrophoneFeedsTheDetector)
 {
+    test::endWithoutLibraryExitHandlers();
     // CI runs the test command, whose PulseAudio always offers the null source.
     if (QMediaDevices::audioInputs().isEmpty() && qEnvironmentVariable("CI") != QLatin1String("true"))
         GTEST_SKIP() << "no audio input on this machine";

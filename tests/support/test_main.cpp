@@ -10,7 +10,10 @@ using TestApplication = QApplication;
 using TestApplication = QCoreApplication;
 #endif
 
+#include "test_support.h"
+
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #include <execinfo.h>
@@ -19,6 +22,8 @@ using TestApplication = QCoreApplication;
 #include <gtest/gtest.h>
 
 namespace {
+
+bool g_endWithoutLibraryExitHandlers = false;
 
 // A crash, above all one that comes while the process ends after every test passed, leaves only
 // "SegFault" in the runner's log. The stack of the thread that crashed says where it came from.
@@ -46,6 +51,11 @@ void printStacksOnCrashes()
 
 } // namespace
 
+void fc::test::endWithoutLibraryExitHandlers()
+{
+    g_endWithoutLibraryExitHandlers = true;
+}
+
 int main(int argc, char** argv)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -58,6 +68,14 @@ int main(int argc, char** argv)
     // The application's modules sit beside its executable; a test binary finds them here.
     TestApplication::addLibraryPath(QStringLiteral(FC_TEST_MODULE_DIR));
 #endif
-    TestApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    int result = 0;
+    {
+        TestApplication app(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    if (g_endWithoutLibraryExitHandlers) {
+        std::fflush(nullptr);
+        std::_Exit(result);
+    }
+    return result;
 }

@@ -11,6 +11,7 @@
 #include "peer/one_port_front.h"
 #include "peer/test_peer.h"
 #include "screens/home/home_voice.h"
+#include "test_support.h"
 #include "util/detached_task.h"
 #include "util/store/in_memory_secure_store.h"
 #include "util/time/clock.h"
@@ -45,6 +46,7 @@ QStringList filesUnder(const QString& folder)
 
 TEST(VoiceRealRecorderTest, RecordsAnMpeg4FileInThePrivateFolderSendsItAndLeavesNothing)
 {
+    test::endWithoutLibraryExitHandlers();
     if (QMediaDevices::audioInputs().isEmpty() && qEnvironmentVariable("CI") != QLatin1String("true"))
         GTEST_SKIP() << "no sound server with an audio input on this machine";
 
