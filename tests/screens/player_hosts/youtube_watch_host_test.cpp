@@ -150,6 +150,9 @@ TEST_F(YouTubeWatchHostTest, ACrashedWatchViewComesBackWhereTheSongStood)
     ASSERT_NO_FATAL_FAILURE(playOnWatchPage());
     auto seeked = test::startTask(driver().seek(20'000ms));
     ASSERT_TRUE(seeked->done);
+    // The page's video has taken the seek before its reports rule again: on a busy machine the page
+    // can take longer than the seek's expectation, which runs on virtual time here.
+    ASSERT_TRUE(pump([&] { return run(QStringLiteral("document.querySelector('video').currentTime")).toDouble() >= 19.5; }));
     time.advance(2s); // past the seek's expectation: the page's reports rule again
     ASSERT_TRUE(pump([&] { return driver().value().position >= 20'000ms && driver().value().playing; }));
 
