@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "screens/queue/queue_follow_rules.h"
 #include "screens/queue/queue_panel.h"
+#include "ui/components/loading/progress_spinner.h"
 #include "ui/components/theme_scope.h"
 #include "ui/pickers/file_picker.h"
 #include "ui/theme/color_tokens.h"
@@ -164,7 +165,7 @@ void QueueUploadChip::refresh()
         m_spin = m_animations.frameClock([self](Millis elapsed) {
             if (!self)
                 return;
-            self->m_angle = std::fmod(double(elapsed.count()) * 0.36, 360.0); // one turn a second
+            self->m_angle = ui::spinnerAngle(elapsed);
             self->QWidget::update();
         });
     } else if (uploading < 1) {
@@ -202,9 +203,7 @@ void QueueUploadChip::paintEvent(QPaintEvent*)
     painter.setBrush(QColor::fromRgba(theme.colors.surfaceContainerHigh));
     painter.drawRoundedRect(chip, kChipRadius, kChipRadius);
     const QRectF spinner(chip.left() + 12, chip.center().y() - kSpinnerSize / 2, kSpinnerSize, kSpinnerSize);
-    painter.setPen(QPen(QColor::fromRgba(theme.colors.primary), kSpinnerStroke, Qt::SolidLine, Qt::RoundCap));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawArc(spinner.adjusted(1, 1, -1, -1), int(-m_angle * 16), 270 * 16);
+    ui::paintSpinnerArc(painter, spinner, m_angle, theme.colors.primary, kSpinnerStroke);
     painter.setFont(theme.text.labelMedium.font());
     painter.setPen(QColor::fromRgba(theme.colors.onSurface));
     const QRectF text(spinner.right() + 8, chip.top(), chip.right() - spinner.right() - 8, chip.height());

@@ -9,6 +9,18 @@
 
 namespace fc::ui {
 
+double spinnerAngle(Millis elapsed)
+{
+    return std::fmod(double(elapsed.count()) * 0.36, 360.0);
+}
+
+void paintSpinnerArc(QPainter& painter, const QRectF& box, double angle, quint32 color, double stroke)
+{
+    painter.setPen(QPen(QColor::fromRgba(color), stroke, Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawArc(box.adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2), int(-angle * 16), 270 * 16);
+}
+
 ProgressSpinner::ProgressSpinner(int size, QWidget* parent)
     : QWidget(parent)
     , m_size(size)
@@ -27,7 +39,7 @@ void ProgressSpinner::showEvent(QShowEvent* event)
     m_clock = driver->frameClock([self](Millis elapsed) {
         if (!self)
             return;
-        self->m_angle = std::fmod(double(elapsed.count()) * 0.36, 360.0); // one turn a second
+        self->m_angle = spinnerAngle(elapsed);
         self->update();
     });
 }
@@ -42,10 +54,7 @@ void ProgressSpinner::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double stroke = std::max(2.0, m_size / 8.0);
-    painter.setPen(QPen(QColor::fromRgba(themeOf(this).colors.primary), stroke, Qt::SolidLine, Qt::RoundCap));
-    const QRectF ring = QRectF(rect()).adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
-    painter.drawArc(ring, int(-m_angle * 16), 270 * 16);
+    paintSpinnerArc(painter, QRectF(rect()), m_angle, themeOf(this).colors.primary, std::max(2.0, m_size / 8.0));
 }
 
 } // namespace fc::ui

@@ -9,7 +9,14 @@
 
 #include <memory>
 
+class QPainter;
+
 namespace fc::ui {
+
+// The ring's angle in degrees after `elapsed` of turning: one turn a second.
+double spinnerAngle(Millis elapsed);
+// Paints the ring's 270° arc inside `box` with a round-capped stroke of `stroke` px.
+void paintSpinnerArc(QPainter& painter, const QRectF& box, double angle, quint32 color, double stroke);
 
 class ProgressSpinner final : public QWidget {
     Q_OBJECT
