@@ -291,7 +291,7 @@ void ConnectionController::handleDrop(std::uint64_t generation, std::optional<QS
     if (m_stopped || !m_session) {
         releaseHeldRoom();
         m_holders.roomList.clear();
-        update({.status = Status::disconnected, .lastError = userFacingConnectionError(text), .lastNoticeTone = AppNoticeTone::error});
+        update({.status = Status::disconnected, .lastError = userFacingConnectionError(text, m_serverUrl.value()), .lastNoticeTone = AppNoticeTone::error});
         return;
     }
 
@@ -306,7 +306,7 @@ void ConnectionController::handleDrop(std::uint64_t generation, std::optional<QS
 void ConnectionController::scheduleReconnect(const std::optional<QString>& text)
 {
     const ReconnectPlan plan = planReconnect(m_attempt, m_welcomedOnce);
-    const std::optional<QString> shown = userFacingConnectionError(text);
+    const std::optional<QString> shown = userFacingConnectionError(text, m_serverUrl.value());
     if (!plan.retry) {
         update({.status = Status::disconnected, .lastError = shown, .lastNoticeTone = AppNoticeTone::error});
         return;
