@@ -512,8 +512,11 @@ void ConnectionController::onRoomState(const Ptr<Room>& room)
     if (arrival.releasedHeld)
         update({.connId = arrival.connId, .roomStale = false});
     setLastRoomId(id);
-    // A notice that came from a server error ends with the next room; other notices stay.
-    if (value().lastErrorCode())
+    // A notice that came from a server error ends with the next room, and so does the notice of a
+    // room that ended ("This room was closed."): notices of a room go with it. Others stay.
+    const bool roomNotice = m_roomExitNotice && value().lastError() == m_roomExitNotice;
+    m_roomExitNotice.reset();
+    if (value().lastErrorCode() || roomNotice)
         update({.errorSentinel = true});
     if (value().lostRoomName())
         update({.lostRoomName = std::nullopt});
@@ -562,11 +565,13 @@ void ConnectionController::onRoomExit(const RoomExit& exit)
     releaseHeldRoom();
 
     if (exit.reason() == RoomExitReason::closed) {
-        update({.lastError = Text::connectionRoomClosed(), .lastNoticeTone = AppNoticeTone::info});
+        m_roomExitNotice = Text::connectionRoomClosed();
+        update({.lastError = m_roomExitNotice, .lastNoticeTone = AppNoticeTone::info});
     } else {
         const std::optional<QString> by
             = cleanMemberDisplayName(exit.byDisplayName() ? std::optional(QString::fromStdString(*exit.byDisplayName())) : std::nullopt);
-        update({.lastError = Text::connectionRemovedFromRoom(by), .lastNoticeTone = AppNoticeTone::warning});
+        m_roomExitNotice = Text::connectionRemovedFromRoom(by);
+        update({.lastError = m_roomExitNotice, .lastNoticeTone = AppNoticeTone::warning});
     }
 }
 

@@ -306,6 +306,8 @@ private:
     bool m_nextHelloMayResume = false;
     bool m_helloWasResume = false;
     int m_decodeErrors = 0;
+    // The notice of the room that ended last, while it may still be shown: the next room clears it.
+    std::optional<QString> m_roomExitNotice;
 
     // The room.
     RoomMembership m_membership;

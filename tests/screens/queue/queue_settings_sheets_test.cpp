@@ -178,7 +178,7 @@ TEST_F(SettingsSheetsTest, LengthReleasesSendOneFieldAndResetClearsOnlyItsOwn)
     ASSERT_TRUE(edit([](auto& r) {
         r.defaultFadeStartAtMs = 150'000;
         r.defaultFadeDurationMs = 6'000;
-        r.queue = {Item{.id = "s1", .trackId = "t1", .title = "Quickstep"}};
+        r.queue = {Item{.id = "s1", .trackId = "t1", .durationMs = 300'000, .title = "Quickstep"}};
     }));
     openSong("s1");
     QPointer<QWidget> sheet = songSheet();
@@ -231,11 +231,12 @@ TEST_F(SettingsSheetsTest, LengthReleasesSendOneFieldAndResetClearsOnlyItsOwn)
     ASSERT_TRUE(edit([](auto& r) { r.defaultFadeStartAtMs = 200'000; }));
     EXPECT_EQ(playFor->readout()->text(), QStringLiteral("3:20"));
 
-    // A fade of 0 is off.
+    // A fade of 0 is off: the song plays in full, for its whole length.
     dragAndRelease(fade, 0);
     ASSERT_TRUE(nth("set_queue_item_fade", 4));
     EXPECT_EQ(fade->labelWidget()->text(), q("Fade out \u2014 off"));
     EXPECT_EQ(fade->readout()->text(), QStringLiteral("0.0 s"));
+    EXPECT_EQ(playFor->readout()->text(), QStringLiteral("5:00"));
     EXPECT_EQ(sent("set_queue_item_fade")[3]["fadeDurationMs"], 0);
 
     // Keys change the value and send at once.
@@ -429,6 +430,7 @@ TEST_F(SettingsSheetsTest, AChangeMadeWhileTheConnectionIsDownIsNotShownAsSaved)
 {
     ASSERT_TRUE(edit([](auto& r) {
         r.defaultFadeStartAtMs = 150'000;
+        r.defaultFadeDurationMs = 6'000;
         r.queue = {Item{.id = "s1", .trackId = "t1", .detectedBpm = 100.0, .roundInstanceId = "r1"},
                    Item{.id = "b1", .trackId = std::nullopt, .durationMs = 20'000, .roundInstanceId = "r1"}};
     }));
