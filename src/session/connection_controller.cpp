@@ -606,15 +606,16 @@ void ConnectionController::leaveRoom()
     releaseHeldRoom();
 }
 
-void ConnectionController::closeRoom()
+bool ConnectionController::closeRoom()
 {
+    // Not sent (a dropped session holds its room): the room is still open for everyone else, so it
+    // stays here too, and the rejoin with it; the caller says that nothing happened.
+    if (!sendRoom(CloseRoom()))
+        return false;
     m_membership.forgetPending();
     setLastRoomId(std::nullopt);
     // Sent: the room stays on screen until the server's "room_exit".
-    if (!sendRoom(CloseRoom())) {
-        m_membership.abandonJoinInFlight();
-        releaseHeldRoom();
-    }
+    return true;
 }
 
 void ConnectionController::releaseHeldRoom()
