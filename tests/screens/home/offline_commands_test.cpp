@@ -6,6 +6,7 @@
 #include "app/app_context.h"
 #include "app/floorcast_app.h"
 #include "l10n/app_localizations.h"
+#include "overlay_buttons.h"
 #include "peer/account_routes.h"
 #include "peer/http_server.h"
 #include "peer/one_port_front.h"
@@ -175,32 +176,7 @@ struct OfflineCommands : ::testing::Test {
         return true;
     }
 
-    // Presses the button that reads `label` in the topmost open overlay.
-    bool press(const QString& label)
-    {
-        QPushButton* found = nullptr;
-        const bool shownNow = waitFor(
-            [&] {
-                settle();
-                found = nullptr;
-                QList<ui::ModalOverlay*> overlays = root->findChildren<ui::ModalOverlay*>(Qt::FindDirectChildrenOnly);
-                for (auto it = overlays.rbegin(); it != overlays.rend() && !found; ++it) {
-                    if ((*it)->isClosed() || !(*it)->isVisible())
-                        continue;
-                    for (auto* button : (*it)->findChildren<QPushButton*>())
-                        if (button->isVisible() && button->text() == label)
-                            found = button;
-                    break;
-                }
-                return found != nullptr;
-            },
-            5000);
-        if (!shownNow)
-            return false;
-        QTest::mouseClick(found, Qt::LeftButton);
-        settle();
-        return true;
-    }
+    bool press(const QString& label) { return test::pressInTopOverlay(*root, label); }
 
     bool open(const char* name) const
     {
