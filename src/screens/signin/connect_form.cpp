@@ -565,6 +565,26 @@ ConnectForm::ConnectForm(Inputs inputs, QWidget* parent)
     };
     scroll->viewport()->installEventFilter(new WidthFollower(card, scroll));
     card->setFixedWidth(kMaxCardWidth + 2 * kShadowReach);
+    // Wrapped lines make the card's height depend on its width, which a layout only honours while
+    // there is room: a card taller than the window (a banner and two field messages on a phone)
+    // would have its header squeezed. It keeps the height its width needs; the page scrolls.
+    class HeightKeeper final : public QObject {
+    public:
+        using QObject::QObject;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize) {
+                auto* card = static_cast<QWidget*>(watched);
+                if (QLayout* layout = card->layout(); layout && layout->hasHeightForWidth()) {
+                    const int needed = layout->totalHeightForWidth(card->width());
+                    if (card->minimumHeight() != needed)
+                        card->setMinimumHeight(needed);
+                }
+            }
+            return false;
+        }
+    };
+    card->installEventFilter(new HeightKeeper(card));
 
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(kShadowReach + kCardPadding, kShadowReach / 2 + kCardPadding, kShadowReach + kCardPadding,
