@@ -1,6 +1,6 @@
 // floorcast-devserver as a newcomer runs it, as its own process on a data folder of the test: a new
 // user finds the sample library (dance folders whose songs play from the server); what a user made
-// (a session, an upload, a playlist, a round) is there again after a restart, and the sample audio
+// (a session, an upload, a playlist, a round, sharing settings) is there again after a restart, and the sample audio
 // is not made twice; a second server on the same folder, and a folder that cannot be made, are
 // refused with a clear message; --help names every option.
 #include "devserver_process.h"
@@ -128,6 +128,10 @@ TEST(DevServerProcess, ANewUserFindsTheSampleLibraryAndWhatTheyMadeIsThereAfterA
     ASSERT_TRUE(test::finish(playlists->addItem(QString::fromStdString(playlist->id()), QString::fromStdString(uploadId)))->value);
     auto rounds = ana->sessionValues().roundsApi().value();
     ASSERT_TRUE(test::finish(rounds->createRound(QStringLiteral("Standard")))->value);
+    ASSERT_EQ(send(server.httpBase(), "PATCH", QStringLiteral("/api/library/share-settings/default"),
+                   R"({"scope":"all","writeDefault":true})", {{"X-Dev-User-Id", "ana"}})
+                  .status,
+              200);
     const Answer apple = send(server.httpBase(), "POST", QStringLiteral("/api/auth/sign-in"),
                               R"({"provider":"apple","idToken":"apple-identity-token"})");
     ASSERT_EQ(apple.status, 200);
@@ -151,6 +155,8 @@ TEST(DevServerProcess, ANewUserFindsTheSampleLibraryAndWhatTheyMadeIsThereAfterA
     EXPECT_EQ(exported["rounds"][0]["name"], "Standard");
     EXPECT_EQ(send(server.httpBase(), "GET", QStringLiteral("/api/library/share-settings"), {}, {{"Authorization", bearer}}).status, 200)
         << "a signed-in session outlives the restart";
+    const Answer sharing = send(server.httpBase(), "GET", QStringLiteral("/api/library/share-settings"), {}, {{"X-Dev-User-Id", "ana"}});
+    EXPECT_EQ(protocol::field::parse(sharing.body.toStdString())["default"]["scope"], "all") << "her sharing settings are kept";
 
     // The folder is this server's while it runs.
     const test::DevServerRun second = test::runDevServer({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), data});

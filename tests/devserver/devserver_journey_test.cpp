@@ -10,21 +10,19 @@
 #include "audio/decks/mpv_audio_deck.h"
 #include "screens/dances/dance_chip_row.h"
 #include "screens/home/home_screen.h"
-#include "test_support.h"
+#include "window_sizes.h"
 #include "util/store/in_memory_secure_store.h"
 #include "util/time/clock.h"
+#include "wav_fixture.h"
 
 #include <QAbstractButton>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 
 using namespace std::chrono_literals;
 
@@ -46,39 +44,6 @@ screens::HomeBody bodyOf(app::FloorcastApp& root)
 {
     auto* home = qobject_cast<screens::HomeScreen*>(root.page());
     return home ? home->body() : screens::HomeBody::status;
-}
-
-// Loudness (RMS, 0..1) of the 16-bit samples of a rendered WAV file.
-std::optional<double> renderedLoudness(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    const qsizetype data = bytes.indexOf("data");
-    if (data < 0 || bytes.size() < data + 8 + 2)
-        return std::nullopt;
-    double sum = 0;
-    qsizetype count = 0;
-    for (qsizetype i = data + 8; i + 1 < bytes.size(); i += 2, ++count) {
-        const double sample = qFromLittleEndian<qint16>(bytes.constData() + i) / 32768.0;
-        sum += sample * sample;
-    }
-    return count > 0 ? std::optional(std::sqrt(sum / double(count))) : std::nullopt;
-}
-
-void render(QWidget& widget, const QString& name)
-{
-    const QSize sizes[] = {{390, 844}, {800, 1000}, {1280, 800}, {1600, 1000}};
-    QDir().mkpath(test::outputDir());
-    const QSize before = widget.size();
-    for (const QSize size : sizes) {
-        widget.resize(size);
-        QCoreApplication::processEvents();
-        widget.grab().save(QDir(test::outputDir()).filePath(QStringLiteral("%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height())));
-    }
-    widget.resize(before);
-    QCoreApplication::processEvents();
 }
 
 TEST(DevServerJourney, SignInOpenARoomTapASampleWaltzAndHearIt)
@@ -140,11 +105,11 @@ TEST(DevServerJourney, SignInOpenARoomTapASampleWaltzAndHearIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return context.player().value().duration().has_value(); }, kWaitMs));
     EXPECT_EQ(context.player().value().duration(), std::chrono::milliseconds(*(*item)->track()->durationMs()))
         << "the deck reads the whole song from the server";
-    render(root, QStringLiteral("devserver-first-waltz"));
+    test::renderAtWindowSizes(root, QStringLiteral("devserver-first-waltz"));
 
     // ao=pcm renders faster than real time: the Waltz's tone and clicks are in the file.
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(rendered).size() > 16'000 * 2 * 10; }, kWaitMs));
-    const std::optional<double> loudness = renderedLoudness(rendered);
+    const std::optional<double> loudness = test::wavRms(rendered);
     ASSERT_TRUE(loudness);
     EXPECT_GT(*loudness, 0.05) << "it sounds";
 }

@@ -1,8 +1,8 @@
 // The development server in process (in memory, no sample library), through its one port: routes it
 // does not serve answer 501 naming the route, malformed JSON answers 400 with a message, a body over
 // the upload limit answers 413 and stores nothing, uploads are served back by hash with byte ranges,
-// queued songs and started rounds carry the library's songs, and a deleted account takes its data
-// with it.
+// queued songs and started rounds carry the library's songs (and only songs the sender may play),
+// and a deleted account takes its data with it.
 #include "peer/dev_server.h"
 
 #include "app/app_context.h"
@@ -216,8 +216,13 @@ TEST_F(DevServerRoutes, QueuedSongsAndStartedRoundsCarryTheLibrarysSongs)
     const std::string roomId = ana->room().value()->id();
     const auto queue = [&] { return server.peer().rooms().room(roomId)->queue; };
 
+    // Another user's song, and a folder of a library not shared here, are refused.
+    const std::string bobs = server.libraries().addFolder("bob", "Jive");
+    ana->connection().addToQueue(server.libraries().addTrack("bob", "Bob's jive", bobs));
+    ana->connection().addRandomFromFolder(bobs, "Jive", std::string("bob"));
     ana->connection().addToQueue(first);
     ASSERT_TRUE(test::pumpUntil([&] { return ana->room().value()->queue().size() == 1; }));
+    EXPECT_EQ(queue().size(), 1u) << "only her own song went in";
     const auto song = ana->room().value()->queue().front()->track();
     ASSERT_NE(song, nullptr);
     EXPECT_EQ(song->title(), "Moon River");

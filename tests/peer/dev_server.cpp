@@ -68,8 +68,8 @@ DevServer::DevServer(DevServerOptions options, QObject* parent)
 
 DevServer::~DevServer()
 {
-    if (m_data)
-        m_data->flush();
+    // Saved and closed while every model it reads still exists.
+    m_data.reset();
 }
 
 std::optional<std::string> DevServer::callerOf(const PeerHttpRequest& request) const

@@ -100,7 +100,7 @@ private:
 
     DevServerOptions m_options;
     QString m_error;
-    // First, so it is gone last: closing it saves what the models hold.
+    // Closed first by the destructor: closing it saves what the models hold.
     std::unique_ptr<PeerDataFolder> m_data;
     TestPeer m_peer;
     PeerHttpServer m_http;

@@ -330,6 +330,11 @@ std::optional<std::string> PeerLibraryModel::caller(const PeerHttpRequest& reque
 
 bool PeerLibraryModel::mayRead(const std::string& owner, const std::string& roomId, const std::string& user) const
 {
+    return owner == user || sharesWith(owner, roomId, user);
+}
+
+bool PeerLibraryModel::sharesWith(const std::string& owner, const std::string& roomId, const std::string& user) const
+{
     const auto it = m_shares.find({owner, roomId});
     if (it == m_shares.end())
         return false;
@@ -506,7 +511,7 @@ PeerHttpAnswer PeerLibraryModel::shared(const PeerHttpRequest& request, const st
     const std::string room = request.queryValue(QStringLiteral("roomId")).value_or(QString()).toStdString();
     if (request.method != "GET")
         return message(405, "Method not allowed");
-    if (!mayRead(owner, room, user))
+    if (!sharesWith(owner, room, user))
         return message(403, "Not shared here");
     return jsonAnswer(200, Json{{"access", m_shares.at({owner, room})}, {"library", library(owner)}});
 }
@@ -531,7 +536,7 @@ std::optional<PeerHttpAnswer> PeerLibraryModel::playlistRoute(const PeerHttpRequ
         if (!owner)
             return jsonAnswer(200, playlists(user));
         const auto room = request.queryValue(QStringLiteral("roomId")).value_or(QString());
-        if (!mayRead(owner->toStdString(), room.toStdString(), user))
+        if (!sharesWith(owner->toStdString(), room.toStdString(), user))
             return message(403, "Not shared here");
         return jsonAnswer(200, playlists(owner->toStdString()));
     }

@@ -103,6 +103,8 @@ public:
     // playlist's songs, in their order.
     std::vector<std::string> folderTrackIds(const std::string& owner, const std::optional<std::string>& folderId) const;
     std::vector<std::string> playlistTrackIds(const std::string& owner, const std::string& playlistId) const;
+    // Whether `user` may read `owner`'s library inside that room (always their own).
+    bool mayRead(const std::string& owner, const std::string& roomId, const std::string& user) const;
 
     // ---- keep ------------------------------------------------------------------------------------
     Json snapshot() const;
@@ -123,7 +125,8 @@ private:
     std::optional<std::string> caller(const PeerHttpRequest& request) const;
     // The library a write acts on, or an error answer.
     std::variant<std::string, PeerHttpAnswer> writeTarget(const PeerHttpRequest& request, const std::string& user) const;
-    bool mayRead(const std::string& owner, const std::string& roomId, const std::string& user) const;
+    // The owner shares the library with `user` in that room.
+    bool sharesWith(const std::string& owner, const std::string& roomId, const std::string& user) const;
     bool mayWrite(const std::string& owner, const std::string& roomId, const std::string& user) const;
 
     PeerHttpAnswer createFolder(const std::string& owner, const Json& body);

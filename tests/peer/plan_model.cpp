@@ -227,7 +227,8 @@ PeerPlanModel::Draw PeerPlanModel::drawFromLibrary(const Json& source, const std
     if (kind == "track") {
         const std::string trackId = source.value("trackId", std::string());
         std::optional<Json> song = m_libraryModel->findTrack(trackId);
-        if (!song)
+        // Only the plan owner's own songs play from a plan.
+        if (!song || song->value("userId", std::string()) != owner)
             return {std::nullopt, "missing_track"};
         return {trackId, {}, std::move(song)};
     }

@@ -141,9 +141,13 @@ PeerRoomModel::PeerRoomModel(PeerWsServer& ws, QObject* parent)
                 at = found + 1;
         }
         room.queue.insert(at, item);
-    }, [this](PeerWsConnection&, const Json& message, const RoomData&) -> std::optional<Refusal> {
-        if (m_library && !m_library->findTrack(textOf(message, "trackId").value_or("")))
-            return Refusal{"track_not_found", "That song is in no library."};
+    }, [this](PeerWsConnection& connection, const Json& message, const RoomData& room) -> std::optional<Refusal> {
+        if (!m_library)
+            return std::nullopt;
+        // A song of the sender's library, or of one shared with them in this room.
+        const auto song = m_library->findTrack(textOf(message, "trackId").value_or(""));
+        if (!song || !m_library->mayRead(song->value("userId", std::string()), room.id, m_clients[&connection].userId))
+            return Refusal{"track_not_found", "That song is not in a library you can play from here."};
         return std::nullopt;
     });
     install("queue_add_spacer", [this](PeerWsConnection& connection, const Json& message, RoomData& room) {
@@ -201,8 +205,13 @@ PeerRoomModel::PeerRoomModel(PeerWsServer& ws, QObject* parent)
                 at = found + 1;
         }
         room.queue.insert(at, item);
-    }, [this, randomPool](PeerWsConnection& connection, const Json& message, const RoomData&) -> std::optional<Refusal> {
-        if (!m_library || !randomPool(connection, message).second.empty())
+    }, [this, randomPool](PeerWsConnection& connection, const Json& message, const RoomData& room) -> std::optional<Refusal> {
+        if (!m_library)
+            return std::nullopt;
+        const std::string sender = m_clients[&connection].userId;
+        if (!m_library->mayRead(textOf(message, "ownerId").value_or(sender), room.id, sender))
+            return Refusal{"library_not_shared", "That library is not shared with you here."};
+        if (!randomPool(connection, message).second.empty())
             return std::nullopt;
         if (textOf(message, "kind") == "playlist")
             return Refusal{"empty_playlist", "That playlist has no songs."};
