@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string_view>
 
 using namespace std::chrono_literals;
 
@@ -568,7 +569,9 @@ TEST_F(SettingsSheetsTest, PicturesOfBothSheetsAtEachWindowSize)
                         .detectedBpm = 124.0, .randomLabel = "Cha cha cha"},
                    Item{.id = "a", .trackId = "ta", .fadeStartAtMs = 100'000, .title = "Rumba", .roundInstanceId = "r1", .roundName = "Latin Final"},
                    Item{.id = "b1", .trackId = std::nullopt, .durationMs = 20'000, .roundInstanceId = "r1"},
-                   Item{.id = "c", .trackId = "tc", .title = "Jive", .roundInstanceId = "r1", .roundName = "Latin Final"}};
+                   Item{.id = "c", .trackId = "tc", .title = "Jive", .roundInstanceId = "r1", .roundName = "Latin Final"},
+                   // Plays in full: "Play for" reads its length.
+                   Item{.id = "f", .trackId = "tf", .durationMs = 214'000, .fadeDurationMs = 0, .title = "Moon River"}};
     }));
     ui::applyAppTheme(*qApp, ui::buildAppTheme(ui::kBrandSeed), 1.0);
     openPanel();
@@ -577,17 +580,18 @@ TEST_F(SettingsSheetsTest, PicturesOfBothSheetsAtEachWindowSize)
         {"phone", {390, 844}}, {"medium", {800, 1000}}, {"expanded", {1280, 800}}, {"studio", {1600, 1000}}};
     for (const auto& [name, size] : sizes) {
         window.resize(size);
-        for (const bool round : {false, true}) {
+        for (const char* shown : {"song", "round", "full-song"}) {
+            const bool round = shown == std::string_view("round");
             if (round)
                 openRound("r1");
             else
-                openSong("s1");
+                openSong(shown == std::string_view("song") ? "s1" : "f");
             QCoreApplication::processEvents();
             QPointer<QWidget> sheet = round ? roundSheet() : songSheet();
             ASSERT_TRUE(sheetOpen(sheet));
             EXPECT_LE(sheet->window()->height(), size.height());
-            EXPECT_TRUE(window.grab().save(QDir(test::outputDir())
-                                               .filePath(QStringLiteral("%1-settings-%2.png").arg(round ? "round" : "song", QLatin1String(name)))));
+            EXPECT_TRUE(window.grab().save(
+                QDir(test::outputDir()).filePath(QStringLiteral("%1-settings-%2.png").arg(QLatin1String(shown), QLatin1String(name)))));
             routes->maybePop();
             QCoreApplication::processEvents();
         }
