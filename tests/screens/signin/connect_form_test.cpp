@@ -508,7 +508,9 @@ TEST(ConnectForm, RendersAtEachWindowSize)
     const auto renderAll = [&](const QString& name) {
         for (const auto& s : sizes) {
             t.form->resize(s.size);
-            QCoreApplication::processEvents();
+            // A card that grows past the window takes a few passes: the card, then the page, then the scroll area.
+            for (int pass = 0; pass < 4; ++pass)
+                QCoreApplication::processEvents();
             EXPECT_TRUE(t.form->grab().save(QDir(test::outputDir()).filePath(QStringLiteral("signin-%1-%2.png").arg(name, s.sizeClass))));
         }
     };
