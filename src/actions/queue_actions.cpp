@@ -222,16 +222,15 @@ QCoro::Task<bool> QueueActions::addBreakNext(std::optional<std::int64_t> duratio
     if (!room)
         co_return false;
     const auto active = queuedActiveItem(*room);
-    if (!active) {
-        m_in.commands.addSpacerToQueue(durationMs, mode);
-        co_return true;
-    }
+    if (!active)
+        co_return m_in.commands.addSpacerToQueue(durationMs, mode);
     const auto& user = m_in.connection.value().user();
     const std::optional<std::string> userId = user ? std::optional(user->id()) : std::nullopt;
     std::set<std::string> known;
     for (const auto& item : room->queue())
         known.insert(item->id());
-    m_in.commands.addSpacerToQueue(durationMs, mode, active);
+    if (!m_in.commands.addSpacerToQueue(durationMs, mode, active))
+        co_return false; // nothing to wait for
     QPointer<QueueActions> self(this);
     QPointer<RoomNotifier> holder(&m_in.room);
     std::function<bool(const QueueItem&)> test = [holder, userId](const QueueItem& item) {
@@ -251,27 +250,30 @@ QCoro::Task<bool> QueueActions::addBreakNext(std::optional<std::int64_t> duratio
     co_return true;
 }
 
-void QueueActions::reorder(const std::string& itemId, int index)
+bool QueueActions::reorder(const std::string& itemId, int index)
 {
+    // A move that did not go out would show an order the room does not have.
+    if (!m_in.commands.reorderQueue(itemId, index))
+        return false;
     m_in.room.patchQueueReorder(itemId, index);
-    m_in.commands.reorderQueue(itemId, index);
-}
-
-bool QueueActions::playNext(const QueueItem& item)
-{
-    const auto room = m_in.room.value();
-    if (!room)
-        return false;
-    const auto index = playNextIndex(*room, item.id());
-    if (!index)
-        return false;
-    reorder(item.id(), *index);
     return true;
 }
 
-void QueueActions::commitRemoval(const std::string& itemId, std::function<void()> stillThere)
+QueueActions::Move QueueActions::playNext(const QueueItem& item)
 {
-    m_in.commands.removeFromQueue(itemId);
+    const auto room = m_in.room.value();
+    if (!room)
+        return Move::unchanged;
+    const auto index = playNextIndex(*room, item.id());
+    if (!index)
+        return Move::unchanged;
+    return reorder(item.id(), *index) ? Move::moved : Move::notSent;
+}
+
+bool QueueActions::commitRemoval(const std::string& itemId, std::function<void()> stillThere)
+{
+    if (!m_in.commands.removeFromQueue(itemId))
+        return false;
     QPointer<QueueActions> self(this);
     const std::uint64_t key = ++m_lastCheck;
     m_checks[key] = m_in.scheduler.singleShot(kRemovalCheck, [self, key, itemId, stillThere = std::move(stillThere)] {
@@ -288,6 +290,7 @@ void QueueActions::commitRemoval(const std::string& itemId, std::function<void()
         if (present && stillThere)
             stillThere();
     });
+    return true;
 }
 
 std::optional<int> QueueActions::unplayedSongsIn(const std::function<bool(const QueueItem&)>& test) const

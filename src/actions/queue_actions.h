@@ -2,8 +2,10 @@
 // QueueActions: the controller between the queue workspace and the server. The workspace makes one
 // when it starts and disposes of it when it ends. It uploads dropped files straight into the room's
 // queue one at a time at a queue position, adds a break right after the active item, moves items
-// (locally first, then the reorder command), removes items and checks 5 s later that they went,
-// and removes whole rounds, heats and socials. After dispose() nothing is published, no break is
+// (the reorder command, and the same move in the held room once it went out), removes items and
+// checks 5 s later that they went, and removes whole rounds, heats and socials. Every command says
+// whether it went out: one that did not (no room on the session, a dropped session holding its
+// room) changes nothing here, so the caller can say so. After dispose() nothing is published, no break is
 // placed and the removal check does nothing; uploads already under way still finish. Picked files
 // go to the queue the same way as dropped ones, or to the library's upload queue.
 
@@ -87,14 +89,19 @@ public:
     // Without a length or a mode the server takes the room's break defaults.
     QCoro::Task<bool> addBreakNext(std::optional<std::int64_t> durationMs = std::nullopt,
                                    std::optional<protocol::SpacerMode> mode = std::nullopt);
-    void reorder(const std::string& itemId, int index);
-    // True when a move was made.
-    bool playNext(const protocol::QueueItem& item);
-    // Removes at once; calls `stillThere` 5 s later when the item is still queued.
-    void commitRemoval(const std::string& itemId, std::function<void()> stillThere);
-    void removeRound(const std::string& instanceId) { m_in.commands.removeRoundFromQueue(instanceId); }
-    void removeHeat(const std::string& instanceId) { m_in.commands.removeHeatFromQueue(instanceId); }
-    void removeSocial(const std::string& instanceId) { m_in.commands.removeSocialFromQueue(instanceId); }
+    // True when the move went out; only then is it made in the held room as well.
+    bool reorder(const std::string& itemId, int index);
+    // What a move to play next did: nothing to move (no room, no such entry, or it already plays
+    // next), moved, or not sent (the room is left as it is).
+    enum class Move { unchanged, moved, notSent };
+    Move playNext(const protocol::QueueItem& item);
+    // Removes at once; calls `stillThere` 5 s later when the item is still queued. False when the
+    // removal did not go out (then nothing is checked).
+    bool commitRemoval(const std::string& itemId, std::function<void()> stillThere);
+    // True when the command went out.
+    bool removeRound(const std::string& instanceId) { return m_in.commands.removeRoundFromQueue(instanceId); }
+    bool removeHeat(const std::string& instanceId) { return m_in.commands.removeHeatFromQueue(instanceId); }
+    bool removeSocial(const std::string& instanceId) { return m_in.commands.removeSocialFromQueue(instanceId); }
     // None without a room.
     std::optional<int> unplayedSongsIn(const std::function<bool(const protocol::QueueItem&)>& test) const;
     void dismissUploadError();

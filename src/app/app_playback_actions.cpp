@@ -4,6 +4,8 @@
 #include "ui/navigation/app_orientation.h"
 #include "app/room_workspace.h"
 #include "ui/navigation/app_routes.h"
+#include "ui/navigation/route_stack.h"
+#include "ui/overlays/notices.h"
 #include "util/detached_task.h"
 #include "util/library/tempo.h"
 
@@ -51,7 +53,8 @@ void AppPlaybackActions::addBreakNext()
 
 void AppPlaybackActions::rerollRandomItem(const QString& itemId)
 {
-    m_context.connection().rerollRandomItem(itemId.toStdString());
+    if (!m_context.connection().rerollRandomItem(itemId.toStdString()) && m_routes)
+        ui::showRoomChangeNotSaved(m_routes->root());
 }
 
 void AppPlaybackActions::showMusicDestination() { m_context.roomDestination().set(RoomDestination::music); }

@@ -66,7 +66,11 @@ struct AppLocalizations {
     // unreadable messages, the end of a room).
     static QString connectionHelloTimeout() { return QStringLiteral("The server did not answer. Retrying…"); }
     static QString connectionProbeFailed() { return QStringLiteral("The server stopped responding."); }
-    static QString connectionUnreachable() { return QStringLiteral("Could not reach Floorcast. Check your connection and try again."); }
+    // `server`: the server as the user knows it (serverDisplayName).
+    static QString connectionUnreachable(const QString& server)
+    {
+        return formatMessage(u"Could not reach Floorcast at {server}. Check your connection and try again.", {{"server", server}});
+    }
     static QString connectionSessionExpired() { return errorSessionExpired(); }
     static QString connectionUnreadable()
     {
@@ -92,6 +96,10 @@ struct AppLocalizations {
     static QString hideAdvanced() { return QStringLiteral("Hide advanced"); }
     static QString serverUrlLabel() { return QStringLiteral("Server URL"); }
     static QString serverUrlNote() { return QStringLiteral("Only change this for a self-hosted server."); }
+    static QString serverUrlInvalid()
+    {
+        return QStringLiteral("Enter a server address that starts with ws://, wss://, http:// or https://.");
+    }
     static QString devDisplayNameLabel() { return QStringLiteral("Display name (dev mode)"); }
     static QString devDisplayNameNote() { return QStringLiteral("Bypasses sign-in. Server must allow DEV_AUTH_ENABLED."); }
     static QString devUserButton() { return QStringLiteral("Continue as dev user"); }

@@ -20,6 +20,11 @@ bool ConnectionController::sendRoom(const ClientToServerMessage& message)
     return m_membership.inRoom() && send(message);
 }
 
+bool ConnectionController::sendsRoomCommands() const
+{
+    return m_membership.inRoom() && m_client && !m_client->isClosed();
+}
+
 bool ConnectionController::canInsertAfter() const
 {
     return serverProtocolVersion() >= 5;

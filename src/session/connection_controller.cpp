@@ -291,7 +291,7 @@ void ConnectionController::handleDrop(std::uint64_t generation, std::optional<QS
     if (m_stopped || !m_session) {
         releaseHeldRoom();
         m_holders.roomList.clear();
-        update({.status = Status::disconnected, .lastError = userFacingConnectionError(text), .lastNoticeTone = AppNoticeTone::error});
+        update({.status = Status::disconnected, .lastError = userFacingConnectionError(text, m_serverUrl.value()), .lastNoticeTone = AppNoticeTone::error});
         return;
     }
 
@@ -306,7 +306,7 @@ void ConnectionController::handleDrop(std::uint64_t generation, std::optional<QS
 void ConnectionController::scheduleReconnect(const std::optional<QString>& text)
 {
     const ReconnectPlan plan = planReconnect(m_attempt, m_welcomedOnce);
-    const std::optional<QString> shown = userFacingConnectionError(text);
+    const std::optional<QString> shown = userFacingConnectionError(text, m_serverUrl.value());
     if (!plan.retry) {
         update({.status = Status::disconnected, .lastError = shown, .lastNoticeTone = AppNoticeTone::error});
         return;
@@ -512,8 +512,11 @@ void ConnectionController::onRoomState(const Ptr<Room>& room)
     if (arrival.releasedHeld)
         update({.connId = arrival.connId, .roomStale = false});
     setLastRoomId(id);
-    // A notice that came from a server error ends with the next room; other notices stay.
-    if (value().lastErrorCode())
+    // A notice that came from a server error ends with the next room, and so does the notice of a
+    // room that ended ("This room was closed."): notices of a room go with it. Others stay.
+    const bool roomNotice = m_roomExitNotice && value().lastError() == m_roomExitNotice;
+    m_roomExitNotice.reset();
+    if (value().lastErrorCode() || roomNotice)
         update({.errorSentinel = true});
     if (value().lostRoomName())
         update({.lostRoomName = std::nullopt});
@@ -562,11 +565,13 @@ void ConnectionController::onRoomExit(const RoomExit& exit)
     releaseHeldRoom();
 
     if (exit.reason() == RoomExitReason::closed) {
-        update({.lastError = Text::connectionRoomClosed(), .lastNoticeTone = AppNoticeTone::info});
+        m_roomExitNotice = Text::connectionRoomClosed();
+        update({.lastError = m_roomExitNotice, .lastNoticeTone = AppNoticeTone::info});
     } else {
         const std::optional<QString> by
             = cleanMemberDisplayName(exit.byDisplayName() ? std::optional(QString::fromStdString(*exit.byDisplayName())) : std::nullopt);
-        update({.lastError = Text::connectionRemovedFromRoom(by), .lastNoticeTone = AppNoticeTone::warning});
+        m_roomExitNotice = Text::connectionRemovedFromRoom(by);
+        update({.lastError = m_roomExitNotice, .lastNoticeTone = AppNoticeTone::warning});
     }
 }
 
@@ -601,15 +606,16 @@ void ConnectionController::leaveRoom()
     releaseHeldRoom();
 }
 
-void ConnectionController::closeRoom()
+bool ConnectionController::closeRoom()
 {
+    // Not sent (a dropped session holds its room): the room is still open for everyone else, so it
+    // stays here too, and the rejoin with it; the caller says that nothing happened.
+    if (!sendRoom(CloseRoom()))
+        return false;
     m_membership.forgetPending();
     setLastRoomId(std::nullopt);
     // Sent: the room stays on screen until the server's "room_exit".
-    if (!sendRoom(CloseRoom())) {
-        m_membership.abandonJoinInFlight();
-        releaseHeldRoom();
-    }
+    return true;
 }
 
 void ConnectionController::releaseHeldRoom()

@@ -127,7 +127,9 @@ public:
     void createRoom(const std::string& name);
     void joinRoom(const std::string& roomId);
     void leaveRoom();
-    void closeRoom();
+    // Ends the current room for everyone; true when "close_room" went out. While it cannot go out
+    // (a dropped session holding its room) nothing changes here: the room stays, and its rejoin too.
+    bool closeRoom();
 
     // ---- room, queue and transport commands ------------------------------------------------------
     // Each returns true when its message went out: false outside a room, also while a dropped
@@ -135,6 +137,9 @@ public:
     // returns true.
     // True when the server takes "afterItemId" (protocol 5 or later).
     bool canInsertAfter() const;
+    // True while a room command would go out now. A caller whose command sets a local expectation
+    // first (selectQueueItem) asks this before, so that a choice that cannot be sent shows nowhere.
+    bool sendsRoomCommands() const;
 
     bool selectQueueItem(const std::string& itemId);
     bool setPlaybackMode(protocol::PlaybackMode mode);
@@ -306,6 +311,8 @@ private:
     bool m_nextHelloMayResume = false;
     bool m_helloWasResume = false;
     int m_decodeErrors = 0;
+    // The notice of the room that ended last, while it may still be shown: the next room clears it.
+    std::optional<QString> m_roomExitNotice;
 
     // The room.
     RoomMembership m_membership;

@@ -1,6 +1,7 @@
 #include "session/reconnect_policy.h"
 
 #include "l10n/app_localizations.h"
+#include "util/server_address.h"
 
 #include <algorithm>
 #include <array>
@@ -20,7 +21,7 @@ ReconnectPlan planReconnect(int attempt, bool welcomedOnce)
             .displayAttempt = welcomedOnce ? attempt + 1 : 0};
 }
 
-std::optional<QString> userFacingConnectionError(const std::optional<QString>& text)
+std::optional<QString> userFacingConnectionError(const std::optional<QString>& text, const QString& serverAddress)
 {
     if (!text)
         return std::nullopt;
@@ -28,7 +29,7 @@ std::optional<QString> userFacingConnectionError(const std::optional<QString>& t
     for (const char* network : {"failed host lookup", "socketexception", "network is unreachable", "connection failed",
                                 "connection refused", "connection timed out"}) {
         if (lower.contains(QLatin1String(network)))
-            return l10n::AppLocalizations::connectionUnreachable();
+            return l10n::AppLocalizations::connectionUnreachable(serverDisplayName(serverAddress));
     }
     return text;
 }

@@ -24,8 +24,9 @@ struct ReconnectPlan {
 // least once: forever, after 1, 2, 5, 10, 20 and then every 30 s, with attempt numbers and no text.
 ReconnectPlan planReconnect(int attempt, bool welcomedOnce);
 
-// The failure texts of a drop as the user sees them: network failures read as one sentence
-// (l10n::AppLocalizations::connectionUnreachable), any other text is shown as it is.
-std::optional<QString> userFacingConnectionError(const std::optional<QString>& text);
+// The failure texts of a drop as the user sees them: network failures read as one sentence that
+// names the server at `serverAddress` (l10n::AppLocalizations::connectionUnreachable), any other
+// text is shown as it is.
+std::optional<QString> userFacingConnectionError(const std::optional<QString>& text, const QString& serverAddress);
 
 } // namespace fc

@@ -2,6 +2,7 @@
 
 #include "services/update/app_update_controller.h"
 #include "services/crash/crash_report_uploader.h"
+#include "util/color_seed.h"
 
 #include <QUrl>
 
@@ -127,7 +128,7 @@ SessionValues::SessionValues(Scheduler& scheduler, const ValueHolder<ConnectionS
     , m_activeThemeSeed(
           [this] {
               const auto& color = m_myThemeColor.value();
-              return color ? static_cast<quint32>(static_cast<std::uint64_t>(*color) & 0xFFFFFFFFu) : kDefaultThemeSeed;
+              return color ? opaqueSeed(*color) : kDefaultThemeSeed;
           },
           {&m_myThemeColor})
 {

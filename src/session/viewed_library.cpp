@@ -1,6 +1,7 @@
 #include "session/viewed_library.h"
 
 #include "services/rest/api_errors.h"
+#include "util/color_seed.h"
 
 #include <stdexcept>
 
@@ -397,7 +398,7 @@ ViewedLibraries::ViewedLibraries(Scheduler& scheduler, const ValueHolder<Connect
               const protocol::Member* member = m_inputs.member(*viewed);
               if (!member)
                   return std::nullopt;
-              return member->colorSeed().value_or(kDefaultPeerAccentSeed);
+              return static_cast<std::int64_t>(opaqueSeed(member->colorSeed().value_or(kDefaultPeerAccentSeed)));
           },
           {&owner, &connection, &room})
 {

@@ -141,7 +141,7 @@ TEST_F(ConnectionTest, OutsideARoomEveryCommandIsDroppedAndSaysSo)
     EXPECT_FALSE(c.disconnectMember("c")) << "disconnectMember";
     EXPECT_FALSE(c.disconnectOthers()) << "disconnectOthers";
     c.leaveRoom();
-    c.closeRoom();
+    EXPECT_FALSE(c.closeRoom()) << "closeRoom";
 
     QSignalSpy more(&server(), &PeerWsConnection::frameReceived);
     EXPECT_FALSE(more.wait(200));

@@ -243,8 +243,8 @@ TEST_F(ConnectionTest, TheUsersSignOutEmptiesTheUsersHoldersForgetsTheLastRoomAn
     EXPECT_EQ(state(), ConnectionState());
 }
 
-// The notice rules: which tone an error gets, what a room exit keeps, and that a room state clears
-// only a notice that came from a server error.
+// The notice rules: which tone an error gets, what a room exit keeps, and that the next room clears
+// a notice that came from a server error or from the room that ended, never another one.
 TEST_F(ConnectionTest, NoticeTonesAndWhatARoomExitKeeps)
 {
     struct Case {
@@ -253,6 +253,7 @@ TEST_F(ConnectionTest, NoticeTonesAndWhatARoomExitKeeps)
         std::optional<QString> notice;
         AppNoticeTone tone;
         std::optional<std::string> code;
+        bool nextRoomKeeps = false;
     };
     const Case cases[] = {
         {"master away", {R"({"type":"error","code":"master_reconnecting","message":"The master is reconnecting."})"},
@@ -263,10 +264,15 @@ TEST_F(ConnectionTest, NoticeTonesAndWhatARoomExitKeeps)
          {R"({"type":"error","code":"queue_full","message":"The queue is full."})",
           R"({"type":"room_exit","roomId":"r1","reason":"closed","byDisplayName":"Bob"})"},
          l10n::AppLocalizations::connectionRoomClosed(), AppNoticeTone::info, "queue_full"},
+        {"closed", {R"({"type":"room_exit","roomId":"r1","reason":"closed"})"}, l10n::AppLocalizations::connectionRoomClosed(),
+         AppNoticeTone::info, std::nullopt},
         {"removed by a padded name",
          {R"({"type":"room_exit","roomId":"r1","reason":"removed","byDisplayName":"  Bob "})"},
          l10n::AppLocalizations::connectionRemovedFromRoom(QStringLiteral("Bob")), AppNoticeTone::warning, std::nullopt},
+        {"an unreadable frame", {"not json"}, l10n::AppLocalizations::connectionUnreadable(), AppNoticeTone::warning,
+         std::nullopt, true},
     };
+    peer.rooms(); // the next room is made by the peer's room model
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         controller.reset();
@@ -279,6 +285,10 @@ TEST_F(ConnectionTest, NoticeTonesAndWhatARoomExitKeeps)
         EXPECT_EQ(state().lastError(), c.notice);
         EXPECT_EQ(state().lastNoticeTone(), c.tone);
         EXPECT_EQ(state().lastErrorCode(), c.code);
+
+        controller->createRoom("Next");
+        ASSERT_TRUE(waitFor([&] { return room.value() != nullptr; }));
+        EXPECT_EQ(state().lastError(), c.nextRoomKeeps ? c.notice : std::nullopt) << "in the next room";
     }
 }
 

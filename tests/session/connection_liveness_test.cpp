@@ -1,5 +1,6 @@
 // Silence probes, drops, the reconnect back-off and resumption, against the test peer.
 #include "connection_fixture.h"
+#include "util/server_address.h"
 
 #include <QTcpServer>
 
@@ -29,14 +30,17 @@ TEST(ReconnectPolicy, WaitsGrowAndAClientThatNeverGotInGivesUpAfterFourFailures)
     }
 }
 
-TEST(ReconnectPolicy, NetworkFailuresReadAsOneSentenceAndOtherTextsStayAsTheyAre)
+TEST(ReconnectPolicy, NetworkFailuresReadAsOneSentenceThatNamesTheServerAndOtherTextsStayAsTheyAre)
 {
-    const QString unreachable = l10n::AppLocalizations::connectionUnreachable();
-    EXPECT_EQ(userFacingConnectionError(std::nullopt), std::nullopt);
-    EXPECT_EQ(userFacingConnectionError(QStringLiteral("Connection failed: Connection refused")), unreachable);
-    EXPECT_EQ(userFacingConnectionError(QStringLiteral("Connection timed out after 10 s")), unreachable);
-    EXPECT_EQ(userFacingConnectionError(QStringLiteral("Failed host lookup: 'x'")), unreachable);
-    EXPECT_EQ(userFacingConnectionError(QStringLiteral("TLS handshake failed")), QStringLiteral("TLS handshake failed"));
+    const QString server = QStringLiteral("wss://Floor.Example.org:8443/ws");
+    const QString unreachable = QStringLiteral("Could not reach Floorcast at floor.example.org:8443. Check your connection and try again.");
+    EXPECT_EQ(userFacingConnectionError(std::nullopt, server), std::nullopt);
+    EXPECT_EQ(userFacingConnectionError(QStringLiteral("Connection failed: Connection refused"), server), unreachable);
+    EXPECT_EQ(userFacingConnectionError(QStringLiteral("Connection timed out after 10 s"), server), unreachable);
+    EXPECT_EQ(userFacingConnectionError(QStringLiteral("Failed host lookup: 'x'"), server), unreachable);
+    EXPECT_EQ(userFacingConnectionError(QStringLiteral("TLS handshake failed"), server), QStringLiteral("TLS handshake failed"));
+    EXPECT_EQ(userFacingConnectionError(QStringLiteral("Connection failed: Host not found"), QStringLiteral("wss://example.org/ws")),
+              QStringLiteral("Could not reach Floorcast at example.org. Check your connection and try again."));
 }
 
 // A silent peer is probed by protocol version: nothing below 2, "client_info" up to 4, "ping" from 5.
@@ -174,7 +178,7 @@ TEST_F(ConnectionTest, AServerNeverReachedIsTriedFourTimesWithItsReasonThenGiven
     make();
     detach(controller->connect(devSession()));
     const auto failedAttempts = [&](std::size_t n) { return waitFor([&] { return clients.size() == n && !clients.back(); }); };
-    const QString reason = l10n::AppLocalizations::connectionUnreachable();
+    const QString reason = l10n::AppLocalizations::connectionUnreachable(serverDisplayName(serverUrl.value()));
     ASSERT_TRUE(failedAttempts(1));
     std::size_t made = 1;
     for (const Millis delay : {1000ms, 2000ms, 5000ms}) {

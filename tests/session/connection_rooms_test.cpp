@@ -231,14 +231,39 @@ TEST_F(ConnectionTest, AJoinLinkWaitingAtTheWelcomeWinsOverTheLastRoom)
     EXPECT_EQ(pendingJoin.value(), std::nullopt);
 }
 
+TEST_F(ConnectionTest, AClosingThatCannotGoOutKeepsTheRoomAndItsRejoin)
+{
+    ASSERT_TRUE(enterRoomWithQueue());
+    const std::string roomId = room.value()->id();
+    server().drop();
+    ASSERT_TRUE(waitStatus(Status::connecting));
+    EXPECT_FALSE(controller->sendsRoomCommands());
+    EXPECT_FALSE(controller->closeRoom()) << "nothing went out";
+    ASSERT_NE(room.value(), nullptr) << "the room is still open for everyone else";
+    EXPECT_TRUE(state().roomStale());
+
+    // Back: the room is joined again, as if nothing had been pressed.
+    time.advance(1s);
+    ASSERT_TRUE(waitFor([&] { return !state().roomStale(); }));
+    EXPECT_EQ(room.value()->id(), roomId);
+    EXPECT_TRUE(controller->sendsRoomCommands());
+    EXPECT_TRUE(server().framesOfType("close_room").isEmpty());
+}
+
 TEST_F(ConnectionTest, ClosingTheRoomKeepsItOnScreenUntilTheServerEndsIt)
 {
     ASSERT_TRUE(enterRoomWithQueue());
-    controller->closeRoom();
+    EXPECT_TRUE(controller->sendsRoomCommands());
+    EXPECT_TRUE(controller->closeRoom());
     EXPECT_NE(room.value(), nullptr);
     ASSERT_TRUE(waitFor([&] { return room.value() == nullptr; }));
     EXPECT_EQ(state().lastError(), l10n::AppLocalizations::connectionRoomClosed());
     EXPECT_EQ(state().lastNoticeTone(), AppNoticeTone::info);
+
+    // The notice of the closed room goes with it: the next room opens without it.
+    controller->createRoom("Saturday");
+    ASSERT_TRUE(waitFor([&] { return room.value() != nullptr; }));
+    EXPECT_EQ(state().lastError(), std::nullopt);
 }
 
 } // namespace

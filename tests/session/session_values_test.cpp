@@ -525,6 +525,19 @@ TEST_F(SessionServicesTest, ThemeColourFollowsTheUserAndFallsBackAfterSignOut)
     EXPECT_EQ(services().activeThemeSeed().value(), fallback);
 }
 
+TEST_F(SessionServicesTest, AThemeSeedWithoutItsAlphaByteIsOpaque)
+{
+    // As some servers store it: the RGB alone, or with a part alpha.
+    for (const std::int64_t seed : {std::int64_t(0x00FDEF43), std::int64_t(0x80FDEF43), std::int64_t(0x1FFFDEF43)}) {
+        connection.set(signedIn("u1", QStringLiteral("tok-1"), seed));
+        EXPECT_EQ(services().activeThemeSeed().value(), 0xFFFDEF43u) << seed;
+        connection.set(ConnectionState());
+    }
+    connection.set(signedIn("u1", QStringLiteral("tok-1")));
+    services().myThemeColor().set(0x00112233);
+    EXPECT_EQ(services().activeThemeSeed().value(), 0xFF112233u) << "a stored value alike";
+}
+
 TEST_F(SessionServicesTest, AColourPickedByAUserWithoutASeedGoesWithThatUser)
 {
     const quint32 fallback = SessionValues::kDefaultThemeSeed;

@@ -291,8 +291,9 @@ TEST_F(ViewedLibraryTest, PatchesPlaylistsForTheSelectedOwnerAndAccentColour)
     EXPECT_TRUE(viewed.playlists().value().has_value());
     EXPECT_TRUE(viewed.watchPlaylistsForSelectedOwner().empty());
 
+    // A seed without its alpha byte (42 is 0x0000002A) is the same colour, opaque.
     owner.set("carol");
-    EXPECT_EQ(viewed.peerAccentSeed().value(), 42);
+    EXPECT_EQ(viewed.peerAccentSeed().value(), 0xFF00002A);
 }
 
 TEST_F(ViewedLibraryTest, AnotherUserGetsAFreshCacheAndTheHoldersFetchAgain)

@@ -4,6 +4,7 @@
 #include "screens/dances/dance_sheets.h"
 #include "ui/components/component_rules.h"
 #include "ui/components/theme_scope.h"
+#include "ui/overlays/notices.h"
 #include "ui/theme/color_tokens.h"
 #include "util/detached_task.h"
 
@@ -43,7 +44,8 @@ QCoro::Task<> askAndStop(QPointer<SocialStatusPill> pill, ConnectionController* 
     // A dismissed sheet, or a pill that has gone meanwhile, stops nothing.
     if (!removeUpcoming || !pill)
         co_return;
-    commands->stopSocial(*removeUpcoming);
+    if (!commands->stopSocial(*removeUpcoming))
+        ui::showRoomChangeNotSaved(pill);
 }
 
 } // namespace
@@ -90,7 +92,8 @@ void SocialStatusPill::onTap()
     if (!m_content)
         return;
     if (m_content->dance) {
-        m_in.commands.stopSocial(true);
+        if (!m_in.commands.stopSocial(true))
+            ui::showRoomChangeNotSaved(this);
         return;
     }
     startDetached(askAndStop(QPointer<SocialStatusPill>(this), &m_in.commands, m_content->name), QStringLiteral("social stop"));

@@ -12,6 +12,7 @@
 #include "ui/overlays/app_sheet.h"
 #include "ui/playback/shortcuts_sheet.h"
 #include "ui/theme/color_tokens.h"
+#include "util/color_seed.h"
 #include "util/detached_task.h"
 #include "util/url_opener.h"
 
@@ -297,20 +298,23 @@ class Swatch final : public QAbstractButton {
 public:
     Swatch(std::uint32_t color, bool selected, QWidget* parent)
         : QAbstractButton(parent)
-        , m_color(color)
+        , m_color(opaqueSeed(color))
         , m_selected(selected)
     {
         setFixedSize(kProfileSwatch, kProfileSwatch);
-        setCheckable(false);
+        // Checked tells a screen reader which colour is the theme's; a click never unchecks it.
+        setCheckable(true);
+        setChecked(selected);
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
-        const QString hex = QColor::fromRgba(color).name().toUpper();
+        const QString hex = QColor::fromRgba(m_color).name().toUpper();
         setObjectName(QStringLiteral("themeSwatch-") + hex.mid(1));
         setAccessibleName(Text::profileThemeSwatch(hex));
         setToolTip(hex);
     }
 
 protected:
+    void nextCheckState() override {}
     void paintEvent(QPaintEvent*) override
     {
         const ui::AppTheme& theme = ui::themeOf(this);
@@ -525,9 +529,10 @@ void ProfileSheet::rebuild()
     swatches->setObjectName(QStringLiteral("themeSwatches"));
     auto* wrap = new ui::WrapRowLayout(12, swatches);
     wrap->setLineAlignment(Qt::AlignLeading);
-    const std::int64_t current = m_in.themeColor.value().value_or(kThemePalette.front());
+    // A seed stored without its alpha byte still names its swatch.
+    const std::uint32_t current = opaqueSeed(m_in.themeColor.value().value_or(kThemePalette.front()));
     for (const std::uint32_t color : kThemePalette) {
-        auto* swatch = new Swatch(color, static_cast<std::uint32_t>(current) == color, swatches);
+        auto* swatch = new Swatch(color, current == opaqueSeed(color), swatches);
         connect(swatch, &QAbstractButton::clicked, this, [this, color] {
             startDetached(m_in.connection.setThemeColor(static_cast<std::int64_t>(color)), QStringLiteral("theme color"));
         });

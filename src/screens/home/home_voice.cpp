@@ -149,13 +149,36 @@ VoicePlanCommands voicePlanCommands(ConnectionController& connection, audio::Pla
 {
     QPointer<ConnectionController> session(&connection);
     QPointer<audio::PlayerController> engine(&player);
+    // Every step runs only while the session can send: the engine's steps reach the room through it,
+    // and a play that could not go out would still start this device if it played the held room.
+    const auto reaches = [session, engine] { return session && engine && session->sendsRoomCommands(); };
     return {
-        .setPlaying = [session](bool playing) { if (session) session->setPlaying(playing, false); },
-        .next = [engine] { if (engine) engine->next(); },
-        .prev = [engine] { if (engine) engine->prev(); },
-        .addToQueue = [session](const std::string& id) { if (session) session->addToQueue(id); },
-        .setSpeed = [engine](double speed) { if (engine) engine->setSpeed(speed); },
-        .commitSpeed = [engine](double speed) { if (engine) engine->commitSpeed(speed); },
+        .setPlaying = [session, reaches](bool playing) { return reaches() && session->setPlaying(playing, false); },
+        .next = [engine, reaches] {
+            if (!reaches())
+                return false;
+            engine->next();
+            return true;
+        },
+        .prev = [engine, reaches] {
+            if (!reaches())
+                return false;
+            engine->prev();
+            return true;
+        },
+        .addToQueue = [session, reaches](const std::string& id) { return reaches() && session->addToQueue(id); },
+        .setSpeed = [engine, reaches](double speed) {
+            if (!reaches())
+                return false;
+            engine->setSpeed(speed);
+            return true;
+        },
+        .commitSpeed = [engine, reaches](double speed) {
+            if (!reaches())
+                return false;
+            engine->commitSpeed(speed);
+            return true;
+        },
     };
 }
 
@@ -169,33 +192,36 @@ std::optional<QString> executeVoicePlan(const protocol::Room* room, const VoiceP
             auto id = voiceStringParam(plan, "trackId");
             return id ? id : voiceStringParam(plan, "id");
         };
+        // A plan that did not reach the room must not close the dialog as if it had run.
+        bool sent = true;
         if (action == "play") {
-            commands.setPlaying(true);
+            sent = commands.setPlaying(true);
         } else if (action == "pause") {
-            commands.setPlaying(false);
+            sent = commands.setPlaying(false);
         } else if (action == "play_pause") {
-            commands.setPlaying(!room->playing());
+            sent = commands.setPlaying(!room->playing());
         } else if (action == "next_track") {
-            commands.next();
+            sent = commands.next();
         } else if (action == "previous_track") {
-            commands.prev();
+            sent = commands.prev();
         } else if (action == "queue_track" || action == "queue_and_play_track") {
             const auto id = trackId();
             if (!id)
                 return AppLocalizations::voiceNoTrackId();
-            commands.addToQueue(id->toStdString());
-            if (action == "queue_and_play_track")
-                commands.setPlaying(true);
+            sent = commands.addToQueue(id->toStdString());
+            if (sent && action == "queue_and_play_track")
+                sent = commands.setPlaying(true);
         } else if (action == "set_speed") {
             const auto speed = voiceSpeedParam(plan);
             if (!speed)
                 return AppLocalizations::voiceNoSpeed();
             const double clamped = std::clamp(*speed, 0.7, 1.3);
-            commands.setSpeed(clamped);
-            commands.commitSpeed(clamped);
+            sent = commands.setSpeed(clamped) && commands.commitSpeed(clamped);
         } else {
             return AppLocalizations::voiceNotExecutable();
         }
+        if (!sent)
+            return AppLocalizations::roomChangeNotSaved();
     } catch (const std::exception& error) {
         return humanizeError(error);
     }

@@ -60,18 +60,21 @@ struct VoicePlanLines {
 };
 VoicePlanLines voicePlanLines(const VoiceInterpretResponse& response);
 
-// The commands a plan can give, so the rules run against a recording double in tests.
+// The commands a plan can give, so the rules run against a recording double in tests. Each returns
+// whether it reached the room: false when nothing could go out (no room on the session, a dropped
+// session holding its room), and then nothing was changed.
 struct VoicePlanCommands {
-    std::function<void(bool playing)> setPlaying; // not forwarded to the master
-    std::function<void()> next;
-    std::function<void()> prev;
-    std::function<void(const std::string& trackId)> addToQueue; // at the end
-    std::function<void(double speed)> setSpeed;
-    std::function<void(double speed)> commitSpeed;
+    std::function<bool(bool playing)> setPlaying; // not forwarded to the master
+    std::function<bool()> next;
+    std::function<bool()> prev;
+    std::function<bool(const std::string& trackId)> addToQueue; // at the end
+    std::function<bool(double speed)> setSpeed;
+    std::function<bool(double speed)> commitSpeed;
 };
 VoicePlanCommands voicePlanCommands(ConnectionController& connection, audio::PlayerController& player);
 
-// Runs a plan: none on success, else the message to show.
+// Runs a plan: none on success, else the message to show (the not-saved text when a command could
+// not go out; the commands after it are not run).
 std::optional<QString> executeVoicePlan(const protocol::Room* room, const VoicePlan& plan, const VoicePlanCommands& commands);
 
 // ---- availability --------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "ui/components/wrap_row_layout.h"
 #include "ui/overlays/app_menu.h"
 #include "ui/overlays/app_sheet.h"
+#include "ui/overlays/notices.h"
 #include "ui/theme/color_tokens.h"
 #include "util/detached_task.h"
 #include "util/room/member_labels.h"
@@ -362,7 +363,8 @@ QCoro::Task<> MemberRow::runAction(MemberAction action)
         co_return;
     }
     case MemberAction::disconnect:
-        m_in.connection.disconnectMember(member->connId());
+        if (!m_in.connection.disconnectMember(member->connId()))
+            ui::showRoomChangeNotSaved(this);
         co_return;
     }
 }
@@ -715,7 +717,11 @@ QCoro::Task<> closeRoomWithConfirm(QWidget* context, RoomPaneInputs inputs, std:
     const bool confirmed = co_await confirmRoomAction(context, std::move(title), std::move(body), std::move(label));
     if (!confirmed || !guard)
         co_return;
-    inputs.connection.closeRoom();
+    // Not sent: the room is still open; the dialog that asked stays for another try.
+    if (!inputs.connection.closeRoom()) {
+        ui::showRoomChangeNotSaved(context);
+        co_return;
+    }
     if (afterAction)
         afterAction();
 }
@@ -729,7 +735,10 @@ QCoro::Task<> disconnectOthersWithConfirm(QWidget* context, RoomPaneInputs input
     const bool confirmed = co_await confirmRoomAction(context, std::move(title), std::move(body), std::move(label));
     if (!confirmed || !guard)
         co_return;
-    inputs.connection.disconnectOthers();
+    if (!inputs.connection.disconnectOthers()) {
+        ui::showRoomChangeNotSaved(context);
+        co_return;
+    }
     if (afterAction)
         afterAction();
 }

@@ -149,7 +149,9 @@ private:
 
 // Leaves the room, asking first when this device plays the room's audio; nothing without a room.
 QCoro::Task<> leaveRoomWithConfirm(QWidget* context, RoomPaneInputs inputs);
-// Asks, then closes the room for everyone and runs `afterAction` (when given).
+// Asks, then closes the room for everyone and runs `afterAction` (when given). A command that could
+// not go out shows the not-saved notice instead and runs nothing (the asking dialog stays), as for
+// the one below.
 QCoro::Task<> closeRoomWithConfirm(QWidget* context, RoomPaneInputs inputs, std::function<void()> afterAction = {});
 // Asks, then sends every other device back to the lobby and runs `afterAction` (when given).
 QCoro::Task<> disconnectOthersWithConfirm(QWidget* context, RoomPaneInputs inputs, std::function<void()> afterAction = {});

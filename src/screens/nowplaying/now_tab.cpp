@@ -11,6 +11,7 @@
 #include "ui/components/glyph_button.h"
 #include "ui/components/theme_scope.h"
 #include "ui/overlays/app_menu.h"
+#include "ui/overlays/notices.h"
 #include "ui/playback/keep_awake.h"
 #include "ui/playback/tempo_readout.h"
 #include "ui/theme/color_tokens.h"
@@ -77,6 +78,38 @@ double lineHeightOf(const ui::TextStyle& style)
 void haptic(const char* kind)
 {
     log::line(QStringLiteral("[haptic] ") + QLatin1String(kind));
+}
+
+// A double click on a swap button is one tap: its second press never reaches the button.
+class SingleTap final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::MouseButtonDblClick; }
+};
+
+// The id of the song the room's entry holds now; none without the entry or its song.
+std::optional<std::string> songIdOf(const protocol::Room* room, const std::string& itemId)
+{
+    if (!room)
+        return std::nullopt;
+    for (const auto& item : room->queue())
+        if (item->id() == itemId)
+            return item->track() ? std::optional(item->track()->id()) : std::nullopt;
+    return std::nullopt;
+}
+
+// Draws the entry again unless its swap is still in flight; a swap that cannot go out says so.
+void requestSwap(NowTabInputs& in, SwapsInFlight& swaps, const std::string& itemId, QWidget* context)
+{
+    const Millis now = in.scheduler.clock().now();
+    if (swaps.inFlight(itemId, now))
+        return;
+    haptic("light tap");
+    if (!in.connection.rerollRandomItem(itemId)) {
+        ui::showRoomChangeNotSaved(context);
+        return;
+    }
+    swaps.sent(itemId, songIdOf(in.room.value().get(), itemId), now);
 }
 
 quint32 lerpArgb(quint32 from, quint32 to, double t)
@@ -397,12 +430,12 @@ NowHeadline::NowHeadline(NowTabInputs& inputs, const AudioDeviceHolder& device, 
     swap->setFixedSize(40, 40);
     m_swap = swap;
     m_swap->hide();
+    m_swap->installEventFilter(new SingleTap(m_swap));
     connect(m_swap, &QAbstractButton::clicked, this, [this] {
-        if (!m_model.swapEnabled)
-            return;
-        haptic("light tap");
-        m_in.connection.rerollRandomItem(m_model.itemId);
+        if (m_model.swapEnabled)
+            requestSwap(m_in, m_swaps, m_model.itemId, this);
     });
+    connect(&inputs.room, &StateHolder::changed, this, [this] { m_swaps.follow(m_in.room.value().get()); });
     watchPlayerSelection<protocol::Ptr<protocol::QueueItem>>(
         this, inputs.player, [](const audio::PlayerState& s) { return s.item(); },
         [this](const protocol::Ptr<protocol::QueueItem>&) { refresh(); });
@@ -1277,13 +1310,15 @@ NowUpNext::NowUpNext(NowTabInputs& inputs, QWidget* parent)
     swap->setCursor(Qt::PointingHandCursor);
     m_swap = swap;
     m_swap->hide();
+    m_swap->installEventFilter(new SingleTap(m_swap));
     connect(m_swap, &QAbstractButton::clicked, this, [this] {
-        if (!m_model.swapItemId)
-            return;
-        haptic("light tap");
-        m_in.connection.rerollRandomItem(*m_model.swapItemId);
+        if (m_model.swapItemId)
+            requestSwap(m_in, m_swaps, *m_model.swapItemId, this);
     });
-    connect(&inputs.room, &StateHolder::changed, this, &NowUpNext::refresh);
+    connect(&inputs.room, &StateHolder::changed, this, [this] {
+        m_swaps.follow(m_in.room.value().get());
+        refresh();
+    });
     refresh();
 }
 

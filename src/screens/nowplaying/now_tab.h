@@ -108,7 +108,9 @@ private:
 };
 
 // The headline of what plays, its title and artist lines, and the swap button of a random pick
-// ("now-swap-current"). A new headline cross-fades over 3 s.
+// ("now-swap-current"). A new headline cross-fades over 3 s. A swap button sends once per swap: a
+// tap while its swap is in flight (SwapsInFlight), or the second half of a double click, sends
+// nothing.
 class NowHeadline final : public QWidget {
     Q_OBJECT
 public:
@@ -146,6 +148,7 @@ private:
     double m_switch = 1; // progress of the headline switch
     std::unique_ptr<ui::Animation> m_switchAnimation;
     QAbstractButton* m_swap;
+    SwapsInFlight m_swaps;
 };
 
 // "Heat · Round · 2 of 5 · 3:10 left" under the headline of an item of a round.
@@ -360,6 +363,7 @@ private:
     NowUpNextModel m_model;
     bool m_known = false;
     QAbstractButton* m_swap;
+    SwapsInFlight m_swaps;
 };
 
 // The idle panel: "Nothing playing", a hint, the status line and "Open Music".

@@ -323,4 +323,32 @@ double nowHeadlineOutOpacity(double t)
     return nowEaseIn(nowInterval(1 - t, 0.75, 1.0));
 }
 
+// ---- swaps ----
+
+bool SwapsInFlight::inFlight(const std::string& itemId, Millis now) const
+{
+    return std::any_of(m_pending.begin(), m_pending.end(),
+                       [&](const Pending& p) { return p.itemId == itemId && now - p.at < kSwapAnswerLimit; });
+}
+
+void SwapsInFlight::sent(const std::string& itemId, std::optional<std::string> songId, Millis now)
+{
+    std::erase_if(m_pending, [&](const Pending& p) { return p.itemId == itemId; });
+    m_pending.push_back({itemId, std::move(songId), now});
+}
+
+void SwapsInFlight::follow(const protocol::Room* room)
+{
+    std::erase_if(m_pending, [room](const Pending& p) {
+        if (!room)
+            return true;
+        const auto& queue = room->queue();
+        const auto entry = std::find_if(queue.begin(), queue.end(), [&](const auto& item) { return item->id() == p.itemId; });
+        if (entry == queue.end())
+            return true;
+        const std::optional<std::string> song = (*entry)->track() ? std::optional((*entry)->track()->id()) : std::nullopt;
+        return song != p.songId;
+    });
+}
+
 } // namespace fc::screens

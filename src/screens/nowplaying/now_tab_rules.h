@@ -154,6 +154,30 @@ struct NowUpNextModel {
 };
 NowUpNextModel nowUpNextOf(const audio::UpNextPreview& preview);
 
+// ---- swaps ----
+
+// The swaps a button has sent and the room has not answered yet. A swap of an entry is in flight
+// from the moment it went out until the room shows that entry with another song or without it, or
+// until kSwapAnswerLimit has passed (a refused swap changes nothing in the room); while it is in
+// flight another tap on a swap of that entry sends nothing.
+inline constexpr Millis kSwapAnswerLimit{5'000};
+class SwapsInFlight {
+public:
+    bool inFlight(const std::string& itemId, Millis now) const;
+    // The entry's swap went out at `now`, while the entry held `songId`.
+    void sent(const std::string& itemId, std::optional<std::string> songId, Millis now);
+    // A new room (none: no room): swaps whose entry now holds another song, or is gone, are answered.
+    void follow(const protocol::Room* room);
+
+private:
+    struct Pending {
+        std::string itemId;
+        std::optional<std::string> songId;
+        Millis at;
+    };
+    std::vector<Pending> m_pending;
+};
+
 // ---- glow and motion ----
 
 struct GlowOrb {

@@ -6,6 +6,7 @@
 #include "services/rest/humanize_error.h"
 #include "session/connection_controller.h"
 #include "ui/components/theme_scope.h"
+#include "ui/overlays/notices.h"
 #include "util/room/member_labels.h"
 
 #include <QAccessible>
@@ -176,8 +177,8 @@ StageStatusLine::StageStatusLine(Inputs inputs, bool compact, QWidget* parent)
     m_playHere->hide();
     connect(m_playHere, &QPushButton::clicked, this, [this] {
         // The server's next room state clears the line; nothing changes here until then.
-        if (const auto& id = m_inputs.device.value().selfDeviceId)
-            m_inputs.connection.promoteMaster(*id);
+        if (const auto& id = m_inputs.device.value().selfDeviceId; id && !m_inputs.connection.promoteMaster(*id))
+            ui::showRoomChangeNotSaved(this);
     });
     restyle();
 

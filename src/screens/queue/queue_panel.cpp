@@ -69,11 +69,14 @@ QCoro::Task<> removeGroupTask(QPointer<QueuePanel> panel, GroupKind kind, std::s
         if (!confirmed || !panel)
             co_return;
     }
+    bool sent = false;
     switch (kind) {
-    case GroupKind::round: panel->actions().removeRound(id); break;
-    case GroupKind::heat: panel->actions().removeHeat(id); break;
-    case GroupKind::social: panel->actions().removeSocial(id); break;
+    case GroupKind::round: sent = panel->actions().removeRound(id); break;
+    case GroupKind::heat: sent = panel->actions().removeHeat(id); break;
+    case GroupKind::social: sent = panel->actions().removeSocial(id); break;
     }
+    if (!sent)
+        ui::showRoomChangeNotSaved(panel);
 }
 
 } // namespace
@@ -228,8 +231,9 @@ QueuePanel::QueuePanel(Services services, Fields fields, QWidget* parent)
         // The moved entry is the one that was grabbed, never whatever stands at its old index now.
         const QString id = idOfKey(m_dragKey);
         m_dragKey.clear();
-        if (!id.isEmpty())
-            m_actions->reorder(id.toStdString(), to);
+        // A move that did not go out leaves the rows in the room's order.
+        if (!id.isEmpty() && !m_actions->reorder(id.toStdString(), to))
+            ui::showRoomChangeNotSaved(this);
     };
     m_slots[int(QueuePanelSlot::emptyView)] = makeSlot("queueEmptySlot", m_areaWidget);
     // The pinned header's shadow lies over the list and under the header; it takes no input.
@@ -402,7 +406,11 @@ void QueuePanel::removeGroup(GroupKind kind, const std::string& id)
     startDetached(removeGroupTask(QPointer<QueuePanel>(this), kind, id), QStringLiteral("queue group removal"));
 }
 
-void QueuePanel::reshuffleRound(const std::string& roundInstanceId) { m_in.actions.commands.reshuffleRound(roundInstanceId); }
+void QueuePanel::reshuffleRound(const std::string& roundInstanceId)
+{
+    if (!m_in.actions.commands.reshuffleRound(roundInstanceId))
+        ui::showRoomChangeNotSaved(this);
+}
 
 void QueuePanel::openSocialOptions(const std::string& socialInstanceId)
 {
@@ -663,14 +671,23 @@ void QueuePanel::onPositionChanged()
 
 void QueuePanel::startHere(const QueueItem& item)
 {
+    // Asked first: the selection shows the chosen entry at once, which a command that cannot go
+    // out must not do.
+    if (!m_in.actions.commands.sendsRoomCommands()) {
+        ui::showRoomChangeNotSaved(this);
+        return;
+    }
     setFollow(true);
     m_in.actions.commands.selectQueueItem(item.id());
 }
 
 bool QueuePanel::playNext(const QueueItem& item)
 {
-    if (!m_actions->playNext(item))
-        return false;
+    switch (m_actions->playNext(item)) {
+    case QueueActions::Move::unchanged: return false;
+    case QueueActions::Move::notSent: ui::showRoomChangeNotSaved(this); return false;
+    case QueueActions::Move::moved: break;
+    }
     const QString text = item.track() ? AppLocalizations::queuePlayNextNotice(QString::fromStdString(item.track()->title()))
                                       : AppLocalizations::queuePlayingNext();
     QPointer<QueuePanel> self(this);
@@ -693,6 +710,11 @@ void QueuePanel::revealDefault(const std::string& itemId)
 
 void QueuePanel::removeItem(const QueueItem& item)
 {
+    // The row would leave and grow back 5 s later: say at once that nothing can be removed now.
+    if (!m_in.actions.commands.sendsRoomCommands()) {
+        ui::showRoomChangeNotSaved(this);
+        return;
+    }
     if (item.track())
         log::line(QStringLiteral("[queue] removed \"%1\"").arg(QString::fromStdString(item.track()->title())));
     else
@@ -716,17 +738,25 @@ void QueuePanel::onRowExited(const QString& itemId)
         return;
     m_removalSent.insert(itemId);
     QPointer<QueuePanel> self(this);
-    m_actions->commitRemoval(itemId.toStdString(), [self, itemId] {
+    const auto growBack = [self, itemId] {
         if (!self || !self->m_book.exiting.contains(itemId))
             return;
-        // The server kept it: the row grows back.
         self->m_book.exiting.remove(itemId);
         self->m_removalSent.remove(itemId);
         self->m_transitions.withdrawExit(itemId);
-    });
+    };
+    // The server kept it (checked 5 s later), or the removal never went out: the row grows back.
+    if (!m_actions->commitRemoval(itemId.toStdString(), growBack)) {
+        growBack();
+        ui::showRoomChangeNotSaved(this);
+    }
 }
 
-void QueuePanel::reroll(const QueueItem& item) { m_in.actions.commands.rerollRandomItem(item.id()); }
+void QueuePanel::reroll(const QueueItem& item)
+{
+    if (!m_in.actions.commands.rerollRandomItem(item.id()))
+        ui::showRoomChangeNotSaved(this);
+}
 
 void QueuePanel::updateArea()
 {

@@ -167,9 +167,11 @@ public:
     // How many times the pinned value was replaced (a new group, or a push that moved it).
     int pinnedChanges() const { return m_pinnedChanges; }
 
-    // Item actions.
+    // Item actions. A command that cannot go out (a dropped session holding its room) changes
+    // nothing and says so with the not-saved notice.
     void startHere(const protocol::QueueItem& item);
-    // False when the entry already plays next or is gone (then no notice shows).
+    // False when the entry already plays next or is gone (then no notice shows), or when the move
+    // could not go out.
     bool playNext(const protocol::QueueItem& item);
     void removeItem(const protocol::QueueItem& item);
     void startExit(const QString& itemId);

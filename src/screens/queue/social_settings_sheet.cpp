@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/dances/dance_sheets.h"
+#include "ui/overlays/notices.h"
 
 #include <QPointer>
 
@@ -17,7 +18,8 @@ QCoro::Task<> showSocialSettingsSheet(QWidget* context, const RoomNotifier& room
     const std::optional<bool> removeUpcoming = co_await showSocialStopSheet(context, title);
     if (!removeUpcoming || !guard)
         co_return;
-    commands.stopSocial(*removeUpcoming);
+    if (!commands.stopSocial(*removeUpcoming))
+        ui::showRoomChangeNotSaved(guard);
 }
 
 } // namespace fc::screens

@@ -12,6 +12,7 @@
 #include "ui/components/theme_scope.h"
 #include "util/detached_task.h"
 #include "util/log.h"
+#include "util/server_address.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -32,6 +33,7 @@
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QToolButton>
+#include <QUrl>
 
 #ifdef __GNUG__
 #include <cxxabi.h>
@@ -563,6 +565,26 @@ ConnectForm::ConnectForm(Inputs inputs, QWidget* parent)
     };
     scroll->viewport()->installEventFilter(new WidthFollower(card, scroll));
     card->setFixedWidth(kMaxCardWidth + 2 * kShadowReach);
+    // Wrapped lines make the card's height depend on its width, which a layout only honours while
+    // there is room: a card taller than the window (a banner and two field messages on a phone)
+    // would have its header squeezed. It keeps the height its width needs; the page scrolls.
+    class HeightKeeper final : public QObject {
+    public:
+        using QObject::QObject;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize) {
+                auto* card = static_cast<QWidget*>(watched);
+                if (QLayout* layout = card->layout(); layout && layout->hasHeightForWidth()) {
+                    const int needed = layout->totalHeightForWidth(card->width());
+                    if (card->minimumHeight() != needed)
+                        card->setMinimumHeight(needed);
+                }
+            }
+            return false;
+        }
+    };
+    card->installEventFilter(new HeightKeeper(card));
 
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(kShadowReach + kCardPadding, kShadowReach / 2 + kCardPadding, kShadowReach + kCardPadding,
@@ -595,8 +617,10 @@ ConnectForm::ConnectForm(Inputs inputs, QWidget* parent)
     auto* advanced = new QVBoxLayout(m_advancedSection);
     advanced->setContentsMargins(0, 0, 0, 0);
     advanced->setSpacing(6);
+    // Each field: its caption, the field, the field's own error line (shown only while it has one)
+    // and its note.
     const auto field = [&](const QString& label, const QString& note, char16_t glyph, const char* name, QLabel** labelOut,
-                           QLabel** noteOut) {
+                           QLabel** noteOut, QLabel** errorOut) {
         auto* caption = plainLabel(label, m_advancedSection);
         auto* edit = new QLineEdit(m_advancedSection);
         edit->setObjectName(QString::fromLatin1(name));
@@ -604,21 +628,29 @@ ConnectForm::ConnectForm(Inputs inputs, QWidget* parent)
         edit->setAccessibleDescription(note);
         caption->setBuddy(edit);
         edit->addAction(glyphIcon(glyph, 20, theme(this).colors.onSurfaceVariant), QLineEdit::LeadingPosition);
+        auto* error = plainLabel(QString(), m_advancedSection);
+        error->setVisible(false);
         auto* hint = plainLabel(note, m_advancedSection);
         advanced->addWidget(caption);
         advanced->addWidget(edit);
+        advanced->addWidget(error);
         advanced->addWidget(hint);
         *labelOut = caption;
         *noteOut = hint;
+        *errorOut = error;
         return edit;
     };
     QLabel* serverCaption = nullptr;
     QLabel* serverNote = nullptr;
     QLabel* nameCaption = nullptr;
     QLabel* nameNote = nullptr;
-    m_serverField = field(Text::serverUrlLabel(), Text::serverUrlNote(), kServer, "serverField", &serverCaption, &serverNote);
+    m_serverField = field(Text::serverUrlLabel(), Text::serverUrlNote(), kServer, "serverField", &serverCaption, &serverNote,
+                          &m_serverError);
     advanced->addSpacing(8);
-    m_nameField = field(Text::devDisplayNameLabel(), Text::devDisplayNameNote(), kPerson, "displayNameField", &nameCaption, &nameNote);
+    m_nameField = field(Text::devDisplayNameLabel(), Text::devDisplayNameNote(), kPerson, "displayNameField", &nameCaption, &nameNote,
+                        &m_nameError);
+    m_serverError->setObjectName(QStringLiteral("serverFieldError"));
+    m_nameError->setObjectName(QStringLiteral("displayNameError"));
     advanced->addSpacing(10);
     m_devButton = new QPushButton(glyphIcon(kBolt, 18, theme(this).accent.accentText), Text::devUserButton(), m_advancedSection);
     m_devButton->setObjectName(QStringLiteral("devSignIn"));
@@ -644,6 +676,8 @@ ConnectForm::ConnectForm(Inputs inputs, QWidget* parent)
         styleText(caption, t.text.labelMedium, t.colors.onSurfaceVariant);
     for (QLabel* note : {serverNote, nameNote})
         styleText(note, t.text.bodySmall, t.colors.onSurfaceVariant);
+    for (QLabel* error : {m_serverError, m_nameError})
+        styleText(error, t.text.bodySmall, t.colors.error);
     styleText(version, t.text.bodySmall, t.colors.onSurfaceVariant);
     toggle->setFont(t.text.labelLarge.font());
     banner->applyTheme();
@@ -654,6 +688,9 @@ ConnectForm::ConnectForm(Inputs inputs, QWidget* parent)
     connect(m_devButton, &QPushButton::clicked, this, [this] { startDetached(signInDev(), QStringLiteral("development sign-in")); });
     connect(m_nameField, &QLineEdit::returnPressed, this, [this] { startDetached(signInDev(), QStringLiteral("development sign-in")); });
     connect(m_serverField, &QLineEdit::returnPressed, this, [this] { persistServerUrl(); });
+    // A field's message holds until its text is edited.
+    connect(m_nameField, &QLineEdit::textEdited, this, [this] { setFieldError(m_nameField, m_nameError, std::nullopt); });
+    connect(m_serverField, &QLineEdit::textEdited, this, [this] { setFieldError(m_serverField, m_serverError, std::nullopt); });
     connect(m_toggle, &QAbstractButton::clicked, this, [this] { setAdvancedShown(!m_advanced); });
 
     // The server field follows the stored address; the name field the saved development session.
@@ -721,16 +758,49 @@ void ConnectForm::followSavedSession()
     }
 }
 
-void ConnectForm::persistServerUrl()
+std::optional<QString> webSocketAddressOf(const QString& typed)
 {
-    m_in.serverUrl.update(m_serverField->text().trimmed());
+    const QString text = typed.trimmed();
+    if (text.isEmpty())
+        return text; // the default server
+    // ws, wss, http or https with a host; the same server's REST and WebSocket share its address,
+    // so http(s) is taken as the WebSocket address it stands for.
+    if (comparableServerBase(text).isEmpty())
+        return std::nullopt;
+    QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    url.setScheme(scheme == QLatin1String("https") || scheme == QLatin1String("wss") ? QStringLiteral("wss") : QStringLiteral("ws"));
+    return url.toString();
+}
+
+bool ConnectForm::persistServerUrl()
+{
+    const std::optional<QString> address = webSocketAddressOf(m_serverField->text());
+    if (!address) {
+        setFieldError(m_serverField, m_serverError, Text::serverUrlInvalid());
+        return false;
+    }
+    setFieldError(m_serverField, m_serverError, std::nullopt);
+    m_in.serverUrl.update(*address);
+    return true;
+}
+
+void ConnectForm::setFieldError(QLineEdit* field, QLabel* label, std::optional<QString> text)
+{
+    label->setText(text.value_or(QString()));
+    label->setVisible(text.has_value());
+    // A screen reader hears the message with the field; without one, the note again.
+    field->setAccessibleDescription(text ? *text : field == m_serverField ? Text::serverUrlNote() : Text::devDisplayNameNote());
+    if (text) {
+        setAdvancedShown(true);
+        field->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QString ConnectForm::httpBase() const
 {
-    const QString typed = m_serverField->text().trimmed();
-    // An empty field was just stored as the default address: sign in there.
-    return wsUrlToHttpBase(typed.isEmpty() ? m_in.serverUrl.value() : typed);
+    // The field was just stored (an empty one as the default address): sign in there.
+    return wsUrlToHttpBase(m_in.serverUrl.value());
 }
 
 void ConnectForm::beginFlow()
@@ -769,9 +839,8 @@ QCoro::Task<> ConnectForm::signInApple()
 
 QCoro::Task<> ConnectForm::signInBrand(Provider provider)
 {
-    if (m_busy)
+    if (m_busy || !persistServerUrl())
         co_return;
-    persistServerUrl();
     const QString base = httpBase();
     beginFlow();
     // From here on the form may go at every wait; only the guard and copies are used.
@@ -810,9 +879,14 @@ QCoro::Task<> ConnectForm::signInDev()
     if (m_busy)
         co_return;
     const QString name = m_nameField->text().trimmed();
-    if (name.isEmpty())
+    if (name.isEmpty()) {
+        // Nothing is stored or started; the field says why.
+        setFieldError(m_nameField, m_nameError, Text::displayNameRequired());
         co_return;
-    persistServerUrl();
+    }
+    if (!persistServerUrl())
+        co_return;
+    setFieldError(m_nameField, m_nameError, std::nullopt);
     beginFlow();
     const QPointer<ConnectForm> self(this);
     AuthService& auth = m_in.auth;

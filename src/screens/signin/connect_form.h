@@ -14,6 +14,10 @@
 //
 // The server field follows the stored address (a change made elsewhere shows in it); the name
 // field is filled once from a saved development session while the user has typed nothing.
+//
+// A field the flow cannot use says so under itself and takes the focus: an empty display name, or
+// a server address that is no ws, wss, http or https address (nothing is stored or started then).
+// An http(s) address is stored as the WebSocket address of the same server (ws, wss).
 
 #include "services/signin/user_profile.h"
 #include "state/async_value.h"
@@ -78,7 +82,10 @@ public:
 private:
     enum class Provider { google, apple };
     QCoro::Task<> signInBrand(Provider provider);
-    void persistServerUrl();
+    // Stores the server field's address; false (and a message at the field) when it is no ws, wss,
+    // http or https address, and then nothing is stored.
+    bool persistServerUrl();
+    void setFieldError(QLineEdit* field, QLabel* label, std::optional<QString> text);
     QString httpBase() const;
     void beginFlow();
     void setError(std::optional<QString> text);
@@ -98,8 +105,14 @@ private:
     QWidget* m_advancedSection;
     QLineEdit* m_serverField;
     QLineEdit* m_nameField;
+    QLabel* m_serverError = nullptr;
+    QLabel* m_nameError = nullptr;
     QPushButton* m_devButton;
 };
+
+// The WebSocket address the server field's text stands for: none when it is no ws, wss, http or
+// https address with a host; empty for an empty field (the default server).
+std::optional<QString> webSocketAddressOf(const QString& typed);
 
 // Writes the failure record "<local time> provider=<provider>\n<error>\n<detail>\n" to `path`,
 // replacing what was there; false when it could not be written.

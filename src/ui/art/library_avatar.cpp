@@ -4,6 +4,7 @@
 #include "ui/art/art_text.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/color_tokens.h"
+#include "util/color_seed.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -36,7 +37,7 @@ QString libraryAvatarInitials(const QString& name)
     return (firstGraphemes(parts.first(), 1) + firstGraphemes(parts.last(), 1)).toUpper();
 }
 
-quint32 peerAccentRing(quint32 argb) { return darkTonalSpotScheme(argb).primary; }
+quint32 peerAccentRing(quint32 argb) { return darkTonalSpotScheme(opaqueSeed(argb)).primary; }
 
 LibraryAvatar::LibraryAvatar(Fields fields, QWidget* parent, AnimationDriver* driver, CoverImagePipeline* pipeline)
     : QAbstractButton(parent)

@@ -28,7 +28,7 @@ quint32 libraryAvatarColor(const ColorScheme& scheme, const QString& key);
 QString libraryAvatarInitials(const QString& name);
 
 // The ring colour of a member's accent seed: the primary role that the dark tonal-spot scheme
-// derives from it (the application has only the dark brightness).
+// derives from it (the application has only the dark brightness); the seed is taken as opaque.
 quint32 peerAccentRing(quint32 argb);
 
 class LibraryAvatar final : public QAbstractButton {

@@ -2,6 +2,7 @@
 
 #include "ui/theme/color_tokens.h"
 #include "ui/theme/hct.h"
+#include "util/color_seed.h"
 
 #include <QColor>
 
@@ -75,12 +76,13 @@ TextStyle changed(TextStyle s, quint32 color, int weight = -1, std::optional<dou
 
 } // namespace
 
-QColor seedColor(quint32 argb) { return QColor::fromRgba(argb); }
+QColor seedColor(quint32 argb) { return QColor::fromRgba(opaqueSeed(argb)); }
 
 quint32 onPrimaryForLuminance(double luminance) { return luminance > kDarkTextAbove ? kOnPrimaryDark : kOnPrimaryLight; }
 
-ColorScheme buildAppColorScheme(quint32 seed)
+ColorScheme buildAppColorScheme(quint32 stored)
 {
+    const quint32 seed = opaqueSeed(stored);
     ColorScheme s = darkTonalSpotScheme(seed);
     s.surface = kSurface;
     s.surfaceContainerLowest = kSurfaceContainerLowest;
@@ -158,8 +160,9 @@ AppTextTheme buildAppTextTheme(const ColorScheme& scheme)
     return t;
 }
 
-AppStatusColors AppStatusColors::fromSeed(quint32 seed)
+AppStatusColors AppStatusColors::fromSeed(quint32 stored)
 {
+    const quint32 seed = opaqueSeed(stored);
     const Ladder success = Ladder::harmonized(kSuccessBase, seed);
     const Ladder warning = Ladder::harmonized(kWarningBase, seed);
     const Ladder info = Ladder::harmonized(kInfoBase, seed);
@@ -233,8 +236,9 @@ AppTheme AppTheme::lerp(const AppTheme& a, const AppTheme& b, double t)
     return m;
 }
 
-AppTheme buildAppTheme(quint32 seed)
+AppTheme buildAppTheme(quint32 stored)
 {
+    const quint32 seed = opaqueSeed(stored);
     AppTheme theme;
     theme.seed = seed;
     theme.colors = buildAppColorScheme(seed);

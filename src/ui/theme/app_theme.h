@@ -21,7 +21,8 @@ namespace fc::ui {
 // are the tokens that this one seed gets in place of its generated containers.
 inline constexpr quint32 kBrandSeed = 0xFF4C1D95;
 
-// A stored 32-bit ARGB seed as a colour (sRGB).
+// A stored 32-bit ARGB seed as a colour (sRGB), opaque whatever its alpha byte (util/color_seed.h).
+// Every builder below takes a seed the same way.
 QColor seedColor(quint32 argb);
 
 // The colour scheme: the generated dark scheme of `seed` with the application's dark surface

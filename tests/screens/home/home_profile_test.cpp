@@ -279,6 +279,14 @@ TEST_F(ProfileJourney, ASwatchSetsTheColourAtOnceAndKeepsItWhenTheServerFails)
     ASSERT_TRUE(QTest::qWaitFor([&] { return http.requestsTo("PATCH", "/api/profile/color").size() == 2; }, 5000));
     QTest::qWait(50);
     EXPECT_EQ(context.sessionValues().myThemeColor().value(), std::optional<std::int64_t>(0xFF10B981)) << "a 500 is ignored";
+
+    // A colour stored without its alpha byte is the same opaque colour: its swatch is the chosen one
+    // and the theme is built from it, not from a transparent seed.
+    context.sessionValues().myThemeColor().set(0x00EC4899);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(child<QAbstractButton>(*root, "themeSwatch-EC4899")->isChecked());
+    EXPECT_FALSE(child<QAbstractButton>(*root, "themeSwatch-10B981")->isChecked());
+    EXPECT_EQ(context.sessionValues().activeThemeSeed().value(), 0xFFEC4899u);
 }
 
 TEST_F(ProfileJourney, SignOutEverywhereFailingKeepsTheSessionAndSignOutInTheLobbyAsksNothing)

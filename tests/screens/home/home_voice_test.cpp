@@ -64,16 +64,23 @@ protocol::Room room(bool playing)
                                protocol::QueueDefaults({.fadeStartAtMs = 0, .fadeDurationMs = 0, .defaultSpacerMs = 0}))});
 }
 
+// Records the commands; with `sends` false none of them reaches the room.
 struct Recorded {
     QStringList calls;
+    bool sends = true;
     VoicePlanCommands commands()
     {
-        return {.setPlaying = [this](bool on) { calls << QStringLiteral("setPlaying %1").arg(on); },
-                .next = [this] { calls << "next"; },
-                .prev = [this] { calls << "prev"; },
-                .addToQueue = [this](const std::string& id) { calls << "queue " + QString::fromStdString(id); },
-                .setSpeed = [this](double s) { calls << QStringLiteral("setSpeed %1").arg(s); },
-                .commitSpeed = [this](double s) { calls << QStringLiteral("commitSpeed %1").arg(s); }};
+        return {.setPlaying = [this](bool on) { return record(QStringLiteral("setPlaying %1").arg(on)); },
+                .next = [this] { return record("next"); },
+                .prev = [this] { return record("prev"); },
+                .addToQueue = [this](const std::string& id) { return record("queue " + QString::fromStdString(id)); },
+                .setSpeed = [this](double s) { return record(QStringLiteral("setSpeed %1").arg(s)); },
+                .commitSpeed = [this](double s) { return record(QStringLiteral("commitSpeed %1").arg(s)); }};
+    }
+    bool record(const QString& call)
+    {
+        calls << call;
+        return sends;
     }
 };
 
@@ -154,6 +161,26 @@ TEST(VoiceRules, RunningAPlanGivesTheCommandsOrTheMessage)
     EXPECT_EQ(executeVoicePlan(nullptr, plan("play", 1), recorded.commands()),
               QStringLiteral("Join or create a room before running this."));
     EXPECT_TRUE(recorded.calls.isEmpty());
+
+    // Commands that cannot reach the room (a dropped session holding it): the plan did not run, and
+    // nothing after the first refused command is tried.
+    const struct {
+        VoicePlan plan;
+        QStringList calls;
+    } refused[] = {
+        {plan("play", 1), {"setPlaying 1"}},
+        {plan("next_track", 1), {"next"}},
+        {plan("queue_and_play_track", 1, {{"trackId", "t1"}}), {"queue t1"}},
+        {plan("set_speed", 1, {{"speed", 1.1}}), {"setSpeed 1.1"}},
+    };
+    for (const auto& c : refused) {
+        Recorded offline;
+        offline.sends = false;
+        EXPECT_EQ(executeVoicePlan(&playing, c.plan, offline.commands()),
+                  QStringLiteral("Not connected to the room \u2014 the change wasn't saved."))
+            << *c.plan.suggestedActionName;
+        EXPECT_EQ(offline.calls, c.calls) << *c.plan.suggestedActionName;
+    }
 }
 
 TEST(VoiceRules, TheSummaryAndThePlanLines)

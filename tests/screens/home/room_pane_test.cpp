@@ -9,6 +9,7 @@
 
 #include "app/app_context.h"
 #include "app/floorcast_app.h"
+#include "overlay_buttons.h"
 #include "peer/test_peer.h"
 #include "services/signin/user_profile.h"
 #include "test_support.h"
@@ -182,29 +183,7 @@ bool chooseFromMenu(Device& device, MemberRow* row, const QString& label, QStrin
 // Presses the button that reads `label` in the topmost open overlay (alert, sheet or dialog).
 bool press(Device& device, const QString& label)
 {
-    QPushButton* found = nullptr;
-    const bool shown = waitFor(
-        [&] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            found = nullptr;
-            QList<ui::ModalOverlay*> overlays = device.root.findChildren<ui::ModalOverlay*>(Qt::FindDirectChildrenOnly);
-            for (auto it = overlays.rbegin(); it != overlays.rend() && !found; ++it) {
-                if ((*it)->isClosed() || !(*it)->isVisible())
-                    continue;
-                for (auto* button : (*it)->findChildren<QPushButton*>())
-                    if (button->isVisible() && button->text() == label)
-                        found = button;
-                break; // only the topmost
-            }
-            return found != nullptr;
-        },
-        5000);
-    if (!shown)
-        return false;
-    QTest::mouseClick(found, Qt::LeftButton);
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return true;
+    return test::pressInTopOverlay(device.root, label);
 }
 
 QString textOf(Device& device, const char* name)

@@ -56,6 +56,16 @@ ItemData songItem(std::string id, std::string title, std::optional<double> bpm =
     return item;
 }
 
+// The song the room's entry holds.
+std::optional<std::string> songIdOf(const protocol::Room* room, const std::string& itemId)
+{
+    if (room)
+        for (const auto& item : room->queue())
+            if (item->id() == itemId && item->track())
+                return item->track()->id();
+    return std::nullopt;
+}
+
 ItemData breakItem(std::string id, std::string mode)
 {
     ItemData item{std::move(id), std::nullopt, 30'000};
@@ -397,6 +407,75 @@ TEST_F(NowTabTest, LostAudioDisablesTheTransportAndSwapAndHidesTheTempo)
     EXPECT_FALSE(body->tempo()->isVisible()) << "the tempo row is gone";
     EXPECT_EQ(body->header()->line().text, QStringLiteral("No device is playing audio"));
     render(QStringLiteral("lost"));
+}
+
+// A double click as the platform delivers it to a widget: press, release, double click, release.
+void doubleClick(QAbstractButton* button)
+{
+    const QPointF at = QRectF(button->rect()).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                    QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, button->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(button, &event);
+    }
+    QCoreApplication::processEvents();
+}
+
+TEST_F(NowTabTest, ASwapSendsOnceWhileItIsInFlight)
+{
+    ItemData current = songItem("item-1", "Moon River");
+    current.randomSource = true;
+    current.redraws = {"t-Tango", "t-Samba"};
+    ItemData next = songItem("item-2", "Rumba");
+    next.randomSource = true;
+    next.redraws = {"t-Mambo"};
+    ASSERT_TRUE(masterWith({current, next}, "item-1"));
+    ASSERT_TRUE(memberJoins());
+    show(*memberTab, {390, 844});
+    NowBody* body = tab->body();
+    ASSERT_TRUE(waitFor([&] { return body->headline() && body->headline()->model().randomPick; }));
+    ASSERT_TRUE(body->upNext()->model().swapItemId.has_value());
+    const auto swaps = [&](const std::string& itemId) {
+        int count = 0;
+        for (const auto& frame : sent(*member, "queue_reroll_random"))
+            count += frame.value("itemId", std::string()) == itemId;
+        return count;
+    };
+    // Every frame the member sent before it has reached the peer once this swap of no entry has.
+    int flushes = 0;
+    const auto settleFrames = [&] {
+        const std::string mark = "flush-" + std::to_string(++flushes);
+        member->connection->rerollRandomItem(mark);
+        ASSERT_TRUE(waitFor([&] { return swaps(mark) == 1; }));
+    };
+
+    // The server is slow to answer: a double click and a later tap send one swap of each entry.
+    peer.rooms().holdCommands("queue_reroll_random", true);
+    doubleClick(body->headline()->swapButton());
+    doubleClick(body->upNext()->swapButton());
+    ASSERT_TRUE(waitFor([&] { return swaps("item-1") == 1 && swaps("item-2") == 1; }));
+    body->headline()->swapButton()->click();
+    body->upNext()->swapButton()->click();
+    settleFrames();
+    EXPECT_EQ(swaps("item-1"), 1) << "in flight";
+    EXPECT_EQ(swaps("item-2"), 1) << "in flight";
+
+    // The room answers with the new songs: the next tap is a new swap.
+    peer.rooms().releaseHeld("queue_reroll_random");
+    ASSERT_TRUE(waitFor([&] { return songIdOf(member->room.value().get(), "item-2") == std::optional<std::string>("t-Mambo"); }));
+    ASSERT_TRUE(waitFor([&] { return songIdOf(member->room.value().get(), "item-1") == std::optional<std::string>("t-Tango"); }));
+    body->upNext()->swapButton()->click();
+    ASSERT_TRUE(waitFor([&] { return swaps("item-2") == 2; }));
+
+    // A swap the room never answers holds the button for 5 s only.
+    time.advance(5s - 1ms);
+    body->upNext()->swapButton()->click();
+    settleFrames();
+    EXPECT_EQ(swaps("item-2"), 2);
+    time.advance(1ms);
+    body->upNext()->swapButton()->click();
+    EXPECT_TRUE(waitFor([&] { return swaps("item-2") == 3; }));
 }
 
 TEST_F(NowTabTest, TheRailSeeksOnTapAndReleaseButNotOnCancelOrAnotherItem)

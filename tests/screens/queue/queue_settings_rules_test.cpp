@@ -149,6 +149,29 @@ TEST(QueueSettingsRules, LengthReadoutsAndNotes)
     EXPECT_EQ(songLengthNote(true, 1'000'000, 2'500), QStringLiteral("This song's own length. The room's: plays for 16:40, then fades over 2.5 s."));
 }
 
+TEST(QueueSettingsRules, PlayForReadsTheSongsOwnLengthWhenItPlaysInFull)
+{
+    const struct {
+        const char* name;
+        std::int64_t startMs, fadeMs;
+        std::optional<std::int64_t> songMs;
+        const char* text;
+    } cases[] = {
+        {"fading from the start", 150'000, 6'000, 200'000, "2:30"},
+        {"fading, length unknown", 150'000, 6'000, std::nullopt, "2:30"},
+        {"fading at 0", 0, 6'000, 200'000, "0:00"},
+        {"no fade: plays in full", 0, 0, 200'000, "3:20"},
+        {"no fade, a start of its own", 150'000, 0, 200'000, "3:20"},
+        {"a start past the song's end", 250'000, 6'000, 200'000, "3:20"},
+        {"a start right at the end", 200'000, 6'000, 200'000, "3:20"},
+        {"no fade, length unknown", 0, 0, std::nullopt, "Full songs"},
+        {"no fade, length 0", 0, -1, 0, "Full songs"},
+        {"a long song", 0, 0, 1'000'000, "16:40"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(playForText(c.startMs, c.fadeMs, c.songMs), QString::fromUtf8(c.text)) << c.name;
+}
+
 TEST(QueueSettingsRules, TheSpeedBadgeFollowsTheServerAndTheLocalValueOnlyItsChanges)
 {
     SpeedOverrideModel model(std::nullopt);

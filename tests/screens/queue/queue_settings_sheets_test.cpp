@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string_view>
 
 using namespace std::chrono_literals;
 
@@ -178,7 +179,7 @@ TEST_F(SettingsSheetsTest, LengthReleasesSendOneFieldAndResetClearsOnlyItsOwn)
     ASSERT_TRUE(edit([](auto& r) {
         r.defaultFadeStartAtMs = 150'000;
         r.defaultFadeDurationMs = 6'000;
-        r.queue = {Item{.id = "s1", .trackId = "t1", .title = "Quickstep"}};
+        r.queue = {Item{.id = "s1", .trackId = "t1", .durationMs = 300'000, .title = "Quickstep"}};
     }));
     openSong("s1");
     QPointer<QWidget> sheet = songSheet();
@@ -231,11 +232,12 @@ TEST_F(SettingsSheetsTest, LengthReleasesSendOneFieldAndResetClearsOnlyItsOwn)
     ASSERT_TRUE(edit([](auto& r) { r.defaultFadeStartAtMs = 200'000; }));
     EXPECT_EQ(playFor->readout()->text(), QStringLiteral("3:20"));
 
-    // A fade of 0 is off.
+    // A fade of 0 is off: the song plays in full, for its whole length.
     dragAndRelease(fade, 0);
     ASSERT_TRUE(nth("set_queue_item_fade", 4));
     EXPECT_EQ(fade->labelWidget()->text(), q("Fade out \u2014 off"));
     EXPECT_EQ(fade->readout()->text(), QStringLiteral("0.0 s"));
+    EXPECT_EQ(playFor->readout()->text(), QStringLiteral("5:00"));
     EXPECT_EQ(sent("set_queue_item_fade")[3]["fadeDurationMs"], 0);
 
     // Keys change the value and send at once.
@@ -429,6 +431,7 @@ TEST_F(SettingsSheetsTest, AChangeMadeWhileTheConnectionIsDownIsNotShownAsSaved)
 {
     ASSERT_TRUE(edit([](auto& r) {
         r.defaultFadeStartAtMs = 150'000;
+        r.defaultFadeDurationMs = 6'000;
         r.queue = {Item{.id = "s1", .trackId = "t1", .detectedBpm = 100.0, .roundInstanceId = "r1"},
                    Item{.id = "b1", .trackId = std::nullopt, .durationMs = 20'000, .roundInstanceId = "r1"}};
     }));
@@ -566,7 +569,9 @@ TEST_F(SettingsSheetsTest, PicturesOfBothSheetsAtEachWindowSize)
                         .detectedBpm = 124.0, .randomLabel = "Cha cha cha"},
                    Item{.id = "a", .trackId = "ta", .fadeStartAtMs = 100'000, .title = "Rumba", .roundInstanceId = "r1", .roundName = "Latin Final"},
                    Item{.id = "b1", .trackId = std::nullopt, .durationMs = 20'000, .roundInstanceId = "r1"},
-                   Item{.id = "c", .trackId = "tc", .title = "Jive", .roundInstanceId = "r1", .roundName = "Latin Final"}};
+                   Item{.id = "c", .trackId = "tc", .title = "Jive", .roundInstanceId = "r1", .roundName = "Latin Final"},
+                   // Plays in full: "Play for" reads its length.
+                   Item{.id = "f", .trackId = "tf", .durationMs = 214'000, .fadeDurationMs = 0, .title = "Moon River"}};
     }));
     ui::applyAppTheme(*qApp, ui::buildAppTheme(ui::kBrandSeed), 1.0);
     openPanel();
@@ -575,17 +580,18 @@ TEST_F(SettingsSheetsTest, PicturesOfBothSheetsAtEachWindowSize)
         {"phone", {390, 844}}, {"medium", {800, 1000}}, {"expanded", {1280, 800}}, {"studio", {1600, 1000}}};
     for (const auto& [name, size] : sizes) {
         window.resize(size);
-        for (const bool round : {false, true}) {
+        for (const char* shown : {"song", "round", "full-song"}) {
+            const bool round = shown == std::string_view("round");
             if (round)
                 openRound("r1");
             else
-                openSong("s1");
+                openSong(shown == std::string_view("song") ? "s1" : "f");
             QCoreApplication::processEvents();
             QPointer<QWidget> sheet = round ? roundSheet() : songSheet();
             ASSERT_TRUE(sheetOpen(sheet));
             EXPECT_LE(sheet->window()->height(), size.height());
-            EXPECT_TRUE(window.grab().save(QDir(test::outputDir())
-                                               .filePath(QStringLiteral("%1-settings-%2.png").arg(round ? "round" : "song", QLatin1String(name)))));
+            EXPECT_TRUE(window.grab().save(
+                QDir(test::outputDir()).filePath(QStringLiteral("%1-settings-%2.png").arg(QLatin1String(shown), QLatin1String(name)))));
             routes->maybePop();
             QCoreApplication::processEvents();
         }

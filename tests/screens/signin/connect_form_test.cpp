@@ -202,7 +202,7 @@ struct FormFixture {
 
 } // namespace
 
-TEST(ConnectForm, DevelopmentSignInConnectsWithTheTypedNameAndABlankNameDoesNothing)
+TEST(ConnectForm, DevelopmentSignInConnectsWithTheTypedNameAndABlankNameSaysWhyAtTheField)
 {
     struct Case {
         const char* name;
@@ -238,12 +238,22 @@ TEST(ConnectForm, DevelopmentSignInConnectsWithTheTypedNameAndABlankNameDoesNoth
             EXPECT_EQ(t.helloDevName(), c.signedInAs);
             EXPECT_EQ(t.store.stored(signinkey::devDisplayName), c.signedInAs);
             ASSERT_TRUE(t.waitIdleForm());
+            EXPECT_FALSE(t.child<QLabel>("displayNameError")->isVisible());
         } else {
             EXPECT_FALSE(t.form->isBusy());
             EXPECT_EQ(t.status(), Status::idle);
             EXPECT_TRUE(t.store.writes.empty()) << "nothing is stored, not even the address";
             EXPECT_FALSE(t.store.stored(signinkey::devDisplayName));
             EXPECT_FALSE(t.bannerShown());
+            // The field says why nothing happened, and holds the focus for the name.
+            QLabel* error = t.child<QLabel>("displayNameError");
+            ASSERT_TRUE(error->isVisible());
+            EXPECT_EQ(error->text(), QStringLiteral("Enter a display name to sign in."));
+            EXPECT_EQ(t.form->focusWidget(), t.nameField());
+            EXPECT_EQ(t.nameField()->accessibleDescription(), error->text());
+            // Typing clears it.
+            QTest::keyClicks(t.nameField(), QStringLiteral("A"));
+            EXPECT_FALSE(error->isVisible());
         }
         EXPECT_FALSE(t.errorFileText()) << "no failure was recorded";
     }
@@ -425,6 +435,61 @@ TEST(ConnectForm, TheFieldsFollowTheStoredAddressAndTheSavedSession)
     EXPECT_EQ(t.status(), Status::idle) << "storing the address signs nobody in";
 }
 
+TEST(ConnectForm, AServerAddressThatIsNoWebAddressIsRefusedAtTheField)
+{
+    struct Case {
+        const char* name;
+        QString typed;
+        std::optional<QString> stored; // none: refused, nothing stored or started
+    };
+    const Case cases[] = {
+        {"words", QStringLiteral("my server"), std::nullopt},
+        {"another scheme", QStringLiteral("ftp://example.org/ws"), std::nullopt},
+        {"no host", QStringLiteral("wss:///ws"), std::nullopt},
+        {"a host without a scheme", QStringLiteral("example.org"), std::nullopt},
+        {"wss", QStringLiteral(" wss://rooms.example.org/ws "), QStringLiteral("wss://rooms.example.org/ws")},
+        {"http is the same server's WebSocket", QStringLiteral("http://127.0.0.1:9/ws"), QStringLiteral("ws://127.0.0.1:9/ws")},
+        {"https", QStringLiteral("HTTPS://rooms.example.org/ws"), QStringLiteral("wss://rooms.example.org/ws")},
+    };
+    const QString refusal = QStringLiteral("Enter a server address that starts with ws://, wss://, http:// or https://.");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Enter in the server field, then each sign-in: a refused address stores nothing and starts nothing.
+        FormFixture t;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return t.serverUrl.isLoaded(); }, kWaitMs));
+        t.makeForm();
+        const QString before = t.serverUrl.value();
+        t.openAdvanced();
+        t.serverField()->setFocus();
+        t.serverField()->setText(c.typed);
+        QTest::keyClick(t.serverField(), Qt::Key_Return);
+        QLabel* error = t.child<QLabel>("serverFieldError");
+        if (c.stored) {
+            EXPECT_EQ(t.serverUrl.value(), *c.stored);
+            EXPECT_FALSE(error->isVisible());
+            continue;
+        }
+        EXPECT_EQ(t.serverUrl.value(), before);
+        ASSERT_TRUE(error->isVisible());
+        EXPECT_EQ(error->text(), refusal);
+        EXPECT_EQ(t.serverField()->accessibleDescription(), refusal);
+        t.store.writes.clear();
+        t.nameField()->setText(QStringLiteral("Ada"));
+        QTest::mouseClick(t.child<QPushButton>("devSignIn"), Qt::LeftButton);
+        QTest::mouseClick(t.google(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(t.form->isBusy());
+        EXPECT_EQ(t.status(), Status::idle);
+        EXPECT_TRUE(t.store.writes.empty());
+        EXPECT_TRUE(t.http.requests().isEmpty()) << "no browser sign-in";
+        EXPECT_TRUE(error->isVisible());
+        EXPECT_EQ(t.form->focusWidget(), t.serverField());
+        // Editing the address clears the message.
+        QTest::keyClicks(t.serverField(), QStringLiteral("x"));
+        EXPECT_FALSE(error->isVisible());
+    }
+}
+
 TEST(ConnectForm, RendersAtEachWindowSize)
 {
     FormFixture t;
@@ -443,7 +508,9 @@ TEST(ConnectForm, RendersAtEachWindowSize)
     const auto renderAll = [&](const QString& name) {
         for (const auto& s : sizes) {
             t.form->resize(s.size);
-            QCoreApplication::processEvents();
+            // A card that grows past the window takes a few passes: the card, then the page, then the scroll area.
+            for (int pass = 0; pass < 4; ++pass)
+                QCoreApplication::processEvents();
             EXPECT_TRUE(t.form->grab().save(QDir(test::outputDir()).filePath(QStringLiteral("signin-%1-%2.png").arg(name, s.sizeClass))));
         }
     };
@@ -454,6 +521,15 @@ TEST(ConnectForm, RendersAtEachWindowSize)
     t.openAdvanced();
     t.nameField()->setText(QStringLiteral("Ada Lovelace"));
     renderAll(QStringLiteral("advanced-error"));
+
+    // Both fields refused: each says why under itself.
+    t.serverField()->setText(QStringLiteral("my server"));
+    QTest::keyClick(t.serverField(), Qt::Key_Return);
+    t.nameField()->clear();
+    QTest::mouseClick(t.child<QPushButton>("devSignIn"), Qt::LeftButton);
+    ASSERT_TRUE(t.child<QLabel>("serverFieldError")->isVisible());
+    ASSERT_TRUE(t.child<QLabel>("displayNameError")->isVisible());
+    renderAll(QStringLiteral("field-errors"));
 
     // Every control has a name a screen reader can say.
     int controls = 0;

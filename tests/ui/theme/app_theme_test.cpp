@@ -58,8 +58,11 @@ TEST(AppColorScheme, OnlyTheBrandSeedGetsTheBrandContainers)
     const ColorScheme brand = buildAppColorScheme(kDefaultSeed);
     EXPECT_EQ(brand.primaryContainer, 0xFF2E1065u);
     EXPECT_EQ(brand.onPrimaryContainer, 0xFFF5F3FFu);
-    // A difference in any one channel, alpha included, gives the generated containers.
-    for (const quint32 seed : {0xFF4C1D94u, 0xFF4C1E95u, 0xFF4D1D95u, 0xFE4C1D95u}) {
+    // A difference in any one colour channel gives the generated containers; the alpha byte is no
+    // difference, as a seed is opaque whatever it says.
+    EXPECT_EQ(buildAppColorScheme(0x004C1D95u), brand);
+    EXPECT_EQ(buildAppColorScheme(0xFE4C1D95u), brand);
+    for (const quint32 seed : {0xFF4C1D94u, 0xFF4C1E95u, 0xFF4D1D95u}) {
         const ColorScheme s = buildAppColorScheme(seed);
         const ColorScheme generated = darkTonalSpotScheme(seed);
         EXPECT_EQ(s.primaryContainer, generated.primaryContainer) << std::hex << seed;
@@ -122,6 +125,43 @@ TEST(ColorTokens, ReadableOnDark)
     EXPECT_NEAR(capped.lightness, 0.94, 0.003);
     // Alpha is kept.
     EXPECT_EQ(readableOnDark(0x804C1D95) >> 24, 0x80u);
+}
+
+namespace {
+// A colour painted over `below`: what the eye sees of a colour that carries an alpha byte.
+quint32 over(quint32 color, quint32 below)
+{
+    const double a = double(color >> 24) / 255.0;
+    quint32 out = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const double c = double((color >> shift) & 255) * a + double((below >> shift) & 255) * (1 - a);
+        out |= quint32(std::lround(c)) << shift;
+    }
+    return out;
+}
+} // namespace
+
+TEST(AppTheme, ASeedIsOpaqueWhateverItsAlphaByte)
+{
+    // Seeds as servers store them: some carry the alpha byte, some are plain RGB (alpha 0x00).
+    for (const quint32 rgb : {0xFDEF43u, 0x4C1D95u, 0x00AA55u, 0x000000u, 0xFFFFFFu, 0x1E3A8Au}) {
+        const AppTheme opaque = buildAppTheme(0xFF000000u | rgb);
+        for (const quint32 alpha : {0x00u, 0x80u, 0xFEu, 0xFFu}) {
+            const quint32 seed = (alpha << 24) | rgb;
+            SCOPED_TRACE(QString::number(seed, 16).toStdString());
+            const AppTheme theme = buildAppTheme(seed);
+            EXPECT_EQ(theme, opaque);
+            EXPECT_EQ(buildAppColorScheme(seed), opaque.colors);
+            EXPECT_EQ(seedColor(seed), seedColor(0xFF000000u | rgb));
+            EXPECT_EQ(seedColor(seed).alpha(), 255);
+            // The accents read on every surface they are painted over, as painted.
+            for (const quint32 surface : {theme.colors.surface, theme.colors.surfaceContainerHighest}) {
+                EXPECT_GE(contrastRatio(over(theme.accent.accentGraphic, surface), surface), 3.0);
+                EXPECT_GE(contrastRatio(over(theme.accent.accentText, surface), surface), 3.0);
+            }
+            EXPECT_EQ(theme.colors.primary >> 24, 0xFFu);
+        }
+    }
 }
 
 TEST(AppStatusColors, LaddersHarmonisedWithTheSeed)

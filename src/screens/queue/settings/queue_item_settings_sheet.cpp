@@ -198,6 +198,7 @@ public:
     FadeOverrideSection(const QueueItem& item, const protocol::QueueDefaults& defaults, Send send, QWidget* parent)
         : QWidget(parent)
         , m_model(FadeOverrideSource::of(item, defaults))
+        , m_songMs(item.track() ? item.track()->durationMs() : std::nullopt)
         , m_send(std::move(send))
     {
         setObjectName(QStringLiteral("fadeOverrideSection"));
@@ -221,6 +222,7 @@ public:
     void setItem(const QueueItem& item, const protocol::QueueDefaults& defaults)
     {
         m_model.follow(FadeOverrideSource::of(item, defaults));
+        m_songMs = item.track() ? item.track()->durationMs() : std::nullopt;
         refresh();
     }
 
@@ -235,7 +237,8 @@ private:
             .min = 0,
             .max = kPlayForMaxSeconds,
             .divisions = kPlayForDivisions,
-            .format = [](double seconds) { return formatDurationSec(seconds); },
+            // A song that plays in full reads its own length, never the start it does not use.
+            .format = [this](double seconds) { return playForText(secondsToMs(seconds), m_model.duration(), m_songMs); },
             .onChanged =
                 [this](double seconds) {
                     m_model.dragStart(seconds);
@@ -294,6 +297,7 @@ private:
     }
 
     FadeOverrideModel m_model;
+    std::optional<std::int64_t> m_songMs;
     Send m_send;
     ui::OverrideBadge* m_badge;
     QLabel* m_note;

@@ -79,6 +79,16 @@ std::int64_t secondsToMs(double seconds) { return std::llround(seconds * 1000.0)
 
 QString fadeSecondsText(double seconds) { return AppLocalizations::queueSecondsValue(QString::number(seconds, 'f', 1)); }
 
+QString playForText(std::int64_t startMs, std::int64_t fadeMs, std::optional<std::int64_t> songMs)
+{
+    const bool known = songMs && *songMs > 0;
+    // As the player fades (computeFadeEnvelope): nothing without a fade, or from a start past the end.
+    const bool inFull = fadeMs <= 0 || (known && startMs >= *songMs);
+    if (!inFull)
+        return formatDuration(startMs);
+    return known ? formatDuration(*songMs) : AppLocalizations::playbackFullSongs();
+}
+
 QString fadeOutLabel(std::int64_t durationMs)
 {
     return durationMs <= 0 ? AppLocalizations::queueFadeOutOff() : AppLocalizations::queueFadeOutOver();

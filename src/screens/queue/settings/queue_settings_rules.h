@@ -73,6 +73,9 @@ private:
 
 // Slider seconds to milliseconds, rounded.
 std::int64_t secondsToMs(double seconds);
+// The "Play for" readout: the start as m:ss; for a song that plays in full (no fade-out, or a start
+// at or past its end) its own length instead, or "Full songs" while that is not known.
+QString playForText(std::int64_t startMs, std::int64_t fadeMs, std::optional<std::int64_t> songMs);
 // "2.5 s": one decimal.
 QString fadeSecondsText(double seconds);
 // "Fade out — off" for a fade of 0 ms or less, else "Fade out over".
