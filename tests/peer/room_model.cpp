@@ -691,7 +691,9 @@ Json PeerRoomModel::roomJson(const RoomData& room) const
         fields.fillerSameSong = item.fillerSameSong;
         fields.fillerVolumePercent = item.fillerVolumePercent;
         const std::string title = item.title.value_or(item.trackId.value_or(""));
-        if (item.trackId && item.source == "youtube") {
+        if (item.songMissing) {
+            fields.kind = QueueItemKind::track;
+        } else if (item.trackId && item.source == "youtube") {
             fields.kind = QueueItemKind::track;
             fields.track = std::make_shared<const YouTubeTrack>(YouTubeTrack(described(YouTubeTrack::Fields{
                 .id = *item.trackId, .userId = room.hostUserId, .sortOrder = 1, .youtubeVideoId = "v-" + *item.trackId,
