@@ -66,15 +66,6 @@ protected:
             .addBreakNext();
     }
 
-    std::vector<Json> framesOf(const std::string& type)
-    {
-        std::vector<Json> out;
-        for (const auto& frame : server().frames()) {
-            if (frame.type == type)
-                out.push_back(frame.json.value_or(Json()));
-        }
-        return out;
-    }
     // The peer's queue by song, the new break named "break".
     std::vector<std::string> peerQueue()
     {

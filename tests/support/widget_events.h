@@ -1,6 +1,7 @@
 #pragma once
-// Input events for widget tests that QTest does not make, and where they go.
+// Input events for widget tests that QTest does not make, and finding the widgets they go to.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QScrollArea>
 #include <QSpontaneKeyEvent>
@@ -30,6 +31,16 @@ inline QScrollArea* scrollAreaOf(QWidget* widget)
     for (QWidget* above = widget ? widget->parentWidget() : nullptr; above; above = above->parentWidget()) {
         if (auto* area = qobject_cast<QScrollArea*>(above))
             return area;
+    }
+    return nullptr;
+}
+
+// The visible button named `name` for assistive technology under `scope`, or null.
+inline QAbstractButton* visibleButton(QWidget* scope, const QString& name)
+{
+    for (auto* button : scope->findChildren<QAbstractButton*>()) {
+        if (button->accessibleName() == name && button->isVisible())
+            return button;
     }
     return nullptr;
 }

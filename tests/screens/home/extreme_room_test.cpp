@@ -17,6 +17,7 @@
 #include "util/detached_task.h"
 #include "util/store/in_memory_secure_store.h"
 #include "util/time/clock.h"
+#include "widget_events.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -282,15 +283,6 @@ struct ExtremeRoom : ::testing::Test {
 
     RoomView* view() const { return root->findChild<RoomView*>(QStringLiteral("roomView")); }
 
-    QAbstractButton* control(const QString& name, QWidget* scope = nullptr) const
-    {
-        for (auto* widget : (scope ? scope : root.get())->findChildren<QAbstractButton*>()) {
-            if (widget->accessibleName() == name && widget->isVisible())
-                return widget;
-        }
-        return nullptr;
-    }
-
     void resize(int width, int height)
     {
         root->resize(width, height);
@@ -366,7 +358,7 @@ TEST_F(ExtremeRoom, EveryStateIsDrawnWithoutACrashAndTheWindowKeepsAnswering)
     runTable(QStringLiteral("desktop"));
 
     // Under the stage view.
-    QAbstractButton* stage = control(QStringLiteral("Stage view"));
+    QAbstractButton* stage = test::visibleButton(root.get(), QStringLiteral("Stage view"));
     ASSERT_NE(stage, nullptr);
     stage->click();
     ASSERT_TRUE(waitFor([&] { return root->routes().topName() == "/stage"; }));
@@ -378,7 +370,7 @@ TEST_F(ExtremeRoom, EveryStateIsDrawnWithoutACrashAndTheWindowKeepsAnswering)
     // The Now tab of a narrow window.
     resize(600, 900);
     ASSERT_TRUE(waitFor([&] { return view() && view()->form() == RoomView::Form::tabs; }));
-    QAbstractButton* now = control(QStringLiteral("Now"));
+    QAbstractButton* now = test::visibleButton(root.get(), QStringLiteral("Now"));
     ASSERT_NE(now, nullptr);
     now->click();
     runTable(QStringLiteral("now"));
