@@ -17,7 +17,9 @@
 #include "util/detached_task.h"
 #include "util/store/in_memory_secure_store.h"
 #include "util/time/clock.h"
+#include "signed_in_room.h"
 #include "widget_events.h"
+#include "window_sizes.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -37,8 +39,6 @@ namespace {
 using RoomData = test::PeerRoomModel::RoomData;
 using ItemData = test::PeerRoomModel::ItemData;
 using MemberData = test::PeerRoomModel::MemberData;
-
-bool waitFor(const std::function<bool()>& holds, int ms = 20000) { return QTest::qWaitFor(holds, ms); }
 
 // The longest the event loop went without turning while it was watched: a timer asks to run every
 // few milliseconds, and the gaps between its runs are what a user's input would have waited.
@@ -253,20 +253,14 @@ std::vector<ExtremeState> extremeStates()
     };
 }
 
-struct ExtremeRoom : ::testing::Test {
+struct ExtremeRoom : test::SignedInRoom {
+    static bool waitFor(const std::function<bool()>& holds) { return SignedInRoom::waitFor(holds, 20000); }
+
     void SetUp() override
     {
-        ASSERT_TRUE(peer.start());
-        peer.rooms();
-        context.serverUrl().update(peer.wsUrl().toString());
-        root = std::make_unique<app::FloorcastApp>(context);
-        root->resize(1280, 800);
-        root->show();
-        startDetached(context.connection().connect(Session::dev(QStringLiteral("Ana"))), QStringLiteral("sign-in"));
-        ASSERT_TRUE(waitFor([&] { return context.connection().value().status() == Status::ready; }));
-        context.connection().createRoom("Friday");
-        ASSERT_TRUE(waitFor([&] { return view() != nullptr && context.room().value() != nullptr; }));
-        roomId = context.room().value()->id();
+        SignedInRoom::SetUp();
+        if (HasFatalFailure())
+            return;
         baseline = *peer.rooms().room(roomId);
         // This device is the room's master: its first song loads the audio library, once, which
         // is no answer to any room state. It is loaded before the states are timed.
@@ -279,16 +273,6 @@ struct ExtremeRoom : ::testing::Test {
             const audio::PlayerState& player = context.player().value();
             return player.item() && !player.loading();
         }));
-    }
-
-    RoomView* view() const { return root->findChild<RoomView*>(QStringLiteral("roomView")); }
-
-    void resize(int width, int height)
-    {
-        root->resize(width, height);
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
     }
 
     // Puts the room into `make`'s state (over the room as it was made), waits for this device to
@@ -334,19 +318,22 @@ struct ExtremeRoom : ::testing::Test {
             EXPECT_LT(stood, 1000) << "the window stood still for " << stood << " ms";
             EXPECT_EQ(unknownSelections(selections), std::vector<std::string>{});
             ASSERT_NE(view(), nullptr);
-            if (std::string(state.name).find("100,000") != std::string::npos || std::string(state.name).find("right-to-left") != std::string::npos) {
-                QDir().mkpath(test::outputDir());
-                root->grab().save(QDir(test::outputDir())
-                                      .filePath(QStringLiteral("extreme-room-%1-%2.png")
-                                                    .arg(where, QString::fromLatin1(state.name).left(12).replace(' ', '-'))));
+            // For a person to look at: the states that change what is drawn, at every window size
+            // (the Now tab as it is: a wide window has no tabs, and would not give it back).
+            const std::string name = state.name;
+            if (name.find("100,000") != std::string::npos || name.find("right-to-left") != std::string::npos
+                || name.find("without its song, active") != std::string::npos) {
+                const QString file = QStringLiteral("extreme-room-%1-%2").arg(where, QString::fromStdString(name).left(16).replace(' ', '-'));
+                if (where == QLatin1String("now")) {
+                    QDir().mkpath(test::outputDir());
+                    root->grab().save(QDir(test::outputDir()).filePath(file + QStringLiteral(".png")));
+                } else {
+                    test::renderAtWindowSizes(*root, file);
+                }
             }
         }
     }
 
-    test::TestPeer peer;
-    AppContext context{std::make_unique<SystemScheduler>(), std::make_unique<InMemorySecureStore>()};
-    std::unique_ptr<app::FloorcastApp> root;
-    std::string roomId;
     RoomData baseline;
     LoopWatch watch;
 };
