@@ -1,8 +1,7 @@
 #include "actions/dance_queue_actions.h"
 
-#include "actions/claimed_queue_items.h"
+#include "actions/queue_placement.h"
 #include "services/rest/api_errors.h"
-#include "util/log.h"
 #include "util/time/pause.h"
 
 #include <QPointer>
@@ -17,29 +16,7 @@ using protocol::QueueItem;
 using protocol::Room;
 
 constexpr Millis kGiveUpAfter = DanceQueueActions::kPollPause * (DanceQueueActions::kPollChecks - 1);
-
-std::set<std::string> idsOf(const Room& room)
-{
-    std::set<std::string> ids;
-    for (const auto& item : room.queue())
-        ids.insert(item->id());
-    return ids;
-}
-
-// The room's active entry when it still stands in the queue.
-std::optional<std::string> activeIn(const Room& room)
-{
-    const auto& active = room.activeItemId();
-    if (active && std::any_of(room.queue().begin(), room.queue().end(), [&](const auto& i) { return i->id() == *active; }))
-        return active;
-    return std::nullopt;
-}
-
-std::optional<std::string> signedInUser(const ValueHolder<ConnectionState>& connection)
-{
-    const auto& user = connection.value().user();
-    return user ? std::optional(user->id()) : std::nullopt;
-}
+constexpr ArrivalPoll kArrival{DanceQueueActions::kPollPause, DanceQueueActions::kPollChecks};
 
 bool idleForDance(const Room& room, const DancePlayerSnapshot& player)
 {
@@ -60,40 +37,6 @@ QCoro::Task<bool> until(Scheduler& scheduler, QPointer<RoomNotifier> room, std::
             co_return false;
         Pause pause(scheduler, DanceQueueActions::kPollPause);
         co_await pause;
-    }
-}
-
-// Waits for the first entry, in queue order, that is not among `known`, not claimed by another wait
-// of this client, and passes `accepts`; claims it and gives its id.
-QCoro::Task<std::optional<std::string>> awaitArrival(Scheduler& scheduler, QPointer<RoomNotifier> room,
-                                                     std::set<std::string> known,
-                                                     std::function<bool(const QueueItem&)> accepts)
-{
-    std::optional<std::string> found;
-    // Kept in a local: a lambda made inside the awaited call would be a temporary of the await.
-    std::function<bool()> check = [&] {
-        const auto current = room->value();
-        const ClaimedQueueItems& claimed = ClaimedQueueItems::of(*room);
-        found = arrivedItemId(current ? current->queue() : QueueList{}, known,
-                              [&](const QueueItem& item) { return !claimed.contains(item.id()) && accepts(item); });
-        return found.has_value();
-    };
-    const bool arrived = co_await until(scheduler, room, std::move(check));
-    if (!arrived || !room)
-        co_return std::nullopt;
-    ClaimedQueueItems::of(*room).claim(*found);
-    co_return found;
-}
-
-// Moves the entry right after the active one: in the held room at once, then on the server.
-void placeNext(RoomNotifier& room, ConnectionController& commands, const std::string& itemId)
-{
-    const auto current = room.value();
-    if (!current)
-        return;
-    if (const auto index = playNextIndex(current->queue(), current->activeItemId(), itemId)) {
-        room.patchQueueReorder(itemId, *index);
-        commands.reorderQueue(itemId, *index);
     }
 }
 
@@ -119,21 +62,15 @@ DanceQueueActions::DanceQueueActions(DanceQueueInputs inputs)
 QCoro::Task<bool> DanceQueueActions::addBreakNext() const
 {
     const DanceQueueInputs in = m_in;
-    const auto room = in.room.value();
-    if (!room)
-        co_return false;
-    const std::optional<std::string> userId = signedInUser(in.connection);
-    QPointer<RoomNotifier> holder(&in.room);
-    std::set<std::string> known = idsOf(*room);
-    std::function<bool(const QueueItem&)> accepts = [userId](const QueueItem& item) {
-        return item.kind() == protocol::QueueItemKind::spacer && (!userId || item.addedByUserId() == *userId);
+    ConnectionController* commands = &in.commands;
+    std::function<bool(std::optional<std::string>)> send = [commands](std::optional<std::string> after) {
+        return commands->addSpacerToQueue(std::nullopt, std::nullopt, std::move(after));
     };
-    in.commands.addSpacerToQueue(std::nullopt, std::nullopt, activeIn(*room));
-    const auto arrived = co_await awaitArrival(in.scheduler, holder, std::move(known), std::move(accepts));
-    if (!arrived || !holder)
-        co_return false;
-    placeNext(*holder, in.commands, *arrived);
-    co_return true;
+    std::function<bool(const QueueItem&)> isBreak = [](const QueueItem& item) { return item.kind() == protocol::QueueItemKind::spacer; };
+    QCoro::Task<std::optional<std::string>> place
+        = addAndPlaceNext({in.room, in.connection, in.commands, in.scheduler}, std::move(send), std::move(isBreak), kArrival);
+    const std::optional<std::string> placed = co_await std::move(place);
+    co_return placed.has_value();
 }
 
 QCoro::Task<bool> DanceQueueActions::playDance(DanceChoice choice, std::optional<std::string> ownerId, bool playNow) const
@@ -142,22 +79,24 @@ QCoro::Task<bool> DanceQueueActions::playDance(DanceChoice choice, std::optional
     const auto room = in.room.value();
     if (!room || !choice.folder)
         co_return false;
-    const std::optional<std::string> userId = signedInUser(in.connection);
     // Decided before anything is sent: the song that arrives later must not find the room changed
     // by its own arrival.
     const bool start = playNow || idleForDance(*room, in.player ? in.player() : DancePlayerSnapshot{});
-    std::set<std::string> known = idsOf(*room);
     const std::string folderId = choice.folder->id();
-    QPointer<RoomNotifier> holder(&in.room);
-    std::function<bool(const QueueItem&)> accepts = [userId, folderId](const QueueItem& item) {
-        const auto& source = item.randomSource();
-        return source && source->folderId() == folderId && (!userId || item.addedByUserId() == *userId);
+    const std::string label = choice.folder->name();
+    ConnectionController* commands = &in.commands;
+    std::function<bool(std::optional<std::string>)> send = [commands, folderId, label, ownerId](std::optional<std::string> after) {
+        return commands->addRandomFromFolder(folderId, label, ownerId, std::move(after));
     };
-    in.commands.addRandomFromFolder(folderId, choice.folder->name(), ownerId, activeIn(*room));
-    const auto arrived = co_await awaitArrival(in.scheduler, holder, std::move(known), std::move(accepts));
-    if (!arrived || !holder)
+    std::function<bool(const QueueItem&)> fromFolder = [folderId](const QueueItem& item) {
+        const auto& source = item.randomSource();
+        return source && source->folderId() == folderId;
+    };
+    QCoro::Task<std::optional<std::string>> place
+        = addAndPlaceNext({in.room, in.connection, in.commands, in.scheduler}, std::move(send), std::move(fromFolder), kArrival);
+    const std::optional<std::string> arrived = co_await std::move(place);
+    if (!arrived)
         co_return false;
-    placeNext(*holder, in.commands, *arrived);
     if (start)
         startItem(in.commands, *arrived);
     co_return true;
@@ -231,7 +170,8 @@ QCoro::Task<> DanceQueueActions::keepPlaying(DanceChoice choice, KeepPlayingName
     std::function<bool(const QueueItem&)> accepts = [instanceId](const QueueItem& item) {
         return item.socialInstanceId() == instanceId;
     };
-    const auto arrived = co_await awaitArrival(in.scheduler, holder, {}, std::move(accepts));
+    QCoro::Task<std::optional<std::string>> wait = awaitQueueArrival(in.scheduler, holder, {}, std::move(accepts), kArrival);
+    const auto arrived = co_await std::move(wait);
     if (arrived)
         startItem(in.commands, *arrived);
 }

@@ -4,11 +4,10 @@
 // keepPlaying keeps a dance going as a one-dance social; addBreakNext puts a break right after the
 // song that plays. The dance chips, the Now tab and the studio break key use them.
 //
-// An action notes the queue's ids before it sends its add, then polls the held room (52 checks,
-// 80 ms apart: at most 4,080 ms of pauses) for the first entry it did not know that matches what it
-// asked for and that no other wait of this client has claimed (ClaimedQueueItems). Only then does it
-// move that entry next and, where asked, start it. An entry that arrives after the wait gave up is
-// left where the server put it.
+// An action adds and places its entry through the one play-next flow (addAndPlaceNext), polling the
+// held room 52 times, 80 ms apart (at most 4,080 ms of pauses); the entry goes right after the song
+// that was active when it was added, and only then is it started where asked. An entry that arrives
+// after the wait gave up is left where the server put it.
 //
 // Instances are cheap and hold no state; every call copies what it reads when it starts, so it
 // runs to its end even when the instance, or the screen that made it, is gone. Callers check that

@@ -26,6 +26,7 @@
 // still complete and their outcome is dropped. Everything runs on the UI thread.
 
 #include "actions/library_imports.h"
+#include "actions/queue_placement.h"
 #include "actions/upload_queue.h"
 #include "services/library/library_api.h"
 #include "session/connection_controller.h"
@@ -89,22 +90,6 @@ struct QueueAddResult {
     // The signed-in user at the time of the add; none when nobody was signed in.
     std::optional<std::string> userId;
 };
-
-// The inputs of a play-next placement; each must outlive the placement.
-struct PlayNextInputs {
-    RoomNotifier& room;
-    const ValueHolder<ConnectionState>& connection;
-    ConnectionController& commands;
-    Scheduler& scheduler;
-};
-
-// Sends an add through `send` (with the id of the item to insert after, or none), waits for the
-// new item this user's request created (`matches`), claims it in the set shared by every caller of
-// the same room holder, and moves it right after the active item, locally and on the server. Gives
-// true when the item arrived and was placed; false without a room, when it did not arrive in about
-// 4 s, or once `cancelled` gives true.
-QCoro::Task<bool> queueNextAndPlace(PlayNextInputs inputs, std::function<void(std::optional<std::string>)> send,
-                                    std::function<bool(const protocol::QueueItem&)> matches, std::function<bool()> cancelled);
 
 struct LibraryOpStatus {
     // An operation that shows the busy state is running.

@@ -1,15 +1,9 @@
-// LibraryActions: putting songs from the library into the room's queue, and the play-next
-// placement that the playlist views share.
+// LibraryActions: putting songs from the library into the room's queue, to play next or at the end.
 #include "actions/library_actions.h"
 
-#include "actions/claimed_queue_items.h"
-
 #include "l10n/app_localizations.h"
-#include "util/dance/dance_queue_rules.h"
-#include "util/time/pause.h"
 
 #include <QPointer>
-
 
 namespace fc {
 
@@ -18,8 +12,8 @@ namespace {
 using protocol::QueueItem;
 using Text = l10n::AppLocalizations;
 
-constexpr int kArrivalChecks = 41;
-constexpr Millis kArrivalPause{100};
+// The library's play next looks for its entry as long as the queue's break next does.
+constexpr ArrivalPoll kArrival{Millis(100), 41};
 
 std::set<std::string> idsOf(const protocol::Room* room)
 {
@@ -31,18 +25,6 @@ std::set<std::string> idsOf(const protocol::Room* room)
     return ids;
 }
 
-std::optional<std::string> queuedActiveItem(const protocol::Room& room)
-{
-    const auto& active = room.activeItemId();
-    if (!active)
-        return std::nullopt;
-    for (const auto& item : room.queue()) {
-        if (item->id() == *active)
-            return active;
-    }
-    return std::nullopt;
-}
-
 std::optional<std::string> signedInUser(const ValueHolder<ConnectionState>& connection)
 {
     const auto& user = connection.value().user();
@@ -50,44 +32,6 @@ std::optional<std::string> signedInUser(const ValueHolder<ConnectionState>& conn
 }
 
 } // namespace
-
-QCoro::Task<bool> queueNextAndPlace(PlayNextInputs inputs, std::function<void(std::optional<std::string>)> send,
-                                    std::function<bool(const QueueItem&)> matches, std::function<bool()> cancelled)
-{
-    const protocol::Ptr<protocol::Room> room = inputs.room.value();
-    if (!room)
-        co_return false;
-    QPointer<RoomNotifier> holder(&inputs.room);
-    const std::optional<std::string> userId = signedInUser(inputs.connection);
-    const std::set<std::string> known = idsOf(room.get());
-    send(queuedActiveItem(*room));
-
-    const std::function<bool(const QueueItem&)> test = [&](const QueueItem& item) {
-        return !ClaimedQueueItems::of(*holder).contains(item.id()) && (!userId || item.addedByUserId() == *userId)
-               && matches(item);
-    };
-    std::optional<std::string> found;
-    for (int attempt = 0; attempt < kArrivalChecks && !found; ++attempt) {
-        if (cancelled() || !holder)
-            co_return false;
-        const auto current = holder->value();
-        found = arrivedItemId(current ? current->queue() : QueueList{}, known, test);
-        if (!found) {
-            Pause pause(inputs.scheduler, kArrivalPause);
-            co_await pause;
-        }
-    }
-    if (!found || cancelled() || !holder)
-        co_return false;
-    ClaimedQueueItems::of(*holder).claim(*found);
-    if (const auto current = holder->value()) {
-        if (const auto index = playNextIndex(current->queue(), current->activeItemId(), *found)) {
-            holder->patchQueueReorder(*found, *index);
-            inputs.commands.reorderQueue(*found, *index);
-        }
-    }
-    co_return true;
-}
 
 bool LibraryActions::requireRoom()
 {
@@ -160,15 +104,17 @@ QCoro::Task<bool> LibraryActions::playTrackNext(protocol::Ptr<protocol::Track> s
     ConnectionController* commands = m_in.commands;
     const std::string songId = song->id();
     PlayNextInputs inputs{m_in.room, m_in.connection, *commands, *m_in.scheduler};
-    std::function<void(std::optional<std::string>)> send = [commands, songId](std::optional<std::string> after) {
-        commands->addToQueue(songId, std::move(after));
+    std::function<bool(std::optional<std::string>)> send = [commands, songId](std::optional<std::string> after) {
+        return commands->addToQueue(songId, std::move(after));
     };
     std::function<bool(const QueueItem&)> matches = [songId](const QueueItem& item) {
         return !item.randomSource() && item.track() && item.track()->id() == songId;
     };
     std::function<bool()> cancelled = [self] { return !self || self->isDisposed(); };
-    const bool placed = co_await queueNextAndPlace(inputs, std::move(send), std::move(matches), std::move(cancelled));
-    co_return placed;
+    QCoro::Task<std::optional<std::string>> place
+        = addAndPlaceNext(inputs, std::move(send), std::move(matches), kArrival, std::move(cancelled));
+    const std::optional<std::string> placed = co_await std::move(place);
+    co_return placed.has_value();
 }
 
 QCoro::Task<bool> LibraryActions::playRandomNext(std::optional<std::string> folderId, std::optional<std::string> label,
@@ -180,16 +126,18 @@ QCoro::Task<bool> LibraryActions::playRandomNext(std::optional<std::string> fold
     QPointer<LibraryActions> self(this);
     ConnectionController* commands = m_in.commands;
     PlayNextInputs inputs{m_in.room, m_in.connection, *commands, *m_in.scheduler};
-    std::function<void(std::optional<std::string>)> send = [commands, folderId, label, ownerId](std::optional<std::string> after) {
-        commands->addRandomFromFolder(folderId.value_or(std::string()), label.value_or(std::string()), ownerId, std::move(after));
+    std::function<bool(std::optional<std::string>)> send = [commands, folderId, label, ownerId](std::optional<std::string> after) {
+        return commands->addRandomFromFolder(folderId.value_or(std::string()), label.value_or(std::string()), ownerId, std::move(after));
     };
     std::function<bool(const QueueItem&)> matches = [folderId](const QueueItem& item) {
         const auto& source = item.randomSource();
         return source && source->kind() == protocol::QueueRandomSourceKind::folder && source->folderId() == folderId;
     };
     std::function<bool()> cancelled = [self] { return !self || self->isDisposed(); };
-    const bool placed = co_await queueNextAndPlace(inputs, std::move(send), std::move(matches), std::move(cancelled));
-    co_return placed;
+    QCoro::Task<std::optional<std::string>> place
+        = addAndPlaceNext(inputs, std::move(send), std::move(matches), kArrival, std::move(cancelled));
+    const std::optional<std::string> placed = co_await std::move(place);
+    co_return placed.has_value();
 }
 
 } // namespace fc

@@ -1,6 +1,6 @@
 #include "actions/queue_actions.h"
 
-#include "actions/claimed_queue_items.h"
+#include "actions/queue_placement.h"
 
 #include "l10n/app_localizations.h"
 #include "services/rest/humanize_error.h"
@@ -198,24 +198,6 @@ int QueueActions::uploadPickedToLibrary(const QList<PickedFile>& files)
     return m_in.uploads ? queuePickedUploads(*m_in.uploads, files, std::nullopt) : 0;
 }
 
-QCoro::Task<std::optional<std::string>> QueueActions::awaitArrival(std::set<std::string> known,
-                                                                  std::function<bool(const QueueItem&)> test)
-{
-    QPointer<QueueActions> self(this);
-    for (int attempt = 0; attempt < kArrivalChecks; ++attempt) {
-        if (!self || self->m_disposed)
-            co_return std::nullopt;
-        const auto room = self->m_in.room.value();
-        if (auto found = arrivedItemId(room ? room->queue() : QueueList{}, known, test))
-            co_return found;
-        if (attempt + 1 < kArrivalChecks) {
-            Pause pause(self->m_in.scheduler, kArrivalPause);
-            co_await pause;
-        }
-    }
-    co_return std::nullopt;
-}
-
 QCoro::Task<bool> QueueActions::addBreakNext(std::optional<std::int64_t> durationMs, std::optional<protocol::SpacerMode> mode)
 {
     const auto room = m_in.room.value();
@@ -224,30 +206,18 @@ QCoro::Task<bool> QueueActions::addBreakNext(std::optional<std::int64_t> duratio
     const auto active = queuedActiveItem(*room);
     if (!active)
         co_return m_in.commands.addSpacerToQueue(durationMs, mode);
-    const auto& user = m_in.connection.value().user();
-    const std::optional<std::string> userId = user ? std::optional(user->id()) : std::nullopt;
-    std::set<std::string> known;
-    for (const auto& item : room->queue())
-        known.insert(item->id());
-    if (!m_in.commands.addSpacerToQueue(durationMs, mode, active))
-        co_return false; // nothing to wait for
     QPointer<QueueActions> self(this);
-    QPointer<RoomNotifier> holder(&m_in.room);
-    std::function<bool(const QueueItem&)> test = [holder, userId](const QueueItem& item) {
-        return holder && item.kind() == protocol::QueueItemKind::spacer && !ClaimedQueueItems::of(*holder).contains(item.id())
-               && (!userId || item.addedByUserId() == *userId);
+    PlayNextInputs inputs{m_in.room, m_in.connection, m_in.commands, m_in.scheduler};
+    ConnectionController* commands = &m_in.commands;
+    std::function<bool(std::optional<std::string>)> send = [commands, durationMs, mode](std::optional<std::string> after) {
+        return commands->addSpacerToQueue(durationMs, mode, std::move(after));
     };
-    const std::optional<std::string> arrived = co_await awaitArrival(std::move(known), std::move(test));
-    if (!arrived)
-        co_return false;
-    if (!self || self->m_disposed)
-        co_return true;
-    ClaimedQueueItems::of(self->m_in.room).claim(*arrived);
-    if (const auto current = self->m_in.room.value()) {
-        if (const auto index = playNextIndex(*current, *arrived))
-            self->reorder(*arrived, *index);
-    }
-    co_return true;
+    std::function<bool(const QueueItem&)> isBreak = [](const QueueItem& item) { return item.kind() == protocol::QueueItemKind::spacer; };
+    std::function<bool()> disposed = [self] { return !self || self->m_disposed; };
+    QCoro::Task<std::optional<std::string>> place
+        = addAndPlaceNext(inputs, std::move(send), std::move(isBreak), {kArrivalPause, kArrivalChecks}, std::move(disposed));
+    const std::optional<std::string> placed = co_await std::move(place);
+    co_return placed.has_value();
 }
 
 bool QueueActions::reorder(const std::string& itemId, int index)

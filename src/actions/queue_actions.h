@@ -112,8 +112,6 @@ public:
 
 private:
     void setUploads(int uploading, std::optional<std::optional<QString>> error);
-    QCoro::Task<std::optional<std::string>> awaitArrival(std::set<std::string> known,
-                                                        std::function<bool(const protocol::QueueItem&)> test);
 
     QueueActionInputs m_in;
     bool m_disposed = false;

@@ -726,6 +726,8 @@ struct AppLocalizations {
     static QString queueRemoveFromQueue() { return QStringLiteral("Remove from queue"); }
     static QString queueDragToReorder() { return QStringLiteral("Drag to reorder"); }
     static QString queueBreak() { return QStringLiteral("Break"); }
+    // A song entry that the room sent without its song.
+    static QString queueSongUnavailable() { return QStringLiteral("Song unavailable"); }
     // The song and break rows: their buttons, menus, tooltips and swipe hints.
     static QString queueRemove() { return QStringLiteral("Remove"); }
     static QString queueMore() { return QStringLiteral("More"); }

@@ -59,15 +59,6 @@ protected:
             out.push_back(item->track() ? item->track()->id() : "break");
         return out;
     }
-    std::vector<Json> framesOf(const std::string& type)
-    {
-        std::vector<Json> out;
-        for (const auto& frame : server().frames()) {
-            if (frame.type == type)
-                out.push_back(frame.json.value_or(Json()));
-        }
-        return out;
-    }
     void checkPlayNext(int version);
     // Lets the placement's polls run until `done`, one 100 ms pause at a time.
     void drive(const std::function<bool()>& done)

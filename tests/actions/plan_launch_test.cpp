@@ -99,17 +99,6 @@ protected:
     }
     std::vector<std::string> planIds(const PlanItemTest& belongs) const { return belongingItemIds(*room.value(), belongs); }
 
-    // The frames of `type` the server got from `from` on.
-    std::vector<Json> framesOf(const std::string& type, qsizetype from = 0)
-    {
-        std::vector<Json> out;
-        const auto& frames = server().frames();
-        for (qsizetype i = from; i < frames.size(); ++i) {
-            if (frames[i].type == type)
-                out.push_back(frames[i].json.value_or(Json()));
-        }
-        return out;
-    }
     qsizetype frameCount() { return server().frames().size(); }
 
     test::PeerHttpServer http;

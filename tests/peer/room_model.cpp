@@ -770,7 +770,9 @@ Json PeerRoomModel::roomJson(const RoomData& room) const
         fields.fillerSameSong = item.fillerSameSong;
         fields.fillerVolumePercent = item.fillerVolumePercent;
         const std::string title = item.title.value_or(item.trackId.value_or(""));
-        if (item.trackId && item.track) {
+        if (item.songMissing) {
+            fields.kind = QueueItemKind::track;
+        } else if (item.trackId && item.track) {
             fields.kind = QueueItemKind::track;
             fields.track = Track::fromJson(*item.track);
         } else if (item.trackId && item.source == "youtube") {

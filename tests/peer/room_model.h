@@ -78,6 +78,9 @@ public:
         // The song's kind ("upload", "youtube" with the video "v-<track id>", "spotify", "apple") and,
         // for an upload, its blob hash (none: 64 × "a").
         std::string source = "upload";
+        // A song entry whose song the server left out (kind "track" without "track"), as a broken
+        // or newer server may send it.
+        bool songMissing = false;
         std::optional<std::string> blobSha = std::nullopt;
         std::optional<double> speedMultiplier = std::nullopt;
         // fades and count-ins: the entry's fade settings and, for a break, its count-in beeps

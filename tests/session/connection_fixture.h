@@ -175,6 +175,18 @@ protected:
         return waitFor([&] { return room.value()->queue().size() == 3; });
     }
 
+    // The messages of `type` the newest socket received from its frame `from` on, in order.
+    std::vector<protocol::Json> framesOf(const std::string& type, qsizetype from = 0)
+    {
+        std::vector<protocol::Json> out;
+        const auto& frames = server().frames();
+        for (qsizetype i = from; i < frames.size(); ++i) {
+            if (frames[i].type == type)
+                out.push_back(frames[i].json.value_or(protocol::Json()));
+        }
+        return out;
+    }
+
     // The frames the newest socket received from `index` on, each without its "id".
     std::vector<protocol::Json> sentFrom(qsizetype index)
     {

@@ -81,6 +81,31 @@ TEST(PlayNextIndex, MovesRightAfterTheActiveItemOrToTheTop)
         EXPECT_EQ(playNextIndex(c.queue, c.active, c.item), c.expected) << c.name;
 }
 
+TEST(PlaceAfterIndex, FollowsTheSongItWasAddedAfterAndNeverMovesWhatPlays)
+{
+    struct Case {
+        const char* name;
+        QueueList queue;
+        std::optional<std::string> active;
+        std::optional<std::string> anchor;
+        std::string item;
+        std::optional<int> expected;
+    };
+    const Case cases[] = {
+        {"appended while its song plays", queueOf({"A", "B", "C", "N"}), "A", "A", "N", 1},
+        {"appended while the next song plays", queueOf({"A", "B", "C", "N"}), "B", "A", "N", 1},
+        {"already right after its song", queueOf({"A", "N", "B", "C"}), "C", "A", "N", std::nullopt},
+        {"the room moved on to it", queueOf({"A", "B", "C", "N"}), "N", "C", "N", std::nullopt},
+        {"the room moved on to it far from its song", queueOf({"A", "B", "N", "C"}), "N", "C", "N", std::nullopt},
+        {"its song left the queue", queueOf({"A", "C", "N"}), "A", "B", "N", std::nullopt},
+        {"added after nothing", queueOf({"A", "B", "N"}), std::nullopt, std::nullopt, "N", 0},
+        {"added after nothing, a song started since", queueOf({"A", "B", "N"}), "A", std::nullopt, "N", 1},
+        {"item missing", queueOf({"A", "B"}), "A", "A", "N", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(placeAfterIndex(c.queue, c.active, c.anchor, c.item), c.expected) << c.name;
+}
+
 TEST(ArrivedItemId, FirstUnknownItemInQueueOrderThatPassesTheTest)
 {
     QueueList queue = queueOf({"A", "B"});

@@ -262,9 +262,13 @@ void PlayerController::syncTransport(const Room* previous, const Room* next)
         m_core.load.parkedAtQueueEnd = false;
         if (next->playing() && !value().playing()) {
             if (!value().item()) {
-                if (!next->queue().empty()) {
+                // The active entry, or the first without one. An active id that names no entry is
+                // not asked for: the server would only refuse it.
+                const Ptr<QueueItem> active = resolveActive(next);
+                const Ptr<QueueItem> target = active ? active : !next->activeItemId() && !next->queue().empty() ? next->queue().front() : nullptr;
+                if (target) {
                     m_core.ensurePlayingIntent();
-                    m_in.connection.selectQueueItem(next->activeItemId().value_or(next->queue().front()->id()));
+                    m_in.connection.selectQueueItem(target->id());
                 }
             } else {
                 startDetached(play(), QStringLiteral("room play"));

@@ -53,7 +53,7 @@ ui::SnackBarOptions errorNotice()
 QString label(const DanceChoice& choice) { return choice.label(); }
 
 // The width a text needs, rounded up: whole-pixel advances can fall short of what is painted.
-int textWidth(const QFont& font, const QString& text) { return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text))) + 1; }
+int textWidth(const QFont& font, const QString& text) { return int(std::ceil(QFontMetricsF(font).horizontalAdvance(ui::layoutText(text)))) + 1; }
 QString plainName(const DanceChoice& choice) { return choice.folder ? QString::fromStdString(choice.folder->name()) : QString(); }
 
 // Devices without haptics (every desktop this runs on) only note the tap.
@@ -421,7 +421,7 @@ void DanceChipTap::paintEvent(QPaintEvent*)
     p.setFont(font);
     p.setPen(color(theme.colors.onSurface));
     p.drawText(QRectF(x, 0, labelWidth, height()), Qt::AlignVCenter | Qt::AlignLeft,
-               metrics.elidedText(label(m_choice), Qt::ElideRight, labelWidth));
+               ui::elidedLine(metrics, label(m_choice), labelWidth));
     x += labelWidth + 8;
     const QRectF mark(x, mid - 8, countWidth, 16);
     paintLandingMark(p, mark, 14, [&] {

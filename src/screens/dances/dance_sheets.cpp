@@ -1,6 +1,7 @@
 #include "screens/dances/dance_sheets.h"
 
 #include "l10n/app_localizations.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/theme_scope.h"
 #include "ui/overlays/app_sheet.h"
 #include "ui/theme/color_tokens.h"
@@ -105,7 +106,7 @@ void SheetChoiceRow::paintEvent(QPaintEvent*)
     p.setFont(titleFont(this));
     p.setPen(sheetColor(theme.colors.onSurface));
     p.drawText(QRectF(left, kRowPaddingV, width() - left - kRowPaddingH, titles.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               titles.elidedText(m_title, Qt::ElideRight, int(width() - left - kRowPaddingH)));
+               ui::elidedLine(titles, m_title, int(width() - left - kRowPaddingH)));
     if (m_hint) {
         p.setFont(hintFont(this));
         p.setPen(sheetColor(theme.colors.onSurfaceVariant));

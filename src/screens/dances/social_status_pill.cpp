@@ -25,7 +25,7 @@ constexpr int kGap = 8;
 const QString kSeparator = QStringLiteral(" \u00b7 ");
 
 // The width a text needs, rounded up: whole-pixel advances can fall short of what is painted.
-int pillTextWidth(const QFont& font, const QString& text) { return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text))) + 1; }
+int pillTextWidth(const QFont& font, const QString& text) { return int(std::ceil(QFontMetricsF(font).horizontalAdvance(ui::layoutText(text)))) + 1; }
 
 QColor pillColor(quint32 argb) { return QColor::fromRgba(argb); }
 
@@ -164,7 +164,7 @@ void SocialStatusPill::paintEvent(QPaintEvent*)
     ui::paintIcon(p, QRectF(x, mid - kIcon / 2.0, kIcon, kIcon), danceicons::kNightlife, kIcon, theme.colors.onSurfaceVariant);
     x += kIcon + kGap;
     const int textRoom = std::max(0, width() - fixedWidth());
-    const QString text = textMetrics.elidedText(socialPillText(*m_content), Qt::ElideRight, textRoom);
+    const QString text = ui::elidedLine(textMetrics, socialPillText(*m_content), textRoom);
     p.setFont(textFont());
     p.setPen(pillColor(theme.colors.onSurface));
     p.drawText(QRectF(x, 0, textRoom, height()), Qt::AlignLeft | Qt::AlignVCenter, text);

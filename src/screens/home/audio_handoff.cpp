@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/home/room_parts.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/theme_scope.h"
 #include "ui/layout/app_layout.h"
 #include "ui/overlays/app_sheet.h"
@@ -294,7 +295,7 @@ void AudioStatusLine::fitAction()
     m_action->setMaximumWidth(qMax(kActionMinHeight, limit));
     const QString full = AppLocalizations::playAudioHere();
     const int room = limit - m_action->iconSize().width() - 40;
-    m_action->setText(m_action->fontMetrics().elidedText(full, Qt::ElideRight, qMax(0, room)));
+    m_action->setText(ui::elidedLine(m_action->fontMetrics(), full, qMax(0, room)));
 }
 
 } // namespace fc::screens

@@ -7,6 +7,7 @@
 #include "services/rest/api_client.h"
 #include "services/rest/humanize_error.h"
 #include "ui/art/cover_image.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/theme_scope.h"
 #include "ui/components/wrap_row_layout.h"
 #include "ui/overlays/app_sheet.h"
@@ -233,7 +234,7 @@ QSize ProfileMenu::sizeHint() const
     const auto& user = m_in.connection.value().user();
     if (user && !isWindowNarrow(this)) {
         const QFontMetrics metrics(ui::themeOf(this).text.labelLarge.font());
-        width += 8 + std::min(140, metrics.horizontalAdvance(QString::fromStdString(user->displayName())));
+        width += 8 + std::min(140, metrics.horizontalAdvance(ui::layoutText(QString::fromStdString(user->displayName()))));
     }
     return {width, 36};
 }
@@ -271,7 +272,7 @@ void ProfileMenu::paintEvent(QPaintEvent*)
         p.setPen(QColor::fromRgba(theme.colors.onSurface));
         const QFontMetrics metrics(font);
         const QString name = metrics.elidedText(QString::fromStdString(user->displayName()), Qt::ElideRight, 140);
-        const int w = std::min(140, metrics.horizontalAdvance(name));
+        const int w = std::min(140, metrics.horizontalAdvance(ui::layoutText(name)));
         p.drawText(QRectF(x, 0, w, height()), Qt::AlignVCenter | Qt::AlignLeft, name);
         x += w;
     }

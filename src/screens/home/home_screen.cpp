@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "screens/home/room_app_bar.h"
 #include "ui/components/app_mark.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/glyph_button.h"
 #include "ui/overlays/app_sheet.h"
 #include "ui/overlays/notices.h"
@@ -160,7 +161,7 @@ protected:
 private:
     void elide()
     {
-        const QString shown = fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(0, contentsRect().width()));
+        const QString shown = ui::elidedLine(fontMetrics(), m_full, std::max(0, contentsRect().width()));
         if (text() != shown)
             setText(shown);
         setToolTip(shown != m_full ? m_full : QString());

@@ -4,6 +4,7 @@
 #include "screens/home/audio_handoff.h"
 #include "ui/art/cover_image.h"
 #include "ui/art/library_avatar.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/glyph_button.h"
 #include "ui/components/theme_scope.h"
 #include "ui/overlays/app_menu.h"
@@ -73,7 +74,7 @@ void RoomTitle::setName(const QString& name)
 QSize RoomTitle::sizeHint() const
 {
     const QFontMetricsF metrics(titleFont(this));
-    const int textWidth = static_cast<int>(std::ceil(metrics.horizontalAdvance(text()))) + 1;
+    const int textWidth = static_cast<int>(std::ceil(metrics.horizontalAdvance(ui::layoutText(text())))) + 1;
     return {6 + textWidth + 2 + 24 + 6, std::max(static_cast<int>(std::ceil(metrics.height())), 24) + 12};
 }
 
@@ -92,7 +93,7 @@ void RoomTitle::paintEvent(QPaintEvent*)
     p.setFont(font);
     p.setPen(QColor::fromRgba(theme.colors.onSurface));
     const int textWidth = std::max(0, width() - 12 - 26);
-    const QString shown = QFontMetrics(font).elidedText(text(), Qt::ElideRight, textWidth);
+    const QString shown = ui::elidedLine(QFontMetrics(font), text(), textWidth);
     const QRect textBox(6, 0, textWidth, height());
     p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, shown);
     const int textRight = 6 + std::min(textWidth, QFontMetrics(font).horizontalAdvance(shown));

@@ -6,6 +6,7 @@
 #include "ui/art/ambient_tint.h"
 #include "ui/art/art_colors.h"
 #include "ui/art/library_avatar.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/theme_scope.h"
 #include "ui/dragdrop/avatar_drop_zone.h"
 #include "ui/layout/drag_splitter.h"
@@ -94,7 +95,7 @@ protected:
 private:
     void elide()
     {
-        const QString shown = m_label->fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(0, m_label->width()));
+        const QString shown = ui::elidedLine(m_label->fontMetrics(), m_full, std::max(0, m_label->width()));
         m_label->setText(shown);
         m_label->setToolTip(shown != m_full ? m_full : QString());
     }

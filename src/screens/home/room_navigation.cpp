@@ -6,6 +6,7 @@
 #include "ui/art/ambient_tint.h"
 #include "ui/art/art_colors.h"
 #include "ui/art/library_avatar.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/theme_scope.h"
 #include "ui/dragdrop/avatar_drop_zone.h"
 #include "ui/layout/drag_splitter.h"
@@ -138,7 +139,7 @@ void RoomNavItem::paintEvent(QPaintEvent*)
     p.setFont(font);
     p.setPen(QColor::fromRgba(iconColor));
     const QRectF labelBox(0, pill.bottom() + 4, width(), 18);
-    p.drawText(labelBox, Qt::AlignHCenter | Qt::AlignTop, QFontMetricsF(font).elidedText(text(), Qt::ElideRight, width() - 4));
+    p.drawText(labelBox, Qt::AlignHCenter | Qt::AlignTop, ui::elidedLine(QFontMetricsF(font), text(), width() - 4));
 }
 
 RoomNavigation::RoomNavigation(const RoomViewInputs& inputs, Form form, QWidget* parent)

@@ -1,5 +1,6 @@
 #include "screens/home/room_parts.h"
 
+#include "ui/components/component_rules.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/color_tokens.h"
 
@@ -71,7 +72,7 @@ QSize ElidedLabel::minimumSizeHint() const
 
 QSize ElidedLabel::sizeHint() const
 {
-    return {fontMetrics().horizontalAdvance(m_full) + 2, fontMetrics().height()};
+    return {fontMetrics().horizontalAdvance(ui::layoutText(m_full)) + 2, fontMetrics().height()};
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event)
@@ -82,7 +83,7 @@ void ElidedLabel::resizeEvent(QResizeEvent* event)
 
 void ElidedLabel::elide()
 {
-    const QString shown = fontMetrics().elidedText(m_full, Qt::ElideRight, qMax(0, width()));
+    const QString shown = ui::elidedLine(fontMetrics(), m_full, qMax(0, width()));
     if (shown != QLabel::text())
         setText(shown);
     setToolTip(shown != m_full || m_alwaysTip ? plainToolTip(m_full) : QString());

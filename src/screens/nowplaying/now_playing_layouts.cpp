@@ -9,6 +9,7 @@
 #include "ui/art/art_colors.h"
 #include "ui/art/cover_image.h"
 #include "ui/components/app_pill.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/theme_scope.h"
 #include "ui/playback/beat_pulse.h"
 #include "ui/theme/motion.h"
@@ -44,7 +45,8 @@ QLabel* barTextLabel(const QString& text, ui::TextStyle style, double textScale,
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     // One line cut with an ellipsis at the width it gets.
     const QFontMetrics metrics(label->font());
-    label->setText(text);
+    // Only the head of a long text: a label measures all it holds.
+    label->setText(ui::layoutText(text));
     label->setMinimumWidth(0);
     if (maxLines == 1)
         label->setFixedHeight(metrics.height());
@@ -65,7 +67,7 @@ public:
             const QString full = label->property("fullText").toString();
             if (label->wordWrap())
                 return false;
-            label->setText(QFontMetrics(label->font()).elidedText(full, Qt::ElideRight, label->width()));
+            label->setText(ui::elidedLine(QFontMetrics(label->font()), full, label->width()));
         }
         return false;
     }

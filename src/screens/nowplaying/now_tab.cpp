@@ -8,6 +8,7 @@
 #include "services/rest/api_client.h"
 #include "ui/art/ambient_tint.h"
 #include "ui/art/art_colors.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/glyph_button.h"
 #include "ui/components/theme_scope.h"
 #include "ui/overlays/app_menu.h"
@@ -236,7 +237,7 @@ public:
     }
     QSize sizeHint() const override
     {
-        return {int(std::ceil(QFontMetricsF(m_style.font()).horizontalAdvance(m_text))), int(lineHeightOf(m_style))};
+        return {int(std::ceil(QFontMetricsF(m_style.font()).horizontalAdvance(ui::layoutText(m_text)))), int(lineHeightOf(m_style))};
     }
     QSize minimumSizeHint() const override { return {0, int(lineHeightOf(m_style))}; }
 
@@ -247,7 +248,7 @@ protected:
         painter.setFont(m_style.font());
         painter.setPen(colorOf(m_style.color));
         const QFontMetricsF metrics(m_style.font());
-        painter.drawText(rect(), Qt::AlignCenter, metrics.elidedText(m_text, Qt::ElideRight, width()));
+        painter.drawText(rect(), Qt::AlignCenter, ui::elidedLine(metrics, m_text, width()));
     }
 
 private:
@@ -363,7 +364,7 @@ void NowHeader::paintEvent(QPaintEvent*)
     const double left = 16 + 8;
     const double available = std::max(0.0, double(m_more->x() - 8) - left);
     painter.drawText(QRectF(left, 0, available, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                     QFontMetricsF(font).elidedText(m_line.text, Qt::ElideRight, available));
+                     ui::elidedLine(QFontMetricsF(font), m_line.text, available));
 }
 
 std::vector<NowMenuAction> NowHeader::menuActions() const
@@ -557,19 +558,19 @@ void NowHeadline::placeSwap()
     double lineWidth = 0, top = 0, lineHeight = 0;
     switch (m_model.swap) {
     case NowHeadlineModel::SwapPlace::title:
-        lineWidth = QFontMetricsF(titleFont).horizontalAdvance(m_model.title);
+        lineWidth = QFontMetricsF(titleFont).horizontalAdvance(ui::layoutText(m_model.title));
         top = lines.titleTop;
         lineHeight = lines.titleHeight;
         break;
     case NowHeadlineModel::SwapPlace::artist:
-        lineWidth = QFontMetricsF(artistFont).horizontalAdvance(m_model.artist);
+        lineWidth = QFontMetricsF(artistFont).horizontalAdvance(ui::layoutText(m_model.artist));
         top = lines.artistTop;
         lineHeight = lines.artistHeight;
         break;
     case NowHeadlineModel::SwapPlace::headline: {
         const QFontMetricsF metrics(lines.headlineStyle.font());
         for (const QString& line : lines.headline)
-            lineWidth = std::max(lineWidth, metrics.horizontalAdvance(line));
+            lineWidth = std::max(lineWidth, metrics.horizontalAdvance(ui::layoutText(line)));
         top = 0;
         lineHeight = lines.headlineHeight;
         break;
@@ -606,7 +607,7 @@ void NowHeadline::paintEvent(QPaintEvent*)
         double y = 0;
         for (const QString& line : text) {
             const double baseline = y + (step - metrics.height()) / 2 + metrics.ascent();
-            painter.drawText(QPointF(left + (textWidth - metrics.horizontalAdvance(line)) / 2, baseline), line);
+            painter.drawText(QPointF(left + (textWidth - metrics.horizontalAdvance(ui::layoutText(line))) / 2, baseline), line);
             y += step;
         }
         painter.restore();
@@ -624,7 +625,7 @@ void NowHeadline::paintEvent(QPaintEvent*)
         painter.setPen(colorOf(style.color));
         const double available = std::max(0.0, width() - (m_model.randomPick ? 2.0 * 44 : 0.0));
         painter.drawText(QRectF((width() - available) / 2, top, available, h), Qt::AlignCenter,
-                         lineMetrics.elidedText(text, Qt::ElideRight, available));
+                         ui::elidedLine(lineMetrics, text, available));
     };
     if (!m_model.title.isEmpty())
         paintLine(m_model.title, lines.titleStyle, lines.titleTop, lines.titleHeight);
@@ -699,7 +700,7 @@ void NowPlanLine::paintEvent(QPaintEvent*)
     painter.setFont(font);
     painter.setPen(colorOf(theme.colors.onSurfaceVariant));
     painter.drawText(QRectF(0, 4, width(), height() - 4), Qt::AlignCenter,
-                     QFontMetricsF(font).elidedText(*m_text, Qt::ElideRight, width()));
+                     ui::elidedLine(QFontMetricsF(font), *m_text, width()));
 }
 
 // ---- NowSeekRail ----
@@ -1374,7 +1375,7 @@ void NowUpNext::paintEvent(QPaintEvent*)
     painter.setFont(main);
     painter.setPen(colorOf(theme.colors.onSurface));
     painter.drawText(QPointF(16, top + captionMetrics.height() + 2 + mainMetrics.ascent()),
-                     mainMetrics.elidedText(m_model.text, Qt::ElideRight, textWidth));
+                     ui::elidedLine(mainMetrics, m_model.text, textWidth));
 }
 
 // ---- NowIdle ----

@@ -6,6 +6,7 @@
 #include "screens/nowplaying/now_playing_rules.h"
 #include "screens/nowplaying/status_lines.h"
 #include "screens/nowplaying/transport_buttons.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/theme_scope.h"
 #include "ui/playback/playback_shortcuts.h"
 #include "ui/theme/motion.h"
@@ -54,7 +55,7 @@ public:
         const QFontMetricsF metrics(m_font);
         return int(std::ceil(m_style.height > 0 ? m_style.size * m_style.height : metrics.height()));
     }
-    QSize sizeHint() const override { return {QFontMetrics(m_font).horizontalAdvance(m_text), lineHeight()}; }
+    QSize sizeHint() const override { return {QFontMetrics(m_font).horizontalAdvance(ui::layoutText(m_text)), lineHeight()}; }
     QSize minimumSizeHint() const override { return {0, lineHeight()}; }
 
 protected:
@@ -63,7 +64,7 @@ protected:
         QPainter painter(this);
         painter.setFont(m_font);
         painter.setPen(QColor::fromRgba(m_style.color));
-        const QString shown = QFontMetrics(m_font).elidedText(m_text, Qt::ElideRight, width());
+        const QString shown = ui::elidedLine(QFontMetrics(m_font), m_text, width());
         painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     }
 
@@ -185,7 +186,7 @@ void PhoneMiniSubtitle::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setFont(font);
     painter.setPen(QColor::fromRgba(theme.colors.onSurfaceVariant));
-    const QString shown = QFontMetrics(font).elidedText(m_text, Qt::ElideRight, width());
+    const QString shown = ui::elidedLine(QFontMetrics(font), m_text, width());
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
 

@@ -15,6 +15,7 @@
 #include "ui/art/ambient_tint.h"
 #include "ui/art/art_colors.h"
 #include "ui/components/app_pill.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/theme_scope.h"
 #include "ui/navigation/route_stack.h"
 #include "ui/playback/playback_shortcuts.h"
@@ -92,7 +93,7 @@ public:
     {
         if (event->type() == QEvent::Resize) {
             auto* label = static_cast<QLabel*>(watched);
-            label->setText(QFontMetrics(label->font()).elidedText(label->property("fullText").toString(), Qt::ElideRight, label->width()));
+            label->setText(ui::elidedLine(QFontMetrics(label->font()), label->property("fullText").toString(), label->width()));
         }
         return false;
     }

@@ -5,6 +5,7 @@
 #include "screens/home/audio_handoff.h"
 #include "services/rest/humanize_error.h"
 #include "session/connection_controller.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/theme_scope.h"
 #include "ui/overlays/notices.h"
 #include "util/room/member_labels.h"
@@ -119,8 +120,10 @@ std::optional<StageStatus> stageStatusOf(const StageStatusFacts& facts)
     return std::nullopt;
 }
 
-QStringList stageTextLines(const QString& text, const QFont& font, double width, int maxLines)
+QStringList stageTextLines(const QString& full, const QFont& font, double width, int maxLines)
 {
+    // Lines are made of the text's head only: a few lines never show more.
+    const QString text = ui::layoutText(full);
     QStringList lines;
     QTextLayout layout(text, font);
     layout.beginLayout();
@@ -136,7 +139,7 @@ QStringList stageTextLines(const QString& text, const QFont& font, double width,
     const bool more = layout.createLine().isValid();
     layout.endLayout();
     if (more && !lines.isEmpty())
-        lines.back() = QFontMetricsF(font).elidedText(text.mid(lastStart).simplified(), Qt::ElideRight, width);
+        lines.back() = ui::elidedLine(QFontMetricsF(font), text.mid(lastStart).simplified(), width);
     return lines;
 }
 
@@ -289,7 +292,7 @@ QSize StageStatusLine::sizeHint() const
     if (!m_status)
         return {0, 0};
     const ui::TextStyle style = statusTextStyle(ui::themeOf(this), m_compact);
-    const int textWidth = int(std::ceil(QFontMetricsF(style.font()).horizontalAdvance(m_status->text)));
+    const int textWidth = int(std::ceil(QFontMetricsF(style.font()).horizontalAdvance(ui::layoutText(m_status->text))));
     const int lineWidth = iconSizeFor(m_compact) + kGap + textWidth;
     const int width = std::max(lineWidth, m_status->playHere ? m_playHere->sizeHint().width() : 0);
     return {width, heightForWidth(width)};

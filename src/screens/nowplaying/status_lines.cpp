@@ -7,6 +7,7 @@
 #include "screens/nowplaying/player_selection.h"
 #include "screens/nowplaying/transport_buttons.h"
 #include "ui/components/app_pill.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/theme_scope.h"
 #include "util/detached_task.h"
 
@@ -45,7 +46,7 @@ QLabel* footnoteLabel(const ui::TextStyle& style, QWidget* parent)
 // Cuts a one-line label's full text to its width.
 void elideLineTo(QLabel* label, const QString& full, Qt::TextElideMode mode = Qt::ElideRight)
 {
-    label->setText(QFontMetrics(label->font()).elidedText(full, mode, std::max(0, label->width())));
+    label->setText(ui::elidedLine(QFontMetrics(label->font()), full, std::max(0, label->width()), mode));
 }
 
 class ElideOnResize final : public QObject {
@@ -216,7 +217,7 @@ void FootnoteBase::build()
         QLabel* text = footnoteLabel(style, content);
         text->setObjectName(QStringLiteral("footnoteText"));
         text->setWordWrap(true);
-        text->setText(*m_view.error);
+        text->setText(ui::layoutText(*m_view.error));
         text->setMaximumHeight(QFontMetrics(text->font()).lineSpacing() * 2 + 2);
         row->addWidget(text, 1, Qt::AlignVCenter);
         m_text = text;
@@ -240,7 +241,7 @@ void FootnoteBase::build()
         style.color = color;
         QLabel* text = footnoteLabel(style, content);
         text->setObjectName(QStringLiteral("footnoteText"));
-        text->setText(line.text);
+        text->setText(ui::layoutText(line.text));
         text->setAccessibleName(line.text);
         new ElideOnResize(text, line.text);
         if (line.textTooltip)

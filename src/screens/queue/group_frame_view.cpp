@@ -1,5 +1,6 @@
 #include "screens/queue/group_frame_view.h"
 
+#include "ui/components/component_rules.h"
 #include "ui/components/theme_scope.h"
 
 #include <QKeyEvent>
@@ -296,13 +297,13 @@ void GroupHeaderRow::paintEvent(QPaintEvent*)
     painter.setFont(titleFont);
     painter.setPen(QColor::fromRgba(theme.colors.onSurface));
     painter.drawText(QRectF(m_textRect.left(), y, m_textRect.width(), titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     titleMetrics.elidedText(m_content.title, Qt::ElideRight, m_textRect.width()));
+                     ui::elidedLine(titleMetrics, m_content.title, m_textRect.width()));
     if (hasSub) {
         y += titleMetrics.height();
         painter.setFont(subFont);
         painter.setPen(frameRgba(theme.colors.onSurfaceVariant, 0.7));
         painter.drawText(QRectF(m_textRect.left(), y, m_textRect.width(), subMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         subMetrics.elidedText(m_content.subtitle, Qt::ElideRight, m_textRect.width()));
+                         ui::elidedLine(subMetrics, m_content.subtitle, m_textRect.width()));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "ui/art/art_colors.h"
 #include "ui/art/cover_image.h"
 #include "ui/art/cover_pipeline.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/theme_scope.h"
 #include "ui/overlays/app_menu.h"
 #include "ui/theme/brand.h"
@@ -641,12 +642,14 @@ void QueueEntryRow::rebuild()
         m_meta = {};
         resolvePill();
     } else {
-        const protocol::Track& track = *item.track();
+        // A song entry may come without its song: it shows as unavailable, with the monogram.
+        const protocol::Track* track = item.track().get();
         m_features = songRowFeatures(m_in.layout, track, active, m_in.plan.ownItem);
         m_meta = queueRowMeta(item, m_features.tempo);
-        m_title = QString::fromStdString(track.title());
+        m_title = songRowTitle(item);
         m_colorSeed = ui::queueItemColorSeed(&item);
-        m_picture->request(ui::resolveCoverUrl(track.coverUrl() ? std::optional(QString::fromStdString(*track.coverUrl())) : std::nullopt,
+        const auto& cover = track ? track->coverUrl() : std::nullopt;
+        m_picture->request(ui::resolveCoverUrl(cover ? std::optional(QString::fromStdString(*cover)) : std::nullopt,
                                                m_in.serverBase.isEmpty() ? std::nullopt : std::optional(m_in.serverBase)),
                            ui::coverDecodeBucket(kCover, devicePixelRatioF()));
     }
@@ -1007,7 +1010,7 @@ void QueueEntryRow::Content::paintSong(QPainter& painter, const ui::AppTheme& th
         }
         painter.restore();
     }
-    if (row.m_features.sourceDot) {
+    if (row.m_features.sourceDot && row.m_in.item->track()) {
         painter.setPen(QPen(QColor::fromRgba(theme.colors.surface), 1.5));
         painter.setBrush(ui::trackSourceVisual(*row.m_in.item->track()).color());
         painter.drawEllipse(QRectF(cover.right() - 8.5, cover.bottom() - 8.5, 10, 10));
@@ -1036,7 +1039,7 @@ void QueueEntryRow::Content::paintSong(QPainter& painter, const ui::AppTheme& th
     painter.setPen(QColor::fromRgba(active || !theme.text.bodyLarge.color ? theme.colors.onSurface : theme.text.bodyLarge.color));
     const QRectF titleRect(x, top, std::max(0.0, right - x), titleHeight);
     painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     titleMetrics.elidedText(row.m_title, Qt::ElideRight, titleRect.width()));
+                     ui::elidedLine(titleMetrics, row.m_title, titleRect.width()));
 
     // Second line: the text part, then the numbers in the monospaced family.
     const double metaTop = top + titleHeight + 2;
@@ -1060,7 +1063,7 @@ void QueueEntryRow::Content::paintSong(QPainter& painter, const ui::AppTheme& th
         const QFont bold = metaStyle.font();
         const QFontMetricsF boldMetrics(bold);
         painter.setFont(bold);
-        const QString folder = boldMetrics.elidedText(meta.folder, Qt::ElideRight, std::max(0.0, textRight - tx));
+        const QString folder = ui::elidedLine(boldMetrics, meta.folder, std::max(0.0, textRight - tx));
         painter.drawText(QRectF(tx, metaTop, std::max(0.0, textRight - tx), metaHeight), Qt::AlignLeft | Qt::AlignVCenter, folder);
         tx += boldMetrics.horizontalAdvance(folder);
         metaStyle.weight = theme.text.bodySmall.weight;
@@ -1069,7 +1072,7 @@ void QueueEntryRow::Content::paintSong(QPainter& painter, const ui::AppTheme& th
         const QString rest = meta.folder.isEmpty() ? meta.artist : QStringLiteral(" \u00b7 ") + meta.artist;
         painter.setFont(metaStyle.font());
         painter.drawText(QRectF(tx, metaTop, textRight - tx, metaHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                         metaMetrics.elidedText(rest, Qt::ElideRight, textRight - tx));
+                         ui::elidedLine(metaMetrics, rest, textRight - tx));
     }
     painter.setFont(monoFont);
     if (meta.columns) {
@@ -1129,14 +1132,14 @@ void QueueEntryRow::Content::paintBreak(QPainter& painter, const ui::AppTheme& t
     const double available = std::max(0.0, shape.right() - 10 - textLeft);
     painter.setFont(mainFont);
     painter.setPen(QColor::fromRgba(color));
-    const QString main = mainMetrics.elidedText(pill.main, Qt::ElideRight, available);
+    const QString main = ui::elidedLine(mainMetrics, pill.main, available);
     painter.drawText(QRectF(textLeft, shape.top(), available, shape.height()), Qt::AlignLeft | Qt::AlignVCenter, main);
     const double used = mainMetrics.horizontalAdvance(main);
     if (!rest.isEmpty() && used < available && main == pill.main) {
         painter.setFont(restFont);
         painter.setPen(rgba(color, 0.74));
         painter.drawText(QRectF(textLeft + used, shape.top(), available - used, shape.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         restMetrics.elidedText(rest, Qt::ElideRight, available - used));
+                         ui::elidedLine(restMetrics, rest, available - used));
     }
 }
 

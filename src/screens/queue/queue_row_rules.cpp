@@ -25,7 +25,7 @@ QString textOf(const std::optional<std::string>& text) { return text ? QString::
 
 } // namespace
 
-SongRowFeatures songRowFeatures(const ui::QueueRowLayout& layout, const protocol::Track& track, bool isActive, bool isOwnItem)
+SongRowFeatures songRowFeatures(const ui::QueueRowLayout& layout, const protocol::Track* track, bool isActive, bool isOwnItem)
 {
     SongRowFeatures features;
     switch (layout.tier) {
@@ -35,9 +35,14 @@ SongRowFeatures songRowFeatures(const ui::QueueRowLayout& layout, const protocol
     }
     features.adderMark = layout.tier == ui::QueueRowTier::full && !isOwnItem;
     features.inlineRemove = layout.showsExtraAction();
-    features.sourceDot = !isActive && track.source() != "upload";
+    features.sourceDot = !isActive && track && track->source() != "upload";
     features.tapStarts = !isActive;
     return features;
+}
+
+QString songRowTitle(const QueueItem& item)
+{
+    return item.track() ? QString::fromStdString(item.track()->title()) : AppLocalizations::queueSongUnavailable();
 }
 
 QString QueueRowMeta::numbers() const

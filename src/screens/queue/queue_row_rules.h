@@ -35,8 +35,13 @@ struct SongRowFeatures {
 
 // By width tier: compact shows no tempo, regular shows it inline, full in a column with the adder
 // mark for entries of others; the inline remove button only with a mouse and outside compact; the
-// source dot only for a streaming song that is not playing.
-SongRowFeatures songRowFeatures(const ui::QueueRowLayout& layout, const protocol::Track& track, bool isActive, bool isOwnItem);
+// source dot only for a streaming song that is not playing. `track` is null for a song entry that
+// came without its song, which shows no source dot.
+SongRowFeatures songRowFeatures(const ui::QueueRowLayout& layout, const protocol::Track* track, bool isActive, bool isOwnItem);
+
+// The title a song row shows: its song's title, or that the song is unavailable when the entry came
+// without one.
+QString songRowTitle(const protocol::QueueItem& item);
 
 // The second line: the text part (folder name in bold, " · ", artist) and the numbers.
 struct QueueRowMeta {

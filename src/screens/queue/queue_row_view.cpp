@@ -1,8 +1,11 @@
 #include "screens/queue/queue_row_view.h"
 
+#include "screens/queue/queue_row_rules.h"
+
 #include "screens/queue/group_frame_view.h"
 
 #include "l10n/app_localizations.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/theme_scope.h"
 #include "util/queue_durations.h"
 
@@ -30,9 +33,7 @@ constexpr double kHandleWidth = 40;
 
 QString titleOf(const QueueItem& item)
 {
-    if (item.kind() == QueueItemKind::track && item.track())
-        return QString::fromStdString(item.track()->title());
-    return AppLocalizations::queueBreak();
+    return item.kind() == QueueItemKind::spacer ? AppLocalizations::queueBreak() : songRowTitle(item);
 }
 
 } // namespace
@@ -284,12 +285,12 @@ void PlainQueueRow::paintEvent(QPaintEvent*)
     painter.setFont(theme.text.titleSmall.font());
     painter.setPen(QColor::fromRgba(strong));
     painter.drawText(m_titleRect, Qt::AlignLeft | Qt::AlignVCenter,
-                     painter.fontMetrics().elidedText(m_title, Qt::ElideRight, int(m_titleRect.width())));
+                     ui::elidedLine(painter.fontMetrics(), m_title, int(m_titleRect.width())));
     if (!m_subtitle.isEmpty()) {
         painter.setFont(theme.text.bodySmall.font());
         painter.setPen(QColor::fromRgba(soft));
         painter.drawText(m_subtitleRect, Qt::AlignLeft | Qt::AlignVCenter,
-                         painter.fontMetrics().elidedText(m_subtitle, Qt::ElideRight, int(m_subtitleRect.width())));
+                         ui::elidedLine(painter.fontMetrics(), m_subtitle, int(m_subtitleRect.width())));
     }
     ui::TextStyle mono = theme.text.bodySmall;
     mono.family = ui::kMonoFamily;

@@ -6,6 +6,7 @@
 #include "screens/queue/queue_header.h"
 #include "screens/queue/queue_panel.h"
 #include "ui/components/app_pill.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/glyph_button.h"
 #include "ui/components/theme_scope.h"
 #include "ui/components/wrap_row_layout.h"
@@ -73,7 +74,7 @@ void drawLine(QPainter& painter, const QRectF& rect, const QFont& font, quint32 
 {
     painter.setFont(font);
     painter.setPen(QColor::fromRgba(argb));
-    const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, rect.width());
+    const QString shown = ui::elidedLine(QFontMetricsF(font), text, rect.width());
     painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
 

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "services/rest/api_client.h"
 #include "state/pending_links.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/text_block.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/color_tokens.h"
@@ -91,7 +92,7 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetricsF metrics(font());
-        return {int(std::ceil(metrics.horizontalAdvance(m_text))) + 1, int(std::ceil(metrics.height()))};
+        return {int(std::ceil(metrics.horizontalAdvance(ui::layoutText(m_text)))) + 1, int(std::ceil(metrics.height()))};
     }
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
 

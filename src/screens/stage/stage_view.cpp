@@ -7,6 +7,7 @@
 #include "ui/art/ambient_tint.h"
 #include "ui/art/art_colors.h"
 #include "ui/art/cover_image.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/theme_scope.h"
 #include "ui/playback/keep_awake.h"
 #include "ui/theme/color_tokens.h"
@@ -195,8 +196,8 @@ protected:
         if (!m_row.meta.isEmpty()) {
             // The meta text keeps its width up to half the row; the title takes the rest.
             const QFontMetricsF metrics(metaFont);
-            const double metaWidth = std::min(metrics.horizontalAdvance(m_row.meta) + 1, (width() - 56) / 2.0);
-            const QString meta = metrics.elidedText(m_row.meta, Qt::ElideRight, metaWidth);
+            const double metaWidth = std::min(metrics.horizontalAdvance(ui::layoutText(m_row.meta)) + 1, (width() - 56) / 2.0);
+            const QString meta = ui::elidedLine(metrics, m_row.meta, metaWidth);
             painter.setFont(metaFont);
             painter.setPen(colorOf(theme.colors.onSurfaceVariant));
             painter.drawText(QRectF(width() - metaWidth, 0, metaWidth, 44), Qt::AlignVCenter | Qt::AlignLeft, meta);
@@ -207,7 +208,7 @@ protected:
         painter.setFont(titleFont);
         painter.setPen(colorOf(theme.colors.onSurface));
         painter.drawText(QRectF(left, 0, std::max(0.0, right - left), 44), Qt::AlignVCenter | Qt::AlignLeft,
-                         metrics.elidedText(m_row.title, Qt::ElideRight, std::max(0.0, right - left)));
+                         ui::elidedLine(metrics, m_row.title, std::max(0.0, right - left)));
     }
 
 private:
@@ -313,7 +314,7 @@ int StageTextLine::heightForWidth(int width) const
 
 QSize StageTextLine::sizeHint() const
 {
-    const int width = int(std::ceil(QFontMetricsF(m_style.font()).horizontalAdvance(m_text)));
+    const int width = int(std::ceil(QFontMetricsF(m_style.font()).horizontalAdvance(ui::layoutText(m_text))));
     return {width, int(lineHeight())};
 }
 

@@ -1,6 +1,7 @@
 #include "ui/art/art_colors.h"
 
 #include "protocol/room.h"
+#include "ui/components/component_rules.h"
 #include "ui/theme/color_tokens.h"
 #include "ui/theme/hct.h"
 #include "util/dance/dance_names.h"
@@ -103,7 +104,8 @@ std::optional<QString> queueItemColorSeed(const protocol::QueueItem* item)
     for (const auto* text : {&item->folderName(), &item->roundLabel(), &item->socialLabel()}) {
         if (!*text)
             continue;
-        const QString trimmed = QString::fromStdString(**text).trimmed();
+        // The head of a name is seed enough; a dance is never named by 1,000 characters.
+        const QString trimmed = layoutText(QString::fromStdString(**text).trimmed());
         if (!trimmed.isEmpty())
             texts.append(trimmed);
     }

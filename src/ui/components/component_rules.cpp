@@ -1,6 +1,7 @@
 #include "ui/components/component_rules.h"
 
 #include <QColor>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cmath>
@@ -180,6 +181,37 @@ double popScaleAt(double t, double peak)
 QPointF redirectToChild(QPointF point, const QRectF& child)
 {
     return {std::clamp(point.x(), child.left(), child.right() - 0.1), std::clamp(point.y(), child.top(), child.bottom() - 0.1)};
+}
+
+QString layoutText(const QString& text, int limit)
+{
+    // A character is at least one code unit: a text this short has no more characters either.
+    if (text.size() <= limit)
+        return text;
+    // Characters are looked for in a head of the text only, so that cutting costs nothing like
+    // laying out: a few code units per character leave room for marks and joined emoji. A boundary
+    // before the head's last code unit is one in the whole text too.
+    const QString head = text.left(qsizetype(limit) * 4 + 1);
+    const bool whole = head.size() == text.size();
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, head);
+    qsizetype end = 0;
+    for (int count = 0; count < limit; ++count) {
+        const qsizetype next = characters.toNextBoundary();
+        if (next < 0)
+            break;
+        if (next >= head.size()) {
+            if (whole)
+                return text;
+            break; // the head may end inside a character: cut before it
+        }
+        end = next;
+    }
+    return text.left(end) + QChar(0x2026);
+}
+
+QString elidedLine(const QFontMetricsF& metrics, const QString& text, double width, Qt::TextElideMode mode)
+{
+    return metrics.elidedText(layoutText(text), mode, std::max(0.0, width));
 }
 
 } // namespace fc::ui

@@ -1,12 +1,14 @@
 #pragma once
 // The rules behind the shared components, apart from the widgets so they are tested headless:
 // notice visibility, colours and margins; the prompt's result; the stepper's accessibility texts;
-// pill colours; the skeleton rows; the pop curve; the tap target's hit redirection.
+// pill colours; the skeleton rows; the pop curve; the tap target's hit redirection; how much of a
+// text is laid out.
 
 #include "ui/theme/app_theme.h"
 #include "ui/theme/color_tokens.h"
 #include "util/time/clock.h"
 
+#include <QFontMetricsF>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -150,5 +152,19 @@ inline constexpr int kMinTapTarget = 48;
 // A pointer anywhere in the tap target reaches the child: the point clamped into the child's
 // rectangle, to within 0.1 of its right and bottom edges.
 QPointF redirectToChild(QPointF point, const QRectF& child);
+
+// ---- Text to lay out ----
+
+// The most characters (grapheme clusters) of one text that the interface measures or lays out:
+// more than any line or any few lines of the widest window show at the smallest text size.
+inline constexpr int kLayoutTextLimit = 1000;
+// `text` as it is handed to measuring, eliding and shaping: unchanged when it is no longer than
+// `limit` characters, else cut after `limit` characters (never inside one) and ended with an
+// ellipsis. Shaping costs grow with the whole text, so names and titles that come from the room
+// are cut here first: a title of 100,000 characters laid out in full holds the window for seconds.
+QString layoutText(const QString& text, int limit = kLayoutTextLimit);
+// One line of `text` cut with an ellipsis to `width` in the font of `metrics`, laying out only the
+// text's head (layoutText).
+QString elidedLine(const QFontMetricsF& metrics, const QString& text, double width, Qt::TextElideMode mode = Qt::ElideRight);
 
 } // namespace fc::ui

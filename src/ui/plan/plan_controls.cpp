@@ -4,6 +4,7 @@
 #include "ui/components/app_segmented_choice.h"
 #include "ui/components/app_stepper.h"
 #include "ui/components/inline_rename_title.h"
+#include "ui/components/settings/settling_slider.h"
 #include "ui/components/theme_scope.h"
 #include "ui/components/wrap_row_layout.h"
 #include "ui/theme/color_tokens.h"
@@ -103,18 +104,14 @@ PlanSlider::PlanSlider(Scheduler& scheduler, PlanSliderConfig config, QWidget* p
     row->addWidget(m_stepper);
     column->addLayout(row);
 
-    m_slider = new QSlider(Qt::Horizontal, this);
+    m_slider = new SettlingSlider(scheduler, this);
     m_slider->setAccessibleName(m_config.label);
     column->addWidget(m_slider);
     connect(m_slider, &QSlider::valueChanged, this, [this](int tick) {
         if (m_applying)
             return;
-        const double value = valueAtTick(tick);
         if (m_config.onChanged)
-            m_config.onChanged(value);
-        // Keys and page clicks end their change at once; a drag ends when the thumb is let go.
-        if (!m_slider->isSliderDown() && m_config.onChangeEnd)
-            m_config.onChangeEnd(value);
+            m_config.onChanged(valueAtTick(tick));
         placeIndicator();
     });
     connect(m_slider, &QSlider::sliderPressed, this, [this] {
@@ -122,10 +119,11 @@ PlanSlider::PlanSlider(Scheduler& scheduler, PlanSliderConfig config, QWidget* p
         m_indicator->show();
         m_indicator->raise();
     });
-    connect(m_slider, &QSlider::sliderReleased, this, [this] {
-        m_indicator->hide();
+    connect(m_slider, &QSlider::sliderReleased, this, [this] { m_indicator->hide(); });
+    // A drag ends when the thumb is let go, wheel notches and keys once their input rests.
+    connect(m_slider, &SettlingSlider::settled, this, [this](int tick) {
         if (m_config.onChangeEnd)
-            m_config.onChangeEnd(sliderValue());
+            m_config.onChangeEnd(valueAtTick(tick));
     });
 
     // The value indicator over the thumb while it is dragged.

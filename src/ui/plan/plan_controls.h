@@ -6,6 +6,7 @@
 // new description (set...) when they change, so a control never changes its own value.
 
 #include "protocol/enums.h"
+#include "ui/components/settings/settling_slider.h"
 #include "ui/plan/filler_pick.h"
 #include "util/time/clock.h"
 
@@ -16,7 +17,6 @@
 #include <optional>
 
 class QLabel;
-class QSlider;
 class QToolButton;
 class QPushButton;
 
@@ -63,7 +63,7 @@ public:
     const PlanSliderConfig& config() const { return m_config; }
 
     AppStepper* stepper() const { return m_stepper; }
-    QSlider* slider() const { return m_slider; }
+    SettlingSlider* slider() const { return m_slider; }
     QLabel* valueIndicator() const { return m_indicator; }
     // The slider's position as a value between min and max.
     double sliderValue() const;
@@ -89,7 +89,7 @@ private:
     QLabel* m_label;
     QLabel* m_valueText;
     AppStepper* m_stepper;
-    QSlider* m_slider;
+    SettlingSlider* m_slider;
     QLabel* m_indicator;
 };
 

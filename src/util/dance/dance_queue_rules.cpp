@@ -29,6 +29,18 @@ std::optional<int> playNextIndex(const QueueList& queue, const std::optional<std
     return target;
 }
 
+std::optional<int> placeAfterIndex(const QueueList& queue, const std::optional<std::string>& activeItemId,
+                                   const std::optional<std::string>& anchorId, const std::string& itemId)
+{
+    if (activeItemId == itemId)
+        return std::nullopt;
+    if (!anchorId)
+        return playNextIndex(queue, activeItemId, itemId);
+    if (std::none_of(queue.begin(), queue.end(), [&](const auto& item) { return item->id() == *anchorId; }))
+        return std::nullopt;
+    return playNextIndex(queue, anchorId, itemId);
+}
+
 std::optional<std::string> arrivedItemId(const QueueList& queue, const std::set<std::string>& known,
                                          const std::function<bool(const protocol::QueueItem&)>& test)
 {

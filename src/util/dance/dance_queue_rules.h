@@ -23,6 +23,14 @@ using QueueList = protocol::PtrList<protocol::QueueItem>;
 std::optional<int> playNextIndex(const QueueList& queue, const std::optional<std::string>& activeItemId,
                                  const std::string& itemId);
 
+// Where an entry added to play next must move once it has arrived: right after `anchorId`, the
+// active entry at the time of the add, in the queue without the entry (the same as playNextIndex
+// when the add followed nothing). None when the entry is missing or already stands there, when it
+// has become the active entry (the room has moved on to it: moving it would reorder the queue
+// around what plays), and when the anchor has left the queue (the server's place stands).
+std::optional<int> placeAfterIndex(const QueueList& queue, const std::optional<std::string>& activeItemId,
+                                   const std::optional<std::string>& anchorId, const std::string& itemId);
+
 // The id of the first item, in queue order, that is not among `known` and passes `test`.
 std::optional<std::string> arrivedItemId(const QueueList& queue, const std::set<std::string>& known,
                                          const std::function<bool(const protocol::QueueItem&)>& test);

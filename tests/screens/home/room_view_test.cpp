@@ -6,6 +6,7 @@
 // playback settings bar above the queue opens the Playback sheet and a break row its settings.
 // Renders each class and the splitter mid-drag.
 #include "screens/home/room_view.h"
+#include "signed_in_room.h"
 
 #include "app/app_context.h"
 #include "app/floorcast_app.h"
@@ -43,37 +44,7 @@ namespace {
 
 using RoomData = test::PeerRoomModel::RoomData;
 
-bool waitFor(const std::function<bool()>& holds, int ms = 10000)
-{
-    return QTest::qWaitFor(holds, ms);
-}
-
-struct Workspace : ::testing::Test {
-    void SetUp() override
-    {
-        ASSERT_TRUE(peer.start());
-        peer.rooms();
-        context.serverUrl().update(peer.wsUrl().toString());
-        root = std::make_unique<app::FloorcastApp>(context);
-        root->resize(1280, 800);
-        root->show();
-        startDetached(context.connection().connect(Session::dev(QStringLiteral("Ana"))), QStringLiteral("sign-in"));
-        ASSERT_TRUE(waitFor([&] { return context.connection().value().status() == Status::ready; }));
-        context.connection().createRoom("Friday");
-        ASSERT_TRUE(waitFor([&] { return view() != nullptr && context.room().value() != nullptr; }));
-        roomId = context.room().value()->id();
-    }
-
-    void resize(int width, int height)
-    {
-        root->resize(width, height);
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-
-    RoomView* view() const { return root->findChild<RoomView*>(QStringLiteral("roomView")); }
-
+struct Workspace : test::SignedInRoom {
     // A visible control by its accessible name, under `scope` (the whole window by default).
     template <class W = QAbstractButton>
     W* control(const QString& name, QWidget* scope = nullptr) const
@@ -109,11 +80,6 @@ struct Workspace : ::testing::Test {
         QWidget* content = view()->shownContent();
         return content ? static_cast<RoomDestination>(content->property("roomDestination").toInt()) : RoomDestination::now;
     }
-
-    test::TestPeer peer;
-    AppContext context{std::make_unique<SystemScheduler>(), std::make_unique<InMemorySecureStore>()};
-    std::unique_ptr<app::FloorcastApp> root;
-    std::string roomId;
 };
 
 test::PeerRoomModel::ItemData song(const std::string& id, const std::string& by)

@@ -12,20 +12,26 @@
 #include "test_support.h"
 #include "ui/components/app_segmented_choice.h"
 #include "ui/components/app_stepper.h"
+#include "ui/components/settings/settling_slider.h"
 #include "ui/overlays/app_sheet.h"
 #include "ui/overlays/notices.h"
 #include "ui/plan/filler_pick.h"
 #include "ui/plan/plan_controls.h"
 #include "ui/theme/app_style.h"
 #include "util/detached_task.h"
+#include "widget_events.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 
 #include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
 
 namespace fc {
 namespace {
@@ -471,6 +477,67 @@ TEST_F(QueueSettingsSheetsTest, PlaybackSongLengthStepperAndSlider)
     ASSERT_TRUE(edit([](auto& r) { r.defaultFadeStartAtMs = 150'000; }));
     EXPECT_EQ(sheet->lengthValue()->text(), QStringLiteral("2:30"));
     peer.rooms().holdCommands("set_queue_defaults", false);
+}
+
+TEST_F(QueueSettingsSheetsTest, TheWheelScrollsTheSheetsUntilASliderHasTheFocus)
+{
+    ASSERT_TRUE(edit([](auto& r) {
+        r.defaultFadeStartAtMs = 100'000;
+        r.defaultFadeDurationMs = 5'000;
+        r.queue = {Item{.id = "b1", .trackId = std::nullopt, .durationMs = 20'000, .spacerMode = "filler"}};
+    }));
+    window.resize(390, 420);
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto focusNothing = [] {
+        if (QWidget* focused = QApplication::focusWidget())
+            focused->clearFocus();
+    };
+    // Three notches over `slider`: without the focus they scroll the sheet and change nothing.
+    const auto unfocusedNotchesScroll = [&](QSlider* slider) {
+        focusNothing();
+        QScrollArea* scroll = test::scrollAreaOf(slider);
+        ASSERT_NE(scroll, nullptr);
+        ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the sheet is taller than the window";
+        scroll->ensureWidgetVisible(slider, 0, 0);
+        const int top = scroll->verticalScrollBar()->value();
+        const int value = slider->value();
+        test::wheelNotches(slider, top < scroll->verticalScrollBar()->maximum() ? -3 : 3);
+        EXPECT_NE(scroll->verticalScrollBar()->value(), top);
+        EXPECT_EQ(slider->value(), value);
+        time.advance(1s);
+    };
+
+    // The Playback sheet sends the room's defaults: once per rested run of notches, none unfocused.
+    QueueSettingsSheet* playback = openPlayback();
+    ASSERT_NE(playback, nullptr);
+    for (QSlider* slider : {static_cast<QSlider*>(playback->lengthSlider()->slider()), static_cast<QSlider*>(playback->fadeSlider()->slider())}) {
+        SCOPED_TRACE(slider->accessibleName().toStdString());
+        const qsizetype before = sent("set_queue_defaults").size();
+        unfocusedNotchesScroll(slider);
+        slider->setFocus();
+        ASSERT_TRUE(slider->hasFocus());
+        const int value = slider->value();
+        test::wheelNotches(slider, value < slider->maximum() ? 3 : -3);
+        EXPECT_NE(slider->value(), value);
+        time.advance(ui::SettlingSlider::kRest);
+        ASSERT_NE(nthSent("set_queue_defaults", int(before) + 1), "<not sent>");
+        ASSERT_TRUE(waitForRevision());
+        EXPECT_EQ(sent("set_queue_defaults").size(), before + 1);
+    }
+    for (auto* overlay : window.findChildren<ui::ModalOverlay*>())
+        overlay->dismiss();
+    QCoreApplication::processEvents();
+
+    // The break sheets keep a working copy: unfocused notches leave it as it was.
+    BreakItemSheet* item = openBreak("b1");
+    ASSERT_NE(item, nullptr);
+    for (auto* field : {item->lengthField(), item->volumeField()}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        const QString readout = field->readout();
+        unfocusedNotchesScroll(field->slider()->slider());
+        EXPECT_EQ(field->readout(), readout);
+    }
 }
 
 TEST_F(QueueSettingsSheetsTest, UnsentChipSaysSoAndShowsTheRoomsValue)

@@ -96,8 +96,11 @@ TEST(QueueRowRules, SongFeaturesByTierPointerKindAndOwner)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " mouse " << c.mouse << " " << c.source << " active " << c.active << " own " << c.own);
-        EXPECT_EQ(songRowFeatures(ui::QueueRowLayout::forWidth(c.mouse, c.width), *trackOf(c.source), c.active, c.own), c.expected);
+        EXPECT_EQ(songRowFeatures(ui::QueueRowLayout::forWidth(c.mouse, c.width), trackOf(c.source).get(), c.active, c.own), c.expected);
     }
+    // A song entry without its song: no source dot, the rest as for any song.
+    EXPECT_EQ(songRowFeatures(ui::QueueRowLayout::forWidth(true, 800), nullptr, false, false),
+              (SongRowFeatures{P::column, true, true, false, true}));
 }
 
 TEST(QueueRowRules, SecondLineTexts)

@@ -14,18 +14,22 @@
 #include "queue_panel_fixture.h"
 #include "test_support.h"
 #include "ui/components/settings/labeled_slider.h"
+#include "ui/components/settings/settling_slider.h"
 #include "ui/components/settings/override_badge.h"
 #include "ui/navigation/route_stack.h"
 #include "ui/overlays/app_sheet.h"
 #include "ui/overlays/notices.h"
 #include "ui/theme/app_style.h"
 #include "util/detached_task.h"
+#include "widget_events.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStyleHints>
 
@@ -240,9 +244,11 @@ TEST_F(SettingsSheetsTest, LengthReleasesSendOneFieldAndResetClearsOnlyItsOwn)
     EXPECT_EQ(playFor->readout()->text(), QStringLiteral("5:00"));
     EXPECT_EQ(sent("set_queue_item_fade")[3]["fadeDurationMs"], 0);
 
-    // Keys change the value and send at once.
+    // Keys change the value and send once they rest.
     playFor->slider()->setFocus();
     QTest::keyClick(playFor->slider(), Qt::Key_Right);
+    EXPECT_EQ(playFor->readout()->text(), QStringLiteral("3:25"));
+    time.advance(ui::SettlingSlider::kRest);
     message = nth("set_queue_item_fade", 5);
     ASSERT_TRUE(message);
     EXPECT_EQ((*message)["fadeStartAtMs"], 205'000);
@@ -539,6 +545,66 @@ TEST_F(SettingsSheetsTest, ARoundOfOneSongWithoutItsOwnLengthAndWithoutBreaks)
     EXPECT_EQ(slider(sheet, "roundMusicSlider")->readout()->text(), QStringLiteral("1:30"));
     EXPECT_EQ(slider(sheet, "roundMusicSlider")->labelWidget()->text(), QStringLiteral("Music length"));
     EXPECT_FALSE(slider(sheet, "roundBreakSlider")->isVisibleTo(sheet));
+}
+
+TEST_F(SettingsSheetsTest, TheWheelScrollsTheSheetUntilASliderHasTheFocusThenSendsOnceItRests)
+{
+    ASSERT_TRUE(edit([](auto& r) {
+        r.queue = {Item{.id = "s1", .trackId = "t1", .title = "Cha cha", .detectedBpm = 120.0, .roundInstanceId = "r1"},
+                   Item{.id = "b1", .trackId = std::nullopt, .durationMs = 20'000, .roundInstanceId = "r1"},
+                   Item{.id = "s2", .trackId = "t2", .roundInstanceId = "r1"}};
+    }));
+    window.resize(390, 300);
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const struct {
+        bool round;
+        const char* slider;
+        const char* command;
+    } cases[] = {
+        {false, "playForSlider", "set_queue_item_fade"},
+        {false, "fadeOutSlider", "set_queue_item_fade"},
+        {false, "speedSlider", "set_queue_item_speed"},
+        {true, "roundMusicSlider", "queue_update_round"},
+        {true, "roundBreakSlider", "queue_update_round"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.slider);
+        routes->popUntil(QString());
+        QCoreApplication::processEvents();
+        c.round ? openRound("r1") : openSong("s1");
+        QCoreApplication::processEvents();
+        QWidget* sheet = c.round ? roundSheet() : songSheet();
+        LabeledSlider* s = slider(sheet, c.slider);
+        ASSERT_NE(s, nullptr);
+        auto* scroll = test::scrollAreaOf(s);
+        ASSERT_NE(scroll, nullptr);
+        ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the sheet is taller than the window";
+        if (QWidget* focused = QApplication::focusWidget())
+            focused->clearFocus();
+        const qsizetype before = sent(c.command).size();
+        const int value = s->slider()->value();
+
+        // Not focused: the notches scroll the sheet and change nothing.
+        scroll->ensureWidgetVisible(s, 0, 0);
+        const int top = scroll->verticalScrollBar()->value();
+        test::wheelNotches(s->slider(), top < scroll->verticalScrollBar()->maximum() ? -3 : 3);
+        EXPECT_NE(scroll->verticalScrollBar()->value(), top);
+        EXPECT_EQ(s->slider()->value(), value);
+        time.advance(1s);
+
+        // Focused: three notches move the value and send one command once they have rested.
+        s->slider()->setFocus();
+        ASSERT_TRUE(s->slider()->hasFocus());
+        const int scrolled = scroll->verticalScrollBar()->value();
+        test::wheelNotches(s->slider(), value < s->slider()->maximum() ? 3 : -3);
+        EXPECT_NE(s->slider()->value(), value);
+        EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
+        time.advance(ui::SettlingSlider::kRest - 1ms);
+        time.advance(1ms);
+        ASSERT_TRUE(nth(c.command, int(before) + 1));
+        EXPECT_EQ(sent(c.command).size(), before + 1) << "one command for the three notches, none for the unfocused ones";
+    }
 }
 
 TEST_F(SettingsSheetsTest, ALongPressOnASongRowOpensItsSheet)

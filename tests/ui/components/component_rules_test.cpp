@@ -32,6 +32,34 @@ TEST(ComponentRulesTest, SkeletonRowsPopCurveAndTapRedirection)
     EXPECT_EQ(redirectToChild({47, 47}, child), QPointF(33.9, 33.9));
 }
 
+TEST(ComponentRulesTest, OnlyTheHeadOfALongTextIsLaidOutAndNeverHalfACharacter)
+{
+    const QString e = QStringLiteral("e\u0301"); // one character of two code units
+    const QString flag = QStringLiteral("\U0001F1EF\U0001F1F5"); // one character of four
+    const QString ellipsis(QChar(0x2026));
+    const struct {
+        const char* name;
+        QString text;
+        int limit;
+        QString expected;
+    } cases[] = {
+        {"short", QStringLiteral("Samba"), 5, QStringLiteral("Samba")},
+        {"one over", QStringLiteral("Sambas"), 5, QStringLiteral("Samba") + ellipsis},
+        {"marks counted with their letter", e.repeated(3), 3, e.repeated(3)},
+        {"marks never cut from their letter", e.repeated(4), 3, e.repeated(3) + ellipsis},
+        {"joined emoji kept whole", flag.repeated(3), 2, flag.repeated(2) + ellipsis},
+        {"long", QString(100'000, QLatin1Char('W')), kLayoutTextLimit, QString(kLayoutTextLimit, QLatin1Char('W')) + ellipsis},
+        {"long marks", e.repeated(50'000), kLayoutTextLimit, e.repeated(kLayoutTextLimit) + ellipsis},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(layoutText(c.text, c.limit), c.expected) << c.name;
+    // Marks beyond what the head can hold: cut before the character the head ends in.
+    const QString stacked = QStringLiteral("a") + QString(20, QChar(0x0301));
+    const QString cut = layoutText(stacked.repeated(10), 5);
+    EXPECT_TRUE(cut.endsWith(ellipsis));
+    EXPECT_EQ((cut.size() - 1) % stacked.size(), 0) << "whole characters only";
+}
+
 } // namespace
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "test_support.h"
 #include "virtual_time.h"
+#include "widget_events.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <QVBoxLayout>
@@ -106,7 +108,64 @@ TEST(PlanSlider, PositionIsClampedAndDivisionsChooseTheStops)
     ASSERT_EQ(log.changed.size(), 1u);
     EXPECT_GT(log.changed[0], 0);
     EXPECT_LT(log.changed[0], 0.01);
-    EXPECT_EQ(log.ended, log.changed); // a key ends its change at once
+    time.advance(std::chrono::milliseconds(400));
+    EXPECT_EQ(log.ended, log.changed); // a key's change ends once the keys rest
+}
+
+TEST(PlanSlider, TheWheelScrollsThePageUntilTheSliderHasTheFocusThenEndsOnceItRests)
+{
+    using namespace std::chrono_literals;
+    fc::test::VirtualTime time;
+    SliderLog log;
+    QScrollArea window;
+    window.resize(360, 240);
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    auto* slider = new PlanSlider(time, sliderConfig(log, 90, 30, 300, 27, 10));
+    column->addWidget(slider);
+    auto* other = new QPushButton(QStringLiteral("Elsewhere"), page);
+    column->addWidget(other);
+    column->addSpacing(1200);
+    window.setWidget(page);
+    window.setWidgetResizable(true);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+    const int tick = slider->slider()->value();
+
+    // Not focused: three notches scroll the page and leave the value alone.
+    fc::test::wheelNotches(slider->slider(), -3);
+    EXPECT_GT(window.verticalScrollBar()->value(), 0);
+    EXPECT_EQ(slider->slider()->value(), tick);
+    time.advance(1s);
+    EXPECT_TRUE(log.changed.empty());
+    EXPECT_TRUE(log.ended.empty());
+
+    // Focused: the notches move the value, and the change ends once, when they have rested.
+    window.verticalScrollBar()->setValue(0);
+    slider->slider()->setFocus();
+    ASSERT_TRUE(slider->slider()->hasFocus());
+    fc::test::wheelNotches(slider->slider(), 3);
+    EXPECT_EQ(log.changed.size(), 3u);
+    EXPECT_EQ(window.verticalScrollBar()->value(), 0);
+    time.advance(399ms);
+    EXPECT_TRUE(log.ended.empty());
+    QTest::keyClick(slider->slider(), Qt::Key_Right);
+    time.advance(399ms);
+    EXPECT_TRUE(log.ended.empty()) << "a key keeps the change going";
+    time.advance(1ms);
+    ASSERT_EQ(log.ended.size(), 1u);
+    EXPECT_EQ(log.ended[0], log.changed.back());
+
+    // A change cut short by leaving the slider ends as the focus goes.
+    QTest::keyClick(slider->slider(), Qt::Key_Left);
+    other->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(log.ended.size(), 2u);
+    EXPECT_EQ(log.ended[1], log.changed.back());
+    time.advance(1s);
+    EXPECT_EQ(log.ended.size(), 2u);
 }
 
 TEST(PlanToggleRow, TheLabelAndTheSwitchBothFlipTheGivenValue)

@@ -116,7 +116,7 @@ BreakItemSheet::BreakItemSheet(const QueueSettingsServices& services, const prot
 
     // Length.
     m_length = new SheetSliderField(
-        Text::breakSheetLength(), double(kBreakMaxMs) / 1000.0, 60,
+        services.scheduler, Text::breakSheetLength(), double(kBreakMaxMs) / 1000.0, 60,
         [this](double seconds) { return breakLengthReadout(m_draft.mode(), std::llround(seconds * 1000.0)); },
         [this](double seconds) {
             m_draft.setDurationMs(std::llround(seconds * 1000.0));
@@ -144,7 +144,7 @@ BreakItemSheet::BreakItemSheet(const QueueSettingsServices& services, const prot
     QVBoxLayout* sameSong = nullptr;
     m_sameSongSlot = column(m_fillerSection, sameSong, 0);
     filler->addWidget(m_sameSongSlot);
-    m_volume = new SheetSliderField(Text::breakSheetVolume(), 100, 20, percentText,
+    m_volume = new SheetSliderField(services.scheduler, Text::breakSheetVolume(), 100, 20, percentText,
                                     [this](double value) {
                                         m_draft.setFillerVolume(int(std::lround(value)));
                                         sync();
@@ -317,7 +317,7 @@ BreakDefaultsSheet::BreakDefaultsSheet(const QueueSettingsServices& services, ui
     layout->setContentsMargins(0, 4, 0, 8);
     layout->setSpacing(8);
     m_length = new SheetSliderField(
-        Text::breakDefaultsLength(), double(kBreakMaxMs) / 1000.0, 60, [](double seconds) { return formatDurationSec(seconds); },
+        services.scheduler, Text::breakDefaultsLength(), double(kBreakMaxMs) / 1000.0, 60, [](double seconds) { return formatDurationSec(seconds); },
         [this](double seconds) {
             m_draft.setLengthMs(std::llround(seconds * 1000.0));
             sync();
@@ -335,7 +335,7 @@ BreakDefaultsSheet::BreakDefaultsSheet(const QueueSettingsServices& services, ui
     QVBoxLayout* sameSong = nullptr;
     m_sameSongSlot = column(this, sameSong, 0);
     layout->addWidget(m_sameSongSlot);
-    m_volume = new SheetSliderField(Text::breakSheetVolume(), 100, 20, percentText,
+    m_volume = new SheetSliderField(services.scheduler, Text::breakSheetVolume(), 100, 20, percentText,
                                     [this](double value) {
                                         m_draft.setFillerVolume(int(std::lround(value)));
                                         sync();

@@ -2,6 +2,7 @@
 
 #include "protocol/room.h"
 #include "screens/queue/settings/queue_settings_sheet.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/color_tokens.h"
 #include "util/detached_task.h"
@@ -103,11 +104,11 @@ void PlaybackSettingsBar::paintEvent(QPaintEvent*)
     p.setFont(one);
     p.setPen(QColor::fromRgba(theme.colors.onSurface));
     p.drawText(QRectF(left, top, textWidth, oneMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               oneMetrics.elidedText(m_text->mode, Qt::ElideRight, int(textWidth)));
+               ui::elidedLine(oneMetrics, m_text->mode, int(textWidth)));
     p.setFont(two);
     p.setPen(QColor::fromRgba(theme.colors.onSurfaceVariant));
     p.drawText(QRectF(left, top + oneMetrics.height() + 2, textWidth, twoMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               twoMetrics.elidedText(m_text->details(), Qt::ElideRight, int(textWidth)));
+               ui::elidedLine(twoMetrics, m_text->details(), int(textWidth)));
 }
 
 void PlaybackSettingsBar::keyPressEvent(QKeyEvent* event)

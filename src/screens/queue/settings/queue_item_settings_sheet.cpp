@@ -195,7 +195,7 @@ class FadeOverrideSection final : public QWidget {
 public:
     using Send = std::function<bool(const ConnectionController::FadeChange&)>;
 
-    FadeOverrideSection(const QueueItem& item, const protocol::QueueDefaults& defaults, Send send, QWidget* parent)
+    FadeOverrideSection(const QueueItem& item, const protocol::QueueDefaults& defaults, Scheduler& scheduler, Send send, QWidget* parent)
         : QWidget(parent)
         , m_model(FadeOverrideSource::of(item, defaults))
         , m_songMs(item.track() ? item.track()->durationMs() : std::nullopt)
@@ -210,10 +210,10 @@ public:
         m_note = sectionNote(QStringLiteral("songLengthNote"), this);
         column->addWidget(m_note);
         column->addSpacing(4);
-        m_playFor = new ui::LabeledSlider({}, this);
+        m_playFor = new ui::LabeledSlider(scheduler, {}, this);
         m_playFor->setObjectName(QStringLiteral("playForSlider"));
         column->addWidget(m_playFor);
-        m_fade = new ui::LabeledSlider({}, this);
+        m_fade = new ui::LabeledSlider(scheduler, {}, this);
         m_fade->setObjectName(QStringLiteral("fadeOutSlider"));
         column->addWidget(m_fade);
         refresh();
@@ -328,7 +328,7 @@ public:
         m_note = sectionNote(QStringLiteral("speedNote"), this);
         m_column->addWidget(m_note);
         m_column->addSpacing(4);
-        m_slider = new ui::LabeledSlider({}, this);
+        m_slider = new ui::LabeledSlider(scheduler, {}, this);
         m_slider->setObjectName(QStringLiteral("speedSlider"));
         m_column->addWidget(m_slider);
         setTempo(targetTempoOf(item));
@@ -528,7 +528,8 @@ private:
                 m_content);
             m_column->addWidget(m_swap);
             m_fade = new FadeOverrideSection(
-                item, defaults, [this](const ConnectionController::FadeChange& change) { return report(m_in.commands.setQueueItemFade(m_id, change)); },
+                item, defaults, m_in.scheduler,
+                [this](const ConnectionController::FadeChange& change) { return report(m_in.commands.setQueueItemFade(m_id, change)); },
                 m_content);
             m_column->addWidget(m_fade);
             auto* divider = new QWidget(m_content);

@@ -130,7 +130,7 @@ QueueSettingsSheet::QueueSettingsSheet(const QueueSettingsServices& services, QW
     m_stepper->setObjectName(QStringLiteral("songLengthStepper"));
     lengthRow->addWidget(m_stepper);
     fade->addLayout(lengthRow);
-    m_lengthSlider = new StopSlider(0, kSongLengthMaxSec, 40, m_fadeSection);
+    m_lengthSlider = new StopSlider(services.scheduler, 0, kSongLengthMaxSec, 40, m_fadeSection);
     m_lengthSlider->setObjectName(QStringLiteral("songLengthSlider"));
     m_lengthSlider->slider()->setAccessibleName(Text::playbackSongsPlayForLabel());
     m_lengthSlider->onChanged = [this](double seconds) {
@@ -147,7 +147,7 @@ QueueSettingsSheet::QueueSettingsSheet(const QueueSettingsServices& services, QW
     m_fadeText->setTextFormat(Qt::PlainText);
     m_fadeText->setFont(ui::themeOf(this).text.bodyLarge.font());
     fade->addWidget(m_fadeText);
-    m_fadeSlider = new StopSlider(0.5, 15, 29, m_fadeSection);
+    m_fadeSlider = new StopSlider(services.scheduler, 0.5, 15, 29, m_fadeSection);
     m_fadeSlider->setObjectName(QStringLiteral("fadeSlider"));
     m_fadeSlider->onChanged = [this](double seconds) {
         m_localFade = seconds;

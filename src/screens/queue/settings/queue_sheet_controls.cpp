@@ -1,5 +1,6 @@
 #include "screens/queue/settings/queue_sheet_controls.h"
 
+#include "ui/components/settings/settling_slider.h"
 #include "ui/components/theme_scope.h"
 #include "ui/components/wrap_row_layout.h"
 #include "ui/theme/color_tokens.h"
@@ -9,7 +10,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSlider>
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +26,7 @@ constexpr int kContinuousStops = 1000;
 
 // ---- StopSlider ----
 
-StopSlider::StopSlider(double min, double max, int divisions, QWidget* parent)
+StopSlider::StopSlider(Scheduler& scheduler, double min, double max, int divisions, QWidget* parent)
     : QWidget(parent)
     , m_min(min)
     , m_max(std::max(min, max))
@@ -34,7 +34,7 @@ StopSlider::StopSlider(double min, double max, int divisions, QWidget* parent)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    m_slider = new QSlider(Qt::Horizontal, this);
+    m_slider = new ui::SettlingSlider(scheduler, this);
     m_slider->setRange(0, m_stops);
     m_slider->setSingleStep(1);
     m_slider->setPageStep(std::max(1, m_stops / 10));
@@ -45,13 +45,10 @@ StopSlider::StopSlider(double min, double max, int divisions, QWidget* parent)
     connect(m_slider, &QSlider::valueChanged, this, [this](int position) {
         if (!m_applying && onChanged)
             onChanged(valueAt(position));
-        // Keys move the slider without a press: each key step ends where it lands.
-        if (!m_applying && !m_slider->isSliderDown() && onReleased)
-            onReleased(valueAt(position));
     });
-    connect(m_slider, &QSlider::sliderReleased, this, [this] {
+    connect(m_slider, &ui::SettlingSlider::settled, this, [this](int position) {
         if (onReleased)
-            onReleased(valueAt(m_slider->value()));
+            onReleased(valueAt(position));
     });
 }
 
@@ -79,8 +76,8 @@ double StopSlider::value() const { return valueAt(m_slider->value()); }
 
 // ---- SheetSliderField ----
 
-SheetSliderField::SheetSliderField(const QString& label, double max, int divisions, std::function<QString(double)> format,
-                                   std::function<void(double)> onChanged, QWidget* parent)
+SheetSliderField::SheetSliderField(Scheduler& scheduler, const QString& label, double max, int divisions,
+                                   std::function<QString(double)> format, std::function<void(double)> onChanged, QWidget* parent)
     : QWidget(parent)
     , m_max(max)
     , m_format(std::move(format))
@@ -108,7 +105,7 @@ SheetSliderField::SheetSliderField(const QString& label, double max, int divisio
     m_readout->setStyleSheet(QStringLiteral("color: %1;").arg(controlCss(theme.colors.onSurface)));
     row->addWidget(m_readout);
     column->addLayout(row);
-    m_slider = new StopSlider(0, max, divisions, this);
+    m_slider = new StopSlider(scheduler, 0, max, divisions, this);
     m_slider->slider()->setAccessibleName(label);
     m_slider->onChanged = std::move(onChanged);
     column->addWidget(m_slider);

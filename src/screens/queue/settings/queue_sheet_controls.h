@@ -4,6 +4,9 @@
 // section heading. Each shows what its owner gives it and reports what the user does; the owner
 // keeps the values.
 
+#include "ui/components/settings/settling_slider.h"
+#include "util/time/clock.h"
+
 #include <QAbstractButton>
 #include <QVariant>
 #include <QWidget>
@@ -12,21 +15,21 @@
 #include <optional>
 
 class QLabel;
-class QSlider;
 
 namespace fc::screens {
 
 // A horizontal slider from `min` to `max` in `divisions` equal stops (continuous below 1). Moves
-// report each new value; letting go reports the final one.
+// report each new value; the end of a change reports the final one (a drag's release, or the rest
+// after wheel notches and keys: ui::SettlingSlider).
 class StopSlider final : public QWidget {
     Q_OBJECT
 public:
-    StopSlider(double min, double max, int divisions, QWidget* parent = nullptr);
+    StopSlider(Scheduler& scheduler, double min, double max, int divisions, QWidget* parent = nullptr);
 
     // Shows `value` (clamped) without reporting it; `readout` is what assistive technology reads.
     void setValue(double value, const QString& readout);
     double value() const;
-    QSlider* slider() const { return m_slider; }
+    ui::SettlingSlider* slider() const { return m_slider; }
 
     std::function<void(double)> onChanged;
     std::function<void(double)> onReleased;
@@ -38,7 +41,7 @@ private:
     double m_min, m_max;
     int m_stops;
     bool m_applying = false;
-    QSlider* m_slider;
+    ui::SettlingSlider* m_slider;
 };
 
 // A row of the label (heading style, filling the width) and the readout (bold, monospaced) over a
@@ -46,7 +49,7 @@ private:
 class SheetSliderField final : public QWidget {
     Q_OBJECT
 public:
-    SheetSliderField(const QString& label, double max, int divisions, std::function<QString(double)> format,
+    SheetSliderField(Scheduler& scheduler, const QString& label, double max, int divisions, std::function<QString(double)> format,
                      std::function<void(double)> onChanged, QWidget* parent = nullptr);
 
     void setLabel(const QString& label);

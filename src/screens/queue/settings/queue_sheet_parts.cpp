@@ -1,5 +1,6 @@
 #include "screens/queue/settings/queue_sheet_parts.h"
 
+#include "ui/components/component_rules.h"
 #include "ui/navigation/route_stack.h"
 #include "ui/overlays/app_sheet.h"
 
@@ -139,7 +140,7 @@ void ElidedLabel::resizeEvent(QResizeEvent* event)
 
 void ElidedLabel::elide()
 {
-    const QString shown = fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(0, contentsRect().width()));
+    const QString shown = ui::elidedLine(fontMetrics(), m_full, std::max(0, contentsRect().width()));
     if (shown != text())
         setText(shown);
     setToolTip(shown == m_full ? QString() : m_full);

@@ -92,7 +92,7 @@ private:
         auto* music = new QVBoxLayout(m_musicBlock);
         music->setContentsMargins(0, 0, 0, 0);
         music->setSpacing(2);
-        m_musicSlider = new ui::LabeledSlider({}, m_musicBlock);
+        m_musicSlider = new ui::LabeledSlider(m_in.scheduler, {}, m_musicBlock);
         m_musicSlider->setObjectName(QStringLiteral("roundMusicSlider"));
         music->addWidget(m_musicSlider);
         music->addWidget(hint(AppLocalizations::roundMusicLengthHint(), m_musicBlock));
@@ -102,7 +102,7 @@ private:
         auto* breaks = new QVBoxLayout(m_breakBlock);
         breaks->setContentsMargins(0, 16, 0, 0);
         breaks->setSpacing(2);
-        m_breakSlider = new ui::LabeledSlider({}, m_breakBlock);
+        m_breakSlider = new ui::LabeledSlider(m_in.scheduler, {}, m_breakBlock);
         m_breakSlider->setObjectName(QStringLiteral("roundBreakSlider"));
         breaks->addWidget(m_breakSlider);
         breaks->addWidget(hint(AppLocalizations::roundBreakLengthHint(), m_breakBlock));

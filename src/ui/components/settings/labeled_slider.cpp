@@ -1,12 +1,12 @@
 #include "ui/components/settings/labeled_slider.h"
 
 #include "l10n/app_localizations.h"
+#include "ui/components/settings/settling_slider.h"
 #include "ui/components/theme_scope.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QVBoxLayout>
@@ -26,7 +26,7 @@ QString sliderCss(quint32 argb) { return QColor::fromRgba(argb).name(QColor::Hex
 
 } // namespace
 
-LabeledSlider::LabeledSlider(LabeledSliderConfig config, QWidget* parent)
+LabeledSlider::LabeledSlider(Scheduler& scheduler, LabeledSliderConfig config, QWidget* parent)
     : QWidget(parent)
     , m_config(std::move(config))
 {
@@ -71,9 +71,8 @@ LabeledSlider::LabeledSlider(LabeledSliderConfig config, QWidget* parent)
     row->addWidget(m_reset);
     column->addLayout(row);
 
-    m_slider = new QSlider(Qt::Horizontal, this);
+    m_slider = new SettlingSlider(scheduler, this);
     m_slider->setObjectName(QStringLiteral("labeledSliderTrack"));
-    m_slider->setFocusPolicy(Qt::StrongFocus);
     m_slider->setMinimumHeight(32);
     column->addWidget(m_slider);
     connect(m_slider, &QSlider::valueChanged, this, [this](int tick) {
@@ -84,20 +83,17 @@ LabeledSlider::LabeledSlider(LabeledSliderConfig config, QWidget* parent)
         m_indicator->setText(text(value));
         m_slider->setAccessibleDescription(text(value));
         placeIndicator();
-        // Copies: a callback may hand this slider a new description while it runs.
+        // A copy: a callback may hand this slider a new description while it runs.
         if (const auto onChanged = m_config.onChanged)
             onChanged(value);
-        // Keys and clicks on the track end their change at once; a drag ends when the thumb is let go.
-        if (const auto onChangeEnd = m_config.onChangeEnd; onChangeEnd && !m_slider->isSliderDown())
-            onChangeEnd(value);
     });
     connect(m_slider, &QSlider::sliderPressed, this, [this] {
         placeIndicator();
         m_indicator->show();
         m_indicator->raise();
     });
-    connect(m_slider, &QSlider::sliderReleased, this, [this] {
-        m_indicator->hide();
+    connect(m_slider, &QSlider::sliderReleased, this, [this] { m_indicator->hide(); });
+    connect(m_slider, &SettlingSlider::settled, this, [this] {
         if (const auto onChangeEnd = m_config.onChangeEnd)
             onChangeEnd(sliderValue());
     });

@@ -5,9 +5,13 @@
 //
 // The slider shows the description it is given and reports what the user does; its owner keeps the
 // value and hands a new description (setConfig) when it changes, so the slider never keeps a value
-// of its own. A drag reports every move (onChanged) and its end once, when the thumb is let go
-// (onChangeEnd). A key or a click on the track is a change that ends at once: onChanged, then
-// onChangeEnd. Values outside the range are shown at its nearer end and are not reported.
+// of its own. Every move is reported (onChanged) and the end of a change once (onChangeEnd): a drag
+// when the thumb is let go; wheel notches, keys and clicks on the track once their input has rested
+// (SettlingSlider, which also leaves the wheel to the page while the slider has no focus). Values
+// outside the range are shown at its nearer end and are not reported.
+
+#include "ui/components/settings/settling_slider.h"
+#include "util/time/clock.h"
 
 #include <QWidget>
 
@@ -15,7 +19,6 @@
 
 class QLabel;
 class QPushButton;
-class QSlider;
 
 namespace fc::ui {
 
@@ -37,7 +40,7 @@ struct LabeledSliderConfig {
 class LabeledSlider final : public QWidget {
     Q_OBJECT
 public:
-    explicit LabeledSlider(LabeledSliderConfig config, QWidget* parent = nullptr);
+    LabeledSlider(Scheduler& scheduler, LabeledSliderConfig config, QWidget* parent = nullptr);
 
     // A new description. The slider moves to its value unless the thumb is held.
     void setConfig(LabeledSliderConfig config);
@@ -50,7 +53,7 @@ public:
 
     QLabel* labelWidget() const { return m_label; }
     QLabel* readout() const { return m_readout; }
-    QSlider* slider() const { return m_slider; }
+    SettlingSlider* slider() const { return m_slider; }
     // Null while the description has no reset action.
     QPushButton* resetButton() const;
     QLabel* valueIndicator() const { return m_indicator; }
@@ -70,7 +73,7 @@ private:
     QLabel* m_label;
     QLabel* m_readout;
     QPushButton* m_reset;
-    QSlider* m_slider;
+    SettlingSlider* m_slider;
     QLabel* m_indicator;
 };
 
