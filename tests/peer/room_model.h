@@ -175,6 +175,8 @@ public:
     void releaseHeld(const std::string& type);
     // The songs "queue_add_random" draws from a folder, in turn.
     void setFolderSongs(const std::string& folderId, std::vector<std::string> trackIds) { m_folderSongs[folderId] = std::move(trackIds); }
+    // The blob hash of the uploaded song "queue_add" queues for `trackId` (others: 64 × "a").
+    void setTrackBlob(const std::string& trackId, std::string blobSha) { m_trackBlobs[trackId] = std::move(blobSha); }
     // Forgets every room and client, as a freshly started server would; room and item numbers
     // start again at 1 (for tables of cases on one peer).
     void reset();
@@ -231,6 +233,7 @@ private:
     std::map<std::string, std::vector<std::function<void()>>> m_held; // type -> the held commands' applications
     std::map<std::string, std::vector<std::string>> m_folderSongs;
     std::map<std::string, std::size_t> m_folderDraws;
+    std::map<std::string, std::string> m_trackBlobs;
 };
 
 } // namespace fc::test

@@ -63,10 +63,12 @@ public:
         Q_UNUSED(isFile);
         return false;
     }
-    // Drops the queued source, if any.
+    // Drops the queued source, if any (not one the deck is already switching to).
     virtual void clearNext() {}
-    // Switches to the queued source now (keeping the deck's pause); nothing without one.
-    virtual void skipToNext() {}
+    // Switches to the queued source now (keeping the deck's pause); false without one. The switch is
+    // the deck's own: nextStarted() tells when it is done, and until then queueNext and clearNext
+    // leave it alone.
+    virtual bool skipToNext() { return false; }
 
     virtual bool isPlaying() const = 0;
     virtual ProcessingState processingState() const = 0;

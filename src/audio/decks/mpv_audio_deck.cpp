@@ -168,6 +168,7 @@ void MpvAudioDeck::handle(const mpv_event& event)
             m_entryId = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
             m_source = std::exchange(m_nextSource, QString());
             m_nextQueued = false;
+            m_skipAsked = false;
             m_switching = true;
             m_restartAt = Millis(0);
         }
@@ -282,6 +283,7 @@ QCoro::Task<> MpvAudioDeck::open(QString source, std::optional<Millis> initialPo
     m_source = source;
     // A new source replaces the playlist, and with it anything queued.
     m_nextQueued = false;
+    m_skipAsked = false;
     m_switching = false;
     m_nextSource.clear();
     m_restartAt = initialPosition.value_or(Millis(0));
@@ -343,7 +345,8 @@ QCoro::Task<> MpvAudioDeck::pause()
 
 bool MpvAudioDeck::queueNext(QString source, bool isFile)
 {
-    if (!m_handle || m_pendingOpen || (m_state != ProcessingState::ready && m_state != ProcessingState::buffering))
+    if (!m_handle || m_pendingOpen || m_skipAsked || m_switching
+        || (m_state != ProcessingState::ready && m_state != ProcessingState::buffering))
         return false;
     // Only the source that plays stays listed: the queued one is the single entry after it.
     m_nextQueued = false;
@@ -362,28 +365,35 @@ bool MpvAudioDeck::queueNext(QString source, bool isFile)
 
 void MpvAudioDeck::clearNext()
 {
-    if (!m_handle || !m_nextQueued)
+    if (!m_handle || !m_nextQueued || m_skipAsked)
         return;
     m_nextQueued = false;
     m_nextSource.clear();
     command({"playlist-clear"});
 }
 
-void MpvAudioDeck::skipToNext()
+bool MpvAudioDeck::skipToNext()
 {
-    if (!m_handle || !m_nextQueued || m_switching)
-        return;
+    if (!m_handle || !m_nextQueued)
+        return false;
+    if (m_skipAsked || m_switching)
+        return true;
     // libmpv may have moved on by itself in this instant (the last song's end): then the queued
     // source already plays, and a second step would end the playlist.
+    bool movedOn = false;
     std::int64_t playingEntry = -1;
     if (m_mpv->mpv_get_property(m_handle, "playlist-current-pos", MPV_FORMAT_INT64, &playingEntry) >= 0
         && playingEntry > 0) {
         std::int64_t count = 0;
-        if (m_mpv->mpv_get_property(m_handle, "playlist-count", MPV_FORMAT_INT64, &count) >= 0
-            && playingEntry + 1 >= count)
-            return;
+        movedOn = m_mpv->mpv_get_property(m_handle, "playlist-count", MPV_FORMAT_INT64, &count) >= 0
+                  && playingEntry + 1 >= count;
     }
-    command({"playlist-next", "force"});
+    if (!movedOn && !command({"playlist-next", "force"}))
+        return false;
+    // libmpv has made the queued source its current entry: clearing the list now would keep that
+    // entry but lose this deck's note of it, and the switch would never be reported.
+    m_skipAsked = true;
+    return true;
 }
 
 QCoro::Task<> MpvAudioDeck::stop()
@@ -391,6 +401,7 @@ QCoro::Task<> MpvAudioDeck::stop()
     if (!m_handle)
         co_return;
     m_nextQueued = false;
+    m_skipAsked = false;
     m_switching = false;
     m_nextSource.clear();
     if (m_pendingOpen)
