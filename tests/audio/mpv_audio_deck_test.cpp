@@ -272,6 +272,32 @@ TEST_F(MpvAudioDeckTest, TheFirstDeckFindsTheSoundOutputAndLaterDecksGoStraightT
     EXPECT_EQ(later.property("options/ao"), QStringLiteral("pulse")) << "no other output is tried";
 }
 
+// A desktop whose sound is gone: the sound server's socket is not there. libmpv opens the output as
+// soon as a song is open, so the open succeeds and the output's failure follows it.
+TEST_F(MpvAudioDeckTest, WithoutSoundOutputTheDeckStopsAndSaysSoAndTheNextPlayTriesAgain)
+{
+    const QString server = qEnvironmentVariable("PULSE_SERVER");
+    if (!server.startsWith(QStringLiteral("unix:")))
+        GTEST_SKIP() << "needs the test command's sound server";
+    const QString socket = dir.filePath(QStringLiteral("pulse.sock"));
+    MpvAudioDeck deck({.audioOutput = "pulse", .options = {{"pulse-host", ("unix:" + socket).toUtf8()}}, .loadLimit = 15'000ms});
+    ASSERT_FALSE(deck.failure());
+    QSignalSpy lost(&deck, &AudioDeck::outputUnavailable);
+    ASSERT_EQ(await(deck.openFile(tone, std::nullopt)), QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lost.count() == 1; }, 10'000));
+    EXPECT_FALSE(deck.isPlaying());
+    EXPECT_EQ(deck.processingState(), State::idle);
+
+    // The sound server is back: the next play opens the song and its output again.
+    ASSERT_TRUE(QFile::link(server.mid(5), socket));
+    Millis position{0};
+    QObject::connect(&deck, &AudioDeck::positionChanged, [&](Millis p) { position = p; });
+    ASSERT_EQ(await(deck.setVolume(0.0)), QString());
+    ASSERT_EQ(await(deck.play()), QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deck.isPlaying() && position > 300ms; }, 10'000));
+    EXPECT_EQ(lost.count(), 1);
+}
+
 TEST_F(MpvAudioDeckTest, HalfVolumeHasHalfTheLoudness)
 {
     const std::optional<double> full = renderedRms(tone, dir.filePath("full.wav"), 1.0);

@@ -36,6 +36,7 @@ public:
     bool frozen = false;                    // plays without moving on, like a starved stream
     std::optional<Millis> openDelay;        // every open takes this long on the scheduler's time
     std::optional<Millis> switchDelay;      // skipToNext switches this much later, as libmpv's own switch does
+    bool noOutput = false;                  // a play finds no sound output: the deck stops and says so
     QStringList calls;                      // every operation, in order ("openFile a.mp3", "seek 0")
 
     ~FakeAudioDeck() override { releaseHung(); }
@@ -71,6 +72,15 @@ public:
         // Stopped or ended: the source was unloaded and is opened again, as a real deck does.
         if ((m_state == ProcessingState::idle || m_state == ProcessingState::completed) && !m_source.isEmpty())
             open(QStringLiteral("reopen ") + m_source, m_source, std::exchange(m_restartAt, Millis(0)));
+        if (m_state == ProcessingState::ready && noOutput) {
+            // As libmpv does: the source is unloaded, and the next play opens it again.
+            halt();
+            m_restartAt = m_position;
+            setDuration(std::nullopt);
+            setState(ProcessingState::idle);
+            emit outputUnavailable();
+            co_return;
+        }
         if (m_state == ProcessingState::ready && !m_playing) {
             setPlaying(true);
             m_ticker = m_scheduler.repeating(kPositionPeriod, [this] { tick(); });

@@ -101,6 +101,65 @@ TEST(PlayerSound, ASongThatFailsToLoadIsSilentAndEveryDeviceShowsItPausedWithWhy
     EXPECT_TRUE(!rms || *rms < 0.001) << "silence";
 }
 
+// A desktop whose sound is gone (the sound server's socket is not there): the master says so on every
+// device, skips nothing however long the room waits, and plays once the sound is back and someone
+// presses play.
+TEST(PlayerSound, WithoutSoundOutputTheRoomIsToldAndNothingIsSkipped)
+{
+    const QString server = qEnvironmentVariable("PULSE_SERVER");
+    if (!server.startsWith(QStringLiteral("unix:")))
+        GTEST_SKIP() << "needs the test command's sound server";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString tone = dir.filePath(QStringLiteral("tone.wav")), socket = dir.filePath(QStringLiteral("pulse.sock"));
+    ASSERT_TRUE(test::writeSineWav(tone, 4.0, 0.05));
+    QFile file(tone);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+
+    test::TestPeer peer;
+    ASSERT_TRUE(peer.start());
+    peer.rooms();
+    test::PeerHttpServer http;
+    test::PeerBlobRoutes blobs(http);
+    blobs.setBlob(QString(64, QLatin1Char('a')), file.readAll());
+    test::OnePortFront front(peer.ws(), http);
+    ASSERT_TRUE(front.listen());
+
+    test::VirtualTime time;
+    test::PlayerDevice master(time, front.wsUrl(), QStringLiteral("device-A"));
+    master.deckFactory = audio::mpvDeckFactory(
+        {.audioOutput = "pulse", .options = {{"pulse-host", ("unix:" + socket).toUtf8()}}, .loadLimit = 15'000ms});
+    test::PlayerDevice member(time, front.wsUrl(), QStringLiteral("device-B"));
+    ASSERT_TRUE(master.signIn(QStringLiteral("Ana")));
+    ASSERT_TRUE(member.signIn(QStringLiteral("Ben")));
+    master.connection->createRoom("Floor");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return master.room.value() != nullptr; }, test::kNetworkWaitMs));
+    member.connection->joinRoom(master.room.value()->id());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return member.room.value() != nullptr; }, test::kNetworkWaitMs));
+    member.connection->addToQueue("song-a");
+    member.connection->addToQueue("song-b");
+    member.connection->setPlaying(true);
+
+    const QString noOutput = QStringLiteral("No sound output on this device");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return member.state().error() == noOutput; }, 10'000)) << "every device is told";
+    EXPECT_FALSE(member.state().playing());
+    EXPECT_FALSE(master.state().playing());
+    for (int second = 0; second < 30; ++second) {
+        time.advance(1s);
+        QTest::qWait(1);
+    }
+    EXPECT_EQ(master.room.value()->activeItemId(), "item-1") << "nothing skipped";
+    EXPECT_EQ(master.state().error(), noOutput);
+    EXPECT_FALSE(master.state().playing());
+
+    ASSERT_TRUE(QFile::link(server.mid(5), socket));
+    test::finish(member.player->play());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return master.state().playing() && master.player->deck()->isPlaying() && master.state().position() > 200ms; }, 10'000));
+    EXPECT_FALSE(master.state().error());
+    EXPECT_EQ(master.state().item()->id(), "item-1");
+}
+
 // The floor's ordinary sequence, with the real deck and the real cache against a server that serves
 // byte ranges: A plays from its address while the cache fetches it, another device pauses the room,
 // adds B (which the deck queues to follow A, streaming it ahead), selects it and, without waiting for

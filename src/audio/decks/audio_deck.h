@@ -8,7 +8,8 @@
 //
 // Events: positionChanged every 33 ms while playing and at every playback event (open, seek, pause,
 // stop); durationChanged, playingChanged and processingStateChanged only when the value changes;
-// nextStarted when a queued source follows the one that ended.
+// nextStarted when a queued source follows the one that ended; outputUnavailable when there is no
+// sound output to play to.
 
 #include "util/time/clock.h"
 
@@ -81,6 +82,9 @@ signals:
     void processingStateChanged(fc::audio::AudioDeck::ProcessingState state);
     // The queued source took over; its duration and position are the deck's from now on.
     void nextStarted();
+    // The sound output could not be opened (no sound server or device): the deck has stopped, and
+    // nothing it plays is heard. The next play opens the source, and with it the output, again.
+    void outputUnavailable();
 };
 
 // Makes a new deck with default settings (volume 1, speed 1, idle).

@@ -201,11 +201,16 @@ void MpvAudioDeck::handle(const mpv_event& event)
         if (end->reason == MPV_END_FILE_REASON_ERROR) {
             m_entryId = -1;
             const QString reason = QString::fromUtf8(m_mpv->mpv_error_string(end->error));
+            // libmpv opens the output with the first sound it plays; none could be opened. The source
+            // is unloaded like any failed one, so the next play opens it, and tries the output, again.
+            const bool noOutput = end->error == MPV_ERROR_AO_INIT_FAILED;
             unloaded(ProcessingState::idle);
             if (m_pendingOpen)
-                settleOpen(AppLocalizations::audioOpenFailed(m_source, reason));
+                settleOpen(noOutput ? AppLocalizations::noSoundOutput() : AppLocalizations::audioOpenFailed(m_source, reason));
             else
                 log::line(QStringLiteral("[audio] playback failed: ") + reason);
+            if (noOutput)
+                emit outputUnavailable();
         } else if (end->reason == MPV_END_FILE_REASON_EOF && m_nextQueued) {
             // The queued source follows; this one's end is not the deck's.
             m_ticker.stop();

@@ -98,7 +98,8 @@ QCoro::Task<> DeckPlayer::load(Ptr<QueueItem> item, std::uint64_t generation, bo
         AudioDeck& deck = ensureDeck();
         QCoro::Task<> opening = openWithLimit(deck, cached.value_or(address), cached.has_value(), start);
         co_await std::move(opening);
-        if (!self || !m_core.isCurrentLoad(generation, itemId) || m_deck.get() != &deck)
+        // Ended meanwhile by the deck itself (no sound output): its state says why already.
+        if (!self || !m_core.isCurrentLoad(generation, itemId) || m_deck.get() != &deck || m_core.load.failed)
             co_return;
         QCoro::Task<> volume = deck.setVolume(1.0);
         co_await std::move(volume);
@@ -464,6 +465,10 @@ void DeckPlayer::attachStreams()
     m_deckLinks << connect(deck, &AudioDeck::playingChanged, this,
                            [this](bool playing) { m_core.update({.playing = m_core.expect.playing.resolve(playing)}); });
     m_deckLinks << connect(deck, &AudioDeck::nextStarted, this, [this] { onNextStarted(); });
+    m_deckLinks << connect(deck, &AudioDeck::outputUnavailable, this, [this] {
+        if (m_core.isMaster() && m_hooks.outputUnavailable)
+            m_hooks.outputUnavailable();
+    });
     m_deckLinks << connect(deck, &AudioDeck::processingStateChanged, this, [this](AudioDeck::ProcessingState state) {
         if (state == AudioDeck::ProcessingState::completed && m_core.isMaster() && m_hooks.completed)
             m_hooks.completed();

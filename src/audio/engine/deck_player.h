@@ -50,6 +50,7 @@ public:
         std::function<void()> nextStarted;                 // the queued song followed the one that ended
         std::function<void(double rate)> rateApplied;      // a load set the deck's rate to the item's speed
         std::function<void()> cacheArrived;                // the song still opening from its address is cached now
+        std::function<void()> outputUnavailable;           // the deck found no sound output to play to (master)
     };
     // How often a song opening from its address looks for its file in the cache.
     static constexpr Millis kCacheWatchStep{1'000};
