@@ -42,6 +42,7 @@ protected:
             static_cast<FakeAudioDeck&>(*deck).frozen = frozen;
             static_cast<FakeAudioDeck&>(*deck).hanging = hanging;
             static_cast<FakeAudioDeck&>(*deck).noOutput = noOutput;
+            static_cast<FakeAudioDeck&>(*deck).unreadable = unreadable;
             return deck;
         };
         a->blobs->cached[QString(64, QLatin1Char('a'))] = QStringLiteral("/cache/a.mp3");
@@ -103,6 +104,7 @@ protected:
     bool frozen = true;
     bool noOutput = false; // the decks made from now on find no sound output
     std::set<QString> hanging; // sources whose open never ends on the decks made from now on
+    std::set<QString> unreadable; // sources that fail to open on the decks made from now on
 };
 
 TEST_F(PlayerWatchdogTest, AStuckSongIsReloadedWhereItStandsThenGivenUpOn)
@@ -240,6 +242,27 @@ TEST_F(PlayerWatchdogTest, APausedRoomOrAMovingSongIsNeverStruck)
         EXPECT_FALSE(reported([](const Json& j) { return j.contains("stalled"); }));
         a.reset();
     }
+}
+
+// A song that fails to load is tried again after 2 s, with the stall's note while it reloads, and
+// given up on when it fails again. Every report with an error in it says not playing: nothing sounds.
+TEST_F(PlayerWatchdogTest, AFailedLoadIsRetriedThenGivenUpOnAndNoReportSaysPlayingWithAnError)
+{
+    peer.rooms().reset();
+    frozen = false;
+    unreadable = {QStringLiteral("/cache/a.mp3")};
+    log::LogCapture log;
+    ASSERT_TRUE(masterPlaying("play_all", false));
+    ASSERT_TRUE(a->state().error());
+    a->deck()->openDelay = 100ms; // a reload takes a moment, and reports meanwhile
+    const auto given = secondsUntil([&] { return log.withTag(QStringLiteral("[watchdog]")).size() == 2; }, 10);
+    ASSERT_TRUE(given);
+    EXPECT_LE(*given, 5) << "2 s after each failure";
+    EXPECT_TRUE(reported([](const Json& j) { return j.value("error", std::string()) == kRetrying.toStdString(); }));
+    ASSERT_TRUE(waitFor([&] { return a->room.value()->activeItemId() == "item-2"; }));
+    secondsUntil([] { return false; }, 3);
+    for (const Json& push : pushes())
+        EXPECT_FALSE(push.value("playing", false) && push.contains("error")) << push.dump();
 }
 
 TEST_F(PlayerWatchdogTest, WithoutSoundOutputTheMasterSaysSoSkipsNothingAndTriesAgainOnTheNextPlay)

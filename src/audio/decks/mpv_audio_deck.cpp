@@ -204,6 +204,13 @@ void MpvAudioDeck::handle(const mpv_event& event)
             // libmpv opens the output with the first sound it plays; none could be opened. The source
             // is unloaded like any failed one, so the next play opens it, and tries the output, again.
             const bool noOutput = end->error == MPV_ERROR_AO_INIT_FAILED;
+            if (m_nextQueued) {
+                // libmpv would go on to the queued source, which the engine would take for the end of
+                // this one: what follows a failed source is the engine's to decide.
+                m_nextQueued = false;
+                m_nextSource.clear();
+                command({"stop"});
+            }
             unloaded(ProcessingState::idle);
             if (m_pendingOpen)
                 settleOpen(noOutput ? AppLocalizations::noSoundOutput() : AppLocalizations::audioOpenFailed(m_source, reason));

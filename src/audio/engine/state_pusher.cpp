@@ -9,8 +9,10 @@ std::optional<ConnectionController::PlaybackReport> playbackReportOf(const Playe
 {
     if (!state.item())
         return std::nullopt;
+    // A report with an error never says playing: whether a load failed or the song is being reloaded
+    // with the stall's note, nothing sounds, and the members show it paused with why.
     return ConnectionController::PlaybackReport{
-        .playing = state.playing(),
+        .playing = state.playing() && !state.error(),
         .positionMs = static_cast<double>(state.position().count()),
         .durationMs = state.duration() ? std::optional(static_cast<double>(state.duration()->count())) : std::nullopt,
         .error = state.error() ? std::optional(state.error()->toStdString()) : std::nullopt,
