@@ -1,5 +1,6 @@
 #include "audio/engine/state_pusher.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace fc::audio {
@@ -13,8 +14,10 @@ std::optional<ConnectionController::PlaybackReport> playbackReportOf(const Playe
     // with the stall's note, nothing sounds, and the members show it paused with why.
     return ConnectionController::PlaybackReport{
         .playing = state.playing() && !state.error(),
-        .positionMs = static_cast<double>(state.position().count()),
-        .durationMs = state.duration() ? std::optional(static_cast<double>(state.duration()->count())) : std::nullopt,
+        // Nothing below 0 reaches the room, whatever a deck or a break's settings said.
+        .positionMs = static_cast<double>(std::max<std::int64_t>(state.position().count(), 0)),
+        .durationMs = state.duration() ? std::optional(static_cast<double>(std::max<std::int64_t>(state.duration()->count(), 0)))
+                                       : std::nullopt,
         .error = state.error() ? std::optional(state.error()->toStdString()) : std::nullopt,
         .stalled = stalled ? std::optional(true) : std::nullopt,
         .degraded = std::move(degraded),
