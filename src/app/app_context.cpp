@@ -74,6 +74,7 @@ AppContext::AppContext(std::unique_ptr<Scheduler> scheduler, std::unique_ptr<Sec
     , m_auth(*m_store, *m_scheduler)
     , m_initialSession(m_auth, m_serverUrl)
     , m_wsClientFactory(defaultWsClientFactory(*m_scheduler))
+    , m_audioDeckFactory(audio::mpvDeckFactory())
 {
     m_auth.setForgetBridgeToken([this] { m_bridgeTokens.clear(); });
     m_auth.setUrlOpener(&m_urlOpener);
@@ -130,7 +131,8 @@ AppContext::AppContext(std::unique_ptr<Scheduler> scheduler, std::unique_ptr<Sec
         .seams = {.scheduler = *m_scheduler,
                   .apiClient = apiClient,
                   .blobStore = std::make_shared<audio::DiskBlobStore>(),
-                  .deckFactory = audio::mpvDeckFactory(),
+                  // Through the context, so a factory set later is the one used.
+                  .deckFactory = [this] { return m_audioDeckFactory(); },
                   .streamResolver = std::make_shared<audio::ServerStreamResolver>(apiClient),
                   .urlOpener = m_urlOpener},
         .connection = *m_connection,

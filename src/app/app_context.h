@@ -174,6 +174,9 @@ public:
     // The playback engine of this device: it plays the room's queue while this device is the master
     // and mirrors the master otherwise. Its decks (libmpv) and the audio cache are made on first use.
     audio::PlayerController& player() { return *m_player; }
+    // What makes the player's decks (libmpv with the first sound output that works); a factory set
+    // later makes every deck opened after it (tests render to a file).
+    void setAudioDeckFactory(audio::AudioDeckFactory factory) { m_audioDeckFactory = std::move(factory); }
     // The video bridge's driver: streaming songs play on the server's video player page through it.
     audio::YouTubeDriver& youtubeDriver() { return *m_youtube; }
     // The Apple Music bridge's driver: Apple Music songs play on the user's Apple Music page through it.
@@ -237,6 +240,7 @@ private:
     AuthService m_auth;
     InitialSessionProvider m_initialSession;
     WsClientFactory m_wsClientFactory;
+    audio::AudioDeckFactory m_audioDeckFactory;
     std::unique_ptr<ConnectionController> m_connection;
     ViewedLibraryOwnerNotifier m_viewedLibraryOwner{m_room};
     std::unique_ptr<SessionValues> m_sessionValues;

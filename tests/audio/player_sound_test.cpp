@@ -4,7 +4,7 @@
 #include "audio/cache/audio_cache.h"
 #include "audio/cache/disk_blob_store.h"
 #include "audio/decks/mpv_audio_deck.h"
-#include "peer/blob_routes.h"
+#include "peer/blob_store.h"
 #include "peer/http_server.h"
 #include "peer/one_port_front.h"
 #include "player_fixture.h"
@@ -120,8 +120,12 @@ TEST(PlayerSound, WithoutSoundOutputTheRoomIsToldAndNothingIsSkipped)
     ASSERT_TRUE(peer.start());
     peer.rooms();
     test::PeerHttpServer http;
-    test::PeerBlobRoutes blobs(http);
-    blobs.setBlob(QString(64, QLatin1Char('a')), file.readAll());
+    test::PeerBlobStore blobs;
+    blobs.serveOver(http);
+    const auto sha = blobs.put(file.readAll());
+    ASSERT_TRUE(sha);
+    peer.rooms().setTrackBlob("song-a", *sha);
+    peer.rooms().setTrackBlob("song-b", *sha);
     test::OnePortFront front(peer.ws(), http);
     ASSERT_TRUE(front.listen());
 
@@ -174,16 +178,15 @@ TEST(PlayerSound, ASongSelectedAndPlayedAfterAPauseSoundsAtOnce)
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
-    const QString shaA(64, QLatin1Char('1')), shaB(64, QLatin1Char('2'));
-
     test::TestPeer peer;
     ASSERT_TRUE(peer.start());
-    peer.rooms().setTrackBlob("song-a", shaA.toStdString());
-    peer.rooms().setTrackBlob("song-b", shaB.toStdString());
     test::PeerHttpServer http;
-    test::PeerBlobRoutes blobs(http);
-    blobs.setBlob(shaA, bytesOf(songA));
-    blobs.setBlob(shaB, bytesOf(songB));
+    test::PeerBlobStore blobs;
+    blobs.serveOver(http);
+    const auto shaA = blobs.put(bytesOf(songA)), shaB = blobs.put(bytesOf(songB));
+    ASSERT_TRUE(shaA && shaB);
+    peer.rooms().setTrackBlob("song-a", *shaA);
+    peer.rooms().setTrackBlob("song-b", *shaB);
     test::OnePortFront front(peer.ws(), http);
     ASSERT_TRUE(front.listen());
 

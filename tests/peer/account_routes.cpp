@@ -31,6 +31,60 @@ PeerAccountRoutes::PeerAccountRoutes(PeerHttpServer& http, QObject* parent)
     installSharing();
     installAccount();
     installVoice();
+    m_routes.setAnsweredObserver([this](const PeerHttpRequest& request, const std::string& caller, const PeerHttpAnswer& answer) {
+        if (request.method != "GET" && answer.status >= 200 && answer.status < 300)
+            emit changed(caller);
+    });
+}
+
+Json PeerAccountRoutes::snapshot() const
+{
+    const auto grantsOf = [](const Grants& grants) {
+        Json list = Json::array();
+        for (const auto& [folderId, write] : grants.folders)
+            list.push_back(Json{{"folderId", folderId}, {"write", write}});
+        return list;
+    };
+    Json users = Json::object();
+    for (const auto& [userId, sharing] : m_sharing) {
+        Json rooms = Json::object();
+        for (const auto& [roomId, override] : sharing.roomOverrides)
+            rooms[roomId]["override"] = Json{{"mode", override.first}, {"write", override.second}};
+        for (const auto& [roomId, grants] : sharing.roomGrants)
+            rooms[roomId]["grants"] = grantsOf(grants);
+        users[userId] = Json{{"scope", sharing.scope}, {"writeDefault", sharing.writeDefault},
+                             {"grants", grantsOf(sharing.grants)}, {"rooms", std::move(rooms)}};
+    }
+    Json colors = Json::object();
+    for (const auto& [userId, color] : m_colors)
+        colors[userId] = color;
+    return Json{{"sharing", std::move(users)}, {"colors", std::move(colors)}};
+}
+
+void PeerAccountRoutes::restore(const Json& snapshot)
+{
+    const auto grantsFrom = [](const Json& list) {
+        Grants grants;
+        for (const Json& grant : list)
+            grants.folders.emplace_back(grant.value("folderId", std::string()), grant.value("write", false));
+        return grants;
+    };
+    m_sharing.clear();
+    for (const auto& [userId, saved] : peerObjectIn(snapshot, "sharing").items()) {
+        Sharing& sharing = m_sharing[userId];
+        sharing.scope = saved.value("scope", std::string("none"));
+        sharing.writeDefault = saved.value("writeDefault", false);
+        sharing.grants = grantsFrom(saved.value("grants", Json::array()));
+        for (const auto& [roomId, room] : peerObjectIn(saved, "rooms").items()) {
+            if (const auto override = room.find("override"); override != room.end())
+                sharing.roomOverrides[roomId] = {override->value("mode", std::string("use_profile")), override->value("write", false)};
+            if (const auto grants = room.find("grants"); grants != room.end())
+                sharing.roomGrants[roomId] = grantsFrom(*grants);
+        }
+    }
+    m_colors.clear();
+    for (const auto& [userId, color] : peerObjectIn(snapshot, "colors").items())
+        m_colors[userId] = color.get<std::int64_t>();
 }
 
 Json PeerAccountRoutes::grantsJson(const Grants& grants)
@@ -139,11 +193,14 @@ void PeerAccountRoutes::installAccount()
                          [this](const PeerHttpRequest&, const std::string& caller, const QStringList&) {
                              m_deleted.push_back(caller);
                              m_sharing.erase(caller);
+                             m_colors.erase(caller);
+                             emit accountDeleted(caller);
                              return PeerHttpAnswer::json(204, {});
                          });
     m_routes.addSignedIn("POST", QStringLiteral("/api/auth/sign-out-all"),
-                         [this](const PeerHttpRequest&, const std::string&, const QStringList&) {
+                         [this](const PeerHttpRequest&, const std::string& caller, const QStringList&) {
                              ++m_signOuts;
+                             emit signedOutEverywhere(caller);
                              return PeerHttpAnswer::json(204, {});
                          });
     m_routes.addSignedIn("PATCH", QStringLiteral("/api/profile/color"),
@@ -157,7 +214,10 @@ void PeerAccountRoutes::installAccount()
     });
     m_routes.addSignedIn("GET", QStringLiteral("/api/account/export"),
                          [this](const PeerHttpRequest&, const std::string& caller, const QStringList&) {
-                             return peerJsonAnswer(200, Json{{"userId", caller}, {"librarySharing", profileSettings(caller)}});
+                             Json document{{"userId", caller}, {"librarySharing", profileSettings(caller)}};
+                             if (m_exportExtras)
+                                 document.update(m_exportExtras(caller));
+                             return peerJsonAnswer(200, document);
                          });
 }
 

@@ -15,7 +15,8 @@
 //   POST   /api/voice/interpret                              a plan that echoes the transcript
 //   POST   /api/voice/transcribe                             a file part: {"configured", "transcript",
 //          "model"}; no file part: 400 when voice is set up (how older servers are probed), else 503
-// Settings are kept per user; every route answers 401 without a caller.
+// Settings are kept per user; every route answers 401 without a caller. Everything the routes keep
+// travels in one snapshot (snapshot, restore); changed(userId) follows every change a route makes.
 
 #include "http_server.h"
 #include "pattern_routes.h"
@@ -24,6 +25,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -41,6 +43,8 @@ public:
     void setVoiceConfigured(bool configured) { m_voiceConfigured = configured; }
     // The transcript every recording turns into.
     void setTranscript(const std::string& transcript) { m_transcript = transcript; }
+    // What the export adds for a user beside the sharing settings (its keys are merged in).
+    void setExportExtras(std::function<protocol::Json(const std::string& userId)> extras) { m_exportExtras = std::move(extras); }
 
     // ---- record ----------------------------------------------------------------------------------
     // The user's sharing settings in their wire forms.
@@ -50,6 +54,16 @@ public:
     int signOutsEverywhere() const { return m_signOuts; }
     // The last theme colour each user set.
     const std::map<std::string, std::int64_t>& themeColors() const { return m_colors; }
+
+    // ---- keep ------------------------------------------------------------------------------------
+    protocol::Json snapshot() const;
+    void restore(const protocol::Json& snapshot);
+
+signals:
+    void changed(const std::string& userId);
+    // After DELETE /api/account and POST /api/auth/sign-out-all.
+    void accountDeleted(const std::string& userId);
+    void signedOutEverywhere(const std::string& userId);
 
 private:
     using Json = protocol::Json;
@@ -76,6 +90,7 @@ private:
     std::map<std::string, std::int64_t> m_colors;
     bool m_voiceConfigured = true;
     std::string m_transcript = "play a waltz";
+    std::function<Json(const std::string&)> m_exportExtras;
 };
 
 } // namespace fc::test

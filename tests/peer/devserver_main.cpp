@@ -1,44 +1,79 @@
-// floorcast-devserver: the test peer as a standalone development server on loopback, so the client
-// can be tried without a production server.
+// floorcast-devserver: the development server, so the client can be tried without a production
+// server. See dev_server.h for what it serves; `floorcast-devserver --help` lists the options.
 //
-//   floorcast-devserver [--port 8787] [--protocol-version 1..5]
-//
-// One port serves both halves: the room session at ws://127.0.0.1:<port>/ws and the REST routes,
-// among them the sign-in routes, at http://127.0.0.1:<port>. A hello with a session token that the
-// sign-in routes issued is welcomed as that token's user, an unknown token is refused with
-// "invalid_session", and a development hello is welcomed as the user it names. It serves the fake
-// player pages ("youtube-player.html", "apple-music-player.html") and relays the bridges' playback
-// commands to them, so streaming songs play against it. It logs request
-// lines (method and path, never the query) and the type of every frame it receives. It listens on
-// 127.0.0.1 only.
-#include "account_routes.h"
-#include "http_server.h"
-#include "one_port_front.h"
-#include "plan_model.h"
-#include "player_pages.h"
-#include "session_token_hello.h"
-#include "signin_routes.h"
-#include "test_peer.h"
+// At start it prints the address to give the client and the data folder on standard output; the
+// traffic (request lines without their queries, and the type of every frame it receives) goes to
+// standard error. It listens on 127.0.0.1 only, and ends cleanly (saving what it holds) on SIGINT
+// and SIGTERM.
+#include "dev_server.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QSocketNotifier>
+#include <QStandardPaths>
 
+#include <csignal>
 #include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+// SIGINT and SIGTERM end the event loop, so the data folder is saved and its lock given back.
+void quitOnSignals(QCoreApplication& app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+}
+
+int fail(const QString& why)
+{
+    std::fprintf(stderr, "floorcast-devserver: %s\n", why.toUtf8().constData());
+    return 1;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("floorcast-devserver"));
 
+    const QString defaultData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Floorcast development server (loopback only)"));
+    parser.setApplicationDescription(QStringLiteral(
+        "Floorcast development server on 127.0.0.1: sign-in (development sign-in included), rooms, libraries "
+        "with uploads, playlists, rounds, heats and socials, sharing and account routes. New users get a sample "
+        "library of dance folders with generated songs. What users make is kept in the data folder."));
     parser.addHelpOption();
-    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on."),
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free port)."),
                                         QStringLiteral("port"), QStringLiteral("8787"));
+    const QCommandLineOption dataOption(QStringLiteral("data"),
+                                        QStringLiteral("Folder that keeps users, libraries, uploads, playlists, plans and "
+                                                       "sharing settings (default: %1).")
+                                            .arg(defaultData),
+                                        QStringLiteral("folder"), defaultData);
+    const QCommandLineOption noSampleOption(QStringLiteral("no-sample-library"),
+                                            QStringLiteral("Do not give new users the sample library."));
     const QCommandLineOption versionOption(QStringLiteral("protocol-version"),
                                            QStringLiteral("Protocol version announced in the welcome (1-5)."),
                                            QStringLiteral("version"), QStringLiteral("5"));
     parser.addOption(portOption);
+    parser.addOption(dataOption);
+    parser.addOption(noSampleOption);
     parser.addOption(versionOption);
     parser.process(app);
 
@@ -46,64 +81,34 @@ int main(int argc, char** argv)
     const uint port = parser.value(portOption).toUInt(&portOk);
     bool versionOk = false;
     const int version = parser.value(versionOption).toInt(&versionOk);
-    if (!portOk || port == 0 || port > 65535 || !versionOk || version < 1 || version > 5) {
+    if (!portOk || port > 65535 || !versionOk || version < 1 || version > 5) {
         std::fprintf(stderr, "floorcast-devserver: invalid --port or --protocol-version\n");
         return 2;
     }
+    const QString dataFolder = parser.value(dataOption);
+    if (dataFolder.isEmpty())
+        return fail(QStringLiteral("--data needs a folder"));
 
-    fc::test::TestPeer peer;
-    fc::test::PeerHttpServer http;
-    fc::test::PeerSignInRoutes signIn(http);
-    peer.ws().setProtocolVersion(version);
-    fc::test::acceptSessionTokens(peer.ws(), signIn);
-    peer.rooms(); // keep rooms: create, join, queue and transport commands are applied and broadcast
-    // Plans start into those rooms; sharing, account and voice answer for the token's user.
-    const fc::test::PeerUserResolver tokenUser = [&signIn](const QString& token) -> std::optional<std::string> {
-        const auto user = signIn.userForToken(token);
-        return user ? std::optional<std::string>(user->value("id", std::string())) : std::nullopt;
-    };
-    fc::test::PeerPlanModel plans(http, &peer.rooms());
-    plans.setUserResolver(tokenUser);
-    fc::test::PeerAccountRoutes account(http);
-    account.setUserResolver(tokenUser);
+    fc::test::DevServer server({.port = static_cast<quint16>(port),
+                                .protocolVersion = version,
+                                .dataFolder = dataFolder,
+                                .logTraffic = true});
+    if (!server.open())
+        return fail(server.error());
+    if (!parser.isSet(noSampleOption) && !server.enableSampleLibrary())
+        return fail(server.error());
+    if (!server.listen())
+        return fail(server.error());
+    quitOnSignals(app);
 
-    QObject::connect(&http, &fc::test::PeerHttpServer::requestReceived, [&http](int index) {
-        // rawPath holds no query: sign-in state and codes travel there.
-        const fc::test::PeerHttpRequest& request = http.requests().at(index);
-        std::fprintf(stderr, "[devserver] http %s %s\n", request.method.constData(), request.rawPath.constData());
-    });
-    QObject::connect(&peer.ws(), &fc::test::PeerWsServer::frameReceived,
-                     [](fc::test::PeerWsConnection* connection, const fc::test::PeerFrame& frame) {
-                         // Only the type: frames may carry session tokens.
-                         const std::string what = frame.binary ? std::string("(binary)")
-                                                  : frame.type.empty() ? std::string("(not a message)")
-                                                                       : frame.type;
-                         std::fprintf(stderr, "[devserver] %s <- %s\n", connection->connectionId().c_str(),
-                                      what.c_str());
-                     });
-
-    fc::test::OnePortFront front(peer.ws(), http);
-    // The player pages and the bridges' command relay; the pages connect back through the front.
-    fc::test::PeerPlayerPages playerPages(http, peer.ws(), peer.rooms());
-    playerPages.setUserResolver(tokenUser);
-    QObject::connect(&front, &fc::test::OnePortFront::handedOver,
-                     [](fc::test::OnePortFront::Half half, const QByteArray& method, const QByteArray& path) {
-                         if (half == fc::test::OnePortFront::Half::WebSocket)
-                             std::fprintf(stderr, "[devserver] ws %s %s\n", method.constData(), path.constData());
-                     });
-    if (!front.listen(QHostAddress::LocalHost, static_cast<quint16>(port))) {
-        std::fprintf(stderr, "floorcast-devserver: cannot listen on 127.0.0.1:%u\n", port);
-        return 1;
-    }
-    playerPages.setSessionUrl(front.wsUrl());
-    // The sign-in routes build the consent page's address from the HTTP half's own listener, so that
-    // half also listens on a free loopback port of its own; clients only need the front's port.
-    if (!http.listen(QHostAddress::LocalHost, 0)) {
-        std::fprintf(stderr, "floorcast-devserver: cannot listen for the consent page on 127.0.0.1\n");
-        return 1;
-    }
-    std::fprintf(stderr, "floorcast-devserver: room session on %s, REST on %s (consent page on %s)\n",
-                 front.wsUrl().toString().toUtf8().constData(), front.httpBaseUrl().toUtf8().constData(),
-                 http.baseUrl().toUtf8().constData());
+    std::printf("floorcast-devserver is running.\n"
+                "  Give the client: %s\n"
+                "  REST on %s\n"
+                "  Data folder: %s\n"
+                "  Sample library: %s\n",
+                server.wsUrl().toString().toUtf8().constData(), server.httpBaseUrl().toUtf8().constData(),
+                QDir::toNativeSeparators(*server.dataFolder()).toUtf8().constData(),
+                parser.isSet(noSampleOption) ? "off" : "given to every new user");
+    std::fflush(stdout);
     return app.exec();
 }

@@ -5,6 +5,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "protocol/json_fields.h"
 
 namespace fc::test {
@@ -22,6 +24,8 @@ QByteArray reasonPhrase(int status)
     case 201: return "Created";
     case 202: return "Accepted";
     case 204: return "No Content";
+    case 206: return "Partial Content";
+    case 302: return "Found";
     case 400: return "Bad Request";
     case 401: return "Unauthorized";
     case 403: return "Forbidden";
@@ -29,10 +33,12 @@ QByteArray reasonPhrase(int status)
     case 409: return "Conflict";
     case 411: return "Length Required";
     case 413: return "Payload Too Large";
+    case 416: return "Range Not Satisfiable";
     case 422: return "Unprocessable Entity";
     case 429: return "Too Many Requests";
     case 431: return "Request Header Fields Too Large";
     case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
     case 502: return "Bad Gateway";
     case 503: return "Service Unavailable";
     default: return "Status";
@@ -268,6 +274,10 @@ struct PeerHttpServer::Connection {
     QByteArray buffer;
     bool busy = false; // a request is being answered (late, or never)
     bool closed = false;
+    // Bytes of a refused body still to throw away; the connection closes once they have come.
+    qint64 discard = 0;
+    // A refused body of unknown length: everything that comes is thrown away.
+    bool discardAll = false;
     std::unique_ptr<QTimer> delay;
 };
 
@@ -398,6 +408,18 @@ void PeerHttpServer::onReadable(Connection& connection)
     if (!connection.socket)
         return;
     connection.buffer.append(connection.socket->readAll());
+    if (connection.discardAll) {
+        connection.buffer.clear();
+        return;
+    }
+    if (connection.discard > 0) {
+        const qint64 dropped = std::min<qint64>(connection.discard, connection.buffer.size());
+        connection.buffer.remove(0, dropped);
+        connection.discard -= dropped;
+        if (connection.discard == 0)
+            connection.socket->disconnectFromHost();
+        return;
+    }
     while (!connection.busy && !connection.closed && connection.socket) {
         const qsizetype headerEnd = connection.buffer.indexOf("\r\n\r\n");
         if (headerEnd < 0) {
@@ -429,6 +451,11 @@ void PeerHttpServer::onReadable(Connection& connection)
         if (request.header("Transfer-Encoding").toLower().contains("chunked")) {
             qsizetype chunkedLength = 0;
             auto body = decodeChunked(connection.buffer.mid(bodyStart), chunkedLength);
+            if (m_bodyLimit && (body ? body->size() : connection.buffer.size() - bodyStart) > *m_bodyLimit) {
+                connection.buffer.clear();
+                refuseTooLarge(connection, std::move(request), -1);
+                return;
+            }
             if (!body)
                 return; // wait for more
             request.body = *body;
@@ -438,6 +465,11 @@ void PeerHttpServer::onReadable(Connection& connection)
             const qsizetype length = request.header("Content-Length").toLongLong(&ok);
             if (!ok || length < 0) {
                 respond(connection, PeerHttpAnswer::text(400, "bad Content-Length"), true);
+                return;
+            }
+            if (m_bodyLimit && length > *m_bodyLimit) {
+                connection.buffer.remove(0, bodyStart);
+                refuseTooLarge(connection, std::move(request), length);
                 return;
             }
             if (connection.buffer.size() < bodyStart + length)
@@ -455,13 +487,53 @@ void PeerHttpServer::onReadable(Connection& connection)
     }
 }
 
-void PeerHttpServer::serve(Connection& connection, PeerHttpRequest request)
+int PeerHttpServer::record(PeerHttpRequest request)
 {
-    m_requests.append(request);
+    if (!m_keepRequests)
+        m_requests.clear();
+    m_requests.append(std::move(request));
     const int index = static_cast<int>(m_requests.size()) - 1;
     emit requestReceived(index);
+    return index;
+}
+
+void PeerHttpServer::refuseTooLarge(Connection& connection, PeerHttpRequest request, qint64 length)
+{
+    QPointer<QTcpSocket> socket = connection.socket;
+    record(std::move(request));
+    const auto it = m_connections.find(socket.data());
+    if (!socket || it == m_connections.end() || it->second->closed)
+        return;
+    Connection& current = *it->second;
+    Json body = Json::object();
+    body["message"] = "The request is larger than this server accepts (" + std::to_string(*m_bodyLimit / (1024 * 1024))
+        + " MB at most).";
+    // The client may still be sending: its body is read and dropped, so it hears the answer.
+    respond(current, PeerHttpAnswer::json(413, QByteArray::fromStdString(protocol::field::dump(body))), false);
+    current.busy = true;
+    if (length < 0) {
+        current.discardAll = true;
+        current.socket->disconnectFromHost();
+        return;
+    }
+    const qint64 dropped = std::min<qint64>(length, current.buffer.size());
+    current.buffer.clear();
+    current.discard = length - dropped;
+    if (current.discard == 0)
+        current.socket->disconnectFromHost();
+}
+
+void PeerHttpServer::serve(Connection& connection, PeerHttpRequest incoming)
+{
+    PeerHttpRequest routed = incoming;
+    record(std::move(incoming));
     if (!connection.socket || connection.closed)
         return;
+    // HEAD is answered as GET would be, without the body.
+    const bool head = routed.method == "HEAD";
+    if (head)
+        routed.method = "GET";
+    const PeerHttpRequest& request = routed;
 
     std::optional<PeerHttpAnswer> answer;
     const auto route = m_routes.find({request.method, request.rawPath});
@@ -478,6 +550,8 @@ void PeerHttpServer::serve(Connection& connection, PeerHttpRequest request)
         if (!answer)
             answer = builtInAnswer(request);
     }
+    if (!answer && m_fallback)
+        answer = m_fallback(request);
     if (!answer)
         answer = PeerHttpAnswer::json(404, R"({"message":"Not found"})");
 
@@ -495,23 +569,23 @@ void PeerHttpServer::serve(Connection& connection, PeerHttpRequest request)
         connection.delay = std::make_unique<QTimer>();
         connection.delay->setSingleShot(true);
         QPointer<QTcpSocket> socket = connection.socket;
-        connect(connection.delay.get(), &QTimer::timeout, this, [this, socket, answer = *answer, closeAfter] {
+        connect(connection.delay.get(), &QTimer::timeout, this, [this, socket, answer = *answer, closeAfter, head] {
             const auto it = m_connections.find(socket.data());
             if (!socket || it == m_connections.end())
                 return;
             Connection& current = *it->second;
             current.busy = false;
-            respond(current, answer, closeAfter);
+            respond(current, answer, closeAfter, !head);
             if (current.socket && !current.buffer.isEmpty())
                 onReadable(current);
         });
         connection.delay->start(answer->delay);
         return;
     }
-    respond(connection, *answer, closeAfter);
+    respond(connection, *answer, closeAfter, !head);
 }
 
-void PeerHttpServer::respond(Connection& connection, const PeerHttpAnswer& answer, bool closeAfter)
+void PeerHttpServer::respond(Connection& connection, const PeerHttpAnswer& answer, bool closeAfter, bool withBody)
 {
     if (!connection.socket || connection.closed)
         return;
@@ -529,7 +603,8 @@ void PeerHttpServer::respond(Connection& connection, const PeerHttpAnswer& answe
     if (closeAfter)
         out += "Connection: close\r\n";
     out += "\r\n";
-    out += answer.body;
+    if (withBody)
+        out += answer.body;
     connection.socket->write(out);
     if (closeAfter)
         connection.socket->disconnectFromHost();

@@ -7,7 +7,8 @@
 //
 // Answers come, in this order, from: one-shot answers queued for the route, the route's handler or
 // fixed answer, the route families added with addRouteFamily (in the order added), the built-in routes (bridge tokens, track resolution, releases, the LAN origin), and otherwise
-// 404 {"message":"Not found"}. Routes match on the method and the path exactly as it stands on the
+// the fallback handler, else 404 {"message":"Not found"}. A HEAD request is answered as its GET
+// route would be, without the body. Routes match on the method and the path exactly as it stands on the
 // request line (still percent-encoded, without the query), so tests see which path was really asked.
 
 #include <QByteArray>
@@ -120,6 +121,15 @@ public:
     // What GET /api/net/lan-origin answers: {"origin": <origin>}, or {"origin": null} when none
     // (the default: a server that knows no address on the local network).
     void setLanOrigin(std::optional<QString> origin) { m_lanOrigin = std::move(origin); }
+    // Answers what nothing else answers (instead of the 404); an empty function restores the 404.
+    void setFallback(Handler handler) { m_fallback = std::move(handler); }
+    // Requests whose body is larger than this many bytes are answered 413 with a JSON message as
+    // soon as their head has arrived; the body is read and thrown away, never kept, and the
+    // connection closes after it. None (the default): no limit.
+    void setBodyLimit(std::optional<qint64> bytes) { m_bodyLimit = bytes; }
+    // With false only the latest request is kept in requests() (a long-running server keeps no
+    // bodies); requestReceived still announces each one, at index 0.
+    void setKeepRequests(bool keep) { m_keepRequests = keep; }
 
     // ---- record ----------------------------------------------------------------------------------
     const QList<PeerHttpRequest>& requests() const { return m_requests; }
@@ -144,7 +154,11 @@ private:
     void onNewConnection();
     void onReadable(Connection& connection);
     void serve(Connection& connection, PeerHttpRequest request);
-    void respond(Connection& connection, const PeerHttpAnswer& answer, bool closeAfter);
+    void respond(Connection& connection, const PeerHttpAnswer& answer, bool closeAfter, bool withBody = true);
+    // Records a request and announces it; its index in requests().
+    int record(PeerHttpRequest request);
+    // Answers a request whose announced body is over the limit, and throws its body away.
+    void refuseTooLarge(Connection& connection, PeerHttpRequest request, qint64 length);
     std::optional<PeerHttpAnswer> builtInAnswer(const PeerHttpRequest& request);
     void forget(Connection* connection);
 
@@ -155,6 +169,9 @@ private:
     QList<PeerHttpRequest> m_requests;
     QString m_latestVersion = QStringLiteral("0.0.1");
     std::optional<QString> m_lanOrigin;
+    Handler m_fallback;
+    std::optional<qint64> m_bodyLimit;
+    bool m_keepRequests = true;
     int m_accepted = 0;
     int m_closed = 0;
     int m_bridgeTokens = 0;

@@ -1,5 +1,7 @@
 #include "library_model.h"
 
+#include "blob_store.h"
+
 #include <QCryptographicHash>
 #include <QStringList>
 
@@ -86,13 +88,111 @@ void PeerLibraryModel::pushStates(PeerWsConnection& connection) const
     connection.sendJson(lists);
 }
 
-void PeerLibraryModel::pushAll() const
+void PeerLibraryModel::pushAll()
 {
-    if (!m_ws)
+    if (m_batches > 0) {
+        m_pending = true;
         return;
-    for (PeerWsConnection* connection : m_ws->connections())
-        if (connection->welcomed())
-            pushStates(*connection);
+    }
+    m_pending = false;
+    if (m_ws) {
+        for (PeerWsConnection* connection : m_ws->connections())
+            if (connection->welcomed())
+                pushStates(*connection);
+    }
+    emit changed();
+}
+
+void PeerLibraryModel::batch(const std::function<void()>& change)
+{
+    ++m_batches;
+    change();
+    if (--m_batches == 0 && m_pending)
+        pushAll();
+}
+
+void PeerLibraryModel::forgetUser(const std::string& owner)
+{
+    m_users.erase(owner);
+    std::erase_if(m_shares, [&](const auto& share) { return share.first.first == owner; });
+    pushAll();
+}
+
+std::optional<Json> PeerLibraryModel::findTrack(const std::string& trackId) const
+{
+    for (const auto& [owner, data] : m_users) {
+        for (const Json& entry : data.tracks) {
+            if (entry.value("id", std::string()) == trackId)
+                return entry;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> PeerLibraryModel::folderTrackIds(const std::string& owner, const std::optional<std::string>& folderId) const
+{
+    std::vector<std::pair<double, std::string>> songs;
+    if (const auto it = m_users.find(owner); it != m_users.end()) {
+        for (const Json& entry : it->second.tracks) {
+            if (!folderId || entry.value("folderId", std::string()) == *folderId)
+                songs.emplace_back(entry.value("sortOrder", 0.0), entry.value("id", std::string()));
+        }
+    }
+    std::stable_sort(songs.begin(), songs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> ids;
+    for (auto& song : songs)
+        ids.push_back(std::move(song.second));
+    return ids;
+}
+
+std::vector<std::string> PeerLibraryModel::playlistTrackIds(const std::string& owner, const std::string& playlistId) const
+{
+    std::vector<std::string> ids;
+    Json lists = playlists(owner);
+    if (const Json* playlist = findById(lists, playlistId)) {
+        std::vector<std::pair<double, std::string>> items;
+        for (const Json& item : playlist->value("items", Json::array()))
+            items.emplace_back(item.value("position", 0.0), item["track"].value("id", std::string()));
+        std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& item : items)
+            ids.push_back(std::move(item.second));
+    }
+    return ids;
+}
+
+// One key per user ("user/<id>"), so that a change to one library rewrites only that user's part.
+constexpr std::string_view kUserKey = "user/";
+
+Json PeerLibraryModel::snapshot() const
+{
+    Json out = Json::object();
+    for (const auto& [owner, data] : m_users)
+        out[std::string(kUserKey) + owner] = Json{{"folders", data.folders}, {"tracks", data.tracks}, {"playlists", data.playlists}};
+    Json shares = Json::array();
+    for (const auto& [key, access] : m_shares)
+        shares.push_back(Json{{"ownerId", key.first}, {"roomId", key.second}, {"access", access}});
+    out["shares"] = std::move(shares);
+    out["counters"] = Json{{"nextId", m_nextId}, {"clock", m_clock}};
+    return out;
+}
+
+void PeerLibraryModel::restore(const Json& snapshot)
+{
+    m_users.clear();
+    m_shares.clear();
+    for (const auto& [key, data] : snapshot.items()) {
+        if (!key.starts_with(kUserKey))
+            continue;
+        UserData& user = m_users[key.substr(kUserKey.size())];
+        user.folders = data.value("folders", Json::array());
+        user.tracks = data.value("tracks", Json::array());
+        user.playlists = data.value("playlists", Json::array());
+    }
+    for (const Json& share : snapshot.value("shares", Json::array()))
+        m_shares[{share.value("ownerId", std::string()), share.value("roomId", std::string())}] = share.value("access", Json::object());
+    const Json counters = snapshot.value("counters", Json::object());
+    m_nextId = counters.value("nextId", 0);
+    m_clock = counters.value("clock", m_clock);
 }
 
 std::string PeerLibraryModel::nextId(const char* prefix)
@@ -176,6 +276,7 @@ void PeerLibraryModel::setShare(const std::string& owner, const std::string& roo
         m_shares[{owner, roomId}] = std::move(*access);
     else
         m_shares.erase({owner, roomId});
+    emit changed();
 }
 
 Json PeerLibraryModel::library(const std::string& owner) const
@@ -215,8 +316,11 @@ std::optional<std::string> PeerLibraryModel::caller(const PeerHttpRequest& reque
 {
     const QByteArray authorization = request.header("Authorization");
     if (authorization.startsWith("Bearer ")) {
-        const auto it = m_tokenUsers.find(QString::fromUtf8(authorization.mid(7)));
-        return it == m_tokenUsers.end() ? std::nullopt : std::optional(it->second);
+        const QString token = QString::fromUtf8(authorization.mid(7));
+        const auto it = m_tokenUsers.find(token);
+        if (it != m_tokenUsers.end())
+            return it->second;
+        return m_resolver ? m_resolver(token) : std::nullopt;
     }
     const QByteArray dev = request.header("X-Dev-User-Id");
     if (dev.isEmpty())
@@ -225,6 +329,11 @@ std::optional<std::string> PeerLibraryModel::caller(const PeerHttpRequest& reque
 }
 
 bool PeerLibraryModel::mayRead(const std::string& owner, const std::string& roomId, const std::string& user) const
+{
+    return owner == user || sharesWith(owner, roomId, user);
+}
+
+bool PeerLibraryModel::sharesWith(const std::string& owner, const std::string& roomId, const std::string& user) const
 {
     const auto it = m_shares.find({owner, roomId});
     if (it == m_shares.end())
@@ -373,12 +482,14 @@ PeerHttpAnswer PeerLibraryModel::upload(const PeerHttpRequest& request, const st
         scripted->second.pop_front();
         return answer;
     }
-    const std::string sha = QCryptographicHash::hash(file->data, QCryptographicHash::Sha256).toHex().toStdString();
+    const std::string sha = PeerBlobStore::hashOf(file->data);
     UserData& data = m_users[owner];
     for (const Json& track : data.tracks) {
         if (track.value("blobSha", std::string()) == sha)
             return jsonAnswer(200, track);
     }
+    if (m_blobs && !m_blobs->put(file->data))
+        return message(500, "The file could not be stored");
     Json track{{"source", "upload"}, {"id", nextId("t")}, {"userId", owner}};
     if (folderId)
         track["folderId"] = *folderId;
@@ -386,6 +497,10 @@ PeerHttpAnswer PeerLibraryModel::upload(const PeerHttpRequest& request, const st
     track["title"] = file->fileName.value_or(QStringLiteral("upload")).toStdString();
     track["createdAt"] = nextTime();
     track["blobSha"] = sha;
+    if (m_blobs) {
+        if (const auto length = PeerBlobStore::wavDurationMs(file->data))
+            track["durationMs"] = *length;
+    }
     data.tracks.push_back(track);
     return jsonAnswer(201, track);
 }
@@ -396,14 +511,23 @@ PeerHttpAnswer PeerLibraryModel::shared(const PeerHttpRequest& request, const st
     const std::string room = request.queryValue(QStringLiteral("roomId")).value_or(QString()).toStdString();
     if (request.method != "GET")
         return message(405, "Method not allowed");
-    if (!mayRead(owner, room, user))
+    if (!sharesWith(owner, room, user))
         return message(403, "Not shared here");
     return jsonAnswer(200, Json{{"access", m_shares.at({owner, room})}, {"library", library(owner)}});
 }
 
-PeerHttpAnswer PeerLibraryModel::playlistRoute(const PeerHttpRequest& request, const std::string& user,
-                                               const QStringList& segments)
+std::optional<PeerHttpAnswer> PeerLibraryModel::playlistRoute(const PeerHttpRequest& request, const std::string& user,
+                                                              const QStringList& segments)
 {
+    // Only the routes the model keeps; the others (playing a playlist, ...) pass on.
+    const QByteArray& method = request.method;
+    const bool itemRoute = segments.value(2) == QLatin1String("items");
+    const bool known = (segments.size() == 1 && (method == "GET" || method == "POST"))
+        || (segments.size() == 2 && (method == "PATCH" || method == "DELETE"))
+        || (segments.size() == 3 && itemRoute && method == "POST")
+        || (segments.size() == 4 && itemRoute && (method == "PATCH" || method == "DELETE"));
+    if (!known)
+        return std::nullopt;
     const std::optional<Json> body = bodyObject(request);
     if (!body)
         return message(400, "Body is not a JSON object");
@@ -412,7 +536,7 @@ PeerHttpAnswer PeerLibraryModel::playlistRoute(const PeerHttpRequest& request, c
         if (!owner)
             return jsonAnswer(200, playlists(user));
         const auto room = request.queryValue(QStringLiteral("roomId")).value_or(QString());
-        if (!mayRead(owner->toStdString(), room.toStdString(), user))
+        if (!sharesWith(owner->toStdString(), room.toStdString(), user))
             return message(403, "Not shared here");
         return jsonAnswer(200, playlists(owner->toStdString()));
     }

@@ -14,6 +14,12 @@
 // owner's playlists); POST /api/playlists; PATCH and DELETE /api/playlists/{id}; POST
 // /api/playlists/{id}/items (404 "track_not_found" for a song of another library); PATCH and DELETE
 // /api/playlists/{id}/items/{item}. Anything else passes on to the server's other routes.
+//
+// With a blob store (setBlobStore) uploads are real: the file's bytes are kept under their hash,
+// which the song's "blobSha" names, and a WAV file's length becomes the song's "durationMs".
+//
+// Everything the model keeps (libraries, playlists, shares, its id counter) travels in one snapshot
+// (snapshot, restore); changed() follows every change a route or a script call makes.
 
 #include "http_server.h"
 #include "ws_server.h"
@@ -29,8 +35,11 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace fc::test {
+
+class PeerBlobStore;
 
 class PeerLibraryModel : public QObject {
     Q_OBJECT
@@ -71,6 +80,14 @@ public:
     void scriptUpload(const QString& fileName, PeerHttpAnswer answer) { m_scriptedUploads[fileName].push_back(std::move(answer)); }
     // Bearer token → user id, for clients that sign in with a token.
     void setTokenUsers(std::map<QString, std::string> users) { m_tokenUsers = std::move(users); }
+    // Resolves bearer tokens the token table does not name (a server with sign-in routes).
+    void setUserResolver(std::function<std::optional<std::string>(const QString&)> resolver) { m_resolver = std::move(resolver); }
+    // Where uploads keep their bytes (must outlive this object); none keeps only the song records.
+    void setBlobStore(PeerBlobStore* blobs) { m_blobs = blobs; }
+    // Runs `change` (script calls) with one push and one changed() at its end instead of one per call.
+    void batch(const std::function<void()>& change);
+    // Drops everything of a user: library, playlists and the shares they gave.
+    void forgetUser(const std::string& owner);
 
     // ---- inspect ---------------------------------------------------------------------------------
     // The user's library in its JSON form ({"userId", "folders", "tracks"}).
@@ -78,6 +95,24 @@ public:
     std::optional<Json> folder(const std::string& owner, const std::string& folderId) const;
     std::optional<Json> track(const std::string& owner, const std::string& trackId) const;
     Json playlists(const std::string& owner) const;
+    // Whether the model holds anything of that user.
+    bool hasUser(const std::string& owner) const { return m_users.contains(owner); }
+    // A song of any library by its id (song ids are unique across libraries), in its wire form.
+    std::optional<Json> findTrack(const std::string& trackId) const;
+    // The ids of an owner's songs in a folder (none: every song of the library), or of a
+    // playlist's songs, in their order.
+    std::vector<std::string> folderTrackIds(const std::string& owner, const std::optional<std::string>& folderId) const;
+    std::vector<std::string> playlistTrackIds(const std::string& owner, const std::string& playlistId) const;
+    // Whether `user` may read `owner`'s library inside that room (always their own).
+    bool mayRead(const std::string& owner, const std::string& roomId, const std::string& user) const;
+
+    // ---- keep ------------------------------------------------------------------------------------
+    Json snapshot() const;
+    // Replaces everything with a snapshot's content (no push).
+    void restore(const Json& snapshot);
+
+signals:
+    void changed();
 
 private:
     struct UserData {
@@ -90,28 +125,34 @@ private:
     std::optional<std::string> caller(const PeerHttpRequest& request) const;
     // The library a write acts on, or an error answer.
     std::variant<std::string, PeerHttpAnswer> writeTarget(const PeerHttpRequest& request, const std::string& user) const;
-    bool mayRead(const std::string& owner, const std::string& roomId, const std::string& user) const;
+    // The owner shares the library with `user` in that room.
+    bool sharesWith(const std::string& owner, const std::string& roomId, const std::string& user) const;
     bool mayWrite(const std::string& owner, const std::string& roomId, const std::string& user) const;
 
     PeerHttpAnswer createFolder(const std::string& owner, const Json& body);
     PeerHttpAnswer editRecord(Json& list, const std::string& id, const Json& body, int deleteStatus, bool remove);
     PeerHttpAnswer upload(const PeerHttpRequest& request, const std::string& owner);
     PeerHttpAnswer shared(const PeerHttpRequest& request, const std::string& user, const std::string& owner);
-    PeerHttpAnswer playlistRoute(const PeerHttpRequest& request, const std::string& user, const QStringList& segments);
+    std::optional<PeerHttpAnswer> playlistRoute(const PeerHttpRequest& request, const std::string& user, const QStringList& segments);
 
     std::string nextId(const char* prefix);
     void pushStates(PeerWsConnection& connection) const;
-    void pushAll() const;
+    // Pushes the states and announces the change (held back while a batch runs).
+    void pushAll();
     std::int64_t nextTime() { return ++m_clock; }
 
     std::map<std::string, UserData> m_users;
     // (owner, room) → access object.
     std::map<std::pair<std::string, std::string>, Json> m_shares;
     std::map<QString, std::string> m_tokenUsers;
+    std::function<std::optional<std::string>(const QString&)> m_resolver;
     std::map<QString, std::deque<PeerHttpAnswer>> m_scriptedUploads;
     int m_nextId = 0;
     std::int64_t m_clock = 1'700'000'000'000;
     PeerWsServer* m_ws = nullptr;
+    PeerBlobStore* m_blobs = nullptr;
+    int m_batches = 0;
+    bool m_pending = false;
 };
 
 } // namespace fc::test

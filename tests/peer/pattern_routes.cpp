@@ -41,6 +41,13 @@ std::optional<std::string> peerTextIn(const protocol::Json& object, const char* 
     return it->get<std::string>();
 }
 
+const protocol::Json& peerObjectIn(const protocol::Json& object, const char* key)
+{
+    static const protocol::Json empty = protocol::Json::object();
+    const auto it = object.find(key);
+    return it != object.end() && it->is_object() ? *it : empty;
+}
+
 PeerPatternRoutes::PeerPatternRoutes(PeerHttpServer& http, QObject* parent)
     : QObject(parent)
     , m_http(http)
@@ -66,7 +73,10 @@ void PeerPatternRoutes::addSignedIn(const QByteArray& method, const QString& pat
         const auto caller = peerCaller(request, m_resolver);
         if (!caller)
             return peerJsonAnswer(401, protocol::Json{{"message", "Sign in first."}});
-        return handler(request, *caller, ids);
+        PeerHttpAnswer answer = handler(request, *caller, ids);
+        if (m_answered)
+            m_answered(request, *caller, answer);
+        return answer;
     });
 }
 

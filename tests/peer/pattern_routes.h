@@ -40,6 +40,9 @@ PeerHttpAnswer peerJsonAnswer(int status, const protocol::Json& body);
 std::optional<protocol::Json> peerJsonObject(const PeerHttpRequest& request);
 // The text under `key`; none when the key is missing or holds no text.
 std::optional<std::string> peerTextIn(const protocol::Json& object, const char* key);
+// The object under `key`, or an empty object when the key is missing or holds none; it lives as
+// long as `object` (so its items() can be walked in a loop).
+const protocol::Json& peerObjectIn(const protocol::Json& object, const char* key);
 
 class PeerPatternRoutes : public QObject {
     Q_OBJECT
@@ -56,6 +59,9 @@ public:
     // The same for a signed-in caller, named through the resolver in force when the request comes.
     void addSignedIn(const QByteArray& method, const QString& pattern, CallerHandler handler);
     void setUserResolver(PeerUserResolver resolver) { m_resolver = std::move(resolver); }
+    // Told of every answer a signed-in route gave, after it gave it (a model notes its changes).
+    using Answered = std::function<void(const PeerHttpRequest&, const std::string& caller, const PeerHttpAnswer&)>;
+    void setAnsweredObserver(Answered observer) { m_answered = std::move(observer); }
 
 private:
     struct Pattern {
@@ -68,6 +74,7 @@ private:
 
     PeerHttpServer& m_http;
     PeerUserResolver m_resolver;
+    Answered m_answered;
     std::vector<Pattern> m_patterns;
     QSet<QByteArray> m_installed; // "METHOD rawPath"
 };

@@ -1,5 +1,6 @@
 #include "plan_model.h"
 
+#include "library_model.h"
 #include "protocol/plan_templates.h"
 
 #include <QTimer>
@@ -104,6 +105,64 @@ PeerPlanModel::PeerPlanModel(PeerHttpServer& http, PeerRoomModel* rooms, QObject
     installRounds();
     installHeats();
     installSocials();
+    // Every change a route made (a start too: it draws songs in turn and counts its instances).
+    m_routes.setAnsweredObserver([this](const PeerHttpRequest& request, const std::string& caller, const PeerHttpAnswer& answer) {
+        if (request.method != "GET" && answer.status >= 200 && answer.status < 300)
+            emit changed(caller);
+    });
+}
+
+void PeerPlanModel::forgetUser(const std::string& userId)
+{
+    for (Templates* templates : {&m_rounds, &m_heats, &m_socials})
+        std::erase_if(*templates, [&](const auto& entry) { return entry.second.value("userId", std::string()) == userId; });
+    emit changed(userId);
+}
+
+Json PeerPlanModel::templatesOf(const std::string& userId, const std::string& kind) const
+{
+    const Templates& templates = kind == "rounds" ? m_rounds : kind == "heats" ? m_heats : m_socials;
+    std::vector<const Json*> owned;
+    for (const auto& [id, plan] : templates) {
+        if (plan.value("userId", std::string()) == userId)
+            owned.push_back(&plan);
+    }
+    std::stable_sort(owned.begin(), owned.end(),
+                     [](const Json* a, const Json* b) { return a->value("sortOrder", 0.0) < b->value("sortOrder", 0.0); });
+    Json list = Json::array();
+    for (const Json* plan : owned)
+        list.push_back(*plan);
+    return list;
+}
+
+Json PeerPlanModel::snapshot() const
+{
+    const auto listOf = [](const Templates& templates) {
+        Json list = Json::array();
+        for (const auto& [id, plan] : templates)
+            list.push_back(plan);
+        return list;
+    };
+    Json counters = Json::object();
+    for (const auto& [key, value] : m_counters)
+        counters[key] = value;
+    return Json{{"rounds", listOf(m_rounds)}, {"heats", listOf(m_heats)}, {"socials", listOf(m_socials)},
+                {"counters", std::move(counters)}};
+}
+
+void PeerPlanModel::restore(const Json& snapshot)
+{
+    const auto fill = [&](Templates& templates, const char* key) {
+        templates.clear();
+        for (const Json& plan : snapshot.value(key, Json::array()))
+            templates[plan.value("id", std::string())] = plan;
+    };
+    fill(m_rounds, "rounds");
+    fill(m_heats, "heats");
+    fill(m_socials, "socials");
+    m_counters.clear();
+    for (const auto& [key, value] : peerObjectIn(snapshot, "counters").items())
+        m_counters[key] = value.get<int>();
 }
 
 const Json* PeerPlanModel::round(const std::string& id) const
@@ -162,8 +221,33 @@ void PeerPlanModel::addOwned(const QByteArray& method, const QString& pattern, T
     });
 }
 
-PeerPlanModel::Draw PeerPlanModel::draw(const Json& source)
+PeerPlanModel::Draw PeerPlanModel::drawFromLibrary(const Json& source, const std::string& owner)
 {
+    const std::string kind = source.value("kind", std::string());
+    if (kind == "track") {
+        const std::string trackId = source.value("trackId", std::string());
+        std::optional<Json> song = m_libraryModel->findTrack(trackId);
+        // Only the plan owner's own songs play from a plan.
+        if (!song || song->value("userId", std::string()) != owner)
+            return {std::nullopt, "missing_track"};
+        return {trackId, {}, std::move(song)};
+    }
+    const auto playlistId = kind == "playlist" ? peerTextIn(source, "playlistId") : std::nullopt;
+    const auto folderId = peerTextIn(source, "folderId");
+    const std::vector<std::string> songs = playlistId ? m_libraryModel->playlistTrackIds(owner, *playlistId)
+                                                      : m_libraryModel->folderTrackIds(owner, folderId);
+    const std::string reason = playlistId ? "empty_playlist" : "empty_folder";
+    if (songs.empty())
+        return {std::nullopt, reason};
+    int& turn = m_counters["draw:" + owner + ":" + (playlistId ? "playlist:" + *playlistId : "folder:" + folderId.value_or(""))];
+    const std::string trackId = songs[static_cast<std::size_t>(turn++) % songs.size()];
+    return {trackId, reason, m_libraryModel->findTrack(trackId)};
+}
+
+PeerPlanModel::Draw PeerPlanModel::draw(const Json& source, const std::string& owner)
+{
+    if (m_libraryModel)
+        return drawFromLibrary(source, owner);
     const std::string kind = source.value("kind", std::string());
     const auto take = [&](const std::string& key, const std::vector<std::string>& songs) -> std::optional<std::string> {
         if (songs.empty())
@@ -197,6 +281,7 @@ std::optional<std::string> PeerPlanModel::launch(const std::string& roomId, cons
     std::vector<PeerRoomModel::ItemData> added;
     for (const Entry& entry : items) {
         PeerRoomModel::ItemData item{nextId("plan-item"), entry.trackId, entry.durationMs};
+        item.track = entry.track;
         if (instance.key == "roundInstanceId") {
             item.roundInstanceId = instance.id;
             item.roundName = instance.name;
@@ -352,13 +437,13 @@ std::optional<std::string> PeerPlanModel::startRoom(const std::optional<Json>& b
     return roomId;
 }
 
-PeerPlanModel::Draw PeerPlanModel::queueDance(const Json& slot, Items& items,
+PeerPlanModel::Draw PeerPlanModel::queueDance(const Json& slot, const std::string& owner, Items& items,
                                               const std::optional<std::pair<std::string, std::string>>& round)
 {
-    Draw song = draw(slot["source"]);
+    Draw song = draw(slot["source"], owner);
     if (!song.trackId)
         return song;
-    Entry entry{song.trackId, slot.value("durationMs", std::int64_t{180'000}), peerTextIn(slot, "label")};
+    Entry entry{song.trackId, song.track, slot.value("durationMs", std::int64_t{180'000}), peerTextIn(slot, "label")};
     if (round) {
         entry.roundInstanceId = round->first;
         entry.roundName = round->second;
@@ -366,6 +451,7 @@ PeerPlanModel::Draw PeerPlanModel::queueDance(const Json& slot, Items& items,
     items.push_back(entry);
     if (const auto pause = slot.value("breakAfterMs", std::int64_t{0}); pause > 0) {
         entry.trackId.reset();
+        entry.track.reset();
         entry.durationMs = pause;
         entry.label.reset();
         items.push_back(entry);
@@ -405,8 +491,9 @@ void PeerPlanModel::installRounds()
             return refusal(409, "This round has no dances.", "nothing_to_play", Json::array());
         Json warnings = Json::array();
         Items items;
+        const std::string owner = plan.value("userId", std::string());
         for (const Json& slot : dances) {
-            if (const Draw song = queueDance(slot, items); !song.trackId)
+            if (const Draw song = queueDance(slot, owner, items); !song.trackId)
                 warnings.push_back({{"slotId", slot["id"]}, {"label", slot["label"]}, {"reason", song.reason}});
         }
         if (!warnings.empty())
@@ -469,7 +556,7 @@ void PeerPlanModel::installHeats()
             const std::pair<std::string, std::string> run{nextId("round-instance"), (*roundPlan).value("name", std::string())};
             for (std::size_t index = 0; index < dances.size(); ++index) {
                 const Json& slot = dances[index];
-                if (const Draw song = queueDance(slot, items, run); !song.trackId)
+                if (const Draw song = queueDance(slot, plan.value("userId", std::string()), items, run); !song.trackId)
                     warnings.push_back({{"refId", ref["id"]}, {"roundName", (*roundPlan)["name"]}, {"slotIndex", index},
                                         {"slotLabel", slot["label"]}, {"reason", song.reason}});
             }
@@ -503,16 +590,18 @@ void PeerPlanModel::installSocials()
         Json warnings = Json::array();
         struct Drawn {
             std::string trackId;
+            std::optional<Json> track;
             std::int64_t durationMs;
             std::string label;
         };
         std::vector<Drawn> drawn;
         for (const Json& slot : dances) {
-            const Draw song = draw(slot["source"]);
+            const Draw song = draw(slot["source"], plan.value("userId", std::string()));
             if (!song.trackId)
                 warnings.push_back({{"slotId", slot["id"]}, {"label", slot["label"]}, {"reason", song.reason}});
             else
-                drawn.push_back({*song.trackId, slot.value("durationMs", plan.value("defaultDurationMs", std::int64_t{180'000})),
+                drawn.push_back({*song.trackId, song.track,
+                                 slot.value("durationMs", plan.value("defaultDurationMs", std::int64_t{180'000})),
                                  slot.value("label", std::string())});
         }
         if (dances.empty() || !warnings.empty())
@@ -523,6 +612,7 @@ void PeerPlanModel::installSocials()
         std::vector<PeerRoomModel::ItemData> items;
         for (const Drawn& song : drawn) {
             PeerRoomModel::ItemData item{nextId("plan-item"), song.trackId, song.durationMs, caller};
+            item.track = song.track;
             item.socialInstanceId = instanceId;
             item.socialName = name;
             item.socialLabel = song.label;

@@ -25,6 +25,14 @@
 // "heatInstanceId" or "socialInstanceId"): a round's items also its name ("roundName") and, for
 // songs, the dance's label ("roundLabel"); a heat's items the heat's name and, per round of the
 // heat, a round instance id of their own with that round's name and the dances' labels. Every edit answers 404 for a template of another user and 401 without one.
+//
+// With a library (setLibrary) the dances draw from the plan owner's library instead of the scripted
+// lists: a track source finds that song (else "missing_track"), a folder source its songs (every
+// song of the library without a folder), a playlist source its songs, each in turn; the queued
+// entries carry the library's songs.
+//
+// Everything the model keeps travels in one snapshot (snapshot, restore); changed(userId) follows
+// every change a route makes, for that user.
 
 #include "http_server.h"
 #include "pattern_routes.h"
@@ -43,6 +51,8 @@
 #include <vector>
 
 namespace fc::test {
+
+class PeerLibraryModel;
 
 class PeerPlanModel : public QObject {
     Q_OBJECT
@@ -72,6 +82,10 @@ public:
     // Starts put their songs at the end of the queue and answer without a placement even when given
     // "afterItemId", as a server that does not place them does.
     void setIgnoreAfterItem(bool ignore) { m_ignoreAfterItem = ignore; }
+    // The users' libraries the dances draw from (must outlive this object).
+    void setLibrary(const PeerLibraryModel* library) { m_libraryModel = library; }
+    // Drops every plan of a user.
+    void forgetUser(const std::string& userId);
 
     // ---- record ----------------------------------------------------------------------------------
     // A template's wire form, or null.
@@ -80,6 +94,15 @@ public:
     const protocol::Json* social(const std::string& id) const;
     // The social running in a room, if any.
     std::optional<std::string> activeSocial(const std::string& roomId) const;
+    // A user's templates of one kind ("rounds", "heats", "socials") in their order.
+    protocol::Json templatesOf(const std::string& userId, const std::string& kind) const;
+
+    // ---- keep ------------------------------------------------------------------------------------
+    protocol::Json snapshot() const;
+    void restore(const protocol::Json& snapshot);
+
+signals:
+    void changed(const std::string& userId);
 
 private:
     using Json = protocol::Json;
@@ -87,12 +110,15 @@ private:
     struct Draw {
         std::optional<std::string> trackId;
         std::string reason; // why there is none
+        std::optional<Json> track = std::nullopt; // the library's song
     };
 
     // Songs to queue: a track id, or none for a break, a length, the dance's label (songs only) and,
     // inside a heat, the round run the entry belongs to.
     struct Entry {
         std::optional<std::string> trackId;
+        // The library's song, when the plan draws from a library.
+        std::optional<Json> track = std::nullopt;
         std::int64_t durationMs = 0;
         std::optional<std::string> label = std::nullopt;
         std::optional<std::string> roundInstanceId = std::nullopt;
@@ -128,10 +154,13 @@ private:
     static Json* owned(Templates& templates, const std::string& caller, const std::string& id);
     // The room a start names, when there is such a room.
     std::optional<std::string> startRoom(const std::optional<Json>& body) const;
-    Draw draw(const Json& source);
+    // A song for a dance of `owner`'s plan.
+    Draw draw(const Json& source, const std::string& owner);
+    Draw drawFromLibrary(const Json& source, const std::string& owner);
     // Draws the dance's song and queues it with the break after it, both tagged with `round` (a
     // round run inside a heat: its instance id and name); the draw says why when none.
-    Draw queueDance(const Json& slot, Items& items, const std::optional<std::pair<std::string, std::string>>& round = std::nullopt);
+    Draw queueDance(const Json& slot, const std::string& owner, Items& items,
+                    const std::optional<std::pair<std::string, std::string>>& round = std::nullopt);
     // The instance a start makes: its key in the answer and on its queue items, its id and the
     // plan's name (which the items carry as the round's or heat's name).
     struct Instance {
@@ -165,6 +194,7 @@ private:
     ItemArrival m_arrival = ItemArrival::atOnce;
     std::chrono::milliseconds m_arrivalDelay{0};
     bool m_ignoreAfterItem = false;
+    const PeerLibraryModel* m_libraryModel = nullptr;
 };
 
 } // namespace fc::test

@@ -1,5 +1,7 @@
 #include "queue_uploads.h"
 
+#include "blob_store.h"
+
 #include <algorithm>
 
 namespace fc::test {
@@ -47,13 +49,22 @@ std::optional<PeerHttpAnswer> PeerQueueUploads::answer(const PeerHttpRequest& re
     }
     if (!m_rooms.room(roomId))
         return message(404, "Room not found");
-    const std::string adder = request.header("X-Dev-User-Id").toStdString();
-    const std::string itemId = "uploaded-" + std::to_string(m_nextItem++);
+    const std::string adder = m_resolver ? peerCaller(request, m_resolver).value_or(std::string())
+                                         : request.header("X-Dev-User-Id").toStdString();
+    PeerRoomModel::ItemData item{"uploaded-" + std::to_string(m_nextItem++), fileName.toStdString(), 180'000, adder};
+    if (m_blobs) {
+        const std::optional<std::string> sha = m_blobs->put(file->data);
+        if (!sha)
+            return message(500, "The file could not be stored");
+        item.blobSha = *sha;
+        item.title = fileName.toStdString();
+        item.durationMs = PeerBlobStore::wavDurationMs(file->data).value_or(item.durationMs);
+    }
     long long placedAt = 0;
     m_rooms.edit(roomId, [&](PeerRoomModel::RoomData& room) {
         const auto size = static_cast<long long>(room.queue.size());
         placedAt = insertAt ? std::clamp(*insertAt, 0LL, size) : size;
-        room.queue.insert(room.queue.begin() + placedAt, {itemId, fileName.toStdString(), 180'000, adder});
+        room.queue.insert(room.queue.begin() + placedAt, item);
     });
     protocol::Json body{{"placedAt", placedAt}};
     body["insertAt"] = insertAt ? protocol::Json(*insertAt) : protocol::Json(nullptr);

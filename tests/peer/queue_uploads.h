@@ -7,8 +7,12 @@
 // without one; the caller ("X-Dev-User-Id") is its adder, and the room's members get the new room
 // state. Answers 201 {"insertAt", "placedAt"}; 400 without a file part, 404 for an unknown room.
 // One-shot answers scripted for a file name stand in for its next uploads, in order.
+//
+// With a blob store (setBlobStore) the upload is real: its bytes are kept under their hash, which
+// the queued song names, titled with the file name (and, for a WAV file, its length).
 
 #include "http_server.h"
+#include "pattern_routes.h"
 #include "room_model.h"
 
 #include <QObject>
@@ -20,6 +24,8 @@
 
 namespace fc::test {
 
+class PeerBlobStore;
+
 class PeerQueueUploads : public QObject {
 public:
     // Both must outlive this object.
@@ -27,6 +33,10 @@ public:
 
     // The next upload of a file of that name gets this answer instead of being queued.
     void scriptUpload(const QString& fileName, PeerHttpAnswer answer) { m_scripted[fileName].push_back(std::move(answer)); }
+    // Where the uploads keep their bytes (must outlive this object).
+    void setBlobStore(PeerBlobStore* blobs) { m_blobs = blobs; }
+    // Names the adder of a bearer-token upload (without one only "X-Dev-User-Id" names it).
+    void setUserResolver(PeerUserResolver resolver) { m_resolver = std::move(resolver); }
 
 private:
     std::optional<PeerHttpAnswer> answer(const PeerHttpRequest& request);
@@ -34,6 +44,8 @@ private:
     PeerRoomModel& m_rooms;
     std::map<QString, std::deque<PeerHttpAnswer>> m_scripted;
     int m_nextItem = 1;
+    PeerBlobStore* m_blobs = nullptr;
+    PeerUserResolver m_resolver;
 };
 
 } // namespace fc::test

@@ -1,5 +1,6 @@
 #include "room_model.h"
 
+#include "library_model.h"
 #include "protocol/room.h"
 #include "protocol/track.h"
 
@@ -131,8 +132,10 @@ PeerRoomModel::PeerRoomModel(PeerWsServer& ws, QObject* parent)
     install("queue_add", [this](PeerWsConnection& connection, const Json& message, RoomData& room) {
         ItemData item{"item-" + std::to_string(m_nextItem++), textOf(message, "trackId").value_or("track"), 180'000,
                       m_clients[&connection].userId};
-        if (const auto blob = m_trackBlobs.find(*item.trackId); blob != m_trackBlobs.end())
-            item.blobSha = blob->second;
+        if (!fillSong(item, *item.trackId)) {
+            if (const auto blob = m_trackBlobs.find(*item.trackId); blob != m_trackBlobs.end())
+                item.blobSha = blob->second;
+        }
         const auto after = textOf(message, "afterItemId");
         auto at = room.queue.end();
         if (after) {
@@ -141,6 +144,14 @@ PeerRoomModel::PeerRoomModel(PeerWsServer& ws, QObject* parent)
                 at = found + 1;
         }
         room.queue.insert(at, item);
+    }, [this](PeerWsConnection& connection, const Json& message, const RoomData& room) -> std::optional<Refusal> {
+        if (!m_library)
+            return std::nullopt;
+        // A song of the sender's library, or of one shared with them in this room.
+        const auto song = m_library->findTrack(textOf(message, "trackId").value_or(""));
+        if (!song || !m_library->mayRead(song->value("userId", std::string()), room.id, m_clients[&connection].userId))
+            return Refusal{"track_not_found", "That song is not in a library you can play from here."};
+        return std::nullopt;
     });
     install("queue_add_spacer", [this](PeerWsConnection& connection, const Json& message, RoomData& room) {
         ItemData item{"item-" + std::to_string(m_nextItem++), std::nullopt, intOf(message, "durationMs").value_or(10'000),
@@ -154,21 +165,38 @@ PeerRoomModel::PeerRoomModel(PeerWsServer& ws, QObject* parent)
         }
         room.queue.insert(at, item);
     });
-    install("queue_add_random", [this](PeerWsConnection& connection, const Json& message, RoomData& room) {
+    // The songs a "queue_add_random" draws from: the scripted ones of its folder, else its source's
+    // library songs (none without a library).
+    const auto randomPool = [this](PeerWsConnection& connection, const Json& message) {
+        const auto folderId = textOf(message, "folderId");
+        const auto playlistId = textOf(message, "kind") == "playlist" ? textOf(message, "playlistId") : std::nullopt;
+        const auto scripted = m_folderSongs.find(folderId.value_or("library"));
+        if (scripted != m_folderSongs.end() && !scripted->second.empty())
+            return std::pair<std::string, std::vector<std::string>>{folderId.value_or("library"), scripted->second};
+        if (!m_library)
+            return std::pair<std::string, std::vector<std::string>>{folderId.value_or("library"), {}};
+        const std::string owner = textOf(message, "ownerId").value_or(m_clients[&connection].userId);
+        return std::pair<std::string, std::vector<std::string>>{
+            owner + ':' + playlistId.value_or(folderId.value_or("library")), librarySongs(owner, folderId, playlistId)};
+    };
+    install("queue_add_random", [this, randomPool](PeerWsConnection& connection, const Json& message, RoomData& room) {
         const std::string sender = m_clients[&connection].userId;
         const auto folderId = textOf(message, "folderId");
         const std::string folderKey = folderId.value_or("library");
+        const auto [drawKey, pool] = randomPool(connection, message);
         std::string trackId;
-        const auto scripted = m_folderSongs.find(folderKey);
-        std::size_t& draws = m_folderDraws[folderKey];
-        if (scripted != m_folderSongs.end() && !scripted->second.empty())
-            trackId = scripted->second[draws % scripted->second.size()];
+        std::size_t& draws = m_folderDraws[drawKey];
+        if (!pool.empty())
+            trackId = pool[draws % pool.size()];
         else
             trackId = folderKey + "-song-" + std::to_string(draws + 1);
         ++draws;
         ItemData item{"item-" + std::to_string(m_nextItem++), trackId, 180'000, sender};
+        fillSong(item, trackId);
         item.randomSource = true;
         item.randomFolderId = folderKey;
+        if (textOf(message, "kind") == "playlist")
+            item.randomPlaylistId = textOf(message, "playlistId");
         item.randomLabel = textOf(message, "label");
         item.randomOwnerId = textOf(message, "ownerId").value_or(sender);
         // Servers below version 5 know no insert position.
@@ -180,6 +208,17 @@ PeerRoomModel::PeerRoomModel(PeerWsServer& ws, QObject* parent)
                 at = found + 1;
         }
         room.queue.insert(at, item);
+    }, [this, randomPool](PeerWsConnection& connection, const Json& message, const RoomData& room) -> std::optional<Refusal> {
+        if (!m_library)
+            return std::nullopt;
+        const std::string sender = m_clients[&connection].userId;
+        if (!m_library->mayRead(textOf(message, "ownerId").value_or(sender), room.id, sender))
+            return Refusal{"library_not_shared", "That library is not shared with you here."};
+        if (!randomPool(connection, message).second.empty())
+            return std::nullopt;
+        if (textOf(message, "kind") == "playlist")
+            return Refusal{"empty_playlist", "That playlist has no songs."};
+        return Refusal{"empty_folder", "That folder has no songs."};
     });
     install("social_stop", [](PeerWsConnection&, const Json& message, RoomData& room) {
         if (!room.activeSocial)
@@ -370,13 +409,26 @@ PeerRoomModel::PeerRoomModel(PeerWsServer& ws, QObject* parent)
         if (const auto volume = intOf(message, "fillerVolumePercent"))
             room.fillerVolumePercent = *volume;
     });
-    install("queue_reroll_random", [](PeerWsConnection&, const Json& message, RoomData& room) {
+    install("queue_reroll_random", [this](PeerWsConnection&, const Json& message, RoomData& room) {
         const auto id = textOf(message, "itemId").value_or("");
         for (auto& item : room.queue) {
-            if (item.id != id || !item.randomSource || item.redraws.empty())
+            if (item.id != id || !item.randomSource)
                 continue;
-            item.trackId = item.redraws.front();
-            item.redraws.erase(item.redraws.begin());
+            if (!item.redraws.empty()) {
+                item.trackId = item.redraws.front();
+                item.redraws.erase(item.redraws.begin());
+                continue;
+            }
+            // From the library: the source's next song.
+            const std::string owner = item.randomOwnerId.value_or(room.hostUserId);
+            const auto folder = item.randomFolderId == std::optional<std::string>("library") ? std::nullopt : item.randomFolderId;
+            const std::vector<std::string> pool = librarySongs(owner, folder, item.randomPlaylistId);
+            if (pool.empty())
+                continue;
+            std::size_t& draws = m_folderDraws[owner + ':' + item.randomPlaylistId.value_or(item.randomFolderId.value_or("library"))];
+            const std::string next = pool[draws++ % pool.size()];
+            item.trackId = next;
+            fillSong(item, next);
         }
     });
 
@@ -471,13 +523,39 @@ std::string PeerRoomModel::makeRoom(const std::string& name, const std::string& 
     return room.id;
 }
 
-void PeerRoomModel::install(const std::string& type, std::function<void(PeerWsConnection&, const Json&, RoomData&)> apply)
+std::vector<std::string> PeerRoomModel::librarySongs(const std::string& ownerId, const std::optional<std::string>& folderId,
+                                                     const std::optional<std::string>& playlistId) const
 {
-    m_ws.setHandler(type, [this, type, apply = std::move(apply)](PeerWsConnection& connection, const Json& message) {
+    if (!m_library)
+        return {};
+    return playlistId ? m_library->playlistTrackIds(ownerId, *playlistId) : m_library->folderTrackIds(ownerId, folderId);
+}
+
+bool PeerRoomModel::fillSong(ItemData& item, const std::string& trackId) const
+{
+    const std::optional<Json> song = m_library ? m_library->findTrack(trackId) : std::nullopt;
+    if (!song)
+        return false;
+    item.track = *song;
+    item.durationMs = song->value("durationMs", std::int64_t{180'000});
+    return true;
+}
+
+void PeerRoomModel::install(const std::string& type, std::function<void(PeerWsConnection&, const Json&, RoomData&)> apply,
+                            Check check)
+{
+    m_ws.setHandler(type, [this, type, apply = std::move(apply), check = std::move(check)](PeerWsConnection& connection,
+                                                                                           const Json& message) {
         RoomData* room = mutableRoomOf(connection);
         if (!room) {
             refuse(connection, message, "not_in_room", "You are not in a room.");
             return;
+        }
+        if (check) {
+            if (const auto refusal = check(connection, message, *room)) {
+                refuse(connection, message, refusal->code, refusal->message);
+                return;
+            }
         }
         ack(connection, message);
         if (const auto held = m_held.find(type); held != m_held.end()) {
@@ -674,8 +752,10 @@ Json PeerRoomModel::roomJson(const RoomData& room) const
         };
         if (item.randomSource)
             fields.randomSource = std::make_shared<const QueueRandomSource>(
-                QueueRandomSource({.kind = QueueRandomSourceKind::folder,
-                                   .folderId = item.randomFolderId.value_or("folder-random"),
+                QueueRandomSource({.kind = item.randomPlaylistId ? QueueRandomSourceKind::playlist : QueueRandomSourceKind::folder,
+                                   .folderId = item.randomPlaylistId ? std::nullopt
+                                                                     : std::optional(item.randomFolderId.value_or("folder-random")),
+                                   .playlistId = item.randomPlaylistId,
                                    .ownerId = item.randomOwnerId.value_or(room.hostUserId),
                                    .label = item.randomLabel}));
         fields.roundInstanceId = item.roundInstanceId;
@@ -694,7 +774,10 @@ Json PeerRoomModel::roomJson(const RoomData& room) const
         fields.fillerSameSong = item.fillerSameSong;
         fields.fillerVolumePercent = item.fillerVolumePercent;
         const std::string title = item.title.value_or(item.trackId.value_or(""));
-        if (item.trackId && item.source == "youtube") {
+        if (item.trackId && item.track) {
+            fields.kind = QueueItemKind::track;
+            fields.track = Track::fromJson(*item.track);
+        } else if (item.trackId && item.source == "youtube") {
             fields.kind = QueueItemKind::track;
             fields.track = std::make_shared<const YouTubeTrack>(YouTubeTrack(described(YouTubeTrack::Fields{
                 .id = *item.trackId, .userId = room.hostUserId, .sortOrder = 1, .youtubeVideoId = "v-" + *item.trackId,

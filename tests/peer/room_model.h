@@ -15,7 +15,12 @@
 // "queue_add_random" draws a song of the named folder (one of the songs scripted for it, in turn,
 // else a made-up song "<folder>-song-<n>"), added by the sender, with its random source (the folder,
 // the label and the owner: the named one, else the sender); "afterItemId" is honoured only while
-// the peer announces protocol version 5, as older servers append. "social_stop" ends the running
+// the peer announces protocol version 5, as older servers append.
+//
+// With a library (setLibrary) the songs are real: "queue_add" puts the library's song into the
+// entry, a folder or playlist without scripted songs is drawn from in turn (its owner's songs; an
+// empty one is refused with "empty_folder" or "empty_playlist"), and a re-draw of such an entry
+// takes the source's next song. "social_stop" ends the running
 // social and, with "removeUpcoming", removes its entries after the active one.
 // "set_queue_item_fade" sets the entry's own fade start and length that it carries and removes those
 // its clear flags name; "queue_update_round" gives every song of the round instance the music
@@ -44,6 +49,8 @@
 #include <vector>
 
 namespace fc::test {
+
+class PeerLibraryModel;
 
 class PeerRoomModel : public QObject {
     Q_OBJECT
@@ -93,6 +100,9 @@ public:
         // What the song shows in the now-playing displays and the queue (none: the track id is the
         // title and nothing else is known).
         std::optional<std::string> title = std::nullopt;
+        // The library's song in its wire form; when set it is the entry's song, and the keys above
+        // that describe a song are not used.
+        std::optional<protocol::Json> track = std::nullopt;
         std::optional<std::string> artist = std::nullopt;
         std::optional<double> detectedBpm = std::nullopt;
         std::optional<double> manualBpm = std::nullopt;
@@ -109,6 +119,8 @@ public:
         std::optional<std::string> randomFolderId = std::nullopt;
         std::optional<std::string> randomLabel = std::nullopt;
         std::optional<std::string> randomOwnerId = std::nullopt;
+        // Drawn from this playlist (a playlist source instead of a folder).
+        std::optional<std::string> randomPlaylistId = std::nullopt;
         // The social run that queued it, with the social's name and the dance's label.
         std::optional<std::string> socialInstanceId = std::nullopt;
         std::optional<std::string> socialName = std::nullopt;
@@ -175,7 +187,11 @@ public:
     void releaseHeld(const std::string& type);
     // The songs "queue_add_random" draws from a folder, in turn.
     void setFolderSongs(const std::string& folderId, std::vector<std::string> trackIds) { m_folderSongs[folderId] = std::move(trackIds); }
-    // The blob hash of the uploaded song "queue_add" queues for `trackId` (others: 64 × "a").
+    // The users' libraries the queue's songs come from (must outlive this object); none: songs are
+    // named by their ids only.
+    void setLibrary(const PeerLibraryModel* library) { m_library = library; }
+    // The blob hash of the uploaded song "queue_add" queues for `trackId` when no library names it
+    // (others: 64 × "a").
     void setTrackBlob(const std::string& trackId, std::string blobSha) { m_trackBlobs[trackId] = std::move(blobSha); }
     // Forgets every room and client, as a freshly started server would; room and item numbers
     // start again at 1 (for tables of cases on one peer).
@@ -212,7 +228,20 @@ private:
     std::string makeRoom(const std::string& name, const std::string& masterDeviceId);
     void onFrame(PeerWsConnection* connection, const PeerFrame& frame);
     void onClosed(PeerWsConnection* connection);
-    void install(const std::string& type, std::function<void(PeerWsConnection&, const protocol::Json&, RoomData&)> apply);
+    // A refusal of a command (its error code and message), checked before it is acknowledged.
+    struct Refusal {
+        std::string code;
+        std::string message;
+    };
+    using Check = std::function<std::optional<Refusal>(PeerWsConnection&, const protocol::Json&, const RoomData&)>;
+    void install(const std::string& type, std::function<void(PeerWsConnection&, const protocol::Json&, RoomData&)> apply,
+                 Check check = {});
+    // The library songs a random entry draws from: its source's songs, in order (empty without a
+    // library, or when the source holds none).
+    std::vector<std::string> librarySongs(const std::string& ownerId, const std::optional<std::string>& folderId,
+                                          const std::optional<std::string>& playlistId) const;
+    // Puts the library's song into an entry (its record and length); false when no library knows it.
+    bool fillSong(ItemData& item, const std::string& trackId) const;
     void broadcast(const RoomData& room);
     void sendRoom(PeerWsConnection& connection, const RoomData& room);
     void refuse(PeerWsConnection& connection, const protocol::Json& request, const std::string& code, const std::string& message);
@@ -233,6 +262,7 @@ private:
     std::map<std::string, std::vector<std::function<void()>>> m_held; // type -> the held commands' applications
     std::map<std::string, std::vector<std::string>> m_folderSongs;
     std::map<std::string, std::size_t> m_folderDraws;
+    const PeerLibraryModel* m_library = nullptr;
     std::map<std::string, std::string> m_trackBlobs;
 };
 

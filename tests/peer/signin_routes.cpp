@@ -108,9 +108,42 @@ void PeerSignInRoutes::approvePending()
     }
 }
 
+namespace {
+
+// Sessions are kept by their tokens' hashes, so a stored snapshot holds no usable token.
+QString tokenHash(const QString& token)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+} // namespace
+
+void PeerSignInRoutes::revokeSessionsOf(const std::string& userId)
+{
+    const auto before = m_tokens.size();
+    m_tokens.removeIf([&](const auto& entry) { return entry.value().value("id", std::string()) == userId; });
+    if (m_tokens.size() != before)
+        emit changed();
+}
+
+protocol::Json PeerSignInRoutes::snapshot() const
+{
+    protocol::Json sessions = protocol::Json::array();
+    for (auto it = m_tokens.cbegin(); it != m_tokens.cend(); ++it)
+        sessions.push_back(protocol::Json{{"tokenSha256", it.key().toStdString()}, {"user", it.value()}});
+    return protocol::Json{{"sessions", std::move(sessions)}};
+}
+
+void PeerSignInRoutes::restore(const protocol::Json& snapshot)
+{
+    m_tokens.clear();
+    for (const protocol::Json& session : snapshot.value("sessions", protocol::Json::array()))
+        m_tokens.insert(QString::fromStdString(session.value("tokenSha256", std::string())), session.value("user", protocol::Json::object()));
+}
+
 std::optional<protocol::Json> PeerSignInRoutes::userForToken(const QString& token) const
 {
-    const auto it = m_tokens.find(token);
+    const auto it = m_tokens.find(tokenHash(token));
     if (it == m_tokens.end())
         return std::nullopt;
     return *it;
@@ -119,8 +152,9 @@ std::optional<protocol::Json> PeerSignInRoutes::userForToken(const QString& toke
 PeerHttpAnswer PeerSignInRoutes::signedIn(const protocol::Json& user, std::optional<std::string> status)
 {
     const QString token = QStringLiteral("tok-") + randomHex(16);
-    m_tokens.insert(token, user);
+    m_tokens.insert(tokenHash(token), user);
     m_issued.append(token);
+    emit changed();
     protocol::Json body = protocol::Json::object();
     if (status)
         field::put(body, "status", *status);

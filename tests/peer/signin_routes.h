@@ -15,6 +15,8 @@
 //   GET  /api/auth/sign-in/poll?state=    404 for an unknown state, {"status":"pending"}, or once
 //        {"status":"ready", "user", "sessionToken"}.
 // Every issued token is remembered with its user (userForToken), so the room session can accept it.
+// The issued sessions travel in one snapshot (snapshot, restore) that holds each token's SHA-256,
+// never the token; changed() follows every new or revoked session.
 
 #include "http_server.h"
 
@@ -56,6 +58,8 @@ public:
     void setExchangeDelay(std::chrono::milliseconds delay) { m_exchangeDelay = delay; }
     // Marks every pending polling sign-in as approved (as if the user finished in a browser).
     void approvePending();
+    // Forgets every session issued to that user (signing out everywhere).
+    void revokeSessionsOf(const std::string& userId);
 
     // ---- record ----------------------------------------------------------------------------------
     // The user a token was issued to.
@@ -67,6 +71,13 @@ public:
 
     // The profile used by default for Google sign-ins.
     static protocol::Json defaultGoogleUser();
+
+    // ---- keep ------------------------------------------------------------------------------------
+    protocol::Json snapshot() const;
+    void restore(const protocol::Json& snapshot);
+
+signals:
+    void changed();
 
 private:
     struct Pending {
@@ -86,6 +97,7 @@ private:
 
     PeerHttpServer& m_http;
     QHash<QString, Pending> m_pending;
+    // Token hash (hex SHA-256) → user.
     QHash<QString, protocol::Json> m_tokens;
     QStringList m_issued;
     protocol::Json m_googleUser = defaultGoogleUser();

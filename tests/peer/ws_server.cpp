@@ -139,8 +139,10 @@ void PeerWsConnection::onBinary(const QByteArray& bytes)
 
 void PeerWsConnection::record(PeerFrame frame)
 {
-    m_frames.append(frame);
-    m_server.m_frames.append(frame);
+    if (m_server.m_keepFrames) {
+        m_frames.append(frame);
+        m_server.m_frames.append(frame);
+    }
     QPointer<PeerWsConnection> self(this);
     emit frameReceived(frame);
     emit m_server.frameReceived(this, frame);

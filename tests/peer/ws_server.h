@@ -144,6 +144,9 @@ public:
     void setSilentByDefault(bool silent) { m_silentByDefault = silent; }
     // Accept the TCP connection but never answer the upgrade request (a server that hangs).
     void setUpgradeStalled(bool stalled) { m_upgradeStalled = stalled; }
+    // With false no frame is kept for frames() (a long-running server); frameReceived still
+    // announces each one.
+    void setKeepFrames(bool keep) { m_keepFrames = keep; }
     // Installs (or with an empty function removes) the handler of one client message type.
     // "hello" has a default handler that sends the welcome; replacing it replaces that answer.
     void setHandler(const std::string& type, Handler handler);
@@ -193,6 +196,7 @@ private:
     std::chrono::milliseconds m_welcomeDelay{0};
     bool m_silentByDefault = false;
     bool m_upgradeStalled = false;
+    bool m_keepFrames = true;
 };
 
 } // namespace fc::test

@@ -1,0 +1,255 @@
+#include "dev_server.h"
+
+#include "session_token_hello.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace fc::test {
+
+namespace {
+
+using protocol::Json;
+
+} // namespace
+
+DevServer::DevServer(DevServerOptions options, QObject* parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+{
+    const PeerUserResolver tokenUser = [this](const QString& token) -> std::optional<std::string> {
+        const auto user = m_signIn.userForToken(token);
+        return user ? std::optional<std::string>(user->value("id", std::string())) : std::nullopt;
+    };
+    m_peer.ws().setProtocolVersion(m_options.protocolVersion);
+    acceptSessionTokens(m_peer.ws(), m_signIn);
+    // A long-running server keeps no record of the traffic (the test peer's inspection lists).
+    m_peer.ws().setKeepFrames(false);
+    m_http.setKeepRequests(false);
+    m_http.setBodyLimit(m_options.uploadLimitBytes);
+
+    // A new user is met before anything is answered or pushed to them: their first
+    // "library_state" already holds the sample library.
+    connect(&m_peer.ws(), &PeerWsServer::connectionOpened, this, [this](PeerWsConnection* connection) {
+        connect(connection, &PeerWsConnection::welcomedNow, this, [this, connection] { meet(connection->userId()); });
+    });
+    connect(&m_http, &PeerHttpServer::requestReceived, this, [this](int index) {
+        if (const auto caller = callerOf(m_http.requests().at(index)))
+            meet(*caller);
+    });
+
+    m_libraries.setUserResolver(tokenUser);
+    m_libraries.setBlobStore(&m_blobs);
+    m_libraries.pushStatesOver(m_peer.ws());
+    m_peer.rooms().setLibrary(&m_libraries);
+    m_plans.setUserResolver(tokenUser);
+    m_plans.setLibrary(&m_libraries);
+    m_account.setUserResolver(tokenUser);
+    m_account.setExportExtras([this](const std::string& userId) {
+        return Json{{"library", m_libraries.library(userId)},
+                    {"playlists", m_libraries.playlists(userId)},
+                    {"rounds", m_plans.templatesOf(userId, "rounds")},
+                    {"heats", m_plans.templatesOf(userId, "heats")},
+                    {"socials", m_plans.templatesOf(userId, "socials")}};
+    });
+    connect(&m_account, &PeerAccountRoutes::accountDeleted, this, [this](const std::string& userId) { forget(userId); });
+    connect(&m_account, &PeerAccountRoutes::signedOutEverywhere, this,
+            [this](const std::string& userId) { m_signIn.revokeSessionsOf(userId); });
+    m_queueUploads.setBlobStore(&m_blobs);
+    m_queueUploads.setUserResolver(tokenUser);
+    m_playerPages.setUserResolver(tokenUser);
+    m_blobs.serveOver(m_http);
+    installServerRoutes();
+    if (m_options.logTraffic)
+        installLogging();
+}
+
+DevServer::~DevServer()
+{
+    // Saved and closed while every model it reads still exists.
+    m_data.reset();
+}
+
+std::optional<std::string> DevServer::callerOf(const PeerHttpRequest& request) const
+{
+    return peerCaller(request, [this](const QString& token) -> std::optional<std::string> {
+        const auto user = m_signIn.userForToken(token);
+        return user ? std::optional<std::string>(user->value("id", std::string())) : std::nullopt;
+    });
+}
+
+void DevServer::installServerRoutes()
+{
+    // The server plays no Apple Music: the client then offers the songs' videos instead.
+    m_http.setHandler("GET", "/api/apple/config", [](const PeerHttpRequest&) {
+        return PeerHttpAnswer::json(200, R"({"configured":false})");
+    });
+    m_http.setHandler("POST", "/api/client-errors", [](const PeerHttpRequest& request) {
+        std::fprintf(stderr, "[devserver] crash report received (%lld bytes)\n", static_cast<long long>(request.body.size()));
+        PeerHttpAnswer answer;
+        answer.status = 204;
+        return answer;
+    });
+    m_http.setFallback([](const PeerHttpRequest& request) {
+        if (!request.rawPath.startsWith("/api/"))
+            return PeerHttpAnswer::json(404, R"({"message":"Not found"})");
+        const std::string route = request.method.toStdString() + ' ' + request.rawPath.toStdString();
+        return peerJsonAnswer(501, Json{{"message", "The development server does not offer " + route + "."}, {"route", route}});
+    });
+}
+
+void DevServer::installLogging()
+{
+    connect(&m_http, &PeerHttpServer::requestReceived, this, [this](int index) {
+        // rawPath holds no query: sign-in state and codes travel there.
+        const PeerHttpRequest& request = m_http.requests().at(index);
+        std::fprintf(stderr, "[devserver] http %s %s\n", request.method.constData(), request.rawPath.constData());
+    });
+    connect(&m_peer.ws(), &PeerWsServer::frameReceived, this, [](PeerWsConnection* connection, const PeerFrame& frame) {
+        // Only the type: frames may carry session tokens.
+        const std::string what = frame.binary ? std::string("(binary)") : frame.type.empty() ? std::string("(not a message)") : frame.type;
+        std::fprintf(stderr, "[devserver] %s <- %s\n", connection->connectionId().c_str(), what.c_str());
+    });
+    connect(&m_front, &OnePortFront::handedOver, this, [](OnePortFront::Half half, const QByteArray& method, const QByteArray& path) {
+        if (half == OnePortFront::Half::WebSocket)
+            std::fprintf(stderr, "[devserver] ws %s %s\n", method.constData(), path.constData());
+    });
+}
+
+bool DevServer::open()
+{
+    if (!m_options.dataFolder)
+        return true;
+    m_data = PeerDataFolder::open(*m_options.dataFolder, m_error);
+    if (!m_data)
+        return false;
+    m_blobs.setFolder(m_data->blobFolder());
+    const bool kept = keep("server", {[this] { return snapshot(); }, [this](const Json& saved) { restore(saved); }})
+        && keep("sessions", {[this] { return m_signIn.snapshot(); }, [this](const Json& saved) { m_signIn.restore(saved); }})
+        && keep("library", {[this] { return m_libraries.snapshot(); }, [this](const Json& saved) { m_libraries.restore(saved); }})
+        && keep("plans", {[this] { return m_plans.snapshot(); }, [this](const Json& saved) { m_plans.restore(saved); }})
+        && keep("account", {[this] { return m_account.snapshot(); }, [this](const Json& saved) { m_account.restore(saved); }});
+    if (!kept)
+        return false;
+    connect(&m_signIn, &PeerSignInRoutes::changed, this, [this] { changed("sessions"); });
+    connect(&m_libraries, &PeerLibraryModel::changed, this, [this] { changed("library"); });
+    connect(&m_plans, &PeerPlanModel::changed, this, [this] { changed("plans"); });
+    connect(&m_account, &PeerAccountRoutes::changed, this, [this] { changed("account"); });
+    return true;
+}
+
+bool DevServer::keep(const std::string& name, PeerDataFolder::Hook hook)
+{
+    return m_data->attach(name, std::move(hook), m_error);
+}
+
+void DevServer::changed(const std::string& name)
+{
+    if (m_data)
+        m_data->markChanged(name);
+}
+
+std::optional<QString> DevServer::dataFolder() const
+{
+    return m_data ? std::optional<QString>(m_data->path()) : std::nullopt;
+}
+
+bool DevServer::enableSampleLibrary()
+{
+    std::vector<std::string> known;
+    for (const SampleDance& dance : m_sample) {
+        for (const SampleSong& song : dance.songs)
+            known.push_back(song.blobSha);
+    }
+    auto made = prepareSampleAudio(m_blobs, known);
+    if (!made) {
+        m_error = QStringLiteral("cannot store the sample library's audio");
+        return false;
+    }
+    m_sample = std::move(*made);
+    m_sampleEnabled = true;
+    changed("server");
+    return true;
+}
+
+bool DevServer::listen()
+{
+    if (!m_front.listen(QHostAddress::LocalHost, m_options.port)) {
+        m_error = QStringLiteral("cannot listen on 127.0.0.1:%1 (is another server using that port?)").arg(m_options.port);
+        return false;
+    }
+    m_playerPages.setSessionUrl(m_front.wsUrl());
+    // The sign-in routes build the consent page's address from the HTTP half's own listener, so that
+    // half also listens on a free loopback port of its own; clients only need the front's port.
+    if (!m_http.listen(QHostAddress::LocalHost, 0)) {
+        m_error = QStringLiteral("cannot listen for the consent page on 127.0.0.1");
+        return false;
+    }
+    return true;
+}
+
+void DevServer::meet(const std::string& userId)
+{
+    if (userId.empty() || m_users.contains(userId))
+        return;
+    m_users[userId] = QDateTime::currentMSecsSinceEpoch();
+    if (m_sampleEnabled && !m_libraries.hasUser(userId))
+        addSampleLibrary(m_libraries, userId, m_sample);
+    changed("server");
+}
+
+void DevServer::forget(const std::string& userId)
+{
+    m_libraries.forgetUser(userId);
+    m_plans.forgetUser(userId);
+    m_signIn.revokeSessionsOf(userId);
+    m_users.erase(userId);
+    changed("server");
+}
+
+std::vector<std::string> DevServer::users() const
+{
+    std::vector<std::pair<std::int64_t, std::string>> met;
+    for (const auto& [userId, at] : m_users)
+        met.emplace_back(at, userId);
+    std::stable_sort(met.begin(), met.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> out;
+    for (auto& entry : met)
+        out.push_back(std::move(entry.second));
+    return out;
+}
+
+Json DevServer::snapshot() const
+{
+    Json users = Json::object();
+    for (const auto& [userId, at] : m_users)
+        users[userId] = Json{{"metAt", at}};
+    Json sample = Json::array();
+    for (const SampleDance& dance : m_sample) {
+        for (const SampleSong& song : dance.songs)
+            sample.push_back(song.blobSha);
+    }
+    return Json{{"users", std::move(users)}, {"sampleAudio", std::move(sample)}};
+}
+
+void DevServer::restore(const Json& saved)
+{
+    m_users.clear();
+    for (const auto& [userId, entry] : peerObjectIn(saved, "users").items())
+        m_users[userId] = entry.value("metAt", std::int64_t{0});
+    // Only the hashes: enableSampleLibrary finds their files again (or makes them).
+    m_sample = fc::test::sampleDances();
+    std::size_t index = 0;
+    const Json hashes = saved.value("sampleAudio", Json::array());
+    for (SampleDance& dance : m_sample) {
+        for (SampleSong& song : dance.songs) {
+            if (index < hashes.size() && hashes[index].is_string())
+                song.blobSha = hashes[index].get<std::string>();
+            ++index;
+        }
+    }
+}
+
+} // namespace fc::test

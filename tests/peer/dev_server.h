@@ -1,0 +1,121 @@
+#pragma once
+// DevServer: the test peer put together as the development server a newcomer runs (the executable
+// floorcast-devserver is this class and its command line).
+//
+// One loopback port serves the room session (/ws) and the REST routes. Behind them sits one model
+// per area, each keeping its data per user: the rooms; the sign-in routes and their sessions; the
+// libraries (folders, songs, uploads, song edits, "library_state" and "playlists_state" after each
+// change) and playlists; the plans (rounds, heats, socials), which draw their songs from the
+// libraries; library sharing, account and voice; the player pages and the queue uploads. Uploaded
+// and generated audio lives in one blob store and is served by hash with byte ranges.
+//
+// A REST route under /api/ that nothing serves answers 501 with a message naming the route; bodies
+// over the upload limit answer 413 and are never stored.
+//
+// With a data folder every model is restored at open() and saved after each change (through one
+// snapshot hook per model, see data_folder.h); audio files go to the folder's blobs/. Without one
+// everything stays in memory. The sample library is made only when enableSampleLibrary is called
+// (the executable's main does); every user the server meets afterwards for the first time finds it.
+
+#include "account_routes.h"
+#include "blob_store.h"
+#include "data_folder.h"
+#include "http_server.h"
+#include "library_model.h"
+#include "one_port_front.h"
+#include "plan_model.h"
+#include "player_pages.h"
+#include "queue_uploads.h"
+#include "sample_library.h"
+#include "signin_routes.h"
+#include "test_peer.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fc::test {
+
+struct DevServerOptions {
+    // 0 picks a free port.
+    quint16 port = 8787;
+    int protocolVersion = 5;
+    // None: nothing is kept.
+    std::optional<QString> dataFolder = std::nullopt;
+    qint64 uploadLimitBytes = 200LL * 1024 * 1024;
+    // One line per request and per received frame on stderr (never a query, a body or a token).
+    bool logTraffic = false;
+};
+
+class DevServer : public QObject {
+    Q_OBJECT
+public:
+    explicit DevServer(DevServerOptions options, QObject* parent = nullptr);
+    ~DevServer() override;
+
+    // Opens the data folder and restores what it keeps (nothing to do without one). False, with
+    // error(), when the folder cannot be used.
+    bool open();
+    // Makes the sample library's audio (or finds it made) and gives every user met from now on for
+    // the first time the sample folders. False, with error(), when the audio cannot be stored.
+    bool enableSampleLibrary();
+    // Listens on 127.0.0.1. False, with error(), when the port cannot be bound.
+    bool listen();
+    QString error() const { return m_error; }
+
+    // "ws://127.0.0.1:<port>/ws", the address a client is given, and the REST base.
+    QUrl wsUrl() const { return m_front.wsUrl(); }
+    QString httpBaseUrl() const { return m_front.httpBaseUrl(); }
+    std::optional<QString> dataFolder() const;
+    // The sample dances, once enabled.
+    const std::vector<SampleDance>& sampleDances() const { return m_sample; }
+
+    TestPeer& peer() { return m_peer; }
+    PeerHttpServer& http() { return m_http; }
+    PeerSignInRoutes& signIn() { return m_signIn; }
+    PeerLibraryModel& libraries() { return m_libraries; }
+    PeerPlanModel& plans() { return m_plans; }
+    PeerAccountRoutes& account() { return m_account; }
+    PeerBlobStore& blobs() { return m_blobs; }
+    // The users the server has met, in the order met.
+    std::vector<std::string> users() const;
+
+private:
+    void installServerRoutes();
+    void installLogging();
+    // A user seen for the first time (welcomed or calling a route) gets the sample library.
+    void meet(const std::string& userId);
+    void forget(const std::string& userId);
+    bool keep(const std::string& name, PeerDataFolder::Hook hook);
+    void changed(const std::string& name);
+    protocol::Json snapshot() const;
+    void restore(const protocol::Json& snapshot);
+    std::optional<std::string> callerOf(const PeerHttpRequest& request) const;
+
+    DevServerOptions m_options;
+    QString m_error;
+    // Closed first by the destructor: closing it saves what the models hold.
+    std::unique_ptr<PeerDataFolder> m_data;
+    TestPeer m_peer;
+    PeerHttpServer m_http;
+    PeerSignInRoutes m_signIn{m_http};
+    PeerBlobStore m_blobs;
+    PeerLibraryModel m_libraries{m_http};
+    PeerPlanModel m_plans{m_http, &m_peer.rooms()};
+    PeerAccountRoutes m_account{m_http};
+    PeerQueueUploads m_queueUploads{m_http, m_peer.rooms()};
+    OnePortFront m_front{m_peer.ws(), m_http};
+    PeerPlayerPages m_playerPages{m_http, m_peer.ws(), m_peer.rooms()};
+    // User id -> when the server met them (ms since the epoch); and the order met.
+    std::map<std::string, std::int64_t> m_users;
+    std::vector<SampleDance> m_sample;
+    bool m_sampleEnabled = false;
+};
+
+} // namespace fc::test
