@@ -217,7 +217,13 @@ TEST(PlayerSound, ASongSelectedAndPlayedAfterAPauseSoundsAtOnce)
 
     member.connection->addToQueue("song-b");
     ASSERT_TRUE(QTest::qWaitFor([&] { return master.room.value()->queue().size() == 2; }, test::kNetworkWaitMs));
-    QTest::qWait(300); // the deck has queued B behind A by now
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto* deck = dynamic_cast<const audio::MpvAudioDeck*>(master.player->deck());
+            return deck && deck->property("playlist-count") == QStringLiteral("2");
+        },
+        5'000))
+        << "the deck queues B behind A";
     member.connection->selectQueueItem("item-2");
     QTest::qWait(4);
     QElapsedTimer sincePlay;

@@ -46,6 +46,7 @@ public:
     virtual QCoro::Task<> pause() = 0;
     // Stops and unloads; the deck becomes idle.
     virtual QCoro::Task<> stop() = 0;
+    // Moves the position; a seek while the source opens takes effect once it is open.
     virtual QCoro::Task<> seek(Millis position) = 0;
     // Output gain 0..1.
     virtual QCoro::Task<> setVolume(double volume) = 0;

@@ -188,6 +188,9 @@ void MpvAudioDeck::handle(const mpv_event& event)
             double length = 0;
             if (m_mpv->mpv_get_property(m_handle, "duration", MPV_FORMAT_DOUBLE, &length) >= 0)
                 setDuration(millis(length));
+            // A seek that came while the source opened goes where it was asked for.
+            if (const auto at = std::exchange(m_seekOnLoad, std::nullopt))
+                command({"seek", QByteArray::number(seconds(*at), 'f', 3), "absolute+exact"});
             setState(ProcessingState::ready);
             settleOpen(QString());
             refreshPlaying();
@@ -299,6 +302,7 @@ QCoro::Task<> MpvAudioDeck::open(QString source, std::optional<Millis> initialPo
     m_switching = false;
     m_nextSource.clear();
     m_restartAt = initialPosition.value_or(Millis(0));
+    m_seekOnLoad.reset();
     m_entryId = -1;
     m_ticker.stop();
     setDuration(std::nullopt);
@@ -341,7 +345,12 @@ QCoro::Task<> MpvAudioDeck::play()
             co_return;
     }
     int no = 0;
-    m_mpv->mpv_set_property(m_handle, "pause", MPV_FORMAT_FLAG, &no);
+    if (m_mpv->mpv_set_property(m_handle, "pause", MPV_FORMAT_FLAG, &no) < 0)
+        co_return;
+    // Noted here rather than from libmpv's note of the flag: a play right after a pause leaves the
+    // flag as libmpv last reported it, so no note comes.
+    m_paused = false;
+    refreshPlaying();
 }
 
 QCoro::Task<> MpvAudioDeck::pause()
@@ -431,6 +440,11 @@ QCoro::Task<> MpvAudioDeck::seek(Millis position)
         co_return;
     if (m_state == ProcessingState::ready || m_state == ProcessingState::buffering) {
         command({"seek", QByteArray::number(seconds(position), 'f', 3), "absolute+exact"});
+        emit positionChanged(position);
+    } else if (m_pendingOpen) {
+        // Still opening: the source starts there once it is loaded.
+        m_seekOnLoad = position;
+        m_restartAt = position;
         emit positionChanged(position);
     } else {
         // Nothing loaded: the next play opens the source at this position.

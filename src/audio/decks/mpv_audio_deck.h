@@ -117,6 +117,7 @@ private:
 
     QString m_source;                   // the last source opened, for a play after stop or the end
     Millis m_restartAt{0};              // where that play starts
+    std::optional<Millis> m_seekOnLoad; // a seek asked for while the source opens
     bool m_pendingOpen = false;
     std::shared_ptr<OpenWait> m_openWait;
     std::int64_t m_entryId = -1;        // libmpv's playlist entry of the current source
