@@ -8,11 +8,13 @@ include(CheckLinkerFlag)
 # run once to list its tests. CTest still sees every test on its own ("Suite.Name", found by
 # gtest_discover_tests) and runs each in a process of its own.
 #
-# fc_add_test(<name> [WIDGETS] [PCH <family> | PCH_FROM <target>] [SOURCES ...] LIBS ...)
+# fc_add_test(<name> [WIDGETS] [PCH <family> | PCH_FROM <target>] [PROCESSORS <n>] [SOURCES ...] LIBS ...)
 # One GoogleTest binary registered with CTest. It links fc_test_main, which prepares a headless Qt
 # application (a QApplication with WIDGETS, a QCoreApplication otherwise); a binary whose sources
 # bring their own main() keeps that one. PCH precompiles cmake/pch/<family>.h for it, PCH_FROM uses
 # the precompiled header of another test binary of the same folder that links the same libraries.
+# PROCESSORS tells CTest how many of its parallel slots each test takes (1 by default): a test held
+# to real-time limits takes more, so that a busy machine does not starve it.
 # A test file of a family folder joins its binary from the folder's own CMakeLists.txt:
 #   target_sources(ui_widget_tests PRIVATE notices_test.cpp)
 option(FC_TESTS_FULL_DEBUG_INFO
@@ -36,7 +38,7 @@ function(fc_test_code target)
 endfunction()
 
 function(fc_add_test name)
-  cmake_parse_arguments(ARG "WIDGETS" "PCH;PCH_FROM" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "PCH;PCH_FROM;PROCESSORS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_WIDGETS)
     set(main fc_test_main_widgets)
@@ -53,7 +55,12 @@ function(fc_add_test name)
   elseif(ARG_PCH_FROM)
     fc_precompile_from(${name} ${ARG_PCH_FROM})
   endif()
+  set(processors 1)
+  if(ARG_PROCESSORS)
+    set(processors ${ARG_PROCESSORS})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FC_TEST_OUTPUT_DIR=${CMAKE_BINARY_DIR}/test-output")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FC_TEST_OUTPUT_DIR=${CMAKE_BINARY_DIR}/test-output"
+               PROCESSORS ${processors})
 endfunction()

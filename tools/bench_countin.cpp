@@ -152,7 +152,7 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "bench_countin: the sound server took no sink\n");
                 return 1;
             }
-            CountInPlayer player(sink.deckFactory(), scheduler.clock());
+            CountInPlayer player(sink.deckFactory(), scheduler);
             player.prepare(kOffsets);
             runFor(1'000); // prepared ahead, as the break's start prepares it
             sink.take();

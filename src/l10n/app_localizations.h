@@ -1132,6 +1132,8 @@ struct AppLocalizations {
         return QStringLiteral("Timed out loading ") + source + QStringLiteral(" after %1s \u2014 check the server is running and the blob is reachable.").arg(seconds);
     }
     static QString audioDeckClosed() { return QStringLiteral("The audio deck was closed."); }
+    // The device has no sound output to play to (no sound server or device); shown as it stands.
+    static QString noSoundOutput() { return QStringLiteral("No sound output on this device"); }
     static QString audioOpenReplaced() { return QStringLiteral("Another song was opened on this deck."); }
 
     // Queueing from the library, imports and dropped files, and the queue workspace's uploads.

@@ -183,6 +183,7 @@ TEST(EngineRules, TheReportCarriesOnlyWhatIsKnownAndStalledOnlyWhenTrue)
 
     const PlayerState full(PlayerState::Fields{.item = song("a"),
                                                .loading = true,
+                                               .playing = true,
                                                .duration = Millis(180'000),
                                                .error = QStringLiteral("Playback stalled \u2014 retrying\u2026")});
     const auto struck = playbackReportOf(full, true, "apple_fallback_youtube");
@@ -192,6 +193,7 @@ TEST(EngineRules, TheReportCarriesOnlyWhatIsKnownAndStalledOnlyWhenTrue)
     EXPECT_EQ(struck->stalled, true);
     EXPECT_EQ(struck->degraded, "apple_fallback_youtube");
     EXPECT_TRUE(struck->loading);
+    EXPECT_FALSE(struck->playing) << "never playing with an error";
 }
 
 TEST(EngineRules, TheDisplayStaysAwakeWhileTheMasterPlaysASongOrABreaksMusic)

@@ -79,8 +79,10 @@ TEST(CountIn, TheCountOfABreakIsBoundedByWhatFitsIntoIt)
     };
     const Case cases[] = {
         {std::nullopt, 10'000, 0}, {-3, 10'000, 0}, {0, 10'000, 0},   {4, 10'000, 4},
-        {4, 100, 2},               {4, 49, 0},      {1'000'000'000, 10'000, 200},
+        {4, 100, 2},               {4, 49, 0},      {1'000'000'000, 10'000, kMaxCountInBeeps},
         {4, 0, 4},                 {1'000'000'000, 0, kMaxCountInBeepsWithoutLength},
+        {4, -60'000, 4},           // a length below 0 is none
+        {1'000'000'000, 1'000'000'000'000'000, kMaxCountInBeeps},
     };
     for (const Case& c : cases) {
         const protocol::QueueItemSpacer spacer({.durationMs = c.length, .countInBeeps = c.beeps});
@@ -121,26 +123,32 @@ TEST(CountIn, SpacingScheduleAndBeepsAlreadyPast)
 TEST(CountInTrack, EachBeepLandsAtItsTimeAndTheFileReadsBackAsWritten)
 {
     const PcmSound beep{.rate = 1'000, .channels = 1, .samples = {100, 200, 300}};
+    constexpr std::int64_t kFar = 1'000'000'000'000'000; // the end of a break of 10^15 ms
     struct Case {
         std::vector<std::int64_t> offsets;
+        std::int64_t lead;
+        std::int64_t start;
         std::vector<std::int16_t> samples;
     };
     const Case cases[] = {
-        {{0, 5}, {100, 200, 300, 0, 0, 100, 200, 300}},
-        {{-4, 2}, {0, 0, 100, 200, 300}},   // a beep before the start is left out
-        {{1, 2}, {0, 100, 300, 500, 300}},  // overlapping beeps add up
-        {{}, {}},
+        {{0, 5}, 0, 0, {100, 200, 300, 0, 0, 100, 200, 300}},
+        {{2, 5}, 3, 0, {0, 0, 100, 200, 300, 100, 200, 300}},  // the lead reaches back to 0 at most
+        {{-4, 2}, 1, 1, {0, 100, 200, 300}},                   // a beep before 0 is left out
+        {{1, 2}, 0, 1, {100, 300, 500, 300}},                  // overlapping beeps add up
+        {{kFar - 6, kFar - 2}, 1, kFar - 7, {0, 100, 200, 300, 0, 100, 200, 300}}, // as long as its beeps
+        {{}, 0, 0, {}},
     };
     for (const Case& c : cases) {
-        const PcmSound track = countInSound(beep, c.offsets);
-        EXPECT_EQ(track.samples, c.samples);
-        const auto read = readPcmWav(writePcmWav(track));
+        const CountInSound track = countInSound(beep, c.offsets, c.lead);
+        EXPECT_EQ(track.startMs, c.start);
+        EXPECT_EQ(track.sound.samples, c.samples);
+        const auto read = readPcmWav(writePcmWav(track.sound));
         ASSERT_TRUE(read);
         EXPECT_EQ(read->samples, c.samples);
         EXPECT_EQ(read->rate, 1'000);
     }
     const PcmSound loud{.rate = 1'000, .channels = 1, .samples = {30'000}};
-    EXPECT_EQ(countInSound(loud, {0, 0}).samples, (std::vector<std::int16_t>{32'767})) << "clipped at full scale";
+    EXPECT_EQ(countInSound(loud, {0, 0}).sound.samples, (std::vector<std::int16_t>{32'767})) << "clipped at full scale";
     EXPECT_FALSE(readPcmWav("RIFF....WAVEnope"));
 }
 
@@ -156,7 +164,7 @@ TEST(CountInPlayer, PreparesTheCountInOnceAndStartsItWhereItStands)
             decks.emplace_back(deck.get());
             return deck;
         },
-        time.clock());
+        time);
     player.prepare({400, 800});
     player.prepare({400, 800});
     ASSERT_EQ(decks.size(), 1U);
@@ -189,6 +197,40 @@ TEST(CountInPlayer, PreparesTheCountInOnceAndStartsItWhereItStands)
     EXPECT_FALSE(decks.front()->isPlaying());
 }
 
+// The count-in at the end of a break of 10^15 ms: its sound holds its beeps and the lead before them,
+// and a start long before it plays it when its beginning comes.
+TEST(CountInPlayer, ACountInFarFromItsStartIsAsLongAsItsBeepsAndWaitsForThem)
+{
+    test::VirtualTime time;
+    std::vector<QPointer<test::FakeAudioDeck>> decks;
+    CountInPlayer player(
+        [&]() -> std::unique_ptr<AudioDeck> {
+            auto deck = std::make_unique<test::FakeAudioDeck>(time);
+            decks.emplace_back(deck.get());
+            return deck;
+        },
+        time);
+    constexpr std::int64_t kEnd = 1'000'000'000'000'000;
+    const std::vector<std::int64_t> beeps{kEnd - 1'600, kEnd - 800};
+    player.start(beeps, Millis(kEnd - 5'000));
+    ASSERT_EQ(decks.size(), 1U);
+    QFile opened(decks.front()->calls.front().mid(QStringLiteral("openFile ").size()));
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    const auto track = readPcmWav(opened.readAll());
+    ASSERT_TRUE(track);
+    EXPECT_LE(track->frames(), track->rate * 3) << "the lead and two beeps 800 ms apart";
+    EXPECT_FALSE(decks.front()->calls.contains("play")) << "nothing sounds yet";
+
+    // The lead begins 1 s before the first beep: 2.4 s from here.
+    time.advance(2'399ms);
+    EXPECT_FALSE(decks.front()->calls.contains("play"));
+    time.advance(1ms);
+    EXPECT_EQ(decks.front()->calls.mid(1), (QStringList{"play"})) << "from the sound's start";
+    player.pause();
+    player.start(beeps, Millis(kEnd - 1'000));
+    EXPECT_EQ(decks.front()->calls.mid(decks.front()->calls.size() - 2), (QStringList{"seek 1600", "play"}));
+}
+
 TEST(CountInPlayer, ASoundThatCannotBeReadLeavesTheCountInSilent)
 {
     test::VirtualTime time;
@@ -199,7 +241,7 @@ TEST(CountInPlayer, ASoundThatCannotBeReadLeavesTheCountInSilent)
             decks.emplace_back(deck.get());
             return deck;
         },
-        time.clock(), QStringLiteral(":/assets/sounds/missing.wav"));
+        time, QStringLiteral(":/assets/sounds/missing.wav"));
     player.prepare({400});
     player.start({400}, 0ms);
     EXPECT_TRUE(decks.empty());

@@ -67,6 +67,45 @@ protected:
     QString tone;
 };
 
+// A pause and a play right after it (a floor's double press): libmpv notes the pause flag only when
+// it differs from what it last reported, so the deck must not wait for a note of the play.
+TEST_F(MpvAudioDeckTest, APlayRightAfterAPausePlays)
+{
+    MpvAudioDeck deck(nullOutput());
+    ASSERT_FALSE(deck.failure()) << deck.failure()->toStdString();
+    ASSERT_EQ(await(deck.openFile(tone, std::nullopt)), QString());
+    ASSERT_EQ(await(deck.play()), QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deck.isPlaying(); }, 5'000));
+    for (int round = 0; round < 5; ++round) {
+        auto pausing = test::startTask(deck.pause());
+        auto playing = test::startTask(deck.play());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pausing->done && playing->done; }, 5'000));
+        const bool noted = QTest::qWaitFor([&] { return !deck.isPlaying(); }, 100); // a late note of the pause
+        EXPECT_TRUE(QTest::qWaitFor([&] { return deck.isPlaying(); }, 1'000))
+            << "round " << round << (noted ? ", after a late note of the pause" : "");
+    }
+}
+
+// A seek that comes while the source still opens (the room moved on while the deck loaded) is where
+// the song starts, not lost to the open.
+TEST_F(MpvAudioDeckTest, ASeekWhileTheSourceOpensIsWhereItStarts)
+{
+    MpvAudioDeck deck(nullOutput());
+    ASSERT_FALSE(deck.failure()) << deck.failure()->toStdString();
+    std::vector<Millis> positions;
+    QObject::connect(&deck, &AudioDeck::positionChanged, [&](Millis p) { positions.push_back(p); });
+    auto opening = test::startTask(deck.openFile(tone, std::nullopt));
+    ASSERT_FALSE(opening->done) << "the open is still under way";
+    ASSERT_EQ(await(deck.seek(3'000ms)), QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opening->done; }, 10'000));
+    ASSERT_FALSE(opening->error);
+
+    positions.clear();
+    ASSERT_EQ(await(deck.play()), QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !positions.empty() && positions.back() > 3'100ms; }, 5'000));
+    EXPECT_GE(positions.front(), 2'950ms) << "it played from the seek, not from the start";
+}
+
 TEST_F(MpvAudioDeckTest, OpensAtAPositionReportsEvery33msAndRunsToCompletion)
 {
     MpvAudioDeck deck(nullOutput());
@@ -270,6 +309,32 @@ TEST_F(MpvAudioDeckTest, TheFirstDeckFindsTheSoundOutputAndLaterDecksGoStraightT
     MpvAudioDeck later(MpvDeckSettings{});
     ASSERT_FALSE(later.failure());
     EXPECT_EQ(later.property("options/ao"), QStringLiteral("pulse")) << "no other output is tried";
+}
+
+// A desktop whose sound is gone: the sound server's socket is not there. libmpv opens the output as
+// soon as a song is open, so the open succeeds and the output's failure follows it.
+TEST_F(MpvAudioDeckTest, WithoutSoundOutputTheDeckStopsAndSaysSoAndTheNextPlayTriesAgain)
+{
+    const QString server = qEnvironmentVariable("PULSE_SERVER");
+    if (!server.startsWith(QStringLiteral("unix:")))
+        GTEST_SKIP() << "needs the test command's sound server";
+    const QString socket = dir.filePath(QStringLiteral("pulse.sock"));
+    MpvAudioDeck deck({.audioOutput = "pulse", .options = {{"pulse-host", ("unix:" + socket).toUtf8()}}, .loadLimit = 15'000ms});
+    ASSERT_FALSE(deck.failure());
+    QSignalSpy lost(&deck, &AudioDeck::outputUnavailable);
+    ASSERT_EQ(await(deck.openFile(tone, std::nullopt)), QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lost.count() == 1; }, 10'000));
+    EXPECT_FALSE(deck.isPlaying());
+    EXPECT_EQ(deck.processingState(), State::idle);
+
+    // The sound server is back: the next play opens the song and its output again.
+    ASSERT_TRUE(QFile::link(server.mid(5), socket));
+    Millis position{0};
+    QObject::connect(&deck, &AudioDeck::positionChanged, [&](Millis p) { position = p; });
+    ASSERT_EQ(await(deck.setVolume(0.0)), QString());
+    ASSERT_EQ(await(deck.play()), QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deck.isPlaying() && position > 300ms; }, 10'000));
+    EXPECT_EQ(lost.count(), 1);
 }
 
 TEST_F(MpvAudioDeckTest, HalfVolumeHasHalfTheLoudness)

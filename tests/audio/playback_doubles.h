@@ -35,6 +35,8 @@ public:
     Millis defaultLength{180'000};
     bool frozen = false;                    // plays without moving on, like a starved stream
     std::optional<Millis> openDelay;        // every open takes this long on the scheduler's time
+    std::optional<Millis> switchDelay;      // skipToNext switches this much later, as libmpv's own switch does
+    bool noOutput = false;                  // a play finds no sound output: the deck stops and says so
     QStringList calls;                      // every operation, in order ("openFile a.mp3", "seek 0")
 
     ~FakeAudioDeck() override { releaseHung(); }
@@ -70,6 +72,15 @@ public:
         // Stopped or ended: the source was unloaded and is opened again, as a real deck does.
         if ((m_state == ProcessingState::idle || m_state == ProcessingState::completed) && !m_source.isEmpty())
             open(QStringLiteral("reopen ") + m_source, m_source, std::exchange(m_restartAt, Millis(0)));
+        if (m_state == ProcessingState::ready && noOutput) {
+            // As libmpv does: the source is unloaded, and the next play opens it again.
+            halt();
+            m_restartAt = m_position;
+            setDuration(std::nullopt);
+            setState(ProcessingState::idle);
+            emit outputUnavailable();
+            co_return;
+        }
         if (m_state == ProcessingState::ready && !m_playing) {
             setPlaying(true);
             m_ticker = m_scheduler.repeating(kPositionPeriod, [this] { tick(); });
@@ -87,6 +98,7 @@ public:
     {
         calls << QStringLiteral("stop");
         m_next.clear();
+        m_switch.reset();
         releaseHung();
         halt();
         m_position = Millis(0);
@@ -127,7 +139,7 @@ public:
 
     bool queueNext(QString source, bool isFile) override
     {
-        if (m_state != ProcessingState::ready || unreadable.contains(source))
+        if (m_state != ProcessingState::ready || m_switch || unreadable.contains(source))
             return false;
         calls << (isFile ? QStringLiteral("queueNext ") : QStringLiteral("queueNextUrl ")) + source;
         m_next = source;
@@ -135,17 +147,25 @@ public:
     }
     void clearNext() override
     {
-        if (m_next.isEmpty())
+        if (m_next.isEmpty() || m_switch)
             return;
         calls << QStringLiteral("clearNext");
         m_next.clear();
     }
-    void skipToNext() override
+    bool skipToNext() override
     {
         if (m_next.isEmpty())
-            return;
+            return false;
         calls << QStringLiteral("skipToNext");
-        takeNext();
+        if (!switchDelay) {
+            takeNext();
+            return true;
+        }
+        m_switch = m_scheduler.singleShot(*switchDelay, [this] {
+            retireLater(std::move(m_switch));
+            takeNext();
+        });
+        return true;
     }
     QString queued() const { return m_next; }
 
@@ -184,6 +204,7 @@ private:
     {
         calls << call;
         m_next.clear();
+        m_switch.reset();
         m_source = source;
         m_openedAt = initialPosition;
         halt();
@@ -253,6 +274,7 @@ private:
 
     Scheduler& m_scheduler;
     std::unique_ptr<Timer> m_ticker;
+    std::unique_ptr<Timer> m_switch; // a switch to the queued source under way
     std::vector<std::coroutine_handle<>> m_hung;
     std::optional<Millis> m_openedAt;
     QString m_source;

@@ -2,6 +2,7 @@
 // envelope read back from the deck and the single hand-over once it has run out, the crossfade of a
 // replaced song, losing the master role during one, and the count-in beeps of timed breaks.
 #include "player_fixture.h"
+#include "util/log.h"
 #include "player_probe.h"
 
 #include "services/task_probe.h"
@@ -381,6 +382,53 @@ TEST_F(PlayerFadesTest, TimedBreaksCountInAndHandOverAtTheirEnd)
         })) << "the room sees the end of the break";
         time.advance(1s);
         EXPECT_EQ(advances.size(), 1U);
+    }
+}
+
+// Lengths from the room that no break should have: one so long it never ends (its count-in is as
+// long as its beeps, not the break) and one below zero (read as none: it ends at once, and nothing
+// negative is reported).
+TEST_F(PlayerFadesTest, ExtremeBreakLengthsPlayWithoutAllocatingForThemOrReportingBelowZero)
+{
+    struct Case {
+        const char* name;
+        std::int64_t length;
+        std::int64_t shownLength;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"10^15 ms with a count-in", 1'000'000'000'000'000, 1'000'000'000'000'000, false},
+        {"-60,000 ms", -60'000, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log::LogCapture log;
+        ASSERT_TRUE(enterRoom({"song-a"}));
+        a->connection->addSpacerToQueue(1'000);
+        ASSERT_TRUE(waitFor([&] { return a->room.value()->queue().size() == 2; }));
+        ASSERT_TRUE(edit([&](auto& r) {
+            r.queue[1].durationMs = c.length;
+            r.queue[1].countInBeeps = 4;
+        }));
+        a->connection->selectQueueItem("item-2");
+        a->connection->setPlaying(true);
+        ASSERT_TRUE(waitFor([&] { return a->state().support() == PlaybackSupport::spacer && a->room.value()->playing(); }));
+        EXPECT_EQ(a->state().duration(), Millis(c.shownLength));
+        for (int step = 0; step < 30; ++step) {
+            time.advance(100ms);
+            QTest::qWait(1);
+        }
+        EXPECT_EQ(advances.size(), c.ends ? 1U : 0U);
+        if (!c.ends) {
+            EXPECT_TRUE(a->state().playing());
+            EXPECT_EQ(a->state().position(), 3'000ms) << "the break runs";
+        }
+        ASSERT_TRUE(waitFor([&] { return !pushes(*a).empty(); }));
+        for (const Json& push : pushes(*a)) {
+            EXPECT_GE(push.value("positionMs", std::int64_t{0}), 0) << push.dump();
+            EXPECT_GE(push.value("durationMs", std::int64_t{0}), 0) << push.dump();
+        }
+        EXPECT_TRUE(log.withTag(QStringLiteral("[task]")).isEmpty()) << log.withTag(QStringLiteral("[task]")).join('\n').toStdString();
     }
 }
 

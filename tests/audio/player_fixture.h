@@ -48,10 +48,26 @@ public:
             .appVersion = [] { return std::optional<QString>(QStringLiteral("1.0.0+1")); },
             .osText = {},
         });
-        player = std::make_unique<audio::PlayerController>(audio::PlayerInputs{
+        player = makePlayer(blobs);
+    }
+    ~PlayerDevice()
+    {
+        player.reset();
+        connection.reset();
+    }
+
+    // The device's player over another blob store (the real cache, say) instead of `blobs`.
+    void rebuildPlayer(std::shared_ptr<audio::AudioBlobStore> blobStore)
+    {
+        player.reset();
+        player = makePlayer(std::move(blobStore));
+    }
+    std::unique_ptr<audio::PlayerController> makePlayer(std::shared_ptr<audio::AudioBlobStore> blobStore)
+    {
+        return std::make_unique<audio::PlayerController>(audio::PlayerInputs{
             .seams = {.scheduler = time,
                       .apiClient = {},
-                      .blobStore = blobs,
+                      .blobStore = std::move(blobStore),
                       .deckFactory = [this] { return deckFactory ? deckFactory() : makeFakeDeck(); },
                       .streamResolver = resolver,
                       .urlOpener = urlOpener},
@@ -71,11 +87,6 @@ public:
                 },
             .keepAwake = [this]() -> audio::KeepAwakeController& { return keepAwake; },
         });
-    }
-    ~PlayerDevice()
-    {
-        player.reset();
-        connection.reset();
     }
 
     // Signs in with a development session and waits for the welcome.

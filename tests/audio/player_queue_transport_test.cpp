@@ -663,5 +663,46 @@ TEST_F(QueueTransportTest, ASongThatFadesOutEarlySkipsToTheQueuedOneAtOnce)
     EXPECT_TRUE(deck->isPlaying());
 }
 
+// The deck switches to a queued song on its own time, as libmpv does. A song selected while the room
+// is paused, and played before the deck has switched to it, starts once it has: the next song's
+// queueing, which runs right after the select, does not drop the switch.
+TEST_F(QueueTransportTest, ASongSelectedWhilePausedAndPlayedAtOnceStartsOnceTheDeckHasSwitched)
+{
+    ASSERT_TRUE(masterPlaying(3, "play_all", "item-1"));
+    ASSERT_TRUE(waitFor([&] { return a->player->queuedItemId() == "item-2"; }));
+    QPointer<FakeAudioDeck> deck = a->deck();
+    deck->switchDelay = 40ms;
+    a->connection->setPlaying(false);
+    ASSERT_TRUE(waitFor([&] { return !a->state().playing() && !deck->isPlaying(); }));
+
+    a->connection->selectQueueItem("item-2");
+    a->connection->setPlaying(true);
+    ASSERT_TRUE(waitFor([&] { return a->room.value()->activeItemId() == "item-2" && a->room.value()->playing(); }));
+    EXPECT_TRUE(a->state().loading()) << "the deck has not switched yet";
+    time.advance(40ms);
+    ASSERT_TRUE(waitFor([&] { return !a->state().loading(); })) << "the switch ends the load";
+    EXPECT_EQ(a->state().item()->id(), "item-2");
+    EXPECT_TRUE(a->state().playing());
+    EXPECT_EQ(a->deck(), deck.data());
+    EXPECT_TRUE(deck->isPlaying()) << "and the song sounds";
+    EXPECT_TRUE(deck->calls.contains("skipToNext"));
+    ASSERT_TRUE(waitFor([&] { return a->player->queuedItemId() == "item-3"; })) << "the song after it is queued in turn";
+
+    // A deck that never switches: the song opens afresh once the switch is overdue.
+    deck->switchDelay = 1h;
+    a->connection->setPlaying(false);
+    ASSERT_TRUE(waitFor([&] { return !deck->isPlaying(); }));
+    a->connection->selectQueueItem("item-3");
+    a->connection->setPlaying(true);
+    ASSERT_TRUE(waitFor([&] { return a->state().item()->id() == "item-3" && a->room.value()->playing(); }));
+    EXPECT_TRUE(a->state().loading());
+    time.advance(audio::DeckPlayer::kSwitchLimit);
+    ASSERT_TRUE(waitFor([&] { return !a->state().loading(); }));
+    EXPECT_TRUE(a->state().playing());
+    EXPECT_EQ(a->deck(), deck.data());
+    EXPECT_TRUE(deck->isPlaying());
+    EXPECT_EQ(deck->calls.filter(QStringLiteral("openFile")).size(), 2) << "the first song and this one";
+}
+
 } // namespace
 } // namespace fc

@@ -7,6 +7,7 @@
 #include "audio/cache/audio_cache.h"
 #include "services/rest/api_client.h"
 
+#include "services/task_probe.h"
 #include "util/log.h"
 
 using namespace std::chrono_literals;
@@ -32,7 +33,7 @@ protected:
 
     // A (the master) in a room of two cached songs in `mode`, playing "item-1" on decks that do not
     // move on while `frozen` is set.
-    bool masterPlaying(const std::string& mode)
+    bool masterPlaying(const std::string& mode, bool untilPlaying = true)
     {
         a = std::make_unique<PlayerDevice>(time, peer.wsUrl(), QStringLiteral("device-A"));
         PlayerDevice* raw = a.get();
@@ -40,6 +41,8 @@ protected:
             auto deck = raw->makeFakeDeck();
             static_cast<FakeAudioDeck&>(*deck).frozen = frozen;
             static_cast<FakeAudioDeck&>(*deck).hanging = hanging;
+            static_cast<FakeAudioDeck&>(*deck).noOutput = noOutput;
+            static_cast<FakeAudioDeck&>(*deck).unreadable = unreadable;
             return deck;
         };
         a->blobs->cached[QString(64, QLatin1Char('a'))] = QStringLiteral("/cache/a.mp3");
@@ -60,7 +63,7 @@ protected:
         });
         return waitFor([&] {
             const auto& s = a->state();
-            return s.item() && s.item()->id() == "item-1" && s.playing() && !s.loading();
+            return s.item() && s.item()->id() == "item-1" && (s.playing() || !untilPlaying) && !s.loading();
         });
     }
 
@@ -99,7 +102,9 @@ protected:
     std::unique_ptr<PlayerDevice> a;
     std::string roomId;
     bool frozen = true;
+    bool noOutput = false; // the decks made from now on find no sound output
     std::set<QString> hanging; // sources whose open never ends on the decks made from now on
+    std::set<QString> unreadable; // sources that fail to open on the decks made from now on
 };
 
 TEST_F(PlayerWatchdogTest, AStuckSongIsReloadedWhereItStandsThenGivenUpOn)
@@ -237,6 +242,57 @@ TEST_F(PlayerWatchdogTest, APausedRoomOrAMovingSongIsNeverStruck)
         EXPECT_FALSE(reported([](const Json& j) { return j.contains("stalled"); }));
         a.reset();
     }
+}
+
+// A song that fails to load is tried again after 2 s, with the stall's note while it reloads, and
+// given up on when it fails again. Every report with an error in it says not playing: nothing sounds.
+TEST_F(PlayerWatchdogTest, AFailedLoadIsRetriedThenGivenUpOnAndNoReportSaysPlayingWithAnError)
+{
+    peer.rooms().reset();
+    frozen = false;
+    unreadable = {QStringLiteral("/cache/a.mp3")};
+    log::LogCapture log;
+    ASSERT_TRUE(masterPlaying("play_all", false));
+    ASSERT_TRUE(a->state().error());
+    a->deck()->openDelay = 100ms; // a reload takes a moment, and reports meanwhile
+    const auto given = secondsUntil([&] { return log.withTag(QStringLiteral("[watchdog]")).size() == 2; }, 10);
+    ASSERT_TRUE(given);
+    EXPECT_LE(*given, 5) << "2 s after each failure";
+    EXPECT_TRUE(reported([](const Json& j) { return j.value("error", std::string()) == kRetrying.toStdString(); }));
+    ASSERT_TRUE(waitFor([&] { return a->room.value()->activeItemId() == "item-2"; }));
+    secondsUntil([] { return false; }, 3);
+    for (const Json& push : pushes())
+        EXPECT_FALSE(push.value("playing", false) && push.contains("error")) << push.dump();
+}
+
+TEST_F(PlayerWatchdogTest, WithoutSoundOutputTheMasterSaysSoSkipsNothingAndTriesAgainOnTheNextPlay)
+{
+    const QString kNoOutput = QStringLiteral("No sound output on this device");
+    peer.rooms().reset();
+    frozen = false;
+    noOutput = true;
+    log::LogCapture log;
+    ASSERT_TRUE(masterPlaying("play_all", false));
+    ASSERT_TRUE(waitFor([&] { return reported([&](const Json& j) { return j.value("error", std::string()) == kNoOutput.toStdString(); }); }));
+    EXPECT_FALSE(a->state().playing());
+    EXPECT_EQ(a->state().error(), kNoOutput);
+    EXPECT_TRUE(a->state().playlistPlaying()) << "the room still means to play";
+
+    // A minute on: nothing retried, nothing skipped, every report paused with why.
+    secondsUntil([] { return false; }, 60);
+    EXPECT_TRUE(log.withTag(QStringLiteral("[watchdog]")).isEmpty());
+    EXPECT_EQ(a->room.value()->activeItemId(), "item-1");
+    EXPECT_EQ(a->deck()->calls.filter(QStringLiteral("open")).size(), 1) << "opened once, not reloaded";
+    for (const Json& push : pushes())
+        EXPECT_FALSE(push.value("playing", false)) << push.dump();
+    EXPECT_EQ(pushes().back().value("error", std::string()), kNoOutput.toStdString());
+
+    // The output is back: the next play opens the song again and it sounds.
+    a->deck()->noOutput = false;
+    test::finish(a->player->togglePlayPause());
+    ASSERT_TRUE(waitFor([&] { return a->state().playing() && !a->state().loading() && a->deck()->isPlaying(); }));
+    EXPECT_FALSE(a->state().error());
+    EXPECT_EQ(a->state().item()->id(), "item-1");
 }
 
 } // namespace

@@ -132,7 +132,10 @@ PeerRoomModel::PeerRoomModel(PeerWsServer& ws, QObject* parent)
     install("queue_add", [this](PeerWsConnection& connection, const Json& message, RoomData& room) {
         ItemData item{"item-" + std::to_string(m_nextItem++), textOf(message, "trackId").value_or("track"), 180'000,
                       m_clients[&connection].userId};
-        fillSong(item, *item.trackId);
+        if (!fillSong(item, *item.trackId)) {
+            if (const auto blob = m_trackBlobs.find(*item.trackId); blob != m_trackBlobs.end())
+                item.blobSha = blob->second;
+        }
         const auto after = textOf(message, "afterItemId");
         auto at = room.queue.end();
         if (after) {
@@ -669,6 +672,7 @@ void PeerRoomModel::reset()
     m_held.clear();
     m_folderSongs.clear();
     m_folderDraws.clear();
+    m_trackBlobs.clear();
 }
 
 const PeerRoomModel::RoomData* PeerRoomModel::room(const std::string& roomId) const

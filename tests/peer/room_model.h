@@ -193,6 +193,9 @@ public:
     // The users' libraries the queue's songs come from (must outlive this object); none: songs are
     // named by their ids only.
     void setLibrary(const PeerLibraryModel* library) { m_library = library; }
+    // The blob hash of the uploaded song "queue_add" queues for `trackId` when no library names it
+    // (others: 64 × "a").
+    void setTrackBlob(const std::string& trackId, std::string blobSha) { m_trackBlobs[trackId] = std::move(blobSha); }
     // Forgets every room and client, as a freshly started server would; room and item numbers
     // start again at 1 (for tables of cases on one peer).
     void reset();
@@ -263,6 +266,7 @@ private:
     std::map<std::string, std::vector<std::string>> m_folderSongs;
     std::map<std::string, std::size_t> m_folderDraws;
     const PeerLibraryModel* m_library = nullptr;
+    std::map<std::string, std::string> m_trackBlobs;
 };
 
 } // namespace fc::test

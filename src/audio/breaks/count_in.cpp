@@ -4,13 +4,18 @@
 
 namespace fc::audio {
 
+std::int64_t spacerLengthMs(const protocol::QueueItemSpacer* spacer)
+{
+    return spacer ? std::max<std::int64_t>(spacer->durationMs(), 0) : 0;
+}
+
 std::int64_t countInBeepsOf(const protocol::QueueItemSpacer* spacer)
 {
     const std::int64_t asked = spacer ? spacer->countInBeeps().value_or(0) : 0;
     if (asked <= 0)
         return 0;
-    const std::int64_t length = spacer->durationMs();
-    return std::min(asked, length > 0 ? length / kCountInMinIntervalMs : kMaxCountInBeepsWithoutLength);
+    const std::int64_t length = spacerLengthMs(spacer);
+    return std::min({asked, length > 0 ? length / kCountInMinIntervalMs : kMaxCountInBeepsWithoutLength, kMaxCountInBeeps});
 }
 
 std::int64_t countInBeepIntervalMs(std::int64_t beeps, std::int64_t lengthMs)

@@ -13,11 +13,19 @@ inline constexpr std::int64_t kCountInIntervalMs = 800;
 inline constexpr std::int64_t kCountInMinIntervalMs = 50;
 // The most beeps the break settings offer; the bound of a break without a length.
 inline constexpr std::int64_t kMaxCountInBeepsWithoutLength = 8;
+// The most beeps any count-in plays (some 50 s at the 800 ms spacing), however long its break: the
+// count-in is rendered as one sound, which must stay small whatever count the room hands over.
+inline constexpr std::int64_t kMaxCountInBeeps = 64;
+
+// The length of a break as the engine plays it: its settings' length, 0 without settings, and 0 for a
+// length below 0 (nothing negative is shown or reported).
+std::int64_t spacerLengthMs(const protocol::QueueItemSpacer* spacer);
 
 // The count-in of a break as the engine plays it: none for a negative or absent count, and never
 // more than fit into the break's length at the 50 ms spacing floor (more could never sound apart
-// from the ones before; a break without a length: kMaxCountInBeepsWithoutLength). So a count the
-// server hands over, however large, arms no more timers and loops no more steps than that.
+// from the ones before; a break without a length: kMaxCountInBeepsWithoutLength), nor more than
+// kMaxCountInBeeps. So a count the server hands over, however large, arms no more timers, loops no
+// more steps and renders no longer a sound than that.
 std::int64_t countInBeepsOf(const protocol::QueueItemSpacer* spacer);
 
 // 800 ms, or, when the break is too short for n beeps and the end at that spacing, its length split

@@ -3,6 +3,7 @@
 #include "audio/decks/transition_fader.h"
 #include "audio/engine/engine_steps.h"
 #include "util/detached_task.h"
+#include "util/time/pause.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,9 +14,10 @@
 
 namespace fc::audio {
 
-CountInPlayer::CountInPlayer(AudioDeckFactory factory, const Clock& clock, QString asset)
+CountInPlayer::CountInPlayer(AudioDeckFactory factory, Scheduler& scheduler, QString asset)
     : m_factory(std::move(factory))
-    , m_clock(clock)
+    , m_scheduler(scheduler)
+    , m_clock(scheduler.clock())
     , m_asset(std::move(asset))
 {
 }
@@ -41,12 +43,15 @@ void CountInPlayer::prepare(std::vector<std::int64_t> offsetsMs)
         return;
     m_offsets = std::move(offsetsMs);
     m_pendingStart.reset();
+    retireLater(std::move(m_waitStart));
     m_open = false;
     ++m_generation;
     if (m_offsets.empty() || !beep())
         return;
     auto file = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("floorcast-count-in-XXXXXX.wav")));
-    const QByteArray wav = writePcmWav(countInSound(*beep(), m_offsets));
+    const CountInSound rendered = countInSound(*beep(), m_offsets, kLead.count());
+    m_soundStart = Millis(rendered.startMs);
+    const QByteArray wav = writePcmWav(rendered.sound);
     if (!file->open() || file->write(wav) != wav.size() || !file->flush())
         return;
     file->close();
@@ -75,7 +80,7 @@ QCoro::Task<> CountInPlayer::open(std::uint64_t generation, QString path)
     m_open = true;
     m_atStart = true;
     if (const auto pending = std::exchange(m_pendingStart, std::nullopt))
-        startDetached(playFrom(pending->first + (m_clock.now() - pending->second)), QStringLiteral("count-in play"));
+        startFrom(pending->first + (m_clock.now() - pending->second));
 }
 
 void CountInPlayer::start(std::vector<std::int64_t> offsetsMs, Millis at)
@@ -93,17 +98,32 @@ void CountInPlayer::start(std::vector<std::int64_t> offsetsMs, Millis at)
         m_pendingStart = std::pair(at, m_clock.now());
         return;
     }
-    startDetached(playFrom(at), QStringLiteral("count-in play"));
+    startFrom(at);
 }
 
-QCoro::Task<> CountInPlayer::playFrom(Millis at)
+void CountInPlayer::startFrom(Millis at)
+{
+    retireLater(std::move(m_waitStart));
+    if (at >= m_soundStart) {
+        startDetached(playFrom(at - m_soundStart), QStringLiteral("count-in play"));
+        return;
+    }
+    // Still before the sound: it starts when its beginning comes, where the count-in stands then (a
+    // timer may not reach that far at once).
+    m_waitStart = m_scheduler.singleShot(m_soundStart - at, [this] {
+        if (m_running)
+            startFrom(m_running->first + (m_clock.now() - m_running->second));
+    });
+}
+
+QCoro::Task<> CountInPlayer::playFrom(Millis position)
 {
     QPointer<AudioDeck> deck(m_deck.get());
     if (!deck)
         co_return;
     // Just opened, it stands at its start: a seek there would only race the play.
-    if (!std::exchange(m_atStart, false) || at > Millis(0)) {
-        QCoro::Task<> seeking = quietly(deck->seek(at));
+    if (!std::exchange(m_atStart, false) || position > Millis(0)) {
+        QCoro::Task<> seeking = quietly(deck->seek(position));
         co_await std::move(seeking);
         if (!deck)
             co_return;
@@ -116,6 +136,7 @@ void CountInPlayer::pause()
 {
     m_atStart = false;
     m_pendingStart.reset();
+    retireLater(std::move(m_waitStart));
     m_running.reset();
     if (m_deck && m_deck->isPlaying())
         startDetached(quietly(m_deck->pause()), QStringLiteral("count-in pause"));
@@ -126,6 +147,7 @@ void CountInPlayer::dispose()
     ++m_generation;
     m_open = false;
     m_pendingStart.reset();
+    m_waitStart.reset();
     m_running.reset();
     m_offsets.clear();
     if (m_deck)

@@ -4,9 +4,11 @@
 // The count-in is rendered as one sound (the beep shipped with the application at each time of the
 // schedule, silence between) and opened before it is needed, paused at its start; starting it is
 // then a seek and a play, and every beep falls where the schedule puts it on the audio clock
-// instead of on timers that drift. A count-in asked to start while it still opens starts where it
-// would stand by then. A beep sound that cannot be read leaves the count-in silent; no failure
-// reaches the caller.
+// instead of on timers that drift. The sound begins kLead before the first beep, not at the
+// schedule's 0, so however long the break, the sound is as long as its beeps: a start before the
+// sound's beginning plays it once its beginning is reached. A count-in asked to start while it
+// still opens starts where it would stand by then. A beep sound that cannot be read leaves the
+// count-in silent; no failure reaches the caller.
 //
 // Everything runs on the UI thread.
 
@@ -32,9 +34,11 @@ public:
     // The beep shipped with the application (resources/sounds/beep.wav).
     static inline const QString kBeepAsset = QStringLiteral(":/assets/sounds/beep.wav");
     static constexpr std::int64_t kSameStartMs = 100;
+    // The sound runs this long before its first beep (the output is going by then).
+    static constexpr Millis kLead{1'000};
 
-    // `clock` must outlive the player.
-    CountInPlayer(AudioDeckFactory factory, const Clock& clock, QString asset = kBeepAsset);
+    // `scheduler` must outlive the player.
+    CountInPlayer(AudioDeckFactory factory, Scheduler& scheduler, QString asset = kBeepAsset);
     ~CountInPlayer();
     CountInPlayer(const CountInPlayer&) = delete;
     CountInPlayer& operator=(const CountInPlayer&) = delete;
@@ -56,16 +60,22 @@ public:
 
 private:
     QCoro::Task<> open(std::uint64_t generation, QString path);
-    QCoro::Task<> playFrom(Millis at);
+    // Plays the opened count-in from `at`, its own time: now, or once the sound's beginning is there.
+    void startFrom(Millis at);
+    // Plays the sound from `position` in it.
+    QCoro::Task<> playFrom(Millis position);
     const std::optional<PcmSound>& beep();
 
     AudioDeckFactory m_factory;
+    Scheduler& m_scheduler;
     const Clock& m_clock;
     QString m_asset;
     std::optional<std::optional<PcmSound>> m_beep; // read once; none inside: the sound is unreadable
     std::vector<std::int64_t> m_offsets;
     std::unique_ptr<QTemporaryFile> m_file;
     std::unique_ptr<AudioDeck> m_deck;
+    Millis m_soundStart{0};            // where in the count-in the opened sound's first sample lies
+    std::unique_ptr<Timer> m_waitStart; // a start that waits for the sound's beginning
     std::uint64_t m_generation = 0;
     bool m_open = false;
     bool m_atStart = false; // opened and not played since

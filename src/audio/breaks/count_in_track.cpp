@@ -90,29 +90,40 @@ QByteArray writePcmWav(const PcmSound& sound)
     return out;
 }
 
-PcmSound countInSound(const PcmSound& beep, const std::vector<std::int64_t>& offsetsMs)
+CountInSound countInSound(const PcmSound& beep, const std::vector<std::int64_t>& offsetsMs, std::int64_t leadMs)
 {
-    PcmSound track{.rate = beep.rate, .channels = beep.channels, .samples = {}};
+    CountInSound out{.startMs = 0, .sound = PcmSound{.rate = beep.rate, .channels = beep.channels, .samples = {}}};
+    std::optional<std::int64_t> first;
+    for (const std::int64_t offset : offsetsMs) {
+        if (offset >= 0)
+            first = std::min(first.value_or(offset), offset);
+    }
+    if (!first)
+        return out;
+    out.startMs = std::max<std::int64_t>(*first - std::max<std::int64_t>(leadMs, 0), 0);
+    // Frames from the sound's start: offsets are taken relative to it first, so no product grows with
+    // the distance from 0.
+    const auto frameOf = [&](std::int64_t offset) { return (offset - out.startMs) * beep.rate / 1000; };
     const std::int64_t beepFrames = beep.frames();
     std::int64_t endFrame = 0;
     for (const std::int64_t offset : offsetsMs) {
         if (offset >= 0)
-            endFrame = std::max(endFrame, offset * beep.rate / 1000 + beepFrames);
+            endFrame = std::max(endFrame, frameOf(offset) + beepFrames);
     }
     std::vector<std::int32_t> mix(static_cast<std::size_t>(endFrame * beep.channels), 0);
     for (const std::int64_t offset : offsetsMs) {
         if (offset < 0)
             continue;
-        const auto first = static_cast<std::size_t>(offset * beep.rate / 1000 * beep.channels);
+        const auto at = static_cast<std::size_t>(frameOf(offset) * beep.channels);
         for (std::size_t i = 0; i < beep.samples.size(); ++i)
-            mix[first + i] += beep.samples[i];
+            mix[at + i] += beep.samples[i];
     }
-    track.samples.resize(mix.size());
+    out.sound.samples.resize(mix.size());
     constexpr std::int32_t low = std::numeric_limits<std::int16_t>::min();
     constexpr std::int32_t high = std::numeric_limits<std::int16_t>::max();
     for (std::size_t i = 0; i < mix.size(); ++i)
-        track.samples[i] = static_cast<std::int16_t>(std::clamp(mix[i], low, high));
-    return track;
+        out.sound.samples[i] = static_cast<std::int16_t>(std::clamp(mix[i], low, high));
+    return out;
 }
 
 } // namespace fc::audio

@@ -24,8 +24,17 @@ std::optional<PcmSound> readPcmWav(const QByteArray& wav);
 // A RIFF/WAVE file of the sound.
 QByteArray writePcmWav(const PcmSound& sound);
 
-// The count-in of `beep` at each of `offsetsMs` (from the count-in's start; negative ones are left
-// out), as long as its last beep. Beeps that overlap add up, clipped at full scale.
-PcmSound countInSound(const PcmSound& beep, const std::vector<std::int64_t>& offsetsMs);
+// A count-in's sound and where in the count-in's own time its first sample lies.
+struct CountInSound {
+    std::int64_t startMs = 0;
+    PcmSound sound;
+};
+
+// The count-in of `beep` at each of `offsetsMs` (ms of the count-in's own time; negative ones are left
+// out), from `leadMs` before its first beep (from 0 when that comes sooner) to the end of its last.
+// Its length is that of its beeps, however far from 0 they lie: a count-in at the end of a very long
+// break is no longer than one at the end of a short one. Beeps that overlap add up, clipped at full
+// scale.
+CountInSound countInSound(const PcmSound& beep, const std::vector<std::int64_t>& offsetsMs, std::int64_t leadMs = 0);
 
 } // namespace fc::audio

@@ -4,11 +4,18 @@
 
 namespace fc::audio {
 
+QCoro::Task<AudioCache*> DiskBlobStore::cache()
+{
+    if (m_cache)
+        co_return m_cache;
+    co_return co_await AudioCache::instance();
+}
+
 QCoro::Task<std::optional<QString>> DiskBlobStore::cachedPath(QString blobSha)
 {
     try {
-        AudioCache* cache = co_await AudioCache::instance();
-        co_return co_await cache->cachedPath(std::move(blobSha));
+        AudioCache* store = co_await cache();
+        co_return co_await store->cachedPath(std::move(blobSha));
     } catch (...) {
         co_return std::nullopt;
     }
@@ -17,8 +24,8 @@ QCoro::Task<std::optional<QString>> DiskBlobStore::cachedPath(QString blobSha)
 QCoro::Task<> DiskBlobStore::prefetch(QStringList blobShas, QString httpBase)
 {
     try {
-        AudioCache* cache = co_await AudioCache::instance();
-        co_await cache->ensureCached(std::move(blobShas), std::move(httpBase));
+        AudioCache* store = co_await cache();
+        co_await store->ensureCached(std::move(blobShas), std::move(httpBase));
     } catch (...) {
     }
 }

@@ -8,7 +8,8 @@
 //
 // Events: positionChanged every 33 ms while playing and at every playback event (open, seek, pause,
 // stop); durationChanged, playingChanged and processingStateChanged only when the value changes;
-// nextStarted when a queued source follows the one that ended.
+// nextStarted when a queued source follows the one that ended; outputUnavailable when there is no
+// sound output to play to.
 
 #include "util/time/clock.h"
 
@@ -45,6 +46,7 @@ public:
     virtual QCoro::Task<> pause() = 0;
     // Stops and unloads; the deck becomes idle.
     virtual QCoro::Task<> stop() = 0;
+    // Moves the position; a seek while the source opens takes effect once it is open.
     virtual QCoro::Task<> seek(Millis position) = 0;
     // Output gain 0..1.
     virtual QCoro::Task<> setVolume(double volume) = 0;
@@ -63,10 +65,12 @@ public:
         Q_UNUSED(isFile);
         return false;
     }
-    // Drops the queued source, if any.
+    // Drops the queued source, if any (not one the deck is already switching to).
     virtual void clearNext() {}
-    // Switches to the queued source now (keeping the deck's pause); nothing without one.
-    virtual void skipToNext() {}
+    // Switches to the queued source now (keeping the deck's pause); false without one. The switch is
+    // the deck's own: nextStarted() tells when it is done, and until then queueNext and clearNext
+    // leave it alone.
+    virtual bool skipToNext() { return false; }
 
     virtual bool isPlaying() const = 0;
     virtual ProcessingState processingState() const = 0;
@@ -79,6 +83,9 @@ signals:
     void processingStateChanged(fc::audio::AudioDeck::ProcessingState state);
     // The queued source took over; its duration and position are the deck's from now on.
     void nextStarted();
+    // The sound output could not be opened (no sound server or device): the deck has stopped, and
+    // nothing it plays is heard. The next play opens the source, and with it the output, again.
+    void outputUnavailable();
 };
 
 // Makes a new deck with default settings (volume 1, speed 1, idle).

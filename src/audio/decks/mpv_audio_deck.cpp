@@ -168,6 +168,7 @@ void MpvAudioDeck::handle(const mpv_event& event)
             m_entryId = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
             m_source = std::exchange(m_nextSource, QString());
             m_nextQueued = false;
+            m_skipAsked = false;
             m_switching = true;
             m_restartAt = Millis(0);
         }
@@ -187,6 +188,9 @@ void MpvAudioDeck::handle(const mpv_event& event)
             double length = 0;
             if (m_mpv->mpv_get_property(m_handle, "duration", MPV_FORMAT_DOUBLE, &length) >= 0)
                 setDuration(millis(length));
+            // A seek that came while the source opened goes where it was asked for.
+            if (const auto at = std::exchange(m_seekOnLoad, std::nullopt))
+                command({"seek", QByteArray::number(seconds(*at), 'f', 3), "absolute+exact"});
             setState(ProcessingState::ready);
             settleOpen(QString());
             refreshPlaying();
@@ -200,11 +204,23 @@ void MpvAudioDeck::handle(const mpv_event& event)
         if (end->reason == MPV_END_FILE_REASON_ERROR) {
             m_entryId = -1;
             const QString reason = QString::fromUtf8(m_mpv->mpv_error_string(end->error));
+            // libmpv opens the output with the first sound it plays; none could be opened. The source
+            // is unloaded like any failed one, so the next play opens it, and tries the output, again.
+            const bool noOutput = end->error == MPV_ERROR_AO_INIT_FAILED;
+            if (m_nextQueued) {
+                // libmpv would go on to the queued source, which the engine would take for the end of
+                // this one: what follows a failed source is the engine's to decide.
+                m_nextQueued = false;
+                m_nextSource.clear();
+                command({"stop"});
+            }
             unloaded(ProcessingState::idle);
             if (m_pendingOpen)
-                settleOpen(AppLocalizations::audioOpenFailed(m_source, reason));
+                settleOpen(noOutput ? AppLocalizations::noSoundOutput() : AppLocalizations::audioOpenFailed(m_source, reason));
             else
                 log::line(QStringLiteral("[audio] playback failed: ") + reason);
+            if (noOutput)
+                emit outputUnavailable();
         } else if (end->reason == MPV_END_FILE_REASON_EOF && m_nextQueued) {
             // The queued source follows; this one's end is not the deck's.
             m_ticker.stop();
@@ -282,9 +298,11 @@ QCoro::Task<> MpvAudioDeck::open(QString source, std::optional<Millis> initialPo
     m_source = source;
     // A new source replaces the playlist, and with it anything queued.
     m_nextQueued = false;
+    m_skipAsked = false;
     m_switching = false;
     m_nextSource.clear();
     m_restartAt = initialPosition.value_or(Millis(0));
+    m_seekOnLoad.reset();
     m_entryId = -1;
     m_ticker.stop();
     setDuration(std::nullopt);
@@ -327,7 +345,12 @@ QCoro::Task<> MpvAudioDeck::play()
             co_return;
     }
     int no = 0;
-    m_mpv->mpv_set_property(m_handle, "pause", MPV_FORMAT_FLAG, &no);
+    if (m_mpv->mpv_set_property(m_handle, "pause", MPV_FORMAT_FLAG, &no) < 0)
+        co_return;
+    // Noted here rather than from libmpv's note of the flag: a play right after a pause leaves the
+    // flag as libmpv last reported it, so no note comes.
+    m_paused = false;
+    refreshPlaying();
 }
 
 QCoro::Task<> MpvAudioDeck::pause()
@@ -343,7 +366,8 @@ QCoro::Task<> MpvAudioDeck::pause()
 
 bool MpvAudioDeck::queueNext(QString source, bool isFile)
 {
-    if (!m_handle || m_pendingOpen || (m_state != ProcessingState::ready && m_state != ProcessingState::buffering))
+    if (!m_handle || m_pendingOpen || m_skipAsked || m_switching
+        || (m_state != ProcessingState::ready && m_state != ProcessingState::buffering))
         return false;
     // Only the source that plays stays listed: the queued one is the single entry after it.
     m_nextQueued = false;
@@ -362,28 +386,35 @@ bool MpvAudioDeck::queueNext(QString source, bool isFile)
 
 void MpvAudioDeck::clearNext()
 {
-    if (!m_handle || !m_nextQueued)
+    if (!m_handle || !m_nextQueued || m_skipAsked)
         return;
     m_nextQueued = false;
     m_nextSource.clear();
     command({"playlist-clear"});
 }
 
-void MpvAudioDeck::skipToNext()
+bool MpvAudioDeck::skipToNext()
 {
-    if (!m_handle || !m_nextQueued || m_switching)
-        return;
+    if (!m_handle || !m_nextQueued)
+        return false;
+    if (m_skipAsked || m_switching)
+        return true;
     // libmpv may have moved on by itself in this instant (the last song's end): then the queued
     // source already plays, and a second step would end the playlist.
+    bool movedOn = false;
     std::int64_t playingEntry = -1;
     if (m_mpv->mpv_get_property(m_handle, "playlist-current-pos", MPV_FORMAT_INT64, &playingEntry) >= 0
         && playingEntry > 0) {
         std::int64_t count = 0;
-        if (m_mpv->mpv_get_property(m_handle, "playlist-count", MPV_FORMAT_INT64, &count) >= 0
-            && playingEntry + 1 >= count)
-            return;
+        movedOn = m_mpv->mpv_get_property(m_handle, "playlist-count", MPV_FORMAT_INT64, &count) >= 0
+                  && playingEntry + 1 >= count;
     }
-    command({"playlist-next", "force"});
+    if (!movedOn && !command({"playlist-next", "force"}))
+        return false;
+    // libmpv has made the queued source its current entry: clearing the list now would keep that
+    // entry but lose this deck's note of it, and the switch would never be reported.
+    m_skipAsked = true;
+    return true;
 }
 
 QCoro::Task<> MpvAudioDeck::stop()
@@ -391,6 +422,7 @@ QCoro::Task<> MpvAudioDeck::stop()
     if (!m_handle)
         co_return;
     m_nextQueued = false;
+    m_skipAsked = false;
     m_switching = false;
     m_nextSource.clear();
     if (m_pendingOpen)
@@ -408,6 +440,11 @@ QCoro::Task<> MpvAudioDeck::seek(Millis position)
         co_return;
     if (m_state == ProcessingState::ready || m_state == ProcessingState::buffering) {
         command({"seek", QByteArray::number(seconds(position), 'f', 3), "absolute+exact"});
+        emit positionChanged(position);
+    } else if (m_pendingOpen) {
+        // Still opening: the source starts there once it is loaded.
+        m_seekOnLoad = position;
+        m_restartAt = position;
         emit positionChanged(position);
     } else {
         // Nothing loaded: the next play opens the source at this position.

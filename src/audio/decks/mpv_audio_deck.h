@@ -66,7 +66,7 @@ public:
     QCoro::Task<> dispose() override;
     bool queueNext(QString source, bool isFile) override;
     void clearNext() override;
-    void skipToNext() override;
+    bool skipToNext() override;
 
     bool isPlaying() const override { return m_playing; }
     ProcessingState processingState() const override { return m_state; }
@@ -117,6 +117,7 @@ private:
 
     QString m_source;                   // the last source opened, for a play after stop or the end
     Millis m_restartAt{0};              // where that play starts
+    std::optional<Millis> m_seekOnLoad; // a seek asked for while the source opens
     bool m_pendingOpen = false;
     std::shared_ptr<OpenWait> m_openWait;
     std::int64_t m_entryId = -1;        // libmpv's playlist entry of the current source
@@ -132,6 +133,7 @@ private:
     QString m_nextSource;   // queued to follow the current source
     QString m_nextTarget;   // the same, as libmpv was given it
     bool m_nextQueued = false;
+    bool m_skipAsked = false; // skipToNext asked libmpv to move on; its start has not come yet
     bool m_switching = false; // the queued source has started and is loading
 };
 

@@ -72,7 +72,7 @@ void BreakRunner::load(const Ptr<QueueItem>& item, bool autoplay, std::int64_t s
 
     const auto& spacer = item->spacer();
     const bool clap = spacer && spacer->mode() == protocol::SpacerMode::clap;
-    const std::int64_t length = spacer ? spacer->durationMs() : 0;
+    const std::int64_t length = spacerLengthMs(spacer.get());
     const std::int64_t start = clap ? 0 : std::clamp<std::int64_t>(startAtMs, 0, std::max<std::int64_t>(length, 0));
     m_core.load.startRun();
     m_core.set(PlayerState(PlayerState::Fields{
@@ -184,7 +184,7 @@ void BreakRunner::finish()
 Millis BreakRunner::length() const
 {
     const auto& item = m_core.state().item();
-    return item && item->spacer() ? Millis(item->spacer()->durationMs()) : Millis(0);
+    return item ? Millis(spacerLengthMs(item->spacer().get())) : Millis(0);
 }
 
 // ---- the countdown ------------------------------------------------------------------------------------------
@@ -241,7 +241,7 @@ std::vector<std::int64_t> BreakRunner::countdownBeeps(Millis length, Millis elap
 CountInPlayer& BreakRunner::countIn()
 {
     if (!m_countIn)
-        m_countIn = std::make_unique<CountInPlayer>(m_core.in.seams.deckFactory, m_core.scheduler().clock());
+        m_countIn = std::make_unique<CountInPlayer>(m_core.in.seams.deckFactory, m_core.scheduler());
     return *m_countIn;
 }
 
@@ -405,7 +405,7 @@ void BreakRunner::driveLeadIn(Millis remainingFade, double songVolume)
         return;
     m_leadInItemId = item->id();
     if (Ptr<QueueItem> next = upcomingLinearSpacer(*room)) {
-        const Millis run = remainingFade + Millis(next->spacer() ? next->spacer()->durationMs() : 0);
+        const Millis run = remainingFade + Millis(spacerLengthMs(next->spacer().get()));
         startDetached(filler().start(run, std::move(next), FillerPhase::leadIn, std::clamp(1.0 - songVolume, 0.0, 1.0)),
                       QStringLiteral("filler lead-in"));
     }

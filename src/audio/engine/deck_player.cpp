@@ -8,9 +8,11 @@
 #include "util/time/pause.h"
 #include "util/library/tempo.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <chrono>
+#include <coroutine>
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -62,9 +64,22 @@ QCoro::Task<> DeckPlayer::load(Ptr<QueueItem> item, std::uint64_t generation, bo
     else
         loading.clearError = true;
     m_core.update(loading);
-    // Queued on the deck: it follows at once.
-    if (!start && adoptQueued(*item))
-        co_return;
+    // Queued on the deck: it follows without opening anything. The load lasts until the deck has
+    // switched to it, so nothing that runs meanwhile (the next song's queueing, a play) can drop it.
+    if (!start && isQueued(*item)) {
+        const double queuedSpeed = m_queuedSpeed;
+        QCoro::Task<bool> switching = switchToQueued();
+        const bool switched = co_await std::move(switching);
+        if (!self || !m_core.isCurrentLoad(generation, itemId))
+            co_return;
+        if (switched) {
+            finishAdoption(queuedSpeed);
+            co_return;
+        }
+        log::line(QStringLiteral("[audio] ") + QString::fromStdString(itemId)
+                  + QStringLiteral(" did not follow on the deck; opening it afresh"));
+    }
+    abandonSwitch();
     forgetQueued();
 
     const auto& upload = static_cast<const protocol::UploadTrack&>(*item->track());
@@ -83,7 +98,8 @@ QCoro::Task<> DeckPlayer::load(Ptr<QueueItem> item, std::uint64_t generation, bo
         AudioDeck& deck = ensureDeck();
         QCoro::Task<> opening = openWithLimit(deck, cached.value_or(address), cached.has_value(), start);
         co_await std::move(opening);
-        if (!self || !m_core.isCurrentLoad(generation, itemId) || m_deck.get() != &deck)
+        // Ended meanwhile by the deck itself (no sound output): its state says why already.
+        if (!self || !m_core.isCurrentLoad(generation, itemId) || m_deck.get() != &deck || m_core.load.failed)
             co_return;
         QCoro::Task<> volume = deck.setVolume(1.0);
         co_await std::move(volume);
@@ -179,6 +195,9 @@ QCoro::Task<> DeckPlayer::openWithLimit(AudioDeck& deck, QString source, bool is
 
 void DeckPlayer::preload(Ptr<QueueItem> next)
 {
+    // A switch under way belongs to the load that waits for it; the song after comes once it is done.
+    if (m_switch)
+        return;
     const bool uploaded = next && dynamic_cast<const protocol::UploadTrack*>(next->track().get());
     if (!uploaded || !m_deck) {
         forgetQueued();
@@ -197,7 +216,7 @@ QCoro::Task<> DeckPlayer::queueOnDeck(std::uint64_t generation, Ptr<QueueItem> i
     const QString sha = QString::fromStdString(upload.blobSha());
     QCoro::Task<std::optional<QString>> lookup = m_core.in.seams.blobStore->cachedPath(sha);
     const std::optional<QString> cached = co_await std::move(lookup);
-    if (!self || generation != m_queueGeneration || !m_deck || m_core.state().loading())
+    if (!self || generation != m_queueGeneration || !m_deck || m_switch || m_core.state().loading())
         co_return;
     if (!m_deck->queueNext(cached.value_or(blobAddress(m_core.httpBase(), sha).toString()), cached.has_value()))
         co_return;
@@ -206,41 +225,89 @@ QCoro::Task<> DeckPlayer::queueOnDeck(std::uint64_t generation, Ptr<QueueItem> i
     m_queuedSpeed = playableSpeed(item->speedMultiplier());
 }
 
-bool DeckPlayer::adoptQueued(const QueueItem& item)
+bool DeckPlayer::isQueued(const QueueItem& item) const
 {
-    if (!m_deck || !m_queuedItemId || m_queuedItemId != item.id() || m_queuedTrackKey != trackKeyOf(&item))
-        return false;
-    if (m_queuedStarted) {
-        finishAdoption();
-        return true;
+    return m_deck && m_queuedItemId && m_queuedItemId == item.id() && m_queuedTrackKey == trackKeyOf(&item);
+}
+
+// One load waiting for the deck to switch to the song queued on it: settled by the switch, by the
+// limit, or when the deck or the load goes away. The load resumes from the event loop, never from
+// inside the deck's event or the player's teardown.
+struct DeckPlayer::SwitchWait {
+    std::optional<bool> switched;
+    std::coroutine_handle<> waiter;
+    std::unique_ptr<Timer> limit;
+
+    void settle(bool done)
+    {
+        if (switched)
+            return;
+        switched = done;
+        retireLater(std::move(limit)); // the limit's own callback may be the one running
+        if (std::coroutine_handle<> handle = std::exchange(waiter, {}))
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
     }
+};
+
+namespace {
+
+struct SwitchAwaiter {
+    std::shared_ptr<DeckPlayer::SwitchWait> wait;
+    bool await_ready() const noexcept { return wait->switched.has_value(); }
+    void await_suspend(std::coroutine_handle<> handle) noexcept { wait->waiter = handle; }
+    bool await_resume() const noexcept { return *wait->switched; }
+};
+
+} // namespace
+
+QCoro::Task<bool> DeckPlayer::switchToQueued()
+{
+    // The queued song is this load's from now on: a later preload neither replaces nor clears it.
+    m_queuedItemId.reset();
+    m_queuedTrackKey.reset();
+    ++m_queueGeneration;
+    if (std::exchange(m_queuedStarted, false))
+        co_return true; // the deck went on into it when the song before ended
     // The song before was cut short (its fade ended, or the user moved on): the queued one now.
-    m_awaitingQueued = true;
+    auto wait = std::make_shared<SwitchWait>();
+    m_switch = wait;
+    // The limit goes with the wait, which the player settles before it goes away.
+    wait->limit = m_core.scheduler().singleShot(kSwitchLimit, [this, weak = std::weak_ptr<SwitchWait>(wait)] {
+        if (const auto locked = weak.lock()) {
+            if (m_switch == locked)
+                m_switch.reset();
+            locked->settle(false);
+        }
+    });
     m_core.load.fadeGain = 1.0;
     startDetached(quietly(m_deck->setVolume(1.0)), QStringLiteral("deck volume"));
-    m_deck->skipToNext();
-    return true;
+    if (!m_deck->skipToNext())
+        wait->settle(false);
+    const bool switched = co_await SwitchAwaiter{wait};
+    // Only the wait is read here: the player may be gone.
+    co_return switched;
+}
+
+void DeckPlayer::abandonSwitch()
+{
+    if (const auto wait = std::exchange(m_switch, nullptr))
+        wait->settle(false);
 }
 
 void DeckPlayer::onNextStarted()
 {
-    m_queuedStarted = true;
-    if (m_awaitingQueued) {
-        finishAdoption();
+    if (const auto wait = std::exchange(m_switch, nullptr)) {
+        wait->settle(true);
         return;
     }
-    // The song ended and the queued one plays: the engine moves on to it.
+    // The song ended and the queued one plays: the engine moves on to it, and its load finds it playing.
+    m_queuedStarted = true;
     if (m_hooks.nextStarted)
         m_hooks.nextStarted();
 }
 
-void DeckPlayer::finishAdoption()
+void DeckPlayer::finishAdoption(double speed)
 {
-    const double speed = m_queuedSpeed;
-    m_awaitingQueued = false;
-    m_queuedStarted = false;
-    m_queuedItemId.reset();
-    m_queuedTrackKey.reset();
     if (m_hooks.rateApplied)
         m_hooks.rateApplied(speed);
     startDetached(quietly(m_deck->setSpeed(speed)), QStringLiteral("deck rate"));
@@ -248,6 +315,7 @@ void DeckPlayer::finishAdoption()
     if (const auto length = m_deck->duration())
         loaded.duration = *length;
     m_core.update(loaded);
+    // The intent of now, not of when the load began: a play or pause may have come meanwhile.
     if (m_core.load.playIntent) {
         // A deck that plays on into the queued song reports no change to wait for.
         if (!m_deck->isPlaying()) {
@@ -264,7 +332,6 @@ void DeckPlayer::forgetQueued()
 {
     ++m_queueGeneration;
     m_queuedStarted = false;
-    m_awaitingQueued = false;
     if (m_queuedItemId && m_deck)
         m_deck->clearNext();
     m_queuedItemId.reset();
@@ -398,6 +465,10 @@ void DeckPlayer::attachStreams()
     m_deckLinks << connect(deck, &AudioDeck::playingChanged, this,
                            [this](bool playing) { m_core.update({.playing = m_core.expect.playing.resolve(playing)}); });
     m_deckLinks << connect(deck, &AudioDeck::nextStarted, this, [this] { onNextStarted(); });
+    m_deckLinks << connect(deck, &AudioDeck::outputUnavailable, this, [this] {
+        if (m_core.isMaster() && m_hooks.outputUnavailable)
+            m_hooks.outputUnavailable();
+    });
     m_deckLinks << connect(deck, &AudioDeck::processingStateChanged, this, [this](AudioDeck::ProcessingState state) {
         if (state == AudioDeck::ProcessingState::completed && m_core.isMaster() && m_hooks.completed)
             m_hooks.completed();
@@ -413,6 +484,7 @@ void DeckPlayer::detachStreams()
 
 void DeckPlayer::retire(Millis fade)
 {
+    abandonSwitch();
     forgetQueued();
     detachStreams();
     // A fresh deck is made when the next song needs one.
@@ -421,6 +493,7 @@ void DeckPlayer::retire(Millis fade)
 
 void DeckPlayer::dispose()
 {
+    abandonSwitch();
     forgetQueued();
     detachStreams();
     if (m_deck)

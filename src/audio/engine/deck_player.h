@@ -10,7 +10,9 @@
 // The next uploaded song in line is queued on the deck while a song plays (preload): the deck opens
 // it ahead and plays it right after the current song's last sample, on the same output, so the two
 // follow each other without a gap (the `nextStarted` hook tells when). A song cut short by its fade
-// or by the user skips to the queued one at once.
+// or by the user skips to the queued one at once; its load lasts until the deck has switched (the
+// switch is the deck's own, reported later), and a deck that does not switch has the song opened
+// afresh.
 //
 // Deck seeks run one after another; while the song plays each is made silent and the volume comes
 // back in three kDeclickStep steps to the fade's gain, so a jump does not click.
@@ -48,9 +50,13 @@ public:
         std::function<void()> nextStarted;                 // the queued song followed the one that ended
         std::function<void(double rate)> rateApplied;      // a load set the deck's rate to the item's speed
         std::function<void()> cacheArrived;                // the song still opening from its address is cached now
+        std::function<void()> outputUnavailable;           // the deck found no sound output to play to (master)
     };
     // How often a song opening from its address looks for its file in the cache.
     static constexpr Millis kCacheWatchStep{1'000};
+    // A queued song the deck has not switched to by then is opened afresh.
+    static constexpr Millis kSwitchLimit{3'000};
+    struct SwitchWait;
 
     DeckPlayer(EngineCore& core, Hooks hooks);
     ~DeckPlayer() override;
@@ -99,9 +105,15 @@ private:
     QCoro::Task<> openWithLimit(AudioDeck& deck, QString source, bool isFile, std::optional<Millis> start);
     QCoro::Task<> seekStep(Millis position);
     QCoro::Task<> queueOnDeck(std::uint64_t generation, protocol::Ptr<protocol::QueueItem> item);
-    // The queued song is `item`: it takes over (now, or once the deck has switched to it).
-    bool adoptQueued(const protocol::QueueItem& item);
-    void finishAdoption();
+    // `item` is the song queued on the deck.
+    bool isQueued(const protocol::QueueItem& item) const;
+    // Takes the queued song for the load: true once the deck plays it (at once when it went on into
+    // it by itself), false when the deck cannot switch or has not switched within kSwitchLimit.
+    QCoro::Task<bool> switchToQueued();
+    // A switch still awaited ends unswitched (a newer load, the deck retired or released).
+    void abandonSwitch();
+    // The switched song's rate, state and play or pause as the intent says now.
+    void finishAdoption(double speed);
     void onNextStarted();
     void forgetQueued();
 
@@ -116,8 +128,8 @@ private:
     std::optional<std::string> m_queuedTrackKey;
     double m_queuedSpeed = 1.0;
     std::uint64_t m_queueGeneration = 0;
-    bool m_queuedStarted = false;  // the deck plays the queued song already
-    bool m_awaitingQueued = false; // a load waits for the deck to switch to it
+    bool m_queuedStarted = false;         // the deck plays the queued song already
+    std::shared_ptr<SwitchWait> m_switch; // a load waits for the deck to switch to its song
 };
 
 } // namespace fc::audio

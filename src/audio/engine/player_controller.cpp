@@ -52,7 +52,8 @@ PlayerController::PlayerController(PlayerInputs inputs, QObject* parent)
                       .completed = [this] { onDeckCompleted(); },
                       .nextStarted = [this] { onDeckCompleted(); },
                       .rateApplied = [this](double rate) { m_speed.noteDeckRate(rate); },
-                      .cacheArrived = [this] { reopenActive(value().position().count(), value().error()); }})
+                      .cacheArrived = [this] { reopenActive(value().position().count(), value().error()); },
+                      .outputUnavailable = [this] { onNoSoundOutput(); }})
     , m_streams(m_core, {.stopDeck = [this] { return m_deck.stop(); },
                          .followFade =
                              [this](PlaybackSupport support, bool playing, bool previousPlaying, Millis position,
@@ -647,6 +648,22 @@ void PlayerController::onDeckCompleted()
         return;
     load.itemEnded = true;
     m_advancer.advance();
+}
+
+void PlayerController::onNoSoundOutput()
+{
+    // Nothing can be heard on this device, whatever plays: say so, and mean nothing to play until the
+    // next play (which opens the song, and the output, again), so the watchdog neither reloads nor
+    // skips while the room waits. The room's own playing flag is left as it is.
+    log::line(QStringLiteral("[audio] no sound output on this device"));
+    ActiveLoad& load = m_core.load;
+    load.failed = true;
+    load.playIntent = false;
+    load.autoAdvanceIntent = false;
+    m_core.expect.playing.clear();
+    m_core.expect.position.clear();
+    update({.loading = false, .playing = false, .error = AppLocalizations::noSoundOutput()});
+    m_pusher.push();
 }
 
 void PlayerController::restartCurrentInPlace(bool play)

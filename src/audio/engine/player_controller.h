@@ -176,6 +176,8 @@ private:
     QCoro::Task<> seekTo(Millis position);
     void restartCurrentInPlace(bool play);
     void onDeckCompleted();
+    // The deck found no sound output.
+    void onNoSoundOutput();
     void onPlaybackCommand();
     void onRoomPlaybackChanged();
 

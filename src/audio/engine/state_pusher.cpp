@@ -1,5 +1,6 @@
 #include "audio/engine/state_pusher.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace fc::audio {
@@ -9,10 +10,14 @@ std::optional<ConnectionController::PlaybackReport> playbackReportOf(const Playe
 {
     if (!state.item())
         return std::nullopt;
+    // A report with an error never says playing: whether a load failed or the song is being reloaded
+    // with the stall's note, nothing sounds, and the members show it paused with why.
     return ConnectionController::PlaybackReport{
-        .playing = state.playing(),
-        .positionMs = static_cast<double>(state.position().count()),
-        .durationMs = state.duration() ? std::optional(static_cast<double>(state.duration()->count())) : std::nullopt,
+        .playing = state.playing() && !state.error(),
+        // Nothing below 0 reaches the room, whatever a deck or a break's settings said.
+        .positionMs = static_cast<double>(std::max<std::int64_t>(state.position().count(), 0)),
+        .durationMs = state.duration() ? std::optional(static_cast<double>(std::max<std::int64_t>(state.duration()->count(), 0)))
+                                       : std::nullopt,
         .error = state.error() ? std::optional(state.error()->toStdString()) : std::nullopt,
         .stalled = stalled ? std::optional(true) : std::nullopt,
         .degraded = std::move(degraded),

@@ -16,7 +16,8 @@
 
 namespace fc::audio {
 
-// The report of `state`: none without an item. `stalled` appears only when true.
+// The report of `state`: none without an item. `stalled` appears only when true. It says playing only
+// while the state plays without an error.
 std::optional<ConnectionController::PlaybackReport> playbackReportOf(const PlayerState& state, bool stalled,
                                                                      std::optional<std::string> degraded);
 

@@ -16,11 +16,6 @@ const QString kService = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString kPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 const QString kInterface = QStringLiteral("org.freedesktop.ScreenSaver");
 
-void logFailure(const QDBusError& error)
-{
-    log::line(QStringLiteral("[keep-awake] ") + error.name() + QStringLiteral(": ") + error.message());
-}
-
 } // namespace
 
 bool runningUnderTestRunner()
@@ -75,13 +70,21 @@ void WakelockKeepAwakeBackend::inhibit()
     });
 }
 
+void WakelockKeepAwakeBackend::logFailure(const QDBusError& error)
+{
+    if (m_loggedErrors.contains(error.name()))
+        return;
+    m_loggedErrors.insert(error.name());
+    log::line(QStringLiteral("[keep-awake] ") + error.name() + QStringLiteral(": ") + error.message());
+}
+
 void WakelockKeepAwakeBackend::uninhibit()
 {
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("UnInhibit"));
     call << *m_cookie;
     m_cookie.reset();
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [](QDBusPendingCallWatcher* done) {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* done) {
         done->deleteLater();
         if (done->isError())
             logFailure(done->error());

@@ -3,7 +3,8 @@
 // (org.freedesktop.ScreenSaver, Inhibit and UnInhibit). An inhibit is held by the cookie the
 // service returns, so the back end keeps that cookie, and a switch-off that comes while the inhibit
 // is still on its way releases it as soon as the cookie arrives. Calls never block: their answers
-// arrive on the event loop, and a failure is logged as "[keep-awake] <error>".
+// arrive on the event loop, and a failure is logged as "[keep-awake] <error>", each kind of error once
+// (the application holds one back end for its whole run, so a missing screen saver is logged once).
 //
 // Under the test runner (the environment variable kTestRunnerMarker is set) the back end stays
 // silent: no call at all reaches the bus.
@@ -11,7 +12,10 @@
 #include "audio/keepawake/keep_awake_controller.h"
 
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QObject>
+#include <QSet>
+#include <QString>
 
 #include <optional>
 
@@ -30,16 +34,21 @@ public:
     ~WakelockKeepAwakeBackend() override;
 
     void setAwake(bool awake) override;
+    // An inhibit is on its way to the screen saver.
+    bool inhibitPending() const { return m_inhibitPending; }
 
 private:
     void inhibit();
     void uninhibit();
+    // Logs a failure, once per kind of error: a desktop without a screen saver fails every hold alike.
+    void logFailure(const QDBusError& error);
 
     QDBusConnection m_bus;
     bool m_silent;
     bool m_wantAwake = false;
     bool m_inhibitPending = false;
     std::optional<uint> m_cookie;
+    QSet<QString> m_loggedErrors; // names of the errors logged already
 };
 
 } // namespace fc::audio

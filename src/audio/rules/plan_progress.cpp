@@ -1,5 +1,7 @@
 #include "audio/rules/plan_progress.h"
 
+#include "audio/breaks/count_in.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -80,7 +82,7 @@ std::optional<std::int64_t> itemPlayMs(const QueueItem& item, const protocol::Qu
         const auto& spacer = item.spacer();
         if (!spacer || spacer->mode() == protocol::SpacerMode::clap)
             return std::nullopt;
-        return spacer->durationMs();
+        return spacerLengthMs(spacer.get());
     }
     std::optional<std::int64_t> length = durationMs;
     if (!length && item.track())

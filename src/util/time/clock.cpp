@@ -3,6 +3,9 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+#include <limits>
+
 namespace fc {
 
 namespace {
@@ -14,7 +17,9 @@ public:
     {
         m_timer->setTimerType(Qt::PreciseTimer);
         m_timer->setSingleShot(!repeat);
-        m_timer->setInterval(interval);
+        // QTimer counts in int milliseconds: a longer delay (some 24 days) would wrap around and fire
+        // early; it waits the longest QTimer can, and a negative one fires at once.
+        m_timer->setInterval(std::clamp<Millis>(interval, Millis(0), Millis(std::numeric_limits<int>::max())));
         QObject::connect(m_timer, &QTimer::timeout, m_timer, std::move(callback));
         m_timer->start();
     }

@@ -137,6 +137,29 @@ TEST_F(ScreenSaverTest, SilentUnderTheTestRunnerAndFailuresAreLogged)
     EXPECT_TRUE(logs.withTag("[keep-awake]").front().contains("ServiceUnknown"));
 }
 
+// A desktop without a screen saver on its bus: every hold fails alike, and the log says so once.
+TEST_F(ScreenSaverTest, AMissingScreenSaverIsLoggedOnceHoweverOftenTheDisplayIsHeld)
+{
+    QDBusConnection::disconnectFromBus("fake-screensaver");
+    ASSERT_TRUE(test::pumpUntil([&] {
+        return !client().interface()->isServiceRegistered("org.freedesktop.ScreenSaver").value();
+    }));
+    log::LogCapture logs;
+    audio::WakelockKeepAwakeBackend backend(client(), false);
+    audio::KeepAwakeController controller(backend);
+    int answered = 0;
+    for (int hold = 0; hold < 7; ++hold) {
+        controller.acquire();
+        // Each failed inhibit leaves no cookie; its answer has come once the next can be asked.
+        ASSERT_TRUE(test::pumpUntil([&] { return !backend.inhibitPending(); }));
+        ++answered;
+        controller.release();
+    }
+    EXPECT_EQ(answered, 7);
+    ASSERT_EQ(logs.withTag("[keep-awake]").size(), 1) << logs.withTag("[keep-awake]").join('\n').toStdString();
+    EXPECT_TRUE(logs.withTag("[keep-awake]").front().contains("ServiceUnknown"));
+}
+
 } // namespace
 } // namespace fc::ui
 

@@ -1,0 +1,328 @@
+// Select-then-play to the first sample at the output, run by hand (never a test):
+//   ./build/tools/bench_select_play [runs]
+//
+// Needs a PulseAudio sound server (PULSE_SERVER; scripts/test.sh shows how to start one). A master
+// (the player controller over libmpv decks and the real audio cache) and a second device play
+// together against the test peer on loopback, which serves the songs from its blob store by byte
+// range. The master's decks play into a null sink of the bench's own whose monitor is recorded in
+// real time; the first sounding sample after a command is the moment it is heard.
+//
+// Each run is the floor's sequence: the room plays song A (from its start) for a while, the second
+// device pauses, adds song B, selects it and, 4 ms later without waiting for the answer, plays.
+// Measured: from the select to B's first sample, and, as the reference, a plain play of the same
+// song B in the same run (pause, then play) from the play to its first sample.
+// - uncached: A and B are new to the master (each run has songs of its own), so B opens from the
+//   server while the cache fetches it;
+// - cached: the same pairs again, now in the audio cache.
+// Printed for each: the median and the worst over the runs, beside the reference's.
+// The recorder's own latency (10 ms asked for) is part of every figure alike.
+#include "audio/cache/audio_cache.h"
+#include "audio/cache/disk_blob_store.h"
+#include "audio/decks/mpv_audio_deck.h"
+#include "audio/player_fixture.h"
+#include "peer/blob_store.h"
+#include "peer/http_server.h"
+#include "peer/one_port_front.h"
+#include "services/task_probe.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+using namespace fc;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kRate = 44'100;
+
+QByteArray toneWav(double seconds, double frequency)
+{
+    constexpr int rate = 22'050;
+    const auto frames = static_cast<quint32>(seconds * rate);
+    QByteArray data(static_cast<qsizetype>(frames) * 2, Qt::Uninitialized);
+    for (quint32 i = 0; i < frames; ++i)
+        qToLittleEndian<qint16>(static_cast<qint16>(12'000 * std::sin(2 * M_PI * frequency * (i + 0.5) / rate)), data.data() + 2 * i);
+    QByteArray wav("RIFF");
+    const auto u32 = [&](quint32 v) { char b[4]; qToLittleEndian(v, b); wav.append(b, 4); };
+    const auto u16 = [&](quint16 v) { char b[2]; qToLittleEndian(v, b); wav.append(b, 2); };
+    u32(36 + static_cast<quint32>(data.size()));
+    wav.append("WAVEfmt ");
+    u32(16); u16(1); u16(1); u32(rate); u32(rate * 2); u16(2); u16(16);
+    wav.append("data");
+    u32(static_cast<quint32>(data.size()));
+    return wav + data;
+}
+
+// A null sink recorded from its monitor, mono 16-bit at 44.1 kHz.
+class Sink {
+public:
+    explicit Sink(const QString& name)
+        : m_name(name)
+    {
+        QProcess load;
+        load.start(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                             QStringLiteral("sink_name=") + m_name});
+        if (!load.waitForFinished(10'000) || load.exitCode() != 0)
+            return;
+        m_module = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
+        m_recorder.start(QStringLiteral("parec"), {QStringLiteral("-d"), m_name + QStringLiteral(".monitor"),
+                                                   QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
+                                                   QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=10")});
+        m_ready = m_recorder.waitForStarted(10'000);
+    }
+    ~Sink()
+    {
+        m_recorder.kill();
+        m_recorder.waitForFinished();
+        if (!m_module.isEmpty())
+            QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("unload-module"), m_module});
+    }
+    bool ready() const { return m_ready; }
+    audio::AudioDeckFactory deckFactory() const
+    {
+        return audio::mpvDeckFactory({.audioOutput = "pulse", .options = {{"audio-device", "pulse/" + m_name.toUtf8()}}});
+    }
+    // Drops what was recorded so far; the frames after it count from now.
+    void mark()
+    {
+        m_recorder.readAllStandardOutput();
+        m_frames = 0;
+        m_sounded.reset();
+    }
+    // The first sounding sample since the mark, in ms after it, once there is one.
+    std::optional<double> firstSound()
+    {
+        const QByteArray bytes = m_recorder.readAllStandardOutput();
+        for (qsizetype i = 0; i + 1 < bytes.size() && !m_sounded; i += 2, ++m_frames) {
+            if (std::abs(qFromLittleEndian<qint16>(bytes.constData() + i)) > 1'000)
+                m_sounded = 1000.0 * static_cast<double>(m_frames) / kRate;
+        }
+        return m_sounded;
+    }
+
+private:
+    QString m_name;
+    QString m_module;
+    QProcess m_recorder;
+    bool m_ready = false;
+    qint64 m_frames = 0;
+    std::optional<double> m_sounded;
+};
+
+struct Figures {
+    std::vector<double> selectPlay;
+    std::vector<double> plainPlay;
+    int silent = 0;
+};
+
+void print(const char* name, Figures figures)
+{
+    const auto line = [](const char* what, std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        const double median = values.empty() ? NAN : values[values.size() / 2];
+        const double worst = values.empty() ? NAN : values.back();
+        std::printf("  %-34s median %7.1f ms, worst %7.1f ms\n", what, median, worst);
+    };
+    std::printf("%s (%zu runs, %d never sounded within 5 s)\n", name, figures.selectPlay.size(), figures.silent);
+    line("select, then play 4 ms later", std::move(figures.selectPlay));
+    line("reference: plain play of the song", std::move(figures.plainPlay));
+}
+
+class Bench {
+public:
+    Bench(test::VirtualTime& time, test::PlayerDevice& master, test::PlayerDevice& member, Sink& sink)
+        : m_time(time)
+        , m_master(master)
+        , m_member(member)
+        , m_sink(sink)
+    {
+        m_wall.start();
+    }
+
+    // Real time goes by; the engine's timers follow it.
+    void pump(int ms)
+    {
+        const qint64 until = m_wall.elapsed() + ms;
+        while (m_wall.elapsed() < until)
+            step();
+    }
+    bool pumpUntil(const std::function<bool()>& condition, int limitMs)
+    {
+        const qint64 until = m_wall.elapsed() + limitMs;
+        while (!condition() && m_wall.elapsed() < until)
+            step();
+        return condition();
+    }
+
+    // One run of the sequence on the songs `a` and `b`; false when the floor did not get there.
+    bool run(const std::string& a, const std::string& b, Figures& figures)
+    {
+        ConnectionController& to = *m_member.connection;
+        to.clearQueue();
+        if (!pumpUntil([&] { return queue().empty(); }, 5'000))
+            return false;
+        to.addToQueue(a);
+        if (!pumpUntil([&] { return queue().size() == 1; }, 5'000))
+            return false;
+        to.setPlaying(true);
+        if (!pumpUntil([&] { return sounding(queue()[0]->id(), 800ms); }, 10'000))
+            return false;
+        to.setPlaying(false);
+        if (!pumpUntil([&] { return !m_master.state().playing() && !m_master.player->deck()->isPlaying(); }, 5'000))
+            return false;
+        to.addToQueue(b);
+        if (!pumpUntil([&] { return queue().size() == 2; }, 5'000))
+            return false;
+        const std::string itemB = queue()[1]->id();
+        pump(300); // the deck queues B behind A meanwhile, as on a floor
+
+        m_sink.mark();
+        to.selectQueueItem(itemB);
+        pump(4);
+        to.setPlaying(true);
+        if (!measure(figures.selectPlay, figures))
+            return true;
+        pump(500);
+
+        to.setPlaying(false);
+        if (!pumpUntil([&] { return !m_master.state().playing() && !m_master.player->deck()->isPlaying(); }, 5'000))
+            return false;
+        pump(300); // the pause's fade has gone quiet
+        m_sink.mark();
+        to.setPlaying(true);
+        measure(figures.plainPlay, figures);
+        pump(300);
+        return true;
+    }
+
+private:
+    void step()
+    {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        const qint64 now = m_wall.elapsed();
+        m_time.advance(Millis(now - m_advanced));
+        m_advanced = now;
+    }
+
+    bool measure(std::vector<double>& into, Figures& figures)
+    {
+        std::optional<double> heard;
+        pumpUntil([&] { return (heard = m_sink.firstSound()).has_value(); }, 5'000);
+        if (!heard) {
+            ++figures.silent;
+            return false;
+        }
+        into.push_back(*heard);
+        return true;
+    }
+
+    const std::vector<protocol::Ptr<protocol::QueueItem>>& queue() const { return m_master.room.value()->queue(); }
+
+    bool sounding(const std::string& itemId, Millis beyond) const
+    {
+        const audio::PlayerState& s = m_master.state();
+        return s.item() && s.item()->id() == itemId && s.playing() && !s.loading() && m_master.player->deck()
+               && m_master.player->deck()->isPlaying() && s.position() > beyond;
+    }
+
+    test::VirtualTime& m_time;
+    test::PlayerDevice& m_master;
+    test::PlayerDevice& m_member;
+    Sink& m_sink;
+    QElapsedTimer m_wall;
+    qint64 m_advanced = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
+        std::fprintf(stderr, "bench_select_play: no PULSE_SERVER\n");
+        return 1;
+    }
+    QTemporaryDir dir;
+    test::TestPeer peer;
+    if (!peer.start()) {
+        std::fprintf(stderr, "bench_select_play: the test peer did not start\n");
+        return 1;
+    }
+    test::PeerHttpServer http;
+    test::PeerBlobStore blobs;
+    blobs.serveOver(http);
+    test::OnePortFront front(peer.ws(), http);
+    if (!front.listen()) {
+        std::fprintf(stderr, "bench_select_play: the peer's port did not open\n");
+        return 1;
+    }
+    // Two songs of 20 s for every run, each new to the master.
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (int run = 0; run < runs; ++run) {
+        std::pair<std::string, std::string> pair{"song-a" + std::to_string(run), "song-b" + std::to_string(run)};
+        peer.rooms().setTrackBlob(pair.first, *blobs.put(toneWav(20.0, 300.0 + run)));
+        peer.rooms().setTrackBlob(pair.second, *blobs.put(toneWav(20.0, 700.0 + run)));
+        pairs.push_back(pair);
+    }
+    Sink sink(QStringLiteral("fc_bench_select_play"));
+    if (!sink.ready()) {
+        std::fprintf(stderr, "bench_select_play: the sound server took no sink\n");
+        return 1;
+    }
+    const auto cache = test::finish(audio::AudioCache::forDirectory(dir.filePath(QStringLiteral("cache"))));
+    if (!cache->value || !*cache->value) {
+        std::fprintf(stderr, "bench_select_play: no audio cache\n");
+        return 1;
+    }
+
+    test::VirtualTime time;
+    test::PlayerDevice master(time, front.wsUrl(), QStringLiteral("device-A"));
+    master.deckFactory = sink.deckFactory();
+    master.deckFactory().reset(); // the audio back end loads once per process; not part of the figures
+    master.rebuildPlayer(std::make_shared<audio::DiskBlobStore>(**cache->value));
+    test::PlayerDevice member(time, front.wsUrl(), QStringLiteral("device-B"));
+    if (!master.signIn(QStringLiteral("Ana")) || !member.signIn(QStringLiteral("Ben"))) {
+        std::fprintf(stderr, "bench_select_play: no session\n");
+        return 1;
+    }
+    Bench bench(time, master, member, sink);
+    master.connection->createRoom("Floor");
+    if (!bench.pumpUntil([&] { return master.room.value() != nullptr; }, 5'000))
+        return 1;
+    member.connection->joinRoom(master.room.value()->id());
+    if (!bench.pumpUntil([&] { return member.room.value() != nullptr; }, 5'000))
+        return 1;
+    member.connection->setPlaybackMode(protocol::PlaybackMode::play_all);
+    if (!bench.pumpUntil([&] { return master.room.value()->playbackMode() == protocol::PlaybackMode::play_all; }, 5'000))
+        return 1;
+
+    Figures uncached, cached;
+    for (const auto& [a, b] : pairs) {
+        if (!bench.run(a, b, uncached)) {
+            std::fprintf(stderr, "bench_select_play: a run did not get through its sequence\n");
+            return 1;
+        }
+    }
+    for (const auto& [a, b] : pairs) {
+        if (!bench.run(a, b, cached)) {
+            std::fprintf(stderr, "bench_select_play: a run did not get through its sequence\n");
+            return 1;
+        }
+    }
+    std::printf("select-then-play to the first sample at the output, recorded from the sound server\n");
+    print("uncached", std::move(uncached));
+    print("cached", std::move(cached));
+    return 0;
+}
