@@ -1,0 +1,163 @@
+#include "screens/plans/rounds_actions.h"
+
+#include "actions/plan_launch.h"
+#include "l10n/app_localizations.h"
+#include "screens/plans/plan_dialogs.h"
+#include "screens/plans/round_rules.h"
+#include "services/plans/plan_apis.h"
+#include "services/rest/humanize_error.h"
+#include "ui/overlays/app_sheet.h"
+#include "ui/overlays/notices.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <exception>
+
+namespace fc::screens {
+
+using l10n::AppLocalizations;
+using protocol::Ptr;
+using protocol::RoundTemplate;
+
+namespace {
+
+// The plans' failure notice, only while the view that started the operation is still there.
+void showFailure(const QPointer<QWidget>& view, const QString& message)
+{
+    if (view)
+        ui::showAppSnackBar(view, message, {.actionLabel = std::nullopt, .onAction = {}, .tone = ui::AppToast::error});
+}
+
+} // namespace
+
+QCoro::Task<Ptr<RoundTemplate>> createBlankRound(QWidget* view, PlanInputs inputs)
+{
+    const QPointer<QWidget> guard(view);
+    const std::shared_ptr<RoundsApi> api = inputs.roundsApi.value();
+    if (!api)
+        co_return {};
+    const std::optional<QString> name = co_await ui::promptText(
+        view, AppLocalizations::roundNameTitle(), {.hint = std::nullopt, .initial = {}, .submitLabel = AppLocalizations::planCreateButton()});
+    if (!name || name->isEmpty() || !guard)
+        co_return {};
+    std::exception_ptr failure;
+    try {
+        co_return co_await api->createRound(*name);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    showFailure(guard, AppLocalizations::planCreateFailed(humanizeError(failure)));
+    co_return {};
+}
+
+QCoro::Task<> renameRound(QWidget* view, PlanInputs inputs, Ptr<RoundTemplate> round)
+{
+    const QPointer<QWidget> guard(view);
+    const std::shared_ptr<RoundsApi> api = inputs.roundsApi.value();
+    if (!api || !round)
+        co_return;
+    const QString current = QString::fromStdString(round->name());
+    const std::optional<QString> name = co_await ui::promptText(
+        view, AppLocalizations::planRenameTitle(), {.hint = AppLocalizations::planNameHint(), .initial = current, .submitLabel = std::nullopt});
+    if (!name || name->isEmpty() || *name == current)
+        co_return;
+    RoundChanges changes;
+    changes.name = name->toStdString();
+    std::exception_ptr failure;
+    try {
+        co_await api->updateRound(QString::fromStdString(round->id()), std::move(changes));
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    showFailure(guard, AppLocalizations::planRenameFailed(humanizeError(failure)));
+}
+
+QCoro::Task<bool> deleteRound(QWidget* view, PlanInputs inputs, Ptr<RoundTemplate> round)
+{
+    const QPointer<QWidget> guard(view);
+    const std::shared_ptr<RoundsApi> api = inputs.roundsApi.value();
+    if (!api || !round)
+        co_return false;
+    if (!co_await confirmPlanDelete(view, AppLocalizations::roundDeleteMessage(), QString::fromStdString(round->name())))
+        co_return false;
+    std::exception_ptr failure;
+    try {
+        co_await api->deleteRound(QString::fromStdString(round->id()));
+        co_return true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    showFailure(guard, AppLocalizations::planDeleteFailed(humanizeError(failure)));
+    co_return false;
+}
+
+QCoro::Task<bool> startRound(QWidget* view, PlanInputs inputs, Ptr<RoundTemplate> round, PlanStartMode mode, PlanFixCallback onFix)
+{
+    const QPointer<QWidget> guard(view);
+    const std::shared_ptr<RoundsApi> api = inputs.roundsApi.value();
+    const Ptr<protocol::Room> room = inputs.room.value();
+    if (!api || !room || !round)
+        co_return false;
+    const std::string roundId = round->id();
+    const auto fix = [&](const std::string& slotId) {
+        if (guard && onFix)
+            onFix(PlanFixTarget{.kind = PlanKind::round, .planId = roundId, .slotId = slotId});
+    };
+
+    // Nothing goes to the server while a dance cannot play as far as this client knows.
+    const SharedList<protocol::Playlist> playlists = inputs.playlists.value();
+    const auto unplayable = unplayableSlots(*round, RoundSlotCheck(inputs.library.value(), *playlists));
+    if (!unplayable.empty()) {
+        if (co_await showPlanNotReadyDialog(view, roundNotReadyLines(unplayable), true))
+            fix(unplayable.front()->id());
+        co_return false;
+    }
+    if (mode != PlanStartMode::end) {
+        const QStringList anySong = anySongLabels(*round);
+        if (!anySong.isEmpty() && (!co_await confirmAnySongStart(view, anySong) || !guard))
+            co_return false;
+    }
+
+    const std::optional<std::string> anchor = mode == PlanStartMode::afterCurrent ? planAnchorItemId(*room) : std::nullopt;
+    std::exception_ptr failure;
+    std::optional<std::vector<RoundSlotWarning>> refused;
+    try {
+        const RoundMaterializeResult started = co_await api->playInRoom(
+            QString::fromStdString(roundId), QString::fromStdString(room->id()), anchor ? std::optional<QString>(QString::fromStdString(*anchor)) : std::nullopt);
+        inputs.recents.touch(PlanKind::round, roundId);
+        const PlanItemTest belongs = [instance = started.roundInstanceId](const protocol::QueueItem& item) {
+            return item.roundInstanceId() == instance;
+        };
+        const PlanLaunchInputs launch{inputs.room, inputs.connection, inputs.scheduler};
+        if (mode == PlanStartMode::now)
+            co_await startFirstQueueItem(launch, guard.data(), belongs);
+        else if (anchor && !started.placement)
+            co_await placePlanAfter(launch, guard.data(), belongs, *anchor);
+        co_return true;
+    } catch (const RoundNotConfiguredException& refusal) {
+        refused = refusal.warnings();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    if (!guard)
+        co_return false;
+    if (refused) {
+        const bool canFix = !refused->empty();
+        if (co_await showPlanNotReadyDialog(view, roundRefusalLines(*refused), canFix) && canFix)
+            fix(refused->front().slotId);
+        co_return false;
+    }
+    showFailure(guard, AppLocalizations::planStartFailed(QString::fromStdString(round->name()), humanizeError(failure)));
+    co_return false;
+}
+
+QCoro::Task<bool> confirmAnySongStart(QWidget* view, QStringList labels)
+{
+    co_return co_await ui::confirmAppAlert(view, AppLocalizations::roundAnySongTitle(), roundAnySongBody(labels),
+                                           AppLocalizations::cancelButton(), AppLocalizations::roundStartAnyway());
+}
+
+} // namespace fc::screens
