@@ -37,13 +37,17 @@ QCoro::Task<Ptr<RoundTemplate>> createBlankRound(QWidget* view, PlanInputs input
     const std::shared_ptr<RoundsApi> api = inputs.roundsApi.value();
     if (!api)
         co_return {};
-    const std::optional<QString> name = co_await ui::promptText(
-        view, AppLocalizations::roundNameTitle(), {.hint = std::nullopt, .initial = {}, .submitLabel = AppLocalizations::planCreateButton()});
+    // The awaited calls get named values only: this compiler may end a temporary made in an
+    // awaited expression while the coroutine is suspended.
+    const QString title = AppLocalizations::roundNameTitle();
+    const ui::PromptOptions options{.hint = std::nullopt, .initial = {}, .submitLabel = AppLocalizations::planCreateButton()};
+    const std::optional<QString> name = co_await ui::promptText(view, title, options);
     if (!name || name->isEmpty() || !guard)
         co_return {};
     std::exception_ptr failure;
     try {
-        co_return co_await api->createRound(*name);
+        Ptr<RoundTemplate> created = co_await api->createRound(*name);
+        co_return created;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -58,15 +62,17 @@ QCoro::Task<> renameRound(QWidget* view, PlanInputs inputs, Ptr<RoundTemplate> r
     if (!api || !round)
         co_return;
     const QString current = QString::fromStdString(round->name());
-    const std::optional<QString> name = co_await ui::promptText(
-        view, AppLocalizations::planRenameTitle(), {.hint = AppLocalizations::planNameHint(), .initial = current, .submitLabel = std::nullopt});
+    const QString title = AppLocalizations::planRenameTitle();
+    const ui::PromptOptions options{.hint = AppLocalizations::planNameHint(), .initial = current, .submitLabel = std::nullopt};
+    const std::optional<QString> name = co_await ui::promptText(view, title, options);
     if (!name || name->isEmpty() || *name == current)
         co_return;
     RoundChanges changes;
     changes.name = name->toStdString();
     std::exception_ptr failure;
     try {
-        co_await api->updateRound(QString::fromStdString(round->id()), std::move(changes));
+        const QString roundId = QString::fromStdString(round->id());
+        co_await api->updateRound(roundId, std::move(changes));
         co_return;
     } catch (...) {
         failure = std::current_exception();
@@ -80,11 +86,15 @@ QCoro::Task<bool> deleteRound(QWidget* view, PlanInputs inputs, Ptr<RoundTemplat
     const std::shared_ptr<RoundsApi> api = inputs.roundsApi.value();
     if (!api || !round)
         co_return false;
-    if (!co_await confirmPlanDelete(view, AppLocalizations::roundDeleteMessage(), QString::fromStdString(round->name())))
+    const QString message = AppLocalizations::roundDeleteMessage();
+    const QString name = QString::fromStdString(round->name());
+    const bool confirmed = co_await confirmPlanDelete(view, message, name);
+    if (!confirmed)
         co_return false;
     std::exception_ptr failure;
     try {
-        co_await api->deleteRound(QString::fromStdString(round->id()));
+        const QString roundId = QString::fromStdString(round->id());
+        co_await api->deleteRound(roundId);
         co_return true;
     } catch (...) {
         failure = std::current_exception();
@@ -110,13 +120,16 @@ QCoro::Task<bool> startRound(QWidget* view, PlanInputs inputs, Ptr<RoundTemplate
     const SharedList<protocol::Playlist> playlists = inputs.playlists.value();
     const auto unplayable = unplayableSlots(*round, RoundSlotCheck(inputs.library.value(), *playlists));
     if (!unplayable.empty()) {
-        if (co_await showPlanNotReadyDialog(view, roundNotReadyLines(unplayable), true))
+        const QStringList lines = roundNotReadyLines(unplayable);
+        const bool fixIt = co_await showPlanNotReadyDialog(view, lines, true);
+        if (fixIt)
             fix(unplayable.front()->id());
         co_return false;
     }
-    if (mode != PlanStartMode::end) {
-        const QStringList anySong = anySongLabels(*round);
-        if (!anySong.isEmpty() && (!co_await confirmAnySongStart(view, anySong) || !guard))
+    const QStringList anySong = mode == PlanStartMode::end ? QStringList() : anySongLabels(*round);
+    if (!anySong.isEmpty()) {
+        const bool startAnyway = co_await confirmAnySongStart(view, anySong);
+        if (!startAnyway || !guard)
             co_return false;
     }
 
@@ -124,8 +137,12 @@ QCoro::Task<bool> startRound(QWidget* view, PlanInputs inputs, Ptr<RoundTemplate
     std::exception_ptr failure;
     std::optional<std::vector<RoundSlotWarning>> refused;
     try {
-        const RoundMaterializeResult started = co_await api->playInRoom(
-            QString::fromStdString(roundId), QString::fromStdString(room->id()), anchor ? std::optional<QString>(QString::fromStdString(*anchor)) : std::nullopt);
+        std::optional<QString> afterItemId;
+        if (anchor)
+            afterItemId = QString::fromStdString(*anchor);
+        const QString planId = QString::fromStdString(roundId);
+        const QString roomId = QString::fromStdString(room->id());
+        const RoundMaterializeResult started = co_await api->playInRoom(planId, roomId, afterItemId);
         inputs.recents.touch(PlanKind::round, roundId);
         const PlanItemTest belongs = [instance = started.roundInstanceId](const protocol::QueueItem& item) {
             return item.roundInstanceId() == instance;
@@ -146,7 +163,9 @@ QCoro::Task<bool> startRound(QWidget* view, PlanInputs inputs, Ptr<RoundTemplate
         co_return false;
     if (refused) {
         const bool canFix = !refused->empty();
-        if (co_await showPlanNotReadyDialog(view, roundRefusalLines(*refused), canFix) && canFix)
+        const QStringList lines = roundRefusalLines(*refused);
+        const bool fixIt = co_await showPlanNotReadyDialog(view, lines, canFix);
+        if (fixIt && canFix)
             fix(refused->front().slotId);
         co_return false;
     }
@@ -156,8 +175,12 @@ QCoro::Task<bool> startRound(QWidget* view, PlanInputs inputs, Ptr<RoundTemplate
 
 QCoro::Task<bool> confirmAnySongStart(QWidget* view, QStringList labels)
 {
-    co_return co_await ui::confirmAppAlert(view, AppLocalizations::roundAnySongTitle(), roundAnySongBody(labels),
-                                           AppLocalizations::cancelButton(), AppLocalizations::roundStartAnyway());
+    const QString title = AppLocalizations::roundAnySongTitle();
+    const QString body = roundAnySongBody(labels);
+    const QString cancel = AppLocalizations::cancelButton();
+    const QString start = AppLocalizations::roundStartAnyway();
+    const bool confirmed = co_await ui::confirmAppAlert(view, title, body, cancel, start);
+    co_return confirmed;
 }
 
 } // namespace fc::screens
