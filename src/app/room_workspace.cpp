@@ -213,6 +213,24 @@ void openRoundSettings(AppContext& context, QWidget* from, const std::string& ro
                   QStringLiteral("round settings"));
 }
 
+screens::PlanInputs planInputs(AppContext& context)
+{
+    SessionValues& session = context.sessionValues();
+    return {.rounds = context.rounds(),
+            .heats = context.heats(),
+            .socials = context.socials(),
+            .templatesLoaded = context.planTemplatesLoaded(),
+            .room = context.room(),
+            .library = context.library(),
+            .playlists = context.playlists(),
+            .recents = context.planRecents(),
+            .roundsApi = session.roundsApi(),
+            .heatsApi = session.heatsApi(),
+            .socialsApi = session.socialsApi(),
+            .connection = context.connection(),
+            .scheduler = context.scheduler()};
+}
+
 void pushStageView(AppContext& context, ui::RouteStack& stack, bool allowLandscape)
 {
     auto page = [&context, guard = QPointer<ui::RouteStack>(&stack)](QWidget* parent) -> QWidget* {

@@ -4,6 +4,7 @@
 
 #include "screens/home/room_view.h"
 
+#include "screens/plans/plan_inputs.h"
 #include "screens/queue/settings/queue_sheet_parts.h"
 
 #include <memory>
@@ -32,5 +33,9 @@ screens::QueueSettingsSheetInputs queueSettingsSheetInputs(AppContext& context);
 // Opens the round settings sheet of a round instance over `from`'s window (the round's group header
 // and the pinned header's settings actions).
 void openRoundSettings(AppContext& context, QWidget* from, const std::string& roundInstanceId);
+
+// What the plans' operations (the plan list's rows, the plan editors) read and command, from the
+// composition root.
+screens::PlanInputs planInputs(AppContext& context);
 
 } // namespace fc::app

@@ -1224,6 +1224,33 @@ struct AppLocalizations {
     static QString planAfterThisSong() { return QStringLiteral("After this song"); }
     static QString planAtEndOfQueue() { return QStringLiteral("At the end of the queue"); }
 
+    // A round's lifecycle: naming, renaming and deleting it, its summary without dances, why a dance
+    // cannot play, and the start's questions.
+    static QString roundNameTitle() { return QStringLiteral("Name this round"); }
+    static QString planCreateButton() { return QStringLiteral("Create"); }
+    static QString planRenameTitle() { return QStringLiteral("Rename plan"); }
+    static QString planNameHint() { return QStringLiteral("Name"); }
+    static QString roundDeleteMessage()
+    {
+        return QStringLiteral("The round will be removed. Songs already added to a queue from it stay there.");
+    }
+    static QString plansRoundNoDances() { return QStringLiteral("No dances yet"); }
+    static QString roundSlotMissingTrack() { return QStringLiteral("The chosen song is missing \u2014 pick another."); }
+    static QString roundSlotEmptyFolder()
+    {
+        return QStringLiteral("No uploaded songs in this folder \u2014 pick a folder that has uploads.");
+    }
+    static QString roundSlotEmptyPlaylist() { return QStringLiteral("This playlist is empty or missing \u2014 pick another."); }
+    // One line of the not-ready dialog: a dance and its reason, or a reason the server gave.
+    static QString planNotReadyDanceLine(const QString& dance, const QString& reason)
+    {
+        return QStringLiteral("\u2022 ") + dance + QStringLiteral(": ") + reason;
+    }
+    static QString planNotReadyLine(const QString& text) { return QStringLiteral("\u2022 ") + text; }
+    static QString roundNothingPlayable() { return QStringLiteral("None of these dances has a playable song yet."); }
+    static QString roundAnySongTitle() { return QStringLiteral("Some dances will play any song"); }
+    static QString roundStartAnyway() { return QStringLiteral("Start anyway"); }
+
     // The library source picker: the name of the whole library as a scope.
     static QString pickerLibraryName() { return QStringLiteral("Library"); }
     static QString pickerNoneLabel() { return QStringLiteral("Silence"); }

@@ -46,6 +46,7 @@ DevServer::DevServer(DevServerOptions options, QObject* parent)
     m_peer.rooms().setLibrary(&m_libraries);
     m_plans.setUserResolver(tokenUser);
     m_plans.setLibrary(&m_libraries);
+    m_plans.pushStatesOver(m_peer.ws());
     m_account.setUserResolver(tokenUser);
     m_account.setExportExtras([this](const std::string& userId) {
         return Json{{"library", m_libraries.library(userId)},

@@ -6,7 +6,7 @@
 // per area, each keeping its data per user: the rooms; the sign-in routes and their sessions; the
 // libraries (folders, songs, uploads, song edits, "library_state" and "playlists_state" after each
 // change) and playlists; the plans (rounds, heats, socials), which draw their songs from the
-// libraries; library sharing, account and voice; the player pages and the queue uploads. Uploaded
+// libraries ("rounds_state", "heats_state" and "socials_state" after each change); library sharing, account and voice; the player pages and the queue uploads. Uploaded
 // and generated audio lives in one blob store and is served by hash with byte ranges.
 //
 // A REST route under /api/ that nothing serves answers 501 with a message naming the route; bodies

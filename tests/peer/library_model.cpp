@@ -5,6 +5,8 @@
 #include <QCryptographicHash>
 #include <QStringList>
 
+#include <set>
+
 namespace fc::test {
 
 namespace {
@@ -133,8 +135,21 @@ std::vector<std::string> PeerLibraryModel::folderTrackIds(const std::string& own
 {
     std::vector<std::pair<double, std::string>> songs;
     if (const auto it = m_users.find(owner); it != m_users.end()) {
+        // The folder and every folder below it, each once, so a loop of parent ids ends.
+        std::set<std::string> within;
+        if (folderId) {
+            within.insert(*folderId);
+            for (bool grew = true; grew;) {
+                grew = false;
+                for (const Json& folder : it->second.folders) {
+                    const Json parent = folder.value("parentId", Json());
+                    if (parent.is_string() && within.count(parent.get<std::string>()))
+                        grew = within.insert(folder.value("id", std::string())).second || grew;
+                }
+            }
+        }
         for (const Json& entry : it->second.tracks) {
-            if (!folderId || entry.value("folderId", std::string()) == *folderId)
+            if (!folderId || within.count(entry.value("folderId", std::string())))
                 songs.emplace_back(entry.value("sortOrder", 0.0), entry.value("id", std::string()));
         }
     }

@@ -99,8 +99,8 @@ public:
     bool hasUser(const std::string& owner) const { return m_users.contains(owner); }
     // A song of any library by its id (song ids are unique across libraries), in its wire form.
     std::optional<Json> findTrack(const std::string& trackId) const;
-    // The ids of an owner's songs in a folder (none: every song of the library), or of a
-    // playlist's songs, in their order.
+    // The ids of an owner's songs in a folder and the folders below it (none: every song of the
+    // library), or of a playlist's songs, in their order.
     std::vector<std::string> folderTrackIds(const std::string& owner, const std::optional<std::string>& folderId) const;
     std::vector<std::string> playlistTrackIds(const std::string& owner, const std::string& playlistId) const;
     // Whether `user` may read `owner`'s library inside that room (always their own).

@@ -112,6 +112,32 @@ PeerPlanModel::PeerPlanModel(PeerHttpServer& http, PeerRoomModel* rooms, QObject
     });
 }
 
+void PeerPlanModel::pushStatesOver(PeerWsServer& ws)
+{
+    m_ws = &ws;
+    connect(&ws, &PeerWsServer::connectionOpened, this, [this](PeerWsConnection* connection) {
+        connect(connection, &PeerWsConnection::welcomedNow, this, [this, connection] { pushStates(*connection); });
+    });
+    connect(this, &PeerPlanModel::changed, this, [this](const std::string& userId) {
+        for (PeerWsConnection* connection : m_ws->connections()) {
+            if (connection->welcomed() && connection->userId() == userId)
+                pushStates(*connection);
+        }
+    });
+}
+
+void PeerPlanModel::pushStates(PeerWsConnection& connection) const
+{
+    if (!connection.isOpen() || connection.userId().empty())
+        return;
+    for (const char* kind : {"rounds", "heats", "socials"}) {
+        Json state = Json::object();
+        state["type"] = std::string(kind) + "_state";
+        state[kind] = templatesOf(connection.userId(), kind);
+        connection.sendJson(state);
+    }
+}
+
 void PeerPlanModel::forgetUser(const std::string& userId)
 {
     for (Templates* templates : {&m_rounds, &m_heats, &m_socials})

@@ -32,11 +32,14 @@
 // entries carry the library's songs.
 //
 // Everything the model keeps travels in one snapshot (snapshot, restore); changed(userId) follows
-// every change a route makes, for that user.
+// every change a route makes, for that user. Over a room session (pushStatesOver) each user's
+// connections get the whole lists ("rounds_state", "heats_state", "socials_state") after the welcome
+// and after every change, as a server tells its clients of every plan edit.
 
 #include "http_server.h"
 #include "pattern_routes.h"
 #include "room_model.h"
+#include "ws_server.h"
 
 #include "protocol/json_fields.h"
 
@@ -60,6 +63,10 @@ public:
     // Registers the routes on `http`; `rooms` (may be null: every start then answers 404) receives
     // the started songs. Both must outlive this object.
     PeerPlanModel(PeerHttpServer& http, PeerRoomModel* rooms, QObject* parent = nullptr);
+
+    // Pushes the user's three template lists to each connection of `ws` right after its welcome, and
+    // again to a user's connections whenever that user's plans change. `ws` must outlive this object.
+    void pushStatesOver(PeerWsServer& ws);
 
     // ---- script ----------------------------------------------------------------------------------
     void setUserResolver(PeerUserResolver resolver) { m_routes.setUserResolver(std::move(resolver)); }
@@ -178,6 +185,7 @@ private:
     // The answer to a round's or a heat's start.
     Json started(const Instance& instance, const Items& items, Json warnings, const std::optional<std::string>& placement);
     std::string nextId(const std::string& prefix);
+    void pushStates(PeerWsConnection& connection) const;
 
     PeerHttpServer& m_http;
     PeerRoomModel* m_rooms;
@@ -195,6 +203,7 @@ private:
     std::chrono::milliseconds m_arrivalDelay{0};
     bool m_ignoreAfterItem = false;
     const PeerLibraryModel* m_libraryModel = nullptr;
+    PeerWsServer* m_ws = nullptr;
 };
 
 } // namespace fc::test

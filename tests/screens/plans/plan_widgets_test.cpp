@@ -8,6 +8,7 @@
 #include "app/app_context.h"
 #include "app/floorcast_app.h"
 #include "protocol/protocol.h"
+#include "plan_test_support.h"
 #include "test_support.h"
 #include "ui/components/wrap_row_layout.h"
 #include "ui/overlays/app_menu.h"
@@ -70,22 +71,7 @@ void settle()
     QCoreApplication::processEvents();
 }
 
-template <class T>
-struct Answer {
-    bool done = false;
-    std::optional<T> value;
-};
-
-template <class T>
-std::shared_ptr<Answer<T>> collect(QCoro::Task<T>&& task)
-{
-    auto answer = std::make_shared<Answer<T>>();
-    task.then([answer](T value) {
-        answer->value = std::move(value);
-        answer->done = true;
-    });
-    return answer;
-}
+using test::collect;
 
 struct PlanWidgetsTest : ::testing::Test {
     PlanWidgetsTest()

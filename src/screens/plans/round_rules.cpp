@@ -1,0 +1,152 @@
+#include "screens/plans/round_rules.h"
+
+#include "l10n/app_localizations.h"
+#include "util/queue_durations.h"
+
+#include <algorithm>
+
+namespace fc::screens {
+
+using l10n::AppLocalizations;
+using protocol::RoundSlot;
+using protocol::RoundSlotSource;
+using protocol::RoundSlotSourceFolder;
+using protocol::RoundSlotSourcePlaylist;
+using protocol::RoundSlotSourceTrack;
+using protocol::RoundTemplate;
+
+namespace {
+
+// One verdict for both ways of counting a folder's uploads: `uploadsIn` gives the count of a folder's
+// subtree (none: the whole library).
+template <class UploadsIn>
+bool resolvableWith(const RoundSlotSource& source, const protocol::Library* library,
+                    const protocol::PtrList<protocol::Playlist>& playlists, const UploadsIn& uploadsIn)
+{
+    if (!library)
+        return true;
+    if (const auto* song = dynamic_cast<const RoundSlotSourceTrack*>(&source)) {
+        const auto& tracks = library->tracks();
+        return std::any_of(tracks.begin(), tracks.end(), [&](const auto& track) { return track->id() == song->trackId(); });
+    }
+    if (const auto* folder = dynamic_cast<const RoundSlotSourceFolder*>(&source))
+        return uploadsIn(folder->folderId()) >= 1;
+    if (const auto* playlist = dynamic_cast<const RoundSlotSourcePlaylist*>(&source)) {
+        const auto found = std::find_if(playlists.begin(), playlists.end(),
+                                        [&](const auto& entry) { return entry->id() == playlist->playlistId(); });
+        return found != playlists.end() && !(*found)->items().empty();
+    }
+    return false;
+}
+
+} // namespace
+
+std::int64_t roundSlotPlayMs(const RoundTemplate& round, const RoundSlot& slot)
+{
+    return slot.durationMs().value_or(round.fadeStartAtMs().value_or(kDefaultDancePlayMs));
+}
+
+std::int64_t totalRoundMs(const RoundTemplate& round)
+{
+    std::int64_t total = 0;
+    for (const auto& slot : round.slotList())
+        total += roundSlotPlayMs(round, *slot) + slot->breakAfterMs();
+    return total;
+}
+
+QString roundPlanSummary(const RoundTemplate& round)
+{
+    const auto& dances = round.slotList();
+    if (dances.empty())
+        return AppLocalizations::plansRoundNoDances();
+    const std::int64_t first = roundSlotPlayMs(round, *dances.front());
+    const bool allEqual = std::all_of(dances.begin(), dances.end(),
+                                      [&](const auto& slot) { return roundSlotPlayMs(round, *slot) == first; });
+    const auto count = static_cast<qint64>(dances.size());
+    if (allEqual)
+        return AppLocalizations::plansRoundSummaryEach(count, formatDuration(first));
+    return AppLocalizations::plansRoundSummaryTotal(count, formatDuration(totalRoundMs(round)));
+}
+
+bool roundSlotResolvable(const RoundSlotSource& source, const protocol::Library* library,
+                         const protocol::PtrList<protocol::Playlist>& playlists)
+{
+    return resolvableWith(source, library, playlists, [library](const std::optional<std::string>& folderId) {
+        return countTracksInFolder(*library, folderId, true);
+    });
+}
+
+RoundSlotCheck::RoundSlotCheck(protocol::Ptr<protocol::Library> library, const protocol::PtrList<protocol::Playlist>& playlists)
+    : m_library(std::move(library))
+    , m_playlists(playlists)
+{
+}
+
+bool RoundSlotCheck::resolvable(const RoundSlotSource& source) const
+{
+    return resolvableWith(source, m_library.get(), m_playlists, [this](const std::optional<std::string>& folderId) {
+        if (!m_uploads)
+            m_uploads.emplace(m_library, true);
+        return m_uploads->count(folderId);
+    });
+}
+
+bool roundSlotPlaysAnySong(const RoundSlot& slot)
+{
+    const auto* folder = dynamic_cast<const RoundSlotSourceFolder*>(slot.source().get());
+    return folder && !folder->folderId();
+}
+
+QString roundSlotInvalidReason(const RoundSlotSource& source)
+{
+    if (dynamic_cast<const RoundSlotSourceTrack*>(&source))
+        return AppLocalizations::roundSlotMissingTrack();
+    if (dynamic_cast<const RoundSlotSourcePlaylist*>(&source))
+        return AppLocalizations::roundSlotEmptyPlaylist();
+    return AppLocalizations::roundSlotEmptyFolder();
+}
+
+std::vector<protocol::Ptr<RoundSlot>> unplayableSlots(const RoundTemplate& round, const RoundSlotCheck& check)
+{
+    std::vector<protocol::Ptr<RoundSlot>> unplayable;
+    for (const auto& slot : round.slotList()) {
+        if (!check.resolvable(*slot->source()))
+            unplayable.push_back(slot);
+    }
+    return unplayable;
+}
+
+QStringList anySongLabels(const RoundTemplate& round)
+{
+    QStringList labels;
+    for (const auto& slot : round.slotList()) {
+        if (roundSlotPlaysAnySong(*slot))
+            labels << QString::fromStdString(slot->label());
+    }
+    return labels;
+}
+
+QStringList roundNotReadyLines(const std::vector<protocol::Ptr<RoundSlot>>& unplayable)
+{
+    QStringList lines;
+    for (const auto& slot : unplayable)
+        lines << AppLocalizations::planNotReadyDanceLine(QString::fromStdString(slot->label()), roundSlotInvalidReason(*slot->source()));
+    return lines;
+}
+
+QStringList roundRefusalLines(const std::vector<RoundSlotWarning>& warnings)
+{
+    if (warnings.empty())
+        return {AppLocalizations::roundNothingPlayable()};
+    QStringList lines;
+    for (const RoundSlotWarning& warning : warnings)
+        lines << AppLocalizations::planNotReadyLine(warning.describe());
+    return lines;
+}
+
+QString roundAnySongBody(const QStringList& labels)
+{
+    return AppLocalizations::roundAnySongConfirmBody(labels.join(QStringLiteral(", ")), labels.size());
+}
+
+} // namespace fc::screens
