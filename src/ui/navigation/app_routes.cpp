@@ -25,7 +25,57 @@ Route::PageBuilder orStandIn(Route::PageBuilder page, QString title, RouteKind k
     return [title = std::move(title), kind](QWidget* parent) { return routeStandIn(title, kind, parent); };
 }
 
+// The control that leaves `page`: "Back" on a page, "Close" over the pages; it pops the route only
+// while `page` is on top.
+QPushButton* leaveButton(RouteKind kind, QWidget* page, QWidget* parent)
+{
+    const AppTheme& theme = themeOf(parent);
+    const bool isPage = kind == RouteKind::page;
+    const QString leave = isPage ? AppLocalizations::routeBack() : AppLocalizations::dialogClose();
+    auto* back = new QPushButton(glyphIcon(isPage ? kArrowBackGlyph : kCloseGlyph, kLeaveIconSize, theme.colors.onSurface),
+                                 leave, parent);
+    back->setAccessibleName(leave);
+    back->setProperty("variant", QStringLiteral("text"));
+    QObject::connect(back, &QPushButton::clicked, page, [page] {
+        if (RouteStack* stack = RouteStack::of(page); stack && stack->top() && stack->top()->page() == page)
+            stack->maybePop();
+    });
+    return back;
+}
+
 } // namespace
+
+std::unique_ptr<Route> librarySharingRoute(Route::PageBuilder page)
+{
+    return std::make_unique<Route>(routes::kLibrarySharing, RouteKind::page, RouteTransition::fromRight(),
+                                   orStandIn(std::move(page), AppLocalizations::profileLibrarySharing(), RouteKind::page));
+}
+
+std::unique_ptr<Route> linkedAccountsRoute(Route::PageBuilder page)
+{
+    return std::make_unique<Route>(routes::kLinkedAccounts, RouteKind::page, RouteTransition::fromRight(),
+                                   orStandIn(std::move(page), AppLocalizations::profileLinkedAccounts(), RouteKind::page));
+}
+
+QWidget* pageTopBar(const QString& title, QWidget* page)
+{
+    const AppTheme& theme = themeOf(page);
+    auto* bar = new QWidget(page);
+    bar->setObjectName(QStringLiteral("pageTopBar"));
+    auto* line = new QHBoxLayout(bar);
+    line->setContentsMargins(8, 8, 16, 8);
+    line->setSpacing(8);
+    auto* back = leaveButton(RouteKind::page, page, bar);
+    back->setObjectName(QStringLiteral("pageBack"));
+    line->addWidget(back);
+    auto* heading = new QLabel(title, bar);
+    heading->setObjectName(QStringLiteral("pageTitle"));
+    heading->setTextFormat(Qt::PlainText);
+    heading->setFont(theme.text.titleLarge.font());
+    heading->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(theme.colors.onSurface).name(QColor::HexArgb)));
+    line->addWidget(heading, 1);
+    return bar;
+}
 
 std::unique_ptr<Route> slideInLibraryRoute(Route::PageBuilder page)
 {
@@ -46,17 +96,8 @@ QWidget* routeStandIn(const QString& title, RouteKind kind, QWidget* parent)
     page->setObjectName(QStringLiteral("routeStandIn"));
     page->setAccessibleName(title);
 
-    const bool isPage = kind == RouteKind::page;
-    const QString leave = isPage ? AppLocalizations::routeBack() : AppLocalizations::dialogClose();
-    auto* back = new QPushButton(glyphIcon(isPage ? kArrowBackGlyph : kCloseGlyph, kLeaveIconSize, theme.colors.onSurface),
-                                 leave, page);
+    auto* back = leaveButton(kind, page, page);
     back->setObjectName(QStringLiteral("routeStandInBack"));
-    back->setAccessibleName(leave);
-    back->setProperty("variant", QStringLiteral("text"));
-    QObject::connect(back, &QPushButton::clicked, page, [page] {
-        if (RouteStack* stack = RouteStack::of(page); stack && stack->top() && stack->top()->page() == page)
-            stack->maybePop();
-    });
 
     auto* heading = new QLabel(title, page);
     heading->setObjectName(QStringLiteral("routeStandInTitle"));

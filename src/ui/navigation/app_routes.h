@@ -25,6 +25,14 @@ std::unique_ptr<Route> slideInLibraryRoute(Route::PageBuilder page = {});
 // the stand-in). Open it through AppOrientation::pushAllowingLandscape.
 std::unique_ptr<Route> stageViewRoute(Route::PageBuilder page = {});
 
+// The library sharing page ("/library-sharing") and the linked accounts page ("/linked-accounts"),
+// sliding in from the right like the library page; `page` builds the screen (none: the stand-in).
+std::unique_ptr<Route> librarySharingRoute(Route::PageBuilder page = {});
+std::unique_ptr<Route> linkedAccountsRoute(Route::PageBuilder page = {});
+
+// A page's top bar: a back control that pops the page's route, and the page's title.
+QWidget* pageTopBar(const QString& title, QWidget* page);
+
 // A page that stands in for a screen not yet built: `title` as its heading and accessible name,
 // and a button that pops its route ("Back" on a page, "Close" over the pages).
 QWidget* routeStandIn(const QString& title, RouteKind kind, QWidget* parent);

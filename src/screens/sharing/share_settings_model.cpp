@@ -1,0 +1,194 @@
+#include "screens/sharing/share_settings_model.h"
+
+#include "services/rest/humanize_error.h"
+#include "util/detached_task.h"
+#include "util/log.h"
+
+#include <QPointer>
+
+namespace fc::screens {
+
+FolderGrantIndex grantIndexOf(const std::vector<FolderShareGrant>& grants)
+{
+    FolderGrantIndex index;
+    for (const FolderShareGrant& grant : grants)
+        index.emplace(grant.folderId, grant.write);
+    return index;
+}
+
+ShareLayerModel::ShareLayerModel(const ServiceHolder<SharingApi>& api, ShareNotify notify, QObject* parent)
+    : QObject(parent)
+    , m_api(api)
+    , m_notify(std::move(notify))
+{
+}
+
+void ShareLayerModel::reload()
+{
+    const int generation = ++m_generation;
+    m_phase = Phase::loading;
+    m_failure.clear();
+    emit changed();
+    startDetached(load(m_api.value(), generation), QStringLiteral("sharing load"));
+}
+
+void ShareLayerModel::settle(int generation, std::exception_ptr failure)
+{
+    if (!current(generation))
+        return;
+    m_phase = failure ? Phase::failed : Phase::loaded;
+    m_failure = failure ? humanizeError(failure) : QString();
+    emit changed();
+}
+
+QCoro::Task<> ShareLayerModel::runMutation(Send send)
+{
+    if (m_busy || m_phase != Phase::loaded)
+        co_return;
+    QPointer<ShareLayerModel> self(this);
+    m_busy = true;
+    emit changed();
+    std::exception_ptr failure;
+    try {
+        if (const std::shared_ptr<SharingApi> api = m_api.value())
+            co_await send(*api);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return; // the page went away: the server has it, nothing follows here
+    m_busy = false;
+    if (failure) {
+        const QString text = humanizeError(failure);
+        log::line(QStringLiteral("[sharing] change refused: %1").arg(text));
+        if (m_notify)
+            m_notify(text);
+        emit changed();
+        co_return;
+    }
+    reload();
+}
+
+// ---- profile ---------------------------------------------------------------------------------------
+
+ProfileShareModel::ProfileShareModel(const ServiceHolder<SharingApi>& api, ShareNotify notify, QObject* parent)
+    : ShareLayerModel(api, std::move(notify), parent)
+{
+    reload();
+}
+
+QCoro::Task<> ProfileShareModel::load(std::shared_ptr<SharingApi> api, int generation)
+{
+    QPointer<ProfileShareModel> self(this);
+    std::optional<ProfileShareSettings> loaded;
+    std::exception_ptr failure;
+    try {
+        if (api)
+            loaded = co_await api->fetchProfile();
+        else
+            loaded = ProfileShareSettings{};
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || !current(generation))
+        co_return;
+    m_settings = std::move(loaded);
+    settle(generation, failure);
+}
+
+QCoro::Task<> ProfileShareModel::chooseScope(ShareScope scope)
+{
+    const bool write = m_settings ? m_settings->defaults.writeDefault : false;
+    co_await runMutation([scope, write](const SharingApi& api) -> QCoro::Task<> {
+        (void)co_await api.setProfileDefault({scope, write});
+    });
+}
+
+QCoro::Task<> ProfileShareModel::setWriteDefault(bool write)
+{
+    const ShareScope scope = m_settings ? m_settings->defaults.scope : ShareScope::none;
+    co_await runMutation([scope, write](const SharingApi& api) -> QCoro::Task<> {
+        (void)co_await api.setProfileDefault({scope, write});
+    });
+}
+
+QCoro::Task<> ProfileShareModel::setFolderLevel(QString folderId, FolderShareLevel level)
+{
+    co_await runMutation([folderId, level](const SharingApi& api) -> QCoro::Task<> {
+        if (level == FolderShareLevel::off)
+            co_await api.deleteProfileFolderShare(folderId);
+        else
+            co_await api.setProfileFolderShare(folderId, level == FolderShareLevel::write);
+    });
+}
+
+// ---- room ------------------------------------------------------------------------------------------
+
+RoomShareModel::RoomShareModel(const ServiceHolder<SharingApi>& api, std::string roomId, ShareNotify notify,
+                               QObject* parent)
+    : ShareLayerModel(api, std::move(notify), parent)
+    , m_roomId(std::move(roomId))
+{
+    reload();
+}
+
+void RoomShareModel::setRoom(std::string roomId)
+{
+    if (roomId == m_roomId)
+        return;
+    m_roomId = std::move(roomId);
+    // The last room's choices are not this room's: nothing is shown (or sent with them) until the
+    // new room's settings arrive.
+    m_settings.reset();
+    reload();
+}
+
+QCoro::Task<> RoomShareModel::load(std::shared_ptr<SharingApi> api, int generation)
+{
+    QPointer<RoomShareModel> self(this);
+    const QString roomId = QString::fromStdString(m_roomId);
+    std::optional<RoomShareSettings> loaded;
+    std::exception_ptr failure;
+    try {
+        if (api)
+            loaded = co_await api->fetchRoom(roomId);
+        else
+            loaded = RoomShareSettings{};
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || !current(generation))
+        co_return;
+    m_settings = std::move(loaded);
+    settle(generation, failure);
+}
+
+QCoro::Task<> RoomShareModel::chooseMode(ShareMode mode)
+{
+    const bool write = m_settings ? m_settings->roomOverride.write : false;
+    const QString roomId = QString::fromStdString(m_roomId);
+    co_await runMutation([roomId, mode, write](const SharingApi& api) -> QCoro::Task<> {
+        (void)co_await api.setRoomOverride(roomId, {mode, write});
+    });
+}
+
+QCoro::Task<> RoomShareModel::setWrite(bool write)
+{
+    const QString roomId = QString::fromStdString(m_roomId);
+    co_await runMutation([roomId, write](const SharingApi& api) -> QCoro::Task<> {
+        (void)co_await api.setRoomOverride(roomId, {ShareMode::all, write});
+    });
+}
+
+QCoro::Task<> RoomShareModel::setFolderLevel(QString folderId, FolderShareLevel level)
+{
+    const QString roomId = QString::fromStdString(m_roomId);
+    co_await runMutation([folderId, roomId, level](const SharingApi& api) -> QCoro::Task<> {
+        if (level == FolderShareLevel::off)
+            co_await api.deleteRoomFolderShare(folderId, roomId);
+        else
+            co_await api.setRoomFolderShare(folderId, roomId, level == FolderShareLevel::write);
+    });
+}
+
+} // namespace fc::screens
