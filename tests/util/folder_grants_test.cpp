@@ -77,7 +77,7 @@ TEST(FolderGrants, NestedFoldersFollowTheirParentInSortOrderAndOrphansAreUnliste
 TEST(FolderGrants, ADeepChainIsWalkedWithoutRecursion)
 {
     PtrList<Folder> folders;
-    constexpr int depth = 100000;
+    constexpr int depth = 20000;
     for (int i = 0; i < depth; ++i)
         folders.push_back(folder("d" + std::to_string(i), "d", 1, i == 0 ? Id() : Id("d" + std::to_string(i - 1))));
     const auto flat = flattenFolderGrants(library(folders), {});

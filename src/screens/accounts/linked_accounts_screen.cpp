@@ -160,24 +160,7 @@ LinkedAccountsScreen::LinkedAccountsScreen(const LinkedAccountsInputs& inputs, Q
         },
         this);
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(ui::pageTopBar(l10n::AppLocalizations::profileLinkedAccounts(), this));
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget;
-    auto* centre = new QHBoxLayout(body);
-    centre->setContentsMargins(16, 16, 16, 16);
-    auto* limit = new QWidget(body);
-    limit->setMaximumWidth(720);
-    m_column = new QVBoxLayout(limit);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->addStretch(1);
-    centre->addWidget(limit, 1);
-    scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
+    m_column = ui::scrollingPage(this, l10n::AppLocalizations::profileLinkedAccounts(), QMargins(16, 16, 16, 16));
 
     connect(m_flow, &LinkedAccountsFlow::changed, this, &LinkedAccountsScreen::refresh);
     connect(&m_in.accounts, &StateHolder::changed, this, &LinkedAccountsScreen::refresh);
@@ -190,15 +173,8 @@ LinkedAccountsScreen::LinkedAccountsScreen(const LinkedAccountsInputs& inputs, Q
 
 void LinkedAccountsScreen::refresh()
 {
-    if (m_tiles) {
-        m_tiles->hide();
-        m_tiles->deleteLater();
-    }
-    auto* tiles = new QWidget(this);
-    m_tiles = tiles;
-    auto* column = new QVBoxLayout(tiles);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = ui::replacePart(m_tiles, this, 0);
+    QWidget* tiles = m_tiles;
     m_column->insertWidget(0, tiles);
 
     const auto& accounts = m_in.accounts.list();

@@ -370,15 +370,8 @@ void RoomOverrideSection::setRoom(const protocol::Room& room)
 
 void RoomOverrideSection::refresh()
 {
-    if (m_content) {
-        m_content->hide();
-        m_content->deleteLater();
-    }
-    auto* content = new QWidget(this);
-    m_content = content;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    QVBoxLayout* column = ui::replacePart(m_content, this, 8);
+    QWidget* content = m_content;
     m_column->addWidget(content);
     switch (m_model->phase()) {
     case ShareLayerModel::Phase::loading:
@@ -451,27 +444,8 @@ LibraryShareSettingsScreen::LibraryShareSettingsScreen(const LibraryShareSetting
     setObjectName(QStringLiteral("libraryShareSettings"));
     setAccessibleName(AppLocalizations::profileLibrarySharing());
     m_model = new ProfileShareModel(m_in.sharingApi, errorNotice(this), this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(ui::pageTopBar(AppLocalizations::profileLibrarySharing(), this));
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("shareScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget;
-    body->setObjectName(QStringLiteral("shareBody"));
-    auto* centre = new QHBoxLayout(body);
-    centre->setContentsMargins(16, 8, 16, 24);
-    auto* limit = new QWidget(body);
-    limit->setMaximumWidth(720);
-    m_column = new QVBoxLayout(limit);
-    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column = ui::scrollingPage(this, AppLocalizations::profileLibrarySharing(), QMargins(16, 8, 16, 24));
     m_column->setSpacing(12);
-    centre->addWidget(limit, 1);
-    scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
-    m_column->addStretch(1);
 
     connect(m_model, &ShareLayerModel::changed, this, &LibraryShareSettingsScreen::refresh);
     // A new library redraws the folder lists without reloading the settings.
@@ -511,15 +485,8 @@ void LibraryShareSettingsScreen::followRoom()
 
 void LibraryShareSettingsScreen::refresh()
 {
-    if (m_profile) {
-        m_profile->hide();
-        m_profile->deleteLater();
-    }
-    auto* content = new QWidget(this);
-    m_profile = content;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    QVBoxLayout* column = ui::replacePart(m_profile, this, 12);
+    QWidget* content = m_profile;
     m_column->insertWidget(0, content);
 
     const auto phase = m_model->phase();

@@ -79,21 +79,7 @@ ProfileShareModel::ProfileShareModel(const ServiceHolder<SharingApi>& api, Share
 
 QCoro::Task<> ProfileShareModel::load(std::shared_ptr<SharingApi> api, int generation)
 {
-    QPointer<ProfileShareModel> self(this);
-    std::optional<ProfileShareSettings> loaded;
-    std::exception_ptr failure;
-    try {
-        if (api)
-            loaded = co_await api->fetchProfile();
-        else
-            loaded = ProfileShareSettings{};
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !current(generation))
-        co_return;
-    m_settings = std::move(loaded);
-    settle(generation, failure);
+    return loadInto(m_settings, std::move(api), [](const SharingApi& sharing) { return sharing.fetchProfile(); }, generation);
 }
 
 QCoro::Task<> ProfileShareModel::chooseScope(ShareScope scope)
@@ -145,22 +131,9 @@ void RoomShareModel::setRoom(std::string roomId)
 
 QCoro::Task<> RoomShareModel::load(std::shared_ptr<SharingApi> api, int generation)
 {
-    QPointer<RoomShareModel> self(this);
-    const QString roomId = QString::fromStdString(m_roomId);
-    std::optional<RoomShareSettings> loaded;
-    std::exception_ptr failure;
-    try {
-        if (api)
-            loaded = co_await api->fetchRoom(roomId);
-        else
-            loaded = RoomShareSettings{};
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !current(generation))
-        co_return;
-    m_settings = std::move(loaded);
-    settle(generation, failure);
+    return loadInto(m_settings, std::move(api),
+                    [roomId = QString::fromStdString(m_roomId)](const SharingApi& sharing) { return sharing.fetchRoom(roomId); },
+                    generation);
 }
 
 QCoro::Task<> RoomShareModel::chooseMode(ShareMode mode)

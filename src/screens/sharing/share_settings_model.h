@@ -12,6 +12,7 @@
 #include "util/library/folder_grants.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -58,6 +59,27 @@ protected:
     // The load of `generation` finished (still the newest); phase and failure are set by the caller.
     bool current(int generation) const { return generation == m_generation; }
     void settle(int generation, std::exception_ptr failure);
+    // Loads `fetch`'s answer (or, without a user, `none`) into `target`, unless this layer went away
+    // or a newer load started meanwhile.
+    template <class Settings, class Fetch>
+    QCoro::Task<> loadInto(std::optional<Settings>& target, std::shared_ptr<SharingApi> api, Fetch fetch, int generation)
+    {
+        QPointer<ShareLayerModel> self(this);
+        std::optional<Settings> loaded;
+        std::exception_ptr failure;
+        try {
+            if (api)
+                loaded = co_await fetch(*api);
+            else
+                loaded = Settings{};
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self || !current(generation))
+            co_return;
+        target = std::move(loaded);
+        settle(generation, failure);
+    }
 
     const ServiceHolder<SharingApi>& m_api;
 

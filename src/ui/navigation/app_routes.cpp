@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 
 namespace fc::ui {
 
@@ -17,6 +18,7 @@ namespace {
 constexpr char16_t kArrowBackGlyph = 0xE5C4;
 constexpr char16_t kCloseGlyph = 0xE5CD;
 constexpr int kLeaveIconSize = 18;
+constexpr int kPageColumnMaxWidth = 720;
 
 Route::PageBuilder orStandIn(Route::PageBuilder page, QString title, RouteKind kind)
 {
@@ -75,6 +77,43 @@ QWidget* pageTopBar(const QString& title, QWidget* page)
     heading->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(theme.colors.onSurface).name(QColor::HexArgb)));
     line->addWidget(heading, 1);
     return bar;
+}
+
+QVBoxLayout* scrollingPage(QWidget* page, const QString& title, QMargins margins)
+{
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(pageTopBar(title, page));
+    auto* scroll = new QScrollArea(page);
+    scroll->setObjectName(QStringLiteral("pageScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget;
+    auto* centre = new QHBoxLayout(body);
+    centre->setContentsMargins(margins);
+    auto* limit = new QWidget(body);
+    limit->setMaximumWidth(kPageColumnMaxWidth);
+    auto* column = new QVBoxLayout(limit);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addStretch(1);
+    centre->addWidget(limit, 1);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+    return column;
+}
+
+QVBoxLayout* replacePart(QPointer<QWidget>& part, QWidget* parent, int spacing)
+{
+    if (part) {
+        part->hide();
+        part->deleteLater();
+    }
+    part = new QWidget(parent);
+    auto* column = new QVBoxLayout(part);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    return column;
 }
 
 std::unique_ptr<Route> slideInLibraryRoute(Route::PageBuilder page)

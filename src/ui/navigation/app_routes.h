@@ -6,7 +6,12 @@
 
 #include "ui/navigation/route_stack.h"
 
+#include <QMargins>
+#include <QPointer>
+
 #include <memory>
+
+class QVBoxLayout;
 
 namespace fc::ui {
 
@@ -32,6 +37,13 @@ std::unique_ptr<Route> linkedAccountsRoute(Route::PageBuilder page = {});
 
 // A page's top bar: a back control that pops the page's route, and the page's title.
 QWidget* pageTopBar(const QString& title, QWidget* page);
+// Lays `page` out as its top bar over a scrolling body whose content column (at most 720 wide,
+// centred, inset by `margins`) is returned; the column ends in a stretch.
+QVBoxLayout* scrollingPage(QWidget* page, const QString& title, QMargins margins);
+// A part of a page that is rebuilt whole: the old one (if any) leaves at once and is deleted later
+// (it may be running the click that rebuilds it), and `part` becomes a new empty widget under
+// `parent`, whose zero-margin column is returned.
+QVBoxLayout* replacePart(QPointer<QWidget>& part, QWidget* parent, int spacing);
 
 // A page that stands in for a screen not yet built: `title` as its heading and accessible name,
 // and a button that pops its route ("Back" on a page, "Close" over the pages).

@@ -133,9 +133,18 @@ TEST_F(AccountPages, JourneyFromTheProfileAndTheRoomPaneToSharingAndLinkedAccoun
     EXPECT_EQ(root->findChild<QWidget*>("allowEditSwitch"), nullptr);
 
     QTest::mouseClick(shown(*root, "Share whole library"), Qt::LeftButton);
-    for (const char* option : {"Don't share", "Share whole library", "Share specific folders"})
-        EXPECT_FALSE(shown(*root, option) && shown(*root, option)->isEnabled()) << option << " disabled while sending";
-    EXPECT_FALSE(checked("Share whole library")) << "shown only once the server answered";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(page->model().busy());
+    const QStringList scopes{"Don't share", "Share whole library", "Share specific folders"};
+    int profileOptions = 0;
+    for (auto* option : page->findChildren<ShareOptionButton*>()) {
+        if (!scopes.contains(option->accessibleName()))
+            continue;
+        ++profileOptions;
+        EXPECT_FALSE(option->isEnabled()) << option->accessibleName().toStdString() << " disabled while sending";
+        EXPECT_EQ(option->isChecked(), option->accessibleName() == "Don't share") << "shown only once the server answered";
+    }
+    EXPECT_EQ(profileOptions, 3);
     ASSERT_TRUE(waitFor([&] { return checked("Share whole library"); }));
     EXPECT_EQ(http.requestsTo("PATCH", "/api/library/share-settings/default").last().body, R"({"scope":"all","writeDefault":false})");
     auto* allowEdit = shown(*root, "Allow others to edit");
