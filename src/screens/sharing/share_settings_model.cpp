@@ -8,6 +8,18 @@
 
 namespace fc::screens {
 
+namespace {
+
+// The changes' answers are not used: the layer reloads what the server stored. (Made as plain
+// functions returning tasks: no coroutine here keeps captured values across a suspension.)
+template <class T>
+QCoro::Task<> ignoreValue(QCoro::Task<T> task)
+{
+    (void)co_await std::move(task);
+}
+
+} // namespace
+
 FolderGrantIndex grantIndexOf(const std::vector<FolderShareGrant>& grants)
 {
     FolderGrantIndex index;
@@ -85,26 +97,20 @@ QCoro::Task<> ProfileShareModel::load(std::shared_ptr<SharingApi> api, int gener
 QCoro::Task<> ProfileShareModel::chooseScope(ShareScope scope)
 {
     const bool write = m_settings ? m_settings->defaults.writeDefault : false;
-    co_await runMutation([scope, write](const SharingApi& api) -> QCoro::Task<> {
-        (void)co_await api.setProfileDefault({scope, write});
-    });
+    return runMutation([scope, write](const SharingApi& api) { return ignoreValue(api.setProfileDefault({scope, write})); });
 }
 
 QCoro::Task<> ProfileShareModel::setWriteDefault(bool write)
 {
     const ShareScope scope = m_settings ? m_settings->defaults.scope : ShareScope::none;
-    co_await runMutation([scope, write](const SharingApi& api) -> QCoro::Task<> {
-        (void)co_await api.setProfileDefault({scope, write});
-    });
+    return runMutation([scope, write](const SharingApi& api) { return ignoreValue(api.setProfileDefault({scope, write})); });
 }
 
 QCoro::Task<> ProfileShareModel::setFolderLevel(QString folderId, FolderShareLevel level)
 {
-    co_await runMutation([folderId, level](const SharingApi& api) -> QCoro::Task<> {
-        if (level == FolderShareLevel::off)
-            co_await api.deleteProfileFolderShare(folderId);
-        else
-            co_await api.setProfileFolderShare(folderId, level == FolderShareLevel::write);
+    return runMutation([folderId, level](const SharingApi& api) {
+        return level == FolderShareLevel::off ? api.deleteProfileFolderShare(folderId)
+                                              : api.setProfileFolderShare(folderId, level == FolderShareLevel::write);
     });
 }
 
@@ -140,27 +146,22 @@ QCoro::Task<> RoomShareModel::chooseMode(ShareMode mode)
 {
     const bool write = m_settings ? m_settings->roomOverride.write : false;
     const QString roomId = QString::fromStdString(m_roomId);
-    co_await runMutation([roomId, mode, write](const SharingApi& api) -> QCoro::Task<> {
-        (void)co_await api.setRoomOverride(roomId, {mode, write});
-    });
+    return runMutation([roomId, mode, write](const SharingApi& api) { return ignoreValue(api.setRoomOverride(roomId, {mode, write})); });
 }
 
 QCoro::Task<> RoomShareModel::setWrite(bool write)
 {
     const QString roomId = QString::fromStdString(m_roomId);
-    co_await runMutation([roomId, write](const SharingApi& api) -> QCoro::Task<> {
-        (void)co_await api.setRoomOverride(roomId, {ShareMode::all, write});
-    });
+    return runMutation(
+        [roomId, write](const SharingApi& api) { return ignoreValue(api.setRoomOverride(roomId, {ShareMode::all, write})); });
 }
 
 QCoro::Task<> RoomShareModel::setFolderLevel(QString folderId, FolderShareLevel level)
 {
     const QString roomId = QString::fromStdString(m_roomId);
-    co_await runMutation([folderId, roomId, level](const SharingApi& api) -> QCoro::Task<> {
-        if (level == FolderShareLevel::off)
-            co_await api.deleteRoomFolderShare(folderId, roomId);
-        else
-            co_await api.setRoomFolderShare(folderId, roomId, level == FolderShareLevel::write);
+    return runMutation([folderId, roomId, level](const SharingApi& api) {
+        return level == FolderShareLevel::off ? api.deleteRoomFolderShare(folderId, roomId)
+                                              : api.setRoomFolderShare(folderId, roomId, level == FolderShareLevel::write);
     });
 }
 

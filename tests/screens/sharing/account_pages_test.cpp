@@ -100,7 +100,8 @@ protected:
         LibraryShareSettingsScreen* page = nullptr;
         (void)waitFor([&] {
             page = root->findChild<LibraryShareSettingsScreen*>();
-            return page && page->isVisible() && page->model().phase() == ShareLayerModel::Phase::loaded && !page->model().busy();
+            return page && page->isVisible() && page->model().phase() == ShareLayerModel::Phase::loaded && !page->model().busy()
+                && shown<ShareOptionButton>(*root, "Don't share") != nullptr;
         });
         return page;
     }
@@ -160,7 +161,7 @@ TEST_F(AccountPages, JourneyFromTheProfileAndTheRoomPaneToSharingAndLinkedAccoun
     QTest::mouseClick(shown(*root, "Share whole library here"), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return checked("Share whole library here"); }));
     const QString roomId = QString::fromStdString(context.room().value()->id());
-    EXPECT_EQ(http.requestsTo("PATCH", "/api/rooms/" + roomId + "/library-share-settings/override").last().body,
+    EXPECT_EQ(http.requestsTo("PATCH", ("/api/rooms/" + roomId + "/library-share-settings/override").toUtf8()).last().body,
               R"({"mode":"all","write":false})");
     test::renderAtWindowSizes(*root, "sharing-page-in-room");
 

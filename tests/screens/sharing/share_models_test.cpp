@@ -57,7 +57,7 @@ protected:
         sharing.signedIn.set(true);
     }
 
-    int count(const QByteArray& method, const QString& path) const { return int(http.requestsTo(method, path).size()); }
+    int count(const QByteArray& method, const QByteArray& path) const { return int(http.requestsTo(method, path).size()); }
     bool settled(const ShareLayerModel& model) const
     {
         return test::pumpUntil([&] { return model.phase() != ShareLayerModel::Phase::loading && !model.busy(); });
@@ -140,7 +140,7 @@ TEST_F(ShareModels, FolderLevelsSendTheirGrantAndReloadOnlyTheirLayer)
         bool roomLayer;
         FolderShareLevel level;
         QByteArray method;
-        QString path;
+        QByteArray path;
         QByteArray body;
     } cases[] = {
         {false, FolderShareLevel::read, "PUT", "/api/library/share-settings/folders/f1", R"({"write":false})"},
@@ -293,13 +293,15 @@ TEST_F(LinkFlow, LinkHandsTheConsentAddressToTheBrowserAndReportsWhatFailed)
         ASSERT_TRUE(test::pumpUntil([&] { return task->done; }));
         EXPECT_EQ(link.inFlight(), std::nullopt) << "usable again";
         EXPECT_EQ(int(opener.opened().size()), openedBefore + (c.url ? 1 : 0));
-        if (c.url)
+        if (c.url) {
             EXPECT_EQ(opener.opened().last(), QUrl(QString::fromStdString(*c.url)));
+        }
         ASSERT_EQ(notices.size(), c.reported ? 1 : 0);
-        if (c.browserText)
+        if (c.browserText) {
             EXPECT_EQ(notices.first(), "Couldn't open your browser to link it.");
-        else if (c.reported)
+        } else if (c.reported) {
             EXPECT_NE(notices.first(), "Couldn't open your browser to link it.");
+        }
     }
     // The 503's humanized text is what the notice says.
     EXPECT_EQ(notices.first(), humanizeError(ApiException(QStringLiteral("POST /api/auth/spotify/start (not configured)"), 503,
