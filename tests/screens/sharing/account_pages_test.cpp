@@ -157,7 +157,7 @@ TEST_F(AccountPages, JourneyFromTheProfileAndTheRoomPaneToSharingAndLinkedAccoun
     auto* heading = root->findChild<QLabel*>("roomShareHeading");
     ASSERT_NE(heading, nullptr);
     EXPECT_EQ(heading->text(), "In this room: Floor");
-    EXPECT_TRUE(checked("Use my profile default"));
+    ASSERT_TRUE(waitFor([&] { return checked("Use my profile default"); }));
     QTest::mouseClick(shown(*root, "Share whole library here"), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return checked("Share whole library here"); }));
     const QString roomId = QString::fromStdString(context.room().value()->id());
@@ -215,6 +215,7 @@ TEST_F(AccountPages, ARefusedChangeShowsOneNoticeAndKeepsTheSelectionWithControl
         .folders = {folder("b", "Ballroom", 2), folder("a", "Latin", 1), folder("a1", "Rumba", 1, "a"),
                     folder("o", "Orphan", 1, "gone")},
         .tracks = {}}));
+    ASSERT_TRUE(waitFor([&] { return shown(*root, "Share specific folders") != nullptr; }));
     QTest::mouseClick(shown(*root, "Share specific folders"), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return checked("Share specific folders"); }));
     QStringList rows;
@@ -222,8 +223,8 @@ TEST_F(AccountPages, ARefusedChangeShowsOneNoticeAndKeepsTheSelectionWithControl
         if (row->isVisible())
             rows.append(row->accessibleName());
     EXPECT_EQ(rows, (QStringList{"Latin", "Rumba", "Ballroom"}));
-    auto* view = shown(*root, "View: Rumba");
-    ASSERT_NE(view, nullptr);
+    QAbstractButton* view = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (view = shown(*root, "View: Rumba")) != nullptr; }));
     QTest::mouseClick(view, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return shown(*root, "View: Rumba") && shown(*root, "View: Rumba")->isChecked(); }));
     EXPECT_EQ(http.requestsTo("PUT", "/api/library/share-settings/folders/a1").last().body, R"({"write":false})");
