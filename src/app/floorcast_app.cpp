@@ -9,6 +9,7 @@
 #include "screens/player_hosts/youtube_player_host.h"
 #include "screens/player_hosts/youtube_watch_host.h"
 
+#include "app/account_pages.h"
 #include "app/app_context.h"
 #include "app/app_playback_actions.h"
 #include "app/full_screen.h"
@@ -155,6 +156,14 @@ public:
                   .voice = &availability,
                   .openVoice = [this](QWidget* at) {
                       startDetached(screens::showAiCommandDialog(at, voice), QStringLiteral("voice"));
+                  },
+                  .openLibrarySharing = [ctx = &context](QWidget* at) {
+                      if (ui::RouteStack* stack = ui::RouteStack::of(at))
+                          pushLibrarySharingPage(*ctx, *stack);
+                  },
+                  .openLinkedAccounts = [ctx = &context](QWidget* at) {
+                      if (ui::RouteStack* stack = ui::RouteStack::of(at))
+                          pushLinkedAccountsPage(*ctx, *stack);
                   }}
     {
     }

@@ -1,5 +1,6 @@
 #include "app/room_workspace.h"
 
+#include "app/account_pages.h"
 #include "app/app_context.h"
 #include "l10n/app_localizations.h"
 #include "screens/home/audio_handoff.h"
@@ -49,7 +50,11 @@ std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, 
                                  .serverUrl = context.serverUrl(),
                                  .lanOrigin = context.sessionValues().lanOrigin(),
                                  .player = context.player(),
-                                 .scheduler = context.scheduler()};
+                                 .scheduler = context.scheduler(),
+                                 .openLibrarySharing = [&context](QWidget* from) {
+                                     if (ui::RouteStack* stack = ui::RouteStack::of(from))
+                                         pushLibrarySharingPage(context, *stack);
+                                 }};
     ViewedLibraries& viewed = context.viewedLibraries();
     auto inputs = std::make_shared<screens::RoomViewInputs>(screens::RoomViewInputs{
         .pane = pane,

@@ -90,7 +90,7 @@ TEST_F(DevServerRoutes, RoutesItDoesNotServeAnswer501NamingTheRoute)
     const std::pair<QByteArray, QString> unserved[] = {
         {"POST", "/api/import-url"},          {"POST", "/api/folders/f1/sync"},     {"POST", "/api/tracks/t1/reanalyze-bpm"},
         {"DELETE", "/api/library"},           {"POST", "/api/library/copy"},        {"POST", "/api/playlists/p1/play"},
-        {"GET", "/api/playlists/spotify"},    {"POST", "/api/auth/spotify/start"},  {"POST", "/api/folders/f1/art-ai"},
+        {"GET", "/api/playlists/spotify"},    {"POST", "/api/folders/f1/art-ai"},
     };
     for (const auto& [method, path] : unserved) {
         SCOPED_TRACE((method + ' ' + path).toStdString());
@@ -103,6 +103,7 @@ TEST_F(DevServerRoutes, RoutesItDoesNotServeAnswer501NamingTheRoute)
     const Answer apple = send("GET", QStringLiteral("/api/apple/config"));
     EXPECT_EQ(apple.status, 200);
     EXPECT_EQ(apple.body, R"({"configured":false})");
+    EXPECT_EQ(send("POST", QStringLiteral("/api/auth/spotify/start"), "{}").status, 503) << "no Spotify to link to";
 }
 
 TEST_F(DevServerRoutes, MalformedJsonIsRefusedWith400AndAMessage)

@@ -31,6 +31,7 @@ PeerAccountRoutes::PeerAccountRoutes(PeerHttpServer& http, QObject* parent)
     installSharing();
     installAccount();
     installVoice();
+    installLinks();
     m_routes.setAnsweredObserver([this](const PeerHttpRequest& request, const std::string& caller, const PeerHttpAnswer& answer) {
         if (request.method != "GET" && answer.status >= 200 && answer.status < 300)
             emit changed(caller);
@@ -58,7 +59,10 @@ Json PeerAccountRoutes::snapshot() const
     Json colors = Json::object();
     for (const auto& [userId, color] : m_colors)
         colors[userId] = color;
-    return Json{{"sharing", std::move(users)}, {"colors", std::move(colors)}};
+    Json links = Json::object();
+    for (const auto& [userId, accounts] : m_links)
+        links[userId] = accounts;
+    return Json{{"sharing", std::move(users)}, {"colors", std::move(colors)}, {"links", std::move(links)}};
 }
 
 void PeerAccountRoutes::restore(const Json& snapshot)
@@ -85,6 +89,68 @@ void PeerAccountRoutes::restore(const Json& snapshot)
     m_colors.clear();
     for (const auto& [userId, color] : peerObjectIn(snapshot, "colors").items())
         m_colors[userId] = color.get<std::int64_t>();
+    m_links.clear();
+    for (const auto& [userId, accounts] : peerObjectIn(snapshot, "links").items())
+        if (accounts.is_array())
+            m_links[userId] = accounts;
+}
+
+void PeerAccountRoutes::setLinkedAccounts(const std::string& userId, const Json& accounts)
+{
+    m_links[userId] = accounts;
+    pushLinks(userId);
+}
+
+Json PeerAccountRoutes::linkedAccounts(const std::string& userId) const
+{
+    const auto it = m_links.find(userId);
+    return it == m_links.end() ? Json::array() : it->second;
+}
+
+void PeerAccountRoutes::pushLinkedAccountsOver(PeerWsServer& ws)
+{
+    m_ws = &ws;
+    connect(&ws, &PeerWsServer::connectionOpened, this, [this](PeerWsConnection* connection) {
+        connect(connection, &PeerWsConnection::welcomedNow, this, [this, connection] {
+            if (connection->isOpen() && !connection->userId().empty())
+                connection->sendJson(Json{{"type", "linked_accounts_state"}, {"accounts", linkedAccounts(connection->userId())}});
+        });
+    });
+}
+
+void PeerAccountRoutes::pushLinks(const std::string& userId) const
+{
+    if (!m_ws)
+        return;
+    for (PeerWsConnection* connection : m_ws->connections()) {
+        if (connection->welcomed() && connection->isOpen() && connection->userId() == userId)
+            connection->sendJson(Json{{"type", "linked_accounts_state"}, {"accounts", linkedAccounts(userId)}});
+    }
+}
+
+void PeerAccountRoutes::installLinks()
+{
+    m_routes.addSignedIn("GET", QStringLiteral("/api/apple/config"),
+                         [this](const PeerHttpRequest&, const std::string&, const QStringList&) {
+                             return peerJsonAnswer(200, Json{{"configured", m_appleMusicConfigured}});
+                         });
+    m_routes.addSignedIn("POST", QStringLiteral("/api/auth/spotify/start"),
+                         [this](const PeerHttpRequest&, const std::string&, const QStringList&) {
+                             if (!m_spotifyLinkUrl)
+                                 return message(503, "Spotify is not configured on this server.");
+                             return peerJsonAnswer(200, Json{{"url", *m_spotifyLinkUrl}});
+                         });
+    m_routes.addSignedIn("DELETE", QStringLiteral("/api/auth/{}"),
+                         [this](const PeerHttpRequest&, const std::string& caller, const QStringList& ids) {
+                             const std::string platform = ids[0].toStdString();
+                             Json kept = Json::array();
+                             for (const Json& account : linkedAccounts(caller))
+                                 if (account.value("platform", std::string()) != platform)
+                                     kept.push_back(account);
+                             m_links[caller] = std::move(kept);
+                             pushLinks(caller);
+                             return PeerHttpAnswer::json(204, {});
+                         });
 }
 
 Json PeerAccountRoutes::grantsJson(const Grants& grants)
@@ -194,6 +260,7 @@ void PeerAccountRoutes::installAccount()
                              m_deleted.push_back(caller);
                              m_sharing.erase(caller);
                              m_colors.erase(caller);
+                             m_links.erase(caller);
                              emit accountDeleted(caller);
                              return PeerHttpAnswer::json(204, {});
                          });

@@ -9,6 +9,11 @@
 //   GET    /api/rooms/{roomId}/library-share-settings        {"override", "folderGrants"}
 //   PATCH  …/override {"mode", "write"}; PUT and DELETE …/folders/{folderId} as for the profile
 //   DELETE /api/account                                      204; POST /api/auth/sign-out-all 204
+//   GET    /api/apple/config                                 {"configured"} as scripted (false at first)
+//   POST   /api/auth/spotify/start                           {"url"}: the consent address as scripted; 503
+//          while Spotify is not configured
+//   DELETE /api/auth/{platform}                              204; the user's link of that platform goes and
+//          every session of the user gets "linked_accounts_state" without it
 //   GET    /api/account/export                               200, the user's export document
 //   PATCH  /api/profile/color                                {"color": ARGB integer} -> 200 the colour
 //   GET    /api/voice/status                                 {"configured"}
@@ -20,6 +25,7 @@
 
 #include "http_server.h"
 #include "pattern_routes.h"
+#include "ws_server.h"
 
 #include "protocol/json_fields.h"
 
@@ -27,6 +33,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +51,15 @@ public:
     // The transcript every recording turns into.
     void setTranscript(const std::string& transcript) { m_transcript = transcript; }
     // What the export adds for a user beside the sharing settings (its keys are merged in).
+    // A user's linked accounts in their wire form (a list of LinkedAccount objects); each session of
+    // the user gets them as "linked_accounts_state" at its welcome and after every change.
+    void setLinkedAccounts(const std::string& userId, const protocol::Json& accounts);
+    protocol::Json linkedAccounts(const std::string& userId) const;
+    // The consent address the link start answers with; none: 503 (Spotify not configured).
+    void setSpotifyLinkUrl(std::optional<std::string> url) { m_spotifyLinkUrl = std::move(url); }
+    void setAppleMusicConfigured(bool configured) { m_appleMusicConfigured = configured; }
+    // Sends "linked_accounts_state" over `ws` (which must outlive this object).
+    void pushLinkedAccountsOver(PeerWsServer& ws);
     void setExportExtras(std::function<protocol::Json(const std::string& userId)> extras) { m_exportExtras = std::move(extras); }
 
     // ---- record ----------------------------------------------------------------------------------
@@ -81,6 +97,8 @@ private:
     void installSharing();
     void installAccount();
     void installVoice();
+    void installLinks();
+    void pushLinks(const std::string& userId) const;
     static Json grantsJson(const Grants& grants);
 
     PeerPatternRoutes m_routes;
@@ -91,6 +109,10 @@ private:
     bool m_voiceConfigured = true;
     std::string m_transcript = "play a waltz";
     std::function<Json(const std::string&)> m_exportExtras;
+    std::map<std::string, Json> m_links;
+    std::optional<std::string> m_spotifyLinkUrl = std::string("https://accounts.spotify.example/authorize?state=peer");
+    bool m_appleMusicConfigured = false;
+    PeerWsServer* m_ws = nullptr;
 };
 
 } // namespace fc::test

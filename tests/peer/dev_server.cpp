@@ -48,6 +48,10 @@ DevServer::DevServer(DevServerOptions options, QObject* parent)
     m_plans.setLibrary(&m_libraries);
     m_plans.pushStatesOver(m_peer.ws());
     m_account.setUserResolver(tokenUser);
+    // The server plays no Apple Music (the client then offers the songs' videos instead), has no
+    // Spotify to link to, and pushes each user's linked accounts.
+    m_account.pushLinkedAccountsOver(m_peer.ws());
+    m_account.setSpotifyLinkUrl(std::nullopt);
     m_account.setExportExtras([this](const std::string& userId) {
         return Json{{"library", m_libraries.library(userId)},
                     {"playlists", m_libraries.playlists(userId)},
@@ -83,10 +87,6 @@ std::optional<std::string> DevServer::callerOf(const PeerHttpRequest& request) c
 
 void DevServer::installServerRoutes()
 {
-    // The server plays no Apple Music: the client then offers the songs' videos instead.
-    m_http.setHandler("GET", "/api/apple/config", [](const PeerHttpRequest&) {
-        return PeerHttpAnswer::json(200, R"({"configured":false})");
-    });
     m_http.setHandler("POST", "/api/client-errors", [](const PeerHttpRequest& request) {
         std::fprintf(stderr, "[devserver] crash report received (%lld bytes)\n", static_cast<long long>(request.body.size()));
         PeerHttpAnswer answer;

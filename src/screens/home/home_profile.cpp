@@ -44,6 +44,8 @@ constexpr char16_t kProfileSystemUpdate = 0xE62A;
 constexpr char16_t kProfileSparkle = 0xE65F;
 constexpr char16_t kProfileKeyboard = 0xE312;
 constexpr char16_t kProfileAdmin = 0xEF3D;
+constexpr char16_t kProfileFolderShared = 0xE2C9;
+constexpr char16_t kProfileLink = 0xE157;
 constexpr char16_t kProfileDownload = 0xF090;
 constexpr char16_t kProfileDevices = 0xE1B1;
 constexpr char16_t kProfileLogout = 0xE9BA;
@@ -67,7 +69,7 @@ std::vector<ProfileItem> profileSheetItems(const ProfileFacts& facts)
         items.push_back(ProfileItem::update);
     if (facts.narrow && facts.voiceAvailable)
         items.push_back(ProfileItem::voice);
-    items.push_back(ProfileItem::shortcuts);
+    items.insert(items.end(), {ProfileItem::sharing, ProfileItem::shortcuts, ProfileItem::accounts});
     if (facts.admin)
         items.push_back(ProfileItem::admin);
     items.insert(items.end(), {ProfileItem::exportData, ProfileItem::signOutEverywhere, ProfileItem::signOut,
@@ -435,6 +437,15 @@ void ProfileSheet::closeSheet()
         m_route->dismiss();
 }
 
+void ProfileSheet::closeThenOpen(const std::function<void(QWidget*)>& open)
+{
+    QWidget* window = this->window();
+    const auto page = open;
+    closeSheet();
+    if (page)
+        page(window);
+}
+
 QWidget* ProfileSheet::itemRow(ProfileItem item, QWidget* parent)
 {
     QPointer<ProfileSheet> self(this);
@@ -468,6 +479,12 @@ QWidget* ProfileSheet::itemRow(ProfileItem item, QWidget* parent)
             closeSheet();
             startDetached(ui::showShortcutsSheet(window), QStringLiteral("shortcuts"));
         });
+    case ProfileItem::sharing:
+        return row(kProfileFolderShared, Text::profileLibrarySharing(), false, "profileSharing",
+                   [this] { closeThenOpen(m_in.openLibrarySharing); });
+    case ProfileItem::accounts:
+        return row(kProfileLink, Text::profileLinkedAccounts(), false, "profileAccounts",
+                   [this] { closeThenOpen(m_in.openLinkedAccounts); });
     case ProfileItem::admin:
         return row(kProfileAdmin, Text::profileAdminPanel(), false, "profileAdmin", [this] {
             openAdminPanel();

@@ -46,7 +46,7 @@ inline constexpr std::array<std::uint32_t, 13> kThemePalette{
     0xFF4C1D95, 0xFF7C3AED, 0xFFA855F7, 0xFFEC4899, 0xFFEF4444, 0xFFF97316, 0xFFF59E0B,
     0xFF84CC16, 0xFF10B981, 0xFF14B8A6, 0xFF06B6D4, 0xFF3B82F6, 0xFF6366F1};
 
-enum class ProfileItem { update, voice, shortcuts, admin, exportData, signOutEverywhere, signOut, deleteAccount };
+enum class ProfileItem { update, voice, sharing, shortcuts, accounts, admin, exportData, signOutEverywhere, signOut, deleteAccount };
 
 struct ProfileFacts {
     bool updateAvailable = false;
@@ -55,8 +55,8 @@ struct ProfileFacts {
     bool admin = false;
 };
 
-// The sheet's rows in their order: the first group (update, voice, shortcuts, admin) and the account
-// group. The library sharing and linked accounts pages are not offered until they exist.
+// The sheet's rows in their order: the first group (update, voice, sharing, shortcuts, accounts,
+// admin) and the account group.
 std::vector<ProfileItem> profileSheetItems(const ProfileFacts& facts);
 // The question before signing out: none outside a room; the audio text on the device that plays it.
 std::optional<QString> signOutQuestion(const protocol::Room* room, const std::optional<std::string>& ownConnId);
@@ -85,6 +85,9 @@ struct ProfileInputs {
     // Voice commands: whether the server offers them, and opening their dialog.
     const VoiceCommandAvailability* voice = nullptr;
     std::function<void(QWidget* context)> openVoice = {};
+    // Push the library sharing and the linked accounts pages over `context`'s window.
+    std::function<void(QWidget* context)> openLibrarySharing = {};
+    std::function<void(QWidget* context)> openLinkedAccounts = {};
     // The folder the export goes to; the user's documents folder when not given.
     std::function<std::optional<QString>()> exportFolder = {};
 };
@@ -157,6 +160,8 @@ public:
 private:
     void rebuild();
     void closeSheet();
+    // Closes the sheet, then runs `open` with the window (a page pushed over it).
+    void closeThenOpen(const std::function<void(QWidget*)>& open);
     bool mounted() const;
     QWidget* itemRow(ProfileItem item, QWidget* parent);
 

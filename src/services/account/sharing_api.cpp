@@ -91,15 +91,17 @@ QCoro::Task<ShareDefault> patchProfileDefault(ApiClient client, ShareDefault val
 }
 
 // PUT {"write"} to a folder grant; `path` makes the grant's path.
-QCoro::Task<> putGrant(ApiClient client, std::function<QString()> path, bool write, const char* label)
+// The path is made before the call: a path-making function held in the coroutine frame freed its
+// captured ids twice.
+QCoro::Task<> putGrant(ApiClient client, QString path, bool write, const char* label)
 {
-    const ApiResponse response = co_await client.put(client.url(path()), writeBody(write));
+    const ApiResponse response = co_await client.put(client.url(path), writeBody(write));
     check(response, 200, label);
 }
 
-QCoro::Task<> deleteGrant(ApiClient client, std::function<QString()> path, const char* label)
+QCoro::Task<> deleteGrant(ApiClient client, QString path, const char* label)
 {
-    const ApiResponse response = co_await client.del(client.url(path()));
+    const ApiResponse response = co_await client.del(client.url(path));
     check(response, 204, label);
 }
 
@@ -219,12 +221,12 @@ QCoro::Task<ShareDefault> SharingApi::setProfileDefault(ShareDefault value) cons
 
 QCoro::Task<> SharingApi::setProfileFolderShare(QString folderId, bool write) const
 {
-    return putGrant(client(), [folderId] { return profileFolderPath(folderId); }, write, "PUT folder share");
+    return putGrant(client(), profileFolderPath(folderId), write, "PUT folder share");
 }
 
 QCoro::Task<> SharingApi::deleteProfileFolderShare(QString folderId) const
 {
-    return deleteGrant(client(), [folderId] { return profileFolderPath(folderId); }, "DELETE folder share");
+    return deleteGrant(client(), profileFolderPath(folderId), "DELETE folder share");
 }
 
 QCoro::Task<RoomShareSettings> SharingApi::fetchRoom(QString roomId) const
@@ -239,12 +241,12 @@ QCoro::Task<ShareOverride> SharingApi::setRoomOverride(QString roomId, ShareOver
 
 QCoro::Task<> SharingApi::setRoomFolderShare(QString folderId, QString roomId, bool write) const
 {
-    return putGrant(client(), [=] { return roomFolderPath(roomId, folderId); }, write, "PUT room folder share");
+    return putGrant(client(), roomFolderPath(roomId, folderId), write, "PUT room folder share");
 }
 
 QCoro::Task<> SharingApi::deleteRoomFolderShare(QString folderId, QString roomId) const
 {
-    return deleteGrant(client(), [=] { return roomFolderPath(roomId, folderId); }, "DELETE room folder share");
+    return deleteGrant(client(), roomFolderPath(roomId, folderId), "DELETE room folder share");
 }
 
 } // namespace fc

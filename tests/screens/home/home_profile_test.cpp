@@ -72,13 +72,13 @@ TEST(ProfileRules, TheSheetsRowsFollowUpdateWidthVoiceAndAdmin)
         ProfileFacts facts;
         std::vector<I> items;
     } cases[] = {
-        {"plain", {}, with({I::shortcuts})},
-        {"update offered", {.updateAvailable = true}, with({I::update, I::shortcuts})},
-        {"narrow with voice", {.narrow = true, .voiceAvailable = true}, with({I::voice, I::shortcuts})},
-        {"wide with voice: the app bar has it", {.narrow = false, .voiceAvailable = true}, with({I::shortcuts})},
-        {"narrow without voice", {.narrow = true, .voiceAvailable = false}, with({I::shortcuts})},
-        {"admin", {.admin = true}, with({I::shortcuts, I::admin})},
-        {"everything", {true, true, true, true}, with({I::update, I::voice, I::shortcuts, I::admin})},
+        {"plain", {}, with({I::sharing, I::shortcuts, I::accounts})},
+        {"update offered", {.updateAvailable = true}, with({I::update, I::sharing, I::shortcuts, I::accounts})},
+        {"narrow with voice", {.narrow = true, .voiceAvailable = true}, with({I::voice, I::sharing, I::shortcuts, I::accounts})},
+        {"wide with voice: the app bar has it", {.narrow = false, .voiceAvailable = true}, with({I::sharing, I::shortcuts, I::accounts})},
+        {"narrow without voice", {.narrow = true, .voiceAvailable = false}, with({I::sharing, I::shortcuts, I::accounts})},
+        {"admin", {.admin = true}, with({I::sharing, I::shortcuts, I::accounts, I::admin})},
+        {"everything", {true, true, true, true}, with({I::update, I::voice, I::sharing, I::shortcuts, I::accounts, I::admin})},
     };
     for (const auto& c : cases)
         EXPECT_EQ(profileSheetItems(c.facts), c.items) << c.name;
