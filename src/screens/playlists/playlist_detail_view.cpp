@@ -289,8 +289,10 @@ void PlaylistDetailView::reorder(int oldIndex, int newIndex)
     if (changes.empty())
         return;
     startDetached(run([api, playlistId, changes]() -> QCoro::Task<void> {
-                      for (const PlaylistPositionChange& change : changes)
-                          co_await api->reorderItem(QString::fromStdString(change.itemId), playlistId, change.position);
+                      for (const PlaylistPositionChange& change : changes) {
+                          const QString itemId = QString::fromStdString(change.itemId);
+                          co_await api->reorderItem(itemId, playlistId, change.position);
+                      }
                   }),
                   QStringLiteral("playlist reorder"));
 }

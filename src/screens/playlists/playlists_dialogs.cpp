@@ -161,16 +161,17 @@ QCoro::Task<std::optional<AddChoice>> pickPlaylistFor(QWidget* context, const Pl
             },
             parent);
     };
-    const std::optional<QVariant> value = co_await stack->push(
-        std::make_unique<ui::Route>(kAddToPlaylistRoute, ui::RouteKind::fullScreenDialog, ui::RouteTransition::sheetUp(), std::move(page)));
+    auto route = std::make_unique<ui::Route>(kAddToPlaylistRoute, ui::RouteKind::fullScreenDialog, ui::RouteTransition::sheetUp(),
+                                             std::move(page));
+    const std::optional<QVariant> value = co_await stack->push(std::move(route));
     co_return choiceOf(value);
 }
 
 QCoro::Task<std::optional<QString>> promptPlaylistName(QWidget* context, QString title, QString initial)
 {
-    co_return co_await ui::promptText(context, title,
-                                      {.hint = AppLocalizations::playlistNameHint(), .initial = initial,
-                                       .submitLabel = AppLocalizations::saveButton()});
+    ui::PromptOptions options{.hint = AppLocalizations::playlistNameHint(), .initial = initial,
+                              .submitLabel = AppLocalizations::saveButton()};
+    co_return co_await ui::promptText(context, title, std::move(options));
 }
 
 QCoro::Task<void> showAddToPlaylistSheet(QWidget* context, const ServiceHolder<PlaylistsApi>& api, const PlaylistsNotifier& playlists,
@@ -178,13 +179,14 @@ QCoro::Task<void> showAddToPlaylistSheet(QWidget* context, const ServiceHolder<P
 {
     QPointer<QWidget> guard(context);
     const PlaylistsNotifier* lists = &playlists;
-    co_await runAddToPlaylist(api.value(), trackId,
-                              {.pick = [guard, lists, trackTitle]() { return pickPlaylistFor(guard, *lists, trackTitle); },
+    // Named, not a temporary inside the awaited call: the compiler destroys such temporaries twice.
+    AddToPlaylistSteps steps{.pick = [guard, lists, trackTitle]() { return pickPlaylistFor(guard, *lists, trackTitle); },
                                .askName = [guard]() { return promptPlaylistName(guard, AppLocalizations::newPlaylistTitle()); },
                                .shown = [guard] { return !guard.isNull(); },
                                .notify = [guard](const QString& text, bool error) {
                                    playlistNotice(guard, text, error);
-                               }});
+                               }};
+    co_await runAddToPlaylist(api.value(), trackId, std::move(steps));
 }
 
 QCoro::Task<void> renamePlaylistDialog(QWidget* context, const ServiceHolder<PlaylistsApi>& api, protocol::Ptr<protocol::Playlist> playlist)

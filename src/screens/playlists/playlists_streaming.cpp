@@ -320,7 +320,9 @@ void StreamingPlaylistDetailView::enqueueStreamingTrack(const QString& address)
     auto import = [](QPointer<StreamingPlaylistDetailView> self, std::shared_ptr<LibraryApi> library, QString roomId, QString songAddress,
                      QString service) -> QCoro::Task<void> {
         try {
-            co_await library->importFromUrl(ImportTargetQueue{roomId}, songAddress);
+            // Named, not a temporary inside the awaited call: the compiler destroys such temporaries twice.
+            ImportTarget target = ImportTargetQueue{roomId};
+            co_await library->importFromUrl(std::move(target), songAddress);
         } catch (...) {
             if (self)
                 playlistNotice(self, AppLocalizations::streamingSongFailed(service, humanizeError(std::current_exception())), true);
