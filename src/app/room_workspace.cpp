@@ -12,6 +12,7 @@
 #include "screens/queue/queue_entry_row.h"
 #include "screens/queue/queue_header.h"
 #include "screens/queue/queue_onboarding.h"
+#include "screens/playlists/playlists_page.h"
 #include "screens/room/room_join_poster.h"
 #include "screens/queue/settings/queue_item_settings_sheet.h"
 #include "screens/queue/settings/break_settings_sheets.h"
@@ -39,6 +40,14 @@ QWidget* makeDanceChips(AppContext& context, screens::DanceChipMode mode, QWidge
     return new screens::DanceChipRow({context.connection(), context.viewedLibraryOwner(), libraries.library(), context.library(),
                                       context.danceQueueInputs(), context.libraryFolderJumpSignal(), context.roomDestination()},
                                      mode, parent);
+}
+
+// What the playlist pages read and command.
+screens::PlaylistServices playlistServices(AppContext& context, ui::AnimationDriver& animations)
+{
+    SessionValues& values = context.sessionValues();
+    return {context.room(), context.connection(), values.playlistsApi(), values.libraryApi(), context.serverUrl(), context.playlists(),
+            context.scheduler(), animations};
 }
 
 } // namespace
@@ -92,7 +101,9 @@ std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, 
                  }},
             parent);
     };
-    places.library = [](QWidget* parent) { return screens::slotStandIn(AppLocalizations::homeLibraryTooltip(), parent); };
+    places.library = [&context, &animations](QWidget* parent) -> QWidget* {
+        return new screens::PlaylistsPage(playlistServices(context, animations), {}, parent);
+    };
     places.practice = [](QWidget* parent) { return screens::slotStandIn(AppLocalizations::roomNavPlans(), parent); };
     places.roomPane = [pane](QWidget* parent) -> QWidget* { return new screens::RoomPane(pane, parent); };
     places.audioStatusLine = [pane](bool compact, QWidget* parent) -> QWidget* {
@@ -200,9 +211,9 @@ std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, 
         if (ui::RouteStack* stack = ui::RouteStack::of(from))
             pushStageView(context, *stack);
     };
-    inputs->openLibrary = [](QWidget* from) {
+    inputs->openLibrary = [&context](QWidget* from) {
         if (ui::RouteStack* stack = ui::RouteStack::of(from))
-            pushLibraryPage(*stack);
+            pushLibraryPage(context, *stack);
     };
     return inputs;
 }
@@ -266,9 +277,20 @@ void pushStageView(AppContext& context, ui::RouteStack& stack, bool allowLandsca
         startDetached(stack.push(std::move(route)), QStringLiteral("stage view"));
 }
 
-void pushLibraryPage(ui::RouteStack& stack)
+void pushLibraryPage(AppContext& context, ui::RouteStack& stack)
 {
-    startDetached(stack.push(ui::slideInLibraryRoute()), QStringLiteral("library page"));
+    auto page = [&context, guard = QPointer<ui::RouteStack>(&stack)](QWidget* parent) -> QWidget* {
+        ui::AnimationDriver* driver = ui::animationDriverOf(parent);
+        if (!driver)
+            return nullptr;
+        return new screens::PlaylistsPage(playlistServices(context, *driver),
+                                          [guard] {
+                                              if (guard && guard->topName() == ui::routes::kLibrary)
+                                                  guard->maybePop();
+                                          },
+                                          parent);
+    };
+    startDetached(stack.push(ui::slideInLibraryRoute(std::move(page))), QStringLiteral("library page"));
 }
 
 } // namespace fc::app

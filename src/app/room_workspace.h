@@ -26,7 +26,7 @@ std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, 
 // Opens the stage view over `stack` (allowing landscape while it is open, except from the V key),
 // and the library page.
 void pushStageView(AppContext& context, ui::RouteStack& stack, bool allowLandscape = true);
-void pushLibraryPage(ui::RouteStack& stack);
+void pushLibraryPage(AppContext& context, ui::RouteStack& stack);
 
 // What the song and round settings sheets read and command, from the composition root.
 screens::QueueSettingsSheetInputs queueSettingsSheetInputs(AppContext& context);

@@ -1686,6 +1686,60 @@ struct AppLocalizations {
     static QString routeLibraryTitle() { return QStringLiteral("Library"); }
     static QString routeStandInNote() { return QStringLiteral("This page is not part of this build yet."); }
     static QString routeBack() { return QStringLiteral("Back"); }
+
+    // The playlist pages: the own playlists' list and page, the streaming playlist page, and the
+    // add-to-playlist, rename and delete dialogs.
+    static QString playlistsTitle() { return QStringLiteral("My playlists"); }
+    static QString playlistsNone() { return QStringLiteral("No playlists yet. Use \u201cAdd to playlist\u2026\u201d on a song to start one."); }
+    // "1 song", "<n> songs"; none for an empty playlist (each page says that its own way).
+    static QString playlistSongs(qint64 count)
+    {
+        return formatMessage(u"{count, plural, =1{1 song} other{{count, number, ::group-off} songs}}", {{"count", count}});
+    }
+    static QString playlistEmptySubtitle() { return QStringLiteral("No songs yet \u2014 add from your library"); }
+    static QString playlistEmptyHint() { return QStringLiteral("Open the library and use \"Add to playlist\u2026\" on a song to get started."); }
+    static QString playlistPlayInRoom() { return QStringLiteral("Play in this room"); }
+    static QString playlistJoinToPlay() { return QStringLiteral("Join a room to play this playlist"); }
+    static QString playlistBack() { return QStringLiteral("Back to playlists"); }
+    static QString playlistRemoveItem() { return QStringLiteral("Remove from playlist"); }
+    static QString playlistDragHandle(const QString& title) { return QStringLiteral("Reorder %1").arg(title); }
+    static QString playlistJoinToAdd() { return QStringLiteral("Join a room to add songs to the queue."); }
+    static QString playlistAddedToQueue(const QString& title) { return QStringLiteral("Added \"%1\" to the queue").arg(title); }
+    // No singular: the count is always written with "songs".
+    static QString playlistPlayed(qint64 appended) { return QStringLiteral("Added %1 songs to the queue").arg(appended); }
+    static QString playlistPlayedSkipping(qint64 appended, qint64 skipped)
+    {
+        return QStringLiteral("Added %1 \u00b7 skipped %2 (song no longer in library)").arg(appended).arg(skipped);
+    }
+    static QString playlistRenameFailed(const QString& reason) { return QStringLiteral("Rename failed: ") + reason; }
+    static QString playlistDetailsSeparator() { return QStringLiteral(" \u00b7 "); }
+    static QString streamingEmptyPlaylist() { return QStringLiteral("Empty playlist"); }
+    static QString streamingUnavailable(qint64 skipped) { return QStringLiteral("  (%1 unavailable)").arg(skipped); }
+    static QString streamingPlaylistIsEmpty(const QString& service) { return QStringLiteral("This %1 playlist is empty.").arg(service); }
+    static QString streamingLoadFailed(const QString& service, const QString& reason)
+    {
+        return QStringLiteral("Couldn't load this %1 playlist:\n").arg(service) + reason;
+    }
+    static QString streamingSongFailed(const QString& service, const QString& reason)
+    {
+        return QStringLiteral("Couldn't add this %1 song: ").arg(service) + reason;
+    }
+    static QString streamingNotSignedIn() { return QStringLiteral("Not signed in."); }
+    static QString streamingTryAgain() { return QStringLiteral("Try again"); }
+    static QString appleMusicName() { return QStringLiteral("Apple Music"); }
+    static QString addToPlaylistNotSignedIn() { return QStringLiteral("Not signed in \u2014 playlists need a server connection."); }
+    static QString addToPlaylistTitle() { return QStringLiteral("Add to playlist"); }
+    static QString addToPlaylistIntro(const QString& title) { return QStringLiteral("Pick a playlist to add \"%1\" to.").arg(title); }
+    static QString addToPlaylistNew() { return QStringLiteral("New playlist\u2026"); }
+    static QString addedToPlaylist(const QString& name) { return QStringLiteral("Added to \"%1\"").arg(name); }
+    static QString newPlaylistTitle() { return QStringLiteral("New playlist"); }
+    static QString renamePlaylistTitle() { return QStringLiteral("Rename playlist"); }
+    static QString playlistNameHint() { return QStringLiteral("Playlist name"); }
+    static QString deletePlaylistTitle() { return QStringLiteral("Delete playlist?"); }
+    static QString deletePlaylistBody(const QString& name)
+    {
+        return QStringLiteral("Delete \"%1\"? The songs stay in your library; only the playlist itself goes away.").arg(name);
+    }
 };
 
 // The catalogue of one locale. English is the only one: its locale name is always "en" and the

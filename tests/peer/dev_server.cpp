@@ -44,6 +44,7 @@ DevServer::DevServer(DevServerOptions options, QObject* parent)
     m_libraries.setBlobStore(&m_blobs);
     m_libraries.pushStatesOver(m_peer.ws());
     m_peer.rooms().setLibrary(&m_libraries);
+    m_libraries.setRooms(&m_peer.rooms());
     m_plans.setUserResolver(tokenUser);
     m_plans.setLibrary(&m_libraries);
     m_plans.pushStatesOver(m_peer.ws());

@@ -1,6 +1,7 @@
 #include "library_model.h"
 
 #include "blob_store.h"
+#include "room_model.h"
 
 #include <QCryptographicHash>
 #include <QStringList>
@@ -103,6 +104,12 @@ void PeerLibraryModel::pushAll()
                 pushStates(*connection);
     }
     emit changed();
+}
+
+void PeerLibraryModel::removeTrack(const std::string& owner, const std::string& trackId)
+{
+    editRecord(m_users[owner].tracks, trackId, Json::object(), 204, true);
+    pushAll();
 }
 
 void PeerLibraryModel::batch(const std::function<void()>& change)
@@ -324,7 +331,48 @@ std::optional<Json> PeerLibraryModel::track(const std::string& owner, const std:
 Json PeerLibraryModel::playlists(const std::string& owner) const
 {
     const auto it = m_users.find(owner);
-    return it == m_users.end() ? Json::array() : it->second.playlists;
+    if (it == m_users.end())
+        return Json::array();
+    // Items travel in playlist order, as the server sends them.
+    Json lists = it->second.playlists;
+    for (Json& playlist : lists) {
+        if (!playlist.contains("items"))
+            continue;
+        Json& items = playlist["items"];
+        std::stable_sort(items.begin(), items.end(), [](const Json& a, const Json& b) {
+            return a.value("position", 0.0) < b.value("position", 0.0);
+        });
+    }
+    return lists;
+}
+
+std::optional<PeerHttpAnswer> PeerLibraryModel::playInRoom(const PeerHttpRequest& request, const std::string& user,
+                                                           const std::string& playlistId)
+{
+    const std::optional<Json> body = bodyObject(request);
+    const std::string roomId = body ? body->value("roomId", std::string()) : std::string();
+    if (!m_rooms || !m_rooms->room(roomId))
+        return message(404, "Room not found");
+    Json lists = playlists(user);
+    const Json* playlist = findById(lists, playlistId);
+    if (!playlist)
+        return message(404, "Playlist not found");
+    // The playlist's songs in order, each while it is still in the owner's library.
+    std::vector<PeerRoomModel::ItemData> added;
+    std::int64_t skipped = 0;
+    for (const Json& item : playlist->value("items", Json::array())) {
+        const std::string trackId = item["track"].value("id", std::string());
+        const std::optional<Json> song = track(user, trackId);
+        if (!song) {
+            ++skipped;
+            continue;
+        }
+        PeerRoomModel::ItemData entry{nextId("pq"), trackId, song->value("durationMs", std::int64_t{180'000}), user};
+        entry.track = *song;
+        added.push_back(std::move(entry));
+    }
+    m_rooms->edit(roomId, [&](PeerRoomModel::RoomData& room) { room.queue.insert(room.queue.end(), added.begin(), added.end()); });
+    return jsonAnswer(200, Json{{"appended", std::int64_t(added.size())}, {"skipped", skipped}});
 }
 
 std::optional<std::string> PeerLibraryModel::caller(const PeerHttpRequest& request) const
@@ -534,9 +582,11 @@ PeerHttpAnswer PeerLibraryModel::shared(const PeerHttpRequest& request, const st
 std::optional<PeerHttpAnswer> PeerLibraryModel::playlistRoute(const PeerHttpRequest& request, const std::string& user,
                                                               const QStringList& segments)
 {
-    // Only the routes the model keeps; the others (playing a playlist, ...) pass on.
+    // Only the routes the model keeps; the others pass on.
     const QByteArray& method = request.method;
     const bool itemRoute = segments.value(2) == QLatin1String("items");
+    if (segments.size() == 3 && segments[2] == QLatin1String("play") && method == "POST")
+        return playInRoom(request, user, segments[1].toStdString());
     const bool known = (segments.size() == 1 && (method == "GET" || method == "POST"))
         || (segments.size() == 2 && (method == "PATCH" || method == "DELETE"))
         || (segments.size() == 3 && itemRoute && method == "POST")

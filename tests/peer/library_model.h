@@ -13,7 +13,10 @@
 // GET /api/library/shared/{owner}?roomId=; GET /api/playlists (with the owner query: a sharing
 // owner's playlists); POST /api/playlists; PATCH and DELETE /api/playlists/{id}; POST
 // /api/playlists/{id}/items (404 "track_not_found" for a song of another library); PATCH and DELETE
-// /api/playlists/{id}/items/{item}. Anything else passes on to the server's other routes.
+// /api/playlists/{id}/items/{item}; with the rooms (setRooms), POST /api/playlists/{id}/play, which
+// appends the playlist's songs still in the library to the room's queue ({"appended", "skipped"}).
+// Playlists travel with their items in position order. Anything else passes on to the server's other
+// routes.
 //
 // With a blob store (setBlobStore) uploads are real: the file's bytes are kept under their hash,
 // which the song's "blobSha" names, and a WAV file's length becomes the song's "durationMs".
@@ -40,6 +43,7 @@
 namespace fc::test {
 
 class PeerBlobStore;
+class PeerRoomModel;
 
 class PeerLibraryModel : public QObject {
     Q_OBJECT
@@ -65,6 +69,9 @@ public:
     void patchFolder(const std::string& owner, const std::string& folderId, const Json& keys);
     // Replaces a song's keys (for example "artist", or "source" with its own keys for a streaming song).
     void patchTrack(const std::string& owner, const std::string& trackId, const Json& keys);
+    // Takes a song out of the owner's library (its playlist entries stay, as on a server whose
+    // playlists outlive their songs).
+    void removeTrack(const std::string& owner, const std::string& trackId);
     // Appends one of the owner's songs to one of their playlists.
     void addPlaylistItem(const std::string& owner, const std::string& playlistId, const std::string& trackId);
     std::string addPlaylist(const std::string& owner, const std::string& name);
@@ -84,6 +91,8 @@ public:
     void setUserResolver(std::function<std::optional<std::string>(const QString&)> resolver) { m_resolver = std::move(resolver); }
     // Where uploads keep their bytes (must outlive this object); none keeps only the song records.
     void setBlobStore(PeerBlobStore* blobs) { m_blobs = blobs; }
+    // The rooms a playlist plays into (must outlive this object); none answers the play route 404.
+    void setRooms(PeerRoomModel* rooms) { m_rooms = rooms; }
     // Runs `change` (script calls) with one push and one changed() at its end instead of one per call.
     void batch(const std::function<void()>& change);
     // Drops everything of a user: library, playlists and the shares they gave.
@@ -133,6 +142,7 @@ private:
     PeerHttpAnswer editRecord(Json& list, const std::string& id, const Json& body, int deleteStatus, bool remove);
     PeerHttpAnswer upload(const PeerHttpRequest& request, const std::string& owner);
     PeerHttpAnswer shared(const PeerHttpRequest& request, const std::string& user, const std::string& owner);
+    std::optional<PeerHttpAnswer> playInRoom(const PeerHttpRequest& request, const std::string& user, const std::string& playlistId);
     std::optional<PeerHttpAnswer> playlistRoute(const PeerHttpRequest& request, const std::string& user, const QStringList& segments);
 
     std::string nextId(const char* prefix);
@@ -151,6 +161,7 @@ private:
     std::int64_t m_clock = 1'700'000'000'000;
     PeerWsServer* m_ws = nullptr;
     PeerBlobStore* m_blobs = nullptr;
+    PeerRoomModel* m_rooms = nullptr;
     int m_batches = 0;
     bool m_pending = false;
 };

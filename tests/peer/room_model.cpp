@@ -181,6 +181,36 @@ PeerRoomModel::PeerRoomModel(PeerWsServer& ws, QObject* parent)
     };
     install("queue_add_random", [this, randomPool](PeerWsConnection& connection, const Json& message, RoomData& room) {
         const std::string sender = m_clients[&connection].userId;
+        // Servers below version 5 know no insert position.
+        const auto after = m_ws.protocolVersion().value_or(1) >= 5 ? textOf(message, "afterItemId") : std::nullopt;
+        const auto insert = [&](ItemData item) {
+            auto at = room.queue.end();
+            if (after) {
+                const auto found = std::find_if(room.queue.begin(), room.queue.end(), [&](const ItemData& i) { return i.id == *after; });
+                if (found != room.queue.end())
+                    at = found + 1;
+            }
+            room.queue.insert(at, std::move(item));
+        };
+        if (textOf(message, "kind") == "trackPool") {
+            // One of the streaming songs the sender sent, in turn per label.
+            const Json& pool = message["pool"];
+            const std::string label = textOf(message, "label").value_or("");
+            std::size_t& draws = m_folderDraws["pool:" + label];
+            const Json& drawn = pool[draws++ % pool.size()];
+            ItemData item{"item-" + std::to_string(m_nextItem++), "pool-" + drawn.value("ref", std::string()),
+                          drawn.value("durationMs", std::int64_t{180'000}), sender};
+            item.source = drawn.value("source", std::string()) == "appleMusic" ? "apple" : drawn.value("source", std::string());
+            item.title = drawn.value("title", std::string());
+            if (drawn.contains("artist"))
+                item.artist = drawn["artist"].get<std::string>();
+            item.randomSource = true;
+            item.randomPool = pool;
+            item.randomLabel = label;
+            item.randomOwnerId = sender;
+            insert(std::move(item));
+            return;
+        }
         const auto folderId = textOf(message, "folderId");
         const std::string folderKey = folderId.value_or("library");
         const auto [drawKey, pool] = randomPool(connection, message);
@@ -199,16 +229,13 @@ PeerRoomModel::PeerRoomModel(PeerWsServer& ws, QObject* parent)
             item.randomPlaylistId = textOf(message, "playlistId");
         item.randomLabel = textOf(message, "label");
         item.randomOwnerId = textOf(message, "ownerId").value_or(sender);
-        // Servers below version 5 know no insert position.
-        const auto after = m_ws.protocolVersion().value_or(1) >= 5 ? textOf(message, "afterItemId") : std::nullopt;
-        auto at = room.queue.end();
-        if (after) {
-            const auto found = std::find_if(room.queue.begin(), room.queue.end(), [&](const ItemData& i) { return i.id == *after; });
-            if (found != room.queue.end())
-                at = found + 1;
-        }
-        room.queue.insert(at, item);
+        insert(std::move(item));
     }, [this, randomPool](PeerWsConnection& connection, const Json& message, const RoomData& room) -> std::optional<Refusal> {
+        if (textOf(message, "kind") == "trackPool") {
+            if (!message.contains("pool") || !message["pool"].is_array() || message["pool"].empty())
+                return Refusal{"empty_pool", "There are no songs to draw from."};
+            return std::nullopt;
+        }
         if (!m_library)
             return std::nullopt;
         const std::string sender = m_clients[&connection].userId;
@@ -714,6 +741,21 @@ void PeerRoomModel::edit(const std::string& roomId, const std::function<void(Roo
         broadcast(it->second);
 }
 
+namespace {
+
+// A pool in its wire form as records.
+std::optional<protocol::PtrList<protocol::RandomPoolTrack>> poolOf(const std::optional<protocol::Json>& pool)
+{
+    if (!pool)
+        return std::nullopt;
+    protocol::PtrList<protocol::RandomPoolTrack> tracks;
+    for (const protocol::Json& entry : *pool)
+        tracks.push_back(std::make_shared<const protocol::RandomPoolTrack>(protocol::RandomPoolTrack::fromJson(entry)));
+    return tracks;
+}
+
+} // namespace
+
 Json PeerRoomModel::roomJson(const RoomData& room) const
 {
     using namespace protocol;
@@ -752,10 +794,14 @@ Json PeerRoomModel::roomJson(const RoomData& room) const
         };
         if (item.randomSource)
             fields.randomSource = std::make_shared<const QueueRandomSource>(
-                QueueRandomSource({.kind = item.randomPlaylistId ? QueueRandomSourceKind::playlist : QueueRandomSourceKind::folder,
-                                   .folderId = item.randomPlaylistId ? std::nullopt
-                                                                     : std::optional(item.randomFolderId.value_or("folder-random")),
+                QueueRandomSource({.kind = item.randomPool         ? QueueRandomSourceKind::trackPool
+                                           : item.randomPlaylistId ? QueueRandomSourceKind::playlist
+                                                                   : QueueRandomSourceKind::folder,
+                                   .folderId = item.randomPlaylistId || item.randomPool
+                                                   ? std::nullopt
+                                                   : std::optional(item.randomFolderId.value_or("folder-random")),
                                    .playlistId = item.randomPlaylistId,
+                                   .pool = poolOf(item.randomPool),
                                    .ownerId = item.randomOwnerId.value_or(room.hostUserId),
                                    .label = item.randomLabel}));
         fields.roundInstanceId = item.roundInstanceId;

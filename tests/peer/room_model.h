@@ -124,6 +124,9 @@ public:
         std::optional<std::string> randomOwnerId = std::nullopt;
         // Drawn from this playlist (a playlist source instead of a folder).
         std::optional<std::string> randomPlaylistId = std::nullopt;
+        // Drawn from this pool of streaming songs (a "trackPool" source): the pool's entries in their
+        // wire form.
+        std::optional<protocol::Json> randomPool = std::nullopt;
         // The social run that queued it, with the social's name and the dance's label.
         std::optional<std::string> socialInstanceId = std::nullopt;
         std::optional<std::string> socialName = std::nullopt;

@@ -1,0 +1,104 @@
+// Frame times of a 2,000-song playlist page, run by hand (never a test): ./build/tools/bench_playlists
+// Beside the same figures for plain painted rows of the reorderable list in the same run:
+//  - scrolling through the songs, 24 px a frame (a steady wheel or flick);
+//  - a song dragged by its handle over the rows in view, then held at the bottom edge so the list
+//    scrolls by itself.
+// One frame = the event, the timers and animation frames that fell due, and the repaint. Real time,
+// offscreen, animations on. Goal: every frame under 16 ms.
+#include "dragdrop_fixtures.h"
+#include "frame_figures.h"
+
+#include "app/app_context.h"
+#include "protocol/json_fields.h"
+#include "screens/playlists/playlist_detail_view.h"
+#include "ui/theme/motion.h"
+#include "util/store/in_memory_secure_store.h"
+
+using namespace fc;
+using namespace fc::bench;
+
+namespace {
+
+protocol::Ptr<protocol::Playlist> bigPlaylist(int songs)
+{
+    protocol::Json items = protocol::Json::array();
+    for (int i = 1; i <= songs; ++i) {
+        protocol::Json track{{"source", i % 5 == 0 ? "youtube" : "upload"}, {"id", "t" + std::to_string(i)}, {"userId", "u"},
+                             {"sortOrder", double(i)}, {"title", "Song number " + std::to_string(i)}, {"artist", "Artist " + std::to_string(i % 40)},
+                             {"durationMs", 150'000 + i * 37}, {"detectedBpm", 80.0 + i % 60}, {"createdAt", 0}};
+        if (i % 5 == 0)
+            track["youtubeVideoId"] = "v" + std::to_string(i);
+        else
+            track["blobSha"] = std::string(64, 'a');
+        items.push_back({{"id", "i" + std::to_string(i)}, {"playlistId", "p"}, {"position", double(i)}, {"track", track}, {"createdAt", 0}});
+    }
+    return std::make_shared<const protocol::Playlist>(protocol::Playlist::fromJson(
+        {{"id", "p"}, {"userId", "u"}, {"name", "Warm-up"}, {"sortOrder", 1.0}, {"items", items}, {"createdAt", 0}, {"updatedAt", 0}}));
+}
+
+// Scrolls, then drags by `handleX`, over `list` shown in `window`.
+void measure(const char* name, ui::ReorderableList& list, double handleX)
+{
+    QWidget* viewport = list.viewport();
+    QElapsedTimer clock;
+    clock.start();
+    qint64 next = 0;
+    Figures scroll, sweep, edge;
+    for (int i = 0; i < 600; ++i) {
+        scroll.add(frame([&] { list.scrollToOffset(i * 24.0); }));
+        pace(clock, next);
+    }
+    list.scrollToOffset(0);
+    QCoreApplication::processEvents();
+    const QPointF start(handleX, list.itemRect(2).center().y());
+    frame([&] { mouse(viewport, QEvent::MouseButtonPress, start); });
+    QPointF at = start;
+    for (int i = 0; i < 360; ++i) {
+        at.ry() = start.y() + (i < 180 ? i : 360 - i) * 4.0;
+        sweep.add(frame([&] { mouse(viewport, QEvent::MouseMove, at); }));
+        pace(clock, next);
+    }
+    at.ry() = viewport->height() - 10.0;
+    for (int i = 0; i < 300; ++i) {
+        edge.add(frame([&] { mouse(viewport, QEvent::MouseMove, at + QPointF(0, i % 2)); }));
+        pace(clock, next);
+    }
+    const double scrolled = list.scrollOffset();
+    frame([&] { mouse(viewport, QEvent::MouseButtonRelease, at); });
+    QCoreApplication::processEvents();
+    std::printf("== %s\n", name);
+    scroll.report("  scrolling through 2,000 songs");
+    sweep.report("  dragging a song over the rows in view");
+    edge.report("  dragging at the bottom edge");
+    std::printf("  the edge scrolled %.0f px\n", scrolled);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    AppContext context(std::make_unique<SystemScheduler>(), std::make_unique<InMemorySecureStore>());
+    ui::AnimationDriver driver(context.scheduler());
+    {
+        SessionValues& values = context.sessionValues();
+        screens::PlaylistDetailView page({context.room(), context.connection(), values.playlistsApi(), values.libraryApi(), context.serverUrl(),
+                                          context.playlists(), context.scheduler(), driver},
+                                         bigPlaylist(2000), {});
+        page.resize(800, 1000);
+        page.show();
+        QCoreApplication::processEvents();
+        measure("playlist page: song rows as widgets (handle, cover, title, details, remove)", *page.list(), 16);
+    }
+    {
+        test::SongRows rows(test::songTitles(2000));
+        ui::ReorderableList list(rows, context.scheduler(), driver);
+        list.resize(800, 1000 - 140);
+        list.show();
+        list.state().onReorder = [](int, int) {};
+        QCoreApplication::processEvents();
+        measure("reference: plain painted rows of the reorderable list", list, 40);
+    }
+    return 0;
+}

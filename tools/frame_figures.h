@@ -1,0 +1,81 @@
+#pragma once
+// What the frame-time benchmarks share: synthesized mouse events, one frame measured (the event, the
+// timers and animation frames that fell due, and the repaint), the pace of 16 ms frames, and the
+// figures of a run (wall and UI-thread CPU time per frame, mean, p95, p99 and max).
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <numeric>
+#include <utility>
+#include <vector>
+
+namespace fc::bench {
+
+inline void mouse(QWidget* viewport, QEvent::Type type, QPointF at)
+{
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &event);
+}
+
+inline double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Wall time and the UI thread's CPU time of each frame (on a busy machine the wall time also holds
+// the time other processes had the core).
+struct Figures {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    void add(std::pair<double, double> frame)
+    {
+        wall.push_back(frame.first);
+        cpu.push_back(frame.second);
+    }
+    static void line(const char* kind, std::vector<double> v)
+    {
+        std::sort(v.begin(), v.end());
+        const double mean = std::accumulate(v.begin(), v.end(), 0.0) / double(v.size());
+        std::printf("    %-4s mean %6.3f ms  p95 %6.3f ms  p99 %6.3f ms  max %6.3f ms  %s\n", kind, mean,
+                    v[std::size_t(double(v.size() - 1) * 0.95)], v[std::size_t(double(v.size() - 1) * 0.99)], v.back(),
+                    v.back() < 16 ? "every frame under 16 ms" : "some frames over 16 ms");
+    }
+    void report(const char* what) const
+    {
+        std::printf("%s (%zu frames)\n", what, wall.size());
+        line("wall", wall);
+        line("cpu", cpu);
+    }
+};
+
+// One frame: the event (if any), then whatever fell due, which includes repainting the shown view
+// into its backing store.
+template <class Event>
+std::pair<double, double> frame(Event&& event)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const double cpu = threadCpuMs();
+    event();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return {double(timer.nsecsElapsed()) / 1e6, threadCpuMs() - cpu};
+}
+
+// Waits out the rest of a 16 ms frame so timers (gap animations, edge scroll steps) run at their pace.
+inline void pace(QElapsedTimer& clock, qint64& next)
+{
+    next += 16;
+    while (clock.elapsed() < next)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, int(std::max<qint64>(1, next - clock.elapsed())));
+}
+
+} // namespace fc::bench
