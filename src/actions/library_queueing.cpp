@@ -13,7 +13,7 @@ using protocol::QueueItem;
 using Text = l10n::AppLocalizations;
 
 // The library's play next looks for its entry as long as the queue's break next does.
-constexpr ArrivalPoll kArrival{Millis(100), 41};
+constexpr ArrivalPoll kArrival = kPlayNextArrival;
 
 std::set<std::string> idsOf(const protocol::Room* room)
 {

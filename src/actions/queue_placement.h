@@ -35,6 +35,10 @@ struct ArrivalPoll {
     int checks;
 };
 
+// How long an entry added to play next from the library or a playlist is waited for: about four
+// seconds, the room's usual answer with room to spare.
+inline constexpr ArrivalPoll kPlayNextArrival{Millis(100), 41};
+
 // The inputs of a play-next placement; each must outlive the placement.
 struct PlayNextInputs {
     RoomNotifier& room;

@@ -1,6 +1,7 @@
 #include "screens/playlists/playlist_detail_view.h"
 
 #include "actions/library_actions.h"
+#include "actions/queue_placement.h"
 #include "l10n/app_localizations.h"
 #include "screens/playlists/playlist_parts.h"
 #include "screens/playlists/playlist_rules.h"
@@ -373,12 +374,12 @@ void PlaylistDetailView::randomFromPlaylist(bool playNext)
         return;
     }
     std::weak_ptr<bool> alive = m_alive;
-    startDetached(queueNextAndPlace({m_in.room, m_in.connection, commands, m_in.scheduler},
+    startDetached(addAndPlaceNext({m_in.room, m_in.connection, commands, m_in.scheduler},
                                     [&commands, playlistId, label](std::optional<std::string> after) {
-                                        commands.addRandomFromPlaylist(playlistId, label, std::move(after));
+                                        return commands.addRandomFromPlaylist(playlistId, label, std::move(after));
                                     },
                                     [playlistId](const protocol::QueueItem& item) { return isRandomFromPlaylist(item, playlistId); },
-                                    [alive] { return alive.expired() || !*alive.lock(); }),
+                                    kPlayNextArrival, [alive] { return alive.expired() || !*alive.lock(); }),
                   QStringLiteral("playlist random next"));
 }
 

@@ -1,6 +1,7 @@
 #include "screens/playlists/playlists_streaming.h"
 
 #include "actions/library_actions.h"
+#include "actions/queue_placement.h"
 #include "l10n/app_localizations.h"
 #include "screens/playlists/playlist_parts.h"
 #include "services/rest/api_client.h"
@@ -298,12 +299,12 @@ void StreamingPlaylistDetailView::addRandom(const std::vector<StreamingSong>& so
         return;
     }
     std::weak_ptr<bool> alive = m_alive;
-    startDetached(queueNextAndPlace({m_in.room, m_in.connection, commands, m_in.scheduler},
+    startDetached(addAndPlaceNext({m_in.room, m_in.connection, commands, m_in.scheduler},
                                     [&commands, label, pool](std::optional<std::string> after) {
-                                        commands.addRandomFromTrackPool(label, pool, std::move(after));
+                                        return commands.addRandomFromTrackPool(label, pool, std::move(after));
                                     },
                                     [label](const protocol::QueueItem& item) { return isRandomFromPool(item, label); },
-                                    [alive] { return alive.expired() || !*alive.lock(); }),
+                                    kPlayNextArrival, [alive] { return alive.expired() || !*alive.lock(); }),
                   QStringLiteral("streaming random next"));
 }
 
