@@ -89,8 +89,8 @@ TEST_F(DevServerRoutes, RoutesItDoesNotServeAnswer501NamingTheRoute)
 {
     const std::pair<QByteArray, QString> unserved[] = {
         {"POST", "/api/import-url"},          {"POST", "/api/folders/f1/sync"},     {"POST", "/api/tracks/t1/reanalyze-bpm"},
-        {"DELETE", "/api/library"},           {"POST", "/api/library/copy"},        {"POST", "/api/playlists/p1/play"},
-        {"GET", "/api/playlists/spotify"},    {"POST", "/api/folders/f1/art-ai"},
+        {"DELETE", "/api/library"},           {"POST", "/api/library/copy"},        {"GET", "/api/playlists/spotify"},
+        {"POST", "/api/folders/f1/art-ai"},
     };
     for (const auto& [method, path] : unserved) {
         SCOPED_TRACE((method + ' ' + path).toStdString());

@@ -247,7 +247,7 @@ TEST_F(SettingsSheetsTest, LengthReleasesSendOneFieldAndResetClearsOnlyItsOwn)
     // Keys change the value and send once they rest.
     playFor->slider()->setFocus();
     QTest::keyClick(playFor->slider(), Qt::Key_Right);
-    EXPECT_EQ(playFor->readout()->text(), QStringLiteral("3:25"));
+    EXPECT_EQ(playFor->readout()->text(), QStringLiteral("5:00")) << "with the fade off the song still plays in full";
     time.advance(ui::SettlingSlider::kRest);
     message = nth("set_queue_item_fade", 5);
     ASSERT_TRUE(message);
