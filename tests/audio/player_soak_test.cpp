@@ -473,10 +473,10 @@ private:
     qint64 m_longestStandstill = 0;
 };
 
-// Off in the suite until the crash it still finds is mended: now and then (seed 1 in about two runs of
-// three) the process dies of a corrupted heap while loads are replaced in quick succession (select,
-// then play, then another select), seen resuming a load's wait for the deck's switch to its queued
-// song and in the cache lookup's future. Run it with --gtest_also_run_disabled_tests (FC_SOAK_TRACE
+// Off in the suite until the crash it still finds is mended: now and then (seed 1 in about one run of
+// four on a busy machine) the process dies of a corrupted heap while loads are replaced in quick
+// succession (select, then play, then another select); it shows later, wherever memory is next
+// taken or given back (resuming a load's wait for the deck's switch, a cache lookup, a prefetch). Run it with --gtest_also_run_disabled_tests (FC_SOAK_TRACE
 // writes the account out as it goes, for a run that ends in a crash).
 TEST(PlayerSoak, DISABLED_TheMasterFollowsTheRoomThroughARandomSequenceOfTransportActions)
 {
