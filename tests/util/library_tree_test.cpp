@@ -122,6 +122,7 @@ TEST(LibraryTree, CountsSongsOfTheWholeSubtree)
         {"mixed", false, 2},
         {"loopA", false, 2}, // the loop ends; each folder counts once
         {"loopA", true, 1},
+        {"loopB", true, 1}, // the upload lies below it only through the loop
         {"self", false, 1},
         {"orphan", false, 1},
         {"unknown", false, 0},
@@ -135,6 +136,9 @@ TEST(LibraryTree, CountsSongsOfTheWholeSubtree)
         EXPECT_EQ(fc::countTracksInFolder(lib, c.folderId, c.uploadsOnly), c.count)
             << c.folderId.value_or("<none>") << (c.uploadsOnly ? " uploads only" : "");
         EXPECT_EQ((c.uploadsOnly ? uploads : all).count(c.folderId), c.count) << c.folderId.value_or("<none>");
+        // The yes-or-no questions stop early but must agree with the counts.
+        EXPECT_EQ(fc::folderHoldsTracks(lib, c.folderId, c.uploadsOnly), c.count > 0) << c.folderId.value_or("<none>");
+        EXPECT_EQ((c.uploadsOnly ? uploads : all).hasAny(c.folderId), c.count > 0) << c.folderId.value_or("<none>");
     }
 }
 
@@ -151,6 +155,9 @@ TEST(LibraryTree, CountsThroughWideAndDeepTrees)
     EXPECT_EQ(fc::countTracksInFolder(lib, "d19996", false), 0);
     EXPECT_EQ(fc::countTracksInFolder(lib, "d19001", false), 1);
     EXPECT_EQ(fc::FolderSongCounter(std::make_shared<const Library>(lib), false).count("d1"), 20);
+    EXPECT_TRUE(fc::folderHoldsTracks(lib, "d19001", false)); // found only through the children index
+    EXPECT_FALSE(fc::folderHoldsTracks(lib, "d19996", false));
+    EXPECT_FALSE(fc::FolderSongCounter(std::make_shared<const Library>(lib), false).hasAny("d19996"));
     EXPECT_EQ(fc::descendantFolderIds(lib, "d1").size(), 20000u);
 }
 

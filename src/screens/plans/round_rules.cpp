@@ -17,11 +17,11 @@ using protocol::RoundTemplate;
 
 namespace {
 
-// One verdict for both ways of counting a folder's uploads: `uploadsIn` gives the count of a folder's
-// subtree (none: the whole library).
-template <class UploadsIn>
+// One verdict for both ways of finding a folder's uploads: `holdsUpload` tells whether a folder's
+// subtree (none: the whole library) holds one, stopping at the first.
+template <class HoldsUpload>
 bool resolvableWith(const RoundSlotSource& source, const protocol::Library* library,
-                    const protocol::PtrList<protocol::Playlist>& playlists, const UploadsIn& uploadsIn)
+                    const protocol::PtrList<protocol::Playlist>& playlists, const HoldsUpload& holdsUpload)
 {
     if (!library)
         return true;
@@ -30,7 +30,7 @@ bool resolvableWith(const RoundSlotSource& source, const protocol::Library* libr
         return std::any_of(tracks.begin(), tracks.end(), [&](const auto& track) { return track->id() == song->trackId(); });
     }
     if (const auto* folder = dynamic_cast<const RoundSlotSourceFolder*>(&source))
-        return uploadsIn(folder->folderId()) >= 1;
+        return holdsUpload(folder->folderId());
     if (const auto* playlist = dynamic_cast<const RoundSlotSourcePlaylist*>(&source)) {
         const auto found = std::find_if(playlists.begin(), playlists.end(),
                                         [&](const auto& entry) { return entry->id() == playlist->playlistId(); });
@@ -72,7 +72,7 @@ bool roundSlotResolvable(const RoundSlotSource& source, const protocol::Library*
                          const protocol::PtrList<protocol::Playlist>& playlists)
 {
     return resolvableWith(source, library, playlists, [library](const std::optional<std::string>& folderId) {
-        return countTracksInFolder(*library, folderId, true);
+        return folderHoldsTracks(*library, folderId, true);
     });
 }
 
@@ -87,7 +87,7 @@ bool RoundSlotCheck::resolvable(const RoundSlotSource& source) const
     return resolvableWith(source, m_library.get(), m_playlists, [this](const std::optional<std::string>& folderId) {
         if (!m_uploads)
             m_uploads.emplace(m_library, true);
-        return m_uploads->count(folderId);
+        return m_uploads->hasAny(folderId);
     });
 }
 

@@ -110,19 +110,69 @@ int countTracksInFolder(const Library& library, const std::optional<std::string>
     return count;
 }
 
+bool folderHoldsTracks(const Library& library, const std::optional<std::string>& folderId, bool uploadsOnly)
+{
+    const auto counted = [uploadsOnly](const Track& track) { return !uploadsOnly || isUpload(track); };
+    const auto& tracks = library.tracks();
+    if (!folderId)
+        return std::any_of(tracks.begin(), tracks.end(), [&](const auto& track) { return counted(*track); });
+    // Most dance folders hold songs themselves: one plain comparison per song finds them before
+    // the children index is built.
+    const std::string_view start(*folderId);
+    const auto inStart = [&](const auto& track) {
+        const auto& in = track->folderId();
+        return in && std::string_view(*in) == start && counted(*track);
+    };
+    if (std::any_of(tracks.begin(), tracks.end(), inStart))
+        return true;
+    const auto walked = walkDown(library, start);
+    if (walked.size() == 1)
+        return false;
+    std::vector<std::string_view> ids;
+    ids.reserve(walked.size() - 1);
+    for (std::size_t i = 1; i < walked.size(); ++i)
+        ids.push_back(*walked[i]);
+    if (ids.size() <= kLinearLookupLimit) {
+        return std::any_of(tracks.begin(), tracks.end(), [&](const auto& track) {
+            const auto& in = track->folderId();
+            return in && std::find(ids.begin(), ids.end(), std::string_view(*in)) != ids.end() && counted(*track);
+        });
+    }
+    const std::unordered_set<std::string_view> set(ids.begin(), ids.end());
+    return std::any_of(tracks.begin(), tracks.end(), [&](const auto& track) {
+        const auto& in = track->folderId();
+        return in && set.count(*in) && counted(*track);
+    });
+}
+
 FolderSongCounter::FolderSongCounter(protocol::Ptr<Library> library, bool uploadsOnly)
     : m_library(std::move(library))
 {
     if (!m_library)
         return;
     m_direct.reserve(m_library->folders().size() + 1);
+    // Songs of one folder mostly come one after another: count a run of them and hash its folder
+    // once, which spares hashing nearly every song's folder id.
+    const std::string* runFolder = nullptr;
+    int run = 0;
     for (const auto& track : m_library->tracks()) {
         if (uploadsOnly && !isUpload(*track))
             continue;
         ++m_total;
-        if (const auto& in = track->folderId())
-            ++m_direct[*in];
+        const auto& in = track->folderId();
+        if (!in)
+            continue;
+        if (runFolder && *runFolder == *in) {
+            ++run;
+            continue;
+        }
+        if (runFolder)
+            m_direct[*runFolder] += run;
+        runFolder = &*in;
+        run = 1;
     }
+    if (runFolder)
+        m_direct[*runFolder] += run;
     for (const auto& folder : m_library->folders())
         if (const auto& parent = folder->parentId())
             m_children[*parent].push_back(folder->id());
@@ -132,13 +182,32 @@ int FolderSongCounter::count(const std::optional<std::string>& folderId) const
 {
     if (!folderId)
         return m_total;
+    return walk(*folderId, false);
+}
+
+bool FolderSongCounter::hasAny(const std::optional<std::string>& folderId) const
+{
+    if (!folderId)
+        return m_total > 0;
+    return walk(*folderId, true) > 0;
+}
+
+int FolderSongCounter::walk(std::string_view start, bool stopAtFirst) const
+{
+    // A folder holding songs itself answers a yes-or-no question without a walk.
+    const auto own = m_direct.find(start);
+    if (stopAtFirst && own != m_direct.end() && own->second > 0)
+        return own->second;
     // Each folder once, so a parent loop ends.
-    std::vector<std::string_view> found{*folderId};
-    std::unordered_set<std::string_view> seen{*folderId};
+    std::vector<std::string_view> found{start};
+    std::unordered_set<std::string_view> seen{start};
     int count = 0;
     for (std::size_t next = 0; next < found.size(); ++next) {
-        if (const auto direct = m_direct.find(found[next]); direct != m_direct.end())
+        if (const auto direct = m_direct.find(found[next]); direct != m_direct.end()) {
             count += direct->second;
+            if (stopAtFirst && count > 0)
+                return count;
+        }
         const auto children = m_children.find(found[next]);
         if (children == m_children.end())
             continue;

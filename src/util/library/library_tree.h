@@ -39,6 +39,11 @@ std::unordered_set<std::string> subtreeIds(const protocol::Library& library, con
 int countTracksInFolder(const protocol::Library& library, const std::optional<std::string>& folderId,
                         bool uploadsOnly);
 
+// Whether countTracksInFolder would give at least one, for a single question: stops at the first
+// song found, and a song directly in the folder answers before the folders below are indexed.
+bool folderHoldsTracks(const protocol::Library& library, const std::optional<std::string>& folderId,
+                       bool uploadsOnly);
+
 // The same counts for many folders of one redraw: one pass over the songs and the folders up front,
 // then each folder costs only the folders below it. Holds the library for as long as it lives; it is
 // made afresh at each redraw, so nothing outlives the library it was made from.
@@ -48,8 +53,13 @@ public:
 
     // As countTracksInFolder(library, folderId, uploadsOnly).
     int count(const std::optional<std::string>& folderId) const;
+    // As count(folderId) >= 1, but the walk stops at the first folder holding a song.
+    bool hasAny(const std::optional<std::string>& folderId) const;
 
 private:
+    // The songs of `start` and the folders below it; with `stopAtFirst` it returns as soon as any is found.
+    int walk(std::string_view start, bool stopAtFirst) const;
+
     protocol::Ptr<protocol::Library> m_library;
     int m_total = 0;
     std::unordered_map<std::string_view, int> m_direct;
