@@ -315,7 +315,10 @@ struct ExtremeRoom : test::SignedInRoom {
             apply([](RoomData& r) { r.playing = false; });
             const qsizetype selections = peer.ws().framesOfType("queue_select").size();
             const qint64 stood = apply(state.make);
-            EXPECT_LT(stood, 1000) << "the window stood still for " << stood << " ms";
+            // How long each state takes is measured by tools/bench_long_texts; here only a window
+            // that stops answering fails (whole seconds before these states were drawn in bounded
+            // time), with room for a slow, loaded machine.
+            EXPECT_LT(stood, 4000) << "the window stood still for " << stood << " ms";
             EXPECT_EQ(unknownSelections(selections), std::vector<std::string>{});
             ASSERT_NE(view(), nullptr);
             // For a person to look at: the states that change what is drawn, at every window size
