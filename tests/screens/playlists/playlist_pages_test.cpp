@@ -7,6 +7,7 @@
 // Renders both pages and the picker at each window class.
 #include "app/app_context.h"
 #include "app/floorcast_app.h"
+#include "../home/overlay_buttons.h"
 #include "peer/http_server.h"
 #include "peer/library_model.h"
 #include "peer/one_port_front.h"
@@ -292,8 +293,7 @@ TEST_F(PlaylistPagesTest, PlayInThisRoomAppendsReportsAndIsDisabledInFlightAndWh
     render(QStringLiteral("own-empty"));
 }
 
-// Not yet passing against the peer; kept disabled until it is.
-TEST_F(PlaylistPagesTest, DISABLED_ARandomSongLandsAfterTheActiveOneOrAtTheEnd)
+TEST_F(PlaylistPagesTest, ARandomSongLandsAfterTheActiveOneOrAtTheEnd)
 {
     joinRoom();
     peer.rooms().edit(roomId, [&](auto& room) {
@@ -319,7 +319,7 @@ TEST_F(PlaylistPagesTest, DISABLED_ARandomSongLandsAfterTheActiveOneOrAtTheEnd)
         EXPECT_EQ(queue[2]->id(), "item-b");
     }
     click(QStringLiteral("More ways to add a random song"));
-    click(QStringLiteral("Add a random song to the queue"));
+    ASSERT_TRUE(test::chooseInMenu(root, QStringLiteral("Add a random song to the queue")));
     ASSERT_TRUE(drive([&] { return sent("queue_add_random").size() == 2; }));
     EXPECT_FALSE(sent("queue_add_random")[1].contains("afterItemId"));
     ASSERT_TRUE(drive([&] { return context.room().value()->queue().size() == 4; }));
@@ -465,8 +465,7 @@ TEST_F(PlaylistPagesTest, AddToPlaylistCreatesOneOnTheSpotAndReportsWhereTheSong
         QStringLiteral("[notice/error] Track isn't in your library \u2014 cross-user playlists aren't supported yet.")));
 }
 
-// Not yet passing against the peer; kept disabled until it is.
-TEST_F(PlaylistPagesTest, DISABLED_ThePickerListsPlaylistsAndTheDialogsAskAsTheyShould)
+TEST_F(PlaylistPagesTest, ThePickerListsPlaylistsAndTheDialogsAskAsTheyShould)
 {
     joinRoom();
     auto picked = std::make_shared<std::optional<screens::AddChoice>>();
@@ -492,7 +491,7 @@ TEST_F(PlaylistPagesTest, DISABLED_ThePickerListsPlaylistsAndTheDialogsAskAsThey
     startDetached(screens::renamePlaylistDialog(view(), context.sessionValues().playlistsApi(), context.playlists().value()->at(0)),
                   QStringLiteral("rename"));
     settle();
-    click(QStringLiteral("Save"));
+    ASSERT_TRUE(test::pressInTopOverlay(root, QStringLiteral("Save")));
     ASSERT_TRUE(drive([&] { return requests("PATCH", QStringLiteral("/api/playlists/")).size() == 1; }));
     EXPECT_EQ(bodyOf(requests("PATCH", QStringLiteral("/api/playlists/"))[0])["name"], "Warm-up");
 
@@ -632,7 +631,7 @@ TEST_F(PlaylistPagesTest, AppleMusicOutsideARoomLoadsAMembersPlaylistWithoutTheR
 
 // ---- the journey ----------------------------------------------------------------------------------
 
-// Not yet passing against the peer; kept disabled until it is.
+// Fails about one run in two (see the note on the branch); kept off until that is understood.
 TEST_F(PlaylistPagesTest, DISABLED_JourneyMusicWarmUpDragPlayRandomBack)
 {
     root.resize(390, 844);
