@@ -368,19 +368,13 @@ void PlaylistDetailView::randomFromPlaylist(bool playNext)
     const std::string label = m_playlist->name();
     lightHaptic();
     ConnectionController& commands = m_in.connection;
-    if (!playNext) {
-        if (!commands.addRandomFromPlaylist(playlistId, label))
-            ui::showRoomChangeNotSaved(this);
-        return;
-    }
-    std::weak_ptr<bool> alive = m_alive;
-    startDetached(addAndPlaceNext({m_in.room, m_in.connection, commands, m_in.scheduler},
-                                    [&commands, playlistId, label](std::optional<std::string> after) {
-                                        return commands.addRandomFromPlaylist(playlistId, label, std::move(after));
-                                    },
-                                    [playlistId](const protocol::QueueItem& item) { return isRandomFromPlaylist(item, playlistId); },
-                                    kPlayNextArrival, [alive] { return alive.expired() || !*alive.lock(); }),
-                  QStringLiteral("playlist random next"));
+    addRandomEntry(
+        this, {m_in.room, m_in.connection, commands, m_in.scheduler},
+        [&commands, playlistId, label](std::optional<std::string> after) {
+            return commands.addRandomFromPlaylist(playlistId, label, std::move(after));
+        },
+        [playlistId](const protocol::QueueItem& item) { return isRandomFromPlaylist(item, playlistId); }, playNext, m_alive,
+        QStringLiteral("playlist random next"));
 }
 
 // ---- the list -------------------------------------------------------------------------------------

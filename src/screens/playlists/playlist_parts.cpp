@@ -8,6 +8,7 @@
 #include "ui/components/wrap_row_layout.h"
 #include "ui/overlays/notices.h"
 #include "ui/theme/color_tokens.h"
+#include "util/detached_task.h"
 #include "util/log.h"
 
 #include <QBoxLayout>
@@ -330,6 +331,25 @@ void playlistNotice(const QWidget* view, const QString& text, bool error)
 void lightHaptic()
 {
     log::line(QStringLiteral("[haptics] light tap"));
+}
+
+void addRandomEntry(QWidget* view, PlayNextInputs inputs, std::function<bool(std::optional<std::string>)> send,
+                    std::function<bool(const protocol::QueueItem&)> matches, bool playNext, std::weak_ptr<bool> alive,
+                    const QString& context)
+{
+    if (!playNext) {
+        if (!send(std::nullopt))
+            ui::showRoomChangeNotSaved(view);
+        return;
+    }
+    // The placement learns only that nothing arrived; a command that cannot go out is said now.
+    if (!inputs.commands.sendsRoomCommands()) {
+        ui::showRoomChangeNotSaved(view);
+        return;
+    }
+    startDetached(addAndPlaceNext(inputs, std::move(send), std::move(matches), kPlayNextArrival,
+                                  [alive = std::move(alive)] { return alive.expired() || !*alive.lock(); }),
+                  context);
 }
 
 } // namespace fc::screens

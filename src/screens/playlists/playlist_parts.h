@@ -4,6 +4,7 @@
 // the streaming source's dot, a one-line label that elides, the busy "Play in this room" button
 // and the actions row, and the themed text helpers.
 
+#include "actions/queue_placement.h"
 #include "ui/theme/app_theme.h"
 
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QBoxLayout;
@@ -133,5 +135,13 @@ void playlistNotice(const QWidget* view, const QString& text, bool error);
 
 // A light haptic tap: this desktop client has no haptics, so it is logged only.
 void lightHaptic();
+
+// Adds a random entry through `send` (given the entry to follow, or none for the end): at the end,
+// or, with `playNext`, right after the active song once it has arrived. A command that cannot go
+// out says the change was not saved, so nothing looks done; the placement stops once `alive` is
+// gone or false.
+void addRandomEntry(QWidget* view, PlayNextInputs inputs, std::function<bool(std::optional<std::string>)> send,
+                    std::function<bool(const protocol::QueueItem&)> matches, bool playNext, std::weak_ptr<bool> alive,
+                    const QString& context);
 
 } // namespace fc::screens

@@ -293,19 +293,13 @@ void StreamingPlaylistDetailView::addRandom(const std::vector<StreamingSong>& so
     const std::string label = m_catalog->summaryName().toStdString();
     lightHaptic();
     ConnectionController& commands = m_in.connection;
-    if (!playNext) {
-        if (!commands.addRandomFromTrackPool(label, pool))
-            ui::showRoomChangeNotSaved(this);
-        return;
-    }
-    std::weak_ptr<bool> alive = m_alive;
-    startDetached(addAndPlaceNext({m_in.room, m_in.connection, commands, m_in.scheduler},
-                                    [&commands, label, pool](std::optional<std::string> after) {
-                                        return commands.addRandomFromTrackPool(label, pool, std::move(after));
-                                    },
-                                    [label](const protocol::QueueItem& item) { return isRandomFromPool(item, label); },
-                                    kPlayNextArrival, [alive] { return alive.expired() || !*alive.lock(); }),
-                  QStringLiteral("streaming random next"));
+    addRandomEntry(
+        this, {m_in.room, m_in.connection, commands, m_in.scheduler},
+        [&commands, label, pool](std::optional<std::string> after) {
+            return commands.addRandomFromTrackPool(label, pool, std::move(after));
+        },
+        [label](const protocol::QueueItem& item) { return isRandomFromPool(item, label); }, playNext, m_alive,
+        QStringLiteral("streaming random next"));
 }
 
 void StreamingPlaylistDetailView::enqueueStreamingTrack(const QString& address)
