@@ -173,6 +173,9 @@ TEST_F(MpvAudioDeckTest, PlayAfterStopOpensTheSourceAgainAtTheSoughtPosition)
     EXPECT_EQ(states.at(0).first().value<State>(), State::loading);
     EXPECT_EQ(states.at(1).first().value<State>(), State::ready);
     EXPECT_NEAR(double(deck.duration().value_or(0ms).count()), 5'000.0, 50.0);
+    // The deck says it plays as soon as the command went out, before the output has reported the
+    // sought position; a start from 0 could not pass 2.9 s within this wait.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return last.count() >= 2'900; }, 1'500)) << last.count();
     EXPECT_GE(last.count(), 2'900);
 
     // Pause keeps the position; seek while paused moves it.

@@ -287,7 +287,8 @@ struct ExtremeRoom : test::SignedInRoom {
             make(r);
         });
         const auto revision = peer.rooms().room(roomId)->revision;
-        EXPECT_TRUE(waitFor([&] { return context.room().value() && context.room().value()->revision() == revision; }));
+        // The master may answer a state (a speed it cannot play) with a change of its own at once.
+        EXPECT_TRUE(waitFor([&] { return context.room().value() && context.room().value()->revision() >= revision; }));
         root->repaint();
         const int turns = watch.turns();
         EXPECT_TRUE(waitFor([&] { return watch.turns() >= turns + 5; }));
