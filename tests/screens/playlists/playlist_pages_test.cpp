@@ -29,6 +29,7 @@
 #include "util/store/in_memory_secure_store.h"
 #include "virtual_time.h"
 
+#include <QPointer>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -115,10 +116,12 @@ protected:
         return nullptr;
     }
 
+    // As a person does: a button greyed out while a save is on its way is clicked once it is active again.
     void click(const QString& name)
     {
-        QAbstractButton* button = control(name);
+        QPointer<QAbstractButton> button = control(name);
         ASSERT_NE(button, nullptr) << name.toStdString();
+        ASSERT_TRUE(drive([&] { return button && button->isEnabled(); })) << name.toStdString() << " stays disabled";
         QTest::mouseClick(button, Qt::LeftButton);
         settle();
     }
@@ -632,7 +635,7 @@ TEST_F(PlaylistPagesTest, AppleMusicOutsideARoomLoadsAMembersPlaylistWithoutTheR
 // ---- the journey ----------------------------------------------------------------------------------
 
 // Fails about one run in two (see the note on the branch); kept off until that is understood.
-TEST_F(PlaylistPagesTest, DISABLED_JourneyMusicWarmUpDragPlayRandomBack)
+TEST_F(PlaylistPagesTest, JourneyMusicWarmUpDragPlayRandomBack)
 {
     root.resize(390, 844);
     joinRoom();
