@@ -101,8 +101,8 @@ std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, 
                  }},
             parent);
     };
-    places.library = [&context, &animations](QWidget* parent) -> QWidget* {
-        return new screens::PlaylistsPage(playlistServices(context, animations), {}, parent);
+    places.library = [&context, &animations, openId = std::make_shared<std::string>()](QWidget* parent) -> QWidget* {
+        return new screens::PlaylistsPage(playlistServices(context, animations), {}, parent, openId);
     };
     places.practice = [](QWidget* parent) { return screens::slotStandIn(AppLocalizations::roomNavPlans(), parent); };
     places.roomPane = [pane](QWidget* parent) -> QWidget* { return new screens::RoomPane(pane, parent); };

@@ -259,6 +259,13 @@ void PeerLibraryModel::patchTrack(const std::string& owner, const std::string& t
 {
     if (Json* entry = findById(m_users[owner].tracks, trackId))
         entry->update(keys);
+    // Playlists carry their songs as they are now, as the server joins them.
+    for (Json& playlist : m_users[owner].playlists) {
+        for (Json& item : playlist["items"]) {
+            if (item["track"].value("id", std::string()) == trackId)
+                item["track"].update(keys);
+        }
+    }
     pushAll();
 }
 

@@ -16,9 +16,11 @@ namespace fc::screens {
 using l10n::AppLocalizations;
 
 
-PlaylistsPage::PlaylistsPage(PlaylistServices services, std::function<void()> leave, QWidget* parent)
+PlaylistsPage::PlaylistsPage(PlaylistServices services, std::function<void()> leave, QWidget* parent,
+                             std::shared_ptr<std::string> openId)
     : QWidget(parent)
     , m_in(services)
+    , m_openId(openId ? std::move(openId) : std::make_shared<std::string>())
 {
     setObjectName(QStringLiteral("playlistsPage"));
     m_stack = new QStackedLayout(this);
@@ -53,6 +55,11 @@ PlaylistsPage::PlaylistsPage(PlaylistServices services, std::function<void()> le
 
     connect(&m_in.playlists, &StateHolder::changed, this, [this] { followPlaylists(); });
     fillList();
+    if (!m_openId->empty()) {
+        openPlaylist(std::string(*m_openId));
+        if (!m_detail)
+            m_openId->clear(); // it went away while the page was not there
+    }
 }
 
 void PlaylistsPage::showEvent(QShowEvent* event)
@@ -89,10 +96,10 @@ void PlaylistsPage::fillList()
 void PlaylistsPage::followPlaylists()
 {
     fillList();
-    if (m_openId.empty() || !m_detail)
+    if (m_openId->empty() || !m_detail)
         return;
     for (const auto& playlist : *m_in.playlists.value()) {
-        if (playlist->id() == m_openId) {
+        if (playlist->id() == *m_openId) {
             m_detail->setPlaylist(playlist);
             return;
         }
@@ -107,7 +114,7 @@ void PlaylistsPage::openPlaylist(const std::string& playlistId)
             continue;
         if (m_detail)
             m_detail->deleteLater();
-        m_openId = playlistId;
+        *m_openId = playlistId;
         // Another playlist gets a page of its own.
         m_detail = new PlaylistDetailView(m_in, playlist, [this] { showList(); }, this);
         m_stack->addWidget(m_detail);
@@ -118,7 +125,7 @@ void PlaylistsPage::openPlaylist(const std::string& playlistId)
 
 void PlaylistsPage::showList()
 {
-    m_openId.clear();
+    m_openId->clear();
     m_stack->setCurrentWidget(m_listPage);
     if (m_detail) {
         m_detail->deleteLater();

@@ -9,6 +9,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <string>
 
 class QStackedLayout;
 class QVBoxLayout;
@@ -21,7 +23,10 @@ class PlaylistsPage final : public QWidget {
     Q_OBJECT
 public:
     // With `leave`, the list's title has a back button that calls it (the page as a route of its own).
-    explicit PlaylistsPage(PlaylistServices services, std::function<void()> leave = {}, QWidget* parent = nullptr);
+    // With `openId`, the open playlist is kept there and opened again when the page is built anew (the
+    // room rebuilds its places when the window crosses a layout width).
+    explicit PlaylistsPage(PlaylistServices services, std::function<void()> leave = {}, QWidget* parent = nullptr,
+                           std::shared_ptr<std::string> openId = {});
 
     // Shows the playlist's page (none when no playlist has that id).
     void openPlaylist(const std::string& playlistId);
@@ -41,7 +46,7 @@ private:
     QVBoxLayout* m_rows;
     QList<QWidget*> m_rowWidgets;
     PlaylistDetailView* m_detail = nullptr;
-    std::string m_openId;
+    std::shared_ptr<std::string> m_openId;
 };
 
 } // namespace fc::screens

@@ -179,11 +179,14 @@ protected:
         return titles;
     }
 
+    // The open playlist stays open at every size: the room rebuilds its places across layout widths.
     void render(const QString& name)
     {
+        const bool pageOpen = control<PlaylistDetailView>() != nullptr;
         for (const QSize size : {QSize(390, 844), QSize(800, 1000), QSize(1280, 800), QSize(1600, 1000)}) {
             root.resize(size);
             settle();
+            EXPECT_EQ(control<PlaylistDetailView>() != nullptr, pageOpen) << size.width() << "x" << size.height();
             QDir().mkpath(test::outputDir());
             EXPECT_TRUE(root.grab().save(QDir(test::outputDir()).filePath(
                 QStringLiteral("playlists-%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height()))));
