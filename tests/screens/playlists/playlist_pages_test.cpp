@@ -357,6 +357,15 @@ TEST_F(PlaylistPagesTest, ASongTapQueuesItAndACommandThatDidNotGoOutSaysSo)
     EXPECT_TRUE(log.lines().contains(QStringLiteral("[snackbar/error] Not connected to the room \u2014 the change wasn't saved.")))
         << log.lines().join('\n').toStdString();
     EXPECT_FALSE(log.lines().join('\n').contains(QStringLiteral("Added \"Tango\"")));
+
+    // A random song asked for next says so at once, and nothing waits for it to arrive.
+    for (const bool playNext : {true, false}) {
+        log.clear();
+        page->randomFromPlaylist(playNext);
+        settle();
+        EXPECT_EQ(log.lines().filter(QStringLiteral("wasn't saved")).size(), 1) << playNext << log.lines().join('\n').toStdString();
+    }
+    EXPECT_TRUE(sent("queue_add_random").empty());
 }
 
 TEST_F(PlaylistPagesTest, OutsideARoomNothingIsSentAndTheControlsSayWhy)
