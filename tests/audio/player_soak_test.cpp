@@ -473,12 +473,9 @@ private:
     qint64 m_longestStandstill = 0;
 };
 
-// Off in the suite until the crash it still finds is mended: now and then (seed 1 in about one run of
-// four on a busy machine) the process dies of a corrupted heap while loads are replaced in quick
-// succession (select, then play, then another select); it shows later, wherever memory is next
-// taken or given back (resuming a load's wait for the deck's switch, a cache lookup, a prefetch). Run it with --gtest_also_run_disabled_tests (FC_SOAK_TRACE
-// writes the account out as it goes, for a run that ends in a crash).
-TEST(PlayerSoak, DISABLED_TheMasterFollowsTheRoomThroughARandomSequenceOfTransportActions)
+// FC_SOAK_SEED repeats a run, FC_SOAK_TRACE writes the account out as it goes (for a run that ends in
+// a crash), FC_SOAK_ACTIONS and FC_SOAK_LIMIT_MS change its length and its patience.
+TEST(PlayerSoak, TheMasterFollowsTheRoomThroughARandomSequenceOfTransportActions)
 {
     // Seeds take all 32 bits: read as unsigned, or half of the printed seeds would repeat as seed 0.
     const std::uint32_t seed = qEnvironmentVariableIsSet("FC_SOAK_SEED") ? qgetenv("FC_SOAK_SEED").toUInt()

@@ -325,8 +325,10 @@ QCoro::Task<> MpvAudioDeck::open(QString source, std::optional<Millis> initialPo
 
     // Settled before this point (a refused load) or later by an event, the load limit, another open or
     // the deck's end. The deck may be gone once the wait resumes: only locals are read after it.
-    std::shared_ptr<OpenWait> wait = m_openWait;
-    const QString error = co_await OpenAwaiter{wait};
+    // A named awaiter, not a temporary: g++ 12 destroys a temporary of a co_await expression twice,
+    // and with it the wait's share.
+    OpenAwaiter awaiter{m_openWait};
+    const QString error = co_await awaiter;
     if (!error.isEmpty())
         throw std::runtime_error(error.toStdString());
 }

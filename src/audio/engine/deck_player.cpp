@@ -283,7 +283,9 @@ QCoro::Task<bool> DeckPlayer::switchToQueued()
     startDetached(quietly(m_deck->setVolume(1.0)), QStringLiteral("deck volume"));
     if (!m_deck->skipToNext())
         wait->settle(false);
-    const bool switched = co_await SwitchAwaiter{wait};
+    // A named awaiter: g++ 12 destroys a temporary of a co_await expression twice.
+    SwitchAwaiter awaiter{wait};
+    const bool switched = co_await awaiter;
     // Only the wait is read here: the player may be gone.
     co_return switched;
 }
