@@ -56,9 +56,11 @@ QCoro::Task<VoiceInterpretResponse> interpretCall(ApiClient client, Json body)
 
 QCoro::Task<VoiceTranscriptionResponse> transcribeCall(ApiClient client, QString recordingPath)
 {
+    // Every argument a named local: g++ 12 destroys brace-initialised temporaries of a co_await twice.
     QList<MultipartFile> files{MultipartFile::fromPath(recordingPath)};
+    FormFields fields;
     ApiStreamedResponse response = co_await client.postMultipart(
-        client.url(QStringLiteral("/api/voice/transcribe")), std::move(files), {}, VoiceApi::kVoiceTimeout);
+        client.url(QStringLiteral("/api/voice/transcribe")), std::move(files), std::move(fields), VoiceApi::kVoiceTimeout);
     const int status = response.status();
     const QString body = co_await client.readBody(std::move(response));
     check(status, body, "POST /api/voice/transcribe");
@@ -73,8 +75,10 @@ QCoro::Task<std::optional<bool>> probeCall(ApiClient client)
     if (status.status != 404)
         co_return std::nullopt;
     // An older server: an upload without a file is refused with 400 only where transcription is set up.
-    ApiStreamedResponse probe = co_await client.postMultipart(client.url(QStringLiteral("/api/voice/transcribe")), {},
-                                                              {}, ApiClient::kDefaultTimeout);
+    QList<MultipartFile> noFiles;
+    FormFields noFields;
+    ApiStreamedResponse probe = co_await client.postMultipart(client.url(QStringLiteral("/api/voice/transcribe")),
+                                                              std::move(noFiles), std::move(noFields), ApiClient::kDefaultTimeout);
     const int probeStatus = probe.status();
     const QString body = co_await client.readBody(std::move(probe));
     co_return voiceConfiguredFromProbe(probeStatus, body);
