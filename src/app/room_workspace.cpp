@@ -176,7 +176,7 @@ std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, 
         // A break's settings (its long press and its menu).
         hooks.editBreak = [settings, guard = QPointer<screens::QueuePanel>(panel)](const protocol::QueueItem& item) {
             if (guard)
-                startDetached(screens::showSpacerItemSettingsDialog(guard.data(), *settings, std::make_shared<const protocol::QueueItem>(item)),
+                startDetached(screens::showBreakItemSheet(guard.data(), *settings, std::make_shared<const protocol::QueueItem>(item)),
                               QStringLiteral("break settings"));
         };
         panel->setHooks(std::move(hooks));
