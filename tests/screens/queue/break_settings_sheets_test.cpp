@@ -90,6 +90,7 @@ public:
             },
             .lastFadeDurationMs = lastFade,
             .lastContinueChoice = lastContinue,
+            .serverUrl = device->serverUrl,
         });
         window.show();
     }

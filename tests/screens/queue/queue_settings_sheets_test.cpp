@@ -79,10 +79,20 @@ protected:
         QueuePanelFixture::TearDown();
     }
 
-    screens::QueueSettingsSheetInputs inputs()
+    screens::QueueSettingsServices inputs()
     {
-        return {.room = device->room, .commands = *device->connection, .serverUrl = device->serverUrl, .scheduler = time};
+        return {.room = device->room,
+                .connection = *device->connection,
+                .scheduler = time,
+                .library = device->library,
+                .playlists = device->playlists,
+                .pickFiller = {},
+                .lastFadeDurationMs = lastFade,
+                .lastContinueChoice = lastContinue,
+                .serverUrl = device->serverUrl};
     }
+    SettableHolder<std::int64_t> lastFade{5000};
+    SettableHolder<std::optional<audio::PlaybackModeChoice>> lastContinue{std::nullopt};
     void openSong(const std::string& id)
     {
         startDetached(screens::showQueueItemSettingsSheet(&window, inputs(), itemOf(id)), QStringLiteral("song settings"));
