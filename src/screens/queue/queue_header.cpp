@@ -4,6 +4,7 @@
 #include "screens/queue/queue_follow.h"
 #include "screens/queue/queue_follow_rules.h"
 #include "screens/queue/queue_panel.h"
+#include "ui/components/glyph_button.h"
 #include "ui/components/theme_scope.h"
 #include "ui/dragdrop/os_drop_widgets.h"
 #include "ui/overlays/app_menu.h"

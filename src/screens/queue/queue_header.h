@@ -23,6 +23,10 @@
 class QHBoxLayout;
 class QVBoxLayout;
 
+namespace fc::ui {
+class GlyphButton;
+}
+
 namespace fc::screens {
 
 class FollowPill;
