@@ -61,16 +61,7 @@ DanceQueueActions::DanceQueueActions(DanceQueueInputs inputs)
 
 QCoro::Task<bool> DanceQueueActions::addBreakNext() const
 {
-    const DanceQueueInputs in = m_in;
-    ConnectionController* commands = &in.commands;
-    std::function<bool(std::optional<std::string>)> send = [commands](std::optional<std::string> after) {
-        return commands->addSpacerToQueue(std::nullopt, std::nullopt, std::move(after));
-    };
-    std::function<bool(const QueueItem&)> isBreak = [](const QueueItem& item) { return item.kind() == protocol::QueueItemKind::spacer; };
-    QCoro::Task<std::optional<std::string>> place
-        = addAndPlaceNext({in.room, in.connection, in.commands, in.scheduler}, std::move(send), std::move(isBreak), kArrival);
-    const std::optional<std::string> placed = co_await std::move(place);
-    co_return placed.has_value();
+    return fc::addBreakNext({m_in.room, m_in.connection, m_in.commands, m_in.scheduler});
 }
 
 QCoro::Task<bool> DanceQueueActions::playDance(DanceChoice choice, std::optional<std::string> ownerId, bool playNow) const

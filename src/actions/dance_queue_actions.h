@@ -6,7 +6,8 @@
 //
 // An action adds and places its entry through the one play-next flow (addAndPlaceNext), polling the
 // held room 52 times, 80 ms apart (at most 4,080 ms of pauses); the entry goes right after the song
-// that was active when it was added, and only then is it started where asked. An entry that arrives
+// that was active when it was added, and only then is it started where asked. The break is the one
+// break-next flow the queue uses too (fc::addBreakNext, with its own wait). An entry that arrives
 // after the wait gave up is left where the server put it.
 //
 // Instances are cheap and hold no state; every call copies what it reads when it starts, so it

@@ -19,14 +19,6 @@ namespace {
 using protocol::QueueItem;
 using Text = l10n::AppLocalizations;
 
-std::optional<std::string> queuedActiveItem(const protocol::Room& room)
-{
-    const auto& active = room.activeItemId();
-    if (active && std::any_of(room.queue().begin(), room.queue().end(), [&](const auto& i) { return i->id() == *active; }))
-        return active;
-    return std::nullopt;
-}
-
 // Readers of a picked file that was read when it was picked. The lambdas that hold them only
 // forward: a coroutine lambda's captures would dangle once the lambda is gone.
 QCoro::Task<QByteArray> heldBytes(QByteArray bytes)
@@ -200,24 +192,9 @@ int QueueActions::uploadPickedToLibrary(const QList<PickedFile>& files)
 
 QCoro::Task<bool> QueueActions::addBreakNext(std::optional<std::int64_t> durationMs, std::optional<protocol::SpacerMode> mode)
 {
-    const auto room = m_in.room.value();
-    if (!room)
-        co_return false;
-    const auto active = queuedActiveItem(*room);
-    if (!active)
-        co_return m_in.commands.addSpacerToQueue(durationMs, mode);
     QPointer<QueueActions> self(this);
-    PlayNextInputs inputs{m_in.room, m_in.connection, m_in.commands, m_in.scheduler};
-    ConnectionController* commands = &m_in.commands;
-    std::function<bool(std::optional<std::string>)> send = [commands, durationMs, mode](std::optional<std::string> after) {
-        return commands->addSpacerToQueue(durationMs, mode, std::move(after));
-    };
-    std::function<bool(const QueueItem&)> isBreak = [](const QueueItem& item) { return item.kind() == protocol::QueueItemKind::spacer; };
-    std::function<bool()> disposed = [self] { return !self || self->m_disposed; };
-    QCoro::Task<std::optional<std::string>> place
-        = addAndPlaceNext(inputs, std::move(send), std::move(isBreak), {kArrivalPause, kArrivalChecks}, std::move(disposed));
-    const std::optional<std::string> placed = co_await std::move(place);
-    co_return placed.has_value();
+    return fc::addBreakNext({m_in.room, m_in.connection, m_in.commands, m_in.scheduler}, durationMs, mode,
+                            [self] { return !self || self->m_disposed; });
 }
 
 bool QueueActions::reorder(const std::string& itemId, int index)

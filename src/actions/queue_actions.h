@@ -71,8 +71,6 @@ class QueueActions final : public QObject {
     Q_OBJECT
 public:
     static constexpr Millis kRemovalCheck{5000};
-    static constexpr Millis kArrivalPause{100};
-    static constexpr int kArrivalChecks = 41;
 
     explicit QueueActions(const QueueActionInputs& inputs, QObject* parent = nullptr);
 
@@ -85,7 +83,8 @@ public:
     // Picked files into the top level of the library through the upload queue; the number of jobs
     // handed over.
     int uploadPickedToLibrary(const QList<PickedFile>& files);
-    // True when the break was added (and placed right after the active item when there is one).
+    // True when the break was added (and placed right after the active item when there is one): the
+    // one break-next flow (fc::addBreakNext), let go once this is disposed.
     // Without a length or a mode the server takes the room's break defaults.
     QCoro::Task<bool> addBreakNext(std::optional<std::int64_t> durationMs = std::nullopt,
                                    std::optional<protocol::SpacerMode> mode = std::nullopt);

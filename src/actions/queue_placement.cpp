@@ -91,4 +91,24 @@ QCoro::Task<std::optional<std::string>> addAndPlaceNext(PlayNextInputs inputs,
     co_return arrived;
 }
 
+QCoro::Task<bool> addBreakNext(PlayNextInputs inputs, std::optional<std::int64_t> durationMs, std::optional<protocol::SpacerMode> mode,
+                               std::function<bool()> cancelled)
+{
+    const protocol::Ptr<protocol::Room> room = inputs.room.value();
+    if (!room)
+        co_return false;
+    ConnectionController* commands = &inputs.commands;
+    // Nothing plays: the end of the queue is already "next", and nothing needs moving.
+    if (!queuedActiveItem(*room))
+        co_return commands->addSpacerToQueue(durationMs, mode);
+    std::function<bool(std::optional<std::string>)> send = [commands, durationMs, mode](std::optional<std::string> after) {
+        return commands->addSpacerToQueue(durationMs, mode, std::move(after));
+    };
+    std::function<bool(const QueueItem&)> isBreak = [](const QueueItem& item) { return item.kind() == protocol::QueueItemKind::spacer; };
+    QCoro::Task<std::optional<std::string>> place
+        = addAndPlaceNext(inputs, std::move(send), std::move(isBreak), kPlayNextArrival, std::move(cancelled));
+    const std::optional<std::string> placed = co_await std::move(place);
+    co_return placed.has_value();
+}
+
 } // namespace fc

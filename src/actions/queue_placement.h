@@ -1,6 +1,6 @@
 #pragma once
 // Adding an entry to play next and placing it once it has arrived: the one flow of the library's
-// play next, the queue's break next and the dance actions.
+// play next, the break next (the queue's, the dance chips' and the break key's) and the dance actions.
 //
 // The flow notes the queue's ids and the active entry, sends its add after that entry, and polls
 // the held room for the first entry it did not know that this user's add created and that no other
@@ -21,6 +21,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <set>
@@ -69,5 +70,12 @@ QCoro::Task<std::optional<std::string>> addAndPlaceNext(PlayNextInputs inputs,
                                                         std::function<bool(std::optional<std::string> after)> send,
                                                         std::function<bool(const protocol::QueueItem&)> matches,
                                                         ArrivalPoll poll, std::function<bool()> cancelled = {});
+
+// Adds a break (the room's break defaults where no length or mode is given) right after the queued entry
+// that plays, waiting for it as play next does (kPlayNextArrival); with no queued entry playing it is
+// appended and not waited for. True when it went out and, where it is placed, arrived in time; false
+// without a room or once `cancelled` holds.
+QCoro::Task<bool> addBreakNext(PlayNextInputs inputs, std::optional<std::int64_t> durationMs = std::nullopt,
+                               std::optional<protocol::SpacerMode> mode = std::nullopt, std::function<bool()> cancelled = {});
 
 } // namespace fc

@@ -111,19 +111,7 @@ std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, 
     };
     // The room's settings sheets and the playback settings bar read and send through one set of
     // services for as long as the workspace's places can be built.
-    auto settings = std::make_shared<screens::QueueSettingsServices>(screens::QueueSettingsServices{
-        .room = context.room(),
-        .connection = context.connection(),
-        .scheduler = context.scheduler(),
-        .library = context.library(),
-        .playlists = context.playlists(),
-        .pickFiller = ui::libraryFillerPicker({.library = context.library(),
-                                               .playlists = context.playlists(),
-                                               .recentFolders = context.recentFolders(),
-                                               .connection = context.connectionState()}),
-        .lastFadeDurationMs = context.lastFadeDurationMs(),
-        .lastContinueChoice = context.lastContinueChoice(),
-    });
+    auto settings = std::make_shared<screens::QueueSettingsServices>(queueSettingsServices(context));
     // The queue's first steps, gesture tip and empty view, for every queue panel of the workspace.
     auto onboarding = std::make_shared<screens::QueueOnboardingInputs>(screens::QueueOnboardingInputs{
         .phase = context.ladderPhase(),
@@ -163,9 +151,9 @@ std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, 
         panel->header()->setSettingsBar(new screens::PlaybackSettingsBar(*settings));
         screens::QueuePanel::Hooks hooks;
         // A song's settings (its settings action and its long press).
-        hooks.editSettings = [&context, guard = QPointer<screens::QueuePanel>(panel)](const protocol::QueueItem& item) {
+        hooks.editSettings = [settings, guard = QPointer<screens::QueuePanel>(panel)](const protocol::QueueItem& item) {
             if (guard)
-                startDetached(screens::showQueueItemSettingsSheet(guard, queueSettingsSheetInputs(context), item),
+                startDetached(screens::showQueueItemSettingsSheet(guard, *settings, item),
                               QStringLiteral("song settings"));
         };
         // A round's lengths (its frame header and the pinned header).
@@ -176,7 +164,7 @@ std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, 
         // A break's settings (its long press and its menu).
         hooks.editBreak = [settings, guard = QPointer<screens::QueuePanel>(panel)](const protocol::QueueItem& item) {
             if (guard)
-                startDetached(screens::showSpacerItemSettingsDialog(guard.data(), *settings, std::make_shared<const protocol::QueueItem>(item)),
+                startDetached(screens::showBreakItemSheet(guard.data(), *settings, std::make_shared<const protocol::QueueItem>(item)),
                               QStringLiteral("break settings"));
         };
         panel->setHooks(std::move(hooks));
@@ -218,14 +206,27 @@ std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, 
     return inputs;
 }
 
-screens::QueueSettingsSheetInputs queueSettingsSheetInputs(AppContext& context)
+screens::QueueSettingsServices queueSettingsServices(AppContext& context)
 {
-    return {.room = context.room(), .commands = context.connection(), .serverUrl = context.serverUrl(), .scheduler = context.scheduler()};
+    return {
+        .room = context.room(),
+        .connection = context.connection(),
+        .scheduler = context.scheduler(),
+        .library = context.library(),
+        .playlists = context.playlists(),
+        .pickFiller = ui::libraryFillerPicker({.library = context.library(),
+                                               .playlists = context.playlists(),
+                                               .recentFolders = context.recentFolders(),
+                                               .connection = context.connectionState()}),
+        .lastFadeDurationMs = context.lastFadeDurationMs(),
+        .lastContinueChoice = context.lastContinueChoice(),
+        .serverUrl = context.serverUrl(),
+    };
 }
 
 void openRoundSettings(AppContext& context, QWidget* from, const std::string& roundInstanceId)
 {
-    startDetached(screens::showRoundSettingsSheet(from, queueSettingsSheetInputs(context), roundInstanceId),
+    startDetached(screens::showRoundSettingsSheet(from, queueSettingsServices(context), roundInstanceId),
                   QStringLiteral("round settings"));
 }
 

@@ -5,7 +5,7 @@
 #include "screens/home/room_view.h"
 
 #include "screens/plans/plan_inputs.h"
-#include "screens/queue/settings/queue_sheet_parts.h"
+#include "screens/queue/settings/queue_settings_services.h"
 
 #include <memory>
 #include <string>
@@ -28,8 +28,9 @@ std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, 
 void pushStageView(AppContext& context, ui::RouteStack& stack, bool allowLandscape = true);
 void pushLibraryPage(AppContext& context, ui::RouteStack& stack);
 
-// What the song and round settings sheets read and command, from the composition root.
-screens::QueueSettingsSheetInputs queueSettingsSheetInputs(AppContext& context);
+// What the room's settings sheets and the playback settings bar read and send through, from the
+// composition root.
+screens::QueueSettingsServices queueSettingsServices(AppContext& context);
 // Opens the round settings sheet of a round instance over `from`'s window (the round's group header
 // and the pinned header's settings actions).
 void openRoundSettings(AppContext& context, QWidget* from, const std::string& roundInstanceId);

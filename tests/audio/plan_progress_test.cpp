@@ -63,7 +63,7 @@ TEST(PlanProgress, AnItemsPlaceInItsRoundOrSocial)
         protocol::Ptr<QueueItem> item;
         std::optional<PlanPlace> place;
     };
-    const PlanPlace standard{.kind = PlanKind::round, .name = QStringLiteral("Standard"), .heatName = QStringLiteral("Championship")};
+    const PlanPlace standard{.kind = PlanPlaceKind::round, .name = QStringLiteral("Standard"), .heatName = QStringLiteral("Championship")};
     const auto at = [&](int position) {
         PlanPlace place = standard;
         place.position = position;
@@ -76,9 +76,9 @@ TEST(PlanProgress, AnItemsPlaceInItsRoundOrSocial)
         {"a break of the round has no position", queue[3], standard},
         {"a song the queue no longer holds keeps its names", song("gone", 180'000, round), standard},
         {"a song of another round counts only its own", queue.back(),
-         PlanPlace{.kind = PlanKind::round, .name = QStringLiteral("Latin"), .position = 1, .count = 1}},
-        {"a social item", social, PlanPlace{.kind = PlanKind::social, .name = QStringLiteral("Friday social")}},
-        {"blank names are none", blankNames, PlanPlace{.kind = PlanKind::round}},
+         PlanPlace{.kind = PlanPlaceKind::round, .name = QStringLiteral("Latin"), .position = 1, .count = 1}},
+        {"a social item", social, PlanPlace{.kind = PlanPlaceKind::social, .name = QStringLiteral("Friday social")}},
+        {"blank names are none", blankNames, PlanPlace{.kind = PlanPlaceKind::round}},
         {"an item of no plan", song("plain"), std::nullopt},
         {"an empty round id is no round", song("empty", 180'000, inRound("", "Standard")), std::nullopt},
     };

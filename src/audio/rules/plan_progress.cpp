@@ -63,7 +63,7 @@ std::optional<PlanPlace> planPlaceOf(const QueueItem& item, const protocol::PtrL
             if (entry->id() == item.id())
                 metAt = counted;
         }
-        PlanPlace place{.kind = PlanKind::round, .name = trimmed(item.roundName()), .heatName = trimmed(item.heatName())};
+        PlanPlace place{.kind = PlanPlaceKind::round, .name = trimmed(item.roundName()), .heatName = trimmed(item.heatName())};
         if (isSong(item) && metAt) {
             place.position = metAt;
             place.count = counted;
@@ -71,7 +71,7 @@ std::optional<PlanPlace> planPlaceOf(const QueueItem& item, const protocol::PtrL
         return place;
     }
     if (nonEmpty(item.socialInstanceId()))
-        return PlanPlace{.kind = PlanKind::social, .name = trimmed(item.socialName())};
+        return PlanPlace{.kind = PlanPlaceKind::social, .name = trimmed(item.socialName())};
     return std::nullopt;
 }
 

@@ -19,15 +19,15 @@
 
 namespace fc::audio {
 
-enum class PlanKind { round, social };
+enum class PlanPlaceKind { round, social };
 
 // Where a queue item stands in a plan. Names are trimmed; an empty name is none.
 struct PlanPlace {
-    PlanKind kind = PlanKind::round;      // a round (also one inside a heat) or a social
-    std::optional<QString> name{};        // the round's or the social's name
-    std::optional<QString> heatName{};    // the heat a round belongs to
-    std::optional<int> position{};        // 1-based among the round's songs in the queue
-    std::optional<int> count{};           // the round's songs in the queue; set exactly with position
+    PlanPlaceKind kind = PlanPlaceKind::round; // a round (also one inside a heat) or a social
+    std::optional<QString> name{};             // the round's or the social's name
+    std::optional<QString> heatName{};         // the heat a round belongs to
+    std::optional<int> position{};             // 1-based among the round's songs in the queue
+    std::optional<int> count{};                // the round's songs in the queue; set exactly with position
 
     friend bool operator==(const PlanPlace&, const PlanPlace&) = default;
 };

@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "screens/nowplaying/player_selection.h"
 #include "screens/nowplaying/transport_buttons.h"
+#include "ui/components/glyph_button.h"
 #include "ui/components/theme_scope.h"
 #include "ui/playback/playback_shortcuts.h"
 
@@ -37,45 +38,6 @@ QLabel* breakLineLabel(const ui::TextStyle& style, QWidget* parent)
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
-
-// One glyph of the icon font in a square.
-class GlyphBox final : public QWidget {
-public:
-    GlyphBox(char16_t glyph, double size, quint32 color, QWidget* parent)
-        : QWidget(parent)
-        , m_glyph(glyph)
-        , m_size(size)
-        , m_color(color)
-    {
-        setFixedSize(qCeil(size), qCeil(size));
-    }
-    void setColor(quint32 color)
-    {
-        if (color != m_color) {
-            m_color = color;
-            update();
-        }
-    }
-    void setGlyph(char16_t glyph)
-    {
-        if (glyph != m_glyph) {
-            m_glyph = glyph;
-            update();
-        }
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        ui::paintIcon(painter, QRectF(rect()), m_glyph, m_size, m_color);
-    }
-
-private:
-    char16_t m_glyph;
-    double m_size;
-    quint32 m_color;
-};
 
 ui::TextStyle headerStyle(const ui::AppTheme& theme)
 {
@@ -177,7 +139,7 @@ SpacerCountdownWatcher::SpacerCountdownWatcher(BarServices services, QWidget* pa
     auto* header = new QHBoxLayout;
     header->setSpacing(0);
     header->addStretch(1);
-    m_headerIcon = new GlyphBox(kTimerGlyph, 16, theme.colors.onSurfaceVariant, this);
+    m_headerIcon = new ui::GlyphView(kTimerGlyph, 16, theme.colors.onSurfaceVariant, this);
     header->addWidget(m_headerIcon, 0, Qt::AlignVCenter);
     header->addSpacing(6);
     m_header = breakLineLabel(headerStyle(theme), this);
@@ -199,7 +161,7 @@ SpacerCountdownWatcher::SpacerCountdownWatcher(BarServices services, QWidget* pa
     m_remaining->setObjectName(QStringLiteral("breakRemaining"));
     column->addWidget(m_remaining);
 
-    m_hand = new GlyphBox(kRaisedHandGlyph, 52, theme.colors.onSurfaceVariant, this);
+    m_hand = new ui::GlyphView(kRaisedHandGlyph, 52, theme.colors.onSurfaceVariant, this);
     column->addWidget(m_hand, 0, Qt::AlignHCenter);
     column->addSpacing(6);
     ui::TextStyle prompt = theme.text.bodySmall;
@@ -222,10 +184,10 @@ SpacerCountdownWatcher::SpacerCountdownWatcher(BarServices services, QWidget* pa
     m_updates = watchPlayerSelection<Selection>(
         this, services.player,
         [](const audio::PlayerState& state) { return Selection{state.position(), state.item(), state.clapListening()}; },
-        [this](const Selection& s) { show(countdownLookOf(s.item.get(), s.position, s.listening)); });
+        [this](const Selection& s) { setLook(countdownLookOf(s.item.get(), s.position, s.listening)); });
 }
 
-void SpacerCountdownWatcher::show(const CountdownLook& look)
+void SpacerCountdownWatcher::setLook(const CountdownLook& look)
 {
     if (m_shown && look == m_look)
         return;
@@ -237,8 +199,8 @@ void SpacerCountdownWatcher::show(const CountdownLook& look)
     m_remaining->setText(look.remaining);
     m_prompt->setText(look.prompt);
     m_countIn->setText(look.countIn.value_or(QString()));
-    static_cast<GlyphBox*>(m_headerIcon)->setGlyph(look.clap ? kRaisedHandGlyph : kTimerGlyph);
-    static_cast<GlyphBox*>(m_hand)->setColor(look.handAccent ? theme.accent.accentGraphic : theme.colors.onSurfaceVariant);
+    static_cast<ui::GlyphView*>(m_headerIcon)->setGlyph(look.clap ? kRaisedHandGlyph : kTimerGlyph);
+    static_cast<ui::GlyphView*>(m_hand)->setColor(look.handAccent ? theme.accent.accentGraphic : theme.colors.onSurfaceVariant);
     if (!kindChanged)
         return;
     // The clap lines sit 6 below the header, the countdown 4: the spacing after the header follows.

@@ -52,7 +52,7 @@ public:
     int updates() const { return *m_updates; }
 
 private:
-    void show(const CountdownLook& look);
+    void setLook(const CountdownLook& look);
 
     CountdownLook m_look;
     bool m_shown = false;

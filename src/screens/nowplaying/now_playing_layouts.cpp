@@ -145,7 +145,7 @@ SongRowSwitcher::SongRowSwitcher(ui::AnimationDriver& driver, QWidget* parent)
 
 SongRowSwitcher::~SongRowSwitcher() = default;
 
-void SongRowSwitcher::show(const QString& key, const std::function<QWidget*()>& make)
+void SongRowSwitcher::switchTo(const QString& key, const std::function<QWidget*()>& make)
 {
     if (m_row && key == m_key)
         return;
@@ -272,7 +272,7 @@ void ActiveLayout::setSong(ActiveSong song)
     const QString prefix = m_kind == ActiveLayoutKind::hero      ? QStringLiteral("hero-meta-")
                            : m_kind == ActiveLayoutKind::compact ? QStringLiteral("track-")
                                                                  : QStringLiteral("search-mini-");
-    m_switcher->show(trackSwitchKey(prefix, *m_song.item), [this] { return makeRow(m_song); });
+    m_switcher->switchTo(trackSwitchKey(prefix, *m_song.item), [this] { return makeRow(m_song); });
 }
 
 QWidget* ActiveLayout::makeRow(const ActiveSong& active)

@@ -66,7 +66,7 @@ public:
     ~SongRowSwitcher() override;
 
     // Shows `row` under `key`; the same key as now keeps the row on screen and discards `make`.
-    void show(const QString& key, const std::function<QWidget*()>& make);
+    void switchTo(const QString& key, const std::function<QWidget*()>& make);
     const QString& key() const { return m_key; }
     QWidget* row() const { return m_row; }
     // The two opacities now (leaving 0 once it has gone).

@@ -268,32 +268,6 @@ QLabel* centredLabel(const QString& text, const ui::TextStyle& style, QWidget* p
     return label;
 }
 
-// A glyph drawn at a size, not interactive.
-class GlyphView final : public QWidget {
-public:
-    GlyphView(char16_t glyph, int size, quint32 color, QWidget* parent)
-        : QWidget(parent)
-        , m_glyph(glyph)
-        , m_size(size)
-        , m_color(color)
-    {
-        setFixedSize(size, size);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        ui::paintIcon(painter, rect(), m_glyph, m_size, m_color);
-    }
-
-private:
-    char16_t m_glyph;
-    int m_size;
-    quint32 m_color;
-};
-
 } // namespace
 
 // ---- NowHeader ----
@@ -1388,7 +1362,7 @@ NowIdle::NowIdle(NowTabInputs& inputs, const AudioDeviceHolder& device, QWidget*
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(new GlyphView(glyphs::kQueueMusic, 56, theme.colors.onSurfaceVariant, this), 0, Qt::AlignHCenter);
+    column->addWidget(new ui::GlyphView(glyphs::kQueueMusic, 56, theme.colors.onSurfaceVariant, this), 0, Qt::AlignHCenter);
     ui::TextStyle title = styled(theme.text.headlineSmall, 700);
     title.color = theme.colors.onSurface;
     column->addWidget(centredLabel(AppLocalizations::nowNothingPlaying(), title, this));

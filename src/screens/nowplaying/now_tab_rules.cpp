@@ -133,7 +133,7 @@ std::optional<QString> nowPlanLineOf(const protocol::Room& room, const protocol:
                                      std::optional<std::int64_t> durationMs, std::int64_t positionSec, double speed)
 {
     const std::optional<audio::PlanPlace> place = audio::planPlaceOf(item, room.queue());
-    if (!place || place->kind != audio::PlanKind::round)
+    if (!place || place->kind != audio::PlanPlaceKind::round)
         return std::nullopt;
     QStringList parts;
     if (place->heatName)

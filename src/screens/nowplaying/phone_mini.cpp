@@ -383,7 +383,7 @@ void PhoneMiniActive::setSong(ActiveSong song)
     m_song = std::move(song);
     if (!m_song.item)
         return;
-    m_switcher->show(trackSwitchKey(QStringLiteral("track-"), *m_song.item), [this] { return makeRow(m_song); });
+    m_switcher->switchTo(trackSwitchKey(QStringLiteral("track-"), *m_song.item), [this] { return makeRow(m_song); });
 }
 
 QWidget* PhoneMiniActive::makeRow(const ActiveSong& active)

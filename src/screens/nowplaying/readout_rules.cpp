@@ -175,7 +175,7 @@ std::optional<QString> playbackContext(const protocol::QueueItem* item, const st
         parts << text;
     };
     add(playbackDance(*item));
-    if (place && place->kind == audio::PlanKind::round) {
+    if (place && place->kind == audio::PlanPlaceKind::round) {
         add(place->heatName);
         add(place->name.value_or(AppLocalizations::queueGroupRound()));
         if (place->position && place->count)

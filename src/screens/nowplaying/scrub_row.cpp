@@ -166,7 +166,7 @@ ScrubClock::ScrubClock(Qt::Alignment anchor, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
 }
 
-void ScrubClock::show(const QString& text, const QString& label, bool strong)
+void ScrubClock::setReadout(const QString& text, const QString& label, bool strong)
 {
     if (text == this->text() && label == accessibleName() && strong == m_strong)
         return;
@@ -465,8 +465,8 @@ void ScrubRow::refresh()
 {
     const PlaybackClockMode mode = m_services.clockMode.value();
     const ScrubClocks clocks = scrubClocksOf(m_in, m_drag, mode);
-    m_left->show(clocks.left, AppLocalizations::clockTimePlayed(), clocks.leftStrong);
-    m_right->show(clocks.right, clocks.rightLabel, !clocks.leftStrong);
+    m_left->setReadout(clocks.left, AppLocalizations::clockTimePlayed(), clocks.leftStrong);
+    m_right->setReadout(clocks.right, clocks.rightLabel, !clocks.leftStrong);
 
     const double value = scrubValue(m_in, m_drag);
     m_waveformBox->setVisible(m_peaks != nullptr);

@@ -47,7 +47,7 @@ class ScrubClock final : public QAbstractButton {
     Q_OBJECT
 public:
     ScrubClock(Qt::Alignment anchor, QWidget* parent = nullptr);
-    void show(const QString& text, const QString& label, bool strong);
+    void setReadout(const QString& text, const QString& label, bool strong);
     bool strong() const { return m_strong; }
     QSize sizeHint() const override { return {56, 48}; }
 

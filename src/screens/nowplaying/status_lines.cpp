@@ -8,6 +8,7 @@
 #include "screens/nowplaying/transport_buttons.h"
 #include "ui/components/app_pill.h"
 #include "ui/components/component_rules.h"
+#include "ui/components/glyph_button.h"
 #include "ui/components/theme_scope.h"
 #include "util/detached_task.h"
 
@@ -66,29 +67,6 @@ public:
 
 private:
     QString m_full;
-};
-
-// A status icon of 14 in its colour.
-class StatusIcon final : public QWidget {
-public:
-    StatusIcon(char16_t glyph, quint32 color, QWidget* parent)
-        : QWidget(parent)
-        , m_glyph(glyph)
-        , m_color(color)
-    {
-        setFixedSize(14, 14);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        ui::paintIcon(painter, QRectF(rect()), m_glyph, 14, m_color);
-    }
-
-private:
-    char16_t m_glyph;
-    quint32 m_color;
 };
 
 quint32 toneColor(StatusLine::Tone tone, const ui::AppTheme& theme)
@@ -235,7 +213,7 @@ void FootnoteBase::build()
         const StatusLine& line = *m_view.line;
         content->setObjectName(QStringLiteral("footnoteStatus"));
         const quint32 color = toneColor(line.tone, theme);
-        row->addWidget(new StatusIcon(iconGlyph(line.icon), color, content), 0, Qt::AlignVCenter);
+        row->addWidget(new ui::GlyphView(iconGlyph(line.icon), 14, color, content), 0, Qt::AlignVCenter);
         row->addSpacing(6);
         ui::TextStyle style = theme.text.bodySmall;
         style.color = color;
@@ -356,7 +334,7 @@ PlaybackContextLine::PlaybackContextLine(BarServices services, bool plain, bool 
             }
             place = audio::planPlaceOf(*item, held->queue());
         }
-        show(playbackContext(item.get(), place));
+        setLine(playbackContext(item.get(), place));
     };
     watchPlayerSelection<protocol::Ptr<protocol::QueueItem>>(
         this, m_services.player, [](const audio::PlayerState& state) { return state.item(); },
@@ -364,7 +342,7 @@ PlaybackContextLine::PlaybackContextLine(BarServices services, bool plain, bool 
     connect(&room, &StateHolder::changed, this, recompute);
 }
 
-void PlaybackContextLine::show(std::optional<QString> text)
+void PlaybackContextLine::setLine(std::optional<QString> text)
 {
     if (m_known && text == m_text)
         return;

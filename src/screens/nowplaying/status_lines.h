@@ -101,7 +101,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void show(std::optional<QString> text);
+    void setLine(std::optional<QString> text);
     void elide();
 
     BarServices m_services;

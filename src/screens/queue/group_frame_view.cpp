@@ -116,90 +116,12 @@ void blurAlpha(QImage& image, int radius)
 
 } // namespace
 
-// ---- RoundHeaderButton ------------------------------------------------------------------------------------
-
-RoundHeaderButton::RoundHeaderButton(char16_t glyph, const QString& label, QWidget* parent)
-    : QAbstractButton(parent)
-    , m_glyph(glyph)
-{
-    setAccessibleName(label);
-    setFocusPolicy(Qt::TabFocus);
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
-    resize(48, 48);
-}
-
-void RoundHeaderButton::setGlyph(char16_t glyph, const QString& label)
-{
-    if (glyph == m_glyph && label == accessibleName())
-        return;
-    m_glyph = glyph;
-    setAccessibleName(label);
-    update();
-}
-
-void RoundHeaderButton::setColor(quint32 argb)
-{
-    m_color = argb;
-    update();
-}
-
-void RoundHeaderButton::setOpacity(double opacity)
-{
-    if (opacity == m_opacity)
-        return;
-    m_opacity = opacity;
-    update();
-}
-
-void RoundHeaderButton::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(m_opacity);
-    const ui::AppTheme& theme = ui::themeOf(this);
-    const QRectF circle = QRectF(rect()).adjusted(4, 4, -4, -4);
-    if (underMouse() || isDown()) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(frameRgba(theme.colors.onSurface, isDown() ? 0.12 : 0.08));
-        painter.drawEllipse(circle);
-    }
-    if (hasFocus()) {
-        painter.setPen(QPen(QColor::fromRgba(theme.colors.primary), 1.6));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(circle);
-    }
-    painter.setOpacity(m_opacity * 0.85);
-    ui::paintIcon(painter, rect(), m_glyph, 20, m_color ? m_color : theme.colors.onSurfaceVariant);
-}
-
-void RoundHeaderButton::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
-
-void RoundHeaderButton::enterEvent(QEnterEvent* event)
-{
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void RoundHeaderButton::leaveEvent(QEvent* event)
-{
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 // ---- GroupHeaderRow ------------------------------------------------------------------------------------------
 
 GroupHeaderRow::GroupHeaderRow(bool compact, QWidget* parent)
     : QWidget(parent)
     , m_compact(compact)
-    , m_toggle(new RoundHeaderButton(kGlyphExpandMore, groupToggleLabel(GroupKind::round, false), this))
+    , m_toggle(new ui::GlyphButton(kGlyphExpandMore, groupToggleLabel(GroupKind::round, false), ui::GlyphButtonLook::header(), this))
 {
     connect(m_toggle, &QAbstractButton::clicked, this, [this] {
         const auto toggle = m_handlers.onToggle; // the toggle rebuilds the rows, which may replace this row's handlers
@@ -215,15 +137,16 @@ void GroupHeaderRow::setContent(const GroupHeaderContent& content, GroupHeaderHa
     m_content = content;
     // The pinned header always shows its group expanded.
     const bool collapsed = !m_compact && content.collapsed;
-    m_toggle->setGlyph(collapsed ? kGlyphChevronRight : kGlyphExpandMore, groupToggleLabel(content.kind, collapsed));
+    m_toggle->setGlyph(collapsed ? kGlyphChevronRight : kGlyphExpandMore);
+    m_toggle->setTip(groupToggleLabel(content.kind, collapsed));
     if (!sameButtons) {
-        for (RoundHeaderButton* button : m_buttons) {
+        for (ui::GlyphButton* button : m_buttons) {
             button->hide();
             button->deleteLater(); // it may be the button being pressed
         }
         m_buttons.clear();
         for (const GroupHeaderActionSpec& spec : content.actions) {
-            auto* button = new RoundHeaderButton(spec.icon, spec.tooltip, this);
+            auto* button = new ui::GlyphButton(spec.icon, spec.tooltip, ui::GlyphButtonLook::header(), this);
             button->setObjectName(QStringLiteral("groupHeaderAction"));
             button->setOpacity(m_opacity);
             const GroupHeaderActionKind kind = spec.kind;
@@ -247,7 +170,7 @@ void GroupHeaderRow::setOpacity(double opacity)
         return;
     m_opacity = opacity;
     m_toggle->setOpacity(opacity);
-    for (RoundHeaderButton* button : m_buttons)
+    for (ui::GlyphButton* button : m_buttons)
         button->setOpacity(opacity);
     update();
 }

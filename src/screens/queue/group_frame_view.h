@@ -10,6 +10,7 @@
 // text.
 
 #include "screens/queue/group_frame_rules.h"
+#include "ui/components/glyph_button.h"
 #include "ui/theme/motion.h"
 
 #include <QAbstractButton>
@@ -34,32 +35,6 @@ struct GroupHeaderHandlers {
     std::function<void(GroupHeaderActionKind)> onAction;
 };
 
-// A circular 48 × 48 px button with a 20 px glyph at 85 % opacity; announced as a button named by
-// its label.
-class RoundHeaderButton final : public QAbstractButton {
-    Q_OBJECT
-public:
-    RoundHeaderButton(char16_t glyph, const QString& label, QWidget* parent = nullptr);
-    void setGlyph(char16_t glyph, const QString& label);
-    char16_t glyph() const { return m_glyph; }
-    // The colour of the glyph; 0: the theme's on-surface-variant.
-    void setColor(quint32 argb);
-    // Multiplies everything drawn (the row's dimming and enter/exit value).
-    void setOpacity(double opacity);
-    QSize sizeHint() const override { return {48, 48}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-
-private:
-    char16_t m_glyph;
-    quint32 m_color = 0;
-    double m_opacity = 1;
-};
-
 // The header row: toggle, kind icon, title over subtitle, buttons.
 class GroupHeaderRow final : public QWidget {
     Q_OBJECT
@@ -70,8 +45,8 @@ public:
     const GroupHeaderContent& content() const { return m_content; }
     void setOpacity(double opacity);
     void setTextScale(double scale);
-    RoundHeaderButton* toggle() const { return m_toggle; }
-    const std::vector<RoundHeaderButton*>& buttons() const { return m_buttons; }
+    ui::GlyphButton* toggle() const { return m_toggle; }
+    const std::vector<ui::GlyphButton*>& buttons() const { return m_buttons; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -85,8 +60,8 @@ private:
     double m_textScale = 1;
     GroupHeaderContent m_content;
     GroupHeaderHandlers m_handlers;
-    RoundHeaderButton* m_toggle;
-    std::vector<RoundHeaderButton*> m_buttons;
+    ui::GlyphButton* m_toggle;
+    std::vector<ui::GlyphButton*> m_buttons;
     QRectF m_textRect;
 };
 

@@ -8,6 +8,7 @@
 #include "ui/art/cover_image.h"
 #include "ui/art/cover_pipeline.h"
 #include "ui/components/component_rules.h"
+#include "ui/components/glyph_button.h"
 #include "ui/components/theme_scope.h"
 #include "ui/overlays/app_menu.h"
 #include "ui/theme/brand.h"
@@ -310,80 +311,6 @@ private:
     QueueEntryRow& m_row;
 };
 
-// A round 48 px glyph button of the strip; its label is its tooltip and accessible name.
-class QueueEntryRow::IconButton final : public RowPart {
-public:
-    IconButton(QueueEntryRow& row, char16_t glyph, const QString& label, QWidget* parent)
-        : RowPart(parent)
-        , m_row(row)
-        , m_glyph(glyph)
-    {
-        setAccessibleName(label);
-        setToolTip(label);
-        setFocusPolicy(Qt::TabFocus);
-        setCursor(Qt::PointingHandCursor);
-    }
-    std::function<void()> onPress;
-    quint32 color = 0; // 0: the secondary text colour
-
-    QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
-    bool pressable() const override { return bool(onPress); }
-    void press() override
-    {
-        if (onPress)
-            onPress();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setOpacity(m_row.m_opacity * (m_row.hoverLook() ? m_row.m_stripOpacity : 1.0));
-        const ui::AppTheme& theme = ui::themeOf(this);
-        if (m_down || underMouse()) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(rgba(theme.colors.onSurface, m_down ? 0.12 : 0.08));
-            painter.drawEllipse(QRectF(rect()).adjusted(4, 4, -4, -4));
-        }
-        if (hasFocus()) {
-            painter.setPen(QPen(QColor::fromRgba(theme.colors.primary), 1.6));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawEllipse(QRectF(rect()).adjusted(4, 4, -4, -4));
-        }
-        ui::paintIcon(painter, rect(), m_glyph, 22, color ? color : theme.colors.onSurfaceVariant);
-    }
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        m_down = event->button() == Qt::LeftButton;
-        update();
-        event->accept();
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        const bool tap = m_down && rect().contains(event->position().toPoint());
-        m_down = false;
-        update();
-        event->accept();
-        if (tap)
-            press();
-    }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        const int key = event->key();
-        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
-            press();
-            return;
-        }
-        RowPart::keyPressEvent(event);
-    }
-
-private:
-    QueueEntryRow& m_row;
-    char16_t m_glyph;
-    bool m_down = false;
-};
-
 // The drag handle: it takes no press itself, so the press reaches the list, which starts its drag.
 class QueueEntryRow::Handle final : public RowPart {
 public:
@@ -486,13 +413,11 @@ QueueEntryRow::QueueEntryRow(QueueEntryRowServices services, QWidget* parent)
     m_content = new Content(*this);
     m_picture = new ui::CoverPicture(m_content, m_services.covers ? *m_services.covers : ui::CoverImagePipeline::shared());
     m_badge = new Badge(*this, m_content);
-    m_more = new IconButton(*this, glyphs::kMoreVert, AppLocalizations::queueMore(), m_content);
-    m_remove = new IconButton(*this, glyphs::kClose, AppLocalizations::queueRemoveFromQueue(), m_content);
+    m_more = new ui::GlyphButton(glyphs::kMoreVert, AppLocalizations::queueMore(), ui::GlyphButtonLook::row(), m_content);
+    m_remove = new ui::GlyphButton(glyphs::kClose, AppLocalizations::queueRemoveFromQueue(), ui::GlyphButtonLook::row(), m_content);
     m_handle = new Handle(*this, m_content);
-    m_more->onPress = [this] { openMenu(); };
-    m_remove->onPress = [this] {
-        run(m_in.actions.onRemove);
-    };
+    connect(m_more, &QAbstractButton::clicked, this, [this] { openMenu(); });
+    connect(m_remove, &QAbstractButton::clicked, this, [this] { run(m_in.actions.onRemove); });
     for (QWidget* strip : std::initializer_list<QWidget*>{m_more, m_remove, m_handle})
         strip->installEventFilter(this);
     // Moves over the parts reach the content, which tells hovering from them.
@@ -619,6 +544,7 @@ void QueueEntryRow::setRow(const QueueRowInput& input)
     }
     if (faded)
         m_frames->setOpacity(m_opacity);
+    fadeStrip();
     if (!same || faded) {
         for (QWidget* part : m_content->findChildren<QWidget*>())
             part->update();
@@ -661,10 +587,9 @@ void QueueEntryRow::rebuild()
     m_badge->setTappable(bool(m_in.actions.onReroll));
     m_adderText = !m_isBreak && m_features.adderMark ? AppLocalizations::queueAddedBy(m_in.plan.adderName) : QString();
     m_remove->setVisible(m_features.inlineRemove);
-    m_remove->setAccessibleName(m_isBreak ? AppLocalizations::queueRemoveBreak() : AppLocalizations::queueRemoveFromQueue());
-    m_remove->setToolTip(m_remove->accessibleName());
+    m_remove->setTip(m_isBreak ? AppLocalizations::queueRemoveBreak() : AppLocalizations::queueRemoveFromQueue());
     const ui::AppTheme& theme = ui::themeOf(this);
-    m_remove->color = m_isBreak && active ? theme.colors.onSurface : 0;
+    m_remove->setColor(m_isBreak && active ? theme.colors.onSurface : 0);
     m_handle->glyphSize = m_isBreak ? 16 : 18;
     m_content->setAccessibleName(queueRowAccessibleName(m_title, active));
     if (!m_isBreak) {
@@ -722,6 +647,14 @@ void QueueEntryRow::place()
 
 void QueueEntryRow::resizeEvent(QResizeEvent*) { place(); }
 
+void QueueEntryRow::fadeStrip()
+{
+    // The strip's buttons dim with the row and, where a pointer hovers, fade in with the strip.
+    const double opacity = m_opacity * (hoverLook() ? m_stripOpacity : 1.0);
+    m_more->setOpacity(opacity);
+    m_remove->setOpacity(opacity);
+}
+
 void QueueEntryRow::animateTo(double& value, double target, Millis duration, ui::Easing easing, std::unique_ptr<ui::Animation>& slot,
                               bool outBack)
 {
@@ -730,6 +663,7 @@ void QueueEntryRow::animateTo(double& value, double target, Millis duration, ui:
         return;
     if (ui::reduceMotionOf(this)) {
         value = target;
+        fadeStrip();
         m_content->update();
         return;
     }
@@ -737,6 +671,7 @@ void QueueEntryRow::animateTo(double& value, double target, Millis duration, ui:
     double* at = &value;
     slot = m_services.animations.animate(duration, easing, [this, at, from, target, outBack](double p) {
         *at = from + (target - from) * (outBack ? easeOutBack(p) : p);
+        fadeStrip();
         for (QWidget* part : m_content->findChildren<QWidget*>())
             part->update();
         m_content->update();

@@ -29,6 +29,7 @@
 
 namespace fc::ui {
 class CoverPicture;
+class GlyphButton;
 class CoverImagePipeline;
 } // namespace fc::ui
 
@@ -102,7 +103,6 @@ protected:
 
 private:
     class Content;
-    class IconButton;
     class Handle;
     class Badge;
     friend class Content;
@@ -117,6 +117,7 @@ private:
     bool onHandle(QPointF contentPosition) const;
     double trailingWidth() const;
     bool hoverLook() const { return m_in.layout.hasHover; }
+    void fadeStrip();
     void animateTo(double& value, double target, Millis duration, ui::Easing easing, std::unique_ptr<ui::Animation>& slot,
                    bool outBack = false);
     void setSwipeOffset(double offset);
@@ -165,8 +166,8 @@ private:
     Content* m_content;
     ui::CoverPicture* m_picture; // the cover, drawn by the content with its overlay
     Badge* m_badge;
-    IconButton* m_more;
-    IconButton* m_remove;
+    ui::GlyphButton* m_more;
+    ui::GlyphButton* m_remove;
     Handle* m_handle;
     QMetaObject::Connection m_focusWatch;
     QMetaObject::Connection m_libraryWatch, m_playlistsWatch;

@@ -4,6 +4,7 @@
 #include "screens/queue/queue_follow.h"
 #include "screens/queue/queue_follow_rules.h"
 #include "screens/queue/queue_panel.h"
+#include "ui/components/glyph_button.h"
 #include "ui/components/theme_scope.h"
 #include "ui/dragdrop/os_drop_widgets.h"
 #include "ui/overlays/app_menu.h"
@@ -169,44 +170,6 @@ void QueuePanelHeader::setSummaryBar(QWidget* bar)
 
 // ---- buttons ---------------------------------------------------------------------------------------
 
-TimelineIconButton::TimelineIconButton(char16_t glyph, const QString& label, quint32 argb, QWidget* parent)
-    : QAbstractButton(parent)
-    , m_glyph(glyph)
-    , m_argb(argb)
-{
-    setText(label);
-    setToolTip(label);
-    setAccessibleName(label);
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    setFixedSize(kTapTarget, kTapTarget);
-}
-
-void TimelineIconButton::paintEvent(QPaintEvent*)
-{
-    const ui::AppTheme& theme = ui::themeOf(this);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (underMouse() || hasFocus() || isDown()) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgba(ui::withOpacity(theme.colors.onSurface, isDown() ? 0.12 : 0.08)));
-        painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
-    }
-    ui::paintIcon(painter, QRectF(rect()), m_glyph, 20, m_argb ? m_argb : theme.colors.onSurfaceVariant);
-}
-
-void TimelineIconButton::enterEvent(QEnterEvent* event)
-{
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void TimelineIconButton::leaveEvent(QEvent* event)
-{
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 // ---- floating actions -----------------------------------------------------------------------------
 
 TimelineActions::TimelineActions(TimelineActionsCallbacks callbacks, QWidget* parent)
@@ -235,16 +198,16 @@ TimelineActions::TimelineActions(TimelineActionsCallbacks callbacks, QWidget* pa
     auto* buttons = new QHBoxLayout(m_buttons);
     buttons->setContentsMargins(1, 1, 1, 1);
     buttons->setSpacing(0);
-    m_addBreak = new TimelineIconButton(kMoreTime, AppLocalizations::queueAddBreak(), 0, m_buttons);
+    m_addBreak = new ui::GlyphButton(kMoreTime, AppLocalizations::queueAddBreak(), ui::GlyphButtonLook::toolbar(0), m_buttons);
     m_addBreak->setObjectName(QStringLiteral("queueAddBreakButton"));
     connect(m_addBreak, &QAbstractButton::clicked, this, [this] { startDetached(openBreakMenu(), QStringLiteral("break menu")); });
-    m_openWorkspace = new TimelineIconButton(kOpenInFull, AppLocalizations::queueOpenWorkspace(), 0, m_buttons);
+    m_openWorkspace = new ui::GlyphButton(kOpenInFull, AppLocalizations::queueOpenWorkspace(), ui::GlyphButtonLook::toolbar(0), m_buttons);
     m_openWorkspace->setObjectName(QStringLiteral("queueOpenWorkspaceButton"));
     connect(m_openWorkspace, &QAbstractButton::clicked, this, [this] {
         if (m_callbacks.onOpenWorkspace)
             m_callbacks.onOpenWorkspace();
     });
-    m_clear = new TimelineIconButton(kPlaylistRemove, AppLocalizations::queueClear(), ui::themeOf(this).colors.error, m_buttons);
+    m_clear = new ui::GlyphButton(kPlaylistRemove, AppLocalizations::queueClear(), ui::GlyphButtonLook::toolbar(ui::themeOf(this).colors.error), m_buttons);
     m_clear->setObjectName(QStringLiteral("queueClearButton"));
     connect(m_clear, &QAbstractButton::clicked, this, [this] {
         if (m_callbacks.onClear)

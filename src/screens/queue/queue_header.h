@@ -23,6 +23,10 @@
 class QHBoxLayout;
 class QVBoxLayout;
 
+namespace fc::ui {
+class GlyphButton;
+}
+
 namespace fc::screens {
 
 class FollowPill;
@@ -48,24 +52,6 @@ private:
     QVBoxLayout* m_column;
     QWidget* m_settings = nullptr;
     QWidget* m_summary = nullptr;
-};
-
-// A 48 px round button with a 20 px glyph, named (and tipped) by its label.
-class TimelineIconButton final : public QAbstractButton {
-    Q_OBJECT
-public:
-    // `argb` 0: the theme's on-surface-variant colour.
-    TimelineIconButton(char16_t glyph, const QString& label, quint32 argb = 0, QWidget* parent = nullptr);
-    QSize sizeHint() const override { return QSize(48, 48); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-
-private:
-    char16_t m_glyph;
-    quint32 m_argb;
 };
 
 // What the floating actions show and call; empty callbacks are not offered.
@@ -117,9 +103,9 @@ private:
     QWidget* m_pillTarget;
     FollowPill* m_pill;
     QWidget* m_buttons;
-    TimelineIconButton* m_addBreak;
-    TimelineIconButton* m_openWorkspace;
-    TimelineIconButton* m_clear;
+    ui::GlyphButton* m_addBreak;
+    ui::GlyphButton* m_openWorkspace;
+    ui::GlyphButton* m_clear;
 };
 
 // Fades the last 56 px of `view` into the background behind it (none at 112 px or less), kept up to

@@ -296,7 +296,7 @@ LibrarySourcePickerSheet::LibrarySourcePickerSheet(SheetRoute& route, LibrarySou
         m_filter = text.toLower();
         m_clear->setVisible(!m_filter.isEmpty());
         if (m_browser)
-            m_browser->show(m_scope, m_filter);
+            m_browser->browse(m_scope, m_filter);
     });
     column->addWidget(m_search);
 
@@ -366,7 +366,7 @@ void LibrarySourcePickerSheet::refresh()
     m_clear->setVisible(!m_filter.isEmpty());
     m_body->setCurrentWidget(library ? static_cast<QWidget*>(m_browser) : m_playlistBody);
     if (library)
-        m_browser->show(m_scope, m_filter);
+        m_browser->browse(m_scope, m_filter);
 }
 
 void LibrarySourcePickerSheet::refreshSearchHint()

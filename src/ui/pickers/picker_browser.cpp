@@ -107,7 +107,7 @@ PickerBrowser::PickerBrowser(const LibrarySourcePickerInputs& inputs, const Libr
     connect(&m_inputs.connection, &StateHolder::changed, this, &PickerBrowser::redraw);
 }
 
-void PickerBrowser::show(std::optional<std::string> scope, QString filter)
+void PickerBrowser::browse(std::optional<std::string> scope, QString filter)
 {
     m_scope = std::move(scope);
     m_filter = std::move(filter);

@@ -39,7 +39,7 @@ public:
                   QWidget* parent = nullptr);
 
     // Shows `scope` (none: the top level) searched with `filter` (lower-cased).
-    void show(std::optional<std::string> scope, QString filter);
+    void browse(std::optional<std::string> scope, QString filter);
 
     PickerListView* list() const { return m_list; }
 

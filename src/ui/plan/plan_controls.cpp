@@ -5,6 +5,7 @@
 #include "ui/components/app_stepper.h"
 #include "ui/components/inline_rename_title.h"
 #include "ui/components/settings/settling_slider.h"
+#include "ui/components/settings/stop_slider.h"
 #include "ui/components/theme_scope.h"
 #include "ui/components/wrap_row_layout.h"
 #include "ui/theme/color_tokens.h"
@@ -17,8 +18,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QSlider>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -32,7 +31,6 @@ namespace {
 
 constexpr int kIconSize = 18;
 constexpr int kIconGap = 8;
-constexpr int kContinuousTicks = 1000;
 constexpr int kStepperValueWidth = 80;
 
 QString css(quint32 argb) { return QColor::fromRgba(argb).name(QColor::HexArgb); }
@@ -104,27 +102,23 @@ PlanSlider::PlanSlider(Scheduler& scheduler, PlanSliderConfig config, QWidget* p
     row->addWidget(m_stepper);
     column->addLayout(row);
 
-    m_slider = new SettlingSlider(scheduler, this);
-    m_slider->setAccessibleName(m_config.label);
-    column->addWidget(m_slider);
-    connect(m_slider, &QSlider::valueChanged, this, [this](int tick) {
-        if (m_applying)
-            return;
+    m_track = new StopSlider(scheduler, m_config.min, m_config.max, m_config.divisions, this);
+    column->addWidget(m_track);
+    m_track->onChanged = [this](double value) {
         if (m_config.onChanged)
-            m_config.onChanged(valueAtTick(tick));
+            m_config.onChanged(value);
         placeIndicator();
-    });
-    connect(m_slider, &QSlider::sliderPressed, this, [this] {
+    };
+    m_track->onReleased = [this](double value) {
+        if (m_config.onChangeEnd)
+            m_config.onChangeEnd(value);
+    };
+    connect(slider(), &QSlider::sliderPressed, this, [this] {
         placeIndicator();
         m_indicator->show();
         m_indicator->raise();
     });
-    connect(m_slider, &QSlider::sliderReleased, this, [this] { m_indicator->hide(); });
-    // A drag ends when the thumb is let go, wheel notches and keys once their input rests.
-    connect(m_slider, &SettlingSlider::settled, this, [this](int tick) {
-        if (m_config.onChangeEnd)
-            m_config.onChangeEnd(valueAtTick(tick));
-    });
+    connect(slider(), &QSlider::sliderReleased, this, [this] { m_indicator->hide(); });
 
     // The value indicator over the thumb while it is dragged.
     m_indicator = styledLabel(m_config.valueText, theme.text.labelMedium, theme.colors.onPrimary, this);
@@ -141,20 +135,12 @@ void PlanSlider::setConfig(PlanSliderConfig config)
     apply();
 }
 
-int PlanSlider::ticks() const { return m_config.divisions >= 1 ? m_config.divisions : kContinuousTicks; }
+SettlingSlider* PlanSlider::slider() const { return m_track->slider(); }
 
-double PlanSlider::valueAtTick(int tick) const
-{
-    if (m_config.max <= m_config.min)
-        return m_config.min;
-    return m_config.min + (m_config.max - m_config.min) * double(tick) / double(ticks());
-}
-
-double PlanSlider::sliderValue() const { return valueAtTick(m_slider->value()); }
+double PlanSlider::sliderValue() const { return m_track->value(); }
 
 void PlanSlider::apply()
 {
-    m_applying = true;
     m_pending = m_config.value;
     m_stepped = false;
     const AppTheme& theme = themeOf(this);
@@ -165,14 +151,10 @@ void PlanSlider::apply()
     m_valueText->setText(m_config.valueText);
     m_indicator->setText(m_config.valueText);
     m_indicator->adjustSize();
-    m_slider->setAccessibleName(m_config.label);
-    m_slider->setRange(0, ticks());
-    m_slider->setSingleStep(1);
-    m_slider->setPageStep(std::max(1, ticks() / 10));
-    const double span = m_config.max - m_config.min;
-    const double fraction = span > 0 ? (planSliderPosition(m_config) - m_config.min) / span : 0;
-    m_slider->setValue(int(std::lround(fraction * ticks())));
-    m_slider->setEnabled(span > 0);
+    slider()->setAccessibleName(m_config.label);
+    m_track->setRange(m_config.min, m_config.max, m_config.divisions);
+    m_track->setValue(planSliderPosition(m_config), m_config.valueText);
+    slider()->setEnabled(m_config.max - m_config.min > 0);
 
     AppStepperConfig config;
     if (m_config.value > m_config.min)
@@ -189,7 +171,6 @@ void PlanSlider::apply()
     m_stepper->setConfig(std::move(config));
     (void)theme;
     placeIndicator();
-    m_applying = false;
 }
 
 void PlanSlider::stepBy(double delta)
@@ -212,21 +193,7 @@ void PlanSlider::resizeEvent(QResizeEvent* event)
     placeIndicator();
 }
 
-void PlanSlider::placeIndicator()
-{
-    QStyleOptionSlider option;
-    option.initFrom(m_slider);
-    option.orientation = Qt::Horizontal;
-    option.minimum = m_slider->minimum();
-    option.maximum = m_slider->maximum();
-    option.sliderPosition = m_slider->sliderPosition();
-    option.sliderValue = m_slider->value();
-    const QRect handle = m_slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, m_slider);
-    const QPoint centre = m_slider->mapTo(this, handle.center());
-    m_indicator->adjustSize();
-    const int x = std::clamp(centre.x() - m_indicator->width() / 2, 0, std::max(0, width() - m_indicator->width()));
-    m_indicator->move(x, std::max(0, m_slider->y() - m_indicator->height()));
-}
+void PlanSlider::placeIndicator() { placeValueBubble(*m_indicator, *slider(), *this); }
 
 // ---- Switch row ----
 
@@ -347,41 +314,6 @@ void PlanSectionDivider::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), QColor::fromRgba(withOpacity(themeOf(this).colors.outlineVariant, 0.38)));
-}
-
-PlanRowIconButton::PlanRowIconButton(PlanRowIconButtonConfig config, QWidget* parent)
-    : QAbstractButton(parent)
-{
-    setFocusPolicy(Qt::StrongFocus);
-    setFixedSize(sizeHint());
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        if (m_config.onPressed)
-            m_config.onPressed();
-    });
-    setConfig(std::move(config));
-}
-
-void PlanRowIconButton::setConfig(PlanRowIconButtonConfig config)
-{
-    m_config = std::move(config);
-    setToolTip(m_config.tooltip);
-    setAccessibleName(m_config.tooltip);
-    setEnabled(bool(m_config.onPressed));
-    update();
-}
-
-void PlanRowIconButton::paintEvent(QPaintEvent*)
-{
-    const AppTheme& theme = themeOf(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (isEnabled() && (underMouse() || isDown() || hasFocus())) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgba(withOpacity(theme.colors.onSurface, isDown() ? 0.12 : 0.08)));
-        p.drawEllipse(QRectF(rect()).adjusted(4, 4, -4, -4));
-    }
-    const quint32 color = m_config.color.value_or(theme.colors.onSurfaceVariant);
-    paintIcon(p, QRectF(rect()), m_config.icon, 22, isEnabled() ? color : withOpacity(theme.colors.onSurface, 0.38));
 }
 
 PlanStat::PlanStat(const QString& label, const QString& value, QWidget* parent)

@@ -25,6 +25,7 @@ namespace fc::ui {
 class AppSegmentedChoice;
 class AppStepper;
 class InlineRenameTitle;
+class StopSlider;
 class WrapRowLayout;
 
 // Glyphs of the icon font the plan controls use.
@@ -53,6 +54,8 @@ double planSliderPosition(const PlanSliderConfig& config);
 // The next pending value of a step: pending + delta clamped into [min, max].
 double planSliderStep(const PlanSliderConfig& config, double pending, double delta);
 
+// Not a LabeledSlider: its heading carries an icon and a stepper instead of a readout, and the stepper's
+// steps gather into a pending value that ends as one change. The track under it is the same StopSlider.
 class PlanSlider final : public QWidget {
     Q_OBJECT
 public:
@@ -63,7 +66,7 @@ public:
     const PlanSliderConfig& config() const { return m_config; }
 
     AppStepper* stepper() const { return m_stepper; }
-    SettlingSlider* slider() const { return m_slider; }
+    SettlingSlider* slider() const;
     QLabel* valueIndicator() const { return m_indicator; }
     // The slider's position as a value between min and max.
     double sliderValue() const;
@@ -78,18 +81,15 @@ private:
     void apply();
     void commit();
     void placeIndicator();
-    int ticks() const;
-    double valueAtTick(int tick) const;
 
     PlanSliderConfig m_config;
     double m_pending = 0;
     bool m_stepped = false;
-    bool m_applying = false;
     QLabel* m_icon;
     QLabel* m_label;
     QLabel* m_valueText;
     AppStepper* m_stepper;
-    SettlingSlider* m_slider;
+    StopSlider* m_track;
     QLabel* m_indicator;
 };
 
@@ -137,7 +137,7 @@ private:
     PlanSwitch* m_switch;
 };
 
-// ---- Divider, icon button, statistic ----
+// ---- Divider and statistic (a row's icon button is ui::GlyphButton with GlyphButtonLook::row()) ----
 
 class PlanSectionDivider final : public QWidget {
     Q_OBJECT
@@ -146,27 +146,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-};
-
-struct PlanRowIconButtonConfig {
-    QString tooltip;
-    char16_t icon = 0;
-    std::function<void()> onPressed; // none: disabled
-    std::optional<quint32> color;
-};
-
-class PlanRowIconButton final : public QAbstractButton {
-    Q_OBJECT
-public:
-    explicit PlanRowIconButton(PlanRowIconButtonConfig config, QWidget* parent = nullptr);
-    void setConfig(PlanRowIconButtonConfig config);
-    QSize sizeHint() const override { return {48, 48}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    PlanRowIconButtonConfig m_config;
 };
 
 class PlanStat final : public QWidget {

@@ -15,7 +15,7 @@
 
 namespace fc {
 
-// The kinds of plan a user keeps. Unrelated to audio::PlanKind (where a queue item sits in a plan).
+// The kinds of plan a user keeps. Unrelated to audio::PlanPlaceKind (where a queue item sits in a plan).
 enum class PlanKind { round, heat, social };
 
 // "round", "heat" or "social": the first part of every plan key.

@@ -16,7 +16,7 @@
 #include "screens/queue/settings/break_settings_sheets.h"
 #include "screens/queue/settings/playback_settings_bar.h"
 #include "screens/queue/queue_entry_row.h"
-#include "screens/queue/settings/queue_settings_sheet.h"
+#include "screens/queue/settings/playback_settings_sheet.h"
 #include "screens/queue/settings/queue_sheet_controls.h"
 #include "ui/components/app_stepper.h"
 #include "ui/overlays/app_menu.h"
@@ -318,8 +318,8 @@ TEST_F(Workspace, ThePlaybackSettingsBarAndABreakRowOpenTheirSheets)
     const QString barName = QStringLiteral("Playback settings: Play through, then stop. Songs play 1:30. New breaks 0:30.");
     ASSERT_TRUE(waitFor([&] { return control<PlaybackSettingsBar>(barName) != nullptr; }));
     click(barName);
-    ASSERT_TRUE(waitFor([&] { return root->findChild<QueueSettingsSheet*>() != nullptr; }));
-    click(QStringLiteral("Stop"), root->findChild<QueueSettingsSheet*>()->afterEachChips());
+    ASSERT_TRUE(waitFor([&] { return root->findChild<PlaybackSettingsSheet*>() != nullptr; }));
+    click(QStringLiteral("Stop"), root->findChild<PlaybackSettingsSheet*>()->afterEachChips());
     ASSERT_TRUE(waitFor([&] { return peer.rooms().room(roomId)->playbackMode == "play_one"; }));
     click(QStringLiteral("Done"));
     ASSERT_TRUE(waitFor([&] { return control<PlaybackSettingsBar>(QStringLiteral(

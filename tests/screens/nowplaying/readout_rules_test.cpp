@@ -174,7 +174,7 @@ TEST(ReadoutRules, TheContextLineNamesDanceHeatRoundAndPlace)
             f.folderName = folder;
         };
     };
-    const audio::PlanPlace finals{.kind = audio::PlanKind::round, .name = "Waltz round", .heatName = "Finals", .position = 3, .count = 5};
+    const audio::PlanPlace finals{.kind = audio::PlanPlaceKind::round, .name = "Waltz round", .heatName = "Finals", .position = 3, .count = 5};
     struct Case {
         const char* what;
         protocol::Ptr<QueueItem> item;
@@ -184,11 +184,11 @@ TEST(ReadoutRules, TheContextLineNamesDanceHeatRoundAndPlace)
     const Case cases[] = {
         {"all parts", test::song("q1", 1, label("Waltz")), finals, "Waltz \u00b7 Finals \u00b7 Waltz round \u00b7 3 of 5"},
         {"a duplicate in other case", test::song("q1", 1, label("waltz round")), finals, "waltz round \u00b7 Finals \u00b7 3 of 5"},
-        {"an unnamed round", test::song("q1", 1, label("Tango")), audio::PlanPlace{.kind = audio::PlanKind::round}, "Tango \u00b7 Round"},
+        {"an unnamed round", test::song("q1", 1, label("Tango")), audio::PlanPlace{.kind = audio::PlanPlaceKind::round}, "Tango \u00b7 Round"},
         {"a break in a round", test::pause("b1", 1000, {}, label({})),
-         audio::PlanPlace{.kind = audio::PlanKind::round, .name = "R", .heatName = "Finals"}, "Finals \u00b7 R"},
+         audio::PlanPlace{.kind = audio::PlanPlaceKind::round, .name = "R", .heatName = "Finals"}, "Finals \u00b7 R"},
         {"a social's place adds nothing", test::song("q1", 1, label("  ", " Rumba ", "Waltz")),
-         audio::PlanPlace{.kind = audio::PlanKind::social, .name = "Friday"}, "Rumba"},
+         audio::PlanPlace{.kind = audio::PlanPlaceKind::social, .name = "Friday"}, "Rumba"},
         {"the folder last", test::song("q1", 1, label({}, "", " Cha cha ")), std::nullopt, "Cha cha"},
         {"nothing to say", test::song("q1", 1, label({})), std::nullopt, std::nullopt},
         {"no item", nullptr, finals, std::nullopt},

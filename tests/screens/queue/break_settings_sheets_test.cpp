@@ -5,13 +5,15 @@
 // length stepper and slider, and pictures of the bar and the three sheets at each window size.
 #include "screens/queue/settings/break_settings_sheets.h"
 #include "screens/queue/settings/playback_settings_bar.h"
-#include "screens/queue/settings/queue_settings_sheet.h"
+#include "screens/queue/settings/playback_settings_sheet.h"
 #include "screens/queue/settings/queue_sheet_controls.h"
 
 #include "queue_panel_fixture.h"
 #include "test_support.h"
 #include "ui/components/app_segmented_choice.h"
 #include "ui/components/app_stepper.h"
+#include "ui/components/settings/labeled_slider.h"
+#include "ui/components/settings/stop_slider.h"
 #include "ui/components/settings/settling_slider.h"
 #include "ui/overlays/app_sheet.h"
 #include "ui/overlays/notices.h"
@@ -39,7 +41,7 @@ namespace {
 using protocol::Json;
 using screens::BreakDefaultsSheet;
 using screens::BreakItemSheet;
-using screens::QueueSettingsSheet;
+using screens::PlaybackSettingsSheet;
 using test::PeerRoomModel;
 using Item = PeerRoomModel::ItemData;
 
@@ -59,9 +61,9 @@ std::string keysOf(const Json& message)
     return out;
 }
 
-class QueueSettingsSheetsTest : public test::QueuePanelFixture {
+class BreakAndPlaybackSheetsTest : public test::QueuePanelFixture {
 public:
-    QueueSettingsSheetsTest()
+    BreakAndPlaybackSheetsTest()
         : QueuePanelFixture({.windowMargin = 16, .sessionValues = false})
     {
     }
@@ -88,6 +90,7 @@ public:
             },
             .lastFadeDurationMs = lastFade,
             .lastContinueChoice = lastContinue,
+            .serverUrl = device->serverUrl,
         });
         window.show();
     }
@@ -124,21 +127,21 @@ public:
 
     BreakItemSheet* openBreak(const std::string& id)
     {
-        startDetached(screens::showSpacerItemSettingsDialog(&window, *services, item(id)), QStringLiteral("test"));
+        startDetached(screens::showBreakItemSheet(&window, *services, item(id)), QStringLiteral("test"));
         QCoreApplication::processEvents();
         return window.findChild<BreakItemSheet*>();
     }
     BreakDefaultsSheet* openDefaults()
     {
-        startDetached(screens::showSpacerDialog(&window, *services), QStringLiteral("test"));
+        startDetached(screens::showBreakDefaultsSheet(&window, *services), QStringLiteral("test"));
         QCoreApplication::processEvents();
         return window.findChild<BreakDefaultsSheet*>();
     }
-    QueueSettingsSheet* openPlayback()
+    PlaybackSettingsSheet* openPlayback()
     {
-        startDetached(screens::showQueueSettingsSheet(&window, *services), QStringLiteral("test"));
+        startDetached(screens::showPlaybackSettingsSheet(&window, *services), QStringLiteral("test"));
         QCoreApplication::processEvents();
-        return window.findChild<QueueSettingsSheet*>();
+        return window.findChild<PlaybackSettingsSheet*>();
     }
     QAbstractButton* button(const char* name) const { return window.findChild<QAbstractButton*>(QString::fromLatin1(name)); }
     void press(QAbstractButton* target)
@@ -181,7 +184,7 @@ public:
 
 // ---- the break settings sheet ----
 
-TEST_F(QueueSettingsSheetsTest, BreakSheetSendsOnlyWhatWasChanged)
+TEST_F(BreakAndPlaybackSheetsTest, BreakSheetSendsOnlyWhatWasChanged)
 {
     ASSERT_TRUE(edit([](auto& r) {
         r.queue = {Item{.id = "b-silent", .trackId = std::nullopt, .durationMs = 30'000, .spacerMode = "silent"},
@@ -199,9 +202,9 @@ TEST_F(QueueSettingsSheetsTest, BreakSheetSendsOnlyWhatWasChanged)
     // To a clap at 0:00: the readout and the message.
     BreakItemSheet* sheet = openBreak("b-silent");
     chooseType(sheet, protocol::SpacerMode::clap);
-    sheet->lengthField()->slider()->slider()->setValue(0);
-    EXPECT_EQ(sheet->lengthField()->readout(), QStringLiteral("until a clap"));
-    EXPECT_EQ(sheet->lengthField()->label()->text(), QStringLiteral("Wait up to"));
+    sheet->lengthField()->slider()->setValue(0);
+    EXPECT_EQ(sheet->lengthField()->readout()->text(), QStringLiteral("until a clap"));
+    EXPECT_EQ(sheet->lengthField()->labelWidget()->text(), QStringLiteral("Wait up to"));
     save();
     EXPECT_EQ(nthSent("set_queue_item_spacer", 2), "durationMs=0 itemId=b-silent mode=clap");
     ASSERT_TRUE(closed());
@@ -225,7 +228,7 @@ TEST_F(QueueSettingsSheetsTest, BreakSheetSendsOnlyWhatWasChanged)
     EXPECT_EQ(peerRoom().item("b-filler")->fillerFolderId, std::optional<std::string>("f-own"));
 }
 
-TEST_F(QueueSettingsSheetsTest, BreakSheetBeepsAndVolume)
+TEST_F(BreakAndPlaybackSheetsTest, BreakSheetBeepsAndVolume)
 {
     ASSERT_TRUE(edit([](auto& r) {
         r.queue = {Item{.id = "b1", .trackId = std::nullopt, .durationMs = 30'000, .spacerMode = "filler", .countInBeeps = 1}};
@@ -248,11 +251,11 @@ TEST_F(QueueSettingsSheetsTest, BreakSheetBeepsAndVolume)
     EXPECT_EQ(beeps->accessibleName(), QStringLiteral("Count-in beeps, 8"));
 
     // The room's volume until the slider moves.
-    EXPECT_EQ(sheet->volumeField()->label()->text(), QStringLiteral("Filler volume"));
-    EXPECT_EQ(sheet->volumeField()->readout(), QStringLiteral("80%"));
+    EXPECT_EQ(sheet->volumeField()->labelWidget()->text(), QStringLiteral("Filler volume"));
+    EXPECT_EQ(sheet->volumeField()->readout()->text(), QStringLiteral("80%"));
     EXPECT_FALSE(sheet->roomVolumeButton()->isVisibleTo(sheet));
-    sheet->volumeField()->slider()->slider()->setValue(11); // 55 %
-    EXPECT_EQ(sheet->volumeField()->label()->text(), QStringLiteral("Filler volume (this break)"));
+    sheet->volumeField()->slider()->setValue(11); // 55 %
+    EXPECT_EQ(sheet->volumeField()->labelWidget()->text(), QStringLiteral("Filler volume (this break)"));
     EXPECT_TRUE(sheet->roomVolumeButton()->isVisibleTo(sheet));
     EXPECT_EQ(sheet->roomVolumeButton()->text(), QStringLiteral("Use the room's volume (80%)"));
     save();
@@ -261,11 +264,11 @@ TEST_F(QueueSettingsSheetsTest, BreakSheetBeepsAndVolume)
 
 // Music another member chose for the break: not in this library, so the sheet shows it as theirs
 // and sends it only when the user changes it here.
-TEST_F(QueueSettingsSheetsTest, BreakMusicOfAnotherMemberSurvives)
+TEST_F(BreakAndPlaybackSheetsTest, BreakMusicOfAnotherMemberSurvives)
 {
     struct Case {
         const char* name;
-        std::function<void(QueueSettingsSheetsTest&, BreakItemSheet*)> edit;
+        std::function<void(BreakAndPlaybackSheetsTest&, BreakItemSheet*)> edit;
         std::string sent;
     };
     const Case cases[] = {
@@ -299,7 +302,7 @@ TEST_F(QueueSettingsSheetsTest, BreakMusicOfAnotherMemberSurvives)
     }
 }
 
-TEST_F(QueueSettingsSheetsTest, UnsentSaveSaysSoAndKeepsTheSheet)
+TEST_F(BreakAndPlaybackSheetsTest, UnsentSaveSaysSoAndKeepsTheSheet)
 {
     ASSERT_TRUE(edit([](auto& r) { r.queue = {Item{.id = "b1", .trackId = std::nullopt, .durationMs = 30'000, .spacerMode = "silent"}}; }));
     BreakItemSheet* sheet = openBreak("b1");
@@ -314,7 +317,7 @@ TEST_F(QueueSettingsSheetsTest, UnsentSaveSaysSoAndKeepsTheSheet)
     press(button("breakSheetCancel"));
     ASSERT_TRUE(closed());
     BreakDefaultsSheet* defaults = openDefaults();
-    defaults->lengthField()->slider()->slider()->setValue(4);
+    defaults->lengthField()->slider()->setValue(4);
     press(button("breakSheetSave"));
     EXPECT_EQ(window.findChild<BreakDefaultsSheet*>(), defaults);
     EXPECT_EQ(defaults->draft().lengthMs(), 20'000);
@@ -323,7 +326,7 @@ TEST_F(QueueSettingsSheetsTest, UnsentSaveSaysSoAndKeepsTheSheet)
 
 // ---- the break defaults sheet ----
 
-TEST_F(QueueSettingsSheetsTest, DefaultsSheetSendsOnlyWhatWasChanged)
+TEST_F(BreakAndPlaybackSheetsTest, DefaultsSheetSendsOnlyWhatWasChanged)
 {
     ASSERT_TRUE(edit([](auto& r) {
         r.defaultSpacerMs = 30'000;
@@ -332,8 +335,8 @@ TEST_F(QueueSettingsSheetsTest, DefaultsSheetSendsOnlyWhatWasChanged)
     }));
     BreakDefaultsSheet* sheet = openDefaults();
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->lengthField()->readout(), QStringLiteral("0:30"));
-    sheet->lengthField()->slider()->slider()->setValue(9); // 45 s
+    EXPECT_EQ(sheet->lengthField()->readout()->text(), QStringLiteral("0:30"));
+    sheet->lengthField()->slider()->setValue(9); // 45 s
     save();
     EXPECT_EQ(nthSent("set_queue_defaults", 1), "defaultSpacerMs=45000");
     ASSERT_TRUE(closed());
@@ -354,7 +357,7 @@ TEST_F(QueueSettingsSheetsTest, DefaultsSheetSendsOnlyWhatWasChanged)
     sheet = openDefaults();
     EXPECT_EQ(sheet->fillerCard()->accessibleName(), QStringLiteral("Music chosen by another member"));
     EXPECT_TRUE(sheet->clearButton()->isVisibleTo(sheet));
-    sheet->lengthField()->slider()->slider()->setValue(0);
+    sheet->lengthField()->slider()->setValue(0);
     save();
     EXPECT_EQ(nthSent("set_queue_defaults", 3), "defaultSpacerMs=0");
     ASSERT_TRUE(closed());
@@ -364,10 +367,10 @@ TEST_F(QueueSettingsSheetsTest, DefaultsSheetSendsOnlyWhatWasChanged)
 
 // ---- the Playback sheet ----
 
-TEST_F(QueueSettingsSheetsTest, PlaybackChipsAndShuffle)
+TEST_F(BreakAndPlaybackSheetsTest, PlaybackChipsAndShuffle)
 {
     ASSERT_TRUE(edit([](auto& r) { r.playbackMode = "repeat_random"; }));
-    QueueSettingsSheet* sheet = openPlayback();
+    PlaybackSettingsSheet* sheet = openPlayback();
     ASSERT_NE(sheet, nullptr);
     const auto mode = [&] { return std::string(protocol::toJson(device->room.value()->playbackMode())); };
     const auto waitMode = [&](const char* wanted) { return waitFor([&] { return peerRoom().playbackMode == wanted; }); };
@@ -410,13 +413,13 @@ TEST_F(QueueSettingsSheetsTest, PlaybackChipsAndShuffle)
     EXPECT_EQ(nthSent("set_playback_mode", 4), "mode=play_all");
 }
 
-TEST_F(QueueSettingsSheetsTest, PlaybackFadeRemembersTheLastLength)
+TEST_F(BreakAndPlaybackSheetsTest, PlaybackFadeRemembersTheLastLength)
 {
     ASSERT_TRUE(edit([](auto& r) {
         r.defaultFadeStartAtMs = 100'000;
         r.defaultFadeDurationMs = 0;
     }));
-    QueueSettingsSheet* sheet = openPlayback();
+    PlaybackSettingsSheet* sheet = openPlayback();
     EXPECT_FALSE(sheet->fadeSection()->isVisibleTo(sheet));
     press(sheet->songLengthChips()->chip(true));
     EXPECT_EQ(nthSent("set_queue_defaults", 1), "fadeDurationMs=5000");
@@ -437,13 +440,13 @@ TEST_F(QueueSettingsSheetsTest, PlaybackFadeRemembersTheLastLength)
     EXPECT_DOUBLE_EQ(sheet->fadeSlider()->value(), 0.5);
 }
 
-TEST_F(QueueSettingsSheetsTest, PlaybackSongLengthStepperAndSlider)
+TEST_F(BreakAndPlaybackSheetsTest, PlaybackSongLengthStepperAndSlider)
 {
     ASSERT_TRUE(edit([](auto& r) {
         r.defaultFadeStartAtMs = 100'000;
         r.defaultFadeDurationMs = 5'000;
     }));
-    QueueSettingsSheet* sheet = openPlayback();
+    PlaybackSettingsSheet* sheet = openPlayback();
     ui::AppStepper* stepper = sheet->lengthStepper();
     EXPECT_EQ(sheet->lengthValue()->text(), QStringLiteral("1:40"));
     stepper->accessibleDecrease();
@@ -479,7 +482,7 @@ TEST_F(QueueSettingsSheetsTest, PlaybackSongLengthStepperAndSlider)
     peer.rooms().holdCommands("set_queue_defaults", false);
 }
 
-TEST_F(QueueSettingsSheetsTest, TheWheelScrollsTheSheetsUntilASliderHasTheFocus)
+TEST_F(BreakAndPlaybackSheetsTest, TheWheelScrollsTheSheetsUntilASliderHasTheFocus)
 {
     ASSERT_TRUE(edit([](auto& r) {
         r.defaultFadeStartAtMs = 100'000;
@@ -509,7 +512,7 @@ TEST_F(QueueSettingsSheetsTest, TheWheelScrollsTheSheetsUntilASliderHasTheFocus)
     };
 
     // The Playback sheet sends the room's defaults: once per rested run of notches, none unfocused.
-    QueueSettingsSheet* playback = openPlayback();
+    PlaybackSettingsSheet* playback = openPlayback();
     ASSERT_NE(playback, nullptr);
     for (QSlider* slider : {static_cast<QSlider*>(playback->lengthSlider()->slider()), static_cast<QSlider*>(playback->fadeSlider()->slider())}) {
         SCOPED_TRACE(slider->accessibleName().toStdString());
@@ -534,19 +537,19 @@ TEST_F(QueueSettingsSheetsTest, TheWheelScrollsTheSheetsUntilASliderHasTheFocus)
     ASSERT_NE(item, nullptr);
     for (auto* field : {item->lengthField(), item->volumeField()}) {
         SCOPED_TRACE(field->objectName().toStdString());
-        const QString readout = field->readout();
-        unfocusedNotchesScroll(field->slider()->slider());
-        EXPECT_EQ(field->readout(), readout);
+        const QString readout = field->readout()->text();
+        unfocusedNotchesScroll(field->slider());
+        EXPECT_EQ(field->readout()->text(), readout);
     }
 }
 
-TEST_F(QueueSettingsSheetsTest, UnsentChipSaysSoAndShowsTheRoomsValue)
+TEST_F(BreakAndPlaybackSheetsTest, UnsentChipSaysSoAndShowsTheRoomsValue)
 {
     ASSERT_TRUE(edit([](auto& r) {
         r.defaultFadeStartAtMs = 100'000;
         r.defaultFadeDurationMs = 5'000;
     }));
-    QueueSettingsSheet* sheet = openPlayback();
+    PlaybackSettingsSheet* sheet = openPlayback();
     dropConnection();
     press(sheet->songLengthChips()->chip(false));
     EXPECT_EQ(notice(), QStringLiteral("Not connected to the room \u2014 the change wasn't saved."));
@@ -558,7 +561,7 @@ TEST_F(QueueSettingsSheetsTest, UnsentChipSaysSoAndShowsTheRoomsValue)
 
 // ---- the bar ----
 
-TEST_F(QueueSettingsSheetsTest, BarReadsTheRoomAndOpensTheSheet)
+TEST_F(BreakAndPlaybackSheetsTest, BarReadsTheRoomAndOpensTheSheet)
 {
     ASSERT_TRUE(edit([](auto& r) {
         r.playbackMode = "play_all";
@@ -578,7 +581,7 @@ TEST_F(QueueSettingsSheetsTest, BarReadsTheRoomAndOpensTheSheet)
     bar->setFocus();
     QTest::keyClick(bar, Qt::Key_Return);
     QCoreApplication::processEvents();
-    EXPECT_NE(window.findChild<QueueSettingsSheet*>(), nullptr);
+    EXPECT_NE(window.findChild<PlaybackSettingsSheet*>(), nullptr);
 
     // "Break settings…" opens the defaults on top.
     press(button("breakDefaultsButton"));
@@ -587,7 +590,7 @@ TEST_F(QueueSettingsSheetsTest, BarReadsTheRoomAndOpensTheSheet)
 
 // ---- pictures ----
 
-TEST_F(QueueSettingsSheetsTest, RendersAtEachWindowSize)
+TEST_F(BreakAndPlaybackSheetsTest, RendersAtEachWindowSize)
 {
     ui::applyAppTheme(*qApp, ui::buildAppTheme(ui::kBrandSeed), 1.0); // as the application looks
     ASSERT_TRUE(edit([](auto& r) {
@@ -620,7 +623,7 @@ TEST_F(QueueSettingsSheetsTest, RendersAtEachWindowSize)
         ASSERT_NE(openPlayback(), nullptr);
         render(QStringLiteral("playback-sheet-%1").arg(QLatin1String(name)));
         press(button("playbackSheetDone"));
-        ASSERT_TRUE(waitFor([&] { return !window.findChild<QueueSettingsSheet*>(); }));
+        ASSERT_TRUE(waitFor([&] { return !window.findChild<PlaybackSettingsSheet*>(); }));
     }
     // A clap break and another member's music.
     window.resize(390, 844);

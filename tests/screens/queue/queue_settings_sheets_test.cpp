@@ -60,7 +60,7 @@ std::set<std::string> payloadKeys(const protocol::Json& message)
     return keys;
 }
 
-class SettingsSheetsTest : public test::QueuePanelFixture {
+class SongAndRoundSheetsTest : public test::QueuePanelFixture {
 protected:
     void SetUp() override
     {
@@ -79,10 +79,20 @@ protected:
         QueuePanelFixture::TearDown();
     }
 
-    screens::QueueSettingsSheetInputs inputs()
+    screens::QueueSettingsServices inputs()
     {
-        return {.room = device->room, .commands = *device->connection, .serverUrl = device->serverUrl, .scheduler = time};
+        return {.room = device->room,
+                .connection = *device->connection,
+                .scheduler = time,
+                .library = device->library,
+                .playlists = device->playlists,
+                .pickFiller = {},
+                .lastFadeDurationMs = lastFade,
+                .lastContinueChoice = lastContinue,
+                .serverUrl = device->serverUrl};
     }
+    SettableHolder<std::int64_t> lastFade{5000};
+    SettableHolder<std::optional<audio::PlaybackModeChoice>> lastContinue{std::nullopt};
     void openSong(const std::string& id)
     {
         startDetached(screens::showQueueItemSettingsSheet(&window, inputs(), itemOf(id)), QStringLiteral("song settings"));
@@ -178,7 +188,7 @@ protected:
     std::unique_ptr<ui::NoticeHost> notices;
 };
 
-TEST_F(SettingsSheetsTest, LengthReleasesSendOneFieldAndResetClearsOnlyItsOwn)
+TEST_F(SongAndRoundSheetsTest, LengthReleasesSendOneFieldAndResetClearsOnlyItsOwn)
 {
     ASSERT_TRUE(edit([](auto& r) {
         r.defaultFadeStartAtMs = 150'000;
@@ -255,7 +265,7 @@ TEST_F(SettingsSheetsTest, LengthReleasesSendOneFieldAndResetClearsOnlyItsOwn)
     EXPECT_TRUE(sheetOpen(sheet));
 }
 
-TEST_F(SettingsSheetsTest, SpeedWaitsForTheServerAndTheTargetTempoStepsByOneBpm)
+TEST_F(SongAndRoundSheetsTest, SpeedWaitsForTheServerAndTheTargetTempoStepsByOneBpm)
 {
     ASSERT_TRUE(edit([](auto& r) {
         r.queue = {Item{.id = "s1", .trackId = "t1", .title = "Cha cha", .detectedBpm = 120.0},
@@ -332,7 +342,7 @@ TEST_F(SettingsSheetsTest, SpeedWaitsForTheServerAndTheTargetTempoStepsByOneBpm)
     }
 }
 
-TEST_F(SettingsSheetsTest, TheSheetFollowsItsEntryAndClosesOnlyOnTopWhenItIsGone)
+TEST_F(SongAndRoundSheetsTest, TheSheetFollowsItsEntryAndClosesOnlyOnTopWhenItIsGone)
 {
     ASSERT_TRUE(edit([](auto& r) {
         r.queue = {Item{.id = "s1", .trackId = "t1", .randomSource = true, .redraws = {"t9"}, .randomLabel = "Rumba"},
@@ -392,7 +402,7 @@ TEST_F(SettingsSheetsTest, TheSheetFollowsItsEntryAndClosesOnlyOnTopWhenItIsGone
     ASSERT_TRUE(waitFor([&] { return !sheetOpen(sheet); }));
 }
 
-TEST_F(SettingsSheetsTest, CaveatAndSwapTextsBySongKind)
+TEST_F(SongAndRoundSheetsTest, CaveatAndSwapTextsBySongKind)
 {
     const struct {
         const char* source;
@@ -433,7 +443,7 @@ TEST_F(SettingsSheetsTest, CaveatAndSwapTextsBySongKind)
     }
 }
 
-TEST_F(SettingsSheetsTest, AChangeMadeWhileTheConnectionIsDownIsNotShownAsSaved)
+TEST_F(SongAndRoundSheetsTest, AChangeMadeWhileTheConnectionIsDownIsNotShownAsSaved)
 {
     ASSERT_TRUE(edit([](auto& r) {
         r.defaultFadeStartAtMs = 150'000;
@@ -475,7 +485,7 @@ TEST_F(SettingsSheetsTest, AChangeMadeWhileTheConnectionIsDownIsNotShownAsSaved)
     EXPECT_EQ(peer.ws().frames().size(), framesBefore) << "nothing went out";
 }
 
-TEST_F(SettingsSheetsTest, TheRoundSheetSendsOneLengthPerReleaseAndShowsWhatTheRoomHolds)
+TEST_F(SongAndRoundSheetsTest, TheRoundSheetSendsOneLengthPerReleaseAndShowsWhatTheRoomHolds)
 {
     ASSERT_TRUE(edit([](auto& r) {
         r.queue = {Item{.id = "a", .trackId = "ta", .fadeStartAtMs = 100'000, .roundInstanceId = "r1", .roundName = "Latin"},
@@ -535,7 +545,7 @@ TEST_F(SettingsSheetsTest, TheRoundSheetSendsOneLengthPerReleaseAndShowsWhatTheR
     ASSERT_TRUE(waitFor([&] { return !sheetOpen(sheet); }));
 }
 
-TEST_F(SettingsSheetsTest, ARoundOfOneSongWithoutItsOwnLengthAndWithoutBreaks)
+TEST_F(SongAndRoundSheetsTest, ARoundOfOneSongWithoutItsOwnLengthAndWithoutBreaks)
 {
     ASSERT_TRUE(edit([](auto& r) { r.queue = {Item{.id = "a", .trackId = "ta", .durationMs = 200'000, .roundInstanceId = "r1"}}; }));
     openRound("r1");
@@ -547,7 +557,7 @@ TEST_F(SettingsSheetsTest, ARoundOfOneSongWithoutItsOwnLengthAndWithoutBreaks)
     EXPECT_FALSE(slider(sheet, "roundBreakSlider")->isVisibleTo(sheet));
 }
 
-TEST_F(SettingsSheetsTest, TheWheelScrollsTheSheetUntilASliderHasTheFocusThenSendsOnceItRests)
+TEST_F(SongAndRoundSheetsTest, TheWheelScrollsTheSheetUntilASliderHasTheFocusThenSendsOnceItRests)
 {
     ASSERT_TRUE(edit([](auto& r) {
         r.queue = {Item{.id = "s1", .trackId = "t1", .title = "Cha cha", .detectedBpm = 120.0, .roundInstanceId = "r1"},
@@ -607,7 +617,7 @@ TEST_F(SettingsSheetsTest, TheWheelScrollsTheSheetUntilASliderHasTheFocusThenSen
     }
 }
 
-TEST_F(SettingsSheetsTest, ALongPressOnASongRowOpensItsSheet)
+TEST_F(SongAndRoundSheetsTest, ALongPressOnASongRowOpensItsSheet)
 {
     ASSERT_TRUE(edit([](auto& r) { r.queue = {Item{.id = "s1", .trackId = "t1", .title = "Samba"}}; }));
     openPanel();
@@ -625,7 +635,7 @@ TEST_F(SettingsSheetsTest, ALongPressOnASongRowOpensItsSheet)
     EXPECT_EQ(part<screens::ElidedLabel>(songSheet(), "sheetHeaderTitle")->fullText(), QStringLiteral("Samba"));
 }
 
-TEST_F(SettingsSheetsTest, PicturesOfBothSheetsAtEachWindowSize)
+TEST_F(SongAndRoundSheetsTest, PicturesOfBothSheetsAtEachWindowSize)
 {
     ASSERT_TRUE(edit([](auto& r) {
         r.defaultFadeStartAtMs = 150'000;

@@ -3,6 +3,7 @@
 // header's two arrangements and the dance glyph strip's fit. A sheet of every control is rendered
 // into FC_TEST_OUTPUT_DIR (plan-controls-<class>.png) for a person to look at.
 #include "ui/components/app_stepper.h"
+#include "ui/components/glyph_button.h"
 #include "ui/components/inline_rename_title.h"
 #include "ui/plan/dance_glyph_strip.h"
 #include "ui/plan/plan_controls.h"
@@ -312,7 +313,7 @@ TEST(PlanControls, KeyboardReachesEveryControlAndTheSheetIsRendered)
     column->addWidget(selector);
     FillerPicker never = [](QWidget*, FillerPick) -> QCoro::Task<std::optional<FillerPick>> { co_return std::nullopt; };
     column->addWidget(new PlanFillerActions(FillerFolder{"f", QStringLiteral("Waltz")}, [](FillerPick) {}, never));
-    auto* remove = new PlanRowIconButton({QStringLiteral("Remove dance"), 0xE872, [] {}, std::nullopt});
+    auto* remove = new GlyphButton(0xE872, QStringLiteral("Remove dance"), GlyphButtonLook::row());
     column->addWidget(remove);
     column->addWidget(new PlanStat(QStringLiteral("Total length"), QStringLiteral("9:30")));
     column->addStretch(1);

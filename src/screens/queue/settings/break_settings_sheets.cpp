@@ -6,6 +6,7 @@
 #include "screens/queue/settings/queue_sheet_controls.h"
 #include "ui/components/app_segmented_choice.h"
 #include "ui/components/app_stepper.h"
+#include "ui/components/settings/labeled_slider.h"
 #include "ui/components/theme_scope.h"
 #include "ui/overlays/app_sheet.h"
 #include "ui/overlays/notices.h"
@@ -49,6 +50,24 @@ QString typeHint(SpacerMode mode)
 }
 
 QString percentText(double value) { return QString::number(std::lround(value)) + QStringLiteral("%"); }
+
+// A sheet's slider from 0 to `max`; the sheet hands it each value it shows (showSlider).
+ui::LabeledSlider* sheetSlider(Scheduler& scheduler, const QString& label, double max, int divisions,
+                               std::function<QString(double)> format, std::function<void(double)> onChanged, QWidget* parent)
+{
+    return new ui::LabeledSlider(scheduler,
+                                 {.label = label, .max = max, .divisions = divisions, .format = std::move(format),
+                                  .onChanged = std::move(onChanged)},
+                                 parent, ui::LabeledSliderLook::sheet);
+}
+
+void showSlider(ui::LabeledSlider& slider, const QString& label, double value)
+{
+    ui::LabeledSliderConfig config = slider.config();
+    config.label = label;
+    config.value = value;
+    slider.setConfig(std::move(config));
+}
 
 ui::FillerCardText othersMusicCard() { return {glyph::kMusicNote, Text::breakSheetOthersMusic(), QString()}; }
 
@@ -115,14 +134,13 @@ BreakItemSheet::BreakItemSheet(const QueueSettingsServices& services, const prot
     });
 
     // Length.
-    m_length = new SheetSliderField(
-        services.scheduler, Text::breakSheetLength(), double(kBreakMaxMs) / 1000.0, 60,
-        [this](double seconds) { return breakLengthReadout(m_draft.mode(), std::llround(seconds * 1000.0)); },
-        [this](double seconds) {
-            m_draft.setDurationMs(std::llround(seconds * 1000.0));
-            sync();
-        },
-        this);
+    m_length = sheetSlider(services.scheduler, Text::breakSheetLength(), double(kBreakMaxMs) / 1000.0, 60,
+                           [this](double seconds) { return breakLengthReadout(m_draft.mode(), std::llround(seconds * 1000.0)); },
+                           [this](double seconds) {
+                               m_draft.setDurationMs(std::llround(seconds * 1000.0));
+                               sync();
+                           },
+                           this);
     m_length->setObjectName(QStringLiteral("breakLength"));
     layout->addSpacing(8);
     layout->addWidget(m_length);
@@ -144,12 +162,12 @@ BreakItemSheet::BreakItemSheet(const QueueSettingsServices& services, const prot
     QVBoxLayout* sameSong = nullptr;
     m_sameSongSlot = column(m_fillerSection, sameSong, 0);
     filler->addWidget(m_sameSongSlot);
-    m_volume = new SheetSliderField(services.scheduler, Text::breakSheetVolume(), 100, 20, percentText,
-                                    [this](double value) {
-                                        m_draft.setFillerVolume(int(std::lround(value)));
-                                        sync();
-                                    },
-                                    m_fillerSection);
+    m_volume = sheetSlider(services.scheduler, Text::breakSheetVolume(), 100, 20, percentText,
+                           [this](double value) {
+                               m_draft.setFillerVolume(int(std::lround(value)));
+                               sync();
+                           },
+                           m_fillerSection);
     m_volume->setObjectName(QStringLiteral("breakVolume"));
     filler->addWidget(m_volume);
     m_roomVolume = actionButton(QString(), glyph::kRefresh, QStringLiteral("text"), "breakRoomVolume", m_fillerSection);
@@ -221,8 +239,8 @@ void BreakItemSheet::sync()
     m_type->setSelected(int(mode));
     m_typeHint->setText(typeHint(mode));
 
-    m_length->setLabel(mode == SpacerMode::clap ? Text::breakSheetWaitUpTo() : Text::breakSheetLength());
-    m_length->setValue(double(m_draft.durationMs()) / 1000.0);
+    showSlider(*m_length, mode == SpacerMode::clap ? Text::breakSheetWaitUpTo() : Text::breakSheetLength(),
+               double(m_draft.durationMs()) / 1000.0);
     m_clapNote->setVisible(mode == SpacerMode::clap);
 
     const protocol::Ptr<protocol::Room> room = m_services.room.value();
@@ -249,8 +267,8 @@ void BreakItemSheet::sync()
         m_sameSong->setFolder(*folder);
     }
     m_sameSongSlot->setVisible(own && folder);
-    m_volume->setLabel(m_draft.hasVolumeOverride() ? Text::breakSheetVolumeOwn() : Text::breakSheetVolume());
-    m_volume->setValue(m_draft.hasVolumeOverride() ? m_draft.fillerVolume() : roomVolume);
+    showSlider(*m_volume, m_draft.hasVolumeOverride() ? Text::breakSheetVolumeOwn() : Text::breakSheetVolume(),
+               m_draft.hasVolumeOverride() ? m_draft.fillerVolume() : roomVolume);
     m_roomVolume->setText(Text::queueFillerRoomVolume(roomVolume));
     m_roomVolume->setAccessibleName(m_roomVolume->text());
     m_roomVolume->setVisible(m_draft.hasVolumeOverride());
@@ -316,13 +334,13 @@ BreakDefaultsSheet::BreakDefaultsSheet(const QueueSettingsServices& services, ui
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 4, 0, 8);
     layout->setSpacing(8);
-    m_length = new SheetSliderField(
-        services.scheduler, Text::breakDefaultsLength(), double(kBreakMaxMs) / 1000.0, 60, [](double seconds) { return formatDurationSec(seconds); },
-        [this](double seconds) {
-            m_draft.setLengthMs(std::llround(seconds * 1000.0));
-            sync();
-        },
-        this);
+    m_length = sheetSlider(services.scheduler, Text::breakDefaultsLength(), double(kBreakMaxMs) / 1000.0, 60,
+                           [](double seconds) { return formatDurationSec(seconds); },
+                           [this](double seconds) {
+                               m_draft.setLengthMs(std::llround(seconds * 1000.0));
+                               sync();
+                           },
+                           this);
     m_length->setObjectName(QStringLiteral("defaultsLength"));
     layout->addWidget(m_length);
 
@@ -335,12 +353,12 @@ BreakDefaultsSheet::BreakDefaultsSheet(const QueueSettingsServices& services, ui
     QVBoxLayout* sameSong = nullptr;
     m_sameSongSlot = column(this, sameSong, 0);
     layout->addWidget(m_sameSongSlot);
-    m_volume = new SheetSliderField(services.scheduler, Text::breakSheetVolume(), 100, 20, percentText,
-                                    [this](double value) {
-                                        m_draft.setFillerVolume(int(std::lround(value)));
-                                        sync();
-                                    },
-                                    this);
+    m_volume = sheetSlider(services.scheduler, Text::breakSheetVolume(), 100, 20, percentText,
+                           [this](double value) {
+                               m_draft.setFillerVolume(int(std::lround(value)));
+                               sync();
+                           },
+                           this);
     m_volume->setObjectName(QStringLiteral("defaultsVolume"));
     layout->addWidget(m_volume);
     auto* buttons = new QHBoxLayout;
@@ -365,7 +383,7 @@ BreakDefaultsSheet::~BreakDefaultsSheet() = default;
 
 void BreakDefaultsSheet::sync()
 {
-    m_length->setValue(double(m_draft.lengthMs()) / 1000.0);
+    showSlider(*m_length, m_length->config().label, double(m_draft.lengthMs()) / 1000.0);
     if (m_draft.showsOthersMusic())
         m_card->setText(othersMusicCard());
     else
@@ -382,7 +400,7 @@ void BreakDefaultsSheet::sync()
         m_sameSong->setFolder(*folder);
     }
     m_sameSongSlot->setVisible(folder != nullptr);
-    m_volume->setValue(m_draft.fillerVolume());
+    showSlider(*m_volume, m_volume->config().label, m_draft.fillerVolume());
     m_volume->setVisible(m_draft.hasFiller());
     m_pick->setText(m_draft.hasFiller() ? Text::breakSheetChangeFiller() : Text::breakDefaultsPickFiller());
     m_pick->setAccessibleName(m_pick->text());
@@ -413,8 +431,8 @@ QCoro::Task<> BreakDefaultsSheet::pickFiller()
 
 // ---- opening ----
 
-QCoro::Task<> showSpacerItemSettingsDialog(QWidget* context, const QueueSettingsServices& services,
-                                           protocol::Ptr<protocol::QueueItem> item)
+QCoro::Task<> showBreakItemSheet(QWidget* context, const QueueSettingsServices& services,
+                                 protocol::Ptr<protocol::QueueItem> item)
 {
     if (!item || item->kind() != protocol::QueueItemKind::spacer)
         co_return;
@@ -431,7 +449,7 @@ QCoro::Task<> showSpacerItemSettingsDialog(QWidget* context, const QueueSettings
     co_await ui::showAppSheetValue(context, std::move(build));
 }
 
-QCoro::Task<> showSpacerDialog(QWidget* context, const QueueSettingsServices& services)
+QCoro::Task<> showBreakDefaultsSheet(QWidget* context, const QueueSettingsServices& services)
 {
     std::function<QWidget*(ui::SheetRoute&)> build = [&services](ui::SheetRoute& route) -> QWidget* {
         auto* body = new BreakDefaultsSheet(services, route, &route);

@@ -23,19 +23,18 @@ class AppSheetFrame;
 class AppStepper;
 class FillerSameSongToggle;
 class FillerSummaryCard;
+class LabeledSlider;
 class ModalOverlay;
 } // namespace fc::ui
 
 namespace fc::screens {
 
-class SheetSliderField;
-
 // Opens the break settings sheet for `item` as it is now (nothing unless it is a break); completes
 // when the sheet closes.
-QCoro::Task<> showSpacerItemSettingsDialog(QWidget* context, const QueueSettingsServices& services,
-                                           protocol::Ptr<protocol::QueueItem> item);
+QCoro::Task<> showBreakItemSheet(QWidget* context, const QueueSettingsServices& services,
+                                 protocol::Ptr<protocol::QueueItem> item);
 // Opens the break defaults sheet; completes when it closes.
-QCoro::Task<> showSpacerDialog(QWidget* context, const QueueSettingsServices& services);
+QCoro::Task<> showBreakDefaultsSheet(QWidget* context, const QueueSettingsServices& services);
 
 // The break settings sheet's body (object name "breakItemSheet"). Bound to the break it opened with;
 // it follows only the room's music and volume while open.
@@ -55,8 +54,8 @@ public:
     QCoro::Task<> pickFiller();
 
     ui::AppSegmentedChoice* typeChoice() const { return m_type; }
-    SheetSliderField* lengthField() const { return m_length; }
-    SheetSliderField* volumeField() const { return m_volume; }
+    ui::LabeledSlider* lengthField() const { return m_length; }
+    ui::LabeledSlider* volumeField() const { return m_volume; }
     ui::AppStepper* beepsStepper() const { return m_beepsStepper; }
     QLabel* fillerText() const { return m_fillerText; }
     ui::FillerSummaryCard* fillerCard() const { return m_card; }
@@ -73,14 +72,14 @@ private:
     QPointer<ui::AppSheetFrame> m_frame;
     ui::AppSegmentedChoice* m_type;
     QLabel* m_typeHint;
-    SheetSliderField* m_length;
+    ui::LabeledSlider* m_length;
     QLabel* m_clapNote;
     QWidget* m_fillerSection;
     QLabel* m_fillerText;
     ui::FillerSummaryCard* m_card;
     ui::FillerSameSongToggle* m_sameSong = nullptr;
     QWidget* m_sameSongSlot;
-    SheetSliderField* m_volume;
+    ui::LabeledSlider* m_volume;
     QAbstractButton* m_roomVolume;
     QAbstractButton* m_pick;
     QAbstractButton* m_roomFiller;
@@ -101,8 +100,8 @@ public:
     bool save();
     QCoro::Task<> pickFiller();
 
-    SheetSliderField* lengthField() const { return m_length; }
-    SheetSliderField* volumeField() const { return m_volume; }
+    ui::LabeledSlider* lengthField() const { return m_length; }
+    ui::LabeledSlider* volumeField() const { return m_volume; }
     ui::FillerSummaryCard* fillerCard() const { return m_card; }
     QAbstractButton* pickButton() const { return m_pick; }
     QAbstractButton* clearButton() const { return m_clear; }
@@ -113,11 +112,11 @@ private:
     const QueueSettingsServices& m_services;
     ui::ModalOverlay& m_route;
     BreakDefaultsDraft m_draft;
-    SheetSliderField* m_length;
+    ui::LabeledSlider* m_length;
     ui::FillerSummaryCard* m_card;
     ui::FillerSameSongToggle* m_sameSong = nullptr;
     QWidget* m_sameSongSlot;
-    SheetSliderField* m_volume;
+    ui::LabeledSlider* m_volume;
     QAbstractButton* m_pick;
     QAbstractButton* m_clear;
 };

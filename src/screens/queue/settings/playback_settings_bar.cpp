@@ -1,7 +1,7 @@
 #include "screens/queue/settings/playback_settings_bar.h"
 
 #include "protocol/room.h"
-#include "screens/queue/settings/queue_settings_sheet.h"
+#include "screens/queue/settings/playback_settings_sheet.h"
 #include "ui/components/component_rules.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/color_tokens.h"
@@ -43,7 +43,7 @@ PlaybackSettingsBar::PlaybackSettingsBar(const QueueSettingsServices& services, 
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this,
-            [this] { startDetached(showQueueSettingsSheet(this, m_services), QStringLiteral("playback settings")); });
+            [this] { startDetached(showPlaybackSettingsSheet(this, m_services), QStringLiteral("playback settings")); });
     connect(&services.room, &StateHolder::changed, this, [this] { sync(); });
     setEnabled(false);
     sync();

@@ -457,7 +457,7 @@ private:
 
 class QueueItemSettingsSheet final : public QWidget {
 public:
-    QueueItemSettingsSheet(QueueSettingsSheetInputs inputs, std::string itemId)
+    QueueItemSettingsSheet(QueueSettingsServices inputs, std::string itemId)
         : m_in(inputs)
         , m_id(std::move(itemId))
     {
@@ -523,13 +523,13 @@ private:
             m_swap = new SwapSongSection(
                 [this] {
                     // The sheet stays open; a redraw under the same id changes it in place.
-                    report(m_in.commands.rerollRandomItem(m_id));
+                    report(m_in.connection.rerollRandomItem(m_id));
                 },
                 m_content);
             m_column->addWidget(m_swap);
             m_fade = new FadeOverrideSection(
                 item, defaults, m_in.scheduler,
-                [this](const ConnectionController::FadeChange& change) { return report(m_in.commands.setQueueItemFade(m_id, change)); },
+                [this](const ConnectionController::FadeChange& change) { return report(m_in.connection.setQueueItemFade(m_id, change)); },
                 m_content);
             m_column->addWidget(m_fade);
             auto* divider = new QWidget(m_content);
@@ -537,7 +537,7 @@ private:
             divider->setStyleSheet(QStringLiteral("background: %1;").arg(QColor::fromRgba(theme.colors.outlineVariant).name(QColor::HexArgb)));
             m_column->addWidget(divider);
             m_speed = new SpeedOverrideSection(
-                item, m_in.scheduler, [this](double speed) { return report(m_in.commands.setQueueItemSpeed(m_id, speed)); }, m_content);
+                item, m_in.scheduler, [this](double speed) { return report(m_in.connection.setQueueItemSpeed(m_id, speed)); }, m_content);
             m_column->addWidget(m_speed);
             m_caveat = new SourceCaveat(m_content);
             m_column->addWidget(m_caveat);
@@ -551,7 +551,7 @@ private:
         m_caveat->setTrack(*item.track());
     }
 
-    QueueSettingsSheetInputs m_in;
+    QueueSettingsServices m_in;
     std::string m_id;
     QPointer<ui::ModalOverlay> m_overlay;
     GoneSheetCloser* m_closer = nullptr;
@@ -565,7 +565,7 @@ private:
     SourceCaveat* m_caveat = nullptr;
 };
 
-QCoro::Task<> runQueueItemSettingsSheet(QWidget* context, QueueSettingsSheetInputs inputs, std::string itemId)
+QCoro::Task<> runQueueItemSettingsSheet(QWidget* context, QueueSettingsServices inputs, std::string itemId)
 {
     auto* sheet = new QueueItemSettingsSheet(inputs, std::move(itemId));
     ui::ModalOverlay* overlay = openFittedSheet(context, sheet);
@@ -579,7 +579,7 @@ QCoro::Task<> runQueueItemSettingsSheet(QWidget* context, QueueSettingsSheetInpu
 
 } // namespace
 
-QCoro::Task<> showQueueItemSettingsSheet(QWidget* context, QueueSettingsSheetInputs inputs, const protocol::QueueItem& item)
+QCoro::Task<> showQueueItemSettingsSheet(QWidget* context, QueueSettingsServices inputs, const protocol::QueueItem& item)
 {
     return runQueueItemSettingsSheet(context, inputs, item.id());
 }

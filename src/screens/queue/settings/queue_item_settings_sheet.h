@@ -19,6 +19,7 @@
 // "speedSlider", "queueTargetTempoRow", "sourceCaveat". The badges are "overrideBadge" in their
 // section; the swap button's accessible name is "Swap song".
 
+#include "screens/queue/settings/queue_settings_services.h"
 #include "screens/queue/settings/queue_sheet_parts.h"
 
 #include <qcoro/qcorotask.h>
@@ -26,6 +27,6 @@
 namespace fc::screens {
 
 // Opens the sheet for `item` (bound to its id) over `context`'s window; completes when it closes.
-QCoro::Task<> showQueueItemSettingsSheet(QWidget* context, QueueSettingsSheetInputs inputs, const protocol::QueueItem& item);
+QCoro::Task<> showQueueItemSettingsSheet(QWidget* context, QueueSettingsServices inputs, const protocol::QueueItem& item);
 
 } // namespace fc::screens

@@ -1,6 +1,6 @@
 #pragma once
-// What the room's settings sheets (one break, the break defaults, the Playback sheet) and the
-// playback settings bar read and send through, handed down from the composition root.
+// What the room's settings sheets (a song, a round, one break, the break defaults, the Playback sheet)
+// and the playback settings bar read and send through, handed down from the composition root.
 
 #include "audio/rules/playback_mode_choice.h"
 #include "screens/queue/settings/break_settings_rules.h"
@@ -11,8 +11,14 @@
 #include "ui/plan/plan_controls.h"
 #include "util/time/clock.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <optional>
+
+namespace fc::ui {
+class CoverImagePipeline;
+}
 
 namespace fc::screens {
 
@@ -30,6 +36,10 @@ struct QueueSettingsServices {
     // first) and the last continuing choice in force when the mode changed here (none at first).
     SettableHolder<std::int64_t>& lastFadeDurationMs;
     SettableHolder<std::optional<audio::PlaybackModeChoice>>& lastContinueChoice;
+    // The WebSocket address the covers' web base is derived from.
+    const ValueHolder<QString>& serverUrl;
+    // Covers; null: the process's pipeline.
+    ui::CoverImagePipeline* covers = nullptr;
 
     FillerSources fillerSources() const
     {

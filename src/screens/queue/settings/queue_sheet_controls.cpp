@@ -1,6 +1,5 @@
 #include "screens/queue/settings/queue_sheet_controls.h"
 
-#include "ui/components/settings/settling_slider.h"
 #include "ui/components/theme_scope.h"
 #include "ui/components/wrap_row_layout.h"
 #include "ui/theme/color_tokens.h"
@@ -20,112 +19,7 @@ namespace {
 
 QString controlCss(quint32 argb) { return QColor::fromRgba(argb).name(QColor::HexArgb); }
 
-constexpr int kContinuousStops = 1000;
-
 } // namespace
-
-// ---- StopSlider ----
-
-StopSlider::StopSlider(Scheduler& scheduler, double min, double max, int divisions, QWidget* parent)
-    : QWidget(parent)
-    , m_min(min)
-    , m_max(std::max(min, max))
-    , m_stops(divisions >= 1 ? divisions : kContinuousStops)
-{
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    m_slider = new ui::SettlingSlider(scheduler, this);
-    m_slider->setRange(0, m_stops);
-    m_slider->setSingleStep(1);
-    m_slider->setPageStep(std::max(1, m_stops / 10));
-    m_slider->setMinimumHeight(40);
-    m_slider->setCursor(Qt::PointingHandCursor);
-    row->addWidget(m_slider);
-    setFocusProxy(m_slider);
-    connect(m_slider, &QSlider::valueChanged, this, [this](int position) {
-        if (!m_applying && onChanged)
-            onChanged(valueAt(position));
-    });
-    connect(m_slider, &ui::SettlingSlider::settled, this, [this](int position) {
-        if (onReleased)
-            onReleased(valueAt(position));
-    });
-}
-
-double StopSlider::valueAt(int position) const { return m_min + (m_max - m_min) * double(position) / double(m_stops); }
-
-int StopSlider::positionOf(double value) const
-{
-    if (m_max <= m_min)
-        return 0;
-    const double clamped = std::clamp(value, m_min, m_max);
-    return int(std::lround((clamped - m_min) / (m_max - m_min) * m_stops));
-}
-
-void StopSlider::setValue(double value, const QString& readout)
-{
-    m_applying = true;
-    if (!m_slider->isSliderDown())
-        m_slider->setValue(positionOf(value));
-    m_applying = false;
-    m_slider->setAccessibleDescription(readout);
-    m_slider->setToolTip(readout);
-}
-
-double StopSlider::value() const { return valueAt(m_slider->value()); }
-
-// ---- SheetSliderField ----
-
-SheetSliderField::SheetSliderField(Scheduler& scheduler, const QString& label, double max, int divisions,
-                                   std::function<QString(double)> format, std::function<void(double)> onChanged, QWidget* parent)
-    : QWidget(parent)
-    , m_max(max)
-    , m_format(std::move(format))
-{
-    const ui::AppTheme& theme = ui::themeOf(parent);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(12);
-    m_label = new QLabel(label, this);
-    m_label->setTextFormat(Qt::PlainText);
-    m_label->setWordWrap(true);
-    m_label->setFont(theme.text.titleSmall.font());
-    m_label->setStyleSheet(QStringLiteral("color: %1;").arg(controlCss(theme.colors.onSurface)));
-    row->addWidget(m_label, 1);
-    m_readout = new QLabel(this);
-    m_readout->setObjectName(QStringLiteral("sliderReadout"));
-    m_readout->setTextFormat(Qt::PlainText);
-    ui::TextStyle mono = theme.text.titleSmall;
-    mono.family = ui::kMonoFamily;
-    mono.weight = 700;
-    mono.tabularFigures = true;
-    m_readout->setFont(mono.font());
-    m_readout->setStyleSheet(QStringLiteral("color: %1;").arg(controlCss(theme.colors.onSurface)));
-    row->addWidget(m_readout);
-    column->addLayout(row);
-    m_slider = new StopSlider(scheduler, 0, max, divisions, this);
-    m_slider->slider()->setAccessibleName(label);
-    m_slider->onChanged = std::move(onChanged);
-    column->addWidget(m_slider);
-}
-
-void SheetSliderField::setLabel(const QString& label)
-{
-    m_label->setText(label);
-    m_slider->slider()->setAccessibleName(label);
-}
-
-void SheetSliderField::setValue(double value)
-{
-    const double shown = std::clamp(value, 0.0, m_max);
-    const QString text = m_format(shown);
-    m_readout->setText(text);
-    m_slider->setValue(shown, text);
-}
-
-QString SheetSliderField::readout() const { return m_readout->text(); }
 
 // ---- ChoiceChip ----
 

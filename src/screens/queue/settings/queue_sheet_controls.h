@@ -1,70 +1,17 @@
 #pragma once
-// Small controls the break sheets and the Playback sheet share: a slider over evenly spaced stops
-// that reports real values, a labelled slider field with its readout, a group of choice chips, and a
-// section heading. Each shows what its owner gives it and reports what the user does; the owner
-// keeps the values.
-
-#include "ui/components/settings/settling_slider.h"
-#include "util/time/clock.h"
+// Small controls the break sheets and the Playback sheet share: a group of choice chips and a section
+// heading (their sliders are ui::LabeledSlider and ui::StopSlider). Each shows what its owner gives it
+// and reports what the user does; the owner keeps the values.
 
 #include <QAbstractButton>
 #include <QVariant>
 #include <QWidget>
 
 #include <functional>
-#include <optional>
 
 class QLabel;
 
 namespace fc::screens {
-
-// A horizontal slider from `min` to `max` in `divisions` equal stops (continuous below 1). Moves
-// report each new value; the end of a change reports the final one (a drag's release, or the rest
-// after wheel notches and keys: ui::SettlingSlider).
-class StopSlider final : public QWidget {
-    Q_OBJECT
-public:
-    StopSlider(Scheduler& scheduler, double min, double max, int divisions, QWidget* parent = nullptr);
-
-    // Shows `value` (clamped) without reporting it; `readout` is what assistive technology reads.
-    void setValue(double value, const QString& readout);
-    double value() const;
-    ui::SettlingSlider* slider() const { return m_slider; }
-
-    std::function<void(double)> onChanged;
-    std::function<void(double)> onReleased;
-
-private:
-    double valueAt(int position) const;
-    int positionOf(double value) const;
-
-    double m_min, m_max;
-    int m_stops;
-    bool m_applying = false;
-    ui::SettlingSlider* m_slider;
-};
-
-// A row of the label (heading style, filling the width) and the readout (bold, monospaced) over a
-// slider from 0 to `max`. The value is clamped to 0…max before it shows.
-class SheetSliderField final : public QWidget {
-    Q_OBJECT
-public:
-    SheetSliderField(Scheduler& scheduler, const QString& label, double max, int divisions, std::function<QString(double)> format,
-                     std::function<void(double)> onChanged, QWidget* parent = nullptr);
-
-    void setLabel(const QString& label);
-    void setValue(double value);
-    QString readout() const;
-    QLabel* label() const { return m_label; }
-    StopSlider* slider() const { return m_slider; }
-
-private:
-    double m_max;
-    std::function<QString(double)> m_format;
-    QLabel* m_label;
-    QLabel* m_readout;
-    StopSlider* m_slider;
-};
 
 // One choice chip: a stadium with its label, filled while selected, dimmed while inert. Pressing it
 // only reports; the owner decides what is selected.

@@ -1,6 +1,7 @@
 #pragma once
-// What the song and round settings sheets share: their inputs, the sheet that fits its content,
-// the rule that closes a sheet whose subject left the room, and small text pieces.
+// What the song and round settings sheets share: the sheet that fits its content, the rule that
+// closes a sheet whose subject left the room, and small text pieces. Their inputs are the settings
+// sheets' one bundle, QueueSettingsServices.
 
 #include "protocol/room.h"
 #include "session/connection_controller.h"
@@ -20,18 +21,6 @@ class ModalOverlay;
 } // namespace fc::ui
 
 namespace fc::screens {
-
-// What the settings sheets read and command; every reference must outlive the sheets.
-struct QueueSettingsSheetInputs {
-    // The current room (none outside a room).
-    const ValueHolder<protocol::Ptr<protocol::Room>>& room;
-    ConnectionController& commands;
-    // The WebSocket address the covers' web base is derived from.
-    const ValueHolder<QString>& serverUrl;
-    Scheduler& scheduler;
-    // Covers; null: the process's pipeline.
-    ui::CoverImagePipeline* covers = nullptr;
-};
 
 // Opens a bottom sheet over `context`'s window around `body`, as tall as the body needs at the
 // sheet's width (it scrolls when the window is shorter). Call refitSheet when the body's height

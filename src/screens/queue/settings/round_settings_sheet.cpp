@@ -20,7 +20,7 @@ constexpr char16_t kRoundGlyph = 0xE242;
 
 class RoundSettingsSheet final : public QWidget {
 public:
-    RoundSettingsSheet(QueueSettingsSheetInputs inputs, std::string roundInstanceId)
+    RoundSettingsSheet(QueueSettingsServices inputs, std::string roundInstanceId)
         : m_in(inputs)
         , m_id(std::move(roundInstanceId))
     {
@@ -163,7 +163,7 @@ private:
             .onChangeEnd =
                 [this](double seconds) {
                     const std::int64_t ms = m_music.release(seconds);
-                    if (!report(m_in.commands.updateRound(m_id, std::nullopt, ms)))
+                    if (!report(m_in.connection.updateRound(m_id, std::nullopt, ms)))
                         m_music.revert(m_shown ? m_shown->musicMs : std::nullopt);
                     refresh();
                 },
@@ -185,7 +185,7 @@ private:
             .onChangeEnd =
                 [this](double seconds) {
                     const std::int64_t ms = m_break.release(seconds);
-                    if (!report(m_in.commands.updateRound(m_id, ms, std::nullopt)))
+                    if (!report(m_in.connection.updateRound(m_id, ms, std::nullopt)))
                         m_break.revert(m_shown ? m_shown->breakMs : std::nullopt);
                     refresh();
                 },
@@ -199,7 +199,7 @@ private:
         return sent;
     }
 
-    QueueSettingsSheetInputs m_in;
+    QueueSettingsServices m_in;
     std::string m_id;
     QPointer<ui::ModalOverlay> m_overlay;
     GoneSheetCloser* m_closer = nullptr;
@@ -216,7 +216,7 @@ private:
     ui::LabeledSlider* m_breakSlider = nullptr;
 };
 
-QCoro::Task<> runRoundSettingsSheet(QWidget* context, QueueSettingsSheetInputs inputs, std::string roundInstanceId)
+QCoro::Task<> runRoundSettingsSheet(QWidget* context, QueueSettingsServices inputs, std::string roundInstanceId)
 {
     if (!context || !context->window())
         co_return;
@@ -228,7 +228,7 @@ QCoro::Task<> runRoundSettingsSheet(QWidget* context, QueueSettingsSheetInputs i
 
 } // namespace
 
-QCoro::Task<> showRoundSettingsSheet(QWidget* context, QueueSettingsSheetInputs inputs, std::string roundInstanceId)
+QCoro::Task<> showRoundSettingsSheet(QWidget* context, QueueSettingsServices inputs, std::string roundInstanceId)
 {
     return runRoundSettingsSheet(context, inputs, std::move(roundInstanceId));
 }

@@ -14,6 +14,7 @@
 // Object names: "roundSettingsSheet" (the body), "roundSettingsTitle", "roundSettingsSubtitle",
 // "roundSettingsNote", "roundMusicSlider", "roundBreakSlider".
 
+#include "screens/queue/settings/queue_settings_services.h"
 #include "screens/queue/settings/queue_sheet_parts.h"
 
 #include <qcoro/qcorotask.h>
@@ -23,6 +24,6 @@
 namespace fc::screens {
 
 // Opens the sheet for the round instance over `context`'s window; completes when it closes.
-QCoro::Task<> showRoundSettingsSheet(QWidget* context, QueueSettingsSheetInputs inputs, std::string roundInstanceId);
+QCoro::Task<> showRoundSettingsSheet(QWidget* context, QueueSettingsServices inputs, std::string roundInstanceId);
 
 } // namespace fc::screens

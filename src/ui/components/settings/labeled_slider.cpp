@@ -2,13 +2,12 @@
 
 #include "l10n/app_localizations.h"
 #include "ui/components/settings/settling_slider.h"
+#include "ui/components/settings/stop_slider.h"
 #include "ui/components/theme_scope.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -20,30 +19,32 @@ using L = l10n::AppLocalizations;
 
 namespace {
 
-constexpr int kLabeledSliderTicks = 1000;
-
 QString sliderCss(quint32 argb) { return QColor::fromRgba(argb).name(QColor::HexArgb); }
 
 } // namespace
 
-LabeledSlider::LabeledSlider(Scheduler& scheduler, LabeledSliderConfig config, QWidget* parent)
+LabeledSlider::LabeledSlider(Scheduler& scheduler, LabeledSliderConfig config, QWidget* parent, LabeledSliderLook look)
     : QWidget(parent)
     , m_config(std::move(config))
 {
     const AppTheme& theme = themeOf(parent);
+    const bool sheet = look == LabeledSliderLook::sheet;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    column->setSpacing(sheet ? 2 : 0);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(sheet ? 12 : 8);
 
     m_label = new QLabel(this);
     m_label->setObjectName(QStringLiteral("labeledSliderLabel"));
     m_label->setTextFormat(Qt::PlainText);
-    m_label->setFont(theme.text.bodyMedium.font());
+    m_label->setFont(sheet ? theme.text.titleSmall.font() : theme.text.bodyMedium.font());
     m_label->setStyleSheet(QStringLiteral("color: %1;").arg(sliderCss(theme.colors.onSurface)));
-    m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    if (sheet)
+        m_label->setWordWrap(true);
+    else
+        m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_label, 1);
 
     TextStyle mono = theme.text.titleSmall;
@@ -71,32 +72,32 @@ LabeledSlider::LabeledSlider(Scheduler& scheduler, LabeledSliderConfig config, Q
     row->addWidget(m_reset);
     column->addLayout(row);
 
-    m_slider = new SettlingSlider(scheduler, this);
-    m_slider->setObjectName(QStringLiteral("labeledSliderTrack"));
-    m_slider->setMinimumHeight(32);
-    column->addWidget(m_slider);
-    connect(m_slider, &QSlider::valueChanged, this, [this](int tick) {
-        if (m_applying)
-            return;
-        const double value = valueAtTick(tick);
+    m_track = new StopSlider(scheduler, m_config.min, m_config.max, m_config.divisions, this);
+    m_track->slider()->setObjectName(QStringLiteral("labeledSliderTrack"));
+    if (!sheet)
+        m_track->slider()->setMinimumHeight(32);
+    column->addWidget(m_track);
+    m_track->onChanged = [this](double value) {
         m_readout->setText(text(value));
         m_indicator->setText(text(value));
-        m_slider->setAccessibleDescription(text(value));
+        slider()->setAccessibleDescription(text(value));
         placeIndicator();
         // A copy: a callback may hand this slider a new description while it runs.
         if (const auto onChanged = m_config.onChanged)
             onChanged(value);
-    });
-    connect(m_slider, &QSlider::sliderPressed, this, [this] {
-        placeIndicator();
-        m_indicator->show();
-        m_indicator->raise();
-    });
-    connect(m_slider, &QSlider::sliderReleased, this, [this] { m_indicator->hide(); });
-    connect(m_slider, &SettlingSlider::settled, this, [this] {
+    };
+    m_track->onReleased = [this](double) {
         if (const auto onChangeEnd = m_config.onChangeEnd)
             onChangeEnd(sliderValue());
-    });
+    };
+    if (!sheet) {
+        connect(slider(), &QSlider::sliderPressed, this, [this] {
+            placeIndicator();
+            m_indicator->show();
+            m_indicator->raise();
+        });
+        connect(slider(), &QSlider::sliderReleased, this, [this] { m_indicator->hide(); });
+    }
 
     m_indicator = new QLabel(this);
     m_indicator->setObjectName(QStringLiteral("sliderValueIndicator"));
@@ -117,43 +118,27 @@ void LabeledSlider::setConfig(LabeledSliderConfig config)
 
 QPushButton* LabeledSlider::resetButton() const { return m_config.onReset ? m_reset : nullptr; }
 
-bool LabeledSlider::isDragging() const { return m_slider->isSliderDown(); }
+SettlingSlider* LabeledSlider::slider() const { return m_track->slider(); }
 
-int LabeledSlider::ticks() const { return m_config.divisions >= 1 ? m_config.divisions : kLabeledSliderTicks; }
+bool LabeledSlider::isDragging() const { return slider()->isSliderDown(); }
 
-double LabeledSlider::valueAtTick(int tick) const
-{
-    if (!(m_config.max > m_config.min))
-        return m_config.min;
-    return m_config.min + (m_config.max - m_config.min) * double(tick) / double(ticks());
-}
-
-double LabeledSlider::sliderValue() const { return valueAtTick(m_slider->sliderPosition()); }
+double LabeledSlider::sliderValue() const { return m_track->position(); }
 
 QString LabeledSlider::text(double value) const { return m_config.format ? m_config.format(value) : QString::number(value); }
 
 void LabeledSlider::apply()
 {
-    m_applying = true;
     const double shown = std::clamp(m_config.value, m_config.min, std::max(m_config.min, m_config.max));
     m_label->setText(m_config.label);
     m_readout->setText(text(shown));
     m_indicator->setText(text(shown));
-    m_slider->setAccessibleName(m_config.label);
-    m_slider->setAccessibleDescription(text(shown));
+    slider()->setAccessibleName(m_config.label);
     m_reset->setVisible(bool(m_config.onReset));
     m_reset->setAccessibleName(L::sliderResetSemantics(m_config.label));
-    m_slider->setRange(0, ticks());
-    m_slider->setSingleStep(1);
-    m_slider->setPageStep(std::max(1, ticks() / 10));
-    const double span = m_config.max - m_config.min;
-    m_slider->setEnabled(span > 0);
-    if (!m_slider->isSliderDown()) {
-        const double fraction = span > 0 ? (shown - m_config.min) / span : 0;
-        m_slider->setValue(int(std::lround(fraction * ticks())));
-    }
+    m_track->setRange(m_config.min, m_config.max, m_config.divisions);
+    slider()->setEnabled(m_config.max - m_config.min > 0);
+    m_track->setValue(shown, text(shown));
     placeIndicator();
-    m_applying = false;
 }
 
 void LabeledSlider::resizeEvent(QResizeEvent* event)
@@ -162,20 +147,6 @@ void LabeledSlider::resizeEvent(QResizeEvent* event)
     placeIndicator();
 }
 
-void LabeledSlider::placeIndicator()
-{
-    QStyleOptionSlider option;
-    option.initFrom(m_slider);
-    option.orientation = Qt::Horizontal;
-    option.minimum = m_slider->minimum();
-    option.maximum = m_slider->maximum();
-    option.sliderPosition = m_slider->sliderPosition();
-    option.sliderValue = m_slider->value();
-    const QRect handle = m_slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, m_slider);
-    const QPoint centre = m_slider->mapTo(this, handle.center());
-    m_indicator->adjustSize();
-    const int x = std::clamp(centre.x() - m_indicator->width() / 2, 0, std::max(0, width() - m_indicator->width()));
-    m_indicator->move(x, std::max(0, m_slider->y() - m_indicator->height()));
-}
+void LabeledSlider::placeIndicator() { placeValueBubble(*m_indicator, *slider(), *this); }
 
 } // namespace fc::ui

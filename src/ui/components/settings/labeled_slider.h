@@ -9,6 +9,9 @@
 // when the thumb is let go; wheel notches, keys and clicks on the track once their input has rested
 // (SettlingSlider, which also leaves the wheel to the page while the slider has no focus). Values
 // outside the range are shown at its nearer end and are not reported.
+//
+// Two looks: the settings pages' (a body-size label cut to one line, the bubble while dragging) and the
+// sheets' (a title-size label that wraps, a taller track, no bubble).
 
 #include "ui/components/settings/settling_slider.h"
 #include "util/time/clock.h"
@@ -37,10 +40,15 @@ struct LabeledSliderConfig {
     std::function<void()> onReset = {};
 };
 
+enum class LabeledSliderLook { settings, sheet };
+
+class StopSlider;
+
 class LabeledSlider final : public QWidget {
     Q_OBJECT
 public:
-    LabeledSlider(Scheduler& scheduler, LabeledSliderConfig config, QWidget* parent = nullptr);
+    LabeledSlider(Scheduler& scheduler, LabeledSliderConfig config, QWidget* parent = nullptr,
+                  LabeledSliderLook look = LabeledSliderLook::settings);
 
     // A new description. The slider moves to its value unless the thumb is held.
     void setConfig(LabeledSliderConfig config);
@@ -53,7 +61,8 @@ public:
 
     QLabel* labelWidget() const { return m_label; }
     QLabel* readout() const { return m_readout; }
-    SettlingSlider* slider() const { return m_slider; }
+    SettlingSlider* slider() const;
+    StopSlider* track() const { return m_track; }
     // Null while the description has no reset action.
     QPushButton* resetButton() const;
     QLabel* valueIndicator() const { return m_indicator; }
@@ -63,17 +72,14 @@ protected:
 
 private:
     void apply();
-    int ticks() const;
-    double valueAtTick(int tick) const;
     QString text(double value) const;
     void placeIndicator();
 
     LabeledSliderConfig m_config;
-    bool m_applying = false;
     QLabel* m_label;
     QLabel* m_readout;
     QPushButton* m_reset;
-    SettlingSlider* m_slider;
+    StopSlider* m_track;
     QLabel* m_indicator;
 };
 

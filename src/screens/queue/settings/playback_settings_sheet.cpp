@@ -1,4 +1,4 @@
-#include "screens/queue/settings/queue_settings_sheet.h"
+#include "screens/queue/settings/playback_settings_sheet.h"
 
 #include "l10n/app_localizations.h"
 #include "protocol/room.h"
@@ -6,6 +6,7 @@
 #include "screens/queue/settings/break_settings_sheets.h"
 #include "screens/queue/settings/queue_sheet_controls.h"
 #include "ui/components/app_stepper.h"
+#include "ui/components/settings/stop_slider.h"
 #include "ui/components/theme_scope.h"
 #include "ui/overlays/app_sheet.h"
 #include "ui/overlays/notices.h"
@@ -40,7 +41,7 @@ void addHeading(QVBoxLayout* layout, const QString& text, QWidget* parent)
 
 } // namespace
 
-QueueSettingsSheet::QueueSettingsSheet(const QueueSettingsServices& services, QWidget* parent)
+PlaybackSettingsSheet::PlaybackSettingsSheet(const QueueSettingsServices& services, QWidget* parent)
     : QWidget(parent)
     , m_services(services)
 {
@@ -130,7 +131,7 @@ QueueSettingsSheet::QueueSettingsSheet(const QueueSettingsServices& services, QW
     m_stepper->setObjectName(QStringLiteral("songLengthStepper"));
     lengthRow->addWidget(m_stepper);
     fade->addLayout(lengthRow);
-    m_lengthSlider = new StopSlider(services.scheduler, 0, kSongLengthMaxSec, 40, m_fadeSection);
+    m_lengthSlider = new ui::StopSlider(services.scheduler, 0, kSongLengthMaxSec, 40, m_fadeSection);
     m_lengthSlider->setObjectName(QStringLiteral("songLengthSlider"));
     m_lengthSlider->slider()->setAccessibleName(Text::playbackSongsPlayForLabel());
     m_lengthSlider->onChanged = [this](double seconds) {
@@ -147,7 +148,7 @@ QueueSettingsSheet::QueueSettingsSheet(const QueueSettingsServices& services, QW
     m_fadeText->setTextFormat(Qt::PlainText);
     m_fadeText->setFont(ui::themeOf(this).text.bodyLarge.font());
     fade->addWidget(m_fadeText);
-    m_fadeSlider = new StopSlider(services.scheduler, 0.5, 15, 29, m_fadeSection);
+    m_fadeSlider = new ui::StopSlider(services.scheduler, 0.5, 15, 29, m_fadeSection);
     m_fadeSlider->setObjectName(QStringLiteral("fadeSlider"));
     m_fadeSlider->onChanged = [this](double seconds) {
         m_localFade = seconds;
@@ -173,22 +174,22 @@ QueueSettingsSheet::QueueSettingsSheet(const QueueSettingsServices& services, QW
     breaks->addWidget(m_breakSettings);
     layout->addLayout(breaks);
     connect(m_breakSettings, &QAbstractButton::clicked, this,
-            [this] { startDetached(showSpacerDialog(this, m_services), QStringLiteral("break defaults")); });
+            [this] { startDetached(showBreakDefaultsSheet(this, m_services), QStringLiteral("break defaults")); });
 
     connect(&services.room, &StateHolder::changed, this, [this] { onRoom(); });
     onRoom();
 }
 
-QueueSettingsSheet::~QueueSettingsSheet() = default;
+PlaybackSettingsSheet::~PlaybackSettingsSheet() = default;
 
-void QueueSettingsSheet::onRoom()
+void PlaybackSettingsSheet::onRoom()
 {
     if (const protocol::Ptr<protocol::Room> room = m_services.room.value(); room && room->queueDefaults())
         m_lengthEdit.observeRoom(room->queueDefaults()->fadeStartAtMs());
     sync();
 }
 
-void QueueSettingsSheet::sync()
+void PlaybackSettingsSheet::sync()
 {
     const protocol::Ptr<protocol::Room> room = m_services.room.value();
     m_content->setVisible(room != nullptr);
@@ -234,7 +235,7 @@ void QueueSettingsSheet::sync()
     m_breaksSummary->setText(Text::queueBreaksSummary(formatMSS(defaults ? defaults->defaultSpacerMs() : 0)));
 }
 
-void QueueSettingsSheet::setMode(PlaybackMode current, PlaybackMode next)
+void PlaybackSettingsSheet::setMode(PlaybackMode current, PlaybackMode next)
 {
     if (current == next)
         return;
@@ -245,7 +246,7 @@ void QueueSettingsSheet::setMode(PlaybackMode current, PlaybackMode next)
         ui::showRoomChangeNotSaved(this);
 }
 
-void QueueSettingsSheet::chooseAfterEach(AfterEachSong value)
+void PlaybackSettingsSheet::chooseAfterEach(AfterEachSong value)
 {
     if (const protocol::Ptr<protocol::Room> room = m_services.room.value()) {
         const PlaybackMode current = room->playbackMode();
@@ -253,7 +254,7 @@ void QueueSettingsSheet::chooseAfterEach(AfterEachSong value)
     }
 }
 
-void QueueSettingsSheet::chooseShuffle(bool on)
+void PlaybackSettingsSheet::chooseShuffle(bool on)
 {
     if (const protocol::Ptr<protocol::Room> room = m_services.room.value();
         room && playbackChoiceView(room->playbackMode()).shuffleEnabled) {
@@ -262,7 +263,7 @@ void QueueSettingsSheet::chooseShuffle(bool on)
     }
 }
 
-void QueueSettingsSheet::chooseAtEnd(AtQueueEnd value)
+void PlaybackSettingsSheet::chooseAtEnd(AtQueueEnd value)
 {
     if (const protocol::Ptr<protocol::Room> room = m_services.room.value()) {
         const PlaybackMode current = room->playbackMode();
@@ -272,7 +273,7 @@ void QueueSettingsSheet::chooseAtEnd(AtQueueEnd value)
     }
 }
 
-bool QueueSettingsSheet::sendDefaults(const ConnectionController::DefaultsChange& change)
+bool PlaybackSettingsSheet::sendDefaults(const ConnectionController::DefaultsChange& change)
 {
     if (m_services.connection.setQueueDefaults(change))
         return true;
@@ -280,7 +281,7 @@ bool QueueSettingsSheet::sendDefaults(const ConnectionController::DefaultsChange
     return false;
 }
 
-void QueueSettingsSheet::chooseFading(bool on)
+void PlaybackSettingsSheet::chooseFading(bool on)
 {
     const protocol::Ptr<protocol::Room> room = m_services.room.value();
     if (!room)
@@ -296,7 +297,7 @@ void QueueSettingsSheet::chooseFading(bool on)
     sendDefaults({.fadeDurationMs = 0});
 }
 
-void QueueSettingsSheet::stepSongLength(int direction)
+void PlaybackSettingsSheet::stepSongLength(int direction)
 {
     const protocol::Ptr<protocol::Room> room = m_services.room.value();
     if (!room)
@@ -305,7 +306,7 @@ void QueueSettingsSheet::stepSongLength(int direction)
     sync();
 }
 
-void QueueSettingsSheet::commitSongLength()
+void PlaybackSettingsSheet::commitSongLength()
 {
     const protocol::Ptr<protocol::Room> room = m_services.room.value();
     if (!room)
@@ -316,7 +317,7 @@ void QueueSettingsSheet::commitSongLength()
     sync();
 }
 
-void QueueSettingsSheet::sendFade(double seconds)
+void PlaybackSettingsSheet::sendFade(double seconds)
 {
     m_localFade.reset();
     if (m_services.room.value())
@@ -324,10 +325,10 @@ void QueueSettingsSheet::sendFade(double seconds)
     sync();
 }
 
-QCoro::Task<> showQueueSettingsSheet(QWidget* context, const QueueSettingsServices& services)
+QCoro::Task<> showPlaybackSettingsSheet(QWidget* context, const QueueSettingsServices& services)
 {
     std::function<QWidget*(ui::SheetRoute&)> build = [&services](ui::SheetRoute& route) -> QWidget* {
-        auto* body = new QueueSettingsSheet(services, &route);
+        auto* body = new PlaybackSettingsSheet(services, &route);
         QPushButton* done = room_parts::glyphButton(Text::playbackSheetDone(), std::nullopt, QString(), false, &route);
         done->setObjectName(QStringLiteral("playbackSheetDone"));
         QObject::connect(done, &QAbstractButton::clicked, &route, [&route] { route.dismiss(); });

@@ -20,22 +20,22 @@ namespace fc::ui {
 class AppStepper;
 class ModalOverlay;
 class PlanSwitch;
+class StopSlider;
 } // namespace fc::ui
 
 namespace fc::screens {
 
 class ChoiceChipGroup;
-class StopSlider;
 
 // Opens the Playback sheet in the standard sheet; completes when it closes.
-QCoro::Task<> showQueueSettingsSheet(QWidget* context, const QueueSettingsServices& services);
+QCoro::Task<> showPlaybackSettingsSheet(QWidget* context, const QueueSettingsServices& services);
 
 // The Playback sheet's body (object name "queueSettingsSheet").
-class QueueSettingsSheet final : public QWidget {
+class PlaybackSettingsSheet final : public QWidget {
     Q_OBJECT
 public:
-    QueueSettingsSheet(const QueueSettingsServices& services, QWidget* parent = nullptr);
-    ~QueueSettingsSheet() override;
+    PlaybackSettingsSheet(const QueueSettingsServices& services, QWidget* parent = nullptr);
+    ~PlaybackSettingsSheet() override;
 
     ChoiceChipGroup* afterEachChips() const { return m_afterEach; }
     ChoiceChipGroup* atEndChips() const { return m_atEnd; }
@@ -44,9 +44,9 @@ public:
     QLabel* note() const { return m_note; }
     ui::AppStepper* lengthStepper() const { return m_stepper; }
     QLabel* lengthValue() const { return m_lengthValue; }
-    StopSlider* lengthSlider() const { return m_lengthSlider; }
+    ui::StopSlider* lengthSlider() const { return m_lengthSlider; }
     QLabel* fadeText() const { return m_fadeText; }
-    StopSlider* fadeSlider() const { return m_fadeSlider; }
+    ui::StopSlider* fadeSlider() const { return m_fadeSlider; }
     QWidget* fadeSection() const { return m_fadeSection; }
     QLabel* breaksSummary() const { return m_breaksSummary; }
     QAbstractButton* breakSettingsButton() const { return m_breakSettings; }
@@ -80,9 +80,9 @@ private:
     QWidget* m_fadeSection;
     QLabel* m_lengthValue;
     ui::AppStepper* m_stepper;
-    StopSlider* m_lengthSlider;
+    ui::StopSlider* m_lengthSlider;
     QLabel* m_fadeText;
-    StopSlider* m_fadeSlider;
+    ui::StopSlider* m_fadeSlider;
     QLabel* m_breaksSummary;
     QAbstractButton* m_breakSettings;
 };
