@@ -174,10 +174,9 @@ std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, 
     places.nowPlayingBar = [&context, &animations](QWidget* parent) -> screens::BarSlot {
         auto* bar = new screens::NowPlayingBar(
             {.player = context.player(),
-             .serverUrl = context.serverUrl(),
-             .hintDismissed = context.nowPlayingHintDismissed(),
              .scheduler = context.scheduler(),
              .driver = animations,
+             .serverUrl = context.serverUrl(),
              .clockMode = context.playbackClockMode(),
              .peaks = context.waveformPeaks(),
              .statuses = {.room = context.room(),
@@ -185,7 +184,7 @@ std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, 
                           .youtube = &context.youtubeDriver(),
                           .appleMusic = &context.appleMusicDriver(),
                           .appleMusicConfigured = &context.sessionValues().appleMusicConfigured()}},
-            parent);
+            context.nowPlayingHintDismissed(), parent);
         bar->setOnOpenPlayer([guard = QPointer<screens::NowPlayingBar>(bar)](std::optional<QRectF> coverFrom) {
             if (guard)
                 startDetached(screens::showExpandedPlayerSheet(guard, guard->services(), coverFrom), QStringLiteral("player sheet"));

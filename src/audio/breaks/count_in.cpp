@@ -4,6 +4,12 @@
 
 namespace fc::audio {
 
+bool isClapBreak(const protocol::QueueItem* item)
+{
+    return item && item->kind() == protocol::QueueItemKind::spacer && item->spacer()
+           && item->spacer()->mode() == protocol::SpacerMode::clap;
+}
+
 std::int64_t spacerLengthMs(const protocol::QueueItemSpacer* spacer)
 {
     return spacer ? std::max<std::int64_t>(spacer->durationMs(), 0) : 0;

@@ -17,6 +17,9 @@ inline constexpr std::int64_t kMaxCountInBeepsWithoutLength = 8;
 // count-in is rendered as one sound, which must stay small whatever count the room hands over.
 inline constexpr std::int64_t kMaxCountInBeeps = 64;
 
+// A break that waits for the floor to clap before the next song.
+bool isClapBreak(const protocol::QueueItem* item);
+
 // The length of a break as the engine plays it: its settings' length, 0 without settings, and 0 for a
 // length below 0 (nothing negative is shown or reported).
 std::int64_t spacerLengthMs(const protocol::QueueItemSpacer* spacer);

@@ -18,12 +18,6 @@ namespace {
 
 constexpr Millis kCountInSpacing{800};
 
-bool isClapBreak(const QueueItem* item)
-{
-    return item && item->kind() == protocol::QueueItemKind::spacer && item->spacer()
-           && item->spacer()->mode() == protocol::SpacerMode::clap;
-}
-
 std::int64_t spacerBeepsOf(const QueueItem* item)
 {
     return item ? countInBeepsOf(item->spacer().get()) : 0;

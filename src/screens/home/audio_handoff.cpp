@@ -249,7 +249,7 @@ AudioStatusLine::AudioStatusLine(AudioHandoffInputs inputs, bool compact, QWidge
     row->setSpacing(8);
     m_icon = new parts::GlyphLabel(parts::glyph::kCast, 18, theme.colors.onSurfaceVariant, this);
     row->addWidget(m_icon);
-    auto* text = new parts::ElidedLabel(this);
+    auto* text = new ui::ElidedLabel(this);
     text->setObjectName(QStringLiteral("audioStatusText"));
     text->setFont(theme.text.bodySmall.font());
     text->setStyleSheet(QStringLiteral("color: %1;").arg(parts::css(theme.colors.onSurfaceVariant)));
@@ -277,7 +277,7 @@ void AudioStatusLine::refresh()
     if (!m_status)
         return;
     static_cast<parts::GlyphLabel*>(m_icon)->setGlyph(glyphOf(m_status->icon));
-    static_cast<parts::ElidedLabel*>(m_text)->setFullText(m_status->text);
+    static_cast<ui::ElidedLabel*>(m_text)->setFullText(m_status->text);
     m_action->setVisible(m_status->showsAction);
     fitAction();
 }

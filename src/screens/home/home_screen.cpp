@@ -5,11 +5,13 @@
 #include "ui/components/app_mark.h"
 #include "ui/components/component_rules.h"
 #include "ui/components/glyph_button.h"
-#include "ui/overlays/app_sheet.h"
-#include "ui/overlays/notices.h"
 #include "ui/components/loading/skeleton_list.h"
 #include "ui/components/theme_scope.h"
 #include "ui/layout/app_layout.h"
+#include "ui/layout/retire_widget.h"
+#include "ui/overlays/app_sheet.h"
+#include "ui/overlays/notices.h"
+#include "ui/theme/color_tokens.h"
 #include "ui/theme/motion.h"
 #include "ui/theme/theme_controller.h"
 #include "util/detached_task.h"
@@ -48,13 +50,6 @@ constexpr char16_t kLibraryMusic = 0xE030;
 QString css(quint32 argb)
 {
     return QColor::fromRgba(argb).name(QColor::HexArgb);
-}
-
-quint32 withAlpha(quint32 argb, double opacity)
-{
-    QColor color = QColor::fromRgba(argb);
-    color.setAlphaF(static_cast<float>(opacity));
-    return color.rgba();
 }
 
 QLabel* plainLabel(const QString& text, QWidget* parent)
@@ -138,37 +133,6 @@ private:
     std::unique_ptr<ui::Animation> m_spin;
 };
 
-// A one-line label that shows as much of its text as fits, with an ellipsis, at any width.
-class ElidedLabel final : public QLabel {
-public:
-    using QLabel::QLabel;
-
-    void setFullText(const QString& text)
-    {
-        m_full = text;
-        setAccessibleName(text);
-        elide();
-    }
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QLabel::resizeEvent(event);
-        elide();
-    }
-
-private:
-    void elide()
-    {
-        const QString shown = ui::elidedLine(fontMetrics(), m_full, std::max(0, contentsRect().width()));
-        if (text() != shown)
-            setText(shown);
-        setToolTip(shown != m_full ? m_full : QString());
-    }
-
-    QString m_full;
-};
 
 
 } // namespace
@@ -212,8 +176,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor::fromRgba(withAlpha(m_accent, 0.45)), 1));
-        p.setBrush(QColor::fromRgba(withAlpha(m_accent, 0.12)));
+        p.setPen(QPen(QColor::fromRgba(ui::withOpacity(m_accent, 0.45)), 1));
+        p.setBrush(QColor::fromRgba(ui::withOpacity(m_accent, 0.12)));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
     }
 
@@ -256,7 +220,7 @@ HomeScreen::HomeScreen(Inputs inputs, QWidget* parent)
     m_slash->setStyleSheet(QStringLiteral("color: %1; padding-left: 10px; padding-right: 4px;").arg(css(theme.colors.outline)));
     m_slash->setFont(theme.text.titleLarge.font());
     title->addWidget(m_slash);
-    m_roomTitle = new ElidedLabel(m_titleArea);
+    m_roomTitle = new ui::ElidedLabel(m_titleArea);
     m_roomTitle->setTextFormat(Qt::PlainText);
     m_roomTitle->setObjectName(QStringLiteral("homeRoomTitle"));
     QFont roomFont = theme.text.titleLarge.font();
@@ -425,9 +389,7 @@ void HomeScreen::sync()
             // Out of the screen at once (the change may come from inside the old body, so it is
             // deleted once control returns to the event loop).
             m_column->removeWidget(m_bodyWidget);
-            m_bodyWidget->hide();
-            m_bodyWidget->setParent(nullptr);
-            m_bodyWidget->deleteLater();
+            ui::retireWidget(m_bodyWidget);
         }
         m_body = body;
         m_bodyAttempt = state.reconnectAttempt();
@@ -471,8 +433,7 @@ void HomeScreen::syncRoomChrome()
         m_bottomNav = bottom;
     } else if (!nav && m_bottomNav) {
         m_page->removeWidget(m_bottomNav);
-        m_bottomNav->hide();
-        m_bottomNav->deleteLater();
+        ui::retireWidget(m_bottomNav);
         m_bottomNav = nullptr;
     }
 }
@@ -520,7 +481,7 @@ void HomeScreen::syncTitle()
     const bool titleMenu = m_titleMenu && room && !phone;
     m_roomTitle->setVisible(name.has_value() && !titleMenu);
     if (name && !titleMenu)
-        static_cast<ElidedLabel*>(m_roomTitle)->setFullText(*name);
+        static_cast<ui::ElidedLabel*>(m_roomTitle)->setFullText(*name);
     if (m_titleMenu) {
         m_titleMenu->setVisible(titleMenu);
         m_presence->setVisible(titleMenu && inRoom(state, roomShown)

@@ -217,9 +217,9 @@ MemberRow::MemberRow(RoomPaneInputs inputs, Ptr<Member> member, bool inDialog, Q
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
-    m_title = new parts::ElidedLabel(this);
+    m_title = new ui::ElidedLabel(this);
     m_title->setObjectName(QStringLiteral("memberTitle"));
-    m_title->setAlwaysToolTip(true);
+    m_title->setToolTipRule(ui::ElidedLabel::ToolTip::always);
     m_title->setFont(theme.text.bodyLarge.font());
     m_title->setStyleSheet(QStringLiteral("color: %1;").arg(parts::css(theme.colors.onSurface)));
     column->addWidget(m_title);
@@ -408,7 +408,7 @@ RoomPane::RoomPane(RoomPaneInputs inputs, QWidget* parent)
     // Header: the room's name and the member count.
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
-    m_name = new parts::ElidedLabel(m_content);
+    m_name = new ui::ElidedLabel(m_content);
     m_name->setObjectName(QStringLiteral("roomPaneName"));
     ui::TextStyle nameStyle = theme.text.headlineSmall;
     nameStyle.weight = 700;

@@ -90,7 +90,7 @@ private:
     bool m_stale = false;
     QGraphicsOpacityEffect* m_fade;
     room_parts::GlyphLabel* m_icon;
-    room_parts::ElidedLabel* m_title;
+    ui::ElidedLabel* m_title;
     QLabel* m_subtitle;
     QWidget* m_badges;
     QWidget* m_menuButton;
@@ -128,7 +128,7 @@ private:
     QScrollArea* m_scroll;
     QLabel* m_empty;
     QWidget* m_content;
-    room_parts::ElidedLabel* m_name;
+    ui::ElidedLabel* m_name;
     QWidget* m_countPill = nullptr;
     QVBoxLayout* m_cardSlot;
     QPointer<QWidget> m_card;

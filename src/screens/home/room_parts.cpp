@@ -16,13 +16,6 @@ QString css(quint32 argb)
     return QColor::fromRgba(argb).name(QColor::HexArgb);
 }
 
-QString plainToolTip(const QString& text)
-{
-    if (text.isEmpty())
-        return text;
-    return QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
-}
-
 
 GlyphLabel::GlyphLabel(char16_t glyph, int size, quint32 argb, QWidget* parent)
     : QWidget(parent)
@@ -46,47 +39,6 @@ void GlyphLabel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     ui::paintIcon(p, QRectF(rect()), m_glyph, m_size, m_argb);
-}
-
-ElidedLabel::ElidedLabel(QWidget* parent)
-    : QLabel(parent)
-{
-    setTextFormat(Qt::PlainText);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-}
-
-void ElidedLabel::setFullText(const QString& text)
-{
-    if (text == m_full && !QLabel::text().isNull())
-        return;
-    m_full = text;
-    setAccessibleName(text);
-    elide();
-    updateGeometry();
-}
-
-QSize ElidedLabel::minimumSizeHint() const
-{
-    return {0, fontMetrics().height()};
-}
-
-QSize ElidedLabel::sizeHint() const
-{
-    return {fontMetrics().horizontalAdvance(ui::layoutText(m_full)) + 2, fontMetrics().height()};
-}
-
-void ElidedLabel::resizeEvent(QResizeEvent* event)
-{
-    QLabel::resizeEvent(event);
-    elide();
-}
-
-void ElidedLabel::elide()
-{
-    const QString shown = ui::elidedLine(fontMetrics(), m_full, qMax(0, width()));
-    if (shown != QLabel::text())
-        setText(shown);
-    setToolTip(shown != m_full || m_alwaysTip ? plainToolTip(m_full) : QString());
 }
 
 QPushButton* glyphButton(const QString& label, std::optional<char16_t> glyph, const QString& variant, bool error, QWidget* parent)

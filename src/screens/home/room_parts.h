@@ -2,6 +2,7 @@
 // Small widgets the room pane, its dialogs and the audio status line share: glyphs of the icon
 // font, a one-line label that cuts its text with an ellipsis, and buttons with a leading glyph.
 
+#include "ui/components/elided_label.h"
 #include "ui/components/theme_scope.h"
 #include <QIcon>
 #include <QLabel>
@@ -29,12 +30,11 @@ inline constexpr char16_t kDesktop = 0xE30C;
 inline constexpr char16_t kTablet = 0xE32F;
 inline constexpr char16_t kPhone = 0xE325;
 inline constexpr char16_t kMoreVert = 0xE5D4;
-inline constexpr char16_t kCopy = 0xE14D;
+inline constexpr char16_t kCopy = ui::icons::kContentCopy;
 } // namespace glyph
 
 QString css(quint32 argb);
-// A tooltip that shows `text` exactly as typed (a tooltip otherwise reads markup as rich text).
-QString plainToolTip(const QString& text);
+using ui::plainToolTip;
 using ui::glyphIcon; // the icon font as a button icon
 
 // One glyph, painted in a colour.
@@ -52,28 +52,6 @@ private:
     char16_t m_glyph;
     int m_size;
     quint32 m_argb;
-};
-
-// Plain text on one line, cut with an ellipsis when it does not fit; the full text stays its
-// accessible name and tooltip.
-class ElidedLabel final : public QLabel {
-    Q_OBJECT
-public:
-    explicit ElidedLabel(QWidget* parent = nullptr);
-    void setFullText(const QString& text);
-    QString fullText() const { return m_full; }
-    // The full text as tooltip also when it fits (otherwise only when it is cut).
-    void setAlwaysToolTip(bool always) { m_alwaysTip = always; elide(); }
-    QSize minimumSizeHint() const override;
-    QSize sizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void elide();
-    QString m_full;
-    bool m_alwaysTip = false;
 };
 
 // A push button with a leading glyph. `variant`: "" (filled), "tonal", "outlined" or "text"; `error`:

@@ -9,6 +9,7 @@
 #include "ui/components/theme_scope.h"
 #include "ui/dragdrop/avatar_drop_zone.h"
 #include "ui/layout/drag_splitter.h"
+#include "ui/layout/retire_widget.h"
 #include "ui/theme/color_tokens.h"
 #include "ui/theme/motion.h"
 
@@ -145,9 +146,7 @@ void RoomView::rebuild()
     m_built = true;
     if (m_body) {
         // The content may be mid-event (a slot's own button): it goes once control returns.
-        m_body->hide();
-        m_body->setParent(nullptr);
-        m_body->deleteLater();
+        ui::retireWidget(m_body);
     }
     m_rail = nullptr;
     m_pages = nullptr;

@@ -25,8 +25,6 @@ namespace {
 
 constexpr char16_t kTimerGlyph = 0xE425;
 constexpr char16_t kRaisedHandGlyph = 0xE925;
-// A vertical movement this long turns a press into a drag.
-constexpr double kFlingSlop = 8;
 
 QLabel* breakLineLabel(const ui::TextStyle& style, QWidget* parent)
 {
@@ -345,15 +343,17 @@ void CompactSpacerContent::paintEvent(QPaintEvent*)
 // ---- phone break bar --------------------------------------------------------------------------------
 
 PhoneMiniSpacerContent::PhoneMiniSpacerContent(BarServices services, QWidget* parent)
-    : QAbstractButton(parent)
+    // The hook is read at each open: the bar may set it after the break bar was built.
+    : PhoneMiniTapArea(
+          [this] {
+              if (m_services.openPlayer)
+                  m_services.openPlayer();
+          },
+          parent)
     , m_services(std::move(services))
 {
     setObjectName(QStringLiteral("phone-mini-spacer"));
-    setAccessibleName(AppLocalizations::openFullScreenPlayer());
-    setFocusPolicy(Qt::StrongFocus);
-    setMinimumHeight(56);
     m_content = new CompactSpacerContent(m_services, this);
-    connect(this, &QAbstractButton::clicked, this, &PhoneMiniSpacerContent::openPlayer);
 }
 
 QSize PhoneMiniSpacerContent::sizeHint() const
@@ -364,66 +364,9 @@ QSize PhoneMiniSpacerContent::sizeHint() const
 
 void PhoneMiniSpacerContent::resizeEvent(QResizeEvent* event)
 {
-    QAbstractButton::resizeEvent(event);
+    PhoneMiniTapArea::resizeEvent(event);
     const int natural = m_content->sizeHint().height();
     m_content->setGeometry(0, (height() - natural) / 2, width(), natural);
-}
-
-void PhoneMiniSpacerContent::paintEvent(QPaintEvent*)
-{
-    if (!hasFocus())
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor::fromRgba(ui::themeOf(this).colors.primary), 1.5));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
-}
-
-void PhoneMiniSpacerContent::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    m_press = m_previous = m_last = Sample{event->position().y(), event->timestamp()};
-    m_dragging = false;
-    setDown(true);
-}
-
-void PhoneMiniSpacerContent::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!m_press)
-        return;
-    m_previous = m_last;
-    m_last = Sample{event->position().y(), event->timestamp()};
-    if (std::abs(m_last->y - m_press->y) >= kFlingSlop)
-        m_dragging = true;
-}
-
-void PhoneMiniSpacerContent::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton || !m_press)
-        return;
-    setDown(false);
-    const Sample end{event->position().y(), event->timestamp()};
-    const bool dragged = m_dragging;
-    const Sample from = m_previous && m_previous->at < end.at ? *m_previous : *m_press;
-    m_press.reset();
-    m_dragging = false;
-    if (!dragged) {
-        openPlayer();
-        return;
-    }
-    // The velocity of the last stretch of the drag; none when no time passed.
-    std::optional<double> velocity;
-    if (end.at > from.at)
-        velocity = (end.y - from.y) * 1000.0 / double(end.at - from.at);
-    if (flingOpensPlayer(velocity))
-        openPlayer();
-}
-
-void PhoneMiniSpacerContent::openPlayer()
-{
-    if (m_services.openPlayer)
-        m_services.openPlayer();
 }
 
 } // namespace fc::screens

@@ -5,6 +5,7 @@
 // fling. Only the countdown and the one-row display follow the position.
 
 #include "screens/nowplaying/bar_services.h"
+#include "screens/nowplaying/phone_mini.h"
 #include "screens/nowplaying/readout_rules.h"
 #include "ui/theme/app_theme.h"
 
@@ -115,7 +116,7 @@ private:
 
 // The phone break bar: one button, "Open full-screen player", at least 56 high, around the one-row
 // display. A tap or an upward fling faster than 250 px/s calls the open-player hook.
-class PhoneMiniSpacerContent final : public QAbstractButton {
+class PhoneMiniSpacerContent final : public PhoneMiniTapArea {
     Q_OBJECT
 public:
     explicit PhoneMiniSpacerContent(BarServices services, QWidget* parent = nullptr);
@@ -124,23 +125,11 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void openPlayer();
-
     BarServices m_services;
     CompactSpacerContent* m_content;
-    struct Sample {
-        double y = 0;
-        quint64 at = 0;
-    };
-    std::optional<Sample> m_press, m_previous, m_last;
-    bool m_dragging = false;
 };
 
 } // namespace fc::screens

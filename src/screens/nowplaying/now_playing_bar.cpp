@@ -9,6 +9,7 @@
 #include "ui/art/ambient_tint.h"
 #include "ui/art/art_colors.h"
 #include "ui/components/theme_scope.h"
+#include "ui/layout/retire_widget.h"
 #include "ui/theme/motion.h"
 
 #include <QEvent>
@@ -89,9 +90,10 @@ quint32 mixBoxColor(quint32 a, quint32 b, double t)
 
 } // namespace
 
-NowPlayingBar::NowPlayingBar(NowPlayingBarDeps deps, QWidget* parent)
+NowPlayingBar::NowPlayingBar(BarServices services, NowPlayingHintDismissedNotifier& hintDismissed, QWidget* parent)
     : QWidget(parent)
-    , m_deps(deps)
+    , m_services(std::move(services))
+    , m_hintDismissed(hintDismissed)
     , m_tint(new ui::AmbientTintBuilder(nullptr, this))
 {
     setObjectName(QStringLiteral("nowPlayingBar"));
@@ -102,12 +104,12 @@ NowPlayingBar::NowPlayingBar(NowPlayingBarDeps deps, QWidget* parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
     connect(m_tint, &ui::AmbientTintBuilder::tintChanged, this, &NowPlayingBar::updateTint);
-    watchPlayerSelection<BarStage>(this, m_deps.player, barStageOf, [this](const BarStage& stage) {
+    watchPlayerSelection<BarStage>(this, m_services.player, barStageOf, [this](const BarStage& stage) {
         m_stage = stage;
         relayout(true);
     });
     watchPlayerSelection<ActiveSelection>(
-        this, m_deps.player,
+        this, m_services.player,
         [](const PlayerState& state) { return ActiveSelection{state.item(), state.support(), speedAdjustable(state)}; },
         [this](const ActiveSelection& selection) {
             const ActiveSelection before = std::exchange(m_selection, selection);
@@ -126,8 +128,8 @@ NowPlayingBar::NowPlayingBar(NowPlayingBarDeps deps, QWidget* parent)
             }
             relayout(true);
         });
-    connect(&m_deps.hintDismissed, &StateHolder::changed, this, [this] { relayout(); });
-    connect(&m_deps.serverUrl, &StateHolder::changed, this, [this] { relayout(true); });
+    connect(&m_hintDismissed, &StateHolder::changed, this, [this] { relayout(); });
+    connect(&m_services.serverUrl, &StateHolder::changed, this, [this] { relayout(true); });
 }
 
 NowPlayingBar::~NowPlayingBar() = default;
@@ -143,7 +145,7 @@ void NowPlayingBar::setInputs(NowPlayingBarInputs inputs)
 
 std::optional<QString> NowPlayingBar::httpBase() const
 {
-    const QString address = m_deps.serverUrl.value();
+    const QString address = m_services.serverUrl.value();
     if (address.isEmpty())
         return std::nullopt;
     return wsUrlToHttpBase(address);
@@ -151,19 +153,14 @@ std::optional<QString> NowPlayingBar::httpBase() const
 
 BarServices NowPlayingBar::services()
 {
-    return BarServices{.player = m_deps.player,
-                       .scheduler = m_deps.scheduler,
-                       .driver = m_deps.driver,
-                       .serverUrl = m_deps.serverUrl,
-                       .clockMode = m_deps.clockMode,
-                       .peaks = m_deps.peaks,
-                       .statuses = m_deps.statuses,
-                       // The hook may be set after the break bar was built.
-                       .openPlayer = [this] {
-                           // The break bar has no cover to fly.
-                           if (m_deps.openPlayer)
-                               m_deps.openPlayer(std::nullopt);
-                       }};
+    BarServices services = m_services;
+    // The hook may be set after the break bar was built.
+    services.openPlayer = [this] {
+        // The break bar has no cover to fly.
+        if (m_openPlayer)
+            m_openPlayer(std::nullopt);
+    };
+    return services;
 }
 
 double NowPlayingBar::windowWidth() const
@@ -180,7 +177,7 @@ BarContent NowPlayingBar::contentFor(double contentWidth) const
 {
     switch (m_stage) {
     case BarStage::empty:
-        return m_deps.hintDismissed.value() ? BarContent::hidden : BarContent::empty;
+        return m_hintDismissed.value() ? BarContent::hidden : BarContent::empty;
     case BarStage::spacer:
         if (isPhoneBar(m_inputs.wide, windowWidth()))
             return BarContent::phoneSpacer;
@@ -238,20 +235,21 @@ void NowPlayingBar::relayout(bool rebuild)
 void NowPlayingBar::showContent(BarContent content)
 {
     ++m_rebuilds;
-    delete m_body;
+    // The change may come from inside the old content (the hint's own close button).
+    ui::retireWidget(m_body);
     m_active = nullptr;
     m_mini = nullptr;
     m_content = content;
     QWidget* body = nullptr;
     const BarServices services = this->services();
-    const PlayerState& state = m_deps.player.value();
+    const PlayerState& state = m_services.player.value();
     const ActiveSong song{state.item(), state.item() ? state.item()->track() : nullptr, state.support(), speedAdjustable(state),
                           httpBase()};
     switch (content) {
     case BarContent::hidden:
         break;
     case BarContent::empty:
-        body = new EmptyBarHint([this] { m_deps.hintDismissed.dismiss(); }, this);
+        body = new EmptyBarHint([this] { m_hintDismissed.dismiss(); }, this);
         break;
     case BarContent::hero:
         body = m_active = new ActiveLayout(services, ActiveLayoutKind::hero, song, this);
@@ -265,8 +263,8 @@ void NowPlayingBar::showContent(BarContent content)
     case BarContent::mini:
         body = m_mini = new PhoneMiniActive(services, song,
                                             [this](std::optional<QRectF> coverFrom) {
-                                                if (m_deps.openPlayer)
-                                                    m_deps.openPlayer(coverFrom);
+                                                if (m_openPlayer)
+                                                    m_openPlayer(coverFrom);
                                             },
                                             this);
         break;
@@ -295,7 +293,7 @@ void NowPlayingBar::updateTint()
 {
     if (m_inputs.wide)
         return;
-    const PlayerState& state = m_deps.player.value();
+    const PlayerState& state = m_services.player.value();
     const bool tinted = barUsesTint(m_stage);
     const protocol::Track* song = state.item() ? state.item()->track().get() : nullptr;
     std::optional<QString> cover;
@@ -319,7 +317,7 @@ void NowPlayingBar::animateBoxTo(quint32 color)
         return;
     m_boxFrom = m_boxColor;
     m_boxTo = color;
-    m_boxAnimation = m_deps.driver.animate(kTintDuration, ui::Easing::easeInOutCubic, [this](double t) {
+    m_boxAnimation = m_services.driver.animate(kTintDuration, ui::Easing::easeInOutCubic, [this](double t) {
         m_boxColor = mixBoxColor(m_boxFrom, m_boxTo, t);
         update();
     });

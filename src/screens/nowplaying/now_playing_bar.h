@@ -30,19 +30,6 @@ class Animation;
 
 namespace fc::screens {
 
-struct NowPlayingBarDeps {
-    audio::PlayerController& player;
-    const ValueHolder<QString>& serverUrl; // the session's server address (ws or wss)
-    NowPlayingHintDismissedNotifier& hintDismissed;
-    Scheduler& scheduler;
-    ui::AnimationDriver& driver;
-    PlaybackClockModeNotifier& clockMode; // AppContext::playbackClockMode()
-    WaveformPeaksStore& peaks;            // AppContext::waveformPeaks()
-    BarStatusSources statuses;
-    // Opens the player sheet (see setOnOpenPlayer).
-    std::function<void(std::optional<QRectF> coverFrom)> openPlayer{};
-};
-
 struct NowPlayingBarInputs {
     bool wide = false;
     bool search = false;
@@ -60,7 +47,9 @@ class NowPlayingBar final : public QWidget {
 public:
     static constexpr Millis kTintDuration{700};
 
-    explicit NowPlayingBar(NowPlayingBarDeps deps, QWidget* parent = nullptr);
+    // The services' openPlayer is not used: the bar's pieces open the player through setOnOpenPlayer.
+    // `hintDismissed`: whether the empty bar's hint was put away.
+    NowPlayingBar(BarServices services, NowPlayingHintDismissedNotifier& hintDismissed, QWidget* parent = nullptr);
     ~NowPlayingBar() override;
 
     void setInputs(NowPlayingBarInputs inputs);
@@ -69,7 +58,7 @@ public:
     // from the break bar).
     void setOnOpenPlayer(std::function<void(std::optional<QRectF> coverFrom)> openPlayer)
     {
-        m_deps.openPlayer = std::move(openPlayer);
+        m_openPlayer = std::move(openPlayer);
     }
     const NowPlayingBarInputs& inputs() const { return m_inputs; }
 
@@ -114,7 +103,9 @@ private:
     double windowWidth() const;
     BarPadding padding() const;
 
-    NowPlayingBarDeps m_deps;
+    BarServices m_services;
+    NowPlayingHintDismissedNotifier& m_hintDismissed;
+    std::function<void(std::optional<QRectF> coverFrom)> m_openPlayer;
     NowPlayingBarInputs m_inputs;
     BarStage m_stage = BarStage::empty;
     ActiveSelection m_selection;

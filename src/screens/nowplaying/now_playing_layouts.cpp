@@ -10,6 +10,7 @@
 #include "ui/art/cover_image.h"
 #include "ui/components/app_pill.h"
 #include "ui/components/component_rules.h"
+#include "ui/components/elided_label.h"
 #include "ui/components/theme_scope.h"
 #include "ui/playback/beat_pulse.h"
 #include "ui/theme/motion.h"
@@ -54,28 +55,6 @@ QLabel* barTextLabel(const QString& text, ui::TextStyle style, double textScale,
         label->setMaximumHeight(metrics.height() * maxLines + 2);
     label->setProperty("fullText", text);
     return label;
-}
-
-// Elides one-line labels to their width whenever they are resized.
-class BarElidingFilter final : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize) {
-            auto* label = static_cast<QLabel*>(watched);
-            const QString full = label->property("fullText").toString();
-            if (label->wordWrap())
-                return false;
-            label->setText(ui::elidedLine(QFontMetrics(label->font()), full, label->width()));
-        }
-        return false;
-    }
-};
-
-void elideBarLabel(QLabel* label)
-{
-    label->installEventFilter(new BarElidingFilter(label));
 }
 
 } // namespace
@@ -325,7 +304,7 @@ QWidget* ActiveLayout::makeRow(const ActiveSong& active)
             artistStyle.color = theme.colors.onSurfaceVariant;
             auto* label = barTextLabel(*artist, artistStyle, 1.0, 1, row);
             label->setObjectName(QStringLiteral("artist"));
-            elideBarLabel(label);
+            ui::keepElided(label);
             column->addWidget(label);
         }
     } else if (m_kind == ActiveLayoutKind::compact) {
@@ -336,7 +315,7 @@ QWidget* ActiveLayout::makeRow(const ActiveSong& active)
         style.height = 1.1;
         style.color = theme.colors.onSurface;
         titleLabel = barTextLabel(title, style, 1.0, 1, row);
-        elideBarLabel(titleLabel);
+        ui::keepElided(titleLabel);
         column->addWidget(titleLabel);
         if (hasArtist) {
             column->addSpacing(2);
@@ -344,7 +323,7 @@ QWidget* ActiveLayout::makeRow(const ActiveSong& active)
             artistStyle.color = theme.colors.onSurfaceVariant;
             auto* label = barTextLabel(*artist, artistStyle, 1.0, 1, row);
             label->setObjectName(QStringLiteral("artist"));
-            elideBarLabel(label);
+            ui::keepElided(label);
             column->addWidget(label);
         }
     } else {
@@ -353,7 +332,7 @@ QWidget* ActiveLayout::makeRow(const ActiveSong& active)
         style.height = 1.15;
         style.color = theme.colors.onSurface;
         titleLabel = barTextLabel(title, style, 1.0, 1, row);
-        elideBarLabel(titleLabel);
+        ui::keepElided(titleLabel);
         column->addWidget(titleLabel);
         if (hasArtist) {
             ui::TextStyle artistStyle = theme.text.bodySmall;
@@ -361,7 +340,7 @@ QWidget* ActiveLayout::makeRow(const ActiveSong& active)
             artistStyle.color = theme.colors.onSurfaceVariant;
             auto* label = barTextLabel(*artist, artistStyle, 1.0, 1, row);
             label->setObjectName(QStringLiteral("artist"));
-            elideBarLabel(label);
+            ui::keepElided(label);
             column->addWidget(label);
         }
     }

@@ -77,11 +77,13 @@ BarPadding barPaddingFor(bool searchCompact, bool phone)
     return {18, 14};
 }
 
-bool speedAdjustable(const PlayerState& state)
+bool speedAdjustable(const PlayerState& state) { return speedAdjustable(state.item().get(), state.support()); }
+
+bool speedAdjustable(const protocol::QueueItem* item, PlaybackSupport support)
 {
-    if (!state.item())
+    if (!item)
         return false;
-    switch (state.support()) {
+    switch (support) {
     case PlaybackSupport::uploaded:
     case PlaybackSupport::youtubeRemote:
     case PlaybackSupport::appleMusicRemote:

@@ -54,7 +54,9 @@ struct BarPadding {
 BarPadding barPaddingFor(bool searchCompact, bool phone);
 
 // The speed controls act only on a song this device plays or mirrors at a rate.
+// That is an item whose support is uploaded, youtubeRemote or appleMusicRemote.
 bool speedAdjustable(const audio::PlayerState& state);
+bool speedAdjustable(const protocol::QueueItem* item, audio::PlaybackSupport support);
 
 // The pill of a streaming song; none for an uploaded one.
 struct StreamingPillSpec {

@@ -11,6 +11,7 @@
 #include "ui/components/component_rules.h"
 #include "ui/components/glyph_button.h"
 #include "ui/components/theme_scope.h"
+#include "ui/layout/retire_widget.h"
 #include "ui/overlays/app_menu.h"
 #include "ui/overlays/notices.h"
 #include "ui/playback/keep_awake.h"
@@ -47,10 +48,10 @@ namespace glyphs {
 constexpr char16_t kMoreVert = 0xE5D4;
 constexpr char16_t kSlideshow = 0xE41B;
 constexpr char16_t kLibraryMusic = 0xE030;
-constexpr char16_t kQueueMusic = 0xE03D;
+constexpr char16_t kQueueMusic = ui::icons::kQueueMusic;
 constexpr char16_t kPanTool = 0xE925;
-constexpr char16_t kRemove = 0xE15B;
-constexpr char16_t kAdd = 0xE145;
+constexpr char16_t kRemove = ui::icons::kRemove;
+constexpr char16_t kAdd = ui::icons::kAdd;
 } // namespace glyphs
 
 constexpr int kMaxBodyWidth = 600;
@@ -111,28 +112,6 @@ void requestSwap(NowTabInputs& in, SwapsInFlight& swaps, const std::string& item
         return;
     }
     swaps.sent(itemId, songIdOf(in.room.value().get(), itemId), now);
-}
-
-quint32 lerpArgb(quint32 from, quint32 to, double t)
-{
-    const auto channel = [&](int shift) {
-        const double a = (from >> shift) & 0xFF, b = (to >> shift) & 0xFF;
-        return quint32(std::lround(a + (b - a) * t)) << shift;
-    };
-    return channel(24) | channel(16) | channel(8) | channel(0);
-}
-
-std::optional<QString> httpBaseOf(const ValueHolder<QString>& serverUrl)
-{
-    const QString base = wsUrlToHttpBase(serverUrl.value());
-    return base.isEmpty() ? std::nullopt : std::optional(base);
-}
-
-std::optional<QString> coverUrlOf(const protocol::Ptr<protocol::QueueItem>& item)
-{
-    if (!item || item->kind() == protocol::QueueItemKind::spacer || !item->track() || !item->track()->coverUrl())
-        return std::nullopt;
-    return QString::fromStdString(*item->track()->coverUrl());
 }
 
 std::optional<QString> colorSeedOf(const protocol::Ptr<protocol::QueueItem>& item)
@@ -1125,8 +1104,8 @@ void TempoStepper::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double t = m_enabledMix;
-    const quint32 fill = lerpArgb(ui::withOpacity(c.surfaceContainerHighest, 0.55), c.surfaceContainerHigh | 0xff000000u, t);
-    const quint32 icon = lerpArgb(ui::withOpacity(c.onSurfaceVariant, 0.55), c.onSurface | 0xff000000u, t);
+    const quint32 fill = ui::lerpArgb(ui::withOpacity(c.surfaceContainerHighest, 0.55), c.surfaceContainerHigh | 0xff000000u, t);
+    const quint32 icon = ui::lerpArgb(ui::withOpacity(c.onSurfaceVariant, 0.55), c.onSurface | 0xff000000u, t);
     const QRectF circle(0, 0, m_diameter, m_diameter);
     painter.setPen(Qt::NoPen);
     painter.setBrush(colorOf(fill));
@@ -1428,9 +1407,7 @@ void NowBody::build()
     if (m_page) {
         // The old page may be inside one of its own handlers (a transport press that ended the
         // queue): it goes once control returns.
-        m_page->hide();
-        m_page->setParent(nullptr);
-        m_page->deleteLater();
+        ui::retireWidget(m_page);
         m_page = nullptr;
     }
     const bool compact = m_layout.compact;
@@ -1615,7 +1592,7 @@ void NowTab::followTint()
     m_to = end;
     // The wash moves towards the target over 3 s.
     m_washAnimation = m_in.animations.animate(reduce ? Millis(0) : kNowWashDuration, ui::Easing::linear, [this](double t) {
-        m_glowColor = lerpArgb(m_from, m_to, nowEaseInOut(t));
+        m_glowColor = ui::lerpArgb(m_from, m_to, nowEaseInOut(t));
         setCurrent(m_target ? std::optional<quint32>(m_glowColor) : std::nullopt);
         update();
     });

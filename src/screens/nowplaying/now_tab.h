@@ -15,7 +15,7 @@
 #include "screens/dances/dance_row_rules.h"
 #include "screens/nowplaying/now_tab_rules.h"
 #include "screens/nowplaying/stage_shared.h"
-#include "screens/stage/stage_view.h"
+#include "screens/nowplaying/stage_wash.h"
 #include "state/navigation_signals.h"
 #include "state/room_notifier.h"
 #include "state/topic_holders.h"

@@ -1,6 +1,8 @@
 #include "screens/nowplaying/now_tab_rules.h"
 
+#include "audio/breaks/count_in.h"
 #include "l10n/app_localizations.h"
+#include "screens/nowplaying/now_playing_rules.h"
 #include "screens/home/audio_handoff.h"
 #include "util/dance/dance_names.h"
 #include "util/library/bidi.h"
@@ -27,14 +29,9 @@ bool isBreak(const protocol::QueueItem& item)
     return item.kind() == protocol::QueueItemKind::spacer;
 }
 
-bool isClapBreak(const protocol::QueueItem& item)
-{
-    return isBreak(item) && item.spacer() && item.spacer()->mode() == std::optional(protocol::SpacerMode::clap);
-}
-
 QString leftText(std::int64_t remainingMs)
 {
-    return formatStageClock(Millis(remainingMs)) + QLatin1Char(' ') + AppLocalizations::nowLeftCaption();
+    return audio::formatClock(Millis(remainingMs)) + QLatin1Char(' ') + AppLocalizations::nowLeftCaption();
 }
 
 // A cubic Bézier curve from (0, 0) to (1, 1) with control points (x1, y1) and (x2, y2), solved for x.
@@ -108,7 +105,7 @@ NowHeadlineModel nowHeadlineOf(const protocol::QueueItem& item, bool lost)
     NowHeadlineModel model;
     model.itemId = item.id();
     if (isBreak(item)) {
-        model.headline = isClapBreak(item) ? AppLocalizations::stageClapBreak() : AppLocalizations::stageBreak();
+        model.headline = audio::isClapBreak(&item) ? AppLocalizations::stageClapBreak() : AppLocalizations::stageBreak();
         return model;
     }
     const QString title = item.track() ? QString::fromStdString(item.track()->title()) : QString();
@@ -142,7 +139,7 @@ std::optional<QString> nowPlanLineOf(const protocol::Room& room, const protocol:
     if (place->position && place->count)
         parts << AppLocalizations::nowPlanPosition(*place->position, *place->count);
     if (const std::optional<Millis> left = audio::planTimeLeft(room, item, durationMs, Millis(positionSec * 1000), speed))
-        parts << AppLocalizations::nowPlanTimeLeft(formatStageClock(*left));
+        parts << AppLocalizations::nowPlanTimeLeft(audio::formatClock(*left));
     return parts.join(QStringLiteral(" \u00b7 "));
 }
 
@@ -157,7 +154,7 @@ NowClockModel nowClockOf(Millis position, std::optional<Millis> duration, const 
     NowClockModel model;
     if (!item)
         return model;
-    if (isClapBreak(*item)) {
+    if (audio::isClapBreak(item)) {
         model.kind = NowClockModel::Kind::clap;
         model.listening = clapListening;
         return model;
@@ -178,7 +175,7 @@ NowClockModel nowClockOf(Millis position, std::optional<Millis> duration, const 
     model.shownMs = shown;
     model.remainingMs = remaining;
     const QString none = QStringLiteral("--:--");
-    model.countdown = length > 0 ? formatStageClock(Millis(remaining)) : none;
+    model.countdown = length > 0 ? audio::formatClock(Millis(remaining)) : none;
     model.railValue = previewing ? *preview.fraction
                       : length > 0 ? std::clamp(double(position.count()) / double(length), 0.0, 1.0)
                                    : 0.0;
@@ -217,20 +214,13 @@ double nowThumbLeft(double value, double width, double diameter)
     return std::clamp(value * width - half, -half, std::max(-half, width - half));
 }
 
-bool nowSpeedAdjustable(const protocol::QueueItem* item, audio::PlaybackSupport support)
-{
-    using audio::PlaybackSupport;
-    return item && (support == PlaybackSupport::uploaded || support == PlaybackSupport::youtubeRemote ||
-                    support == PlaybackSupport::appleMusicRemote);
-}
-
 NowTempoModel nowTempoOf(double speed, const protocol::QueueItem* item, audio::PlaybackSupport support, bool lost)
 {
     NowTempoModel model;
     if (!item || isBreak(*item) || lost)
         return model;
     model.visible = true;
-    model.canChange = nowSpeedAdjustable(item, support);
+    model.canChange = speedAdjustable(item, support);
     const std::optional<double> bpm = effectiveBpm(item->track().get(), speed);
     model.hasTempo = bpm.has_value();
     const QString multiplier = formatSpeedMultiplier(speed);
@@ -279,7 +269,7 @@ NowUpNextModel nowUpNextOf(const audio::UpNextPreview& preview)
     if (!first)
         return model;
     if (isBreak(*first)) {
-        model.text = isClapBreak(*first) ? AppLocalizations::stageClapBreak() : AppLocalizations::stageBreak();
+        model.text = audio::isClapBreak(first.get()) ? AppLocalizations::stageClapBreak() : AppLocalizations::stageBreak();
         return model;
     }
     const QString title = first->track() ? QString::fromStdString(first->track()->title()) : QString();

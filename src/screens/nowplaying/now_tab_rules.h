@@ -131,8 +131,6 @@ struct NowTempoModel {
     friend bool operator==(const NowTempoModel&, const NowTempoModel&) = default;
 };
 NowTempoModel nowTempoOf(double speed, const protocol::QueueItem* item, audio::PlaybackSupport support, bool lost);
-// The speed may be changed: an item whose support is uploaded, youtubeRemote or appleMusicRemote.
-bool nowSpeedAdjustable(const protocol::QueueItem* item, audio::PlaybackSupport support);
 
 // ---- transport ----
 

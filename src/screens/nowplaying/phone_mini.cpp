@@ -7,8 +7,10 @@
 #include "screens/nowplaying/status_lines.h"
 #include "screens/nowplaying/transport_buttons.h"
 #include "ui/components/component_rules.h"
+#include "ui/components/elided_label.h"
 #include "ui/components/theme_scope.h"
 #include "ui/playback/playback_shortcuts.h"
+#include "ui/theme/color_tokens.h"
 #include "ui/theme/motion.h"
 
 #include <QAccessible>
@@ -29,57 +31,6 @@ using l10n::AppLocalizations;
 
 namespace {
 
-// One line of plain text in a style, cut with an ellipsis at the width it gets.
-class ElidedLine final : public QWidget {
-public:
-    ElidedLine(const QString& text, const ui::TextStyle& style, QWidget* parent)
-        : QWidget(parent)
-        , m_style(style)
-        , m_font(style.font())
-    {
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setText(text);
-    }
-    void setText(const QString& text)
-    {
-        if (text == m_text)
-            return;
-        m_text = text;
-        setAccessibleName(text);
-        updateGeometry();
-        update();
-    }
-    const QString& text() const { return m_text; }
-    int lineHeight() const
-    {
-        const QFontMetricsF metrics(m_font);
-        return int(std::ceil(m_style.height > 0 ? m_style.size * m_style.height : metrics.height()));
-    }
-    QSize sizeHint() const override { return {QFontMetrics(m_font).horizontalAdvance(ui::layoutText(m_text)), lineHeight()}; }
-    QSize minimumSizeHint() const override { return {0, lineHeight()}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setFont(m_font);
-        painter.setPen(QColor::fromRgba(m_style.color));
-        const QString shown = ui::elidedLine(QFontMetrics(m_font), m_text, width());
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
-    }
-
-private:
-    ui::TextStyle m_style;
-    QFont m_font;
-    QString m_text;
-};
-
-QColor withAlpha(quint32 argb, double opacity)
-{
-    QColor color = QColor::fromRgba(argb);
-    color.setAlphaF(float(color.alphaF() * opacity));
-    return color;
-}
 
 } // namespace
 
@@ -268,7 +219,7 @@ void PhoneMiniProgressWatcher::paintEvent(QPaintEvent*)
     painter.setClipPath(clip);
     painter.fillRect(track, QColor::fromRgba(theme.colors.surfaceContainerHighest));
     const bool accent = m_look.accent && !m_look.indeterminate;
-    const QColor fill = accent ? QColor::fromRgba(theme.accent.accentGraphic) : withAlpha(theme.colors.onSurfaceVariant, 0.45);
+    const QColor fill = accent ? QColor::fromRgba(theme.accent.accentGraphic) : ui::fadedColor(theme.colors.onSurfaceVariant, 0.45);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     if (m_look.indeterminate) {
@@ -413,7 +364,7 @@ QWidget* PhoneMiniActive::makeRow(const ActiveSong& active)
     titleStyle.height = 1.15;
     titleStyle.color = theme.colors.onSurface;
     const QString title = active.song ? QString::fromStdString(active.song->title()) : QString();
-    auto* titleLine = new ElidedLine(title, titleStyle, row);
+    auto* titleLine = new ui::ElidedLabel(title, titleStyle, titleStyle.color, row);
     titleLine->setObjectName(QStringLiteral("title"));
     column->addWidget(titleLine);
     auto* subtitle = new PhoneMiniSubtitle(m_services.player, active.item, active.song, row);

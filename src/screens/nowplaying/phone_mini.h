@@ -99,8 +99,9 @@ private:
 };
 
 // The part of the mini bar that opens the player: one button, "Open full-screen player", at least
-// 56 high; a tap, Space or Enter, or an upward fling faster than 250 px/s opens it.
-class PhoneMiniTapArea final : public QAbstractButton {
+// 56 high; a tap, Space or Enter, or an upward fling faster than 250 px/s opens it. The phone break
+// bar is one too.
+class PhoneMiniTapArea : public QAbstractButton {
     Q_OBJECT
 public:
     PhoneMiniTapArea(std::function<void()> open, QWidget* parent = nullptr);

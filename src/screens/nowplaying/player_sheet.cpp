@@ -16,9 +16,11 @@
 #include "ui/art/art_colors.h"
 #include "ui/components/app_pill.h"
 #include "ui/components/component_rules.h"
+#include "ui/components/elided_label.h"
 #include "ui/components/theme_scope.h"
 #include "ui/navigation/route_stack.h"
 #include "ui/playback/playback_shortcuts.h"
+#include "ui/theme/color_tokens.h"
 #include "ui/theme/motion.h"
 #include "util/library/tempo.h"
 
@@ -44,24 +46,6 @@ constexpr char16_t kArrowDownGlyph = 0xE313; // keyboard_arrow_down
 constexpr double kScrimOpacity = 0.32;
 constexpr Millis kTintDuration{700};
 
-quint32 blendOver(quint32 top, double opacity, quint32 under)
-{
-    const QColor a = QColor::fromRgba(top);
-    const QColor b = QColor::fromRgba(under);
-    auto mix = [opacity](int x, int y) { return int(std::lround(y + (x - y) * opacity)); };
-    return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()), b.alpha()).rgba();
-}
-
-quint32 mixColor(quint32 a, quint32 b, double t)
-{
-    const QColor from = QColor::fromRgba(a);
-    const QColor to = QColor::fromRgba(b);
-    auto mix = [t](int x, int y) { return int(std::lround(x + (y - x) * t)); };
-    return QColor(mix(from.red(), to.red()), mix(from.green(), to.green()), mix(from.blue(), to.blue()),
-                  mix(from.alpha(), to.alpha()))
-        .rgba();
-}
-
 QLabel* sheetLabel(const QString& text, ui::TextStyle style, int maxLines, QWidget* parent)
 {
     auto* label = new QLabel(parent);
@@ -84,20 +68,6 @@ QLabel* sheetLabel(const QString& text, ui::TextStyle style, int maxLines, QWidg
     label->setAccessibleName(text);
     return label;
 }
-
-// Cuts one-line labels to their width.
-class SheetLineElide final : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize) {
-            auto* label = static_cast<QLabel*>(watched);
-            label->setText(ui::elidedLine(QFontMetrics(label->font()), label->property("fullText").toString(), label->width()));
-        }
-        return false;
-    }
-};
 
 // The sheet's header: the grab handle, centred, and the collapse button at the left.
 class SheetHeader final : public QWidget {
@@ -363,7 +333,7 @@ void ExpandedPlayerSheet::build()
             artistStyle.color = theme.colors.onSurfaceVariant;
             QLabel* artist = sheetLabel(QString::fromStdString(*song->artist()), artistStyle, 1, content);
             artist->setObjectName(QStringLiteral("artist"));
-            artist->installEventFilter(new SheetLineElide(artist));
+            ui::keepElided(artist);
             column->addWidget(artist);
         }
         column->addSpacing(10);
@@ -464,7 +434,7 @@ void ExpandedPlayerSheet::updateTint()
         cover = QString::fromStdString(*song->coverUrl());
     m_tint->configure(cover, ui::queueItemColorSeed(item), httpBase());
     const ui::ColorScheme& colors = ui::themeOf(this).colors;
-    const quint32 target = m_tint->tint() ? blendOver(*m_tint->tint(), 0.16, colors.surface) : colors.surface;
+    const quint32 target = m_tint->tint() ? ui::blendOver(*m_tint->tint(), 0.16, colors.surface) : colors.surface;
     if (!m_topKnown) {
         m_topKnown = true;
         m_topColor = m_topTo = target;
@@ -476,7 +446,7 @@ void ExpandedPlayerSheet::updateTint()
     m_topFrom = m_topColor;
     m_topTo = target;
     m_topAnimation = m_services.driver.animate(kTintDuration, ui::Easing::easeInOutCubic, [this](double t) {
-        m_topColor = mixColor(m_topFrom, m_topTo, t);
+        m_topColor = ui::lerpArgb(m_topFrom, m_topTo, t);
         update(m_box->geometry());
     });
 }

@@ -290,12 +290,6 @@ Millis breakRemaining(const protocol::QueueItem* item, Millis position)
     return std::clamp(length - position, Millis(0), length);
 }
 
-bool isClapBreak(const protocol::QueueItem* item)
-{
-    const auto* spacer = spacerOf(item);
-    return spacer && spacer->mode() == protocol::SpacerMode::clap;
-}
-
 CountdownLook countdownLookOf(const protocol::QueueItem* item, Millis position, bool clapListening)
 {
     CountdownLook look;

@@ -3,6 +3,7 @@
 // and drag, the status footnotes and the context and up-next lines, and the break displays'
 // countdown and texts. The widgets only draw what these give and pass on what they ask for.
 
+#include "audio/breaks/count_in.h"
 #include "audio/bridges/apple_music_driver.h"
 #include "audio/bridges/youtube_driver.h"
 #include "audio/engine/player_state.h"
@@ -117,7 +118,7 @@ std::optional<QString> upNextText(const audio::UpNextPreview& preview);
 
 // The break's length less the position, held in 0..length (no settings: a break of 0).
 Millis breakRemaining(const protocol::QueueItem* item, Millis position);
-bool isClapBreak(const protocol::QueueItem* item);
+using audio::isClapBreak;
 
 // The large countdown's lines.
 struct CountdownLook {

@@ -3,6 +3,7 @@
 #include "audio/bridges/youtube_driver.h"
 #include "l10n/app_localizations.h"
 #include "screens/home/audio_handoff.h"
+#include "services/rest/api_client.h"
 #include "services/rest/humanize_error.h"
 #include "session/connection_controller.h"
 #include "ui/components/component_rules.h"
@@ -143,12 +144,17 @@ QStringList stageTextLines(const QString& full, const QFont& font, double width,
     return lines;
 }
 
-QString formatStageClock(Millis duration)
+std::optional<QString> coverUrlOf(const protocol::Ptr<protocol::QueueItem>& item)
 {
-    const qint64 ms = std::max<qint64>(0, duration.count());
-    const qint64 minutes = ms / 60'000;
-    const qint64 seconds = ms / 1000 - 60 * minutes;
-    return QStringLiteral("%1:%2").arg(minutes).arg(seconds, 2, 10, QLatin1Char('0'));
+    if (!item || item->kind() == protocol::QueueItemKind::spacer || !item->track() || !item->track()->coverUrl())
+        return std::nullopt;
+    return QString::fromStdString(*item->track()->coverUrl());
+}
+
+std::optional<QString> httpBaseOf(const ValueHolder<QString>& serverUrl)
+{
+    const QString base = wsUrlToHttpBase(serverUrl.value());
+    return base.isEmpty() ? std::nullopt : std::optional(base);
 }
 
 char16_t stageStatusGlyph(StageStatus::Icon icon)

@@ -7,6 +7,7 @@
 // holders they are given and apply them.
 
 #include "audio/engine/player_state.h"
+#include "audio/rules/playback_readouts.h"
 #include "protocol/room.h"
 #include "session/connection_state.h"
 #include "state/topic_holders.h"
@@ -93,9 +94,10 @@ struct StageStatus {
 // The first line that applies, or none when the music is what it seems.
 std::optional<StageStatus> stageStatusOf(const StageStatusFacts& facts);
 
-// The clock text: whole minutes (unpadded, past 59 too), ":", whole seconds padded to two digits;
-// both truncated. Negative durations read as 0:00.
-QString formatStageClock(Millis duration);
+// The page's cover: its song's cover address, none for a break or a song without one.
+std::optional<QString> coverUrlOf(const protocol::Ptr<protocol::QueueItem>& item);
+// The server's address for covers, none before one is known.
+std::optional<QString> httpBaseOf(const ValueHolder<QString>& serverUrl);
 
 // The large status line under a display's headline, with the play-here button when the audio
 // device is gone. To assistive technology the line is a live region: each new text is announced.

@@ -8,6 +8,7 @@
 #include "screens/nowplaying/transport_buttons.h"
 #include "ui/components/app_pill.h"
 #include "ui/components/component_rules.h"
+#include "ui/components/elided_label.h"
 #include "ui/components/glyph_button.h"
 #include "ui/components/theme_scope.h"
 #include "util/detached_task.h"
@@ -43,31 +44,6 @@ QLabel* footnoteLabel(const ui::TextStyle& style, QWidget* parent)
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
 }
-
-// Cuts a one-line label's full text to its width.
-void elideLineTo(QLabel* label, const QString& full, Qt::TextElideMode mode = Qt::ElideRight)
-{
-    label->setText(ui::elidedLine(QFontMetrics(label->font()), full, std::max(0, label->width()), mode));
-}
-
-class ElideOnResize final : public QObject {
-public:
-    ElideOnResize(QLabel* label, QString full)
-        : QObject(label)
-        , m_full(std::move(full))
-    {
-        label->installEventFilter(this);
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize)
-            elideLineTo(static_cast<QLabel*>(watched), m_full);
-        return false;
-    }
-
-private:
-    QString m_full;
-};
 
 quint32 toneColor(StatusLine::Tone tone, const ui::AppTheme& theme)
 {
@@ -221,7 +197,7 @@ void FootnoteBase::build()
         text->setObjectName(QStringLiteral("footnoteText"));
         text->setText(ui::layoutText(line.text));
         text->setAccessibleName(line.text);
-        new ElideOnResize(text, line.text);
+        ui::keepElided(text, line.text);
         if (line.textTooltip)
             text->setToolTip(line.text);
         row->addWidget(text, 1, Qt::AlignVCenter);
@@ -376,7 +352,7 @@ void PlaybackContextLine::setLine(std::optional<QString> text)
 void PlaybackContextLine::elide()
 {
     if (m_label)
-        elideLineTo(m_label, m_label->property("fullText").toString());
+        ui::elideLabelTo(m_label, m_label->property("fullText").toString());
 }
 
 QSize PlaybackContextLine::sizeHint() const
@@ -423,13 +399,13 @@ void UpNextLine::refresh()
         return;
     m_text = std::move(text);
     setAccessibleName(m_text.value_or(QString()));
-    elideLineTo(m_label, m_text.value_or(QString()));
+    ui::elideLabelTo(m_label, m_text.value_or(QString()));
 }
 
 void UpNextLine::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    elideLineTo(m_label, m_text.value_or(QString()));
+    ui::elideLabelTo(m_label, m_text.value_or(QString()));
 }
 
 } // namespace fc::screens

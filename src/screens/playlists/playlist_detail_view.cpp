@@ -64,9 +64,9 @@ public:
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addStretch(1);
-        m_title = new ElidingLabel({}, this);
+        m_title = new ui::ElidedLabel(QString(), this);
         m_title->setObjectName(QStringLiteral("playlistItemTitle"));
-        m_details = new ElidingLabel({}, this);
+        m_details = new ui::ElidedLabel(QString(), this);
         m_details->setObjectName(QStringLiteral("playlistItemDetails"));
         texts->addWidget(m_title);
         texts->addWidget(m_details);
@@ -154,8 +154,8 @@ private:
     QHBoxLayout* m_coverSlot;
     QLabel* m_handle;
     QWidget* m_cover = nullptr;
-    ElidingLabel* m_title;
-    ElidingLabel* m_details;
+    ui::ElidedLabel* m_title;
+    ui::ElidedLabel* m_details;
     QAbstractButton* m_remove;
     bool m_pressed = false;
 };

@@ -56,37 +56,6 @@ private:
 
 } // namespace
 
-ElidingLabel::ElidingLabel(const QString& text, QWidget* parent)
-    : QLabel(parent)
-{
-    setTextFormat(Qt::PlainText);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    setFullText(text);
-}
-
-void ElidingLabel::setFullText(const QString& text)
-{
-    m_full = text;
-    setAccessibleName(text);
-    elide();
-}
-
-QSize ElidingLabel::minimumSizeHint() const
-{
-    return {1, QLabel::minimumSizeHint().height()};
-}
-
-void ElidingLabel::resizeEvent(QResizeEvent* event)
-{
-    QLabel::resizeEvent(event);
-    elide();
-}
-
-void ElidingLabel::elide()
-{
-    setText(fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(1, width())));
-}
-
 void styleText(QLabel* label, const ui::TextStyle& style, quint32 argb)
 {
     label->setFont(style.font());
@@ -130,7 +99,7 @@ PlaylistDetailHeader::PlaylistDetailHeader(PlaylistHeaderConfig config, QWidget*
         m_rename->setObjectName(QStringLiteral("playlistTitle"));
         titleColumn->addWidget(m_rename);
     } else {
-        m_plainTitle = new ElidingLabel(config.title, titleBlock);
+        m_plainTitle = new ui::ElidedLabel(config.title, titleBlock);
         m_plainTitle->setObjectName(QStringLiteral("playlistTitle"));
         titleColumn->addWidget(m_plainTitle);
     }
@@ -290,7 +259,7 @@ QPushButton* makePlaylistEntry(const QString& name, const QString& subtitle, int
     row->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* title = new ElidingLabel(name, button);
+    auto* title = new ui::ElidedLabel(name, button);
     styleText(title, theme.text.bodyLarge, theme.colors.onSurface);
     auto* below = new QLabel(subtitle, button);
     below->setTextFormat(Qt::PlainText);

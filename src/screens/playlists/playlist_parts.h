@@ -5,6 +5,8 @@
 // and the actions row, and the themed text helpers.
 
 #include "actions/queue_placement.h"
+#include "ui/components/elided_label.h"
+#include "ui/components/theme_scope.h"
 #include "ui/theme/app_theme.h"
 
 #include <QLabel>
@@ -32,28 +34,10 @@ inline constexpr char16_t kArrowBack = 0xE5C4;
 inline constexpr char16_t kPlaylistPlay = 0xE05F;
 inline constexpr char16_t kDragIndicator = 0xE945;
 inline constexpr char16_t kClose = 0xE5CD;
-inline constexpr char16_t kAdd = 0xE145;
-inline constexpr char16_t kPlaylist = 0xE03D;
+inline constexpr char16_t kAdd = ui::icons::kAdd;
+inline constexpr char16_t kPlaylist = ui::icons::kQueueMusic;
 inline constexpr char16_t kRefresh = 0xE5D5;
 } // namespace playlist_glyph
-
-// A one-line label that cuts its text with an ellipsis at its width; the full text stays its
-// accessible name.
-class ElidingLabel final : public QLabel {
-    Q_OBJECT
-public:
-    explicit ElidingLabel(const QString& text = {}, QWidget* parent = nullptr);
-    void setFullText(const QString& text);
-    const QString& fullText() const { return m_full; }
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void elide();
-    QString m_full;
-};
 
 // Sets a label's font and colour from a text style.
 void styleText(QLabel* label, const ui::TextStyle& style, quint32 argb);
@@ -100,7 +84,7 @@ private:
 
     QWidget* m_back;
     ui::InlineRenameTitle* m_rename = nullptr;
-    ElidingLabel* m_plainTitle = nullptr;
+    ui::ElidedLabel* m_plainTitle = nullptr;
     QLabel* m_subtitle;
     QWidget* m_actions = nullptr;
     QBoxLayout* m_topRow;

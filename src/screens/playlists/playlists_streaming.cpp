@@ -46,13 +46,13 @@ public:
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addStretch(1);
-        auto* title = new ElidingLabel(song.title, this);
+        auto* title = new ui::ElidedLabel(song.title, this);
         const ui::AppTheme& theme = ui::themeOf(parent);
         styleText(title, theme.text.bodyLarge, theme.colors.onSurface);
         texts->addWidget(title);
         const QString details = streamingSongDetails(song);
         if (!details.isEmpty()) {
-            auto* line = new ElidingLabel(details, this);
+            auto* line = new ui::ElidedLabel(details, this);
             line->setObjectName(QStringLiteral("streamingSongDetails"));
             ui::TextStyle style = theme.text.bodySmall;
             style.tabularFigures = true;

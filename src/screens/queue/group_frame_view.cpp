@@ -2,6 +2,7 @@
 
 #include "ui/components/component_rules.h"
 #include "ui/components/theme_scope.h"
+#include "ui/theme/color_tokens.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -21,13 +22,6 @@ constexpr char16_t kGlyphHeat = 0xE53B;   // layers
 constexpr char16_t kGlyphSocial = 0xEA62; // nightlife
 constexpr double kButton = 48;
 constexpr Millis kPinnedChange{220};
-
-QColor frameRgba(quint32 argb, double alpha)
-{
-    QColor color = QColor::fromRgba(argb);
-    color.setAlphaF(float(color.alphaF() * std::clamp(alpha, 0.0, 1.0)));
-    return color;
-}
 
 char16_t kindGlyph(GroupKind kind)
 {
@@ -224,7 +218,7 @@ void GroupHeaderRow::paintEvent(QPaintEvent*)
     if (hasSub) {
         y += titleMetrics.height();
         painter.setFont(subFont);
-        painter.setPen(frameRgba(theme.colors.onSurfaceVariant, 0.7));
+        painter.setPen(ui::fadedColor(theme.colors.onSurfaceVariant, 0.7));
         painter.drawText(QRectF(m_textRect.left(), y, m_textRect.width(), subMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                          ui::elidedLine(subMetrics, m_content.subtitle, m_textRect.width()));
     }
@@ -309,12 +303,12 @@ void GroupFrameDecor::paint(QPainter& painter, const ui::AppTheme& theme, const 
             painter.save();
             painter.setClipPath(path);
             painter.fillRect(QRectF(box.header.left(), box.header.top(), box.header.width() * fraction, box.header.height()),
-                             frameRgba(theme.colors.primary, box.kind == GroupKind::heat ? 0.14 : 0.18));
+                             ui::fadedColor(theme.colors.primary, box.kind == GroupKind::heat ? 0.14 : 0.18));
             painter.restore();
         }
         // The stripe: 3 px beside the header (from 4 px below the top), 2 px further down, ending
         // 4 px above the frame's bottom edge.
-        const QColor stripe = frameRgba(theme.colors.outline, 0.74);
+        const QColor stripe = ui::fadedColor(theme.colors.outline, 0.74);
         painter.setBrush(stripe);
         double y = box.rect.top();
         const double bottom = box.roundBottom ? box.rect.bottom() - 4 : box.rect.bottom();
@@ -325,7 +319,7 @@ void GroupFrameDecor::paint(QPainter& painter, const ui::AppTheme& theme, const 
                 painter.drawRoundedRect(QRectF(box.rect.left(), top, kFrameHeaderStripeWidth, headerBottom - top), 2, 2);
             y = box.header.bottom();
             if (box.divider) {
-                painter.setBrush(frameRgba(theme.colors.outlineVariant, 0.6));
+                painter.setBrush(ui::fadedColor(theme.colors.outlineVariant, 0.6));
                 painter.drawRect(QRectF(box.rect.left() + 12, box.header.bottom(), box.rect.width() - 24, 1));
                 painter.setBrush(stripe);
             }
@@ -448,10 +442,10 @@ void PinnedGroupHeaderView::paintBox(QPainter& painter, const std::optional<doub
     if (progress) {
         painter.save();
         painter.setClipPath(path);
-        painter.fillRect(QRectF(0, 0, box.width() * std::clamp(*progress, 0.0, 1.0), m_height), frameRgba(theme.colors.primary, 0.18));
+        painter.fillRect(QRectF(0, 0, box.width() * std::clamp(*progress, 0.0, 1.0), m_height), ui::fadedColor(theme.colors.primary, 0.18));
         painter.restore();
     }
-    painter.setBrush(frameRgba(theme.colors.outline, 0.74));
+    painter.setBrush(ui::fadedColor(theme.colors.outline, 0.74));
     painter.drawRoundedRect(QRectF(0, 4, 3, std::max(0.0, m_height - 8)), 1.5, 1.5);
 }
 
@@ -526,7 +520,7 @@ void PinnedGroupShadow::paintEvent(QPaintEvent*)
             QPainter painter(&tinted);
             painter.drawImage(0, 0, image);
             painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            painter.fillRect(tinted.rect(), frameRgba(theme.colors.shadow, 0.3));
+            painter.fillRect(tinted.rect(), ui::fadedColor(theme.colors.shadow, 0.3));
         }
         m_image = tinted;
         m_imageFor = size;

@@ -8,10 +8,12 @@
 #include "ui/art/cover_image.h"
 #include "ui/art/cover_pipeline.h"
 #include "ui/components/component_rules.h"
+#include "ui/components/elided_label.h"
 #include "ui/components/glyph_button.h"
 #include "ui/components/theme_scope.h"
 #include "ui/overlays/app_menu.h"
 #include "ui/theme/brand.h"
+#include "ui/theme/color_tokens.h"
 #include "util/detached_task.h"
 
 #include <QAccessible>
@@ -49,24 +51,6 @@ constexpr double kBadge = 16;
 constexpr double kBadgeHit = 4;
 constexpr double kTempoColumn = 56;
 constexpr double kTimeColumn = 44;
-
-// A tooltip shown as the plain text it is (a name from another member may look like markup).
-QString plainToolTip(const QString& text) { return QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>"); }
-
-QColor rgba(quint32 argb, double alpha = 1)
-{
-    QColor color = QColor::fromRgba(argb);
-    color.setAlphaF(float(color.alphaF() * std::clamp(alpha, 0.0, 1.0)));
-    return color;
-}
-
-// `top` laid over `bottom` at `alpha`.
-quint32 over(quint32 bottom, quint32 top, double alpha)
-{
-    const QColor b = QColor::fromRgba(bottom), t = QColor::fromRgba(top);
-    const auto mix = [alpha](int x, int y) { return int(std::lround(x + (y - x) * alpha)); };
-    return QColor(mix(b.red(), t.red()), mix(b.green(), t.green()), mix(b.blue(), t.blue())).rgba();
-}
 
 // Runs an action from a copy: the action may rebuild the row, which replaces the original.
 void run(std::function<void()> action)
@@ -292,7 +276,7 @@ protected:
                 tip = m_row.m_in.plan.active ? AppLocalizations::queueNowPlaying() : AppLocalizations::queueStartHere();
                 area = m_row.coverBlockRect().toAlignedRect();
             } else if (m_row.adderRect().adjusted(-4, -4, 4, 4).contains(help->pos())) {
-                tip = plainToolTip(m_row.m_adderText);
+                tip = ui::plainToolTip(m_row.m_adderText);
                 area = m_row.adderRect().adjusted(-4, -4, 4, 4).toAlignedRect();
             }
             if (tip.isEmpty())
@@ -882,7 +866,7 @@ void QueueEntryRow::Content::paintEvent(QPaintEvent*)
     const QRectF box = rect();
     const QRectF back = m_row.m_isBreak ? box.adjusted(0, 4, 0, -4) : box;
     // Background: the hovered low container, the active tint over it.
-    const quint32 activeColor = over(theme.colors.surfaceContainer, theme.colors.primary, 0.16);
+    const quint32 activeColor = ui::blendOver(theme.colors.primary, 0.16, theme.colors.surfaceContainer | 0xff000000u);
     painter.setPen(Qt::NoPen);
     // A swiped row covers its hint with the surface.
     if (m_row.m_swipeOffset != 0) {
@@ -890,11 +874,11 @@ void QueueEntryRow::Content::paintEvent(QPaintEvent*)
         painter.drawRoundedRect(back, 8, 8);
     }
     if (m_row.m_hoverFill > 0) {
-        painter.setBrush(rgba(theme.colors.surfaceContainerLow, m_row.m_hoverFill));
+        painter.setBrush(ui::fadedColor(theme.colors.surfaceContainerLow, m_row.m_hoverFill));
         painter.drawRoundedRect(back, 8, 8);
     }
     if (m_row.m_activeFill > 0) {
-        painter.setBrush(rgba(activeColor, m_row.m_activeFill));
+        painter.setBrush(ui::fadedColor(activeColor, m_row.m_activeFill));
         painter.drawRoundedRect(back, 8, 8);
     }
     if (hasFocus()) {
@@ -939,7 +923,7 @@ void QueueEntryRow::Content::paintSong(QPainter& painter, const ui::AppTheme& th
             painter.fillRect(cover, QColor(0, 0, 0, active ? 102 : 41));
             const QRectF circle(cover.center() - QPointF(13, 13), QSizeF(26, 26));
             painter.setPen(Qt::NoPen);
-            painter.setBrush(active ? rgba(theme.colors.primary, 0.2) : QColor(0, 0, 0, 148));
+            painter.setBrush(active ? ui::fadedColor(theme.colors.primary, 0.2) : QColor(0, 0, 0, 148));
             painter.drawEllipse(circle);
             ui::paintIcon(painter, circle, active ? glyphs::kEqualizer : glyphs::kPlay, 18, active ? theme.accent.accentGraphic : 0xFFFFFFFF);
         }
@@ -1072,7 +1056,7 @@ void QueueEntryRow::Content::paintBreak(QPainter& painter, const ui::AppTheme& t
     const double used = mainMetrics.horizontalAdvance(main);
     if (!rest.isEmpty() && used < available && main == pill.main) {
         painter.setFont(restFont);
-        painter.setPen(rgba(color, 0.74));
+        painter.setPen(ui::fadedColor(color, 0.74));
         painter.drawText(QRectF(textLeft + used, shape.top(), available - used, shape.height()), Qt::AlignLeft | Qt::AlignVCenter,
                          ui::elidedLine(restMetrics, rest, available - used));
     }

@@ -10,6 +10,7 @@
 #include "ui/components/loading/progress_spinner.h"
 #include "ui/components/text_block.h"
 #include "ui/components/theme_scope.h"
+#include "ui/theme/color_tokens.h"
 #include "util/detached_task.h"
 
 #include <QHBoxLayout>
@@ -29,19 +30,18 @@ using l10n::AppLocalizations;
 namespace onboarding {
 
 inline constexpr char16_t kFlag = 0xE153;
-inline constexpr char16_t kCheck = 0xE5CA;
+inline constexpr char16_t kCheck = ui::icons::kCheck;
 inline constexpr char16_t kUpload = 0xF09B;
 inline constexpr char16_t kLibraryMusic = 0xE030;
 inline constexpr char16_t kAudioFile = 0xEB82;
 inline constexpr char16_t kTimer = 0xE425;
-inline constexpr char16_t kQueueMusic = 0xE03D;
+inline constexpr char16_t kQueueMusic = ui::icons::kQueueMusic;
 inline constexpr char16_t kSwipe = 0xE9EC;
 inline constexpr char16_t kClose = 0xE5CD;
 
 constexpr int kBadge = 26;
 constexpr int kColumnMax = 460;
 
-quint32 withAlpha(quint32 argb, double opacity) { return (argb & 0x00FFFFFFu) | (quint32(std::lround(opacity * 255)) << 24); }
 
 QPushButton* actionButton(const QString& label, char16_t glyph, const char* variant, QWidget* parent)
 {
@@ -71,7 +71,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        const quint32 fill = m_done ? withAlpha(theme.colors.onSurfaceVariant, 0.2) : theme.colors.surfaceContainerHigh;
+        const quint32 fill = m_done ? ui::withOpacity(theme.colors.onSurfaceVariant, 0.2) : theme.colors.surfaceContainerHigh;
         p.setBrush(QColor::fromRgba(fill));
         p.drawEllipse(QRectF(rect()));
         if (m_done) {

@@ -4,6 +4,7 @@
 #include "services/rest/api_client.h"
 #include "state/pending_links.h"
 #include "ui/components/component_rules.h"
+#include "ui/components/elided_label.h"
 #include "ui/components/text_block.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/color_tokens.h"
@@ -68,47 +69,6 @@ QWidget* gap(int height, QWidget* parent)
     spacer->setFixedHeight(height);
     return spacer;
 }
-
-// One line of plain text, centred and cut with an ellipsis when it does not fit.
-class ElidedLine final : public QWidget {
-public:
-    ElidedLine(const TextStyle& style, quint32 color, QWidget* parent)
-        : QWidget(parent)
-        , m_color(color)
-    {
-        setFont(style.font());
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    }
-
-    void setText(const QString& text)
-    {
-        m_text = text;
-        setAccessibleName(text);
-        updateGeometry();
-        update();
-    }
-    QString text() const { return m_text; }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetricsF metrics(font());
-        return {int(std::ceil(metrics.horizontalAdvance(ui::layoutText(m_text)))) + 1, int(std::ceil(metrics.height()))};
-    }
-    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setPen(QColor::fromRgba(m_color));
-        const QString shown = QFontMetricsF(font()).elidedText(m_text, Qt::ElideRight, width());
-        p.drawText(rect(), Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, shown);
-    }
-
-private:
-    QString m_text;
-    quint32 m_color;
-};
 
 // Plain text the user can select and copy from (mouse and keyboard), wrapped anywhere when a word
 // is longer than the line (a room link has no blanks to wrap at). Never read as rich text.
@@ -462,7 +422,9 @@ RoomJoinPoster::RoomJoinPoster(Inputs inputs, double qrSize, bool large, QWidget
     column->addWidget(m_codeBlock);
 
     column->addWidget(gap(nameGap, m_column));
-    auto* name = new ElidedLine(large ? theme.text.titleLarge : theme.text.bodyMedium, theme.colors.onSurfaceVariant, m_column);
+    auto* name = new ui::ElidedLabel(QString(), large ? theme.text.titleLarge : theme.text.bodyMedium, theme.colors.onSurfaceVariant, m_column);
+    name->setAlignment(Qt::AlignCenter);
+    name->setFixedHeight(int(std::ceil(QFontMetricsF(name->font()).height())));
     name->setObjectName(QStringLiteral("posterRoomName"));
     m_name = name;
     column->addWidget(name);
@@ -495,7 +457,7 @@ void RoomJoinPoster::refresh()
     setSizePolicy(QSizePolicy::Preferred, m_content ? QSizePolicy::Preferred : QSizePolicy::Fixed);
     if (m_content) {
         m_qr->setText(m_content->link);
-        static_cast<ElidedLine*>(m_name)->setText(m_content->roomName);
+        static_cast<ui::ElidedLabel*>(m_name)->setFullText(m_content->roomName);
         const QString code = m_content->groupedCode.value_or(QString());
         if (!m_code || m_code->text() != code) {
             // The code's block is remade with the code (a room's code rarely changes).

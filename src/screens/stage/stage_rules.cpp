@@ -52,7 +52,7 @@ StageClockModel stageClockOf(Millis position, std::optional<Millis> duration, do
     const qint64 length = duration ? std::max<qint64>(0, duration->count()) : 0;
     const qint64 at = position.count();
     const qint64 remaining = at >= length ? 0 : length - at;
-    model.countdown = length > 0 ? formatStageClock(Millis(remaining)) : QStringLiteral("--:--");
+    model.countdown = length > 0 ? audio::formatClock(Millis(remaining)) : QStringLiteral("--:--");
     model.fraction = length > 0 ? std::clamp(double(at) / double(length), 0.0, 1.0) : 0.0;
     if (song) {
         if (const std::optional<double> bpm = effectiveBpm(song, speed))

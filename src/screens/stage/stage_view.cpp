@@ -39,31 +39,6 @@ QColor colorOf(quint32 argb)
     return QColor::fromRgba(argb);
 }
 
-quint32 blend(quint32 top, double alpha, quint32 bottom)
-{
-    const QColor a = colorOf(top), b = colorOf(bottom);
-    const auto mix = [alpha](int x, int y) { return int(std::lround(x * alpha + y * (1 - alpha))); };
-    return qRgb(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()));
-}
-
-quint32 lerpColor(quint32 from, quint32 to, double t)
-{
-    return blend(to, t, from);
-}
-
-std::optional<QString> httpBaseOf(const ValueHolder<QString>& serverUrl)
-{
-    const QString base = wsUrlToHttpBase(serverUrl.value());
-    return base.isEmpty() ? std::nullopt : std::optional(base);
-}
-
-std::optional<QString> coverUrlOf(const protocol::Ptr<protocol::QueueItem>& item)
-{
-    if (!item || item->kind() == protocol::QueueItemKind::spacer || !item->track() || !item->track()->coverUrl())
-        return std::nullopt;
-    return QString::fromStdString(*item->track()->coverUrl());
-}
-
 // A styled copy of a theme style.
 ui::TextStyle styled(ui::TextStyle style, int weight, double letterSpacing = 0, double height = 0)
 {
@@ -236,30 +211,6 @@ protected:
 };
 
 } // namespace
-
-// --- StageWash ---
-
-void StageWash::set(std::optional<quint32> tint, quint32 washedSurface)
-{
-    if (m_known && tint == m_tint && washedSurface == m_washed)
-        return;
-    m_known = true;
-    m_tint = tint;
-    m_washed = washedSurface;
-    emit changed();
-}
-
-quint32 StageWash::labelColor(const ui::AppTheme& theme) const
-{
-    if (!m_tint)
-        return theme.accent.accentText;
-    return ui::readableOnDark(*m_tint, m_washed);
-}
-
-quint32 stageWashedSurface(std::optional<quint32> tint, quint32 surface)
-{
-    return tint ? blend(*tint, 0.3, surface) : (surface | 0xff000000u);
-}
 
 // --- StageTextLine ---
 
@@ -1056,7 +1007,7 @@ void StageView::updateTint()
     m_gradientFrom = m_gradient;
     m_gradientTo = washed;
     m_gradientAnimation = m_inputs.animations.animate(kTintDuration, ui::Easing::easeInOutCubic, [this](double t) {
-        m_gradient = lerpColor(m_gradientFrom, m_gradientTo, t);
+        m_gradient = ui::lerpArgb(m_gradientFrom, m_gradientTo, t) | 0xff000000u;
         update();
     });
 }

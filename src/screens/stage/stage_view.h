@@ -13,6 +13,7 @@
 // (stage_rules.h); position ticks repaint the clock alone.
 
 #include "screens/nowplaying/stage_shared.h"
+#include "screens/nowplaying/stage_wash.h"
 #include "screens/room/room_join_poster.h"
 #include "screens/stage/stage_rules.h"
 #include "state/async_value.h"
@@ -64,32 +65,6 @@ struct StageViewInputs {
 
 // The stage as a widget for the route to show; the route owns it.
 QWidget* makeStageView(StageViewInputs inputs, QWidget* parent = nullptr);
-
-// The tint of the playing cover and the surface washed with it, shared by the pieces that colour
-// themselves from it.
-class StageWash final : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-
-    const std::optional<quint32>& tint() const { return m_tint; }
-    quint32 washedSurface() const { return m_washed; }
-    void set(std::optional<quint32> tint, quint32 washedSurface);
-
-    // The folder label's colour: the tint made readable on the washed surface, else the accent text.
-    quint32 labelColor(const ui::AppTheme& theme) const;
-
-signals:
-    void changed();
-
-private:
-    std::optional<quint32> m_tint;
-    quint32 m_washed = 0;
-    bool m_known = false;
-};
-
-// The washed surface: the tint at 30 % over the surface, or the surface without a tint.
-quint32 stageWashedSurface(std::optional<quint32> tint, quint32 surface);
 
 // One block of plain text in a style, in at most `maxLines` lines with an ellipsis.
 class StageTextLine final : public QWidget {

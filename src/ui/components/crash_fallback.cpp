@@ -1,6 +1,7 @@
 #include "ui/components/crash_fallback.h"
 
 #include "l10n/app_localizations.h"
+#include "ui/components/theme_scope.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -9,8 +10,7 @@ namespace fc::ui {
 
 namespace {
 
-// The "error outline" glyph of the Material Icons font.
-constexpr char16_t kErrorOutlineGlyph = 0xE001;
+constexpr char16_t kErrorOutlineGlyph = icons::kErrorOutline;
 
 QLabel* centredLabel(const QString& text, QWidget* parent)
 {

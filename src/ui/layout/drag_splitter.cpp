@@ -24,15 +24,6 @@ double lineWidthFor(bool dragging, bool active)
     return dragging ? 6 : active ? 5 : 4;
 }
 
-quint32 lerp(quint32 a, quint32 b, double t)
-{
-    const auto channel = [&](int shift) {
-        const double from = (a >> shift) & 0xFF, to = (b >> shift) & 0xFF;
-        return quint32(std::lround(from + (to - from) * t)) << shift;
-    };
-    return channel(24) | channel(16) | channel(8) | channel(0);
-}
-
 // A slider for screen readers: the label as name, the value texts, and increase/decrease actions.
 class DragSplitterAccessible final : public QAccessibleWidget {
 public:
@@ -173,7 +164,7 @@ void DragSplitter::paintEvent(QPaintEvent*)
     const quint32 rest = withOpacity(theme.colors.outlineVariant, 0.40);
     const quint32 active = withOpacity(theme.colors.onSurfaceVariant, 0.74);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgba(lerp(rest, active, m_active)));
+    p.setBrush(QColor::fromRgba(ui::lerpArgb(rest, active, m_active)));
     p.drawRoundedRect(line, 2, 2);
 }
 

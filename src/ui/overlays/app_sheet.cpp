@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "ui/components/component_rules.h"
+#include "ui/components/elided_label.h"
 #include "ui/components/theme_scope.h"
 #include "ui/navigation/route_stack.h"
 #include "ui/theme/theme_tokens.h"
@@ -371,7 +372,7 @@ AppSheetFrame::AppSheetFrame(const QString& title, const std::optional<QString>&
     titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(css(theme.colors.onSurface)));
     titleLabel->setText(titleLabel->fontMetrics().elidedText(title, Qt::ElideRight, 480));
     // Titles often carry names people typed: the tooltip shows them as typed, never as markup.
-    titleLabel->setToolTip(QStringLiteral("<qt>") + title.toHtmlEscaped() + QStringLiteral("</qt>"));
+    titleLabel->setToolTip(plainToolTip(title));
     titles->addWidget(titleLabel);
     if (subtitle) {
         auto* sub = new QLabel(*subtitle, m_header);

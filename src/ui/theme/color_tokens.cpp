@@ -105,6 +105,21 @@ quint32 lerpArgb(quint32 a, quint32 b, double t)
     return out;
 }
 
+QColor fadedColor(quint32 argb, double factor)
+{
+    QColor color = QColor::fromRgba(argb);
+    color.setAlphaF(float(color.alphaF() * std::clamp(factor, 0.0, 1.0)));
+    return color;
+}
+
+quint32 blendOver(quint32 top, double opacity, quint32 under)
+{
+    const QColor a = QColor::fromRgba(top);
+    const QColor b = QColor::fromRgba(under);
+    const auto mix = [opacity](int x, int y) { return int(std::lround(y + (x - y) * opacity)); };
+    return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()), b.alpha()).rgba();
+}
+
 quint32 withOpacity(quint32 argb, double opacity)
 {
     return (quint32(std::lround(std::clamp(opacity, 0.0, 1.0) * 255.0)) << 24) | (argb & 0x00FFFFFF);

@@ -3,6 +3,7 @@
 // contrast, the lightening of a colour until it reads against a background, and HSL conversions in
 // full precision (QColor rounds HSL to 16-bit steps, too coarse for these rules).
 
+#include <QColor>
 #include <QtGlobal>
 
 namespace fc::ui {
@@ -39,5 +40,11 @@ quint32 lerpArgb(quint32 a, quint32 b, double t);
 
 // `argb` with its alpha replaced by `opacity` (0..1).
 quint32 withOpacity(quint32 argb, double opacity);
+
+// `argb` with its own alpha scaled by `factor` (held in 0..1): a translucent token faded further.
+QColor fadedColor(quint32 argb, double factor);
+
+// `top` laid over `under` at `opacity`, channel by channel; the result keeps `under`'s alpha.
+quint32 blendOver(quint32 top, double opacity, quint32 under);
 
 } // namespace fc::ui

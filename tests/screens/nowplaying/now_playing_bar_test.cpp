@@ -139,14 +139,13 @@ protected:
         if (!clockMode)
             clockMode = std::make_unique<PlaybackClockModeNotifier>(d.store);
         auto* bar = new NowPlayingBar({.player = *d.player,
-                                       .serverUrl = d.serverUrl,
-                                       .hintDismissed = hintDismissed(d),
                                        .scheduler = time,
                                        .driver = driver,
+                                       .serverUrl = d.serverUrl,
                                        .clockMode = *clockMode,
                                        .peaks = peaks,
                                        .statuses = {.room = d.room, .isMaster = isMaster}},
-                                      window.get());
+                                      hintDismissed(d), window.get());
         bar->setInputs(inputs);
         bar->setGeometry(0, 0, barWidth, bar->sizeHint().height());
         window->show();

@@ -245,14 +245,13 @@ protected:
         if (!dismissed)
             dismissed = std::make_unique<NowPlayingHintDismissedNotifier>(d.store, prefkey::nowPlayingHintDismissed);
         auto* bar = new NowPlayingBar({.player = s.player,
-                                       .serverUrl = s.serverUrl,
-                                       .hintDismissed = *dismissed,
                                        .scheduler = time,
                                        .driver = driver,
+                                       .serverUrl = s.serverUrl,
                                        .clockMode = s.clockMode,
                                        .peaks = peaks,
                                        .statuses = s.statuses},
-                                      host);
+                                      *dismissed, host);
         bar->setOnOpenPlayer([this](std::optional<QRectF>) { ++openedPlayer; });
         bar->setInputs(inputs);
         bar->setGeometry(12, 40, barWidth, bar->sizeHint().height());

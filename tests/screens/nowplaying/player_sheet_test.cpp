@@ -128,14 +128,13 @@ protected:
         if (!dismissed)
             dismissed = std::make_unique<NowPlayingHintDismissedNotifier>(master->store, prefkey::nowPlayingHintDismissed);
         auto* bar = new NowPlayingBar({.player = *master->player,
-                                       .serverUrl = master->serverUrl,
-                                       .hintDismissed = *dismissed,
                                        .scheduler = time,
                                        .driver = driver,
+                                       .serverUrl = master->serverUrl,
                                        .clockMode = *clockMode,
                                        .peaks = peaks,
                                        .statuses = {.room = master->room, .isMaster = isMaster}},
-                                      window.get());
+                                      *dismissed, window.get());
         bar->setOnOpenPlayer([this, bar](std::optional<QRectF> coverFrom) {
             opened.push_back(coverFrom);
             if (openSheets)

@@ -351,8 +351,8 @@ TEST_F(SongAndRoundSheetsTest, TheSheetFollowsItsEntryAndClosesOnlyOnTopWhenItIs
     openSong("s1");
     QPointer<QWidget> sheet = songSheet();
     ASSERT_TRUE(sheetOpen(sheet));
-    EXPECT_EQ(part<screens::ElidedLabel>(sheet, "sheetHeaderTitle")->fullText(), QStringLiteral("t1"));
-    EXPECT_EQ(part<screens::ElidedLabel>(sheet, "swapSongText")->fullText(), q("Random pick from \u201cRumba\u201d"));
+    EXPECT_EQ(part<ui::ElidedLabel>(sheet, "sheetHeaderTitle")->fullText(), QStringLiteral("t1"));
+    EXPECT_EQ(part<ui::ElidedLabel>(sheet, "swapSongText")->fullText(), q("Random pick from \u201cRumba\u201d"));
 
     // Swap song: the server draws again under the same id, and the sheet changes in place.
     QAbstractButton* swap = buttonNamed(sheet, QStringLiteral("Swap song"));
@@ -362,7 +362,7 @@ TEST_F(SongAndRoundSheetsTest, TheSheetFollowsItsEntryAndClosesOnlyOnTopWhenItIs
     EXPECT_EQ(sent("queue_reroll_random")[0]["itemId"], "s1");
     EXPECT_EQ(songSheet(), sheet);
     EXPECT_TRUE(sheetOpen(sheet));
-    EXPECT_EQ(part<screens::ElidedLabel>(sheet, "sheetHeaderTitle")->fullText(), QStringLiteral("t9"));
+    EXPECT_EQ(part<ui::ElidedLabel>(sheet, "sheetHeaderTitle")->fullText(), QStringLiteral("t9"));
 
     // A redraw that comes back under a new id closes it.
     ASSERT_TRUE(edit([](auto& r) { r.queue[0].id = "s1-new"; }));
@@ -434,9 +434,9 @@ TEST_F(SongAndRoundSheetsTest, CaveatAndSwapTextsBySongKind)
         }
         EXPECT_EQ(part(sheet, "swapSongSection")->isVisibleTo(sheet), c.random);
         if (c.random) {
-            EXPECT_EQ(part<screens::ElidedLabel>(sheet, "swapSongText")->fullText(), c.swapText);
+            EXPECT_EQ(part<ui::ElidedLabel>(sheet, "swapSongText")->fullText(), c.swapText);
         }
-        EXPECT_EQ(part<screens::ElidedLabel>(sheet, "sheetHeaderArtist")->fullText(), QStringLiteral("Artist"));
+        EXPECT_EQ(part<ui::ElidedLabel>(sheet, "sheetHeaderArtist")->fullText(), QStringLiteral("Artist"));
         EXPECT_EQ(part<QLabel>(sheet, "sheetHeaderArtist")->textFormat(), Qt::PlainText);
         routes->maybePop();
         QCoreApplication::processEvents();
@@ -500,7 +500,7 @@ TEST_F(SongAndRoundSheetsTest, TheRoundSheetSendsOneLengthPerReleaseAndShowsWhat
     ASSERT_TRUE(sheetOpen(sheet));
     LabeledSlider* music = slider(sheet, "roundMusicSlider");
     LabeledSlider* breaks = slider(sheet, "roundBreakSlider");
-    EXPECT_EQ(part<screens::ElidedLabel>(sheet, "roundSettingsTitle")->fullText(), QStringLiteral("Latin"));
+    EXPECT_EQ(part<ui::ElidedLabel>(sheet, "roundSettingsTitle")->fullText(), QStringLiteral("Latin"));
     EXPECT_EQ(part<QLabel>(sheet, "roundSettingsSubtitle")->text(), q("3 dances \u00b7 9:40"));
     EXPECT_EQ(music->labelWidget()->text(), QStringLiteral("Music length (currently varies)"));
     EXPECT_EQ(music->readout()->text(), QStringLiteral("1:40"));
@@ -550,7 +550,7 @@ TEST_F(SongAndRoundSheetsTest, ARoundOfOneSongWithoutItsOwnLengthAndWithoutBreak
     ASSERT_TRUE(edit([](auto& r) { r.queue = {Item{.id = "a", .trackId = "ta", .durationMs = 200'000, .roundInstanceId = "r1"}}; }));
     openRound("r1");
     QPointer<QWidget> sheet = roundSheet();
-    EXPECT_EQ(part<screens::ElidedLabel>(sheet, "roundSettingsTitle")->fullText(), QStringLiteral("Round"));
+    EXPECT_EQ(part<ui::ElidedLabel>(sheet, "roundSettingsTitle")->fullText(), QStringLiteral("Round"));
     EXPECT_EQ(part<QLabel>(sheet, "roundSettingsSubtitle")->text(), q("1 dance \u00b7 3:20"));
     EXPECT_EQ(slider(sheet, "roundMusicSlider")->readout()->text(), QStringLiteral("1:30"));
     EXPECT_EQ(slider(sheet, "roundMusicSlider")->labelWidget()->text(), QStringLiteral("Music length"));
@@ -632,7 +632,7 @@ TEST_F(SongAndRoundSheetsTest, ALongPressOnASongRowOpensItsSheet)
     QApplication::sendEvent(content, &up);
     QCoreApplication::processEvents();
     ASSERT_TRUE(sheetOpen(songSheet()));
-    EXPECT_EQ(part<screens::ElidedLabel>(songSheet(), "sheetHeaderTitle")->fullText(), QStringLiteral("Samba"));
+    EXPECT_EQ(part<ui::ElidedLabel>(songSheet(), "sheetHeaderTitle")->fullText(), QStringLiteral("Samba"));
 }
 
 TEST_F(SongAndRoundSheetsTest, PicturesOfBothSheetsAtEachWindowSize)

@@ -241,7 +241,7 @@ TEST(StageClockText, WholeMinutesAndTruncatedSeconds)
         {milliseconds(-1'000), "0:00"},
     };
     for (const auto& [duration, text] : cases)
-        EXPECT_EQ(formatStageClock(duration), QString::fromUtf8(text)) << duration.count();
+        EXPECT_EQ(audio::formatClock(duration), QString::fromUtf8(text)) << duration.count();
 }
 
 TEST(StageLayout, RowColumnCompactAndTheSizesAtTheirLimits)

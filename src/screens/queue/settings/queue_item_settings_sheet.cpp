@@ -118,14 +118,14 @@ public:
         auto* column = new QVBoxLayout;
         column->setSpacing(2);
         column->addStretch(1);
-        m_title = new ElidedLabel(this);
+        m_title = new ui::ElidedLabel(this);
         m_title->setObjectName(QStringLiteral("sheetHeaderTitle"));
         ui::TextStyle titleStyle = theme.text.titleMedium;
         titleStyle.weight = 700;
         m_title->setFont(titleStyle.font());
         setLabelColor(m_title, theme.colors.onSurface);
         column->addWidget(m_title);
-        m_artist = new ElidedLabel(this);
+        m_artist = new ui::ElidedLabel(this);
         m_artist->setObjectName(QStringLiteral("sheetHeaderArtist"));
         m_artist->setFont(theme.text.bodyMedium.font());
         setLabelColor(m_artist, theme.colors.onSurfaceVariant);
@@ -150,8 +150,8 @@ public:
 
 private:
     ui::CoverImage* m_cover;
-    ElidedLabel* m_title;
-    ElidedLabel* m_artist;
+    ui::ElidedLabel* m_title;
+    ui::ElidedLabel* m_artist;
 };
 
 // ---- Swap song ----
@@ -166,7 +166,7 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(12);
-        m_text = new ElidedLabel(this);
+        m_text = new ui::ElidedLabel(this);
         m_text->setObjectName(QStringLiteral("swapSongText"));
         m_text->setFont(theme.text.bodyMedium.font());
         setLabelColor(m_text, theme.colors.onSurfaceVariant);
@@ -186,7 +186,7 @@ public:
     void setSource(const protocol::QueueRandomSource& source) { m_text->setFullText(randomPickText(source)); }
 
 private:
-    ElidedLabel* m_text;
+    ui::ElidedLabel* m_text;
 };
 
 // ---- Length ----

@@ -115,37 +115,6 @@ void GoneSheetCloser::attempt()
 
 // ---- Text pieces ----
 
-ElidedLabel::ElidedLabel(QWidget* parent)
-    : QLabel(parent)
-{
-    setTextFormat(Qt::PlainText);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-}
-
-void ElidedLabel::setFullText(const QString& text)
-{
-    m_full = text;
-    setAccessibleName(text);
-    setToolTip(QString());
-    elide();
-}
-
-QSize ElidedLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
-
-void ElidedLabel::resizeEvent(QResizeEvent* event)
-{
-    QLabel::resizeEvent(event);
-    elide();
-}
-
-void ElidedLabel::elide()
-{
-    const QString shown = ui::elidedLine(fontMetrics(), m_full, std::max(0, contentsRect().width()));
-    if (shown != text())
-        setText(shown);
-    setToolTip(shown == m_full ? QString() : m_full);
-}
-
 QLabel* sheetLabel(const QString& text, const ui::TextStyle& style, quint32 color, QWidget* parent, bool wrap)
 {
     auto* label = new QLabel(text, parent);

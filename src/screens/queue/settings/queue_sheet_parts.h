@@ -6,6 +6,7 @@
 #include "protocol/room.h"
 #include "session/connection_controller.h"
 #include "state/value_holder.h"
+#include "ui/components/elided_label.h"
 #include "ui/theme/app_theme.h"
 #include "util/time/clock.h"
 
@@ -44,23 +45,6 @@ private:
     QPointer<ui::ModalOverlay> m_overlay;
     std::function<bool()> m_gone;
     bool m_queued = false;
-};
-
-// One line of plain text cut with an ellipsis to its width.
-class ElidedLabel final : public QLabel {
-    Q_OBJECT
-public:
-    explicit ElidedLabel(QWidget* parent = nullptr);
-    void setFullText(const QString& text);
-    const QString& fullText() const { return m_full; }
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void elide();
-    QString m_full;
 };
 
 // A plain-text label in a theme style and colour.

@@ -66,7 +66,7 @@ private:
         header->addWidget(icon, 0, Qt::AlignTop);
         auto* titles = new QVBoxLayout;
         titles->setSpacing(2);
-        m_title = new ElidedLabel(m_content);
+        m_title = new ui::ElidedLabel(m_content);
         m_title->setObjectName(QStringLiteral("roundSettingsTitle"));
         ui::TextStyle titleStyle = theme.text.titleMedium;
         titleStyle.weight = 700;
@@ -208,7 +208,7 @@ private:
     RoundLengthSlider m_break{0};
     QWidget* m_content;
     QWidget* m_empty;
-    ElidedLabel* m_title = nullptr;
+    ui::ElidedLabel* m_title = nullptr;
     QLabel* m_subtitle = nullptr;
     QWidget* m_musicBlock = nullptr;
     QWidget* m_breakBlock = nullptr;

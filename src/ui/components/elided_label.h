@@ -1,0 +1,56 @@
+#pragma once
+// One line of plain text cut with an ellipsis to the width it gets. Titles and names from the room
+// are often longer than a phone row: the label shows the head, keeps the whole text as its
+// accessible name and, when cut, as its tooltip (escaped, so a name is never read as markup).
+// Labels that a screen builds as plain QLabels elide through keepElided instead.
+
+#include "ui/theme/app_theme.h"
+
+#include <QLabel>
+
+namespace fc::ui {
+
+class ElidedLabel : public QLabel {
+    Q_OBJECT
+public:
+    // When the full text shows as tooltip.
+    enum class ToolTip { whenCut, always, never };
+
+    explicit ElidedLabel(QWidget* parent = nullptr);
+    explicit ElidedLabel(const QString& text, QWidget* parent = nullptr);
+    // In a text style and colour, one line of the style's height tall.
+    ElidedLabel(const QString& text, const TextStyle& style, quint32 color, QWidget* parent = nullptr);
+
+    void setFullText(const QString& text);
+    const QString& fullText() const { return m_full; }
+    void setToolTipRule(ToolTip rule);
+    void setElideMode(Qt::TextElideMode mode);
+
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void elide();
+
+    QString m_full;
+    ToolTip m_tipRule = ToolTip::whenCut;
+    Qt::TextElideMode m_mode = Qt::ElideRight;
+};
+
+// `text` as a tooltip that shows it to the letter: a plain text that looks like markup would
+// otherwise be drawn as rich text.
+QString plainToolTip(const QString& text);
+
+// Sets a plain QLabel's text to `full` cut to its current width, keeping `full` in its "fullText"
+// property for later resizes.
+void elideLabelTo(QLabel* label, const QString& full, Qt::TextElideMode mode = Qt::ElideRight);
+
+// Cuts a plain QLabel's "fullText" property to its width each time it is resized; a label that
+// wraps its words is left whole. With `full`, that becomes the property first.
+void keepElided(QLabel* label);
+void keepElided(QLabel* label, const QString& full);
+
+} // namespace fc::ui
