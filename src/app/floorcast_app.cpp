@@ -204,7 +204,6 @@ QWidget* FloorcastApp::buildHome(QWidget* host)
                  return new screens::LobbyView(
                      {.connection = context.connection(), .roomList = context.roomList(), .clock = context.clock()}, parent);
              },
-         .roomPage = {},
          .workspace = m_workspace},
         host);
     auto* wiring = new AccountWiring(context, this);

@@ -6,16 +6,6 @@
 
 namespace fc::protocol::field {
 
-void failOutOfRange(std::string_view key)
-{
-    throw TypeError("Key \"" + std::string(key) + "\" is outside the 64-bit integer range");
-}
-
-void failUnknownKindText(std::string_view what, std::string_view key, std::string_view shown)
-{
-    throw FormatError("Unknown " + std::string(what) + " " + std::string(key) + ": " + std::string(shown));
-}
-
 Json DomView::toJson() const
 {
     using simdjson::dom::element_type;

@@ -159,6 +159,8 @@ std::string dump(const Json& value)
     return value.dump();
 }
 
+// The failures every reader reports, owned here: the ordered-JSON readers of this file and the
+// generic readers of field_reader.h (which declares the last two) fail with the same texts.
 void failType(std::string_view key, std::string_view expected)
 {
     throw TypeError("Key " + quoted(key) + " must be " + std::string(expected));
@@ -167,6 +169,16 @@ void failType(std::string_view key, std::string_view expected)
 void failMissing(std::string_view key, std::string_view expected)
 {
     throw TypeError("Missing required key " + quoted(key) + " (expected " + std::string(expected) + ")");
+}
+
+void failOutOfRange(std::string_view key)
+{
+    throw TypeError("Key \"" + std::string(key) + "\" is outside the 64-bit integer range");
+}
+
+void failUnknownKindText(std::string_view what, std::string_view key, std::string_view shown)
+{
+    throw FormatError("Unknown " + std::string(what) + " " + std::string(key) + ": " + std::string(shown));
 }
 
 void requireObject(const Json& value, std::string_view what)

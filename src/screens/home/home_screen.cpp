@@ -1,6 +1,7 @@
 #include "screens/home/home_screen.h"
 
 #include "l10n/app_localizations.h"
+#include "screens/home/app_update_prompt.h"
 #include "screens/home/room_app_bar.h"
 #include "ui/components/app_mark.h"
 #include "ui/components/component_rules.h"
@@ -555,10 +556,7 @@ QWidget* HomeScreen::buildBody(HomeBody body)
     case HomeBody::reconnect: return reconnectCard(state.reconnectAttempt());
     case HomeBody::rejoining: return rejoiningPlaceholder();
     case HomeBody::lobby: return m_in.lobby ? m_in.lobby(this) : nullptr;
-    case HomeBody::room:
-        if (m_in.workspace)
-            return new RoomView(*m_in.workspace, this);
-        return m_in.roomPage ? m_in.roomPage(this) : nullptr;
+    case HomeBody::room: return m_in.workspace ? new RoomView(*m_in.workspace, this) : nullptr;
     }
     return nullptr;
 }
@@ -649,23 +647,6 @@ QWidget* HomeScreen::rejoiningPlaceholder()
     }
     row->addWidget(new SplitPanes(m_in.workspace->rightPaneWidth, frame, new PlaybackConsoleShell(*m_in.workspace, outer), outer), 1);
     return outer;
-}
-
-QCoro::Task<> startAppUpdate(QWidget* context, AppUpdateController& controller)
-{
-    const std::optional<UpdateInfo> available = controller.state().available();
-    if (!available)
-        co_return;
-    QPointer<QWidget> guard(context);
-    QPointer<AppUpdateController> owner(&controller);
-    const bool open = co_await ui::confirmAppAlert(context, AppLocalizations::homeUpdateTitle(),
-                                                   AppLocalizations::homeUpdateBody(available->version),
-                                                   AppLocalizations::homeUpdateNotNow(), AppLocalizations::homeUpdateOpenPage());
-    if (!open || !owner)
-        co_return;
-    const std::optional<QString> failure = co_await owner->run();
-    if (failure && guard)
-        ui::showAppSnackBar(guard, *failure, {.actionLabel = std::nullopt, .onAction = {}, .tone = ui::AppToast::error});
 }
 
 } // namespace fc::screens

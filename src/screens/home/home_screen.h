@@ -6,8 +6,8 @@
 // name and the actions (the full-screen toggle here; slots for the room's buttons, voice commands
 // and the profile that other screens fill).
 //
-// The bodies that other screens build (sign-in, lobby, room) come as builders: the root view
-// wires them, so this screen knows only when to show which.
+// The sign-in and lobby bodies come as builders and the room body is the room view over the
+// workspace's inputs: the root view wires them, so this screen knows only when to show which.
 
 #include "screens/home/home_rules.h"
 #include "screens/home/room_view.h"
@@ -49,10 +49,10 @@ public:
         std::function<void()> toggleFullScreen;
         BodyBuilder signIn;
         BodyBuilder lobby;
-        BodyBuilder roomPage;
-        // The room workspace's inputs: with them the app bar carries the room's actions, presence
-        // and stage buttons, phones get the bottom navigation, and the rejoining placeholder takes
-        // the room's frame. Without them the title shows the room's name only.
+        // The room workspace's inputs: the room body is the room view built from them, the app bar
+        // carries the room's actions, presence and stage buttons, phones get the bottom navigation,
+        // and the rejoining placeholder takes the room's frame. Without them the room has no body
+        // and the title shows the room's name only.
         std::shared_ptr<RoomViewInputs> workspace = {};
     };
 
@@ -115,9 +115,5 @@ private:
     Banner* m_noticeBanner;
     Banner* m_updateBanner;
 };
-
-// Asks whether to open the offered update's download page and opens it; a failure to open shows as
-// an error notice. Nothing happens without an offer.
-QCoro::Task<> startAppUpdate(QWidget* context, AppUpdateController& controller);
 
 } // namespace fc::screens

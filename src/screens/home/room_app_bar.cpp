@@ -2,6 +2,8 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/home/audio_handoff.h"
+#include "screens/home/room_confirmations.h"
+#include "screens/home/room_dialogs.h"
 #include "ui/art/cover_image.h"
 #include "ui/art/library_avatar.h"
 #include "ui/components/component_rules.h"

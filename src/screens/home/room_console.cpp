@@ -5,22 +5,16 @@
 #include "services/rest/api_client.h"
 #include "ui/art/ambient_tint.h"
 #include "ui/art/art_colors.h"
-#include "ui/art/library_avatar.h"
 #include "ui/components/component_rules.h"
 #include "ui/components/theme_scope.h"
-#include "ui/dragdrop/avatar_drop_zone.h"
 #include "ui/layout/drag_splitter.h"
 #include "ui/theme/color_tokens.h"
 #include "ui/theme/motion.h"
 
-#include <QAccessible>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QResizeEvent>
-#include <QScrollArea>
-#include <QStackedWidget>
 
 #include <algorithm>
 #include <cmath>

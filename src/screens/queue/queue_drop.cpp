@@ -1,7 +1,7 @@
 #include "screens/queue/queue_drop.h"
 
 #include "l10n/app_localizations.h"
-#include "screens/queue/queue_follow_rules.h"
+#include "screens/queue/queue_drop_rules.h"
 #include "screens/queue/queue_panel.h"
 #include "ui/components/loading/progress_spinner.h"
 #include "ui/components/theme_scope.h"

@@ -1,9 +1,5 @@
 #include "screens/queue/queue_follow_rules.h"
 
-#include "l10n/app_localizations.h"
-
-#include <QColor>
-
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -14,11 +10,6 @@ using protocol::QueueItem;
 using protocol::QueueItemKind;
 
 namespace {
-
-bool inSet(const std::optional<std::string>& id, const std::set<std::string>& set)
-{
-    return hasGroupId(id) && set.count(*id) > 0;
-}
 
 const QueueItem* findItem(const QueueList& queue, const std::string& id, int* index = nullptr)
 {
@@ -63,11 +54,11 @@ std::optional<std::string> activeScrollAnchorId(const protocol::Room* room, cons
     const QueueItem* active = findItem(queue, *room->activeItemId());
     if (!active)
         return std::nullopt;
-    if (inSet(active->heatInstanceId(), collapsed.heats))
+    if (inGroupSet(active->heatInstanceId(), collapsed.heats))
         return firstOfGroup(queue, [](const QueueItem& i) -> const auto& { return i.heatInstanceId(); }, *active->heatInstanceId());
-    if (inSet(active->roundInstanceId(), collapsed.rounds))
+    if (inGroupSet(active->roundInstanceId(), collapsed.rounds))
         return firstOfGroup(queue, [](const QueueItem& i) -> const auto& { return i.roundInstanceId(); }, *active->roundInstanceId());
-    if (inSet(active->socialInstanceId(), collapsed.socials))
+    if (inGroupSet(active->socialInstanceId(), collapsed.socials))
         return firstOfGroup(queue, [](const QueueItem& i) -> const auto& { return i.socialInstanceId(); }, *active->socialInstanceId());
     return active->id();
 }
@@ -78,11 +69,11 @@ std::optional<double> estimatedOffsetOf(const protocol::Room& room, const Collap
     std::set<std::string> seen;
     for (const auto& item : room.queue()) {
         std::optional<std::string> key;
-        if (inSet(item->heatInstanceId(), collapsed.heats))
+        if (inGroupSet(item->heatInstanceId(), collapsed.heats))
             key = "h:" + *item->heatInstanceId();
-        else if (inSet(item->roundInstanceId(), collapsed.rounds))
+        else if (inGroupSet(item->roundInstanceId(), collapsed.rounds))
             key = "r:" + *item->roundInstanceId();
-        else if (inSet(item->socialInstanceId(), collapsed.socials))
+        else if (inGroupSet(item->socialInstanceId(), collapsed.socials))
             key = "s:" + *item->socialInstanceId();
         bool shown = true;
         if (key)
@@ -136,49 +127,6 @@ FollowDecision decideOnActiveItemChanged(const std::optional<std::string>& previ
     if (previous == next || !next || reordering)
         return {};
     return {.followOn = true, .scroll = true};
-}
-
-std::optional<QString> collapsedGroupIdFor(const QueueItem& item, const CollapsedGroups& collapsed)
-{
-    if (inSet(item.heatInstanceId(), collapsed.heats))
-        return QStringLiteral("heat:") + QString::fromStdString(*item.heatInstanceId());
-    if (inSet(item.socialInstanceId(), collapsed.socials))
-        return QStringLiteral("social:") + QString::fromStdString(*item.socialInstanceId());
-    if (inSet(item.roundInstanceId(), collapsed.rounds))
-        return QStringLiteral("round:") + QString::fromStdString(*item.roundInstanceId());
-    return std::nullopt;
-}
-
-std::vector<ui::DropRow> queueDropRows(const QueueList& queue, const CollapsedGroups& collapsed,
-                                       const std::function<std::optional<QRectF>(const std::string&)>& rectFor)
-{
-    std::vector<ui::DropRow> rows;
-    for (std::size_t i = 0; i < queue.size(); ++i) {
-        const QueueItem& item = *queue[i];
-        const std::optional<QRectF> rect = rectFor(item.id());
-        if (!rect)
-            continue;
-        rows.push_back({int(i), rect->top(), rect->height(), collapsedGroupIdFor(item, collapsed)});
-    }
-    return rows;
-}
-
-QStringList queuePickerExtensions()
-{
-    return {QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("aac"), QStringLiteral("flac"),
-            QStringLiteral("wav"), QStringLiteral("ogg"), QStringLiteral("opus"), QStringLiteral("wma")};
-}
-
-QString clearQueueBody(int count)
-{
-    return l10n::AppLocalizations::queueClearBody(count);
-}
-
-QGradientStops bottomFadeStops(double height)
-{
-    if (height <= 2 * kBottomFadeExtent)
-        return {};
-    return {{0.0, QColor(0, 0, 0, 255)}, {(height - kBottomFadeExtent) / height, QColor(0, 0, 0, 255)}, {1.0, QColor(0, 0, 0, 0)}};
 }
 
 } // namespace fc::screens

@@ -1,29 +1,19 @@
 #pragma once
-// The queue panel's rules for following the playing entry, taking dropped files and its header and
-// actions, without widgets: which row stands for the active entry (a collapsed group's frame when
-// the entry is hidden in it), where a row lies before it is laid out, how long a scroll lasts, where
-// the active row stands in the viewport, what a change of the active entry does to follow mode,
-// which collapsed group a row stands for when files are dropped, the files the pickers offer, the
-// clear question's text and the stops of the timeline's bottom fade.
+// The queue panel's rules for following the playing entry, without widgets: which row stands for
+// the active entry (a collapsed group's frame when the entry is hidden in it), where a row lies
+// before it is laid out, how long a scroll lasts, where the active row stands in the viewport and
+// what a change of the active entry does to follow mode.
 
 #include "protocol/room.h"
 #include "screens/queue/queue_timeline_model.h"
-#include "ui/dragdrop/drop_index_rules.h"
 #include "util/time/clock.h"
 
-#include <QBrush>
-#include <QRectF>
-#include <QString>
-#include <QStringList>
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace fc::screens {
-
-// ---- following the active entry ----------------------------------------------------------------
 
 inline constexpr double kEstimatedSongRowHeight = 62;
 inline constexpr double kEstimatedBreakRowHeight = 48;
@@ -73,30 +63,5 @@ struct FollowDecision {
 };
 FollowDecision decideOnActiveItemChanged(const std::optional<std::string>& previous, const std::optional<std::string>& next,
                                          bool reordering);
-
-// ---- dropped and picked files --------------------------------------------------------------------
-
-// "heat:", "social:" or "round:" and the instance id of the collapsed group the entry's row stands
-// in (tested in that order); none outside a collapsed group.
-std::optional<QString> collapsedGroupIdFor(const protocol::QueueItem& item, const CollapsedGroups& collapsed);
-
-// The rows on screen as the insert index sees them: one per queued entry whose row `rectFor` finds
-// (window coordinates), with its collapsed group.
-std::vector<ui::DropRow> queueDropRows(const QueueList& queue, const CollapsedGroups& collapsed,
-                                       const std::function<std::optional<QRectF>(const std::string& itemId)>& rectFor);
-
-// The extensions both pickers offer, in order, without the leading dot.
-QStringList queuePickerExtensions();
-
-// ---- header and actions ----------------------------------------------------------------------------
-
-// "This removes all <n> song(s) from the play queue."
-QString clearQueueBody(int count);
-
-inline constexpr double kBottomFadeExtent = 56;
-// The bottom fade of a timeline `height` high as stops of a vertical alpha gradient over its height
-// (1 opaque, 0 transparent): opaque down to height - 56, transparent at the bottom; none at 112 px
-// or less.
-QGradientStops bottomFadeStops(double height);
 
 } // namespace fc::screens

@@ -2,7 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/queue/queue_follow.h"
-#include "screens/queue/queue_follow_rules.h"
+#include "screens/queue/queue_header_rules.h"
 #include "screens/queue/queue_panel.h"
 #include "ui/components/glyph_button.h"
 #include "ui/components/theme_scope.h"

@@ -76,6 +76,12 @@ struct CollapsedGroups {
     std::set<std::string> socials = {};
 };
 
+// Whether `id` names one of the groups in `set` (no id and an empty one name none).
+inline bool inGroupSet(const std::optional<std::string>& id, const std::set<std::string>& set)
+{
+    return hasGroupId(id) && set.count(*id) > 0;
+}
+
 using GroupSummary = std::variant<RoundGroupSummary, HeatGroupSummary, SocialGroupSummary>;
 
 // One group frame around a row (or standing alone for a collapsed group).

@@ -114,8 +114,4 @@ private:
 // https address with a host; empty for an empty field (the default server).
 std::optional<QString> webSocketAddressOf(const QString& typed);
 
-// Writes the failure record "<local time> provider=<provider>\n<error>\n<detail>\n" to `path`,
-// replacing what was there; false when it could not be written.
-bool writeSignInFailure(const QString& path, const QString& provider, const QString& error, const QString& detail);
-
 } // namespace fc::screens

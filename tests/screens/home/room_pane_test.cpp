@@ -5,6 +5,7 @@
 // only the actions that apply; the recovery cards follow the master; the confirmations send exactly
 // their commands; the info dialog closes itself after 10 s left alone; names show as typed. Renders
 // the pane (2 and 8 members, each recovery card) and the dialogs at each window size.
+#include "screens/home/room_dialogs.h"
 #include "screens/home/room_pane.h"
 
 #include "app/app_context.h"

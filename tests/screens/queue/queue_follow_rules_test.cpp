@@ -5,6 +5,8 @@
 #include "screens/queue/queue_follow_rules.h"
 
 #include "protocol/json_fields.h"
+#include "screens/queue/queue_drop_rules.h"
+#include "screens/queue/queue_header_rules.h"
 #include "ui/pickers/file_picker.h"
 
 #include <gtest/gtest.h>

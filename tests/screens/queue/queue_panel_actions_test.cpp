@@ -12,6 +12,7 @@
 #include "queue_panel_fixture.h"
 #include "recording_file_picker.h"
 #include "screens/queue/queue_drop.h"
+#include "screens/queue/queue_drop_rules.h"
 #include "screens/queue/queue_follow.h"
 #include "screens/queue/queue_header.h"
 #include "test_support.h"
