@@ -385,6 +385,10 @@ T readField(const V& value, std::string_view key)
     if constexpr (IsOptional<T>::value) {
         if (!value.present())
             return std::nullopt;
+        if constexpr (R == Rule::optionalOrBlank) {
+            if (value.isString() && value.text().empty())
+                return std::nullopt;
+        }
         return readPresent<typename T::value_type>(value, key);
     } else if constexpr (R == Rule::object) {
         if (!value.present())

@@ -12,6 +12,8 @@
 // Rules:
 //   req       must be present and not null
 //   opt       may be absent or null (std::optional<T>, or a Ptr<T> left null)
+//   optBlank  an optional enumeration that may also be the empty text, which reads as absent (some
+//             writers reset such a value with "")
 //   whenTrue  a flag written only when true (outgoing messages only)
 //   object    a JSON payload kept as it is, which must be an object
 
@@ -30,12 +32,17 @@ namespace fc::protocol::field {
 class JsonView;
 class DomView;
 
-enum class Rule { required, optional, whenTrue, object };
+enum class Rule { required, optional, optionalOrBlank, whenTrue, object };
 
 template <class T>
 struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
+
+template <class T>
+struct IsOptionalEnum : std::false_type {};
+template <class T>
+struct IsOptionalEnum<std::optional<T>> : std::is_enum<T> {};
 
 template <class T>
 struct IsPtr : std::false_type {};
@@ -56,6 +63,7 @@ constexpr FieldDef<S, T, R> def(std::string_view key, T S::*member)
 {
     static_assert(R != Rule::required || !IsOptional<T>::value, "an optional value needs the rule opt");
     static_assert(R != Rule::optional || IsOptional<T>::value || IsPtr<T>::value, "opt needs std::optional or Ptr");
+    static_assert(R != Rule::optionalOrBlank || IsOptionalEnum<T>::value, "optBlank is for optional enumerations");
     static_assert(R != Rule::whenTrue || std::is_same_v<T, bool>, "whenTrue is for flags");
     static_assert(R != Rule::object || std::is_same_v<T, Json>, "object is for raw JSON payloads");
     return {key, member};
@@ -89,6 +97,7 @@ constexpr bool isOptionalKey(const Table& table, std::string_view key)
 
 #define FC_FIELD_RULE_req ::fc::protocol::field::Rule::required
 #define FC_FIELD_RULE_opt ::fc::protocol::field::Rule::optional
+#define FC_FIELD_RULE_optBlank ::fc::protocol::field::Rule::optionalOrBlank
 #define FC_FIELD_RULE_whenTrue ::fc::protocol::field::Rule::whenTrue
 #define FC_FIELD_RULE_object ::fc::protocol::field::Rule::object
 

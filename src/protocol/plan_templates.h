@@ -79,7 +79,8 @@ public:
     F(std::int64_t, createdAt, "createdAt", req) \
     F(std::int64_t, updatedAt, "updatedAt", req)
 
-// The fade and break settings of a round, which a heat's reference to the round overrides.
+// The fade and break settings of a round, which a heat's reference to the round overrides. An empty
+// break mode (how clients reset it) reads as none.
 #define FC_PLAN_BREAK_SETTING_FIELDS(F) \
     F(std::optional<std::int64_t>, fadeDurationMs, "fadeDurationMs", opt) \
     F(std::optional<std::int64_t>, defaultBreakMs, "defaultBreakMs", opt) \
@@ -88,7 +89,7 @@ public:
     F(std::optional<std::string>, defaultBreakFillerFolderId, "defaultBreakFillerFolderId", opt) \
     F(std::optional<bool>, defaultBreakFillerSameSong, "defaultBreakFillerSameSong", opt) \
     F(std::optional<std::int64_t>, defaultBreakFillerVolumePercent, "defaultBreakFillerVolumePercent", opt) \
-    F(std::optional<SpacerMode>, defaultBreakMode, "defaultBreakMode", opt) \
+    F(std::optional<SpacerMode>, defaultBreakMode, "defaultBreakMode", optBlank) \
     F(std::optional<std::int64_t>, defaultBreakBeeps, "defaultBreakBeeps", opt)
 
 // What a dance of a round or of a social begins with: its id, its template, its place and label.

@@ -1,7 +1,9 @@
-// Rounds, heats and socials: full round trips, optional keys, the slot source dispatch and the
-// strict reading rules as they apply to these records.
+// Rounds, heats and socials: full round trips, optional keys (an empty break mode among them), the
+// slot source dispatch and the strict reading rules as they apply to these records.
 #include "protocol/json_fields.h"
+#include "protocol/decode.h"
 #include "protocol/plan_templates.h"
+#include "protocol/server_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -377,4 +379,29 @@ TEST(RoundSlotSource, UnknownKindNamesTheValue)
             EXPECT_STREQ(error.what(), c.message);
         }
     }
+}
+
+// Clients reset a round's break with "defaultBreakMode": "", and a server may keep and echo it: the
+// empty mode reads as no mode, through both readers, so the whole list of plans still arrives.
+TEST(PlanRecords, AnEmptyBreakModeReadsAsNoModeInRoundsAndHeatReferences)
+{
+    Json round = field::parse(roundFixture().text);
+    round["defaultBreakMode"] = "";
+    EXPECT_FALSE(RoundTemplate::fromJson(round).defaultBreakMode().has_value());
+    Json heat = field::parse(heatFixture().text);
+    heat["rounds"][0]["defaultBreakMode"] = "";
+    EXPECT_FALSE(HeatTemplate::fromJson(heat).rounds()[0]->defaultBreakMode().has_value());
+
+    const auto rounds = decodeServerMessage(field::dump(Json{{"type", "rounds_state"}, {"rounds", Json::array({round})}}));
+    const auto* roundsState = dynamic_cast<const RoundsState*>(rounds.get());
+    ASSERT_NE(roundsState, nullptr);
+    EXPECT_FALSE(roundsState->rounds()[0]->defaultBreakMode().has_value());
+    const auto heats = decodeServerMessage(field::dump(Json{{"type", "heats_state"}, {"heats", Json::array({heat})}}));
+    const auto* heatsState = dynamic_cast<const HeatsState*>(heats.get());
+    ASSERT_NE(heatsState, nullptr);
+    EXPECT_FALSE(heatsState->heats()[0]->rounds()[0]->defaultBreakMode().has_value());
+
+    // Any other text is still a fault of the sender.
+    round["defaultBreakMode"] = " ";
+    EXPECT_THROW(RoundTemplate::fromJson(round), DecodeError);
 }

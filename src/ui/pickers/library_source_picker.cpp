@@ -1,6 +1,7 @@
 #include "ui/pickers/library_source_picker.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/round_texts.h"
 #include "ui/components/app_segmented_choice.h"
 #include "ui/components/theme_scope.h"
 #include "ui/overlays/app_sheet.h"
@@ -46,7 +47,9 @@ LibrarySourcePickerConfig LibrarySourcePickerConfig::make(QString title, bool al
 
 LibrarySourcePickerConfig LibrarySourcePickerConfig::roundSlotSource()
 {
-    return make(L::pickerTitleRoundSlot(), true, true, false, true);
+    LibrarySourcePickerConfig config = make(L::pickerTitleRoundSlot(), true, true, false, true);
+    config.subtitle = l10n::RoundTexts::pickSourceSubtitle();
+    return config;
 }
 
 LibrarySourcePickerConfig LibrarySourcePickerConfig::presetMatch(const QString& danceName)

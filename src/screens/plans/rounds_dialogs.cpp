@@ -1,0 +1,795 @@
+#include "screens/plans/rounds_dialogs.h"
+
+#include "l10n/app_localizations.h"
+#include "l10n/round_texts.h"
+#include "screens/plans/round_rules.h"
+#include "screens/plans/rounds_controls.h"
+#include "services/plans/plan_apis.h"
+#include "screens/home/room_parts.h"
+#include "screens/queue/settings/queue_sheet_controls.h"
+#include "services/rest/humanize_error.h"
+#include "ui/components/app_segmented_choice.h"
+#include "ui/overlays/app_sheet.h"
+#include "ui/overlays/notices.h"
+#include "ui/plan/plan_controls.h"
+#include "util/detached_task.h"
+#include "util/library/bidi.h"
+#include "util/queue_durations.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include <algorithm>
+#include <deque>
+#include <exception>
+#include <cmath>
+
+namespace fc::screens {
+
+using protocol::RoundSlot;
+using protocol::RoundTemplate;
+using protocol::SpacerMode;
+using L = l10n::AppLocalizations;
+using RT = l10n::RoundTexts;
+
+namespace {
+
+std::int64_t msOf(double seconds) { return std::llround(seconds * 1000.0); }
+
+// One PATCH of a dance, holding only what `fill` sets.
+template <class Fill>
+RoundSlotChanges slotChanges(Fill&& fill)
+{
+    RoundSlotChanges changes;
+    fill(changes);
+    return changes;
+}
+
+constexpr std::int64_t kDefaultFadeMs = 5000;
+constexpr std::int64_t kDefaultRoundBreakMs = 30'000;
+constexpr std::int64_t kShortestTimedBreakMs = 5000;
+
+} // namespace
+
+// ---- the dance settings sheet's logic ----
+
+SlotSettingsState SlotSettingsState::open(const RoundTemplate& round, const RoundSlot& slot, std::int64_t breakAfterMs,
+                                          std::optional<std::int64_t> playOverrideMs)
+{
+    SlotSettingsState state;
+    state.source = slot.source();
+    state.customPlayTime = slot.fadeDurationMs().has_value() || playOverrideMs.has_value();
+    state.playForMs = playOverrideMs.value_or(round.fadeStartAtMs().value_or(kDefaultDancePlayMs));
+    state.breakAfterMs = breakAfterMs;
+    state.fadeMs = slot.fadeDurationMs().value_or(round.fadeDurationMs().value_or(kDefaultFadeMs));
+    state.fadeMode = state.customPlayTime && state.fadeMs == 0 ? SlotFadeMode::fullSong : SlotFadeMode::timed;
+    state.targetTempo = slot.targetBpm().has_value();
+    state.targetBpm = slot.targetBpm().value_or(120.0);
+    return state;
+}
+
+std::optional<std::int64_t> SlotSettingsState::localDurationOverride() const
+{
+    if (customPlayTime && fadeMode == SlotFadeMode::timed)
+        return playForMs;
+    return std::nullopt;
+}
+
+std::int64_t SlotSettingsState::timedFadeSeedMs(const RoundTemplate& round) const
+{
+    if (fadeMs > 0)
+        return fadeMs;
+    if (round.fadeDurationMs().value_or(0) >= 1)
+        return *round.fadeDurationMs();
+    return kDefaultFadeMs;
+}
+
+SlotSettingsStep reduceSlotSettings(const RoundTemplate& round, const SlotSettingsState& state, const SlotSettingsAction& action)
+{
+    SlotSettingsStep step{state, std::nullopt, std::nullopt};
+    SlotSettingsState& next = step.state;
+    // Switching to timed play: the play-for time with a fade that is never 0.
+    const auto startTimed = [&] {
+        next.fadeMode = SlotFadeMode::timed;
+        next.fadeMs = state.timedFadeSeedMs(round);
+        step.report = SlotRowReport{next.playForMs, next.breakAfterMs};
+        step.send = slotChanges([&](RoundSlotChanges& c) {
+            c.durationMs = next.playForMs;
+            c.fadeDurationMs = next.fadeMs;
+        });
+    };
+    std::visit(
+        [&](const auto& act) {
+            using A = std::decay_t<decltype(act)>;
+            if constexpr (std::is_same_v<A, slotAction::SourcePicked>) {
+                if (!act.source)
+                    return;
+                next.source = act.source;
+                step.send = slotChanges([&](RoundSlotChanges& c) { c.source = act.source; });
+            } else if constexpr (std::is_same_v<A, slotAction::CustomPlayTime>) {
+                if (act.on == state.customPlayTime)
+                    return;
+                next.customPlayTime = act.on;
+                if (act.on) {
+                    startTimed();
+                } else {
+                    next.fadeMode = SlotFadeMode::timed;
+                    step.report = SlotRowReport{std::nullopt, next.breakAfterMs};
+                    step.send = slotChanges([](RoundSlotChanges& c) {
+                        c.clearDuration = true;
+                        c.clearFadeDuration = true;
+                    });
+                }
+            } else if constexpr (std::is_same_v<A, slotAction::FadeModeChosen>) {
+                if (act.mode == state.fadeMode || !state.customPlayTime)
+                    return;
+                if (act.mode == SlotFadeMode::fullSong) {
+                    next.fadeMode = SlotFadeMode::fullSong;
+                    next.fadeMs = 0;
+                    step.report = SlotRowReport{std::nullopt, next.breakAfterMs};
+                    step.send = slotChanges([](RoundSlotChanges& c) {
+                        c.clearDuration = true;
+                        c.fadeDurationMs = 0;
+                    });
+                } else {
+                    startTimed();
+                }
+            } else if constexpr (std::is_same_v<A, slotAction::PlayFor>) {
+                if (act.end) {
+                    step.send = slotChanges([&](RoundSlotChanges& c) { c.durationMs = msOf(act.seconds); });
+                } else {
+                    next.playForMs = msOf(act.seconds);
+                    step.report = SlotRowReport{next.playForMs, next.breakAfterMs};
+                }
+            } else if constexpr (std::is_same_v<A, slotAction::FadeDuration>) {
+                if (act.end)
+                    step.send = slotChanges([&](RoundSlotChanges& c) { c.fadeDurationMs = msOf(act.seconds); });
+                else
+                    next.fadeMs = msOf(act.seconds);
+            } else if constexpr (std::is_same_v<A, slotAction::BreakAfter>) {
+                if (act.end) {
+                    step.send = slotChanges([&](RoundSlotChanges& c) { c.breakAfterMs = msOf(act.seconds); });
+                } else {
+                    next.breakAfterMs = msOf(act.seconds);
+                    step.report = SlotRowReport{next.localDurationOverride(), next.breakAfterMs};
+                }
+            } else if constexpr (std::is_same_v<A, slotAction::UseRoundDefault>) {
+                next.breakAfterMs = 0;
+                step.report = SlotRowReport{next.localDurationOverride(), 0};
+                step.send = slotChanges([](RoundSlotChanges& c) { c.breakAfterMs = 0; });
+            } else if constexpr (std::is_same_v<A, slotAction::TargetTempo>) {
+                if (act.on == state.targetTempo)
+                    return;
+                next.targetTempo = act.on;
+                step.send = slotChanges([&](RoundSlotChanges& c) {
+                    if (act.on)
+                        c.targetBpm = next.targetBpm;
+                    else
+                        c.clearTargetBpm = true;
+                });
+            } else if constexpr (std::is_same_v<A, slotAction::TargetBpm>) {
+                if (act.end)
+                    step.send = slotChanges([&](RoundSlotChanges& c) { c.targetBpm = act.bpm; });
+                else
+                    next.targetBpm = act.bpm;
+            }
+        },
+        action);
+    return step;
+}
+
+SlotSettingsTexts slotSettingsTexts(const RoundTemplate& round, const SlotSettingsState& state)
+{
+    SlotSettingsTexts texts;
+    if (!state.customPlayTime)
+        texts.playTimeHint = L::roundPlayTimeInherited(formatDuration(round.fadeStartAtMs().value_or(kDefaultDancePlayMs)));
+    else if (state.fadeMode == SlotFadeMode::timed)
+        texts.playTimeHint = RT::ownPlayTime();
+    texts.playForValue = formatDuration(state.playForMs);
+    texts.fadeValue = QString::number(double(state.fadeMs) / 1000.0, 'f', 1) + QStringLiteral(" s");
+    texts.breakValue = state.breakAfterMs > 0 ? formatDuration(state.breakAfterMs) : RT::breakDefault();
+    if (state.breakAfterMs > 0)
+        texts.breakHint = RT::customBreak();
+    else if (round.defaultBreakMs().value_or(0) != 0)
+        texts.breakHint = RT::usingRoundDefault(formatDuration(*round.defaultBreakMs()));
+    else
+        texts.breakHint = RT::noBreakHint();
+    texts.bpmValue = bidiIsolateValue(int(std::lround(state.targetBpm)));
+    texts.tempoHint = state.targetTempo ? RT::targetTempoOn() : RT::targetTempoOff();
+    return texts;
+}
+
+// ---- the round's sheets' logic ----
+
+RoundPlayTimeState RoundPlayTimeState::open(const RoundTemplate& round)
+{
+    return {round.fadeStartAtMs().has_value() || round.fadeDurationMs().has_value(), round.fadeStartAtMs().value_or(kDefaultDancePlayMs),
+            round.fadeDurationMs().value_or(kDefaultFadeMs)};
+}
+
+RoundChanges RoundPlayTimeState::save() const
+{
+    RoundChanges changes;
+    if (set) {
+        changes.fadeStartAtMs = playForMs;
+        changes.fadeDurationMs = fadeMs;
+    } else {
+        changes.clearFadeStart = true;
+        changes.clearFadeDuration = true;
+    }
+    return changes;
+}
+
+DefaultBreakState DefaultBreakState::open(const RoundTemplate& round, const protocol::Ptr<protocol::Library>& library,
+                                          const protocol::PtrList<protocol::Playlist>& playlists)
+{
+    // The client clears a filler with empty ids: those name nothing.
+    const auto named = [](const std::optional<std::string>& id) { return id && !id->empty(); };
+    DefaultBreakState state;
+    state.automatic = round.defaultBreakMs().value_or(0) >= 1 || round.defaultBreakMode() == SpacerMode::clap;
+    state.breakMs = round.defaultBreakMs().value_or(kDefaultRoundBreakMs);
+    if (round.defaultBreakMode())
+        state.mode = *round.defaultBreakMode();
+    else if (named(round.defaultBreakFillerTrackId()) || named(round.defaultBreakFillerPlaylistId())
+             || named(round.defaultBreakFillerFolderId()))
+        state.mode = SpacerMode::filler;
+    else
+        state.mode = SpacerMode::silent;
+    state.beeps = int(round.defaultBreakBeeps().value_or(0));
+    state.filler = ui::resolveFillerFromIds(library, playlists, round.defaultBreakFillerFolderId(), round.defaultBreakFillerPlaylistId(),
+                                            round.defaultBreakFillerTrackId(), round.defaultBreakFillerSameSong().value_or(false));
+    state.volumePercent = int(std::clamp<std::int64_t>(round.defaultBreakFillerVolumePercent().value_or(100), 0, 100));
+    return state;
+}
+
+DefaultBreakState DefaultBreakState::withMode(SpacerMode chosen) const
+{
+    DefaultBreakState next = *this;
+    next.mode = chosen;
+    if (chosen != SpacerMode::clap && next.breakMs < kShortestTimedBreakMs)
+        next.breakMs = kDefaultRoundBreakMs;
+    return next;
+}
+
+RoundChanges DefaultBreakState::save() const
+{
+    RoundChanges changes;
+    if (!automatic) {
+        changes.clearDefaultBreak = true;
+        changes.clearDefaultBreakFiller = true;
+        changes.clearDefaultBreakFillerVolume = true;
+        changes.defaultBreakMode = std::string();
+        changes.defaultBreakBeeps = 0;
+        return changes;
+    }
+    changes.defaultBreakMs = breakMs;
+    changes.defaultBreakMode = breakModeName(mode);
+    changes.defaultBreakBeeps = beeps;
+    if (mode != SpacerMode::filler) {
+        changes.clearDefaultBreakFiller = true;
+        changes.clearDefaultBreakFillerVolume = true;
+        return changes;
+    }
+    changes.defaultBreakFillerVolumePercent = volumePercent;
+    if (const auto* track = std::get_if<ui::FillerTrack>(&filler))
+        changes.defaultBreakFillerTrackId = track->id();
+    else if (const auto* playlist = std::get_if<ui::FillerPlaylist>(&filler))
+        changes.defaultBreakFillerPlaylistId = playlist->id();
+    else if (const auto* folder = std::get_if<ui::FillerFolder>(&filler)) {
+        changes.defaultBreakFillerFolderId = folder->folderId;
+        changes.defaultBreakFillerSameSong = folder->sameSong;
+    } else
+        changes.clearDefaultBreakFiller = true;
+    return changes;
+}
+
+QString beepsValueText(int beeps) { return beeps == 0 ? RT::beepsOff() : RT::beeps(beeps); }
+
+QString defaultBreakValueText(const DefaultBreakState& state)
+{
+    if (state.mode == SpacerMode::clap && state.breakMs == 0)
+        return RT::untilClap();
+    return formatDuration(state.breakMs);
+}
+
+// ---- the widgets ----
+
+namespace {
+
+QPushButton* sheetButton(const QString& label, std::optional<char16_t> icon, const QString& variant, const char* name, QWidget* parent)
+{
+    QPushButton* button = room_parts::glyphButton(label, icon, variant, false, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAccessibleName(label);
+    return button;
+}
+
+ui::PlanSlider* slider(Scheduler& scheduler, const char* name, QWidget* parent)
+{
+    auto* made = new ui::PlanSlider(scheduler, {}, parent);
+    made->setObjectName(QString::fromLatin1(name));
+    return made;
+}
+
+ui::PlanToggleRow* toggleRow(const char* name, QWidget* parent)
+{
+    auto* made = new ui::PlanToggleRow({}, parent);
+    made->setObjectName(QString::fromLatin1(name));
+    return made;
+}
+
+QWidget* section(QWidget* parent, QVBoxLayout*& layout)
+{
+    auto* widget = new QWidget(parent);
+    layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    return widget;
+}
+
+void showError(const QPointer<QWidget>& view, const QString& message)
+{
+    if (view)
+        ui::showAppSnackBar(view, message, {.actionLabel = std::nullopt, .onAction = {}, .tone = ui::AppToast::error});
+}
+
+} // namespace
+
+// The dance sheet's sends for one dance, in the order of the user's actions: each waits for the one
+// before it, so the server applies them in that order; the controls never wait. It outlives the
+// sheet, so changes made just before "Done" still go out.
+class SlotSendQueue {
+public:
+    struct Context {
+        std::shared_ptr<RoundsApi> api;
+        QString roundId;
+        QString slotId;
+        QPointer<QWidget> view;
+        std::function<void()> onFailed;
+    };
+
+    static void send(const std::shared_ptr<SlotSendQueue>& queue, RoundSlotChanges changes)
+    {
+        queue->m_pending.push_back(std::move(changes));
+        if (!queue->m_running) {
+            queue->m_running = true;
+            startDetached(drain(queue), QStringLiteral("dance settings"));
+        }
+    }
+
+    explicit SlotSendQueue(Context context)
+        : m_context(std::move(context))
+    {
+    }
+
+private:
+    static QCoro::Task<> drain(std::shared_ptr<SlotSendQueue> queue)
+    {
+        while (!queue->m_pending.empty()) {
+            RoundSlotChanges changes = std::move(queue->m_pending.front());
+            queue->m_pending.pop_front();
+            std::exception_ptr failure;
+            try {
+                const QString roundId = queue->m_context.roundId;
+                const QString slotId = queue->m_context.slotId;
+                co_await queue->m_context.api->updateSlot(roundId, slotId, std::move(changes));
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (failure) {
+                showError(queue->m_context.view, L::roundDanceUpdateFailed(humanizeError(failure)));
+                if (queue->m_context.onFailed)
+                    queue->m_context.onFailed();
+            }
+        }
+        queue->m_running = false;
+    }
+
+    Context m_context;
+    std::deque<RoundSlotChanges> m_pending;
+    bool m_running = false;
+};
+
+// ---- SlotSettingsSheet ----
+
+SlotSettingsSheet::SlotSettingsSheet(RoundDanceInputs inputs, protocol::Ptr<RoundTemplate> round, protocol::Ptr<RoundSlot> slot,
+                                     SlotSettingsState state, SlotSheetOpener opener, QPointer<QWidget> view, QWidget* parent)
+    : QWidget(parent)
+    , m_inputs(inputs)
+    , m_round(std::move(round))
+    , m_slot(std::move(slot))
+    , m_state(std::move(state))
+    , m_opener(std::move(opener))
+    , m_view(std::move(view))
+{
+    setObjectName(QStringLiteral("slotSettingsSheet"));
+    Scheduler& scheduler = m_inputs.plan.scheduler;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 4, 0, 8);
+    layout->setSpacing(8);
+
+    layout->addWidget(sheetHeading(RT::songsHeading(), this));
+    const protocol::Ptr<protocol::Library> library = m_inputs.plan.library.value();
+    m_chip = new SourceChip(describeSource(library.get(), m_inputs.plan.playlists.list(), *m_state.source),
+                            [this] { startDetached(pickSource(), QStringLiteral("dance songs")); }, this);
+    layout->addWidget(m_chip);
+    layout->addWidget(new ui::PlanSectionDivider(this));
+
+    m_custom = toggleRow("slotCustomPlayTime", this);
+    layout->addWidget(m_custom);
+    QVBoxLayout* custom = nullptr;
+    m_customSection = section(this, custom);
+    m_fadeMode = new ui::AppSegmentedChoice({{RT::fadeOut(), int(SlotFadeMode::timed), roundIcons::kGradient},
+                                             {RT::fullSong(), int(SlotFadeMode::fullSong), roundIcons::kMusicNote}},
+                                            int(m_state.fadeMode), m_customSection);
+    m_fadeMode->setObjectName(QStringLiteral("slotFadeMode"));
+    m_fadeMode->setAccessibleName(RT::fadeMode());
+    connect(m_fadeMode, &ui::AppSegmentedChoice::chosen, this,
+            [this](const QVariant& value) { apply(slotAction::FadeModeChosen{SlotFadeMode(value.toInt())}); });
+    custom->addWidget(m_fadeMode);
+    m_playFor = slider(scheduler, "slotPlayFor", m_customSection);
+    m_fade = slider(scheduler, "slotFade", m_customSection);
+    m_naturalEnd = sheetNote(RT::naturalEnd(), m_customSection);
+    m_naturalEnd->setObjectName(QStringLiteral("slotNaturalEnd"));
+    custom->addWidget(m_playFor);
+    custom->addWidget(m_fade);
+    custom->addWidget(m_naturalEnd);
+    layout->addWidget(m_customSection);
+    m_playHint = sheetNote(QString(), this);
+    m_playHint->setObjectName(QStringLiteral("slotPlayTimeHint"));
+    layout->addWidget(m_playHint);
+    layout->addWidget(new ui::PlanSectionDivider(this));
+
+    m_break = slider(scheduler, "slotBreakAfter", this);
+    layout->addWidget(m_break);
+    m_breakHint = sheetNote(QString(), this);
+    m_breakHint->setObjectName(QStringLiteral("slotBreakHint"));
+    layout->addWidget(m_breakHint);
+    m_useDefault = sheetButton(RT::useRoundDefault(), roundIcons::kReset, QStringLiteral("text"), "slotUseRoundDefault", this);
+    connect(m_useDefault, &QAbstractButton::clicked, this, [this] { apply(slotAction::UseRoundDefault{}); });
+    layout->addWidget(m_useDefault, 0, Qt::AlignLeft);
+    layout->addWidget(new ui::PlanSectionDivider(this));
+
+    m_tempo = toggleRow("slotTargetTempo", this);
+    layout->addWidget(m_tempo);
+    m_bpm = slider(scheduler, "slotTargetBpm", this);
+    layout->addWidget(m_bpm);
+    m_tempoHint = sheetNote(QString(), this);
+    m_tempoHint->setObjectName(QStringLiteral("slotTempoHint"));
+    layout->addWidget(m_tempoHint);
+    layout->addStretch(1);
+    sync();
+}
+
+void SlotSettingsSheet::apply(const SlotSettingsAction& action)
+{
+    const SlotSettingsStep step = reduceSlotSettings(*m_round, m_state, action);
+    m_state = step.state;
+    sync();
+    if (step.report && m_opener.onChanged)
+        m_opener.onChanged(*step.report);
+    if (step.send)
+        send(*step.send);
+}
+
+void SlotSettingsSheet::send(RoundSlotChanges changes)
+{
+    const std::shared_ptr<RoundsApi> api = m_inputs.plan.roundsApi.value();
+    if (!api)
+        return;
+    if (!m_sends)
+        m_sends = std::make_shared<SlotSendQueue>(SlotSendQueue::Context{
+            api, QString::fromStdString(m_round->id()), QString::fromStdString(m_slot->id()), m_view, m_opener.onSendFailed});
+    SlotSendQueue::send(m_sends, std::move(changes));
+}
+
+QCoro::Task<> SlotSettingsSheet::pickSource()
+{
+    const QPointer<SlotSettingsSheet> guard(this);
+    const protocol::Ptr<protocol::RoundSlotSource> current = m_state.source;
+    const protocol::Ptr<protocol::RoundSlotSource> picked = co_await showSourcePicker(this, m_inputs.picker, current);
+    if (guard && picked)
+        guard->apply(slotAction::SourcePicked{picked});
+}
+
+void SlotSettingsSheet::sync()
+{
+    const SlotSettingsTexts texts = slotSettingsTexts(*m_round, m_state);
+    const protocol::Ptr<protocol::Library> library = m_inputs.plan.library.value();
+    m_chip->setDescription(describeSource(library.get(), m_inputs.plan.playlists.list(), *m_state.source));
+
+    m_custom->setConfig({.icon = roundIcons::kTimer, .label = RT::customPlayTime(), .value = m_state.customPlayTime,
+                         .onChanged = [this](bool on) { apply(slotAction::CustomPlayTime{on}); }});
+    m_customSection->setVisible(m_state.customPlayTime);
+    m_fadeMode->setSelected(int(m_state.fadeMode));
+    const bool timed = m_state.fadeMode == SlotFadeMode::timed;
+    m_playFor->setVisible(timed);
+    m_fade->setVisible(timed);
+    m_naturalEnd->setVisible(!timed);
+    m_playFor->setConfig({.icon = roundIcons::kTimer, .label = RT::playForLabel(), .valueText = texts.playForValue,
+                          .value = double(m_state.playForMs) / 1000.0, .min = 15, .max = 1200, .divisions = 240,
+                          .onChanged = [this](double v) { apply(slotAction::PlayFor{v}); },
+                          .onChangeEnd = [this](double v) { apply(slotAction::PlayFor{v, true}); }, .step = 5});
+    m_fade->setConfig({.icon = roundIcons::kGradient, .label = RT::fadeDuration(), .valueText = texts.fadeValue,
+                       .value = double(m_state.fadeMs) / 1000.0, .min = 0.5, .max = 30, .divisions = 59,
+                       .onChanged = [this](double v) { apply(slotAction::FadeDuration{v}); },
+                       .onChangeEnd = [this](double v) { apply(slotAction::FadeDuration{v, true}); }, .step = 0.5});
+    m_playHint->setVisible(texts.playTimeHint.has_value());
+    m_playHint->setText(texts.playTimeHint.value_or(QString()));
+
+    m_break->setConfig({.icon = roundIcons::kPause, .label = RT::breakAfter(), .valueText = texts.breakValue,
+                        .value = double(m_state.breakAfterMs) / 1000.0, .min = 0, .max = 300, .divisions = 60,
+                        .onChanged = [this](double v) { apply(slotAction::BreakAfter{v}); },
+                        .onChangeEnd = [this](double v) { apply(slotAction::BreakAfter{v, true}); }, .step = 5});
+    m_breakHint->setText(texts.breakHint);
+    m_useDefault->setVisible(m_state.breakAfterMs > 0);
+
+    m_tempo->setConfig({.icon = roundIcons::kSpeed, .label = RT::targetTempo(), .value = m_state.targetTempo,
+                        .onChanged = [this](bool on) { apply(slotAction::TargetTempo{on}); }});
+    m_bpm->setVisible(m_state.targetTempo);
+    m_bpm->setConfig({.icon = roundIcons::kSpeed, .label = RT::targetBpm(), .valueText = texts.bpmValue, .value = m_state.targetBpm,
+                      .min = 50, .max = 220, .divisions = 170, .onChanged = [this](double v) { apply(slotAction::TargetBpm{v}); },
+                      .onChangeEnd = [this](double v) { apply(slotAction::TargetBpm{v, true}); }, .step = 1});
+    m_tempoHint->setText(texts.tempoHint);
+}
+
+QCoro::Task<> showSlotSettingsSheet(QWidget* view, RoundDanceInputs inputs, std::int64_t breakAfterMs,
+                                    std::optional<std::int64_t> playOverrideMs, SlotSheetOpener opener,
+                                    protocol::Ptr<RoundTemplate> round, protocol::Ptr<RoundSlot> slot)
+{
+    if (!round || !slot)
+        co_return;
+    const QPointer<QWidget> guard(view);
+    std::function<QWidget*(ui::SheetRoute&)> build = [=](ui::SheetRoute& route) -> QWidget* {
+        auto* body = new SlotSettingsSheet(inputs, round, slot, SlotSettingsState::open(*round, *slot, breakAfterMs, playOverrideMs),
+                                           opener, guard, &route);
+        auto* done = sheetButton(RT::done(), std::nullopt, QString(), "slotSettingsDone", &route);
+        QObject::connect(done, &QAbstractButton::clicked, &route, [&route] { route.close(QVariant(true)); });
+        auto* frame = new ui::AppSheetFrame(RT::danceSettings(), QString::fromStdString(slot->label()), roundIcons::kTune, body, {done}, &route);
+        frame->setObjectName(QStringLiteral("slotSettingsSheetFrame"));
+        return frame;
+    };
+    co_await ui::showAppSheetValue(view, std::move(build));
+}
+
+// ---- RoundPlayTimeSheet ----
+
+RoundPlayTimeSheet::RoundPlayTimeSheet(Scheduler& scheduler, RoundPlayTimeState state, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+{
+    setObjectName(QStringLiteral("roundPlayTimeSheet"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 4, 0, 8);
+    layout->setSpacing(8);
+    layout->addWidget(sheetNote(RT::roundPlayTimeExplanation(), this));
+    m_toggle = toggleRow("roundPlayTimeToggle", this);
+    layout->addWidget(m_toggle);
+    m_playFor = slider(scheduler, "roundPlayFor", this);
+    m_fade = slider(scheduler, "roundFade", this);
+    layout->addWidget(m_playFor);
+    layout->addWidget(m_fade);
+    layout->addStretch(1);
+    sync();
+}
+
+void RoundPlayTimeSheet::sync()
+{
+    m_toggle->setConfig({.icon = roundIcons::kTimer, .label = RT::setRoundPlayTime(), .value = m_state.set, .onChanged = [this](bool on) {
+                             m_state.set = on;
+                             sync();
+                         }});
+    m_playFor->setVisible(m_state.set);
+    m_fade->setVisible(m_state.set);
+    const auto setPlayFor = [this](double v) {
+        m_state.playForMs = msOf(v);
+        sync();
+    };
+    const auto setFade = [this](double v) {
+        m_state.fadeMs = msOf(v);
+        sync();
+    };
+    m_playFor->setConfig({.icon = roundIcons::kTimer, .label = RT::playForLabel(), .valueText = formatDuration(m_state.playForMs),
+                          .value = double(m_state.playForMs) / 1000.0, .min = 15, .max = 1200, .divisions = 240,
+                          .onChanged = setPlayFor, .onChangeEnd = setPlayFor, .step = 5});
+    m_fade->setConfig({.icon = roundIcons::kGradient, .label = RT::fadeDuration(),
+                       .valueText = QString::number(double(m_state.fadeMs) / 1000.0, 'f', 1) + QStringLiteral(" s"),
+                       .value = double(m_state.fadeMs) / 1000.0, .min = 0, .max = 30, .divisions = 60, .onChanged = setFade,
+                       .onChangeEnd = setFade, .step = 0.5});
+}
+
+// ---- DefaultBreakSheet ----
+
+DefaultBreakSheet::DefaultBreakSheet(Scheduler& scheduler, ui::FillerPicker picker, DefaultBreakState state, QWidget* parent)
+    : QWidget(parent)
+    , m_state(std::move(state))
+{
+    setObjectName(QStringLiteral("roundDefaultBreakSheet"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 4, 0, 8);
+    layout->setSpacing(8);
+    layout->addWidget(sheetNote(RT::defaultBreakExplanation(), this));
+    m_toggle = toggleRow("roundBreakToggle", this);
+    layout->addWidget(m_toggle);
+
+    QVBoxLayout* on = nullptr;
+    m_section = section(this, on);
+    on->addWidget(sheetHeading(RT::breakType(), m_section));
+    m_mode = new ui::PlanBreakModeSelector(m_state.mode, [this](SpacerMode mode) {
+        m_state = m_state.withMode(mode);
+        sync();
+    }, m_section);
+    m_mode->setObjectName(QStringLiteral("roundBreakMode"));
+    m_mode->setAccessibleName(RT::breakType());
+    on->addWidget(m_mode);
+    m_modeLine = sheetNote(QString(), m_section);
+    m_modeLine->setObjectName(QStringLiteral("roundBreakModeLine"));
+    on->addWidget(m_modeLine);
+    m_break = slider(scheduler, "roundBreakLength", m_section);
+    on->addWidget(m_break);
+    m_clapNote = sheetNote(RT::clapNote(), m_section);
+    on->addWidget(m_clapNote);
+
+    QVBoxLayout* filler = nullptr;
+    m_fillerSection = section(m_section, filler);
+    filler->addWidget(sheetHeading(RT::fillerMusic(), m_fillerSection));
+    filler->addWidget(sheetNote(RT::fillerNote(), m_fillerSection));
+    m_card = new ui::FillerSummaryCard(m_state.filler, m_fillerSection);
+    m_card->setObjectName(QStringLiteral("roundFillerCard"));
+    filler->addWidget(m_card);
+    m_sameSong = new ui::FillerSameSongToggle(ui::FillerFolder{}, [this](ui::FillerFolder folder) {
+        m_state.filler = folder;
+        sync();
+    }, m_fillerSection);
+    filler->addWidget(m_sameSong);
+    m_volume = slider(scheduler, "roundFillerVolume", m_fillerSection);
+    filler->addWidget(m_volume);
+    m_fillerActions = new ui::PlanFillerActions(m_state.filler, [this](ui::FillerPick pick) {
+        m_state.filler = std::move(pick);
+        sync();
+    }, std::move(picker), m_fillerSection);
+    filler->addWidget(m_fillerActions);
+    on->addWidget(m_fillerSection);
+
+    m_beeps = slider(scheduler, "roundBeeps", m_section);
+    on->addWidget(m_beeps);
+    m_beepsNote = sheetNote(RT::beepsNote(), m_section);
+    on->addWidget(m_beepsNote);
+    layout->addWidget(m_section);
+    layout->addStretch(1);
+    sync();
+}
+
+void DefaultBreakSheet::sync()
+{
+    m_toggle->setConfig({.icon = roundIcons::kPause, .label = RT::automaticBreaks(), .value = m_state.automatic,
+                         .onChanged = [this](bool on) {
+                             m_state.automatic = on;
+                             sync();
+                         }});
+    m_section->setVisible(m_state.automatic);
+    const SpacerMode mode = m_state.mode;
+    m_mode->setMode(mode);
+    m_modeLine->setText(mode == SpacerMode::filler ? RT::fillerBreaks() : mode == SpacerMode::clap ? RT::clapBreaks() : RT::silentBreaks());
+    const bool clap = mode == SpacerMode::clap;
+    const auto setBreak = [this](double v) {
+        m_state.breakMs = msOf(v);
+        sync();
+    };
+    m_break->setConfig({.icon = clap ? roundIcons::kTimer : roundIcons::kPause, .label = clap ? RT::waitUpTo() : RT::breakLength(),
+                        .valueText = defaultBreakValueText(m_state), .value = double(m_state.breakMs) / 1000.0, .min = clap ? 0.0 : 5.0,
+                        .max = 300, .divisions = 60, .onChanged = setBreak, .onChangeEnd = setBreak, .step = 5});
+    m_clapNote->setVisible(clap);
+
+    m_fillerSection->setVisible(mode == SpacerMode::filler);
+    m_card->setPick(m_state.filler);
+    const auto* folder = std::get_if<ui::FillerFolder>(&m_state.filler);
+    m_sameSong->setVisible(folder != nullptr);
+    if (folder)
+        m_sameSong->setFolder(*folder);
+    const auto setVolume = [this](double v) {
+        m_state.volumePercent = int(std::lround(v));
+        sync();
+    };
+    m_volume->setConfig({.icon = roundIcons::kVolume, .label = RT::fillerVolume(),
+                         .valueText = QString::number(m_state.volumePercent) + QStringLiteral("%"), .value = double(m_state.volumePercent),
+                         .min = 0, .max = 100, .divisions = 20, .onChanged = setVolume, .onChangeEnd = setVolume, .step = 5});
+    m_fillerActions->setFiller(m_state.filler);
+
+    const auto setBeeps = [this](double v) {
+        m_state.beeps = int(std::lround(v));
+        sync();
+    };
+    m_beeps->setConfig({.icon = roundIcons::kMusicNote, .label = RT::countInBeeps(), .valueText = beepsValueText(m_state.beeps),
+                        .value = double(m_state.beeps), .min = 0, .max = 8, .divisions = 8, .onChanged = setBeeps,
+                        .onChangeEnd = setBeeps, .step = 1});
+    m_beepsNote->setVisible(m_state.beeps > 0);
+}
+
+// ---- the round sheets ----
+
+namespace {
+
+// "Cancel" closes; "Save" sends the round's change once and closes after it went through. Signed
+// out it does nothing; a failure says so and the sheet stays open with its values.
+QCoro::Task<> showRoundSaveSheet(QWidget* view, RoundDanceInputs inputs, protocol::Ptr<RoundTemplate> round, QString title,
+                                 char16_t icon, const char* name, std::function<QWidget*(QWidget*)> makeBody,
+                                 std::function<RoundChanges(QWidget*)> changesOf)
+{
+    if (!round)
+        co_return;
+    std::function<QWidget*(ui::SheetRoute&)> build = [=](ui::SheetRoute& route) -> QWidget* {
+        QWidget* body = makeBody(&route);
+        auto* cancel = sheetButton(L::cancelButton(), std::nullopt, QStringLiteral("text"), "roundSheetCancel", &route);
+        auto* save = sheetButton(L::saveButton(), std::nullopt, QString(), "roundSheetSave", &route);
+        QObject::connect(cancel, &QAbstractButton::clicked, &route, [&route] { route.dismiss(); });
+        auto busy = std::make_shared<bool>(false);
+        QObject::connect(save, &QAbstractButton::clicked, body, [=, &route] {
+            const std::shared_ptr<RoundsApi> api = inputs.plan.roundsApi.value();
+            if (!api || *busy)
+                return;
+            *busy = true;
+            const QPointer<ui::ModalOverlay> open(&route);
+            const QPointer<QWidget> shown(body);
+            startDetached(
+                [](std::shared_ptr<RoundsApi> service, QString roundId, RoundChanges changes, QPointer<ui::ModalOverlay> sheet,
+                   QPointer<QWidget> content, std::shared_ptr<bool> running) -> QCoro::Task<> {
+                    std::exception_ptr failure;
+                    try {
+                        co_await service->updateRound(roundId, std::move(changes));
+                    } catch (...) {
+                        failure = std::current_exception();
+                    }
+                    *running = false;
+                    if (!failure) {
+                        if (sheet && !sheet->isClosed())
+                            sheet->close(QVariant(true));
+                        co_return;
+                    }
+                    showError(content, RT::saveFailed(humanizeError(failure)));
+                }(api, QString::fromStdString(round->id()), changesOf(body), open, shown, busy),
+                QStringLiteral("round settings"));
+        });
+        auto* frame = new ui::AppSheetFrame(title, std::nullopt, icon, body, {cancel, save}, &route);
+        frame->setObjectName(QString::fromLatin1(name));
+        return frame;
+    };
+    co_await ui::showAppSheetValue(view, std::move(build));
+}
+
+} // namespace
+
+QCoro::Task<> showRoundFadeDialog(QWidget* view, RoundDanceInputs inputs, protocol::Ptr<RoundTemplate> round)
+{
+    if (!round)
+        co_return;
+    Scheduler* scheduler = &inputs.plan.scheduler;
+    const RoundPlayTimeState state = RoundPlayTimeState::open(*round);
+    // Named values only in the awaited call: a temporary there may be ended twice by this compiler.
+    QString title = RT::roundPlayTime();
+    std::function<QWidget*(QWidget*)> makeBody = [scheduler, state](QWidget* parent) -> QWidget* {
+        return new RoundPlayTimeSheet(*scheduler, state, parent);
+    };
+    std::function<RoundChanges(QWidget*)> changesOf = [](QWidget* body) { return static_cast<RoundPlayTimeSheet*>(body)->state().save(); };
+    co_await showRoundSaveSheet(view, inputs, round, std::move(title), roundIcons::kTimer, "roundPlayTimeSheetFrame", std::move(makeBody),
+                                std::move(changesOf));
+}
+
+QCoro::Task<> showRoundDefaultBreakDialog(QWidget* view, RoundDanceInputs inputs, protocol::Ptr<RoundTemplate> round)
+{
+    if (!round)
+        co_return;
+    Scheduler* scheduler = &inputs.plan.scheduler;
+    const DefaultBreakState state = DefaultBreakState::open(*round, inputs.plan.library.value(), inputs.plan.playlists.list());
+    ui::FillerPicker picker = ui::libraryFillerPicker(inputs.picker);
+    QString title = RT::defaultBreak();
+    std::function<QWidget*(QWidget*)> makeBody = [scheduler, state, picker](QWidget* parent) -> QWidget* {
+        return new DefaultBreakSheet(*scheduler, picker, state, parent);
+    };
+    std::function<RoundChanges(QWidget*)> changesOf = [](QWidget* body) { return static_cast<DefaultBreakSheet*>(body)->state().save(); };
+    co_await showRoundSaveSheet(view, inputs, round, std::move(title), roundIcons::kPause, "roundDefaultBreakSheetFrame",
+                                std::move(makeBody), std::move(changesOf));
+}
+
+} // namespace fc::screens

@@ -1,0 +1,434 @@
+#include "screens/plans/rounds_slot_card.h"
+
+#include "l10n/app_localizations.h"
+#include "l10n/round_texts.h"
+#include "screens/plans/round_rules.h"
+#include "screens/plans/rounds_controls.h"
+#include "screens/plans/rounds_dialogs.h"
+#include "services/plans/plan_apis.h"
+#include "services/rest/humanize_error.h"
+#include "ui/components/glyph_button.h"
+#include "ui/components/theme_scope.h"
+#include "ui/overlays/app_menu.h"
+#include "ui/overlays/app_sheet.h"
+#include "ui/overlays/notices.h"
+#include "util/detached_task.h"
+#include "util/library/bidi.h"
+#include "util/library/library_tree.h"
+#include "util/queue_durations.h"
+
+#include <QBoxLayout>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <exception>
+
+namespace fc::screens {
+
+using protocol::Library;
+using protocol::Playlist;
+using protocol::Ptr;
+using protocol::PtrList;
+using protocol::RoundSlot;
+using protocol::RoundSlotSourceFolder;
+using protocol::RoundSlotSourcePlaylist;
+using protocol::RoundSlotSourceTrack;
+using protocol::RoundTemplate;
+using L = l10n::AppLocalizations;
+using RT = l10n::RoundTexts;
+
+namespace {
+
+constexpr QChar kNoBreakSpace(0x00A0);
+
+QString keptTogether(QString text) { return text.replace(QLatin1Char(' '), kNoBreakSpace); }
+
+QString foldedLabel(const std::string& text) { return QString::fromStdString(text).trimmed().toLower(); }
+
+} // namespace
+
+CompactSource compactSource(const RoundSlot& slot, const Library* library, const PtrList<Playlist>& playlists)
+{
+    const protocol::RoundSlotSource* source = slot.source().get();
+    if (const auto* song = dynamic_cast<const RoundSlotSourceTrack*>(source)) {
+        if (library) {
+            for (const auto& track : library->tracks())
+                if (track->id() == song->trackId())
+                    return {roundIcons::kMusicNote, QString::fromStdString(track->title())};
+        }
+        return {roundIcons::kMusicNote, RT::songMissing()};
+    }
+    if (const auto* folder = dynamic_cast<const RoundSlotSourceFolder*>(source)) {
+        if (!folder->folderId())
+            return {roundIcons::kWarning, RT::noDanceFolder()};
+        if (library) {
+            for (const auto& candidate : library->folders()) {
+                if (candidate->id() != *folder->folderId())
+                    continue;
+                const QString count = L::roundDanceSongs(countTracksInFolder(*library, folder->folderId(), true));
+                if (foldedLabel(candidate->name()) == foldedLabel(slot.label()))
+                    return {roundIcons::kFolderOpen, count};
+                return {roundIcons::kFolderOpen, L::roundDanceSource(QString::fromStdString(candidate->name()), count)};
+            }
+        }
+        return {roundIcons::kFolderOpen, QString()};
+    }
+    if (const auto* list = dynamic_cast<const RoundSlotSourcePlaylist*>(source)) {
+        for (const auto& playlist : playlists)
+            if (playlist->id() == list->playlistId())
+                return {roundIcons::kPlaylist, L::roundDanceSource(QString::fromStdString(playlist->name()),
+                                                                   L::roundDanceSongs(qint64(playlist->items().size())))};
+        return {roundIcons::kPlaylist, RT::playlistMissing()};
+    }
+    return {roundIcons::kWarning, QString()};
+}
+
+std::vector<SlotSummaryPiece> slotSummary(std::int64_t localBreakMs, std::optional<std::int64_t> localPlayMs, const Library* library,
+                                          const PtrList<Playlist>& playlists, const RoundTemplate& round, const RoundSlot& slot)
+{
+    std::vector<SlotSummaryPiece> pieces;
+    const CompactSource source = compactSource(slot, library, playlists);
+    pieces.push_back({source.text, false, source.icon});
+
+    const bool ownPlay = localPlayMs.has_value() || slot.fadeDurationMs().has_value();
+    if (slot.fadeDurationMs() == 0)
+        pieces.push_back({keptTogether(RT::fullSong()), ownPlay, std::nullopt});
+    else
+        pieces.push_back({keptTogether(L::roundPlayFor(formatDuration(localPlayMs.value_or(round.fadeStartAtMs().value_or(kDefaultDancePlayMs))))),
+                          ownPlay, std::nullopt});
+
+    if (localBreakMs > 0)
+        pieces.push_back({keptTogether(L::roundBreakAfter(formatDuration(localBreakMs))), true, std::nullopt});
+    else if (round.defaultBreakMs().value_or(0) > 0)
+        pieces.push_back({keptTogether(L::roundBreakAfter(formatDuration(*round.defaultBreakMs()))), false, std::nullopt});
+
+    if (slot.targetBpm())
+        pieces.push_back({keptTogether(bidiIsolateValue(int(std::lround(*slot.targetBpm())))), true, std::nullopt});
+    return pieces;
+}
+
+SlotRowLocals SlotRowLocals::followed(const RoundSlot& before, const RoundSlot& now) const
+{
+    SlotRowLocals next = *this;
+    if (now.durationMs() != before.durationMs())
+        next.playMs = now.durationMs();
+    if (now.breakAfterMs() != before.breakAfterMs())
+        next.breakMs = now.breakAfterMs();
+    return next;
+}
+
+// ---- SlotRow ----
+
+SlotRow::SlotRow(RoundDanceInputs inputs, Ptr<RoundTemplate> round, Ptr<RoundSlot> slot, int index, QWidget* parent)
+    : QFrame(parent)
+    , m_inputs(inputs)
+    , m_round(std::move(round))
+    , m_slot(std::move(slot))
+    , m_index(index)
+    , m_locals(SlotRowLocals::of(*m_slot))
+    , m_number(new QLabel(this))
+    , m_label(new QLabel(this))
+    , m_summary(new QLabel(this))
+    , m_reason(new QLabel(this))
+    , m_settings(new ui::GlyphButton(roundIcons::kTune, RT::danceSettings(), 22, this))
+    , m_menu(new ui::GlyphButton(roundIcons::kMoreVert, QString(), 22, this))
+{
+    setObjectName(QStringLiteral("roundSlotRow"));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 10, 4, 10);
+    row->setSpacing(12);
+    m_number->setObjectName(QStringLiteral("roundSlotNumber"));
+    m_number->setFixedSize(28, 28);
+    m_number->setAlignment(Qt::AlignCenter);
+    row->addWidget(m_number, 0, Qt::AlignTop);
+
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    m_label->setObjectName(QStringLiteral("roundSlotLabel"));
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_summary->setObjectName(QStringLiteral("roundSlotSummary"));
+    m_summary->setTextFormat(Qt::RichText); // built from escaped pieces only
+    m_summary->setWordWrap(true);
+    m_summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_reason->setObjectName(QStringLiteral("roundSlotReason"));
+    m_reason->setTextFormat(Qt::PlainText);
+    m_reason->setWordWrap(true);
+    m_reason->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A click anywhere but the two buttons opens the settings.
+    for (QLabel* text : {m_number, m_label, m_summary, m_reason})
+        text->setAttribute(Qt::WA_TransparentForMouseEvents);
+    column->addWidget(m_label);
+    column->addWidget(m_summary);
+    column->addWidget(m_reason);
+    row->addLayout(column, 1);
+    row->addWidget(m_settings, 0, Qt::AlignVCenter);
+    row->addWidget(m_menu, 0, Qt::AlignVCenter);
+    m_settings->setFixedSize(40, 40);
+    m_menu->setFixedSize(40, 40);
+    m_settings->setObjectName(QStringLiteral("roundSlotSettings"));
+    m_menu->setObjectName(QStringLiteral("roundSlotMenu"));
+    connect(m_settings, &QAbstractButton::clicked, this, [this] { startDetached(openSettings(), QStringLiteral("dance settings")); });
+    connect(m_menu, &QAbstractButton::clicked, this, [this] { startDetached(openMenu(), QStringLiteral("dance menu")); });
+    connect(&m_inputs.plan.library, &StateHolder::changed, this, [this] { redraw(); });
+    connect(&m_inputs.plan.playlists, &StateHolder::changed, this, [this] { redraw(); });
+    redraw();
+}
+
+void SlotRow::setInputs(Ptr<RoundTemplate> round, Ptr<RoundSlot> slot, int index)
+{
+    m_locals = m_locals.followed(*m_slot, *slot);
+    m_round = std::move(round);
+    m_slot = std::move(slot);
+    m_index = index;
+    redraw();
+}
+
+std::vector<SlotSummaryPiece> SlotRow::summary() const
+{
+    const Ptr<Library> library = m_inputs.plan.library.value();
+    return slotSummary(m_locals.breakMs, m_locals.playMs, library.get(), m_inputs.plan.playlists.list(), *m_round, *m_slot);
+}
+
+void SlotRow::redraw()
+{
+    const ui::AppTheme& theme = ui::themeOf(this);
+    const double scale = ui::textScaleOf(this);
+    const QString label = QString::fromStdString(m_slot->label());
+
+    ui::TextStyle numberStyle = theme.text.labelLarge;
+    numberStyle.tabularFigures = true;
+    numberStyle.weight = 700;
+    m_number->setFont(numberStyle.font(scale));
+    m_number->setText(QString::number(m_index + 1));
+    m_number->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:8px;")
+                                .arg(QColor::fromRgba(theme.colors.secondaryContainer).name(QColor::HexArgb),
+                                     QColor::fromRgba(theme.colors.onSecondaryContainer).name(QColor::HexArgb)));
+
+    ui::TextStyle labelStyle = theme.text.titleMedium;
+    labelStyle.weight = 700;
+    m_label->setFont(labelStyle.font(scale));
+    m_label->setText(QFontMetrics(m_label->font()).elidedText(label, Qt::ElideRight, std::max(40, m_label->width())));
+
+    // The summary: muted pieces, the dance's own values stronger, the source's icon before it.
+    ui::TextStyle summaryStyle = theme.text.bodySmall;
+    summaryStyle.tabularFigures = true;
+    m_summary->setFont(summaryStyle.font(scale));
+    const QString muted = QColor::fromRgba(theme.colors.onSurfaceVariant).name();
+    const QString strong = QColor::fromRgba(theme.colors.onSurface).name();
+    QStringList html;
+    QStringList plain;
+    for (const SlotSummaryPiece& piece : summary()) {
+        QString part;
+        if (piece.icon)
+            part += QStringLiteral("<span style=\"font-family:'Material Icons';font-size:14px;color:%1\">%2</span>&nbsp;")
+                        .arg(muted, QString(QChar(*piece.icon)));
+        part += piece.emphasized ? QStringLiteral("<span style=\"font-weight:600;color:%1\">%2</span>").arg(strong, piece.text.toHtmlEscaped())
+                                 : piece.text.toHtmlEscaped();
+        html << part;
+        plain << piece.text;
+    }
+    m_summary->setText(QStringLiteral("<span style=\"color:%1\">%2</span>").arg(muted, html.join(QStringLiteral(" \u00b7 "))));
+    m_summary->setAccessibleName(plain.join(QStringLiteral(" \u00b7 ")));
+    m_summary->setMaximumHeight(2 * QFontMetrics(m_summary->font()).lineSpacing() + 2);
+
+    const Ptr<Library> library = m_inputs.plan.library.value();
+    m_cannotPlay = !roundSlotResolvable(*m_slot->source(), library.get(), m_inputs.plan.playlists.list());
+    m_reason->setVisible(m_cannotPlay);
+    if (m_cannotPlay) {
+        ui::TextStyle reasonStyle = theme.text.bodySmall;
+        reasonStyle.weight = 600;
+        m_reason->setFont(reasonStyle.font(scale));
+        m_reason->setStyleSheet(QStringLiteral("color:%1;").arg(QColor::fromRgba(theme.colors.error).name()));
+        m_reason->setText(roundSlotInvalidReason(*m_slot->source()));
+    }
+
+    m_menu->setTip(L::roundDanceActions(label));
+    setAccessibleName(label);
+    setAccessibleDescription(m_summary->accessibleName() + (m_cannotPlay ? QStringLiteral(". ") + m_reason->text() : QString()));
+    updateGeometry();
+    update();
+}
+
+QSize SlotRow::sizeHint() const { return {360, heightForWidth(360)}; }
+
+int SlotRow::heightForWidth(int width) const { return layout() ? layout()->heightForWidth(width) : QFrame::heightForWidth(width); }
+
+void SlotRow::paintEvent(QPaintEvent*)
+{
+    const ui::AppTheme& theme = ui::themeOf(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double inset = m_cannotPlay ? 0.75 : 0;
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 14, 14);
+    painter.fillPath(card, QColor::fromRgba(underMouse() ? theme.colors.surfaceContainerHigh : theme.colors.surfaceContainer));
+    if (m_cannotPlay) {
+        painter.setPen(QPen(QColor::fromRgba(theme.colors.error), 1.5));
+        painter.drawPath(card);
+    }
+    if (hasFocus()) {
+        painter.setPen(QPen(QColor::fromRgba(theme.colors.primary), 2));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 14, 14);
+    }
+}
+
+void SlotRow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QFrame::mousePressEvent(event);
+}
+
+void SlotRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        startDetached(openSettings(), QStringLiteral("dance settings"));
+        event->accept();
+        return;
+    }
+    QFrame::mouseReleaseEvent(event);
+}
+
+void SlotRow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        startDetached(openSettings(), QStringLiteral("dance settings"));
+        event->accept();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+QCoro::Task<> SlotRow::openSettings()
+{
+    const QPointer<SlotRow> guard(this);
+    SlotSheetOpener opener{
+        .onChanged =
+            [guard](SlotRowReport report) {
+                if (!guard)
+                    return;
+                guard->m_locals = {report.playMs, report.breakAfterMs};
+                guard->redraw();
+            },
+        .onSendFailed =
+            [guard] {
+                if (guard)
+                    guard->dropLocals();
+            },
+    };
+    const Ptr<RoundTemplate> round = m_round;
+    const Ptr<RoundSlot> slot = m_slot;
+    co_await showSlotSettingsSheet(this, m_inputs, m_locals.breakMs, m_locals.playMs, std::move(opener), round, slot);
+}
+
+void SlotRow::dropLocals()
+{
+    m_locals = SlotRowLocals::of(*m_slot);
+    redraw();
+}
+
+QCoro::Task<> SlotRow::openMenu()
+{
+    const QPointer<SlotRow> guard(this);
+    QList<ui::AppMenuItem> items{
+        {.label = RT::changeSongs(), .value = int(SlotAction::changeSongs), .icon = roundIcons::kFolderOpen},
+        {.label = RT::renameDance(), .value = int(SlotAction::rename), .icon = roundIcons::kEdit},
+        ui::AppMenuItem::separator(),
+        {.label = RT::removeDance(), .value = int(SlotAction::remove), .icon = roundIcons::kDelete, .destructive = true},
+    };
+    const std::optional<QVariant> chosen = co_await ui::showAppMenu(m_menu, items);
+    if (!chosen || !guard)
+        co_return;
+    co_await guard->onAction(SlotAction(chosen->toInt()));
+}
+
+QCoro::Task<> SlotRow::onAction(SlotAction action)
+{
+    switch (action) {
+    case SlotAction::changeSongs:
+        co_await changeSongs();
+        break;
+    case SlotAction::rename:
+        co_await rename();
+        break;
+    case SlotAction::remove: {
+        const QString roundId = QString::fromStdString(m_round->id());
+        const QString slotId = QString::fromStdString(m_slot->id());
+        // Named values only in the awaited call: a temporary there may be ended twice by this compiler.
+        std::function<QCoro::Task<>(const RoundsApi&)> remove = [roundId, slotId](const RoundsApi& api) -> QCoro::Task<> {
+            co_await api.removeSlot(roundId, slotId);
+        };
+        co_await patch(std::move(remove));
+        break;
+    }
+    }
+}
+
+QCoro::Task<> SlotRow::rename()
+{
+    const QPointer<SlotRow> guard(this);
+    const QString current = QString::fromStdString(m_slot->label());
+    const QString title = RT::renameDance();
+    const ui::PromptOptions options{.hint = RT::nameHint(), .initial = current, .submitLabel = std::nullopt};
+    const std::optional<QString> name = co_await ui::promptText(this, title, options);
+    if (!guard || !name || name->isEmpty() || *name == current)
+        co_return;
+    const QString roundId = QString::fromStdString(m_round->id());
+    const QString slotId = QString::fromStdString(m_slot->id());
+    RoundSlotChanges changes;
+    changes.label = name->toStdString();
+    std::function<QCoro::Task<>(const RoundsApi&)> update = [roundId, slotId, changes](const RoundsApi& api) -> QCoro::Task<> {
+        co_await api.updateSlot(roundId, slotId, changes);
+    };
+    co_await guard->patch(std::move(update));
+}
+
+QCoro::Task<> SlotRow::changeSongs()
+{
+    const QPointer<SlotRow> guard(this);
+    const Ptr<protocol::RoundSlotSource> current = m_slot->source();
+    const Ptr<protocol::RoundSlotSource> picked = co_await showSourcePicker(this, m_inputs.picker, current);
+    if (!guard || !picked)
+        co_return;
+    const QString roundId = QString::fromStdString(m_round->id());
+    const QString slotId = QString::fromStdString(m_slot->id());
+    RoundSlotChanges changes;
+    changes.source = picked;
+    std::function<QCoro::Task<>(const RoundsApi&)> update = [roundId, slotId, changes](const RoundsApi& api) -> QCoro::Task<> {
+        co_await api.updateSlot(roundId, slotId, changes);
+    };
+    co_await guard->patch(std::move(update));
+}
+
+QCoro::Task<> SlotRow::patch(std::function<QCoro::Task<>(const RoundsApi&)> operation)
+{
+    const QPointer<SlotRow> guard(this);
+    const std::shared_ptr<RoundsApi> api = m_inputs.plan.roundsApi.value();
+    if (!api)
+        co_return;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<> running = operation(*api);
+        co_await running;
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (guard)
+        ui::showAppSnackBar(guard, L::roundDanceUpdateFailed(humanizeError(failure)),
+                            {.actionLabel = std::nullopt, .onAction = {}, .tone = ui::AppToast::error});
+}
+
+} // namespace fc::screens
