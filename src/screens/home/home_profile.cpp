@@ -589,9 +589,9 @@ QCoro::Task<> ProfileSheet::signOutEverywhere()
 QCoro::Task<> ProfileSheet::deleteAccount()
 {
     QPointer<ProfileSheet> self(this);
-    const auto answer = co_await ui::promptText(
-        this, Text::profileDeleteAccount(),
-        {.hint = Text::profileDeleteHint(), .initial = {}, .submitLabel = Text::profileDeleteForever()});
+    // Named, not a braced temporary: g++ 12 destroys such temporaries of a co_await twice.
+    ui::PromptOptions options{.hint = Text::profileDeleteHint(), .initial = {}, .submitLabel = Text::profileDeleteForever()};
+    const auto answer = co_await ui::promptText(this, Text::profileDeleteAccount(), std::move(options));
     if (!self || !deleteConfirmed(answer))
         co_return;
     const std::shared_ptr<AccountApi> api = m_in.accountApi.value();
