@@ -595,6 +595,8 @@ void PeerRoomModel::install(const std::string& type, std::function<void(PeerWsCo
                 ++current->revision;
                 broadcast(*current);
             });
+            if (type == "social_stop" && m_socialStopScheduler)
+                m_landings.push_back(m_socialStopScheduler->singleShot(m_socialStopDelay, [this] { releaseHeld("social_stop"); }));
             return;
         }
         apply(connection, message, *room);
@@ -686,6 +688,14 @@ void PeerRoomModel::releaseHeld(const std::string& type)
         run();
 }
 
+void PeerRoomModel::setSocialStopLanding(SocialStopLanding landing, Millis delay, Scheduler* scheduler)
+{
+    holdCommands("social_stop", landing != SocialStopLanding::atOnce);
+    m_socialStopDelay = delay;
+    m_socialStopScheduler = landing == SocialStopLanding::delayed ? scheduler : nullptr;
+    m_landings.clear();
+}
+
 void PeerRoomModel::reset()
 {
     m_rooms.clear();
@@ -697,6 +707,8 @@ void PeerRoomModel::reset()
     m_nextRoom = 1;
     m_nextItem = 1;
     m_held.clear();
+    m_socialStopScheduler = nullptr;
+    m_landings.clear();
     m_folderSongs.clear();
     m_folderDraws.clear();
     m_trackBlobs.clear();

@@ -36,6 +36,7 @@
 // It also scripts the session itself: refusing hellos with an error code, refusing resuming hellos
 // once with "schema_violation", and restarting with a new incarnation.
 
+#include "util/time/clock.h"
 #include "ws_server.h"
 
 #include <QObject>
@@ -44,6 +45,7 @@
 #include <functional>
 #include <utility>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -191,6 +193,10 @@ public:
     void holdCommands(const std::string& type, bool hold);
     // Applies the held commands of `type` in the order they came, from connections still open.
     void releaseHeld(const std::string& type);
+    // How "social_stop" lands: at once (as the server does), `delay` later on `scheduler`'s time
+    // (acknowledged at once, applied then), or never (acknowledged, never applied).
+    enum class SocialStopLanding { atOnce, delayed, never };
+    void setSocialStopLanding(SocialStopLanding landing, Millis delay = Millis{0}, Scheduler* scheduler = nullptr);
     // The songs "queue_add_random" draws from a folder, in turn.
     void setFolderSongs(const std::string& folderId, std::vector<std::string> trackIds) { m_folderSongs[folderId] = std::move(trackIds); }
     // The users' libraries the queue's songs come from (must outlive this object); none: songs are
@@ -266,6 +272,10 @@ private:
     int m_nextRoom = 1;
     int m_nextItem = 1;
     std::map<std::string, std::vector<std::function<void()>>> m_held; // type -> the held commands' applications
+    // Held "social_stop" commands land this long after they came, on this scheduler.
+    Millis m_socialStopDelay{0};
+    Scheduler* m_socialStopScheduler = nullptr;
+    std::vector<std::unique_ptr<Timer>> m_landings;
     std::map<std::string, std::vector<std::string>> m_folderSongs;
     std::map<std::string, std::size_t> m_folderDraws;
     const PeerLibraryModel* m_library = nullptr;

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/round_texts.h"
+#include "l10n/social_texts.h"
 #include "ui/components/app_segmented_choice.h"
 #include "ui/components/theme_scope.h"
 #include "ui/overlays/app_sheet.h"
@@ -59,7 +60,9 @@ LibrarySourcePickerConfig LibrarySourcePickerConfig::presetMatch(const QString& 
 
 LibrarySourcePickerConfig LibrarySourcePickerConfig::socialDanceSource()
 {
-    return make(L::pickerTitleSocialDance(), false, true, false, false);
+    LibrarySourcePickerConfig config = make(L::pickerTitleSocialDance(), false, true, false, false);
+    config.subtitle = l10n::SocialTexts::pickerSubtitle();
+    return config;
 }
 
 LibrarySourcePickerConfig LibrarySourcePickerConfig::breakMusic()

@@ -1,0 +1,225 @@
+#include "screens/plans/socials_actions.h"
+
+#include "actions/plan_launch.h"
+#include "l10n/app_localizations.h"
+#include "l10n/social_texts.h"
+#include "screens/plans/plan_dialogs.h"
+#include "screens/plans/social_rules.h"
+#include "screens/plans/socials_dialogs.h"
+#include "services/plans/plan_apis.h"
+#include "services/rest/humanize_error.h"
+#include "ui/overlays/app_sheet.h"
+#include "ui/overlays/notices.h"
+#include "util/time/pause.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <exception>
+
+namespace fc::screens {
+
+using l10n::AppLocalizations;
+using l10n::SocialTexts;
+using protocol::Ptr;
+using protocol::SocialTemplate;
+
+QCoro::Task<Ptr<SocialTemplate>> createSocial(QWidget* view, PlanInputs inputs)
+{
+    const QPointer<QWidget> guard(view);
+    const std::shared_ptr<SocialsApi> api = inputs.socialsApi.value();
+    if (!api)
+        co_return {};
+    // The awaited calls get named values only: this compiler may end a temporary made in an
+    // awaited expression while the coroutine is suspended.
+    const QString title = SocialTexts::nameTitle();
+    const ui::PromptOptions options{.hint = std::nullopt, .initial = {}, .submitLabel = AppLocalizations::planCreateButton()};
+    const std::optional<QString> name = co_await ui::promptText(view, title, options);
+    if (!name || name->isEmpty() || !guard)
+        co_return {};
+    std::exception_ptr failure;
+    try {
+        Ptr<SocialTemplate> created = co_await api->createSocial(*name);
+        co_return created;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    showSocialFailure(guard, AppLocalizations::planCreateFailed(humanizeError(failure)));
+    co_return {};
+}
+
+QCoro::Task<> renameSocial(QWidget* view, PlanInputs inputs, Ptr<SocialTemplate> social)
+{
+    const QPointer<QWidget> guard(view);
+    const std::shared_ptr<SocialsApi> api = inputs.socialsApi.value();
+    if (!api || !social)
+        co_return;
+    const QString current = QString::fromStdString(social->name());
+    const QString title = AppLocalizations::planRenameTitle();
+    const ui::PromptOptions options{.hint = AppLocalizations::planNameHint(), .initial = current, .submitLabel = std::nullopt};
+    const std::optional<QString> name = co_await ui::promptText(view, title, options);
+    if (!name || name->isEmpty() || *name == current)
+        co_return;
+    SocialChanges changes;
+    changes.name = name->toStdString();
+    std::exception_ptr failure;
+    try {
+        const QString socialId = QString::fromStdString(social->id());
+        co_await api->updateSocial(socialId, std::move(changes));
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    showSocialFailure(guard, AppLocalizations::planRenameFailed(humanizeError(failure)));
+}
+
+QCoro::Task<bool> deleteSocial(QWidget* view, PlanInputs inputs, Ptr<SocialTemplate> social)
+{
+    const QPointer<QWidget> guard(view);
+    const std::shared_ptr<SocialsApi> api = inputs.socialsApi.value();
+    if (!api || !social)
+        co_return false;
+    const QString message = SocialTexts::deleteMessage();
+    const QString name = QString::fromStdString(social->name());
+    const bool confirmed = co_await confirmPlanDelete(view, message, name);
+    if (!confirmed)
+        co_return false;
+    std::exception_ptr failure;
+    try {
+        const QString socialId = QString::fromStdString(social->id());
+        co_await api->deleteSocial(socialId);
+        co_return true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    showSocialFailure(guard, AppLocalizations::planDeleteFailed(humanizeError(failure)));
+    co_return false;
+}
+
+QCoro::Task<bool> replaceRunningSocial(QWidget* view, PlanInputs inputs, QString runningName, Ptr<SocialTemplate> social)
+{
+    const QPointer<QWidget> guard(view);
+    if (!social)
+        co_return false;
+    const QString name = QString::fromStdString(social->name());
+    const bool confirmed = co_await confirmReplaceSocial(view, name, runningName);
+    if (!confirmed)
+        co_return false;
+    // A stop that never went out can never land: waiting for it would only hold the user up.
+    if (!inputs.connection.stopSocial(true)) {
+        if (guard)
+            ui::showRoomChangeNotSaved(guard);
+        co_return false;
+    }
+    // The room is read afresh at each look: every "room_state" stored meanwhile counts.
+    for (int waits = kPlanPolls;; --waits) {
+        const Ptr<protocol::Room> room = inputs.room.value();
+        if (!room || !room->activeSocial())
+            co_return true;
+        if (waits == 0)
+            co_return false;
+        co_await Pause(inputs.scheduler, kPlanPollInterval);
+    }
+}
+
+QCoro::Task<bool> startSocial(QWidget* view, PlanInputs inputs, Ptr<SocialTemplate> social, PlanStartMode mode, PlanFixCallback onFix)
+{
+    const QPointer<QWidget> guard(view);
+    const std::shared_ptr<SocialsApi> api = inputs.socialsApi.value();
+    const Ptr<protocol::Room> room = inputs.room.value();
+    if (!api || !room || !social)
+        co_return false;
+    const std::string socialId = social->id();
+    const std::string roomId = room->id();
+    const auto fix = [&](const std::string& slotId) {
+        if (guard && onFix)
+            onFix(PlanFixTarget{.kind = PlanKind::social, .planId = socialId, .slotId = slotId});
+    };
+
+    // Nothing goes to the server while a dance cannot play as far as this client knows.
+    const Ptr<protocol::Library> library = inputs.library.value();
+    const SharedList<protocol::Playlist> playlists = inputs.playlists.value();
+    QStringList unplayable;
+    std::string firstUnplayable;
+    for (const auto& slot : social->slotList()) {
+        if (!slot || (slot->source() && socialDanceResolvable(*slot->source(), library.get(), *playlists)))
+            continue;
+        if (unplayable.isEmpty())
+            firstUnplayable = slot->id();
+        unplayable << AppLocalizations::planNotReadyLine(QString::fromStdString(slot->label()));
+    }
+    if (!unplayable.isEmpty()) {
+        const bool fixIt = co_await showPlanNotReadyDialog(view, unplayable, true);
+        if (fixIt)
+            fix(firstUnplayable);
+        co_return false;
+    }
+
+    if (const auto running = room->activeSocial(); running && running->templateId() != socialId) {
+        const QString runningName = QString::fromStdString(running->name());
+        const bool gone = co_await replaceRunningSocial(view, inputs, runningName, social);
+        if (!gone || !guard)
+            co_return false;
+        // The wait also ends when the room is gone: the social must start only where it was asked
+        // for, so the user must still be in that room.
+        const Ptr<protocol::Room> now = inputs.room.value();
+        if (!now || now->id() != roomId)
+            co_return false;
+    }
+
+    std::exception_ptr failure;
+    std::optional<std::vector<SocialSlotWarning>> refused;
+    bool alreadyActive = false;
+    try {
+        const QString planId = QString::fromStdString(socialId);
+        const QString inRoom = QString::fromStdString(roomId);
+        const SocialStartResult started = co_await api->playInRoom(planId, inRoom);
+        inputs.recents.touch(PlanKind::social, socialId);
+        if (mode == PlanStartMode::now) {
+            const PlanItemTest belongs = [instance = started.socialInstanceId](const protocol::QueueItem& item) {
+                return item.socialInstanceId() == instance;
+            };
+            const PlanLaunchInputs launch{inputs.room, inputs.connection, inputs.scheduler};
+            co_await startFirstQueueItem(launch, guard.data(), belongs);
+        }
+        co_return true;
+    } catch (const SocialNotConfiguredException& refusal) {
+        refused = refusal.warnings();
+    } catch (const SocialAlreadyActiveException&) {
+        alreadyActive = true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    if (!guard)
+        co_return false;
+    if (refused) {
+        const bool canFix = !refused->empty();
+        QStringList lines;
+        for (const auto& warning : *refused)
+            lines << AppLocalizations::planNotReadyLine(warning.describe());
+        if (lines.isEmpty())
+            lines << AppLocalizations::roundNothingPlayable();
+        const bool fixIt = co_await showPlanNotReadyDialog(view, lines, canFix);
+        if (fixIt && canFix)
+            fix(refused->front().slotId);
+        co_return false;
+    }
+    if (alreadyActive) {
+        const Ptr<protocol::Room> now = inputs.room.value();
+        if (!now || !now->activeSocial()) {
+            showSocialFailure(guard, SocialTexts::alreadyRunning());
+            co_return false;
+        }
+        const QString runningName = QString::fromStdString(now->activeSocial()->name());
+        const bool gone = co_await replaceRunningSocial(view, inputs, runningName, social);
+        if (!gone || !guard)
+            co_return false;
+        const bool restarted = co_await startSocial(view, inputs, social, mode, onFix);
+        co_return restarted;
+    }
+    showSocialFailure(guard, AppLocalizations::planStartFailed(QString::fromStdString(social->name()), humanizeError(failure)));
+    co_return false;
+}
+
+} // namespace fc::screens
