@@ -192,14 +192,13 @@ int main(int argc, char** argv)
     window.setProperty("reduceMotion", false); // the cover pulses, as on a desktop with animations on
     window.resize(1600, 1000);
     auto* bar = new screens::NowPlayingBar({.player = *master->player,
-                                            .serverUrl = master->serverUrl,
-                                            .hintDismissed = dismissed,
                                             .scheduler = realTime,
                                             .driver = driver,
+                                            .serverUrl = master->serverUrl,
                                             .clockMode = clockMode,
                                             .peaks = peaks,
                                             .statuses = {.room = master->room, .isMaster = isMaster}},
-                                           &window);
+                                           dismissed, &window);
     bar->setInputs({.wide = true, .search = false, .maxHeight = 780});
     bar->setGeometry(18, 40, 1000, 780);
     window.show();

@@ -149,14 +149,14 @@ int main(int argc, char** argv)
     };
     const auto redraw = [&](const std::optional<std::string>& scope) {
         return measure(runs, [&] {
-            browser->show(scope, {});
+            browser->browse(scope, {});
             paint();
         });
     };
     report("browser redraw, top level (20 folders, 1,000 songs)", redraw(std::nullopt));
     report("browser redraw, one top-level folder (60 folders)", redraw(s.topIds[0]));
     report("browser redraw, the bottom of the 10-deep chain", redraw(s.chainBottom));
-    browser->show(std::nullopt, {});
+    browser->browse(std::nullopt, {});
     paint();
     const auto key = [&](int code, const QString& text) {
         QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);

@@ -166,14 +166,13 @@ int main(int argc, char** argv)
         ui::setAnimationScope(&window, &driver);
         auto* stack = new ui::RouteStack(&window, &driver);
         auto* bar = new screens::NowPlayingBar({.player = *master.player,
-                                                .serverUrl = master.serverUrl,
-                                                .hintDismissed = dismissed,
                                                 .scheduler = realTime,
                                                 .driver = driver,
+                                                .serverUrl = master.serverUrl,
                                                 .clockMode = clockMode,
                                                 .peaks = peaks,
                                                 .statuses = {.room = master.room, .isMaster = isMaster}},
-                                               &window);
+                                               dismissed, &window);
         std::vector<double> builds;
         bar->setOnOpenPlayer([bar, &builds](std::optional<QRectF> coverFrom) {
             QElapsedTimer build;
