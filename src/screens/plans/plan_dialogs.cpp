@@ -1,9 +1,14 @@
 #include "screens/plans/plan_dialogs.h"
 
 #include "l10n/app_localizations.h"
+#include "services/rest/humanize_error.h"
 #include "ui/overlays/app_sheet.h"
+#include "ui/overlays/notices.h"
 
 #include <QVariant>
+#include <QWidget>
+
+#include <exception>
 
 namespace fc::screens {
 
@@ -44,6 +49,48 @@ QCoro::Task<bool> confirmReplaceSocial(QWidget* view, QString newSocialName, QSt
     co_return co_await ui::confirmAppAlert(view, AppLocalizations::socialReplaceTitle(runningSocialName, newSocialName),
                                            AppLocalizations::socialReplaceBody(), AppLocalizations::cancelButton(),
                                            AppLocalizations::socialReplaceConfirm());
+}
+
+void showPlanFailure(const QPointer<QWidget>& view, const QString& message)
+{
+    if (view)
+        ui::showAppSnackBar(view, message, {.actionLabel = std::nullopt, .onAction = {}, .tone = ui::AppToast::error});
+}
+
+// The awaited calls get named values only: this compiler may end a temporary made in an awaited
+// expression twice.
+QCoro::Task<std::optional<QString>> askNewPlanName(QWidget* view, QString title)
+{
+    const QPointer<QWidget> guard(view);
+    const ui::PromptOptions options{.hint = std::nullopt, .initial = {}, .submitLabel = l10n::AppLocalizations::planCreateButton()};
+    const std::optional<QString> name = co_await ui::promptText(view, title, options);
+    if (!name || name->isEmpty() || !guard)
+        co_return std::nullopt;
+    co_return name;
+}
+
+QCoro::Task<std::optional<QString>> askPlanRename(QWidget* view, QString current)
+{
+    const QString title = l10n::AppLocalizations::planRenameTitle();
+    const ui::PromptOptions options{.hint = l10n::AppLocalizations::planNameHint(), .initial = current, .submitLabel = std::nullopt};
+    const std::optional<QString> name = co_await ui::promptText(view, title, options);
+    if (!name || name->isEmpty() || *name == current)
+        co_return std::nullopt;
+    co_return name;
+}
+
+QCoro::Task<bool> runPlanCall(QPointer<QWidget> view, std::function<QCoro::Task<>()> call,
+                              std::function<QString(const QString&)> lead)
+{
+    std::exception_ptr failure;
+    try {
+        co_await call();
+        co_return true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    showPlanFailure(view, lead(humanizeError(failure)));
+    co_return false;
 }
 
 } // namespace fc::screens

@@ -4,10 +4,14 @@
 // of them), deleting a plan, and stopping the running social to start another. Each completes with
 // true only for its confirming action; dismissing answers false.
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -26,5 +30,18 @@ QCoro::Task<bool> confirmPlanDelete(QWidget* view, QString message, QString plan
 
 // "Stop “<running>” and start “<new>”?" with "Cancel" and "Stop it and start this".
 QCoro::Task<bool> confirmReplaceSocial(QWidget* view, QString newSocialName, QString runningSocialName);
+
+// The plans' error notice, only while the view that started the operation is still there.
+void showPlanFailure(const QPointer<QWidget>& view, const QString& message);
+
+// The steps every plan kind's create, rename and delete share.
+// Asks for a new plan's name under `title`: none when dismissed, empty, or the view went away.
+QCoro::Task<std::optional<QString>> askNewPlanName(QWidget* view, QString title);
+// Asks for a new name for the plan now called `current`: none when dismissed, empty or unchanged.
+QCoro::Task<std::optional<QString>> askPlanRename(QWidget* view, QString current);
+// Runs a plan's server call: true when it went through, else its failure is shown as
+// `lead(reason)` (the plans' notice).
+QCoro::Task<bool> runPlanCall(QPointer<QWidget> view, std::function<QCoro::Task<>()> call,
+                              std::function<QString(const QString&)> lead);
 
 } // namespace fc::screens

@@ -20,39 +20,20 @@ using l10n::AppLocalizations;
 using protocol::Ptr;
 using protocol::RoundTemplate;
 
-namespace {
-
-// The plans' failure notice, only while the view that started the operation is still there.
-void showFailure(const QPointer<QWidget>& view, const QString& message)
-{
-    if (view)
-        ui::showAppSnackBar(view, message, {.actionLabel = std::nullopt, .onAction = {}, .tone = ui::AppToast::error});
-}
-
-} // namespace
-
 QCoro::Task<Ptr<RoundTemplate>> createBlankRound(QWidget* view, PlanInputs inputs)
 {
     const QPointer<QWidget> guard(view);
     const std::shared_ptr<RoundsApi> api = inputs.roundsApi.value();
     if (!api)
         co_return {};
-    // The awaited calls get named values only: this compiler may end a temporary made in an
-    // awaited expression while the coroutine is suspended.
-    const QString title = AppLocalizations::roundNameTitle();
-    const ui::PromptOptions options{.hint = std::nullopt, .initial = {}, .submitLabel = AppLocalizations::planCreateButton()};
-    const std::optional<QString> name = co_await ui::promptText(view, title, options);
-    if (!name || name->isEmpty() || !guard)
+    const std::optional<QString> name = co_await askNewPlanName(view, AppLocalizations::roundNameTitle());
+    if (!name)
         co_return {};
-    std::exception_ptr failure;
-    try {
-        Ptr<RoundTemplate> created = co_await api->createRound(*name);
-        co_return created;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    showFailure(guard, AppLocalizations::planCreateFailed(humanizeError(failure)));
-    co_return {};
+    Ptr<RoundTemplate> created;
+    const std::function<QCoro::Task<>()> call = [&]() -> QCoro::Task<> { created = co_await api->createRound(*name); };
+    const std::function<QString(const QString&)> lead = &AppLocalizations::planCreateFailed;
+    co_await runPlanCall(guard, call, lead);
+    co_return created;
 }
 
 QCoro::Task<> renameRound(QWidget* view, PlanInputs inputs, Ptr<RoundTemplate> round)
@@ -61,23 +42,17 @@ QCoro::Task<> renameRound(QWidget* view, PlanInputs inputs, Ptr<RoundTemplate> r
     const std::shared_ptr<RoundsApi> api = inputs.roundsApi.value();
     if (!api || !round)
         co_return;
-    const QString current = QString::fromStdString(round->name());
-    const QString title = AppLocalizations::planRenameTitle();
-    const ui::PromptOptions options{.hint = AppLocalizations::planNameHint(), .initial = current, .submitLabel = std::nullopt};
-    const std::optional<QString> name = co_await ui::promptText(view, title, options);
-    if (!name || name->isEmpty() || *name == current)
+    const std::optional<QString> name = co_await askPlanRename(view, QString::fromStdString(round->name()));
+    if (!name)
         co_return;
-    RoundChanges changes;
-    changes.name = name->toStdString();
-    std::exception_ptr failure;
-    try {
-        const QString roundId = QString::fromStdString(round->id());
-        co_await api->updateRound(roundId, std::move(changes));
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    showFailure(guard, AppLocalizations::planRenameFailed(humanizeError(failure)));
+    const QString id = QString::fromStdString(round->id());
+    const std::function<QCoro::Task<>()> call = [&]() -> QCoro::Task<> {
+        RoundChanges changes;
+        changes.name = name->toStdString();
+        co_await api->updateRound(id, std::move(changes));
+    };
+    const std::function<QString(const QString&)> lead = &AppLocalizations::planRenameFailed;
+    co_await runPlanCall(guard, call, lead);
 }
 
 QCoro::Task<bool> deleteRound(QWidget* view, PlanInputs inputs, Ptr<RoundTemplate> round)
@@ -91,16 +66,11 @@ QCoro::Task<bool> deleteRound(QWidget* view, PlanInputs inputs, Ptr<RoundTemplat
     const bool confirmed = co_await confirmPlanDelete(view, message, name);
     if (!confirmed)
         co_return false;
-    std::exception_ptr failure;
-    try {
-        const QString roundId = QString::fromStdString(round->id());
-        co_await api->deleteRound(roundId);
-        co_return true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    showFailure(guard, AppLocalizations::planDeleteFailed(humanizeError(failure)));
-    co_return false;
+    const QString id = QString::fromStdString(round->id());
+    const std::function<QCoro::Task<>()> call = [&]() -> QCoro::Task<> { co_await api->deleteRound(id); };
+    const std::function<QString(const QString&)> lead = &AppLocalizations::planDeleteFailed;
+    const bool deleted = co_await runPlanCall(guard, call, lead);
+    co_return deleted;
 }
 
 QCoro::Task<bool> startRound(QWidget* view, PlanInputs inputs, Ptr<RoundTemplate> round, PlanStartMode mode, PlanFixCallback onFix)
@@ -169,7 +139,7 @@ QCoro::Task<bool> startRound(QWidget* view, PlanInputs inputs, Ptr<RoundTemplate
             fix(refused->front().slotId);
         co_return false;
     }
-    showFailure(guard, AppLocalizations::planStartFailed(QString::fromStdString(round->name()), humanizeError(failure)));
+    showPlanFailure(guard, AppLocalizations::planStartFailed(QString::fromStdString(round->name()), humanizeError(failure)));
     co_return false;
 }
 

@@ -30,22 +30,14 @@ QCoro::Task<Ptr<SocialTemplate>> createSocial(QWidget* view, PlanInputs inputs)
     const std::shared_ptr<SocialsApi> api = inputs.socialsApi.value();
     if (!api)
         co_return {};
-    // The awaited calls get named values only: this compiler may end a temporary made in an
-    // awaited expression while the coroutine is suspended.
-    const QString title = SocialTexts::nameTitle();
-    const ui::PromptOptions options{.hint = std::nullopt, .initial = {}, .submitLabel = AppLocalizations::planCreateButton()};
-    const std::optional<QString> name = co_await ui::promptText(view, title, options);
-    if (!name || name->isEmpty() || !guard)
+    const std::optional<QString> name = co_await askNewPlanName(view, SocialTexts::nameTitle());
+    if (!name)
         co_return {};
-    std::exception_ptr failure;
-    try {
-        Ptr<SocialTemplate> created = co_await api->createSocial(*name);
-        co_return created;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    showSocialFailure(guard, AppLocalizations::planCreateFailed(humanizeError(failure)));
-    co_return {};
+    Ptr<SocialTemplate> created;
+    const std::function<QCoro::Task<>()> call = [&]() -> QCoro::Task<> { created = co_await api->createSocial(*name); };
+    const std::function<QString(const QString&)> lead = &AppLocalizations::planCreateFailed;
+    co_await runPlanCall(guard, call, lead);
+    co_return created;
 }
 
 QCoro::Task<> renameSocial(QWidget* view, PlanInputs inputs, Ptr<SocialTemplate> social)
@@ -54,23 +46,17 @@ QCoro::Task<> renameSocial(QWidget* view, PlanInputs inputs, Ptr<SocialTemplate>
     const std::shared_ptr<SocialsApi> api = inputs.socialsApi.value();
     if (!api || !social)
         co_return;
-    const QString current = QString::fromStdString(social->name());
-    const QString title = AppLocalizations::planRenameTitle();
-    const ui::PromptOptions options{.hint = AppLocalizations::planNameHint(), .initial = current, .submitLabel = std::nullopt};
-    const std::optional<QString> name = co_await ui::promptText(view, title, options);
-    if (!name || name->isEmpty() || *name == current)
+    const std::optional<QString> name = co_await askPlanRename(view, QString::fromStdString(social->name()));
+    if (!name)
         co_return;
-    SocialChanges changes;
-    changes.name = name->toStdString();
-    std::exception_ptr failure;
-    try {
-        const QString socialId = QString::fromStdString(social->id());
-        co_await api->updateSocial(socialId, std::move(changes));
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    showSocialFailure(guard, AppLocalizations::planRenameFailed(humanizeError(failure)));
+    const QString id = QString::fromStdString(social->id());
+    const std::function<QCoro::Task<>()> call = [&]() -> QCoro::Task<> {
+        SocialChanges changes;
+        changes.name = name->toStdString();
+        co_await api->updateSocial(id, std::move(changes));
+    };
+    const std::function<QString(const QString&)> lead = &AppLocalizations::planRenameFailed;
+    co_await runPlanCall(guard, call, lead);
 }
 
 QCoro::Task<bool> deleteSocial(QWidget* view, PlanInputs inputs, Ptr<SocialTemplate> social)
@@ -84,16 +70,11 @@ QCoro::Task<bool> deleteSocial(QWidget* view, PlanInputs inputs, Ptr<SocialTempl
     const bool confirmed = co_await confirmPlanDelete(view, message, name);
     if (!confirmed)
         co_return false;
-    std::exception_ptr failure;
-    try {
-        const QString socialId = QString::fromStdString(social->id());
-        co_await api->deleteSocial(socialId);
-        co_return true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    showSocialFailure(guard, AppLocalizations::planDeleteFailed(humanizeError(failure)));
-    co_return false;
+    const QString id = QString::fromStdString(social->id());
+    const std::function<QCoro::Task<>()> call = [&]() -> QCoro::Task<> { co_await api->deleteSocial(id); };
+    const std::function<QString(const QString&)> lead = &AppLocalizations::planDeleteFailed;
+    const bool deleted = co_await runPlanCall(guard, call, lead);
+    co_return deleted;
 }
 
 QCoro::Task<bool> replaceRunningSocial(QWidget* view, PlanInputs inputs, QString runningName, Ptr<SocialTemplate> social)
@@ -208,7 +189,7 @@ QCoro::Task<bool> startSocial(QWidget* view, PlanInputs inputs, Ptr<SocialTempla
     if (alreadyActive) {
         const Ptr<protocol::Room> now = inputs.room.value();
         if (!now || !now->activeSocial()) {
-            showSocialFailure(guard, SocialTexts::alreadyRunning());
+            showPlanFailure(guard, SocialTexts::alreadyRunning());
             co_return false;
         }
         const QString runningName = QString::fromStdString(now->activeSocial()->name());
@@ -218,7 +199,7 @@ QCoro::Task<bool> startSocial(QWidget* view, PlanInputs inputs, Ptr<SocialTempla
         const bool restarted = co_await startSocial(view, inputs, social, mode, onFix);
         co_return restarted;
     }
-    showSocialFailure(guard, AppLocalizations::planStartFailed(QString::fromStdString(social->name()), humanizeError(failure)));
+    showPlanFailure(guard, AppLocalizations::planStartFailed(QString::fromStdString(social->name()), humanizeError(failure)));
     co_return false;
 }
 

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/social_texts.h"
 #include "screens/home/room_parts.h"
+#include "screens/plans/plan_dialogs.h"
 #include "services/plans/plan_apis.h"
 #include "services/rest/humanize_error.h"
 #include "ui/components/app_segmented_choice.h"
@@ -109,12 +110,6 @@ QList<QWidget*> sheetActions(ui::ModalOverlay& route, const char* prefix, std::f
 }
 
 } // namespace
-
-void showSocialFailure(const QPointer<QWidget>& view, const QString& message)
-{
-    if (view)
-        ui::showAppSnackBar(view, message, {.actionLabel = std::nullopt, .onAction = {}, .tone = ui::AppToast::error});
-}
 
 // ---- the dance source picker ----
 
@@ -299,7 +294,7 @@ QCoro::Task<> showDanceSettingsSheet(QWidget* view, SocialEditorInputs inputs, P
     } catch (...) {
         failure = std::current_exception();
     }
-    showSocialFailure(guard, AppLocalizations::roundDanceUpdateFailed(humanizeError(failure)));
+    showPlanFailure(guard, AppLocalizations::roundDanceUpdateFailed(humanizeError(failure)));
 }
 
 // ---- the song length sheet ----
@@ -372,7 +367,7 @@ QCoro::Task<> showSocialCapDialog(QWidget* view, PlanInputs inputs, Ptr<SocialTe
     } catch (...) {
         failure = std::current_exception();
     }
-    showSocialFailure(guard, SocialTexts::saveFailed(humanizeError(failure)));
+    showPlanFailure(guard, SocialTexts::saveFailed(humanizeError(failure)));
 }
 
 } // namespace fc::screens

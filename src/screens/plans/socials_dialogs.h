@@ -40,9 +40,6 @@ struct SocialEditorInputs {
     ui::LibrarySourcePickerInputs picker;
 };
 
-// The socials' error notice, shown only while the view that started the operation is still there.
-void showSocialFailure(const QPointer<QWidget>& view, const QString& message);
-
 // The picker set up for a dance: folders (the whole library too) and playlists of songs of every
 // kind. A folder gives a folder source (none: the whole library), a playlist a playlist source;
 // dismissing gives none.

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/social_texts.h"
 #include "screens/home/room_parts.h"
+#include "screens/plans/plan_dialogs.h"
 #include "screens/plans/plan_queue_button.h"
 #include "screens/plans/socials_actions.h"
 #include "services/plans/plan_apis.h"
@@ -207,7 +208,7 @@ QCoro::Task<> SocialDanceRow::patch(SocialSlotChanges changes)
     } catch (...) {
         failure = std::current_exception();
     }
-    showSocialFailure(guard, AppLocalizations::roundDanceUpdateFailed(humanizeError(failure)));
+    showPlanFailure(guard, AppLocalizations::roundDanceUpdateFailed(humanizeError(failure)));
 }
 
 QCoro::Task<> SocialDanceRow::remove()
@@ -225,7 +226,7 @@ QCoro::Task<> SocialDanceRow::remove()
     } catch (...) {
         failure = std::current_exception();
     }
-    showSocialFailure(guard, AppLocalizations::roundDanceUpdateFailed(humanizeError(failure)));
+    showPlanFailure(guard, AppLocalizations::roundDanceUpdateFailed(humanizeError(failure)));
 }
 
 // ---- the editor ----
@@ -432,7 +433,7 @@ QCoro::Task<> SocialEditorView::addDance()
     if (!self)
         co_return;
     if (failure)
-        showSocialFailure(self.data(), SocialTexts::addDanceFailed(humanizeError(failure)));
+        showPlanFailure(self.data(), SocialTexts::addDanceFailed(humanizeError(failure)));
     setBusy(false);
 }
 
@@ -474,7 +475,7 @@ QCoro::Task<> SocialEditorView::renameTo(QString name)
     } catch (...) {
         failure = std::current_exception();
     }
-    showSocialFailure(guard, SocialTexts::renameFailed(humanizeError(failure)));
+    showPlanFailure(guard, SocialTexts::renameFailed(humanizeError(failure)));
 }
 
 } // namespace fc::screens
