@@ -284,17 +284,14 @@ QCoro::Task<> showDanceSettingsSheet(QWidget* view, SocialEditorInputs inputs, P
     const std::optional<bool> saved = co_await ui::showAppSheet<bool>(view, build);
     if (!saved || !*saved)
         co_return;
-    std::exception_ptr failure;
-    try {
+    const std::function<QCoro::Task<>()> call = [&]() -> QCoro::Task<> {
         const QString socialId = QString::fromStdString(social->id());
         const QString slotId = QString::fromStdString(slot->id());
         SocialSlotChanges changes = danceSettingsChanges(*slot, *draft);
         co_await api->updateSlot(socialId, slotId, std::move(changes));
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    showPlanFailure(guard, AppLocalizations::roundDanceUpdateFailed(humanizeError(failure)));
+    };
+    const std::function<QString(const QString&)> lead = &AppLocalizations::roundDanceUpdateFailed;
+    co_await runPlanCall(guard, call, lead);
 }
 
 // ---- the song length sheet ----
@@ -358,16 +355,13 @@ QCoro::Task<> showSocialCapDialog(QWidget* view, PlanInputs inputs, Ptr<SocialTe
     const std::optional<bool> saved = co_await ui::showAppSheet<bool>(view, build);
     if (!saved || !*saved)
         co_return;
-    std::exception_ptr failure;
-    try {
+    const std::function<QCoro::Task<>()> call = [&]() -> QCoro::Task<> {
         const QString socialId = QString::fromStdString(social->id());
         SocialChanges changes = socialCapChanges(*draft);
         co_await api->updateSocial(socialId, std::move(changes));
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    showPlanFailure(guard, SocialTexts::saveFailed(humanizeError(failure)));
+    };
+    const std::function<QString(const QString&)> lead = &SocialTexts::saveFailed;
+    co_await runPlanCall(guard, call, lead);
 }
 
 } // namespace fc::screens

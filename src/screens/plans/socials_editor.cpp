@@ -199,16 +199,13 @@ QCoro::Task<> SocialDanceRow::patch(SocialSlotChanges changes)
     const std::shared_ptr<SocialsApi> api = m_inputs.plans.socialsApi.value();
     if (!api)
         co_return;
-    std::exception_ptr failure;
-    try {
+    const std::function<QCoro::Task<>()> call = [&]() -> QCoro::Task<> {
         const QString socialId = QString::fromStdString(m_social->id());
         const QString slotId = QString::fromStdString(m_slot->id());
         co_await api->updateSlot(socialId, slotId, std::move(changes));
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    showPlanFailure(guard, AppLocalizations::roundDanceUpdateFailed(humanizeError(failure)));
+    };
+    const std::function<QString(const QString&)> lead = &AppLocalizations::roundDanceUpdateFailed;
+    co_await runPlanCall(guard, call, lead);
 }
 
 QCoro::Task<> SocialDanceRow::remove()
@@ -217,16 +214,13 @@ QCoro::Task<> SocialDanceRow::remove()
     const std::shared_ptr<SocialsApi> api = m_inputs.plans.socialsApi.value();
     if (!api)
         co_return;
-    std::exception_ptr failure;
-    try {
+    const std::function<QCoro::Task<>()> call = [&]() -> QCoro::Task<> {
         const QString socialId = QString::fromStdString(m_social->id());
         const QString slotId = QString::fromStdString(m_slot->id());
         co_await api->removeSlot(socialId, slotId);
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    showPlanFailure(guard, AppLocalizations::roundDanceUpdateFailed(humanizeError(failure)));
+    };
+    const std::function<QString(const QString&)> lead = &AppLocalizations::roundDanceUpdateFailed;
+    co_await runPlanCall(guard, call, lead);
 }
 
 // ---- the editor ----
@@ -467,15 +461,12 @@ QCoro::Task<> SocialEditorView::renameTo(QString name)
         co_return;
     SocialChanges changes;
     changes.name = name.toStdString();
-    std::exception_ptr failure;
-    try {
+    const std::function<QCoro::Task<>()> call = [&]() -> QCoro::Task<> {
         const QString socialId = QString::fromStdString(m_social->id());
         co_await api->updateSocial(socialId, std::move(changes));
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    showPlanFailure(guard, SocialTexts::renameFailed(humanizeError(failure)));
+    };
+    const std::function<QString(const QString&)> lead = &SocialTexts::renameFailed;
+    co_await runPlanCall(guard, call, lead);
 }
 
 } // namespace fc::screens
