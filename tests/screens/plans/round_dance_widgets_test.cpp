@@ -333,6 +333,17 @@ TEST_F(RoundDanceWidgetsTest, SignedOutTheSheetsChangeAndTheRowFollowsButNothing
 
     click(page()->fadePill()->frame());
     ASSERT_TRUE(drive([&] { return open<screens::RoundPlayTimeSheet>("roundPlayTimeSheet") != nullptr; }));
+    {
+        // The round's play-time sheet: its switch, then the two sliders it shows, in reading order.
+        auto* playTime = open<screens::RoundPlayTimeSheet>("roundPlayTimeSheet");
+        if (!playTime->state().set)
+            click(playTime->toggle()->toggle());
+        const QStringList order = tabWalk(playTime, playTime->toggle()->toggle());
+        ASSERT_FALSE(order.isEmpty());
+        EXPECT_EQ(order[0], QStringLiteral("Set a play time for this round")) << order.join(" | ").toStdString();
+        EXPECT_GE(order.indexOf(QStringLiteral("Play for")), 1) << order.join(" | ").toStdString();
+        EXPECT_LT(order.indexOf(QStringLiteral("Play for")), order.indexOf(QStringLiteral("Fade duration")));
+    }
     click(sheetButton("roundSheetSave"));
     time.advance(1s);
     settle();
