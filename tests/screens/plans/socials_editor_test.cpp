@@ -2,7 +2,7 @@
 // the room (start buttons, "Stop social" while it runs here, the note while another runs, nothing
 // to start without dances or outside a room), the fix requests that open a dance's sheet once per
 // sequence number, the dance sheet's and the song length sheet's Save as the server receives it,
-// names and the Tab order of the controls; rendered at each window size.
+// names and the Tab order of the controls (the dance sheet's too); rendered at each window size.
 #include "screens/plans/socials_editor.h"
 
 #include "l10n/social_texts.h"
@@ -164,6 +164,20 @@ TEST_F(SocialEditorTest, TheSheetsSaveWhatTheyShow)
         EXPECT_TRUE(body->playSlider()->isVisibleTo(body));
         EXPECT_EQ(body->playSlider()->config().valueText, QStringLiteral("2:30"));
         test::renderAtWindowSizes(root, QStringLiteral("social-dance-sheet"));
+        // Tab runs the sheet top to bottom: songs, plays per rotation, tempo, length, then its sliders.
+        QStringList order;
+        QWidget* at = body;
+        for (int i = 0; i < 200 && (at = at->nextInFocusChain()) != body; ++i) {
+            if (!at->isVisibleTo(body) || !(at->focusPolicy() & Qt::TabFocus) || !body->isAncestorOf(at))
+                continue;
+            auto* button = qobject_cast<QAbstractButton*>(at);
+            order << (!at->accessibleName().isEmpty() ? at->accessibleName() : button ? button->text() : at->objectName());
+        }
+        // The length radios are one stop (the checked one); the arrow keys move between them.
+        EXPECT_EQ(order, (QStringList{QStringLiteral("Songs: Salsa \u00b7 2 songs"), QStringLiteral("\u00d71"), QStringLiteral("\u00d72"),
+                                      QStringLiteral("\u00d73"), QStringLiteral("Target tempo"), QStringLiteral("Its own play time"),
+                                      QStringLiteral("Play for"), QStringLiteral("Fade length")}))
+            << order.join(" | ").toStdString();
         click(sheet("danceSettingsSheet")->findChild<QPushButton*>(QStringLiteral("danceSheetSave")));
         const std::string path = "/api/socials/" + social->id() + "/slots/" + social->slotList()[0]->id();
         ASSERT_TRUE(drive([&] { return patches(path).size() == 1; }));
