@@ -37,8 +37,11 @@ void showPlanFailure(const QPointer<QWidget>& view, const QString& message);
 // The steps every plan kind's create, rename and delete share.
 // Asks for a new plan's name under `title`: none when dismissed, empty, or the view went away.
 QCoro::Task<std::optional<QString>> askNewPlanName(QWidget* view, QString title);
-// Asks for a new name for the plan now called `current`: none when dismissed, empty or unchanged.
-QCoro::Task<std::optional<QString>> askPlanRename(QWidget* view, QString current);
+// Asks for a new name for the plan now called `current`, then sends it by `send`; a failure says so.
+QCoro::Task<> renamePlanWith(QWidget* view, QString current, std::function<QCoro::Task<>(QString)> send);
+// Asks before deleting the plan called `name` (with the kind's `message`), then sends by `send`; true
+// when it was deleted, false when the user kept it or the call failed (which says so).
+QCoro::Task<bool> deletePlanWith(QWidget* view, QString message, QString name, std::function<QCoro::Task<>()> send);
 // Runs a plan's server call: true when it went through, else its failure is shown as
 // `lead(reason)` (the plans' notice).
 QCoro::Task<bool> runPlanCall(QPointer<QWidget> view, std::function<QCoro::Task<>()> call,

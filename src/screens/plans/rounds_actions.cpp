@@ -26,7 +26,8 @@ QCoro::Task<Ptr<RoundTemplate>> createBlankRound(QWidget* view, PlanInputs input
     const std::shared_ptr<RoundsApi> api = inputs.roundsApi.value();
     if (!api)
         co_return {};
-    const std::optional<QString> name = co_await askNewPlanName(view, AppLocalizations::roundNameTitle());
+    const QString title = AppLocalizations::roundNameTitle();
+    const std::optional<QString> name = co_await askNewPlanName(view, title);
     if (!name)
         co_return {};
     Ptr<RoundTemplate> created;
@@ -38,38 +39,29 @@ QCoro::Task<Ptr<RoundTemplate>> createBlankRound(QWidget* view, PlanInputs input
 
 QCoro::Task<> renameRound(QWidget* view, PlanInputs inputs, Ptr<RoundTemplate> round)
 {
-    const QPointer<QWidget> guard(view);
     const std::shared_ptr<RoundsApi> api = inputs.roundsApi.value();
     if (!api || !round)
         co_return;
-    const std::optional<QString> name = co_await askPlanRename(view, QString::fromStdString(round->name()));
-    if (!name)
-        co_return;
-    const QString id = QString::fromStdString(round->id());
-    const std::function<QCoro::Task<>()> call = [&]() -> QCoro::Task<> {
+    const std::function<QCoro::Task<>(QString)> send = [api, id = QString::fromStdString(round->id())](QString name) -> QCoro::Task<> {
         RoundChanges changes;
-        changes.name = name->toStdString();
+        changes.name = name.toStdString();
         co_await api->updateRound(id, std::move(changes));
     };
-    const std::function<QString(const QString&)> lead = &AppLocalizations::planRenameFailed;
-    co_await runPlanCall(guard, call, lead);
+    const QString current = QString::fromStdString(round->name());
+    co_await renamePlanWith(view, current, send);
 }
 
 QCoro::Task<bool> deleteRound(QWidget* view, PlanInputs inputs, Ptr<RoundTemplate> round)
 {
-    const QPointer<QWidget> guard(view);
     const std::shared_ptr<RoundsApi> api = inputs.roundsApi.value();
     if (!api || !round)
         co_return false;
+    const std::function<QCoro::Task<>()> send = [api, id = QString::fromStdString(round->id())]() -> QCoro::Task<> {
+        co_await api->deleteRound(id);
+    };
     const QString message = AppLocalizations::roundDeleteMessage();
     const QString name = QString::fromStdString(round->name());
-    const bool confirmed = co_await confirmPlanDelete(view, message, name);
-    if (!confirmed)
-        co_return false;
-    const QString id = QString::fromStdString(round->id());
-    const std::function<QCoro::Task<>()> call = [&]() -> QCoro::Task<> { co_await api->deleteRound(id); };
-    const std::function<QString(const QString&)> lead = &AppLocalizations::planDeleteFailed;
-    const bool deleted = co_await runPlanCall(guard, call, lead);
+    const bool deleted = co_await deletePlanWith(view, message, name, send);
     co_return deleted;
 }
 

@@ -30,7 +30,8 @@ QCoro::Task<Ptr<SocialTemplate>> createSocial(QWidget* view, PlanInputs inputs)
     const std::shared_ptr<SocialsApi> api = inputs.socialsApi.value();
     if (!api)
         co_return {};
-    const std::optional<QString> name = co_await askNewPlanName(view, SocialTexts::nameTitle());
+    const QString title = SocialTexts::nameTitle();
+    const std::optional<QString> name = co_await askNewPlanName(view, title);
     if (!name)
         co_return {};
     Ptr<SocialTemplate> created;
@@ -42,38 +43,29 @@ QCoro::Task<Ptr<SocialTemplate>> createSocial(QWidget* view, PlanInputs inputs)
 
 QCoro::Task<> renameSocial(QWidget* view, PlanInputs inputs, Ptr<SocialTemplate> social)
 {
-    const QPointer<QWidget> guard(view);
     const std::shared_ptr<SocialsApi> api = inputs.socialsApi.value();
     if (!api || !social)
         co_return;
-    const std::optional<QString> name = co_await askPlanRename(view, QString::fromStdString(social->name()));
-    if (!name)
-        co_return;
-    const QString id = QString::fromStdString(social->id());
-    const std::function<QCoro::Task<>()> call = [&]() -> QCoro::Task<> {
+    const std::function<QCoro::Task<>(QString)> send = [api, id = QString::fromStdString(social->id())](QString name) -> QCoro::Task<> {
         SocialChanges changes;
-        changes.name = name->toStdString();
+        changes.name = name.toStdString();
         co_await api->updateSocial(id, std::move(changes));
     };
-    const std::function<QString(const QString&)> lead = &AppLocalizations::planRenameFailed;
-    co_await runPlanCall(guard, call, lead);
+    const QString current = QString::fromStdString(social->name());
+    co_await renamePlanWith(view, current, send);
 }
 
 QCoro::Task<bool> deleteSocial(QWidget* view, PlanInputs inputs, Ptr<SocialTemplate> social)
 {
-    const QPointer<QWidget> guard(view);
     const std::shared_ptr<SocialsApi> api = inputs.socialsApi.value();
     if (!api || !social)
         co_return false;
+    const std::function<QCoro::Task<>()> send = [api, id = QString::fromStdString(social->id())]() -> QCoro::Task<> {
+        co_await api->deleteSocial(id);
+    };
     const QString message = SocialTexts::deleteMessage();
     const QString name = QString::fromStdString(social->name());
-    const bool confirmed = co_await confirmPlanDelete(view, message, name);
-    if (!confirmed)
-        co_return false;
-    const QString id = QString::fromStdString(social->id());
-    const std::function<QCoro::Task<>()> call = [&]() -> QCoro::Task<> { co_await api->deleteSocial(id); };
-    const std::function<QString(const QString&)> lead = &AppLocalizations::planDeleteFailed;
-    const bool deleted = co_await runPlanCall(guard, call, lead);
+    const bool deleted = co_await deletePlanWith(view, message, name, send);
     co_return deleted;
 }
 
