@@ -4,34 +4,18 @@
 // plan list, "Start Standard now": the round's first song becomes the active item and this device
 // plays it. A round whose dance folder holds no upload shows why it cannot start, and Fix names
 // that dance. Renders the playing room's start page and the not-ready dialog at each window size.
-#include "app/app_context.h"
-#include "app/floorcast_app.h"
 #include "app/room_workspace.h"
 #include "l10n/app_localizations.h"
-#include "peer/http_server.h"
-#include "peer/library_model.h"
-#include "peer/one_port_front.h"
-#include "peer/plan_model.h"
-#include "peer/test_peer.h"
-#include "plan_test_support.h"
-#include "playback_doubles.h"
-#include "screens/home/home_screen.h"
+#include "plan_journey_fixture.h"
 #include "screens/plans/rounds_actions.h"
 #include "services/plans/plan_apis.h"
 #include "ui/overlays/app_sheet.h"
 #include "util/detached_task.h"
-#include "util/store/in_memory_secure_store.h"
-#include "virtual_time.h"
 #include "window_sizes.h"
 
-#include <QAbstractButton>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
 #include <QVBoxLayout>
-
-#include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
 
@@ -81,39 +65,8 @@ private:
     QVBoxLayout* m_column;
 };
 
-class RoundStartJourney : public ::testing::Test {
+class RoundStartJourney : public test::PlanJourneyTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(front.listen());
-        peer.rooms();
-        libraries.pushStatesOver(peer.ws());
-        plans.pushStatesOver(peer.ws());
-        plans.setLibrary(&libraries);
-        context.setAudioDeckFactory([this]() -> std::unique_ptr<audio::AudioDeck> { return std::make_unique<test::FakeAudioDeck>(time); });
-        context.serverUrl().update(front.wsUrl().toString());
-        root.resize(1280, 800);
-        root.show();
-    }
-
-    void settle() { test::settle(); }
-    bool drive(const std::function<bool()>& done, int steps = 150) { return test::drive(time, done, steps); }
-
-    screens::HomeBody body() const
-    {
-        auto* home = qobject_cast<screens::HomeScreen*>(root.page());
-        return home ? home->body() : screens::HomeBody::status;
-    }
-
-    template <class W>
-    W* visible(const QString& name) const
-    {
-        for (W* widget : root.findChildren<W*>(name))
-            if (widget->isVisible())
-                return widget;
-        return nullptr;
-    }
-
     QAbstractButton* button(const QString& accessibleName) const
     {
         for (auto* widget : root.findChildren<QAbstractButton*>())
@@ -144,28 +97,13 @@ protected:
         }));
     }
 
-    test::TestPeer peer;
-    test::PeerHttpServer http;
-    test::PeerLibraryModel libraries{http};
-    test::PeerPlanModel plans{http, &peer.rooms()};
-    test::OnePortFront front{peer.ws(), http};
-    test::VirtualTime& time = *new test::VirtualTime;
-    AppContext context{std::unique_ptr<Scheduler>(&time), std::make_unique<InMemorySecureStore>()};
-    app::FloorcastApp root{context};
     std::vector<PlanFixTarget> fixes;
 };
 
 TEST_F(RoundStartJourney, SignInOpenARoomStartARoundAndHearItsFirstSong)
 {
-    // The development sign-in: "Advanced", a name, Return.
-    ASSERT_TRUE(drive([&] { return body() == screens::HomeBody::signIn; }));
-    QTest::mouseClick(root.findChild<QAbstractButton*>(QStringLiteral("devModeToggle")), Qt::LeftButton);
-    auto* name = root.findChild<QLineEdit*>(QStringLiteral("displayNameField"));
-    ASSERT_NE(name, nullptr);
-    name->setText(QStringLiteral("Nora"));
-    QTest::keyClick(name, Qt::Key_Return);
-    ASSERT_TRUE(drive([&] { return body() == screens::HomeBody::lobby; }));
-    const std::string user = context.connection().value().user()->id();
+    const std::string user = signIn(QStringLiteral("Nora"));
+    ASSERT_FALSE(user.empty());
 
     // Her library: a Waltz and a Tango folder with uploads, and an empty Rumba folder.
     const std::string waltz = libraries.addFolder(user, "Waltz");
@@ -176,17 +114,13 @@ TEST_F(RoundStartJourney, SignInOpenARoomStartARoundAndHearItsFirstSong)
     const std::string rumba = libraries.addFolder(user, "Rumba");
 
     // A room of her own, made in the lobby: this device plays it.
-    auto* roomName = visible<QLineEdit>(QStringLiteral("roomName"));
-    ASSERT_NE(roomName, nullptr);
-    roomName->setText(QStringLiteral("Thursday class"));
-    QTest::keyClick(roomName, Qt::Key_Return);
-    ASSERT_TRUE(drive([&] { return body() == screens::HomeBody::room && context.sessionValues().isMaster().value(); }));
+    ASSERT_TRUE(openRoom(QStringLiteral("Thursday class")));
     ASSERT_TRUE(drive([&] { return context.library().value() && context.library().value()->tracks().size() == 3; }));
 
     makeRound(QStringLiteral("Standard"), {{QStringLiteral("Waltz"), waltz}, {QStringLiteral("Tango"), tango}});
     makeRound(QStringLiteral("Latin"), {{QStringLiteral("Rumba"), rumba}});
     root.setPage([&](QWidget* host) { return new RoundStartPage(app::planInputs(context), fixes, host); });
-    settle();
+    test::settle();
 
     // "Start Standard now": the round's first song is the room's active item and plays here.
     QAbstractButton* standard = button(QStringLiteral("Start Standard now"));

@@ -3,70 +3,24 @@
 // room created in the lobby (this device plays it), then the social's editor as the root's page
 // (standing in for the plan list): "Add dance" through the library picker (the Salsa folder),
 // "Start now": a Salsa song plays here; "Stop social" ends the social in the room.
-#include "app/app_context.h"
-#include "app/floorcast_app.h"
 #include "app/room_workspace.h"
-#include "peer/http_server.h"
-#include "peer/library_model.h"
-#include "peer/one_port_front.h"
-#include "peer/plan_model.h"
-#include "peer/test_peer.h"
-#include "plan_test_support.h"
-#include "playback_doubles.h"
-#include "screens/home/home_screen.h"
+#include "plan_journey_fixture.h"
 #include "screens/plans/socials_editor.h"
 #include "services/plans/plan_apis.h"
 #include "ui/pickers/picker_list.h"
-#include "util/store/in_memory_secure_store.h"
-#include "virtual_time.h"
 
-#include <QAbstractButton>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
-
-#include <gtest/gtest.h>
 
 namespace fc {
 namespace {
 
-class SocialJourney : public ::testing::Test {
+class SocialJourney : public test::PlanJourneyTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(front.listen());
-        peer.rooms();
-        libraries.pushStatesOver(peer.ws());
-        plans.pushStatesOver(peer.ws());
-        plans.setLibrary(&libraries);
-        context.setAudioDeckFactory([this]() -> std::unique_ptr<audio::AudioDeck> { return std::make_unique<test::FakeAudioDeck>(time); });
-        context.serverUrl().update(front.wsUrl().toString());
-        root.resize(1280, 800);
-        root.show();
-    }
-
     void TearDown() override
     {
         for (auto* overlay : root.findChildren<ui::ModalOverlay*>())
             overlay->dismiss();
         test::settle();
-    }
-
-    bool drive(const std::function<bool()>& done, int steps = 150) { return test::drive(time, done, steps); }
-
-    screens::HomeBody body() const
-    {
-        auto* home = qobject_cast<screens::HomeScreen*>(root.page());
-        return home ? home->body() : screens::HomeBody::status;
-    }
-
-    template <class W>
-    W* visible(const QString& name) const
-    {
-        for (W* widget : root.findChildren<W*>(name))
-            if (widget->isVisible())
-                return widget;
-        return nullptr;
     }
 
     // Chooses the picker's row titled `title` (any row of `kind`, when the title is empty).
@@ -85,38 +39,16 @@ protected:
         }
         return false;
     }
-
-    test::TestPeer peer;
-    test::PeerHttpServer http;
-    test::PeerLibraryModel libraries{http};
-    test::PeerPlanModel plans{http, &peer.rooms()};
-    test::OnePortFront front{peer.ws(), http};
-    test::VirtualTime& time = *new test::VirtualTime;
-    AppContext context{std::unique_ptr<Scheduler>(&time), std::make_unique<InMemorySecureStore>()};
-    app::FloorcastApp root{context};
 };
 
 TEST_F(SocialJourney, SignInOpenARoomAddADanceStartTheSocialHearItAndStopIt)
 {
-    // The development sign-in: "Advanced", a name, Return.
-    ASSERT_TRUE(drive([&] { return body() == screens::HomeBody::signIn; }));
-    QTest::mouseClick(root.findChild<QAbstractButton*>(QStringLiteral("devModeToggle")), Qt::LeftButton);
-    auto* name = root.findChild<QLineEdit*>(QStringLiteral("displayNameField"));
-    ASSERT_NE(name, nullptr);
-    name->setText(QStringLiteral("Nora"));
-    QTest::keyClick(name, Qt::Key_Return);
-    ASSERT_TRUE(drive([&] { return body() == screens::HomeBody::lobby; }));
-    const std::string user = context.connection().value().user()->id();
+    const std::string user = signIn(QStringLiteral("Nora"));
+    ASSERT_FALSE(user.empty());
     const std::string salsa = libraries.addFolder(user, "Salsa");
     libraries.addTrack(user, "Oye", salsa);
     libraries.addTrack(user, "Vivir", salsa);
-
-    // A room of her own, made in the lobby: this device plays it.
-    auto* roomName = visible<QLineEdit>(QStringLiteral("roomName"));
-    ASSERT_NE(roomName, nullptr);
-    roomName->setText(QStringLiteral("Friday party"));
-    QTest::keyClick(roomName, Qt::Key_Return);
-    ASSERT_TRUE(drive([&] { return body() == screens::HomeBody::room && context.sessionValues().isMaster().value(); }));
+    ASSERT_TRUE(openRoom(QStringLiteral("Friday party")));
     ASSERT_TRUE(drive([&] { return context.library().value() && context.library().value()->tracks().size() == 2; }));
 
     // An empty social, as the plan list's "New social" would have made it, in its editor.
