@@ -13,6 +13,7 @@
 #include "peer/one_port_front.h"
 #include "peer/plan_model.h"
 #include "peer/test_peer.h"
+#include "plan_room_fixture.h"
 #include "plan_test_support.h"
 #include "protocol/json_fields.h"
 #include "round_dance_page.h"
@@ -43,26 +44,13 @@ using protocol::Json;
 using protocol::Ptr;
 using protocol::RoundTemplate;
 
-class RoundDanceWidgetsTest : public ::testing::Test {
+class RoundDanceWidgetsTest : public test::PlanRoomTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(front.listen());
-        peer.rooms();
-        libraries.pushStatesOver(peer.ws());
-        plans.pushStatesOver(peer.ws());
-        plans.setLibrary(&libraries);
-        context.serverUrl().update(front.wsUrl().toString());
-        root.resize(800, 1000);
-        root.show();
-        QApplication::setActiveWindow(&root);
-        startDetached(context.connection().connect(Session::dev(QStringLiteral("Ana"))), QStringLiteral("sign-in"));
-        ASSERT_TRUE(drive([&] { return context.connection().value().status() == Status::ready; }));
-        ASSERT_TRUE(drive([&] { return context.library().value() != nullptr && context.planTemplatesLoaded().value(); }));
-        user = context.connection().value().user()->id();
-        roomId = peer.rooms().addRoom("Friday", "device-elsewhere");
-        context.connection().joinRoom(roomId);
-        ASSERT_TRUE(drive([&] { return context.room().value() != nullptr; }));
+        PlanRoomTest::SetUp();
+        if (HasFatalFailure())
+            return;
         waltz = libraries.addFolder(user, "Standard Waltz");
         for (int i = 0; i < 12; ++i)
             libraries.addTrack(user, "Waltz " + std::to_string(i), waltz);
@@ -70,15 +58,7 @@ protected:
         ASSERT_TRUE(drive([&] { return context.library().value()->tracks().size() == 12; }));
     }
 
-    void TearDown() override
-    {
-        for (auto* overlay : root.findChildren<ui::ModalOverlay*>())
-            overlay->dismiss();
-        settle();
-    }
-
     void settle() { test::settle(); }
-    bool drive(const std::function<bool()>& done, int steps = 150) { return test::drive(time, done, steps); }
     RoundsApi& api() { return *context.sessionValues().roundsApi().value(); }
 
     template <class T>
@@ -193,16 +173,6 @@ protected:
     }
 
     log::LogCapture logs;
-    test::TestPeer peer;
-    test::PeerHttpServer http;
-    test::PeerLibraryModel libraries{http};
-    test::PeerPlanModel plans{http, &peer.rooms()};
-    test::OnePortFront front{peer.ws(), http};
-    test::VirtualTime& time = *new test::VirtualTime;
-    AppContext context{std::unique_ptr<Scheduler>(&time), std::make_unique<InMemorySecureStore>()};
-    app::FloorcastApp root{context};
-    std::string user;
-    std::string roomId;
     std::string waltz;
     std::string rumba;
     std::string roundId;

@@ -17,6 +17,7 @@
 #include "peer/one_port_front.h"
 #include "peer/plan_model.h"
 #include "peer/test_peer.h"
+#include "plan_room_fixture.h"
 #include "protocol/json_fields.h"
 #include "services/plans/plan_apis.h"
 #include "plan_test_support.h"
@@ -49,28 +50,13 @@ using screens::PlanInputs;
 
 using test::collect;
 
-class RoundsActionsTest : public ::testing::Test {
+class RoundsActionsTest : public test::PlanRoomTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(front.listen());
-        peer.rooms();
-        libraries.pushStatesOver(peer.ws());
-        plans.pushStatesOver(peer.ws());
-        plans.setLibrary(&libraries);
-        context.serverUrl().update(front.wsUrl().toString());
-        root.resize(800, 1000);
-        root.show();
-        QApplication::setActiveWindow(&root);
-        startDetached(context.connection().connect(Session::dev(QStringLiteral("Ana"))), QStringLiteral("sign-in"));
-        ASSERT_TRUE(drive([&] { return context.connection().value().status() == Status::ready; }));
-        ASSERT_TRUE(drive([&] { return context.library().value() != nullptr && context.planTemplatesLoaded().value(); }))
-            << "the welcome brings the library and the plan lists";
-        user = context.connection().value().user()->id();
-        // Another device plays the room's audio: this one only starts plans.
-        roomId = peer.rooms().addRoom("Friday", "device-elsewhere");
-        context.connection().joinRoom(roomId);
-        ASSERT_TRUE(drive([&] { return context.room().value() != nullptr; }));
+        PlanRoomTest::SetUp();
+        if (HasFatalFailure())
+            return;
         showPage();
         // A Waltz folder whose songs lie one level down, a Tango folder of its own.
         const std::string waltz = libraries.addFolder(user, "Waltz");
@@ -83,13 +69,6 @@ protected:
         ASSERT_TRUE(drive([&] { return context.library().value()->tracks().size() == 3; }));
     }
 
-    void TearDown() override
-    {
-        for (auto* overlay : root.findChildren<ui::ModalOverlay*>())
-            overlay->dismiss();
-        settle();
-    }
-
     void showPage()
     {
         root.setPage([](QWidget* host) { return new QWidget(host); });
@@ -98,7 +77,6 @@ protected:
     QWidget* view() const { return root.page(); }
 
     void settle() { test::settle(); }
-    bool drive(const std::function<bool()>& done, int steps = 150) { return test::drive(time, done, steps); }
 
     template <class T>
     T finish(QCoro::Task<T>&& task)
@@ -199,16 +177,6 @@ protected:
     qsizetype framesOf(const std::string& type) const { return peer.ws().framesOfType(type).size(); }
 
     log::LogCapture logs;
-    test::TestPeer peer;
-    test::PeerHttpServer http;
-    test::PeerLibraryModel libraries{http};
-    test::PeerPlanModel plans{http, &peer.rooms()};
-    test::OnePortFront front{peer.ws(), http};
-    test::VirtualTime& time = *new test::VirtualTime;
-    AppContext context{std::unique_ptr<Scheduler>(&time), std::make_unique<InMemorySecureStore>()};
-    app::FloorcastApp root{context};
-    std::string user;
-    std::string roomId;
     std::map<std::string, std::string> folders;
     std::vector<PlanFixTarget> fixes;
     screens::PlanFixCallback recordFix = [this](const PlanFixTarget& target) { fixes.push_back(target); };

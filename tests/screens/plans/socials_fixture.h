@@ -13,6 +13,7 @@
 #include "peer/one_port_front.h"
 #include "peer/plan_model.h"
 #include "peer/test_peer.h"
+#include "plan_room_fixture.h"
 #include "plan_test_support.h"
 #include "services/plans/plan_apis.h"
 #include "test_support.h"
@@ -35,26 +36,13 @@ namespace fc::test {
 using protocol::Ptr;
 using protocol::SocialTemplate;
 
-class SocialsPeerTest : public ::testing::Test {
+class SocialsPeerTest : public PlanRoomTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(front.listen());
-        peer.rooms();
-        libraries.pushStatesOver(peer.ws());
-        plans.pushStatesOver(peer.ws());
-        plans.setLibrary(&libraries);
-        context.serverUrl().update(front.wsUrl().toString());
-        root.resize(800, 1000);
-        root.show();
-        QApplication::setActiveWindow(&root);
-        startDetached(context.connection().connect(Session::dev(QStringLiteral("Ana"))), QStringLiteral("sign-in"));
-        ASSERT_TRUE(drive([&] { return context.connection().value().status() == Status::ready; }));
-        ASSERT_TRUE(drive([&] { return context.library().value() != nullptr && context.planTemplatesLoaded().value(); }));
-        user = context.connection().value().user()->id();
-        roomId = peer.rooms().addRoom("Friday", "device-elsewhere");
-        context.connection().joinRoom(roomId);
-        ASSERT_TRUE(drive([&] { return context.room().value() != nullptr; }));
+        PlanRoomTest::SetUp();
+        if (HasFatalFailure())
+            return;
         root.setPage([](QWidget* host) { return new QWidget(host); });
         test::settle();
         salsa = libraries.addFolder(user, "Salsa");
@@ -63,15 +51,7 @@ protected:
         ASSERT_TRUE(drive([&] { return context.library().value()->tracks().size() == 2; }));
     }
 
-    void TearDown() override
-    {
-        for (auto* overlay : root.findChildren<ui::ModalOverlay*>())
-            overlay->dismiss();
-        test::settle();
-    }
-
     QWidget* view() const { return root.page(); }
-    bool drive(const std::function<bool()>& done, int steps = 150) { return test::drive(time, done, steps); }
     template <class T>
     T finish(QCoro::Task<T>&& task)
     {
@@ -159,16 +139,6 @@ protected:
     static QString notice(const QString& text) { return QStringLiteral("[snackbar/error] ") + text; }
 
     log::LogCapture logs;
-    test::TestPeer peer;
-    test::PeerHttpServer http;
-    test::PeerLibraryModel libraries{http};
-    test::PeerPlanModel plans{http, &peer.rooms()};
-    test::OnePortFront front{peer.ws(), http};
-    test::VirtualTime& time = *new test::VirtualTime;
-    AppContext context{std::unique_ptr<Scheduler>(&time), std::make_unique<InMemorySecureStore>()};
-    app::FloorcastApp root{context};
-    std::string user;
-    std::string roomId;
     std::string salsa;
     std::vector<PlanFixTarget> fixes;
     screens::PlanFixCallback recordFix = [this](const PlanFixTarget& target) { fixes.push_back(target); };
