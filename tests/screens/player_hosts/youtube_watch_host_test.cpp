@@ -12,6 +12,7 @@
 #include "util/log.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include "web_engine_support.h"
 
@@ -278,7 +279,11 @@ TEST_F(YouTubeWatchHostTest, TheSignInWindowCoversAnyDeviceAndItsSessionSurvives
 
     // A restart: a new host on the same storage still holds the site's session.
     host.reset();
-    ASSERT_TRUE(pump([&] { return QFileInfo::exists(storage->filePath(QStringLiteral("Cookies"))); }));
+    // The engine writes its cookie store some time after the file appears: wait for the session in it.
+    ASSERT_TRUE(pump([&] {
+        QFile cookies(storage->filePath(QStringLiteral("Cookies")));
+        return cookies.open(QIODevice::ReadOnly) && cookies.readAll().contains(test::PeerVideoSite::kSessionCookie);
+    }));
     makeHost();
     signIn.show();
     ASSERT_TRUE(pump([&] { return !http.requestsTo("GET", "/account").isEmpty() && pageUrl().endsWith(QStringLiteral("/account")); }));
