@@ -7,6 +7,7 @@
 #include "services/rest/humanize_error.h"
 #include "ui/art/cover_image.h"
 #include "ui/components/component_rules.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/components/wrap_row_layout.h"
 #include "ui/overlays/app_sheet.h"

@@ -6,6 +6,7 @@
 #include "ui/components/app_mark.h"
 #include "ui/components/component_rules.h"
 #include "ui/components/glyph_button.h"
+#include "ui/components/icons.h"
 #include "ui/components/loading/skeleton_list.h"
 #include "ui/components/theme_scope.h"
 #include "ui/layout/app_layout.h"

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/art/library_avatar.h"
 #include "ui/components/component_rules.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/dragdrop/avatar_drop_zone.h"
 #include "ui/theme/color_tokens.h"

@@ -3,6 +3,7 @@
 // font, a one-line label that cuts its text with an ellipsis, and buttons with a leading glyph.
 
 #include "ui/components/elided_label.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include <QIcon>
 #include <QLabel>

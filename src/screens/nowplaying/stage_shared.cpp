@@ -12,12 +12,14 @@
 #include "util/room/member_labels.h"
 
 #include <QAccessible>
+#include <QFontMetricsF>
 #include <QAccessibleEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace fc::screens {
 
@@ -427,6 +429,20 @@ void StageRoundButton::paintEvent(QPaintEvent*)
         painter.setPen(QPen(QColor::fromRgba(colors.onSurface), 2));
         painter.drawEllipse(disc.adjusted(2, 2, -2, -2));
     }
+}
+
+ui::TextStyle styled(ui::TextStyle style, int weight, double letterSpacing, double height)
+{
+    style.weight = weight;
+    style.letterSpacing = letterSpacing;
+    if (height > 0)
+        style.height = height;
+    return style;
+}
+
+double lineHeightOf(const ui::TextStyle& style)
+{
+    return std::ceil(style.height > 0 ? style.size * style.height : QFontMetricsF(style.font()).height());
 }
 
 } // namespace fc::screens

@@ -12,9 +12,11 @@
 #include "session/connection_state.h"
 #include "state/topic_holders.h"
 #include "state/value_holder.h"
+#include "ui/theme/app_theme.h"
 #include "util/time/clock.h"
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QFont>
 #include <QStringList>
 #include <QString>
@@ -194,6 +196,16 @@ inline constexpr char16_t kSkipNext = 0xE044;
 } // namespace stageIcons
 
 char16_t stageStatusGlyph(StageStatus::Icon icon);
+
+// The text helpers of the big displays: a copy of a theme style at another weight and letter
+// spacing (and line height, when above 0); the height of one line of a style, rounded up; a colour
+// from its ARGB value.
+ui::TextStyle styled(ui::TextStyle style, int weight, double letterSpacing = 0, double height = 0);
+double lineHeightOf(const ui::TextStyle& style);
+inline QColor colorOf(quint32 argb)
+{
+    return QColor::fromRgba(argb);
+}
 
 // `text` laid out at `width` in at most `maxLines` lines, the last cut with an ellipsis when more
 // would follow.

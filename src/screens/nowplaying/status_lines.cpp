@@ -10,6 +10,7 @@
 #include "ui/components/component_rules.h"
 #include "ui/components/elided_label.h"
 #include "ui/components/glyph_button.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "util/detached_task.h"
 

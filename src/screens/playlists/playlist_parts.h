@@ -6,6 +6,7 @@
 
 #include "actions/queue_placement.h"
 #include "ui/components/elided_label.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/app_theme.h"
 

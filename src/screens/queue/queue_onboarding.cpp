@@ -7,6 +7,7 @@
 #include "screens/queue/queue_panel.h"
 #include "ui/components/app_empty_state.h"
 #include "ui/components/glyph_button.h"
+#include "ui/components/icons.h"
 #include "ui/components/loading/progress_spinner.h"
 #include "ui/components/text_block.h"
 #include "ui/components/theme_scope.h"

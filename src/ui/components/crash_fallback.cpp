@@ -1,6 +1,7 @@
 #include "ui/components/crash_fallback.h"
 
 #include "l10n/app_localizations.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 
 #include <QLabel>
