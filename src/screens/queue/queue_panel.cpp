@@ -1,6 +1,7 @@
 #include "screens/queue/queue_panel.h"
 
 #include "screens/queue/queue_drop.h"
+#include "screens/queue/queue_entry_row.h"
 #include "screens/queue/queue_follow.h"
 #include "screens/queue/queue_header.h"
 #include "screens/queue/queue_workspace.h"
@@ -131,7 +132,7 @@ QueuePanel::QueuePanel(Services services, Fields fields, QWidget* parent)
     : QWidget(parent)
     , m_in(std::move(services))
     , m_fields(std::move(fields))
-    , m_factory(plainQueueRowFactory())
+    , m_factory(queueEntryRowFactory({.scheduler = m_in.actions.scheduler, .animations = m_in.animations}))
     , m_hasMouse(m_in.hasHoverPointer ? m_in.hasHoverPointer() : false)
     , m_transitions(m_in.animations, [this] { return ui::reduceMotionOf(this); })
     , m_activeId(
