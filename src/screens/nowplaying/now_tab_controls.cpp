@@ -253,11 +253,11 @@ NowTransport::NowTransport(NowTabInputs& inputs, const AudioDeviceHolder& device
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(compact ? 12 : 18);
-    m_prev = new StageRoundButton({AppLocalizations::transportPrevious(), stageIcons::kSkipPrevious}, this);
+    m_prev = new StageRoundButton({AppLocalizations::transportPrevious(), ui::icons::kSkipPrevious}, this);
     m_prev->setObjectName(QStringLiteral("now-prev"));
-    m_play = new StageRoundButton({AppLocalizations::transportPlay(), stageIcons::kPlay}, this);
+    m_play = new StageRoundButton({AppLocalizations::transportPlay(), ui::icons::kPlayArrow}, this);
     m_play->setObjectName(QStringLiteral("now-play"));
-    m_next = new StageRoundButton({AppLocalizations::transportNext(), stageIcons::kSkipNext}, this);
+    m_next = new StageRoundButton({AppLocalizations::transportNext(), ui::icons::kSkipNext}, this);
     m_next->setObjectName(QStringLiteral("now-next"));
     row->addWidget(m_prev, 0, Qt::AlignVCenter);
     row->addWidget(m_play, 0, Qt::AlignVCenter);
@@ -289,12 +289,12 @@ void NowTransport::refresh()
             action();
         };
     };
-    m_prev->setFields({AppLocalizations::transportPrevious(), stageIcons::kSkipPrevious, m_compact ? 52.0 : 60.0,
+    m_prev->setFields({AppLocalizations::transportPrevious(), ui::icons::kSkipPrevious, m_compact ? 52.0 : 60.0,
                        act([player] { player->prev(); }), false});
     m_play->setFields({model.playing ? AppLocalizations::transportPause() : AppLocalizations::transportPlay(),
-                       model.playing ? stageIcons::kPause : stageIcons::kPlay, m_compact ? 88.0 : 104.0,
+                       model.playing ? ui::icons::kPause : ui::icons::kPlayArrow, m_compact ? 88.0 : 104.0,
                        act([player] { startDetached(player->togglePlayPause(), QStringLiteral("play/pause")); }), true});
-    m_next->setFields({model.nextLabel, stageIcons::kSkipNext, 72, act([player] { player->next(); }), false});
+    m_next->setFields({model.nextLabel, ui::icons::kSkipNext, 72, act([player] { player->next(); }), false});
 }
 
 // ---- NowUpNext ----
@@ -305,7 +305,7 @@ NowUpNext::NowUpNext(NowTabInputs& inputs, QWidget* parent)
 {
     setObjectName(QStringLiteral("nowUpNext"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* swap = new QPushButton(ui::glyphIcon(stageIcons::kShuffle, 18, ui::themeOf(parent).accent.accentText),
+    auto* swap = new QPushButton(ui::glyphIcon(ui::icons::kShuffle, 18, ui::themeOf(parent).accent.accentText),
                                  AppLocalizations::nowSwap(), this);
     swap->setObjectName(QStringLiteral("now-swap-next"));
     swap->setAccessibleName(AppLocalizations::nowSwapNext());

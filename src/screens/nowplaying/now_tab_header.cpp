@@ -34,12 +34,12 @@ namespace {
 char16_t headerGlyph(NowHeaderLine::Icon icon)
 {
     switch (icon) {
-    case NowHeaderLine::Icon::sync: return stageIcons::kSync;
-    case NowHeaderLine::Icon::speaker: return stageIcons::kSpeaker;
+    case NowHeaderLine::Icon::sync: return ui::icons::kSync;
+    case NowHeaderLine::Icon::speaker: return ui::icons::kSpeaker;
     case NowHeaderLine::Icon::cast:
-    case NowHeaderLine::Icon::castOutlined: return stageIcons::kCast;
+    case NowHeaderLine::Icon::castOutlined: return ui::icons::kCast;
     }
-    return stageIcons::kCast;
+    return ui::icons::kCast;
 }
 
 } // namespace
@@ -125,7 +125,7 @@ void NowHeader::openMenu()
     QList<ui::AppMenuItem> items;
     for (NowMenuAction action : menuActions()) {
         if (action == NowMenuAction::playHere)
-            items << ui::AppMenuItem{.label = AppLocalizations::playAudioHere(), .value = int(action), .icon = stageIcons::kSpeaker};
+            items << ui::AppMenuItem{.label = AppLocalizations::playAudioHere(), .value = int(action), .icon = ui::icons::kSpeaker};
         else
             items << ui::AppMenuItem{.label = AppLocalizations::nowStageView(), .value = int(action), .icon = ui::icons::kSlideshow};
     }
@@ -174,7 +174,7 @@ NowHeadline::NowHeadline(NowTabInputs& inputs, const AudioDeviceHolder& device, 
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    auto* swap = new ui::GlyphButton(stageIcons::kShuffle, AppLocalizations::nowSwapSong(), 20, this);
+    auto* swap = new ui::GlyphButton(ui::icons::kShuffle, AppLocalizations::nowSwapSong(), 20, this);
     swap->setObjectName(QStringLiteral("now-swap-current"));
     swap->setFixedSize(40, 40);
     m_swap = swap;

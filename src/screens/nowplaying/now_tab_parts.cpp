@@ -1,5 +1,6 @@
 #include "screens/nowplaying/now_tab_parts.h"
 
+#include "session/connection_controller.h"
 #include "ui/overlays/notices.h"
 #include "util/log.h"
 

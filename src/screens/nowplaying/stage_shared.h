@@ -178,22 +178,6 @@ private:
 };
 
 // Glyphs of the icon font used by the big displays.
-namespace stageIcons {
-inline constexpr char16_t kCast = 0xE307;
-inline constexpr char16_t kSync = 0xE627;
-inline constexpr char16_t kError = 0xE000;
-inline constexpr char16_t kHourglass = 0xE88B; // hourglass_empty
-inline constexpr char16_t kInfo = 0xE88F;      // info_outline
-inline constexpr char16_t kDownloading = 0xF001;
-inline constexpr char16_t kSpeaker = 0xE32D;
-inline constexpr char16_t kTimer = 0xE425;
-inline constexpr char16_t kShuffle = 0xE043;
-inline constexpr char16_t kCloseFullscreen = 0xF1CF;
-inline constexpr char16_t kPlay = 0xE037;
-inline constexpr char16_t kPause = 0xE034;
-inline constexpr char16_t kSkipPrevious = 0xE045;
-inline constexpr char16_t kSkipNext = 0xE044;
-} // namespace stageIcons
 
 char16_t stageStatusGlyph(StageStatus::Icon icon);
 

@@ -26,11 +26,6 @@ using l10n::AppLocalizations;
 
 namespace {
 
-constexpr char16_t kInfoGlyph = 0xE88E;
-constexpr char16_t kCheckCircleGlyph = 0xE86C;
-constexpr char16_t kCastGlyph = 0xE307;
-constexpr char16_t kOpenInNewGlyph = 0xE89E;
-
 QString colorCss(quint32 argb)
 {
     return QColor::fromRgba(argb).name(QColor::HexArgb);
@@ -63,13 +58,13 @@ char16_t iconGlyph(StatusLine::Icon icon)
 {
     switch (icon) {
     case StatusLine::Icon::checkCircle:
-        return kCheckCircleGlyph;
+        return ui::icons::kCheckCircle;
     case StatusLine::Icon::cast:
-        return kCastGlyph;
+        return ui::icons::kCast;
     case StatusLine::Icon::info:
         break;
     }
-    return kInfoGlyph;
+    return ui::icons::kInfo;
 }
 
 } // namespace
@@ -178,7 +173,7 @@ void FootnoteBase::build()
         m_text = text;
         auto* dismiss = new TransportIconButton({.tooltip = AppLocalizations::dismissButton(),
                                                  .onPressed = [this] { m_services.player.clearError(); },
-                                                 .icon = barIcons::kClose,
+                                                 .icon = ui::icons::kClose,
                                                  .color = theme.colors.onSurfaceVariant,
                                                  .size = 32,
                                                  .iconSize = 16},
@@ -212,7 +207,7 @@ void FootnoteBase::build()
                                                               startDetached(apple->openPlayerTab(),
                                                                             QStringLiteral("apple music player"));
                                                       },
-                                                  .icon = kOpenInNewGlyph,
+                                                  .icon = ui::icons::kOpenInNew,
                                                   .color = color,
                                                   .size = 32,
                                                   .iconSize = 16},

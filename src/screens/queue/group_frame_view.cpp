@@ -2,6 +2,7 @@
 
 #include "ui/art/box_blur.h"
 #include "ui/components/component_rules.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/color_tokens.h"
 
@@ -16,22 +17,17 @@ namespace fc::screens {
 
 namespace {
 
-constexpr char16_t kGlyphChevronRight = 0xE5CC;
-constexpr char16_t kGlyphExpandMore = 0xE5CF;
-constexpr char16_t kGlyphRound = 0xE242;  // format list numbered
-constexpr char16_t kGlyphHeat = 0xE53B;   // layers
-constexpr char16_t kGlyphSocial = 0xEA62; // nightlife
 constexpr double kButton = 48;
 constexpr Millis kPinnedChange{220};
 
 char16_t kindGlyph(GroupKind kind)
 {
     switch (kind) {
-    case GroupKind::heat: return kGlyphHeat;
-    case GroupKind::social: return kGlyphSocial;
+    case GroupKind::heat: return ui::icons::kLayers;
+    case GroupKind::social: return ui::icons::kNightlife;
     case GroupKind::round: break;
     }
-    return kGlyphRound;
+    return ui::icons::kFormatListNumbered;
 }
 
 quint32 frameBackground(const ui::AppTheme& theme, GroupKind kind)
@@ -68,7 +64,7 @@ QPainterPath framePath(const QRectF& rect, bool top, bool bottom, double radius)
 GroupHeaderRow::GroupHeaderRow(bool compact, QWidget* parent)
     : QWidget(parent)
     , m_compact(compact)
-    , m_toggle(new ui::GlyphButton(kGlyphExpandMore, groupToggleLabel(GroupKind::round, false), ui::GlyphButtonLook::header(), this))
+    , m_toggle(new ui::GlyphButton(ui::icons::kExpandMore, groupToggleLabel(GroupKind::round, false), ui::GlyphButtonLook::header(), this))
 {
     connect(m_toggle, &QAbstractButton::clicked, this, [this] {
         const auto toggle = m_handlers.onToggle; // the toggle rebuilds the rows, which may replace this row's handlers
@@ -84,7 +80,7 @@ void GroupHeaderRow::setContent(const GroupHeaderContent& content, GroupHeaderHa
     m_content = content;
     // The pinned header always shows its group expanded.
     const bool collapsed = !m_compact && content.collapsed;
-    m_toggle->setGlyph(collapsed ? kGlyphChevronRight : kGlyphExpandMore);
+    m_toggle->setGlyph(collapsed ? ui::icons::kChevronRight : ui::icons::kExpandMore);
     m_toggle->setTip(groupToggleLabel(content.kind, collapsed));
     if (!sameButtons) {
         for (ui::GlyphButton* button : m_buttons) {

@@ -3,9 +3,11 @@
 #include "screens/queue/group_frame_view.h"
 #include "screens/queue/queue_entry_row_parts.h"
 
+#include "ui/art/art_colors.h"
 #include "ui/art/cover_image.h"
 #include "ui/art/cover_pipeline.h"
 #include "ui/components/glyph_button.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 
 #include <QApplication>
@@ -30,8 +32,8 @@ QueueEntryRow::QueueEntryRow(QueueEntryRowServices services, QWidget* parent)
     m_content = new Content(*this);
     m_picture = new ui::CoverPicture(m_content, m_services.covers ? *m_services.covers : ui::CoverImagePipeline::shared());
     m_badge = new Badge(*this, m_content);
-    m_more = new ui::GlyphButton(glyphs::kMoreVert, AppLocalizations::queueMore(), ui::GlyphButtonLook::row(), m_content);
-    m_remove = new ui::GlyphButton(glyphs::kClose, AppLocalizations::queueRemoveFromQueue(), ui::GlyphButtonLook::row(), m_content);
+    m_more = new ui::GlyphButton(ui::icons::kMoreVert, AppLocalizations::queueMore(), ui::GlyphButtonLook::row(), m_content);
+    m_remove = new ui::GlyphButton(ui::icons::kClose, AppLocalizations::queueRemoveFromQueue(), ui::GlyphButtonLook::row(), m_content);
     m_handle = new Handle(*this, m_content);
     connect(m_more, &QAbstractButton::clicked, this, [this] { openMenu(); });
     connect(m_remove, &QAbstractButton::clicked, this, [this] { entry_row::run(m_in.actions.onRemove); });

@@ -6,6 +6,7 @@
 #include "ui/art/art_colors.h"
 #include "ui/art/cover_image.h"
 #include "ui/components/elided_label.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/brand.h"
 
@@ -48,7 +49,7 @@ void QueueEntryRow::paintEvent(QPaintEvent*)
     const double width = 20 + 8 + labelWidth;
     const bool atRight = m_swipeOffset < 0;
     const double left = atRight ? outer.right() - 16 - width : outer.left() + 16;
-    ui::paintIcon(painter, QRectF(left, outer.center().y() - 10, 20, 20), remove ? glyphs::kDelete : glyphs::kPlaylistPlay, 20, ink);
+    ui::paintIcon(painter, QRectF(left, outer.center().y() - 10, 20, 20), remove ? ui::icons::kDelete : ui::icons::kPlaylistPlay, 20, ink);
     painter.setPen(QColor::fromRgba(ink));
     painter.drawText(QRectF(left + 28, outer.top(), labelWidth + 2, outer.height()), Qt::AlignLeft | Qt::AlignVCenter, label);
 }
@@ -123,7 +124,7 @@ void QueueEntryRow::Content::paintSong(QPainter& painter, const ui::AppTheme& th
             painter.setPen(Qt::NoPen);
             painter.setBrush(active ? ui::fadedColor(theme.colors.primary, 0.2) : QColor(0, 0, 0, 148));
             painter.drawEllipse(circle);
-            ui::paintIcon(painter, circle, active ? glyphs::kEqualizer : glyphs::kPlay, 18, active ? theme.accent.accentGraphic : 0xFFFFFFFF);
+            ui::paintIcon(painter, circle, active ? ui::icons::kEqualizer : ui::icons::kPlayArrow, 18, active ? theme.accent.accentGraphic : 0xFFFFFFFF);
         }
         painter.restore();
     }
@@ -134,7 +135,7 @@ void QueueEntryRow::Content::paintSong(QPainter& painter, const ui::AppTheme& th
         painter.setPen(Qt::NoPen);
     }
     if (!row.m_adderText.isEmpty())
-        ui::paintIcon(painter, row.adderRect(), glyphs::kPerson, 14, theme.colors.onSurfaceVariant);
+        ui::paintIcon(painter, row.adderRect(), ui::icons::kPerson, 14, theme.colors.onSurfaceVariant);
 
     ui::TextStyle titleStyle = theme.text.bodyLarge;
     titleStyle.weight = active ? 700 : 600;
@@ -149,7 +150,7 @@ void QueueEntryRow::Content::paintSong(QPainter& painter, const ui::AppTheme& th
     // Title line: the shuffle glyph of a random pick, then the title as plain text.
     double x = left;
     if (row.m_in.item->randomSource()) {
-        ui::paintIcon(painter, QRectF(x, top + (titleHeight - 13) / 2, 13, 13), glyphs::kShuffle, 13, theme.colors.onSurfaceVariant);
+        ui::paintIcon(painter, QRectF(x, top + (titleHeight - 13) / 2, 13, 13), ui::icons::kShuffle, 13, theme.colors.onSurfaceVariant);
         x += 13 + 4;
     }
     painter.setFont(titleFont);
@@ -209,7 +210,7 @@ void QueueEntryRow::Content::paintSong(QPainter& painter, const ui::AppTheme& th
             painter.setOpacity(row.m_opacity * opacity);
             const QRectF place = row.hoverLook() ? QRectF(trailing.right() - kRowButtonSize, inner.center().y() - 24, 48, 48)
                                                  : QRectF(trailing.left(), inner.center().y() - 8, 16, 16);
-            ui::paintIcon(painter, place, glyphs::kTune, 16, theme.colors.onSurfaceVariant);
+            ui::paintIcon(painter, place, ui::icons::kTune, 16, theme.colors.onSurfaceVariant);
             painter.restore();
         }
     }
@@ -238,9 +239,9 @@ void QueueEntryRow::Content::paintBreak(QPainter& painter, const ui::AppTheme& t
     painter.setPen(QPen(QColor::fromRgba(theme.colors.outlineVariant), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(shape.adjusted(0.5, 0.5, -0.5, -0.5), height / 2, height / 2);
-    const char16_t glyph = pill.glyph == BreakGlyph::equalizer ? glyphs::kEqualizer
-                           : pill.glyph == BreakGlyph::raisedHand ? glyphs::kRaisedHand
-                                                                   : glyphs::kTimer;
+    const char16_t glyph = pill.glyph == BreakGlyph::equalizer ? ui::icons::kEqualizer
+                           : pill.glyph == BreakGlyph::raisedHand ? ui::icons::kPanTool
+                                                                   : ui::icons::kTimer;
     const quint32 color = active ? theme.colors.onSurface : theme.colors.onSurfaceVariant;
     ui::paintIcon(painter, QRectF(shape.left() + 10, shape.center().y() - 7, 14, 14), glyph, 14,
                   pill.glyph == BreakGlyph::equalizer ? theme.accent.accentGraphic : color);

@@ -6,8 +6,9 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/queue/queue_row_accessibility.h"
-#include "screens/queue/queue_row_glyphs.h"
 #include "ui/components/component_rules.h"
+#include "ui/components/elided_label.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/components/touch_origin.h"
 #include "ui/theme/color_tokens.h"
@@ -173,7 +174,7 @@ protected:
     {
         QPainter painter(this);
         painter.setOpacity(m_row.m_opacity * (m_row.hoverLook() ? m_row.m_stripOpacity : 1.0));
-        ui::paintIcon(painter, rect(), glyphs::kDragIndicator, glyphSize, ui::themeOf(this).colors.onSurfaceVariant);
+        ui::paintIcon(painter, rect(), ui::icons::kDragIndicator, glyphSize, ui::themeOf(this).colors.onSurfaceVariant);
     }
     void mousePressEvent(QMouseEvent* event) override { event->ignore(); }
 
@@ -219,7 +220,7 @@ protected:
         painter.setPen(QPen(QColor::fromRgba(hasFocus() ? theme.colors.primary : theme.colors.surface), 1.5));
         painter.setBrush(QColor::fromRgba(theme.colors.inverseSurface));
         painter.drawEllipse(circle);
-        ui::paintIcon(painter, circle, glyphs::kShuffle, 9, theme.colors.inverseOnSurface);
+        ui::paintIcon(painter, circle, ui::icons::kShuffle, 9, theme.colors.inverseOnSurface);
     }
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent* event) override

@@ -5,6 +5,7 @@
 #include "screens/nowplaying/player_selection.h"
 #include "ui/art/cover_image.h"
 #include "ui/components/component_rules.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "util/detached_task.h"
 
@@ -56,7 +57,7 @@ protected:
             painter.setBrush(colorOf(theme.colors.surfaceContainerHigh));
             painter.drawRoundedRect(QRectF(0, 0, 44, 44), 6, 6);
             ui::paintIcon(painter, QRectF(0, 0, 44, 44),
-                          m_row.tile == StageUpNextRow::Tile::shuffle ? stageIcons::kShuffle : stageIcons::kTimer, 20,
+                          m_row.tile == StageUpNextRow::Tile::shuffle ? ui::icons::kShuffle : ui::icons::kTimer, 20,
                           theme.colors.onSurfaceVariant);
         }
         const QFont titleFont = styled(theme.text.titleMedium, 600).font();
@@ -98,11 +99,11 @@ StageTransport::StageTransport(audio::PlayerController& player, const AudioDevic
     setObjectName(QStringLiteral("stageTransport"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    m_prev = new StageRoundButton({AppLocalizations::transportPrevious(), stageIcons::kSkipPrevious}, this);
+    m_prev = new StageRoundButton({AppLocalizations::transportPrevious(), ui::icons::kSkipPrevious}, this);
     m_prev->setObjectName(QStringLiteral("stage-prev"));
-    m_play = new StageRoundButton({AppLocalizations::transportPlay(), stageIcons::kPlay}, this);
+    m_play = new StageRoundButton({AppLocalizations::transportPlay(), ui::icons::kPlayArrow}, this);
     m_play->setObjectName(QStringLiteral("stage-play"));
-    m_next = new StageRoundButton({AppLocalizations::transportNext(), stageIcons::kSkipNext}, this);
+    m_next = new StageRoundButton({AppLocalizations::transportNext(), ui::icons::kSkipNext}, this);
     m_next->setObjectName(QStringLiteral("stage-next"));
     row->addWidget(m_prev, 0, Qt::AlignVCenter);
     row->addWidget(m_play, 0, Qt::AlignVCenter);
@@ -136,14 +137,14 @@ void StageTransport::refresh()
     const double small = m_compact ? 56 : 72;
     const double big = m_compact ? 84 : 112;
     audio::PlayerController* player = &m_player;
-    m_prev->setFields({AppLocalizations::transportPrevious(), stageIcons::kSkipPrevious, small,
+    m_prev->setFields({AppLocalizations::transportPrevious(), ui::icons::kSkipPrevious, small,
                        acts ? std::function<void()>([player] { player->prev(); }) : nullptr, false});
     m_play->setFields({m_look.playing ? AppLocalizations::transportPause() : AppLocalizations::transportPlay(),
-                       m_look.playing ? stageIcons::kPause : stageIcons::kPlay, big,
+                       m_look.playing ? ui::icons::kPause : ui::icons::kPlayArrow, big,
                        acts ? std::function<void()>([player] { startDetached(player->togglePlayPause(), QStringLiteral("play/pause")); })
                             : nullptr,
                        true});
-    m_next->setFields({AppLocalizations::transportNext(), stageIcons::kSkipNext, small,
+    m_next->setFields({AppLocalizations::transportNext(), ui::icons::kSkipNext, small,
                        acts ? std::function<void()>([player] { player->next(); }) : nullptr, false});
 }
 

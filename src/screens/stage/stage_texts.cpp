@@ -7,6 +7,7 @@
 #include "ui/art/art_colors.h"
 #include "ui/art/cover_image.h"
 #include "ui/components/component_rules.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 
 #include <QBoxLayout>
@@ -383,7 +384,7 @@ void StageArt::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(colorOf(colors.surfaceContainerHigh));
     painter.drawRoundedRect(QRectF(rect()), kStageArtRadius, kStageArtRadius);
-    ui::paintIcon(painter, rect(), stageIcons::kTimer, 0.35 * m_side, colors.onSurfaceVariant);
+    ui::paintIcon(painter, rect(), ui::icons::kTimer, 0.35 * m_side, colors.onSurfaceVariant);
 }
 
 } // namespace fc::screens

@@ -6,6 +6,7 @@
 #include "screens/stage/stage_shadow.h"
 #include "ui/art/ambient_tint.h"
 #include "ui/art/art_colors.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/playback/keep_awake.h"
 #include "ui/theme/color_tokens.h"
@@ -65,7 +66,7 @@ protected:
             painter.setBrush(veil);
             painter.drawEllipse(QRectF(rect()));
         }
-        ui::paintIcon(painter, rect(), stageIcons::kCloseFullscreen, 28, colors.onSurface);
+        ui::paintIcon(painter, rect(), ui::icons::kCloseFullscreen, 28, colors.onSurface);
     }
 
 private:
