@@ -69,7 +69,9 @@ protected:
         ui::AppMenuEntry* item = menuEntry(id, label);
         ASSERT_NE(item, nullptr) << label.toStdString();
         item->choose();
-        QCoreApplication::processEvents();
+        // The menu hands the choice to the row through a few turns of the event loop.
+        for (int turn = 0; turn < 8; ++turn)
+            QCoreApplication::processEvents();
     }
     std::vector<std::string> queueIds() const
     {
