@@ -255,9 +255,6 @@ std::string excerpt(const V& value)
 
 // ---- strict readers ---------------------------------------------------------------------------
 
-[[noreturn]] void failOutOfRange(std::string_view key);
-[[noreturn]] void failUnknownKindText(std::string_view what, std::string_view key, std::string_view shown);
-
 template <class V>
 void requireObjectView(const V& value, std::string_view what)
 {

@@ -160,7 +160,7 @@ std::string dump(const Json& value)
 }
 
 // The failures every reader reports, owned here: the ordered-JSON readers of this file and the
-// generic readers of field_reader.h (which declares the last two) fail with the same texts.
+// generic readers of field_reader.h fail with the same texts.
 void failType(std::string_view key, std::string_view expected)
 {
     throw TypeError("Key " + quoted(key) + " must be " + std::string(expected));

@@ -113,8 +113,13 @@ Ptr<R> readRecord(const Json& value)
     }
 }
 
+// The failures every reader reports (the ordered-JSON readers here and the generic readers of
+// field_reader.h), so both fail with the same texts.
 [[noreturn]] void failType(std::string_view key, std::string_view expected);
 [[noreturn]] void failMissing(std::string_view key, std::string_view expected);
+[[noreturn]] void failOutOfRange(std::string_view key);
+// Fails with FormatError "Unknown <what> <key>: <shown>"; `shown` is the discriminator as quoted.
+[[noreturn]] void failUnknownKindText(std::string_view what, std::string_view key, std::string_view shown);
 
 template <class R>
 Ptr<R> requiredRecord(const Json& object, std::string_view key)

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/settings_texts.h"
 #include "ui/components/app_card.h"
+#include "ui/components/icons.h"
 #include "ui/components/loading/progress_spinner.h"
 #include "ui/components/theme_scope.h"
 #include "ui/navigation/app_routes.h"
@@ -22,10 +23,6 @@ namespace {
 
 using Text = l10n::SettingsTexts;
 
-// The icon font carries no brand marks: each service gets a music or video glyph of its own.
-constexpr char16_t kSpotifyGlyph = 0xE1B8;    // graphic_eq
-constexpr char16_t kAppleMusicGlyph = 0xE405; // music_note
-constexpr char16_t kVideoGlyph = 0xF06A;      // smart_display
 constexpr quint32 kSpotifyBrand = 0xFF1DB954;
 constexpr quint32 kAppleMusicBrand = 0xFFFA243C;
 constexpr int kAvatarRadius = 22;
@@ -188,7 +185,7 @@ void LinkedAccountsScreen::refresh()
     };
     column->addWidget(platformTile({.name = Text::linkedSpotify(),
                                     .description = Text::linkedSpotifyHint(),
-                                    .glyph = kSpotifyGlyph,
+                                    .glyph = ui::icons::kGraphicEq,
                                     .brand = kSpotifyBrand,
                                     .account = accountFor(accounts, protocol::LinkedAccountPlatform::spotify),
                                     .busy = inFlight == kSpotifyKey,
@@ -202,7 +199,7 @@ void LinkedAccountsScreen::refresh()
         column->addSpacing(12);
         column->addWidget(platformTile({.name = Text::linkedAppleMusic(),
                                         .description = Text::linkedAppleMusicHint(),
-                                        .glyph = kAppleMusicGlyph,
+                                        .glyph = ui::icons::kMusicNote,
                                         .brand = kAppleMusicBrand,
                                         .account = accountFor(accounts, protocol::LinkedAccountPlatform::appleMusic),
                                         .busy = inFlight == kAppleMusicKey,
@@ -221,7 +218,7 @@ void LinkedAccountsScreen::refresh()
         if (show)
             show();
     });
-    column->addWidget(tileCard(new ServiceAvatar(kVideoGlyph, std::nullopt, nullptr), Text::linkedYouTubeSignIn(),
+    column->addWidget(tileCard(new ServiceAvatar(ui::icons::kSmartDisplay, std::nullopt, nullptr), Text::linkedYouTubeSignIn(),
                                Text::linkedYouTubeSignInHint(), signIn, QStringLiteral("youtubeTile"), tiles));
     column->addSpacing(24);
     const ui::AppTheme& theme = ui::themeOf(this);

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/art/art_colors.h"
 #include "ui/components/component_rules.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/color_tokens.h"
 #include "ui/theme/motion.h"
@@ -101,7 +102,7 @@ protected:
             p.setBrush(color(ui::withOpacity(theme.colors.onSurface, hasFocus() ? 0.16 : 0.08)));
             p.drawEllipse(QRectF(rect()).adjusted(6, 6, -6, -6));
         }
-        ui::paintIcon(p, rect(), danceicons::kMoreVert, 18, theme.colors.onSurfaceVariant);
+        ui::paintIcon(p, rect(), ui::icons::kMoreVert, 18, theme.colors.onSurfaceVariant);
     }
     void enterEvent(QEnterEvent* event) override
     {
@@ -211,7 +212,7 @@ void DanceChipButton::paintLandingMark(QPainter& p, const QRectF& box, double sp
         p.drawArc(ring, int(-m_spinnerAngle * 16), 270 * 16);
         break;
     }
-    case ChipLanding::done: ui::paintIcon(p, box, danceicons::kCheck, 16, theme.accent.accentText); break;
+    case ChipLanding::done: ui::paintIcon(p, box, ui::icons::kCheck, 16, theme.accent.accentText); break;
     }
 }
 
@@ -426,7 +427,7 @@ void BreakChip::paintEvent(QPaintEvent*)
     p.setPen(QPen(color(theme.colors.outline), 1));
     p.drawRoundedRect(pill, radius, radius);
     const QRectF mark(16, height() / 2.0 - 9, 18, 18);
-    paintLandingMark(p, mark, 14, [&] { ui::paintIcon(p, mark, danceicons::kTimer, 18, theme.colors.onSurfaceVariant); });
+    paintLandingMark(p, mark, 14, [&] { ui::paintIcon(p, mark, ui::icons::kTimer, 18, theme.colors.onSurfaceVariant); });
     ui::TextStyle style = theme.text.labelLarge;
     style.weight = 700;
     p.setFont(style.font());

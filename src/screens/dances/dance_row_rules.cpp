@@ -1,6 +1,7 @@
 #include "screens/dances/dance_row_rules.h"
 
 #include "l10n/app_localizations.h"
+#include "ui/components/icons.h"
 #include "util/dance/dance_queue_rules.h"
 
 #include <algorithm>
@@ -34,13 +35,13 @@ std::vector<DanceMenuRow> danceMenuRows(const DanceChoice& choice, bool ownLibra
 {
     const QString name = choice.folder ? QString::fromStdString(choice.folder->name()) : QString();
     std::vector<DanceMenuRow> rows;
-    rows.push_back({DanceMenuAction::playNow, danceicons::kPlayArrow, Text::dancePlayNow(), Text::dancePlayNowHint(name)});
+    rows.push_back({DanceMenuAction::playNow, ui::icons::kPlayArrow, Text::dancePlayNow(), Text::dancePlayNowHint(name)});
     if (ownLibrary)
-        rows.push_back({DanceMenuAction::keepPlaying, danceicons::kAllInclusive, Text::danceKeepPlaying(name),
+        rows.push_back({DanceMenuAction::keepPlaying, ui::icons::kAllInclusive, Text::danceKeepPlaying(name),
                         Text::danceKeepPlayingHint(name)});
     else
-        rows.push_back({DanceMenuAction::keepPlaying, danceicons::kAllInclusive, Text::dancePlayThree(name), std::nullopt});
-    rows.push_back({DanceMenuAction::openFolder, danceicons::kFolderOpen, Text::danceOpenFolder(), std::nullopt});
+        rows.push_back({DanceMenuAction::keepPlaying, ui::icons::kAllInclusive, Text::dancePlayThree(name), std::nullopt});
+    rows.push_back({DanceMenuAction::openFolder, ui::icons::kFolderOpen, Text::danceOpenFolder(), std::nullopt});
     return rows;
 }
 

@@ -94,18 +94,5 @@ QString socialPillText(const SocialPillContent& content);
 QString socialPillStopLabel(const SocialPillContent& content);
 
 // Glyphs of the row, the menu and the pill (Material Icons).
-namespace danceicons {
-inline constexpr char16_t kMoreVert = 0xE5D4;
-inline constexpr char16_t kTimer = 0xE425;
-inline constexpr char16_t kCheck = 0xE5CA;
-inline constexpr char16_t kMusicNote = 0xE405;
-inline constexpr char16_t kPlayArrow = 0xE037;
-inline constexpr char16_t kAllInclusive = 0xEB3D;
-inline constexpr char16_t kFolderOpen = 0xE2C8;
-inline constexpr char16_t kNightlife = 0xEA62;
-inline constexpr char16_t kStop = 0xE047;
-inline constexpr char16_t kStopCircle = 0xEF71;
-inline constexpr char16_t kPlaylistRemove = 0xEB80;
-} // namespace danceicons
 
 } // namespace fc::screens

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "ui/components/component_rules.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/overlays/app_sheet.h"
 #include "ui/theme/color_tokens.h"
@@ -133,7 +134,7 @@ QCoro::Task<std::optional<DanceMenuAction>> showDanceMenuSheet(QWidget* context,
             std::vector<std::pair<SheetChoiceRow*, QVariant>> rows;
             for (const DanceMenuRow& row : danceMenuRows(choice, ownLibrary))
                 rows.emplace_back(new SheetChoiceRow(row.icon, row.title, row.hint), QVariant(int(row.action)));
-            auto* frame = new ui::AppSheetFrame(choice.label(), Text::roundDanceSongs(choice.songCount), danceicons::kMusicNote,
+            auto* frame = new ui::AppSheetFrame(choice.label(), Text::roundDanceSongs(choice.songCount), ui::icons::kMusicNote,
                                                 rowsBody(route, rows), {}, &route);
             frame->setObjectName(QStringLiteral("dance-menu-sheet"));
             return frame;
@@ -148,12 +149,12 @@ QCoro::Task<std::optional<bool>> showSocialStopSheet(QWidget* context, QString n
 {
     std::function<QWidget*(ui::SheetRoute&)> build = [name](ui::SheetRoute& route) -> QWidget* {
             std::vector<std::pair<SheetChoiceRow*, QVariant>> rows;
-            rows.emplace_back(new SheetChoiceRow(danceicons::kStopCircle, Text::danceSocialStopMixing(), Text::danceSocialStopMixingHint()),
+            rows.emplace_back(new SheetChoiceRow(ui::icons::kStopCircle, Text::danceSocialStopMixing(), Text::danceSocialStopMixingHint()),
                               QVariant(false));
-            rows.emplace_back(new SheetChoiceRow(danceicons::kPlaylistRemove, Text::danceSocialStopAndClear(),
+            rows.emplace_back(new SheetChoiceRow(ui::icons::kPlaylistRemove, Text::danceSocialStopAndClear(),
                                                  Text::danceSocialStopAndClearHint()),
                               QVariant(true));
-            auto* frame = new ui::AppSheetFrame(name, std::nullopt, danceicons::kNightlife, rowsBody(route, rows), {}, &route);
+            auto* frame = new ui::AppSheetFrame(name, std::nullopt, ui::icons::kNightlife, rowsBody(route, rows), {}, &route);
             frame->setObjectName(QStringLiteral("social-stop-sheet"));
             return frame;
     };

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "screens/dances/dance_sheets.h"
 #include "ui/components/component_rules.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/overlays/notices.h"
 #include "ui/theme/color_tokens.h"
@@ -161,7 +162,7 @@ void SocialStatusPill::paintEvent(QPaintEvent*)
     }
     const double mid = height() / 2.0;
     double x = kPadLeft;
-    ui::paintIcon(p, QRectF(x, mid - kIcon / 2.0, kIcon, kIcon), danceicons::kNightlife, kIcon, theme.colors.onSurfaceVariant);
+    ui::paintIcon(p, QRectF(x, mid - kIcon / 2.0, kIcon, kIcon), ui::icons::kNightlife, kIcon, theme.colors.onSurfaceVariant);
     x += kIcon + kGap;
     const int textRoom = std::max(0, width() - fixedWidth());
     const QString text = ui::elidedLine(textMetrics, socialPillText(*m_content), textRoom);
@@ -172,7 +173,7 @@ void SocialStatusPill::paintEvent(QPaintEvent*)
     p.setPen(pillColor(theme.colors.onSurfaceVariant));
     p.drawText(QRectF(x, 0, textMetrics.horizontalAdvance(kSeparator) + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, kSeparator);
     x += textMetrics.horizontalAdvance(kSeparator);
-    ui::paintIcon(p, QRectF(x, mid - kIcon / 2.0, kIcon, kIcon), danceicons::kStop, kIcon, theme.colors.onSurface);
+    ui::paintIcon(p, QRectF(x, mid - kIcon / 2.0, kIcon, kIcon), ui::icons::kStop, kIcon, theme.colors.onSurface);
     x += kIcon;
     p.setFont(stopFont());
     p.setPen(pillColor(theme.colors.onSurface));

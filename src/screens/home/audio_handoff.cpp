@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "screens/home/room_parts.h"
 #include "ui/components/component_rules.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/layout/app_layout.h"
 #include "ui/overlays/app_sheet.h"
@@ -139,11 +140,11 @@ QCoro::Task<bool> confirmAudioHandoff(QWidget* context, QString silencedLabel, s
         body->setStyleSheet(QStringLiteral("color: %1;").arg(parts::css(theme.colors.onSurfaceVariant)));
         auto* cancel = parts::glyphButton(AppLocalizations::cancelButton(), std::nullopt, QStringLiteral("text"), false, &route);
         cancel->setObjectName(QStringLiteral("handoffCancel"));
-        auto* confirm = parts::glyphButton(question.confirmLabel, parts::glyph::kSpeaker, QString(), false, &route);
+        auto* confirm = parts::glyphButton(question.confirmLabel, ui::icons::kSpeaker, QString(), false, &route);
         confirm->setObjectName(QStringLiteral("handoffConfirm"));
         QObject::connect(cancel, &QPushButton::clicked, &route, [&route] { route.close(QVariant(false)); });
         QObject::connect(confirm, &QPushButton::clicked, &route, [&route] { route.close(QVariant(true)); });
-        auto* frame = new ui::AppSheetFrame(question.title, std::nullopt, parts::glyph::kSpeaker, body, {cancel, confirm}, &route);
+        auto* frame = new ui::AppSheetFrame(question.title, std::nullopt, ui::icons::kSpeaker, body, {cancel, confirm}, &route);
         frame->setObjectName(QStringLiteral("handoffSheet"));
         confirm->setFocus();
         return frame;
@@ -228,12 +229,12 @@ constexpr double kActionMaxShare = 0.6;
 char16_t glyphOf(AudioStatus::Icon icon)
 {
     switch (icon) {
-    case AudioStatus::Icon::sync: return parts::glyph::kSync;
+    case AudioStatus::Icon::sync: return ui::icons::kSync;
     case AudioStatus::Icon::castOutlined:
-    case AudioStatus::Icon::cast: return parts::glyph::kCast;
-    case AudioStatus::Icon::speaker: return parts::glyph::kSpeaker;
+    case AudioStatus::Icon::cast: return ui::icons::kCast;
+    case AudioStatus::Icon::speaker: return ui::icons::kSpeaker;
     }
-    return parts::glyph::kCast;
+    return ui::icons::kCast;
 }
 } // namespace
 
@@ -247,7 +248,7 @@ AudioStatusLine::AudioStatusLine(AudioHandoffInputs inputs, bool compact, QWidge
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    m_icon = new parts::GlyphLabel(parts::glyph::kCast, 18, theme.colors.onSurfaceVariant, this);
+    m_icon = new parts::GlyphLabel(ui::icons::kCast, 18, theme.colors.onSurfaceVariant, this);
     row->addWidget(m_icon);
     auto* text = new ui::ElidedLabel(this);
     text->setObjectName(QStringLiteral("audioStatusText"));
@@ -255,7 +256,7 @@ AudioStatusLine::AudioStatusLine(AudioHandoffInputs inputs, bool compact, QWidge
     text->setStyleSheet(QStringLiteral("color: %1;").arg(parts::css(theme.colors.onSurfaceVariant)));
     m_text = text;
     row->addWidget(text, 1);
-    m_action = parts::glyphButton(AppLocalizations::playAudioHere(), parts::glyph::kSpeaker, QStringLiteral("text"), false, this);
+    m_action = parts::glyphButton(AppLocalizations::playAudioHere(), ui::icons::kSpeaker, QStringLiteral("text"), false, this);
     m_action->setObjectName(QStringLiteral("audioStatusAction"));
     m_action->setMinimumHeight(kActionMinHeight);
     row->addWidget(m_action);

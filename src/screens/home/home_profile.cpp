@@ -7,6 +7,7 @@
 #include "services/rest/humanize_error.h"
 #include "ui/art/cover_image.h"
 #include "ui/components/component_rules.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/components/wrap_row_layout.h"
 #include "ui/overlays/app_sheet.h"
@@ -35,19 +36,6 @@ namespace {
 constexpr int kProfileSheetWidth = 440;
 constexpr int kProfileNarrowWidth = 600;
 constexpr int kProfileSwatch = 40;
-constexpr char16_t kProfilePersonOutline = 0xE7FF;
-constexpr char16_t kProfileExpandMore = 0xE5CF;
-constexpr char16_t kProfileSystemUpdate = 0xE62A;
-constexpr char16_t kProfileSparkle = 0xE65F;
-constexpr char16_t kProfileKeyboard = 0xE312;
-constexpr char16_t kProfileAdmin = 0xEF3D;
-constexpr char16_t kProfileFolderShared = 0xE2C9;
-constexpr char16_t kProfileLink = 0xE157;
-constexpr char16_t kProfileDownload = 0xF090;
-constexpr char16_t kProfileDevices = 0xE1B1;
-constexpr char16_t kProfileLogout = 0xE9BA;
-constexpr char16_t kProfileDeleteForever = 0xE92B;
-constexpr char16_t kProfileChevron = 0xE5CC;
 
 bool isWindowNarrow(const QWidget* widget)
 {
@@ -110,7 +98,7 @@ void UserAvatar::paintEvent(QPaintEvent*)
     p.setBrush(QColor::fromRgba(theme.colors.surfaceContainerHighest));
     p.drawEllipse(circle);
     const double icon = 0.7 * m_size;
-    ui::paintIcon(p, QRectF((m_size - icon) / 2, (m_size - icon) / 2, icon, icon), kProfilePersonOutline, icon,
+    ui::paintIcon(p, QRectF((m_size - icon) / 2, (m_size - icon) / 2, icon, icon), ui::icons::kPersonOutline, icon,
                   theme.colors.onSurfaceVariant);
 }
 
@@ -211,7 +199,7 @@ void ProfileMenu::paintEvent(QPaintEvent*)
         x += w;
     }
     x += 4;
-    ui::paintIcon(p, QRectF(x, (height() - 14) / 2.0, 14, 14), kProfileExpandMore, 14, theme.colors.onSurfaceVariant);
+    ui::paintIcon(p, QRectF(x, (height() - 14) / 2.0, 14, 14), ui::icons::kExpandMore, 14, theme.colors.onSurfaceVariant);
 }
 
 QCoro::Task<> ProfileMenu::showProfileSheet()
@@ -315,7 +303,7 @@ protected:
         p.setPen(QColor::fromRgba(m_destructive ? theme.colors.error : theme.colors.onSurface));
         p.drawText(QRectF(52, 0, width() - 52 - 40, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
         if (!m_destructive)
-            ui::paintIcon(p, QRectF(width() - 36, (height() - 20) / 2.0, 20, 20), kProfileChevron, 20,
+            ui::paintIcon(p, QRectF(width() - 36, (height() - 20) / 2.0, 20, 20), ui::icons::kChevronRight, 20,
                           ui::withOpacity(theme.colors.onSurfaceVariant, 0.5));
     }
 
@@ -392,13 +380,13 @@ QWidget* ProfileSheet::itemRow(ProfileItem item, QWidget* parent)
         const auto controller = m_in.appUpdate.value();
         const QString version = controller && controller->state().available()
             ? controller->state().available()->version : QString();
-        return row(kProfileSystemUpdate, Text::profileUpdateTo(version), false, "profileUpdate", [this] {
+        return row(ui::icons::kSystemUpdate, Text::profileUpdateTo(version), false, "profileUpdate", [this] {
             if (const auto current = m_in.appUpdate.value())
                 startDetached(startAppUpdate(this, *current), QStringLiteral("update"));
         });
     }
     case ProfileItem::voice:
-        return row(kProfileSparkle, Text::profileVoice(), false, "profileVoice", [this] {
+        return row(ui::icons::kAutoAwesome, Text::profileVoice(), false, "profileVoice", [this] {
             QWidget* window = this->window();
             const auto open = m_in.openVoice;
             closeSheet();
@@ -406,33 +394,33 @@ QWidget* ProfileSheet::itemRow(ProfileItem item, QWidget* parent)
                 open(window);
         });
     case ProfileItem::shortcuts:
-        return row(kProfileKeyboard, Text::profileShortcuts(), false, "profileShortcuts", [this] {
+        return row(ui::icons::kKeyboard, Text::profileShortcuts(), false, "profileShortcuts", [this] {
             QWidget* window = this->window();
             closeSheet();
             startDetached(ui::showShortcutsSheet(window), QStringLiteral("shortcuts"));
         });
     case ProfileItem::sharing:
-        return row(kProfileFolderShared, Text::profileLibrarySharing(), false, "profileSharing",
+        return row(ui::icons::kFolderShared, Text::profileLibrarySharing(), false, "profileSharing",
                    [this] { closeThenOpen(m_in.openLibrarySharing); });
     case ProfileItem::accounts:
-        return row(kProfileLink, Text::profileLinkedAccounts(), false, "profileAccounts",
+        return row(ui::icons::kLink, Text::profileLinkedAccounts(), false, "profileAccounts",
                    [this] { closeThenOpen(m_in.openLinkedAccounts); });
     case ProfileItem::admin:
-        return row(kProfileAdmin, Text::profileAdminPanel(), false, "profileAdmin", [this] {
+        return row(ui::icons::kAdminPanelSettings, Text::profileAdminPanel(), false, "profileAdmin", [this] {
             openAdminPanel();
             closeSheet();
         });
     case ProfileItem::exportData:
-        return row(kProfileDownload, Text::profileDownloadData(), false, "profileExport",
+        return row(ui::icons::kDownload, Text::profileDownloadData(), false, "profileExport",
                    [this] { startDetached(downloadMyData(), QStringLiteral("export")); });
     case ProfileItem::signOutEverywhere:
-        return row(kProfileDevices, Text::profileSignOutAll(), false, "profileSignOutAll",
+        return row(ui::icons::kDevices, Text::profileSignOutAll(), false, "profileSignOutAll",
                    [this] { startDetached(signOutEverywhere(), QStringLiteral("sign out everywhere")); });
     case ProfileItem::signOut:
-        return row(kProfileLogout, Text::profileSignOut(), true, "profileSignOut",
+        return row(ui::icons::kLogout, Text::profileSignOut(), true, "profileSignOut",
                    [this] { startDetached(signOut(), QStringLiteral("sign out")); });
     case ProfileItem::deleteAccount:
-        return row(kProfileDeleteForever, Text::profileDeleteAccount(), true, "profileDelete",
+        return row(ui::icons::kDeleteForever, Text::profileDeleteAccount(), true, "profileDelete",
                    [this] { startDetached(deleteAccount(), QStringLiteral("delete account")); });
     }
     return nullptr;

@@ -6,6 +6,7 @@
 #include "ui/components/app_mark.h"
 #include "ui/components/component_rules.h"
 #include "ui/components/glyph_button.h"
+#include "ui/components/icons.h"
 #include "ui/components/loading/skeleton_list.h"
 #include "ui/components/theme_scope.h"
 #include "ui/layout/app_layout.h"
@@ -36,17 +37,6 @@ namespace {
 
 using ui::glyphIcon;
 using ui::GlyphButton;
-
-namespace glyph {
-constexpr char16_t kFullScreen = 0xE5D0;
-constexpr char16_t kExitFullScreen = 0xE5D1;
-constexpr char16_t kClose = 0xE5CD;
-constexpr char16_t kWarning = 0xE002;
-constexpr char16_t kInfo = 0xE88F;
-constexpr char16_t kUpdate = 0xE62A;
-constexpr char16_t kRefresh = 0xE5D5;
-constexpr char16_t kLibraryMusic = 0xE030;
-} // namespace glyph
 
 QString css(quint32 argb)
 {
@@ -133,8 +123,6 @@ private:
     double m_phase = 0.0;
     std::unique_ptr<ui::Animation> m_spin;
 };
-
-
 
 } // namespace
 
@@ -259,7 +247,7 @@ HomeScreen::HomeScreen(Inputs inputs, QWidget* parent)
     if (m_in.workspace) {
         const RoomViewInputs& workspace = *m_in.workspace;
         if (workspace.openLibrary) {
-            auto* library = new GlyphButton(glyph::kLibraryMusic, AppLocalizations::homeLibraryTooltip(), 24, m_appBar);
+            auto* library = new GlyphButton(ui::icons::kLibraryMusic, AppLocalizations::homeLibraryTooltip(), 24, m_appBar);
             library->setObjectName(QStringLiteral("libraryButton"));
             connect(library, &QAbstractButton::clicked, this, [this] { m_in.workspace->openLibrary(this); });
             m_slots[static_cast<int>(ActionSlot::library)]->addWidget(library);
@@ -277,7 +265,7 @@ HomeScreen::HomeScreen(Inputs inputs, QWidget* parent)
             m_stageText = stageText;
         }
     }
-    auto* fullScreen = new GlyphButton(glyph::kFullScreen, AppLocalizations::homeFullScreen(), 24, m_appBar);
+    auto* fullScreen = new GlyphButton(ui::icons::kFullscreen, AppLocalizations::homeFullScreen(), 24, m_appBar);
     fullScreen->setObjectName(QStringLiteral("fullScreenToggle"));
     connect(fullScreen, &QAbstractButton::clicked, this, [this] {
         if (m_in.toggleFullScreen)
@@ -312,7 +300,7 @@ HomeScreen::HomeScreen(Inputs inputs, QWidget* parent)
     noticeIcon->setObjectName(QStringLiteral("sessionNoticeIcon"));
     m_noticeBanner->row()->addWidget(noticeIcon);
     m_noticeBanner->row()->addWidget(m_noticeBanner->text(), 1);
-    auto* noticeClose = new GlyphButton(glyph::kClose, AppLocalizations::dismissButton(), 18, m_noticeBanner);
+    auto* noticeClose = new GlyphButton(ui::icons::kClose, AppLocalizations::dismissButton(), 18, m_noticeBanner);
     noticeClose->setObjectName(QStringLiteral("sessionNoticeDismiss"));
     connect(noticeClose, &QAbstractButton::clicked, this, [this] { m_in.connection.clearError(); });
     m_noticeBanner->row()->addWidget(noticeClose);
@@ -321,7 +309,7 @@ HomeScreen::HomeScreen(Inputs inputs, QWidget* parent)
     m_updateBanner = new Banner(QStringLiteral("updateBanner"), this);
     m_updateBanner->setAccent(theme.colors.primary);
     m_updateBanner->setRadius(12);
-    m_updateBanner->row()->addWidget(new Glyph(glyph::kUpdate, 18, theme.colors.primary, m_updateBanner));
+    m_updateBanner->row()->addWidget(new Glyph(ui::icons::kSystemUpdate, 18, theme.colors.primary, m_updateBanner));
     m_updateBanner->row()->addWidget(m_updateBanner->text(), 1);
     auto* update = new QPushButton(AppLocalizations::updateButton(), m_updateBanner);
     update->setObjectName(QStringLiteral("updateStart"));
@@ -331,7 +319,7 @@ HomeScreen::HomeScreen(Inputs inputs, QWidget* parent)
             startDetached(startAppUpdate(this, *m_updateController), QStringLiteral("app update"));
     });
     m_updateBanner->row()->addWidget(update);
-    auto* updateClose = new GlyphButton(glyph::kClose, AppLocalizations::dismissButton(), 18, m_updateBanner);
+    auto* updateClose = new GlyphButton(ui::icons::kClose, AppLocalizations::dismissButton(), 18, m_updateBanner);
     updateClose->setObjectName(QStringLiteral("updateDismiss"));
     connect(updateClose, &QAbstractButton::clicked, this, [this] {
         if (m_updateController)
@@ -511,7 +499,7 @@ void HomeScreen::syncBanners()
         const QString message = sessionNoticeText(state, room.get());
         logErrorBannerOnce(message);
         quint32 accent = theme.colors.onSurfaceVariant;
-        char16_t icon = glyph::kInfo;
+        char16_t icon = ui::icons::kInfoOutline;
         quint32 textColor = theme.colors.onSurface;
         switch (state.lastNoticeTone()) {
         case AppNoticeTone::error:
@@ -521,7 +509,7 @@ void HomeScreen::syncBanners()
             break;
         case AppNoticeTone::warning:
             accent = theme.colors.tertiary;
-            icon = glyph::kWarning;
+            icon = ui::icons::kWarning;
             break;
         case AppNoticeTone::info: break;
         }
@@ -543,7 +531,7 @@ void HomeScreen::syncActions()
     auto* fullScreen = static_cast<GlyphButton*>(m_fullScreenButton);
     fullScreen->setVisible(!phone);
     const bool full = m_in.fullScreen.value();
-    fullScreen->setGlyph(full ? glyph::kExitFullScreen : glyph::kFullScreen);
+    fullScreen->setGlyph(full ? ui::icons::kFullscreenExit : ui::icons::kFullscreen);
     fullScreen->setTip(full ? AppLocalizations::homeExitFullScreen() : AppLocalizations::homeFullScreen());
 }
 
@@ -605,7 +593,7 @@ QWidget* HomeScreen::reconnectCard(int attempt)
     auto* retry = new QPushButton(AppLocalizations::retryNowButton(), card);
     retry->setObjectName(QStringLiteral("retryNow"));
     retry->setProperty("variant", QStringLiteral("outlined"));
-    retry->setIcon(glyphIcon(glyph::kRefresh, 18, theme.colors.primary));
+    retry->setIcon(glyphIcon(ui::icons::kRefresh, 18, theme.colors.primary));
     connect(retry, &QPushButton::clicked, this, [this] { m_in.connection.retryNow(); });
     column->addWidget(retry, 0, Qt::AlignHCenter);
     column->addStretch(1);

@@ -6,6 +6,7 @@
 #include "services/rest/humanize_error.h"
 #include "session/connection_controller.h"
 #include "ui/components/glyph_button.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/overlays/app_sheet.h"
 #include "util/detached_task.h"
@@ -30,7 +31,6 @@ using protocol::Json;
 
 namespace {
 
-constexpr char16_t kVoiceSparkle = 0xE65F; // auto awesome
 constexpr int kVoiceDialogMaxWidth = 560;
 
 } // namespace
@@ -639,7 +639,7 @@ VoiceCommandAction::VoiceCommandAction(const VoiceCommandAvailability& availabil
     setObjectName(QStringLiteral("VoiceCommandAction"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* button = new ui::GlyphButton(kVoiceSparkle, AppLocalizations::voiceTitle(), 24, this);
+    auto* button = new ui::GlyphButton(ui::icons::kAutoAwesome, AppLocalizations::voiceTitle(), 24, this);
     button->setObjectName(QStringLiteral("voiceCommandButton"));
     connect(button, &QAbstractButton::clicked, this, [this, open = std::move(open)] {
         if (open)

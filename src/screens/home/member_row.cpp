@@ -1,6 +1,7 @@
 #include "screens/home/member_row.h"
 
 #include "l10n/app_localizations.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/components/wrap_row_layout.h"
 #include "ui/overlays/app_menu.h"
@@ -58,21 +59,21 @@ QLabel* badge(const QString& text, quint32 foreground, quint32 background, bool 
 char16_t deviceGlyph(MemberRowModel::DeviceIcon icon)
 {
     switch (icon) {
-    case MemberRowModel::DeviceIcon::desktop: return parts::glyph::kDesktop;
-    case MemberRowModel::DeviceIcon::tablet: return parts::glyph::kTablet;
-    case MemberRowModel::DeviceIcon::phone: return parts::glyph::kPhone;
+    case MemberRowModel::DeviceIcon::desktop: return ui::icons::kDesktopWindows;
+    case MemberRowModel::DeviceIcon::tablet: return ui::icons::kTablet;
+    case MemberRowModel::DeviceIcon::phone: return ui::icons::kPhoneIphone;
     }
-    return parts::glyph::kDesktop;
+    return ui::icons::kDesktopWindows;
 }
 
 char16_t actionGlyph(MemberAction action, bool removeWording)
 {
     switch (action) {
-    case MemberAction::copyDetails: return parts::glyph::kCopy;
-    case MemberAction::playHere: return parts::glyph::kSpeaker;
-    case MemberAction::disconnect: return removeWording ? parts::glyph::kPersonRemove : parts::glyph::kLinkOff;
+    case MemberAction::copyDetails: return ui::icons::kContentCopy;
+    case MemberAction::playHere: return ui::icons::kSpeaker;
+    case MemberAction::disconnect: return removeWording ? ui::icons::kPersonRemove : ui::icons::kLinkOff;
     }
-    return parts::glyph::kCopy;
+    return ui::icons::kContentCopy;
 }
 
 } // namespace
@@ -88,7 +89,7 @@ MemberRow::MemberRow(RoomPaneInputs inputs, Ptr<Member> member, bool inDialog, Q
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 8, 4, 8);
     row->setSpacing(16);
-    m_icon = new parts::GlyphLabel(parts::glyph::kDesktop, 24, theme.colors.onSurfaceVariant, this);
+    m_icon = new parts::GlyphLabel(ui::icons::kDesktopWindows, 24, theme.colors.onSurfaceVariant, this);
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
@@ -114,7 +115,7 @@ MemberRow::MemberRow(RoomPaneInputs inputs, Ptr<Member> member, bool inDialog, Q
 
     auto* menu = new QToolButton(this);
     menu->setObjectName(QStringLiteral("memberMenu"));
-    menu->setIcon(parts::glyphIcon(parts::glyph::kMoreVert, 22, theme.colors.onSurfaceVariant));
+    menu->setIcon(parts::glyphIcon(ui::icons::kMoreVert, 22, theme.colors.onSurfaceVariant));
     menu->setIconSize(QSize(22, 22));
     menu->setToolTip(AppLocalizations::memberActions());
     menu->setAccessibleName(AppLocalizations::memberActions());

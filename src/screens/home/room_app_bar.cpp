@@ -8,6 +8,7 @@
 #include "ui/art/library_avatar.h"
 #include "ui/components/component_rules.h"
 #include "ui/components/glyph_button.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/overlays/app_menu.h"
 #include "ui/theme/color_tokens.h"
@@ -25,11 +26,6 @@ using l10n::AppLocalizations;
 
 namespace {
 
-namespace appBarGlyph {
-constexpr char16_t kMoreVert = 0xE5D4;
-constexpr char16_t kExpandMore = 0xE5CF;
-constexpr char16_t kSlideshow = 0xE41B;
-} // namespace appBarGlyph
 constexpr int kPresenceSize = 28;
 
 // The hover, focus and press tint of a button.
@@ -99,7 +95,7 @@ void RoomTitle::paintEvent(QPaintEvent*)
     const QRect textBox(6, 0, textWidth, height());
     p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, shown);
     const int textRight = 6 + std::min(textWidth, QFontMetrics(font).horizontalAdvance(shown));
-    ui::paintIcon(p, QRectF(textRight + 2, (height() - 24) / 2.0, 24, 24), appBarGlyph::kExpandMore, 24, theme.colors.onSurfaceVariant);
+    ui::paintIcon(p, QRectF(textRight + 2, (height() - 24) / 2.0, 24, 24), ui::icons::kExpandMore, 24, theme.colors.onSurfaceVariant);
 }
 
 // ---- the room actions ----
@@ -113,7 +109,7 @@ RoomActionsMenu::RoomActionsMenu(const RoomViewInputs& inputs, bool asTitle, QWi
     if (asTitle)
         m_button = new RoomTitle(QString(), this);
     else
-        m_button = new ui::GlyphButton(appBarGlyph::kMoreVert, AppLocalizations::roomActionsTooltip(), 24, this);
+        m_button = new ui::GlyphButton(ui::icons::kMoreVert, AppLocalizations::roomActionsTooltip(), 24, this);
     m_button->setObjectName(asTitle ? QStringLiteral("roomTitle") : QStringLiteral("roomActionsButton"));
     row->addWidget(m_button);
     connect(m_button, &QAbstractButton::clicked, this, &RoomActionsMenu::open);
@@ -344,10 +340,10 @@ void StageViewButton::paintEvent(QPaintEvent*)
     else
         paintStateLayer(p, *this, QRectF(rect()).adjusted(1, 1, -1, -1), (height() - 2) / 2.0);
     if (!m_withLabel) {
-        ui::paintIcon(p, QRectF(rect()), appBarGlyph::kSlideshow, 24, theme.colors.onSurfaceVariant);
+        ui::paintIcon(p, QRectF(rect()), ui::icons::kSlideshow, 24, theme.colors.onSurfaceVariant);
         return;
     }
-    ui::paintIcon(p, QRectF(12, (height() - 20) / 2.0, 20, 20), appBarGlyph::kSlideshow, 20, theme.colors.primary);
+    ui::paintIcon(p, QRectF(12, (height() - 20) / 2.0, 20, 20), ui::icons::kSlideshow, 20, theme.colors.primary);
     p.setFont(theme.text.labelLarge.font());
     p.setPen(QColor::fromRgba(theme.colors.primary));
     p.drawText(QRectF(40, 0, width() - 40, height()), Qt::AlignVCenter | Qt::AlignLeft, text());

@@ -6,6 +6,7 @@
 #include "ui/art/ambient_tint.h"
 #include "ui/art/art_colors.h"
 #include "ui/components/component_rules.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/layout/drag_splitter.h"
 #include "ui/theme/color_tokens.h"
@@ -24,11 +25,6 @@ namespace fc::screens {
 using l10n::AppLocalizations;
 
 namespace {
-
-namespace hintGlyph {
-constexpr char16_t kHourglass = 0xE88B;
-constexpr char16_t kInfo = 0xE88F;
-} // namespace hintGlyph
 
 constexpr Millis kConsoleTintDuration{700};
 
@@ -82,7 +78,7 @@ protected:
     {
         QPainter p(this);
         const ui::AppTheme& theme = ui::themeOf(this);
-        const quint32 color = m_icon == hintGlyph::kHourglass ? theme.colors.tertiary : theme.colors.onSurfaceVariant;
+        const quint32 color = m_icon == ui::icons::kHourglassEmpty ? theme.colors.tertiary : theme.colors.onSurfaceVariant;
         ui::paintIcon(p, QRectF(4, (height() - 12) / 2.0, 12, 12), m_icon, 12, color);
     }
 
@@ -198,7 +194,7 @@ RemoteStallHint::RemoteStallHint(const RoomViewInputs& inputs, QWidget* parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* line = new HintLine(hintGlyph::kHourglass, QStringLiteral("remoteStallHint"), this);
+    auto* line = new HintLine(ui::icons::kHourglassEmpty, QStringLiteral("remoteStallHint"), this);
     layout->addWidget(line);
     m_text = line->findChild<QLabel*>();
     connect(&m_in.isMaster, &StateHolder::changed, this, &RemoteStallHint::check);
@@ -234,7 +230,7 @@ RemoteDegradedHint::RemoteDegradedHint(const RoomViewInputs& inputs, QWidget* pa
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new HintLine(hintGlyph::kInfo, QStringLiteral("remoteDegradedHint"), this));
+    layout->addWidget(new HintLine(ui::icons::kInfoOutline, QStringLiteral("remoteDegradedHint"), this));
     m_text = findChild<QLabel*>();
     connect(&m_in.isMaster, &StateHolder::changed, this, &RemoteDegradedHint::sync);
     connect(&m_in.roomPlayback, &StateHolder::changed, this, &RemoteDegradedHint::sync);

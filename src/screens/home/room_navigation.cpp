@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/art/library_avatar.h"
 #include "ui/components/component_rules.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/dragdrop/avatar_drop_zone.h"
 #include "ui/theme/color_tokens.h"
@@ -20,14 +21,6 @@ using l10n::AppLocalizations;
 
 namespace {
 
-namespace navGlyph {
-constexpr char16_t kPlayCircleOutline = 0xE039;
-constexpr char16_t kPlayCircle = 0xE038;
-constexpr char16_t kLibraryMusic = 0xE030;
-constexpr char16_t kEventNote = 0xE616;
-constexpr char16_t kGroups = 0xF233;
-} // namespace navGlyph
-
 constexpr int kRailWidth = 72;
 constexpr int kMemberSlot = 72;
 constexpr Millis kRingDuration{280};
@@ -40,11 +33,11 @@ struct Destination {
 
 QList<Destination> destinationsOf(RoomNavigation::Form form)
 {
-    const Destination now{navGlyph::kPlayCircleOutline, navGlyph::kPlayCircle, AppLocalizations::roomNavNow()};
+    const Destination now{ui::icons::kPlayCircleOutline, ui::icons::kPlayCircle, AppLocalizations::roomNavNow()};
     const Destination queue{ui::icons::kQueueMusic, ui::icons::kQueueMusic, AppLocalizations::roomNavQueue()};
-    const Destination music{navGlyph::kLibraryMusic, navGlyph::kLibraryMusic, AppLocalizations::roomNavMusic()};
-    const Destination plans{navGlyph::kEventNote, navGlyph::kEventNote, AppLocalizations::roomNavPlans()};
-    const Destination room{navGlyph::kGroups, navGlyph::kGroups, AppLocalizations::roomNavRoom()};
+    const Destination music{ui::icons::kLibraryMusic, ui::icons::kLibraryMusic, AppLocalizations::roomNavMusic()};
+    const Destination plans{ui::icons::kEventNote, ui::icons::kEventNote, AppLocalizations::roomNavPlans()};
+    const Destination room{ui::icons::kGroups, ui::icons::kGroups, AppLocalizations::roomNavRoom()};
     if (form == RoomNavigation::Form::railDesktop)
         return {music, plans, room};
     return {now, queue, music, plans, room};

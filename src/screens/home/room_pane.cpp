@@ -5,6 +5,7 @@
 #include "screens/home/room_parts.h"
 #include "screens/room/room_join_poster.h"
 #include "ui/components/app_pill.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/components/wrap_row_layout.h"
 #include "ui/theme/color_tokens.h"
@@ -89,7 +90,7 @@ public:
             column->addWidget(label);
         }
         row->addLayout(column, 1);
-        row->addWidget(new parts::GlyphLabel(parts::glyph::kChevronRight, 24, theme.colors.onSurfaceVariant, this));
+        row->addWidget(new parts::GlyphLabel(ui::icons::kChevronRight, 24, theme.colors.onSurfaceVariant, this));
     }
 
     QSize sizeHint() const override { return layout()->sizeHint(); }
@@ -155,7 +156,7 @@ RoomPane::RoomPane(RoomPaneInputs inputs, QWidget* parent)
     membersHeader->addWidget(parts::sectionLabel(AppLocalizations::roomMembersSection(), members));
     membersHeader->addStretch(1);
     auto* disconnectOthers =
-        parts::glyphButton(AppLocalizations::roomDisconnectOthers(), parts::glyph::kGroupRemove, QStringLiteral("text"), false, members);
+        parts::glyphButton(AppLocalizations::roomDisconnectOthers(), ui::icons::kGroupRemove, QStringLiteral("text"), false, members);
     disconnectOthers->setObjectName(QStringLiteral("disconnectOthers"));
     connect(disconnectOthers, &QPushButton::clicked, this,
             [this] { startDetached(disconnectOthersWithConfirm(this, m_in), QStringLiteral("disconnect others")); });
@@ -165,7 +166,7 @@ RoomPane::RoomPane(RoomPaneInputs inputs, QWidget* parent)
     m_rowsLayout = new QVBoxLayout;
     m_rowsLayout->setSpacing(0);
     membersColumn->addLayout(m_rowsLayout);
-    auto* sharing = new ListEntryButton(parts::glyph::kFolderShared, AppLocalizations::roomLibrarySharing(),
+    auto* sharing = new ListEntryButton(ui::icons::kFolderShared, AppLocalizations::roomLibrarySharing(),
                                         AppLocalizations::roomLibrarySharingHint(), members);
     sharing->setObjectName(QStringLiteral("librarySharing"));
     sharing->setEnabled(bool(m_in.openLibrarySharing));
@@ -186,11 +187,11 @@ RoomPane::RoomPane(RoomPaneInputs inputs, QWidget* parent)
     auto* actionsRow = new ui::WrapRowLayout(12, actions);
     actionsRow->setLineAlignment(Qt::AlignLeading);
     actionsRow->setContentsMargins(0, 0, 0, 0);
-    auto* leave = parts::glyphButton(AppLocalizations::homeLeaveRoom(), parts::glyph::kLogout, QStringLiteral("outlined"), false, actions);
+    auto* leave = parts::glyphButton(AppLocalizations::homeLeaveRoom(), ui::icons::kLogout, QStringLiteral("outlined"), false, actions);
     leave->setObjectName(QStringLiteral("leaveRoom"));
     connect(leave, &QPushButton::clicked, this,
             [this] { startDetached(leaveRoomWithConfirm(this, m_in), QStringLiteral("leave room")); });
-    auto* close = parts::glyphButton(AppLocalizations::roomCloseRoom(), parts::glyph::kDoorClosed, QStringLiteral("text"), true, actions);
+    auto* close = parts::glyphButton(AppLocalizations::roomCloseRoom(), ui::icons::kNoMeetingRoom, QStringLiteral("text"), true, actions);
     close->setObjectName(QStringLiteral("closeRoom"));
     connect(close, &QPushButton::clicked, this,
             [this] { startDetached(closeRoomWithConfirm(this, m_in), QStringLiteral("close room")); });
@@ -327,7 +328,7 @@ void RoomPane::syncCard()
     QVBoxLayout* text = nullptr;
     QFrame* card = nullptr;
     if (model.card == RecoveryCard::masterReconnecting) {
-        card = borderedCard(QStringLiteral("masterReconnectingCard"), parts::glyph::kSync, m_content, &text);
+        card = borderedCard(QStringLiteral("masterReconnectingCard"), ui::icons::kSync, m_content, &text);
         auto* line = wrappedText(audioReconnectingText(model.reconnectingLabel), theme.text.titleSmall, theme.colors.onSurface, card);
         line->setObjectName(QStringLiteral("masterReconnectingText"));
         text->addWidget(line);
@@ -337,13 +338,13 @@ void RoomPane::syncCard()
         card->setAccessibleName(audioReconnectingText(model.reconnectingLabel));
         card->setAccessibleDescription(AppLocalizations::masterReconnectingDetail());
     } else {
-        card = borderedCard(QStringLiteral("noMasterRecoveryCard"), parts::glyph::kCast, m_content, &text);
+        card = borderedCard(QStringLiteral("noMasterRecoveryCard"), ui::icons::kCast, m_content, &text);
         const QString sentence =
             model.canPlayHere ? AppLocalizations::noMasterChooseOrPlayHere() : AppLocalizations::noMasterChooseFromList();
         text->addWidget(wrappedText(sentence, theme.text.bodyMedium, theme.colors.onSurface, card));
         card->setAccessibleName(sentence);
         if (model.canPlayHere) {
-            auto* playHere = parts::glyphButton(AppLocalizations::playAudioHere(), parts::glyph::kSpeaker, QString(), false, card);
+            auto* playHere = parts::glyphButton(AppLocalizations::playAudioHere(), ui::icons::kSpeaker, QString(), false, card);
             playHere->setObjectName(QStringLiteral("recoveryPlayHere"));
             connect(playHere, &QPushButton::clicked, playHere, [this, playHere] {
                 startDetached(moveAudioHere(playHere, m_in.handoff(), isPhoneHandoffLayout(playHere)),

@@ -3,6 +3,7 @@
 // font, a one-line label that cuts its text with an ellipsis, and buttons with a leading glyph.
 
 #include "ui/components/elided_label.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include <QIcon>
 #include <QLabel>
@@ -15,23 +16,6 @@
 namespace fc::screens::room_parts {
 
 // Glyphs of the Material Icons font.
-namespace glyph {
-inline constexpr char16_t kSpeaker = 0xE32D;
-inline constexpr char16_t kCast = 0xE307;
-inline constexpr char16_t kSync = 0xE627;
-inline constexpr char16_t kGroupRemove = 0xE7AD;
-inline constexpr char16_t kLinkOff = 0xE16F;
-inline constexpr char16_t kPersonRemove = 0xEF66;
-inline constexpr char16_t kLogout = 0xE9BA;
-inline constexpr char16_t kDoorClosed = 0xEB4E; // no_meeting_room
-inline constexpr char16_t kFolderShared = 0xE2C9;
-inline constexpr char16_t kChevronRight = 0xE5CC;
-inline constexpr char16_t kDesktop = 0xE30C;
-inline constexpr char16_t kTablet = 0xE32F;
-inline constexpr char16_t kPhone = 0xE325;
-inline constexpr char16_t kMoreVert = 0xE5D4;
-inline constexpr char16_t kCopy = ui::icons::kContentCopy;
-} // namespace glyph
 
 QString css(quint32 argb);
 using ui::plainToolTip;

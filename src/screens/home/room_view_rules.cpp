@@ -2,9 +2,9 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/home/audio_handoff.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "util/room/member_labels.h"
-
 
 #include <algorithm>
 #include <unordered_set>
@@ -12,16 +12,6 @@
 namespace fc::screens {
 
 using l10n::AppLocalizations;
-
-namespace actionGlyph {
-constexpr char16_t kSpeaker = 0xE32D;
-constexpr char16_t kQrCode = 0xEF6B;
-constexpr char16_t kInfoOutline = 0xE88F;
-constexpr char16_t kGroup = 0xE7EF;
-constexpr char16_t kSlideshow = 0xE41B;
-constexpr char16_t kExit = 0xE879;
-constexpr char16_t kMeetingRoom = 0xEB4F;
-} // namespace actionGlyph
 
 BadgeSongs badgeSongs(const protocol::Room* room)
 {
@@ -209,17 +199,17 @@ std::vector<RoomActionEntry> roomActionEntries(const protocol::Room& room, const
     const std::optional<std::string> masterConn =
         situation.masterMember ? std::optional(situation.masterMember->connId()) : std::nullopt;
     if (!asTitle && situation.selfMember && masterConn != ownConnId)
-        entries.push_back({RoomAction::playHere, AppLocalizations::playAudioHere(), actionGlyph::kSpeaker});
+        entries.push_back({RoomAction::playHere, AppLocalizations::playAudioHere(), ui::icons::kSpeaker});
     if (asTitle)
-        entries.push_back({RoomAction::info, AppLocalizations::roomActionInvite(), actionGlyph::kQrCode});
+        entries.push_back({RoomAction::info, AppLocalizations::roomActionInvite(), ui::icons::kQrCode});
     else
-        entries.push_back({RoomAction::info, AppLocalizations::roomActionInfo(), actionGlyph::kInfoOutline});
+        entries.push_back({RoomAction::info, AppLocalizations::roomActionInfo(), ui::icons::kInfoOutline});
     entries.push_back({RoomAction::members, AppLocalizations::roomPresenceLabel(static_cast<qint64>(room.members().size())),
-                       actionGlyph::kGroup});
+                       ui::icons::kGroup});
     if (asTitle)
-        entries.push_back({RoomAction::stage, AppLocalizations::stageViewLabel(), actionGlyph::kSlideshow});
-    entries.push_back({RoomAction::leave, AppLocalizations::homeLeaveRoom(), actionGlyph::kExit, false, asTitle});
-    entries.push_back({RoomAction::close, AppLocalizations::roomCloseRoom(), actionGlyph::kMeetingRoom, true});
+        entries.push_back({RoomAction::stage, AppLocalizations::stageViewLabel(), ui::icons::kSlideshow});
+    entries.push_back({RoomAction::leave, AppLocalizations::homeLeaveRoom(), ui::icons::kExitToApp, false, asTitle});
+    entries.push_back({RoomAction::close, AppLocalizations::roomCloseRoom(), ui::icons::kMeetingRoom, true});
     return entries;
 }
 

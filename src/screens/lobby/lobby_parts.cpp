@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/lobby/lobby_rules.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/color_tokens.h"
 #include "ui/theme/theme_tokens.h"
@@ -103,12 +104,12 @@ void RoomCardBody::paintEvent(QPaintEvent*)
     QPainterPath tile;
     tile.addRoundedRect(QRectF(0, 0, kTile, kTile), 10, 10);
     p.fillPath(tile, QColor::fromRgba(theme.colors.primaryContainer));
-    ui::paintIcon(p, QRectF(0, 0, kTile, kTile), glyph::kMeetingRoom, 20, theme.colors.onPrimaryContainer);
+    ui::paintIcon(p, QRectF(0, 0, kTile, kTile), ui::icons::kMeetingRoom, 20, theme.colors.onPrimaryContainer);
 
     const double chevron = 24;
     const double left = kTile + 12;
     const double textWidth = std::max(0.0, width() - left - chevron - 8);
-    ui::paintIcon(p, QRectF(width() - chevron, (kTile - chevron) / 2, chevron, chevron), glyph::kChevronRight, chevron,
+    ui::paintIcon(p, QRectF(width() - chevron, (kTile - chevron) / 2, chevron, chevron), ui::icons::kChevronRight, chevron,
                   theme.colors.onSurfaceVariant);
 
     QFont nameFont = theme.text.titleSmall.font();
@@ -264,7 +265,7 @@ NoticeCard::NoticeCard(Config config, QWidget* parent)
     close->setToolTip(Text::dismissButton());
     close->setAccessibleName(Text::dismissButton());
     close->setAutoRaise(true);
-    close->setIcon(glyphIcon(glyph::kClose, 0xFFFFFFFF, 18));
+    close->setIcon(glyphIcon(ui::icons::kClose, 0xFFFFFFFF, 18));
     connect(close, &QToolButton::clicked, this, config.dismiss);
     row->addWidget(close, 0, Qt::AlignTop);
 }
@@ -275,7 +276,7 @@ void NoticeCard::applyTheme()
     styleLabel(m_title, theme.text.titleSmall, theme.colors.onSurface, true);
     styleLabel(m_body, theme.text.bodyMedium, theme.colors.onSurfaceVariant);
     if (auto* close = findChild<QToolButton*>(QStringLiteral("noticeDismiss")))
-        close->setIcon(glyphIcon(glyph::kClose, theme.colors.onSurfaceVariant, 18));
+        close->setIcon(glyphIcon(ui::icons::kClose, theme.colors.onSurfaceVariant, 18));
 }
 
 void NoticeCard::paintEvent(QPaintEvent*)

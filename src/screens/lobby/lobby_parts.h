@@ -21,17 +21,6 @@ class QPushButton;
 
 namespace fc::screens::lobby_parts {
 
-namespace glyph {
-inline constexpr char16_t kMeetingRoom = 0xEB4F;
-inline constexpr char16_t kAddRoom = 0xE729; // add_business
-inline constexpr char16_t kLogin = 0xEA77;
-inline constexpr char16_t kTag = 0xE9EF;
-inline constexpr char16_t kAdd = 0xE145;
-inline constexpr char16_t kChevronRight = 0xE5CC;
-inline constexpr char16_t kWifiOff = 0xE648;
-inline constexpr char16_t kClose = 0xE5CD;
-} // namespace glyph
-
 // The room cards' live dot.
 inline constexpr quint32 kLiveGreen = 0xFF34D399;
 

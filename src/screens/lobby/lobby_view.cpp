@@ -7,6 +7,7 @@
 #include "session/connection_controller.h"
 #include "ui/components/app_card.h"
 #include "ui/components/app_mark.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/color_tokens.h"
 #include "ui/theme/theme_tokens.h"
@@ -90,7 +91,7 @@ LobbyView::LobbyView(Inputs inputs, QWidget* parent)
     // The lost room's notice.
     auto* notice = new lobby_parts::NoticeCard(
         {.tone = lobby_parts::NoticeCard::Tone::info,
-         .icon = lobby_parts::glyph::kWifiOff,
+         .icon = ui::icons::kSignalWifiOff,
          .body = Text::lobbyRoomEndedBody(),
          .actionLabel = Text::lobbyCreateAgain(),
          .action =
@@ -172,11 +173,11 @@ LobbyView::LobbyView(Inputs inputs, QWidget* parent)
     createColumn->setContentsMargins(0, 0, 0, 0);
     createColumn->setSpacing(16);
     createColumn->addWidget(
-        lobby_parts::actionHeader(lobby_parts::glyph::kAddRoom, Text::lobbyStartRoom(), Text::lobbyStartRoomHint(), createBody));
-    m_roomName = lobby_parts::actionField(Text::roomNameLabel(), lobby_parts::glyph::kMeetingRoom, createBody);
+        lobby_parts::actionHeader(ui::icons::kAddBusiness, Text::lobbyStartRoom(), Text::lobbyStartRoomHint(), createBody));
+    m_roomName = lobby_parts::actionField(Text::roomNameLabel(), ui::icons::kMeetingRoom, createBody);
     m_roomName->setObjectName(QStringLiteral("roomName"));
     m_createError = lobby_parts::errorLabel(createBody, "createError");
-    m_createButton = lobby_parts::filledButton(Text::lobbyCreateButton(), lobby_parts::glyph::kAdd, "create", createBody);
+    m_createButton = lobby_parts::filledButton(Text::lobbyCreateButton(), ui::icons::kAdd, "create", createBody);
     m_createRow = new lobby_parts::ActionRow(m_roomName, m_createError, m_createButton, createBody);
     createColumn->addWidget(m_createRow);
     auto* createCard = new ui::AppCard(createBody, {}, m_actionsColumn);
@@ -188,13 +189,13 @@ LobbyView::LobbyView(Inputs inputs, QWidget* parent)
     joinColumn->setContentsMargins(0, 0, 0, 0);
     joinColumn->setSpacing(16);
     joinColumn->addWidget(
-        lobby_parts::actionHeader(lobby_parts::glyph::kLogin, Text::lobbyJoinTitle(), Text::lobbyJoinHint(), joinBody));
-    m_joinField = lobby_parts::actionField(Text::lobbyJoinFieldLabel(), lobby_parts::glyph::kTag, joinBody);
+        lobby_parts::actionHeader(ui::icons::kLogin, Text::lobbyJoinTitle(), Text::lobbyJoinHint(), joinBody));
+    m_joinField = lobby_parts::actionField(Text::lobbyJoinFieldLabel(), ui::icons::kTag, joinBody);
     m_joinField->setObjectName(QStringLiteral("joinField"));
     m_joinField->setValidator(new lobby_parts::JoinCodeCapsValidator(m_joinField));
     m_joinField->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     m_joinError = lobby_parts::errorLabel(joinBody, "joinError");
-    m_joinButton = lobby_parts::filledButton(Text::joinRoomButton(), lobby_parts::glyph::kLogin, "join", joinBody);
+    m_joinButton = lobby_parts::filledButton(Text::joinRoomButton(), ui::icons::kLogin, "join", joinBody);
     m_joinRow = new lobby_parts::ActionRow(m_joinField, m_joinError, m_joinButton, joinBody);
     joinColumn->addWidget(m_joinRow);
     auto* joinCard = new ui::AppCard(joinBody, {}, m_actionsColumn);
@@ -415,7 +416,7 @@ void LobbyView::applyTheme()
     }
     for (auto* field : {m_roomName, m_joinField}) {
         const QList<QAction*> fieldActions = field->actions();
-        const char16_t glyph = field == m_roomName ? lobby_parts::glyph::kMeetingRoom : lobby_parts::glyph::kTag;
+        const char16_t glyph = field == m_roomName ? ui::icons::kMeetingRoom : ui::icons::kTag;
         if (!fieldActions.isEmpty())
             fieldActions.first()->setIcon(lobby_parts::glyphIcon(glyph, theme.colors.onSurfaceVariant));
     }

@@ -5,6 +5,7 @@
 #include "screens/nowplaying/player_selection.h"
 #include "screens/nowplaying/transport_buttons.h"
 #include "ui/components/glyph_button.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/playback/playback_shortcuts.h"
 
@@ -22,9 +23,6 @@ namespace fc::screens {
 using l10n::AppLocalizations;
 
 namespace {
-
-constexpr char16_t kTimerGlyph = 0xE425;
-constexpr char16_t kRaisedHandGlyph = 0xE925;
 
 QLabel* breakLineLabel(const ui::TextStyle& style, QWidget* parent)
 {
@@ -51,7 +49,7 @@ TransportIconButton* breakNextButton(audio::PlayerController& player, std::optio
 {
     const QString tip = breakNextTooltip(player.value().fillerActive());
     auto* next = new TransportIconButton(
-        {.tooltip = tip, .onPressed = [&player] { player.next(); }, .icon = barIcons::kSkipNext, .color = color, .size = size, .iconSize = iconSize},
+        {.tooltip = tip, .onPressed = [&player] { player.next(); }, .icon = ui::icons::kSkipNext, .color = color, .size = size, .iconSize = iconSize},
         parent);
     next->setObjectName(QStringLiteral("breakNext"));
     // The tooltip follows the filler; nothing else of the button changes.
@@ -137,7 +135,7 @@ SpacerCountdownWatcher::SpacerCountdownWatcher(BarServices services, QWidget* pa
     auto* header = new QHBoxLayout;
     header->setSpacing(0);
     header->addStretch(1);
-    m_headerIcon = new ui::GlyphView(kTimerGlyph, 16, theme.colors.onSurfaceVariant, this);
+    m_headerIcon = new ui::GlyphView(ui::icons::kTimer, 16, theme.colors.onSurfaceVariant, this);
     header->addWidget(m_headerIcon, 0, Qt::AlignVCenter);
     header->addSpacing(6);
     m_header = breakLineLabel(headerStyle(theme), this);
@@ -159,7 +157,7 @@ SpacerCountdownWatcher::SpacerCountdownWatcher(BarServices services, QWidget* pa
     m_remaining->setObjectName(QStringLiteral("breakRemaining"));
     column->addWidget(m_remaining);
 
-    m_hand = new ui::GlyphView(kRaisedHandGlyph, 52, theme.colors.onSurfaceVariant, this);
+    m_hand = new ui::GlyphView(ui::icons::kPanTool, 52, theme.colors.onSurfaceVariant, this);
     column->addWidget(m_hand, 0, Qt::AlignHCenter);
     column->addSpacing(6);
     ui::TextStyle prompt = theme.text.bodySmall;
@@ -197,7 +195,7 @@ void SpacerCountdownWatcher::setLook(const CountdownLook& look)
     m_remaining->setText(look.remaining);
     m_prompt->setText(look.prompt);
     m_countIn->setText(look.countIn.value_or(QString()));
-    static_cast<ui::GlyphView*>(m_headerIcon)->setGlyph(look.clap ? kRaisedHandGlyph : kTimerGlyph);
+    static_cast<ui::GlyphView*>(m_headerIcon)->setGlyph(look.clap ? ui::icons::kPanTool : ui::icons::kTimer);
     static_cast<ui::GlyphView*>(m_hand)->setColor(look.handAccent ? theme.accent.accentGraphic : theme.colors.onSurfaceVariant);
     if (!kindChanged)
         return;
@@ -337,7 +335,7 @@ void CompactSpacerContent::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgba(colors.surfaceContainerHighest));
     painter.drawRoundedRect(tile, 8, 8);
-    ui::paintIcon(painter, tile, m_look.clap ? kRaisedHandGlyph : kTimerGlyph, 20, colors.onSurfaceVariant);
+    ui::paintIcon(painter, tile, m_look.clap ? ui::icons::kPanTool : ui::icons::kTimer, 20, colors.onSurfaceVariant);
 }
 
 // ---- phone break bar --------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "services/rest/api_client.h"
 #include "ui/art/ambient_tint.h"
 #include "ui/art/art_colors.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/layout/retire_widget.h"
 #include "ui/theme/motion.h"
@@ -52,7 +53,7 @@ public:
         row->addWidget(text, 1, Qt::AlignVCenter);
         auto* dismiss = new TransportIconButton({.tooltip = AppLocalizations::dismissButton(),
                                                  .onPressed = std::move(onDismiss),
-                                                 .icon = barIcons::kClose,
+                                                 .icon = ui::icons::kClose,
                                                  .color = theme.colors.onSurfaceVariant,
                                                  .size = 40,
                                                  .iconSize = 18},
@@ -71,7 +72,7 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor::fromRgba(colors.surfaceContainerHighest));
         painter.drawRoundedRect(tile, 8, 8);
-        ui::paintIcon(painter, tile, barIcons::kMusicNote, 20, colors.onSurfaceVariant);
+        ui::paintIcon(painter, tile, ui::icons::kMusicNote, 20, colors.onSurfaceVariant);
     }
 
 private:

@@ -8,6 +8,7 @@
 #include "screens/nowplaying/transport_buttons.h"
 #include "ui/components/component_rules.h"
 #include "ui/components/elided_label.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/playback/playback_shortcuts.h"
 #include "ui/theme/color_tokens.h"
@@ -376,7 +377,7 @@ QWidget* PhoneMiniActive::makeRow(const ActiveSong& active)
     auto* next = new TransportIconButton(
         {.tooltip = ui::tooltipWithShortcut(AppLocalizations::transportNext(), AppLocalizations::shortcutNext()),
          .onPressed = [&player = m_services.player] { player.next(); },
-         .icon = barIcons::kSkipNext,
+         .icon = ui::icons::kSkipNext,
          .color = theme.colors.onSurfaceVariant,
          .size = 48,
          .iconSize = 24},

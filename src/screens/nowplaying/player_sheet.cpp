@@ -17,6 +17,7 @@
 #include "ui/components/app_pill.h"
 #include "ui/components/component_rules.h"
 #include "ui/components/elided_label.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/navigation/route_stack.h"
 #include "ui/playback/playback_shortcuts.h"
@@ -42,7 +43,6 @@ using l10n::AppLocalizations;
 namespace {
 
 constexpr int kHeaderHeight = 44;
-constexpr char16_t kArrowDownGlyph = 0xE313; // keyboard_arrow_down
 constexpr double kScrimOpacity = 0.32;
 constexpr Millis kTintDuration{700};
 
@@ -299,7 +299,7 @@ void ExpandedPlayerSheet::build()
                                                   if (ui::Route* route = routeOf(this); route && route->stack())
                                                       route->stack()->maybePop();
                                               },
-                                              .icon = kArrowDownGlyph,
+                                              .icon = ui::icons::kKeyboardArrowDown,
                                               .color = theme.colors.onSurfaceVariant,
                                               .size = 40,
                                               .iconSize = 28},

@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "screens/nowplaying/player_selection.h"
 #include "screens/nowplaying/transport_buttons.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/playback/waveform_scrub.h"
 #include "ui/theme/color_tokens.h"
@@ -31,7 +32,7 @@ constexpr double kDisabledOpacity = 0.38;
 constexpr double kTrackHeight = 6;
 constexpr double kThumbRadius = 9;
 constexpr int kWaveformHeight = 40;
-constexpr char16_t kReplayGlyph = barIcons::kReplay;
+constexpr char16_t kReplayGlyph = ui::icons::kReplay;
 
 ui::TextStyle clockStyle(const ui::AppTheme& theme, bool strong)
 {

@@ -7,17 +7,20 @@
 #include "services/rest/humanize_error.h"
 #include "session/connection_controller.h"
 #include "ui/components/component_rules.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/overlays/notices.h"
 #include "util/room/member_labels.h"
 
 #include <QAccessible>
+#include <QFontMetricsF>
 #include <QAccessibleEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace fc::screens {
 
@@ -160,14 +163,14 @@ std::optional<QString> httpBaseOf(const ValueHolder<QString>& serverUrl)
 char16_t stageStatusGlyph(StageStatus::Icon icon)
 {
     switch (icon) {
-    case StageStatus::Icon::cast: return stageIcons::kCast;
-    case StageStatus::Icon::sync: return stageIcons::kSync;
-    case StageStatus::Icon::error: return stageIcons::kError;
-    case StageStatus::Icon::hourglass: return stageIcons::kHourglass;
-    case StageStatus::Icon::info: return stageIcons::kInfo;
-    case StageStatus::Icon::downloading: return stageIcons::kDownloading;
+    case StageStatus::Icon::cast: return ui::icons::kCast;
+    case StageStatus::Icon::sync: return ui::icons::kSync;
+    case StageStatus::Icon::error: return ui::icons::kError;
+    case StageStatus::Icon::hourglass: return ui::icons::kHourglassEmpty;
+    case StageStatus::Icon::info: return ui::icons::kInfoOutline;
+    case StageStatus::Icon::downloading: return ui::icons::kDownloading;
     }
-    return stageIcons::kInfo;
+    return ui::icons::kInfoOutline;
 }
 
 // --- StageStatusLine ---
@@ -216,7 +219,7 @@ void StageStatusLine::restyle()
     ui::TextStyle label = theme.text.titleMedium;
     label.weight = 600;
     m_playHere->setFont(label.font());
-    m_playHere->setIcon(ui::glyphIcon(stageIcons::kSpeaker, 22, theme.colors.onSecondaryContainer));
+    m_playHere->setIcon(ui::glyphIcon(ui::icons::kSpeaker, 22, theme.colors.onSecondaryContainer));
     m_playHere->setIconSize(QSize(22, 22));
     m_playHere->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 28px;"
                                              " padding: 0 24px; min-width: 48px; min-height: %3px; max-height: %3px; font-size: 16px; font-weight: 600; }"
@@ -427,6 +430,20 @@ void StageRoundButton::paintEvent(QPaintEvent*)
         painter.setPen(QPen(QColor::fromRgba(colors.onSurface), 2));
         painter.drawEllipse(disc.adjusted(2, 2, -2, -2));
     }
+}
+
+ui::TextStyle styled(ui::TextStyle style, int weight, double letterSpacing, double height)
+{
+    style.weight = weight;
+    style.letterSpacing = letterSpacing;
+    if (height > 0)
+        style.height = height;
+    return style;
+}
+
+double lineHeightOf(const ui::TextStyle& style)
+{
+    return std::ceil(style.height > 0 ? style.size * style.height : QFontMetricsF(style.font()).height());
 }
 
 } // namespace fc::screens

@@ -12,9 +12,11 @@
 #include "session/connection_state.h"
 #include "state/topic_holders.h"
 #include "state/value_holder.h"
+#include "ui/theme/app_theme.h"
 #include "util/time/clock.h"
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QFont>
 #include <QStringList>
 #include <QString>
@@ -176,24 +178,18 @@ private:
 };
 
 // Glyphs of the icon font used by the big displays.
-namespace stageIcons {
-inline constexpr char16_t kCast = 0xE307;
-inline constexpr char16_t kSync = 0xE627;
-inline constexpr char16_t kError = 0xE000;
-inline constexpr char16_t kHourglass = 0xE88B; // hourglass_empty
-inline constexpr char16_t kInfo = 0xE88F;      // info_outline
-inline constexpr char16_t kDownloading = 0xF001;
-inline constexpr char16_t kSpeaker = 0xE32D;
-inline constexpr char16_t kTimer = 0xE425;
-inline constexpr char16_t kShuffle = 0xE043;
-inline constexpr char16_t kCloseFullscreen = 0xF1CF;
-inline constexpr char16_t kPlay = 0xE037;
-inline constexpr char16_t kPause = 0xE034;
-inline constexpr char16_t kSkipPrevious = 0xE045;
-inline constexpr char16_t kSkipNext = 0xE044;
-} // namespace stageIcons
 
 char16_t stageStatusGlyph(StageStatus::Icon icon);
+
+// The text helpers of the big displays: a copy of a theme style at another weight and letter
+// spacing (and line height, when above 0); the height of one line of a style, rounded up; a colour
+// from its ARGB value.
+ui::TextStyle styled(ui::TextStyle style, int weight, double letterSpacing = 0, double height = 0);
+double lineHeightOf(const ui::TextStyle& style);
+inline QColor colorOf(quint32 argb)
+{
+    return QColor::fromRgba(argb);
+}
 
 // `text` laid out at `width` in at most `maxLines` lines, the last cut with an ellipsis when more
 // would follow.

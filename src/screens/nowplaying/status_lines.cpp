@@ -10,6 +10,7 @@
 #include "ui/components/component_rules.h"
 #include "ui/components/elided_label.h"
 #include "ui/components/glyph_button.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "util/detached_task.h"
 
@@ -24,11 +25,6 @@ namespace fc::screens {
 using l10n::AppLocalizations;
 
 namespace {
-
-constexpr char16_t kInfoGlyph = 0xE88E;
-constexpr char16_t kCheckCircleGlyph = 0xE86C;
-constexpr char16_t kCastGlyph = 0xE307;
-constexpr char16_t kOpenInNewGlyph = 0xE89E;
 
 QString colorCss(quint32 argb)
 {
@@ -62,13 +58,13 @@ char16_t iconGlyph(StatusLine::Icon icon)
 {
     switch (icon) {
     case StatusLine::Icon::checkCircle:
-        return kCheckCircleGlyph;
+        return ui::icons::kCheckCircle;
     case StatusLine::Icon::cast:
-        return kCastGlyph;
+        return ui::icons::kCast;
     case StatusLine::Icon::info:
         break;
     }
-    return kInfoGlyph;
+    return ui::icons::kInfo;
 }
 
 } // namespace
@@ -177,7 +173,7 @@ void FootnoteBase::build()
         m_text = text;
         auto* dismiss = new TransportIconButton({.tooltip = AppLocalizations::dismissButton(),
                                                  .onPressed = [this] { m_services.player.clearError(); },
-                                                 .icon = barIcons::kClose,
+                                                 .icon = ui::icons::kClose,
                                                  .color = theme.colors.onSurfaceVariant,
                                                  .size = 32,
                                                  .iconSize = 16},
@@ -211,7 +207,7 @@ void FootnoteBase::build()
                                                               startDetached(apple->openPlayerTab(),
                                                                             QStringLiteral("apple music player"));
                                                       },
-                                                  .icon = kOpenInNewGlyph,
+                                                  .icon = ui::icons::kOpenInNew,
                                                   .color = color,
                                                   .size = 32,
                                                   .iconSize = 16},

@@ -3,6 +3,7 @@
 #include "audio/engine/player_controller.h"
 #include "l10n/app_localizations.h"
 #include "screens/nowplaying/now_playing_rules.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/playback/playback_shortcuts.h"
 #include "ui/theme/motion.h"
@@ -134,7 +135,7 @@ void PlayPauseButton::paintEvent(QPaintEvent*)
     painter.setBrush(QColor::fromRgba(enabled ? colors.primary
                                               : (colors.surfaceContainerHighest ? colors.surfaceContainerHighest : colors.surface)));
     painter.drawEllipse(disc);
-    ui::paintIcon(painter, disc, m_playing ? barIcons::kPause : barIcons::kPlay, m_size / 2,
+    ui::paintIcon(painter, disc, m_playing ? ui::icons::kPause : ui::icons::kPlayArrow, m_size / 2,
                   enabled ? colors.onPrimary : colors.onSurfaceVariant);
     if (hasFocus()) {
         painter.setBrush(Qt::NoBrush);
@@ -218,7 +219,7 @@ TransportIconButton* makePreviousButton(audio::PlayerController& player, QWidget
     auto* button = new TransportIconButton(
         {.tooltip = ui::tooltipWithShortcut(AppLocalizations::transportPrevious(), AppLocalizations::shortcutPrevious()),
          .onPressed = [&player] { player.prev(); },
-         .icon = barIcons::kSkipPrevious},
+         .icon = ui::icons::kSkipPrevious},
         parent);
     button->setObjectName(QStringLiteral("nowPlayingPrevious"));
     return button;
@@ -229,7 +230,7 @@ TransportIconButton* makeNextButton(audio::PlayerController& player, QWidget* pa
     auto* button = new TransportIconButton(
         {.tooltip = ui::tooltipWithShortcut(AppLocalizations::transportNext(), AppLocalizations::shortcutNext()),
          .onPressed = [&player] { player.next(); },
-         .icon = barIcons::kSkipNext},
+         .icon = ui::icons::kSkipNext},
         parent);
     button->setObjectName(QStringLiteral("nowPlayingNext"));
     return button;
@@ -270,7 +271,7 @@ void SpeedResetButton::paintEvent(QPaintEvent*)
         painter.drawEllipse(QRectF(rect()));
     }
     const QColor icon = barAlpha(colors.onSurfaceVariant, isEnabled() ? 1.0 : 0.38);
-    ui::paintIcon(painter, rect(), barIcons::kReplay, 22, icon.rgba());
+    ui::paintIcon(painter, rect(), ui::icons::kReplay, 22, icon.rgba());
 }
 
 } // namespace fc::screens

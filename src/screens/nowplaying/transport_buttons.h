@@ -124,14 +124,5 @@ TransportIconButton* makePreviousButton(audio::PlayerController& player, QWidget
 TransportIconButton* makeNextButton(audio::PlayerController& player, QWidget* parent);
 
 // Glyphs of the interface's icon font used by the bar.
-namespace barIcons {
-inline constexpr char16_t kPlay = 0xE037;
-inline constexpr char16_t kPause = 0xE034;
-inline constexpr char16_t kSkipPrevious = 0xE045;
-inline constexpr char16_t kSkipNext = 0xE044;
-inline constexpr char16_t kReplay = 0xE042;
-inline constexpr char16_t kMusicNote = 0xE405;
-inline constexpr char16_t kClose = 0xE5CD;
-} // namespace barIcons
 
 } // namespace fc::screens

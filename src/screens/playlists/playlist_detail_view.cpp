@@ -8,6 +8,7 @@
 #include "services/rest/api_client.h"
 #include "services/rest/humanize_error.h"
 #include "ui/components/glyph_button.h"
+#include "ui/components/icons.h"
 #include "ui/components/inline_rename_title.h"
 #include "ui/components/theme_scope.h"
 #include "ui/library/random_song_button.h"
@@ -72,7 +73,7 @@ public:
         texts->addWidget(m_details);
         texts->addStretch(1);
         m_layout->addLayout(texts, 1);
-        m_remove = new ui::GlyphButton(playlist_glyph::kClose, AppLocalizations::playlistRemoveItem(), 18, this);
+        m_remove = new ui::GlyphButton(ui::icons::kClose, AppLocalizations::playlistRemoveItem(), 18, this);
         m_remove->setObjectName(QStringLiteral("playlistRemoveItem"));
         m_remove->setFixedSize(36, 36);
         connect(m_remove, &QAbstractButton::clicked, this, [this] { m_onRemove(m_itemId); });
@@ -142,7 +143,7 @@ private:
         ui::TextStyle details = theme.text.bodySmall;
         details.tabularFigures = true;
         styleText(m_details, details, theme.colors.onSurfaceVariant);
-        m_handle->setPixmap(ui::glyphIcon(playlist_glyph::kDragIndicator, 20, theme.colors.onSurfaceVariant).pixmap(20, 20));
+        m_handle->setPixmap(ui::glyphIcon(ui::icons::kDragIndicator, 20, theme.colors.onSurfaceVariant).pixmap(20, 20));
     }
 
     QString m_httpBase;

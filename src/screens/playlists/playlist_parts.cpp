@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/art/cover_image.h"
 #include "ui/components/glyph_button.h"
+#include "ui/components/icons.h"
 #include "ui/components/inline_rename_title.h"
 #include "ui/components/theme_scope.h"
 #include "ui/components/wrap_row_layout.h"
@@ -82,7 +83,7 @@ PlaylistDetailHeader::PlaylistDetailHeader(PlaylistHeaderConfig config, QWidget*
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("playlistHeader"));
-    auto* back = new ui::GlyphButton(playlist_glyph::kArrowBack, AppLocalizations::playlistBack(), 24, this);
+    auto* back = new ui::GlyphButton(ui::icons::kArrowBack, AppLocalizations::playlistBack(), 24, this);
     back->setObjectName(QStringLiteral("playlistBack"));
     connect(back, &QAbstractButton::clicked, this, [back = std::move(config.back)] {
         if (back)
@@ -186,7 +187,7 @@ void PlaylistDetailHeader::applyTheme()
 
 QPushButton* makePlayInRoomButton(bool inRoom, QWidget* parent)
 {
-    auto* button = new QPushButton(ui::glyphIcon(playlist_glyph::kPlaylistPlay, 20, ui::themeOf(parent).colors.onPrimary),
+    auto* button = new QPushButton(ui::glyphIcon(ui::icons::kPlaylistPlay, 20, ui::themeOf(parent).colors.onPrimary),
                                    AppLocalizations::playlistPlayInRoom(), parent);
     button->setObjectName(QStringLiteral("playlistPlayInRoom"));
     button->setAccessibleName(AppLocalizations::playlistPlayInRoom());
@@ -255,7 +256,7 @@ QPushButton* makePlaylistEntry(const QString& name, const QString& subtitle, int
     row->setSpacing(16);
     const ui::AppTheme& theme = ui::themeOf(parent);
     auto* icon = new QLabel(button);
-    icon->setPixmap(ui::glyphIcon(playlist_glyph::kPlaylist, 24, theme.colors.onSurfaceVariant).pixmap(24, 24));
+    icon->setPixmap(ui::glyphIcon(ui::icons::kQueueMusic, 24, theme.colors.onSurfaceVariant).pixmap(24, 24));
     row->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);

@@ -6,6 +6,7 @@
 
 #include "actions/queue_placement.h"
 #include "ui/components/elided_label.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/app_theme.h"
 
@@ -29,15 +30,6 @@ class GlyphButton;
 namespace fc::screens {
 
 // The glyphs of the playlist pages (Material Icons).
-namespace playlist_glyph {
-inline constexpr char16_t kArrowBack = 0xE5C4;
-inline constexpr char16_t kPlaylistPlay = 0xE05F;
-inline constexpr char16_t kDragIndicator = 0xE945;
-inline constexpr char16_t kClose = 0xE5CD;
-inline constexpr char16_t kAdd = ui::icons::kAdd;
-inline constexpr char16_t kPlaylist = ui::icons::kQueueMusic;
-inline constexpr char16_t kRefresh = 0xE5D5;
-} // namespace playlist_glyph
 
 // Sets a label's font and colour from a text style.
 void styleText(QLabel* label, const ui::TextStyle& style, quint32 argb);

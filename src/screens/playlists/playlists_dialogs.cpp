@@ -5,6 +5,7 @@
 #include "screens/playlists/playlist_parts.h"
 #include "services/rest/humanize_error.h"
 #include "ui/components/glyph_button.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/navigation/route_stack.h"
 #include "ui/overlays/app_sheet.h"
@@ -53,7 +54,7 @@ public:
         auto* bar = new QHBoxLayout;
         bar->setContentsMargins(8, 8, 16, 8);
         bar->setSpacing(8);
-        auto* cancel = new ui::GlyphButton(playlist_glyph::kClose, AppLocalizations::cancelButton(), 24, this);
+        auto* cancel = new ui::GlyphButton(ui::icons::kClose, AppLocalizations::cancelButton(), 24, this);
         cancel->setObjectName(QStringLiteral("addToPlaylistCancel"));
         connect(cancel, &QAbstractButton::clicked, this, [this] { m_close(std::nullopt); });
         bar->addWidget(cancel);
@@ -76,7 +77,7 @@ public:
         intro->setContentsMargins(16, 4, 16, 12);
         styleText(intro, theme.text.bodyMedium, theme.colors.onSurfaceVariant);
         m_rows->addWidget(intro);
-        auto* make = new QPushButton(ui::glyphIcon(playlist_glyph::kAdd, 24, theme.colors.onSurface), AppLocalizations::addToPlaylistNew(), body);
+        auto* make = new QPushButton(ui::glyphIcon(ui::icons::kAdd, 24, theme.colors.onSurface), AppLocalizations::addToPlaylistNew(), body);
         make->setObjectName(QStringLiteral("addToPlaylistNew"));
         make->setAccessibleName(AppLocalizations::addToPlaylistNew());
         make->setProperty("variant", QStringLiteral("text"));

@@ -4,6 +4,7 @@
 #include "screens/playlists/playlist_detail_view.h"
 #include "screens/playlists/playlist_parts.h"
 #include "ui/components/glyph_button.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 
 #include <QBoxLayout>
@@ -32,7 +33,7 @@ PlaylistsPage::PlaylistsPage(PlaylistServices services, std::function<void()> le
     titleRow->setContentsMargins(leave ? 8 : 20, 12, 20, 8);
     titleRow->setSpacing(8);
     if (leave) {
-        auto* back = new ui::GlyphButton(playlist_glyph::kArrowBack, AppLocalizations::routeBack(), 24, m_listPage);
+        auto* back = new ui::GlyphButton(ui::icons::kArrowBack, AppLocalizations::routeBack(), 24, m_listPage);
         back->setObjectName(QStringLiteral("playlistsLeave"));
         connect(back, &QAbstractButton::clicked, this, [leave = std::move(leave)] { leave(); });
         titleRow->addWidget(back);

@@ -6,6 +6,7 @@
 #include "screens/playlists/playlist_parts.h"
 #include "services/rest/api_client.h"
 #include "services/rest/humanize_error.h"
+#include "ui/components/icons.h"
 #include "ui/components/loading/skeleton_list.h"
 #include "ui/components/theme_scope.h"
 #include "ui/library/random_song_button.h"
@@ -184,7 +185,7 @@ void StreamingPlaylistDetailView::showDetail()
         return;
     }
     if (const QString* failure = std::get_if<QString>(&m_detail)) {
-        auto* retry = new QPushButton(ui::glyphIcon(playlist_glyph::kRefresh, 18, ui::themeOf(this).colors.primary),
+        auto* retry = new QPushButton(ui::glyphIcon(ui::icons::kRefresh, 18, ui::themeOf(this).colors.primary),
                                       AppLocalizations::streamingTryAgain(), m_content);
         retry->setObjectName(QStringLiteral("streamingTryAgain"));
         retry->setAccessibleName(AppLocalizations::streamingTryAgain());

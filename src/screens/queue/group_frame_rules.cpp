@@ -1,7 +1,7 @@
 #include "screens/queue/group_frame_rules.h"
 
 #include "l10n/app_localizations.h"
-#include "screens/queue/queue_row_glyphs.h"
+#include "ui/components/icons.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,10 +35,10 @@ bool isGroupMember(const QueueItem& item, GroupKind kind, const std::string& id)
     return hasGroupId(own) && *own == id;
 }
 
-GroupHeaderActionSpec reshuffleAction() { return {GroupHeaderActionKind::reshuffle, glyphs::kShuffle, AppLocalizations::queueReshuffleRound()}; }
-GroupHeaderActionSpec roundSettingsAction() { return {GroupHeaderActionKind::settings, glyphs::kTune, AppLocalizations::queueRoundSettings()}; }
-GroupHeaderActionSpec socialOptionsAction() { return {GroupHeaderActionKind::options, glyphs::kTune, AppLocalizations::queueSocialOptions()}; }
-GroupHeaderActionSpec removeAction(QString tooltip) { return {GroupHeaderActionKind::remove, glyphs::kClose, std::move(tooltip)}; }
+GroupHeaderActionSpec reshuffleAction() { return {GroupHeaderActionKind::reshuffle, ui::icons::kShuffle, AppLocalizations::queueReshuffleRound()}; }
+GroupHeaderActionSpec roundSettingsAction() { return {GroupHeaderActionKind::settings, ui::icons::kTune, AppLocalizations::queueRoundSettings()}; }
+GroupHeaderActionSpec socialOptionsAction() { return {GroupHeaderActionKind::options, ui::icons::kTune, AppLocalizations::queueSocialOptions()}; }
+GroupHeaderActionSpec removeAction(QString tooltip) { return {GroupHeaderActionKind::remove, ui::icons::kClose, std::move(tooltip)}; }
 QString socialRemoveLabel(bool running)
 {
     return running ? AppLocalizations::queueEndSocial() : AppLocalizations::queueRemoveSocialSongs();

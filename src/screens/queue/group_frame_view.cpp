@@ -1,6 +1,8 @@
 #include "screens/queue/group_frame_view.h"
 
+#include "ui/art/box_blur.h"
 #include "ui/components/component_rules.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/color_tokens.h"
 
@@ -15,22 +17,17 @@ namespace fc::screens {
 
 namespace {
 
-constexpr char16_t kGlyphChevronRight = 0xE5CC;
-constexpr char16_t kGlyphExpandMore = 0xE5CF;
-constexpr char16_t kGlyphRound = 0xE242;  // format list numbered
-constexpr char16_t kGlyphHeat = 0xE53B;   // layers
-constexpr char16_t kGlyphSocial = 0xEA62; // nightlife
 constexpr double kButton = 48;
 constexpr Millis kPinnedChange{220};
 
 char16_t kindGlyph(GroupKind kind)
 {
     switch (kind) {
-    case GroupKind::heat: return kGlyphHeat;
-    case GroupKind::social: return kGlyphSocial;
+    case GroupKind::heat: return ui::icons::kLayers;
+    case GroupKind::social: return ui::icons::kNightlife;
     case GroupKind::round: break;
     }
-    return kGlyphRound;
+    return ui::icons::kFormatListNumbered;
 }
 
 quint32 frameBackground(const ui::AppTheme& theme, GroupKind kind)
@@ -60,54 +57,6 @@ QPainterPath framePath(const QRectF& rect, bool top, bool bottom, double radius)
     return path;
 }
 
-// Three box blurs in each direction over the alpha of a premultiplied image (close to a Gaussian
-// of the radius's spread); run once per size of the pinned header.
-void blurAlpha(QImage& image, int radius)
-{
-    if (radius <= 0)
-        return;
-    const int w = image.width(), h = image.height();
-    std::vector<int> alpha(std::size_t(w) * std::size_t(h)), tmp(alpha.size());
-    for (int y = 0; y < h; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < w; ++x)
-            alpha[std::size_t(y) * std::size_t(w) + std::size_t(x)] = qAlpha(line[x]);
-    }
-    const int r = std::max(1, radius / 3);
-    const auto pass = [&](std::vector<int>& from, std::vector<int>& to, bool horizontal) {
-        const int lines = horizontal ? h : w, length = horizontal ? w : h;
-        for (int l = 0; l < lines; ++l) {
-            const auto at = [&](int i) -> int& {
-                const int x = horizontal ? i : l, y = horizontal ? l : i;
-                return from[std::size_t(y) * std::size_t(w) + std::size_t(x)];
-            };
-            int sum = 0;
-            for (int i = -r; i <= r; ++i)
-                sum += (i >= 0 && i < length) ? at(i) : 0;
-            for (int i = 0; i < length; ++i) {
-                const int x = horizontal ? i : l, y = horizontal ? l : i;
-                to[std::size_t(y) * std::size_t(w) + std::size_t(x)] = sum / (2 * r + 1);
-                const int out = i - r, in = i + r + 1;
-                if (out >= 0)
-                    sum -= at(out);
-                if (in < length)
-                    sum += at(in);
-            }
-        }
-    };
-    for (int i = 0; i < 3; ++i) {
-        pass(alpha, tmp, true);
-        pass(tmp, alpha, false);
-    }
-    for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const int a = alpha[std::size_t(y) * std::size_t(w) + std::size_t(x)];
-            line[x] = qRgba(0, 0, 0, a); // the colour goes on when the image is drawn
-        }
-    }
-}
-
 } // namespace
 
 // ---- GroupHeaderRow ------------------------------------------------------------------------------------------
@@ -115,7 +64,7 @@ void blurAlpha(QImage& image, int radius)
 GroupHeaderRow::GroupHeaderRow(bool compact, QWidget* parent)
     : QWidget(parent)
     , m_compact(compact)
-    , m_toggle(new ui::GlyphButton(kGlyphExpandMore, groupToggleLabel(GroupKind::round, false), ui::GlyphButtonLook::header(), this))
+    , m_toggle(new ui::GlyphButton(ui::icons::kExpandMore, groupToggleLabel(GroupKind::round, false), ui::GlyphButtonLook::header(), this))
 {
     connect(m_toggle, &QAbstractButton::clicked, this, [this] {
         const auto toggle = m_handlers.onToggle; // the toggle rebuilds the rows, which may replace this row's handlers
@@ -131,7 +80,7 @@ void GroupHeaderRow::setContent(const GroupHeaderContent& content, GroupHeaderHa
     m_content = content;
     // The pinned header always shows its group expanded.
     const bool collapsed = !m_compact && content.collapsed;
-    m_toggle->setGlyph(collapsed ? kGlyphChevronRight : kGlyphExpandMore);
+    m_toggle->setGlyph(collapsed ? ui::icons::kChevronRight : ui::icons::kExpandMore);
     m_toggle->setTip(groupToggleLabel(content.kind, collapsed));
     if (!sameButtons) {
         for (ui::GlyphButton* button : m_buttons) {
@@ -512,7 +461,8 @@ void PinnedGroupShadow::paintEvent(QPaintEvent*)
             painter.setBrush(Qt::black);
             painter.drawPath(framePath(QRectF(kBlur, kBlur, size.width(), size.height()), false, true, 8));
         }
-        blurAlpha(image, kBlur);
+        // Three passes of a third of the radius spread about as far as the radius.
+        ui::boxBlurAlpha(image, std::max(1, kBlur / 3));
         // Tint: the shadow colour at 0.3 of the blurred coverage.
         QImage tinted(image.size(), QImage::Format_ARGB32_Premultiplied);
         tinted.fill(Qt::transparent);

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "screens/queue/queue_drop_rules.h"
 #include "screens/queue/queue_panel.h"
+#include "ui/components/icons.h"
 #include "ui/components/loading/progress_spinner.h"
 #include "ui/components/theme_scope.h"
 #include "ui/pickers/file_picker.h"
@@ -25,7 +26,6 @@ using l10n::AppLocalizations;
 
 namespace {
 
-constexpr char16_t kCloseGlyph = 0xE5CD;
 constexpr double kChipRadius = 20;
 constexpr double kSpinnerSize = 14;
 constexpr double kSpinnerStroke = 2;
@@ -232,7 +232,7 @@ QueueUploadErrorLine::QueueUploadErrorLine(QueueActions& actions, QWidget* paren
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("queueUploadErrorDismiss"));
     close->setAutoRaise(true);
-    close->setIcon(ui::glyphIcon(kCloseGlyph, 16, theme.colors.onSurfaceVariant));
+    close->setIcon(ui::glyphIcon(ui::icons::kClose, 16, theme.colors.onSurfaceVariant));
     close->setIconSize(QSize(16, 16));
     close->setFixedSize(32, 32);
     close->setToolTip(AppLocalizations::dismissButton());

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/queue/queue_panel.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/color_tokens.h"
 
@@ -20,7 +21,6 @@ namespace fc::screens {
 
 namespace {
 
-constexpr char16_t kVerticalAlignCenter = 0xE259;
 constexpr double kPillIcon = 16;
 constexpr double kPillSide = 14;
 constexpr double kPillVertical = 8;
@@ -241,7 +241,7 @@ void FollowPill::paintEvent(QPaintEvent*)
         painter.drawRoundedRect(pill.adjusted(-2, -2, 2, 2), pill.height() / 2 + 2, pill.height() / 2 + 2);
     }
     const QRectF icon(pill.left() + kPillSide, pill.center().y() - kPillIcon / 2, kPillIcon, kPillIcon);
-    ui::paintIcon(painter, icon, kVerticalAlignCenter, kPillIcon, theme.colors.onPrimary);
+    ui::paintIcon(painter, icon, ui::icons::kVerticalAlignCenter, kPillIcon, theme.colors.onPrimary);
     ui::TextStyle style = theme.text.labelMedium;
     style.weight = 600;
     painter.setFont(style.font());

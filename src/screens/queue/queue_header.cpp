@@ -5,6 +5,7 @@
 #include "screens/queue/queue_header_rules.h"
 #include "screens/queue/queue_panel.h"
 #include "ui/components/glyph_button.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/dragdrop/os_drop_widgets.h"
 #include "ui/overlays/app_menu.h"
@@ -30,11 +31,6 @@ using l10n::AppLocalizations;
 
 namespace {
 
-constexpr char16_t kMoreTime = 0xEA5D;
-constexpr char16_t kOpenInFull = 0xF1CE;
-constexpr char16_t kPlaylistRemove = 0xEB80;
-constexpr char16_t kTimerGlyph = 0xE425;
-constexpr char16_t kRaisedHandGlyph = 0xE925;
 constexpr int kTapTarget = 48;
 constexpr int kPillGap = 8;
 constexpr double kDividerHeight = 18;
@@ -198,16 +194,16 @@ TimelineActions::TimelineActions(TimelineActionsCallbacks callbacks, QWidget* pa
     auto* buttons = new QHBoxLayout(m_buttons);
     buttons->setContentsMargins(1, 1, 1, 1);
     buttons->setSpacing(0);
-    m_addBreak = new ui::GlyphButton(kMoreTime, AppLocalizations::queueAddBreak(), ui::GlyphButtonLook::toolbar(0), m_buttons);
+    m_addBreak = new ui::GlyphButton(ui::icons::kMoreTime, AppLocalizations::queueAddBreak(), ui::GlyphButtonLook::toolbar(0), m_buttons);
     m_addBreak->setObjectName(QStringLiteral("queueAddBreakButton"));
     connect(m_addBreak, &QAbstractButton::clicked, this, [this] { startDetached(openBreakMenu(), QStringLiteral("break menu")); });
-    m_openWorkspace = new ui::GlyphButton(kOpenInFull, AppLocalizations::queueOpenWorkspace(), ui::GlyphButtonLook::toolbar(0), m_buttons);
+    m_openWorkspace = new ui::GlyphButton(ui::icons::kOpenInFull, AppLocalizations::queueOpenWorkspace(), ui::GlyphButtonLook::toolbar(0), m_buttons);
     m_openWorkspace->setObjectName(QStringLiteral("queueOpenWorkspaceButton"));
     connect(m_openWorkspace, &QAbstractButton::clicked, this, [this] {
         if (m_callbacks.onOpenWorkspace)
             m_callbacks.onOpenWorkspace();
     });
-    m_clear = new ui::GlyphButton(kPlaylistRemove, AppLocalizations::queueClear(), ui::GlyphButtonLook::toolbar(ui::themeOf(this).colors.error), m_buttons);
+    m_clear = new ui::GlyphButton(ui::icons::kPlaylistRemove, AppLocalizations::queueClear(), ui::GlyphButtonLook::toolbar(ui::themeOf(this).colors.error), m_buttons);
     m_clear->setObjectName(QStringLiteral("queueClearButton"));
     connect(m_clear, &QAbstractButton::clicked, this, [this] {
         if (m_callbacks.onClear)
@@ -285,11 +281,11 @@ QCoro::Task<> TimelineActions::openBreakMenu()
     ui::AppMenuItem timed;
     timed.label = AppLocalizations::queueAddTimedBreak(formatDuration(length));
     timed.value = 0;
-    timed.icon = kTimerGlyph;
+    timed.icon = ui::icons::kTimer;
     ui::AppMenuItem clap;
     clap.label = AppLocalizations::queueAddClapBreak();
     clap.value = 1;
-    clap.icon = kRaisedHandGlyph;
+    clap.icon = ui::icons::kPanTool;
     QCoro::Task<std::optional<QVariant>> menu = ui::showAppMenu(m_addBreak, {timed, clap});
     const std::optional<QVariant> chosen = co_await std::move(menu);
     if (!self || !chosen)

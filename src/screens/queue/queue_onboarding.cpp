@@ -7,6 +7,7 @@
 #include "screens/queue/queue_panel.h"
 #include "ui/components/app_empty_state.h"
 #include "ui/components/glyph_button.h"
+#include "ui/components/icons.h"
 #include "ui/components/loading/progress_spinner.h"
 #include "ui/components/text_block.h"
 #include "ui/components/theme_scope.h"
@@ -29,19 +30,8 @@ using l10n::AppLocalizations;
 
 namespace onboarding {
 
-inline constexpr char16_t kFlag = 0xE153;
-inline constexpr char16_t kCheck = ui::icons::kCheck;
-inline constexpr char16_t kUpload = 0xF09B;
-inline constexpr char16_t kLibraryMusic = 0xE030;
-inline constexpr char16_t kAudioFile = 0xEB82;
-inline constexpr char16_t kTimer = 0xE425;
-inline constexpr char16_t kQueueMusic = ui::icons::kQueueMusic;
-inline constexpr char16_t kSwipe = 0xE9EC;
-inline constexpr char16_t kClose = 0xE5CD;
-
 constexpr int kBadge = 26;
 constexpr int kColumnMax = 460;
-
 
 QPushButton* actionButton(const QString& label, char16_t glyph, const char* variant, QWidget* parent)
 {
@@ -75,7 +65,7 @@ protected:
         p.setBrush(QColor::fromRgba(fill));
         p.drawEllipse(QRectF(rect()));
         if (m_done) {
-            ui::paintIcon(p, QRectF(rect()), kCheck, 16, theme.colors.onSurfaceVariant);
+            ui::paintIcon(p, QRectF(rect()), ui::icons::kCheck, 16, theme.colors.onSurfaceVariant);
             return;
         }
         QFont font = theme.text.labelLarge.font(ui::textScaleOf(this));
@@ -187,7 +177,7 @@ GettingStarted::GettingStarted(QueueOnboardingInputs& inputs, QueueOnboardingAct
         header->setContentsMargins(0, 0, 0, 0);
         header->setSpacing(8);
         header->addWidget(textBlock(AppLocalizations::queueStartTitle(), titleStyle, theme.colors.onSurface, Qt::AlignLeft | Qt::AlignVCenter, column), 1);
-        auto* hide = new ui::GlyphButton(kClose, AppLocalizations::queueStartHide(), 18, column);
+        auto* hide = new ui::GlyphButton(ui::icons::kClose, AppLocalizations::queueStartHide(), 18, column);
         hide->setObjectName(QStringLiteral("queueStartHide"));
         LadderPhaseNotifier* phase = &m_in.phase;
         connect(hide, &QAbstractButton::clicked, this, [phase] { phase->finish(); });
@@ -196,7 +186,7 @@ GettingStarted::GettingStarted(QueueOnboardingInputs& inputs, QueueOnboardingAct
         layout->addSpacing(4);
     } else {
         layout->setContentsMargins(0, 20, 0, 20);
-        layout->addWidget(new GlyphCircle(kFlag, 64, 30, true, column), 0, Qt::AlignHCenter);
+        layout->addWidget(new GlyphCircle(ui::icons::kFlag, 64, 30, true, column), 0, Qt::AlignHCenter);
         layout->addSpacing(14);
         layout->addWidget(textBlock(AppLocalizations::queueStartTitle(), titleStyle, theme.colors.onSurface, Qt::AlignHCenter, column));
         layout->addSpacing(16);
@@ -362,7 +352,7 @@ QWidget* GettingStarted::makeAction(const LadderStep& step, QWidget* parent)
             error->setObjectName(QStringLiteral("queueStartUploadError"));
             column->addWidget(error);
         }
-        QPushButton* upload = actionButton(AppLocalizations::queueStartUpload(), kUpload, "tonal", box);
+        QPushButton* upload = actionButton(AppLocalizations::queueStartUpload(), ui::icons::kUpload, "tonal", box);
         std::function<void()> onUpload = m_actions.onUpload;
         connect(upload, &QPushButton::clicked, box, [onUpload] {
             if (onUpload)
@@ -390,7 +380,7 @@ QWidget* GettingStarted::makeAction(const LadderStep& step, QWidget* parent)
         return box;
     }
     case LadderStep::Action::openMusic: {
-        QPushButton* open = actionButton(AppLocalizations::openMusic(), kLibraryMusic, "tonal", parent);
+        QPushButton* open = actionButton(AppLocalizations::openMusic(), ui::icons::kLibraryMusic, "tonal", parent);
         std::function<void()> openMusic = m_in.openMusic;
         connect(open, &QPushButton::clicked, open, [openMusic] {
             if (openMusic)
@@ -414,7 +404,7 @@ QueueGestureTip::QueueGestureTip(QueueGestureTipDismissedNotifier& dismissed, bo
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(12, 4, 4, 4);
     line->setSpacing(0);
-    line->addWidget(new GlyphCircle(kSwipe, 18, 18, false, this), 0, Qt::AlignVCenter);
+    line->addWidget(new GlyphCircle(ui::icons::kSwipe, 18, 18, false, this), 0, Qt::AlignVCenter);
     line->addSpacing(10);
     // Fixed texts only, escaped all the same: the bold words are the one bit of markup.
     const auto bold = [](const QString& text) { return QStringLiteral("<b>%1</b>").arg(text.toHtmlEscaped()); };
@@ -431,7 +421,7 @@ QueueGestureTip::QueueGestureTip(QueueGestureTipDismissedNotifier& dismissed, bo
     setAccessibleName(AppLocalizations::queueTipSwipe() + AppLocalizations::queueTipSwipeRest() + AppLocalizations::queueTipHold()
                       + AppLocalizations::queueTipHoldRest());
     line->addWidget(label, 1, Qt::AlignVCenter);
-    auto* gotIt = new ui::GlyphButton(kClose, AppLocalizations::queueTipGotIt(), 18, this);
+    auto* gotIt = new ui::GlyphButton(ui::icons::kClose, AppLocalizations::queueTipGotIt(), 18, this);
     gotIt->setObjectName(QStringLiteral("queueGestureTipGotIt"));
     QueueGestureTipDismissedNotifier* flag = &m_dismissed;
     connect(gotIt, &QAbstractButton::clicked, this, [flag] { flag->dismiss(); });
@@ -512,9 +502,9 @@ QueueEmpty::QueueEmpty(QueueOnboardingInputs& inputs, QueueOnboardingActions act
     column->setContentsMargins(0, 0, 0, 12);
     column->setSpacing(0);
 
-    QPushButton* openMusic = actionButton(AppLocalizations::openMusic(), kLibraryMusic, "tonal", m_column);
-    QPushButton* playFiles = actionButton(AppLocalizations::queuePlayFilesWithoutSaving(), kAudioFile, "outlined", m_column);
-    QPushButton* addBreak = actionButton(AppLocalizations::queueEmptyAddBreak(), kTimer, "outlined", m_column);
+    QPushButton* openMusic = actionButton(AppLocalizations::openMusic(), ui::icons::kLibraryMusic, "tonal", m_column);
+    QPushButton* playFiles = actionButton(AppLocalizations::queuePlayFilesWithoutSaving(), ui::icons::kAudioFile, "outlined", m_column);
+    QPushButton* addBreak = actionButton(AppLocalizations::queueEmptyAddBreak(), ui::icons::kTimer, "outlined", m_column);
     const auto call = [](std::function<void()> action) {
         return [action = std::move(action)] {
             if (action)
@@ -524,7 +514,7 @@ QueueEmpty::QueueEmpty(QueueOnboardingInputs& inputs, QueueOnboardingActions act
     connect(openMusic, &QPushButton::clicked, this, call(inputs.openMusic));
     connect(playFiles, &QPushButton::clicked, this, call(actions.onPickFiles));
     connect(addBreak, &QPushButton::clicked, this, call(actions.onAddBreak));
-    auto* empty = new ui::AppEmptyState({.icon = kQueueMusic,
+    auto* empty = new ui::AppEmptyState({.icon = ui::icons::kQueueMusic,
                                          .title = AppLocalizations::queueEmptyTitle(),
                                          .message = AppLocalizations::queueEmptyMessage(),
                                          .actions = {openMusic, playFiles, addBreak},

@@ -123,7 +123,8 @@ public:
     // which is deleted; null empties the slot.
     void setSlotContent(QueuePanelSlot slot, QWidget* content);
     void setHooks(Hooks hooks);
-    // The rows' widgets and heights; the plain row until a richer one is given.
+    // The rows' widgets and heights; the song and break rows of queue_entry_row.h (without the
+    // user's library and playlists) until others are given.
     void setRowFactory(QueueRowFactory factory);
 
     QueueActions& actions() { return *m_actions; }

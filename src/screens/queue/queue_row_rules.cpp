@@ -1,7 +1,7 @@
 #include "screens/queue/queue_row_rules.h"
 
 #include "l10n/app_localizations.h"
-#include "screens/queue/queue_row_glyphs.h"
+#include "ui/components/icons.h"
 #include "ui/plan/filler_pick.h"
 #include "util/library/bidi.h"
 #include "util/library/track_ext.h"
@@ -83,18 +83,18 @@ std::vector<QueueRowMenuEntry> songRowMenu(const QueueRowActions& actions)
 {
     std::vector<QueueRowMenuEntry> entries;
     if (actions.onPlayNext)
-        entries.push_back({glyphs::kPlayNext, AppLocalizations::queuePlayNext(), actions.onPlayNext});
+        entries.push_back({ui::icons::kQueuePlayNext, AppLocalizations::queuePlayNext(), actions.onPlayNext});
     if (actions.onReroll)
-        entries.push_back({glyphs::kShuffle, AppLocalizations::queueSwapSong(), actions.onReroll});
-    entries.push_back({glyphs::kTune, AppLocalizations::queueSongSettings(), actions.onEditSettings});
-    entries.push_back({glyphs::kClose, AppLocalizations::queueRemove(), actions.onRemove});
+        entries.push_back({ui::icons::kShuffle, AppLocalizations::queueSwapSong(), actions.onReroll});
+    entries.push_back({ui::icons::kTune, AppLocalizations::queueSongSettings(), actions.onEditSettings});
+    entries.push_back({ui::icons::kClose, AppLocalizations::queueRemove(), actions.onRemove});
     return entries;
 }
 
 std::vector<QueueRowMenuEntry> breakRowMenu(const QueueRowActions& actions)
 {
-    return {{glyphs::kTune, AppLocalizations::queueBreakSettings(), actions.onEditSettings},
-            {glyphs::kClose, AppLocalizations::queueRemove(), actions.onRemove}};
+    return {{ui::icons::kTune, AppLocalizations::queueBreakSettings(), actions.onEditSettings},
+            {ui::icons::kClose, AppLocalizations::queueRemove(), actions.onRemove}};
 }
 
 BreakPillText breakPillText(const QueueItem& item, bool isActive, const protocol::QueueDefaults* defaults,

@@ -5,9 +5,7 @@
 // height, and the list gives the row that height scaled by the enter/exit value (the row keeps its
 // content at the natural height, so it is revealed from its top edge).
 //
-// The plain row here is the stand-in the panel starts with: a title, the adder, the length, the
-// actions and a drag handle, inside the group frames of its position. Richer song and break rows
-// replace it by giving the panel another QueueRowFactory.
+// The song and break rows users see are queue_entry_row.h's; the panel starts with them.
 
 #include "protocol/room.h"
 #include "screens/queue/group_frame_rules.h"
@@ -76,56 +74,9 @@ struct QueueRowFactory {
     std::function<void(QPainter& painter, const QRectF& rect, const QPixmap& picture, double lift)> paintProxy = {};
 };
 
-QueueRowFactory plainQueueRowFactory();
-
-inline constexpr double kPlainSongRowHeight = 60;
-inline constexpr double kPlainBreakRowHeight = 48;
 // The group frames' header handlers of the frame at `frame` of `input.plan`, from the row's actions.
 class GroupFrameDecor;
 struct GroupHeaderHandlers;
 GroupHeaderHandlers groupHeaderHandlers(const QueueRowInput& input, std::size_t frame);
-
-// The plain row (exposed for tests and as a base to compare against).
-class PlainQueueRow final : public QueueRowView {
-    Q_OBJECT
-public:
-    explicit PlainQueueRow(QWidget* parent = nullptr);
-    ~PlainQueueRow() override;
-    void setRow(const QueueRowInput& input) override;
-    QRectF dragHandleRect() const override;
-
-    static double naturalHeight(const QueueRowPlan& plan, const protocol::QueueItem& item);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-
-private:
-    class IconButton;
-    void rebuild();
-    void applyColors();
-    void place();
-    QRectF bodyRect() const;
-
-    QueueRowInput m_in;
-    bool m_hasInput = false;
-    double m_opacityValue = 1; // the enter/exit value times the dimming; parts read it as they paint
-    bool m_pressed = false;
-    bool m_hovered = false;
-    // The texts are drawn by the row (plain text, faded with the row's opacity).
-    QString m_title, m_subtitle, m_length;
-    std::unique_ptr<GroupFrameDecor> m_frames;
-    QRectF m_titleRect, m_subtitleRect, m_lengthRect;
-    IconButton* m_playNext;
-    IconButton* m_reroll;
-    IconButton* m_settings;
-    IconButton* m_remove;
-    QWidget* m_handle;
-};
 
 } // namespace fc::screens

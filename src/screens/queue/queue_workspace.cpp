@@ -8,6 +8,7 @@
 #include "ui/components/app_pill.h"
 #include "ui/components/component_rules.h"
 #include "ui/components/glyph_button.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/components/wrap_row_layout.h"
 #include "ui/dragdrop/os_drop_widgets.h"
@@ -30,21 +31,6 @@ using l10n::AppLocalizations;
 using protocol::QueueItem;
 
 namespace workspace_view {
-
-// Material Icons glyphs.
-constexpr char16_t kTableRows = 0xF101;
-constexpr char16_t kMusicNote = 0xE405;
-constexpr char16_t kTimer = 0xE425;
-constexpr char16_t kNumberedList = 0xE242;
-constexpr char16_t kLayers = 0xE53B;
-constexpr char16_t kStopwatch = 0xE01B; // av timer
-constexpr char16_t kFullscreenExit = 0xE5D1;
-constexpr char16_t kEqualizer = 0xE01D;
-constexpr char16_t kAddCircle = 0xE147;
-constexpr char16_t kTree = 0xE97A; // account tree
-constexpr char16_t kLibraryAdd = 0xE02E;
-constexpr char16_t kAudioFile = 0xEB82;
-constexpr char16_t kAlignCenter = 0xE259; // vertical align center
 
 constexpr int kTileSize = 36;
 constexpr double kTileRadius = 10;
@@ -117,7 +103,7 @@ protected:
         ui::fillRoundedFrame(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kTileRadius,
                              QColor::fromRgba(ui::withOpacity(theme.colors.primary, 0.16)),
                              QColor::fromRgba(ui::withOpacity(theme.colors.primary, 0.32)));
-        ui::paintIcon(painter, QRectF(rect()), kTableRows, 20, theme.accent.accentText);
+        ui::paintIcon(painter, QRectF(rect()), ui::icons::kTableRows, 20, theme.accent.accentText);
     }
 };
 
@@ -176,7 +162,7 @@ QueueWorkspaceSummaryBar::QueueWorkspaceSummaryBar(const RoomValue& room, std::f
     m_metricBox->setSizePolicy(policy);
     row->addWidget(m_metricBox, 1);
     if (m_onClose) {
-        m_close = new ui::GlyphButton(wv::kFullscreenExit, AppLocalizations::queueWorkspaceClose(), 20, this);
+        m_close = new ui::GlyphButton(ui::icons::kFullscreenExit, AppLocalizations::queueWorkspaceClose(), 20, this);
         m_close->setObjectName(QStringLiteral("queueWorkspaceCloseButton"));
         connect(m_close, &QAbstractButton::clicked, this, [this] {
             if (m_onClose)
@@ -201,14 +187,14 @@ void QueueWorkspaceSummaryBar::refresh()
         delete item;
     }
     const auto add = [this](char16_t icon, const QString& label) { m_metricRow->addWidget(new QueueWorkspaceMetric(icon, label, m_metricBox)); };
-    add(wv::kMusicNote, AppLocalizations::queueCountSongs(summary.songs));
-    add(wv::kTimer, AppLocalizations::queueCountBreaks(summary.breaks));
+    add(ui::icons::kMusicNote, AppLocalizations::queueCountSongs(summary.songs));
+    add(ui::icons::kTimer, AppLocalizations::queueCountBreaks(summary.breaks));
     if (summary.rounds > 0)
-        add(wv::kNumberedList, AppLocalizations::queueCountRounds(summary.rounds));
+        add(ui::icons::kFormatListNumbered, AppLocalizations::queueCountRounds(summary.rounds));
     if (summary.heats > 0)
-        add(wv::kLayers, AppLocalizations::queueCountHeats(summary.heats));
+        add(ui::icons::kLayers, AppLocalizations::queueCountHeats(summary.heats));
     if (summary.total > 0)
-        add(wv::kStopwatch, formatDuration(summary.total));
+        add(ui::icons::kAvTimer, formatDuration(summary.total));
     m_metricBox->updateGeometry();
 }
 
@@ -335,7 +321,7 @@ void WorkspaceGroupRow::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     wv::paintRowBox(painter, QRectF(rect()), theme, m_group.active);
     const QRectF inner = QRectF(rect()).adjusted(wv::kRowPadH, wv::kRowPadV, -wv::kRowPadH, -wv::kRowPadV);
-    const char16_t glyph = m_group.icon == QueueWorkspaceGroup::Icon::heat ? wv::kLayers : wv::kNumberedList;
+    const char16_t glyph = m_group.icon == QueueWorkspaceGroup::Icon::heat ? ui::icons::kLayers : ui::icons::kFormatListNumbered;
     ui::paintIcon(painter, QRectF(inner.left(), inner.center().y() - wv::kPanelIcon / 2.0, wv::kPanelIcon, wv::kPanelIcon), glyph, wv::kPanelIcon,
                   m_group.active ? theme.accent.accentText : theme.colors.onSurfaceVariant);
     const QFont titleFont = wv::fontOf(theme.text.bodyMedium, m_group.active ? 700 : 500);
@@ -388,16 +374,16 @@ QueueWorkspaceSidePanel::QueueWorkspaceSidePanel(const RoomValue& room, const Va
     column->setContentsMargins(wv::kPanelPad, wv::kPanelPad, wv::kPanelPad, wv::kPanelPad);
     column->setSpacing(8);
 
-    column->addWidget(new WorkspacePanelHeader(wv::kEqualizer, AppLocalizations::queueWorkspaceLiveQueue(), content));
+    column->addWidget(new WorkspacePanelHeader(ui::icons::kEqualizer, AppLocalizations::queueWorkspaceLiveQueue(), content));
     m_rows = new QVBoxLayout;
     m_rows->setSpacing(6);
     column->addLayout(m_rows);
-    m_nowPlaying = new WorkspaceActionButton(wv::kAlignCenter, AppLocalizations::queueNowPlaying(), m_actions.nowPlaying, content);
+    m_nowPlaying = new WorkspaceActionButton(ui::icons::kVerticalAlignCenter, AppLocalizations::queueNowPlaying(), m_actions.nowPlaying, content);
     m_nowPlaying->setObjectName(QStringLiteral("queueWorkspaceNowPlaying"));
     column->addWidget(m_nowPlaying);
 
     column->addSpacing(8);
-    column->addWidget(new WorkspacePanelHeader(wv::kAddCircle, AppLocalizations::queueWorkspaceAdd(), content));
+    column->addWidget(new WorkspacePanelHeader(ui::icons::kAddCircle, AppLocalizations::queueWorkspaceAdd(), content));
     auto* buttons = new QWidget(content);
     auto* wrap = new ui::WrapRowLayout(8, buttons);
     wrap->setLineAlignment(Qt::AlignLeading);
@@ -406,16 +392,16 @@ QueueWorkspaceSidePanel::QueueWorkspaceSidePanel(const RoomValue& room, const Va
         button->setObjectName(QString::fromLatin1(name));
         wrap->addWidget(button);
     };
-    add(wv::kLibraryAdd, AppLocalizations::queueWorkspaceAddSong(), m_actions.addSong, "queueWorkspaceAddSong");
-    add(wv::kAudioFile, AppLocalizations::queuePlayFilesWithoutSaving(), m_actions.playFiles, "queueWorkspacePlayFiles");
-    add(wv::kTimer, AppLocalizations::queueBreak(), m_actions.addBreak, "queueWorkspaceAddBreak");
+    add(ui::icons::kLibraryAdd, AppLocalizations::queueWorkspaceAddSong(), m_actions.addSong, "queueWorkspaceAddSong");
+    add(ui::icons::kAudioFile, AppLocalizations::queuePlayFilesWithoutSaving(), m_actions.playFiles, "queueWorkspacePlayFiles");
+    add(ui::icons::kTimer, AppLocalizations::queueBreak(), m_actions.addBreak, "queueWorkspaceAddBreak");
     QSizePolicy wrapPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     wrapPolicy.setHeightForWidth(true);
     buttons->setSizePolicy(wrapPolicy);
     column->addWidget(buttons);
 
     column->addSpacing(8);
-    column->addWidget(new WorkspacePanelHeader(wv::kTree, AppLocalizations::queueWorkspaceStructure(), content));
+    column->addWidget(new WorkspacePanelHeader(ui::icons::kAccountTree, AppLocalizations::queueWorkspaceStructure(), content));
     m_groupList = new QVBoxLayout;
     m_groupList->setSpacing(6);
     column->addLayout(m_groupList);

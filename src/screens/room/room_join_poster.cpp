@@ -5,6 +5,7 @@
 #include "state/pending_links.h"
 #include "ui/components/component_rules.h"
 #include "ui/components/elided_label.h"
+#include "ui/components/icons.h"
 #include "ui/components/text_block.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/color_tokens.h"

@@ -4,6 +4,7 @@
 #include "l10n/settings_texts.h"
 #include "ui/components/app_card.h"
 #include "ui/components/app_segmented_choice.h"
+#include "ui/components/icons.h"
 #include "ui/components/loading/progress_spinner.h"
 #include "ui/components/theme_scope.h"
 #include "ui/navigation/app_routes.h"
@@ -23,15 +24,6 @@ namespace {
 
 using l10n::AppLocalizations;
 using Text = l10n::SettingsTexts;
-
-namespace glyph {
-constexpr char16_t kLock = 0xE897;
-constexpr char16_t kFolderShared = 0xE2C9;
-constexpr char16_t kRuleFolder = 0xF1C9;
-constexpr char16_t kTune = 0xE429;
-constexpr char16_t kFolder = 0xE2C7;
-constexpr char16_t kFolderOff = 0xEB83;
-} // namespace glyph
 
 constexpr int kOptionMark = 20;
 constexpr int kOptionIcon = 20;
@@ -284,7 +276,7 @@ FolderGrantList::FolderGrantList(const protocol::Library& library, const FolderG
         line->setContentsMargins(kFolderIndent + kFolderDepthStep * flat.depth, 6, 8, 6);
         line->setSpacing(8);
         auto* icon = new QLabel(row);
-        icon->setPixmap(ui::glyphIcon(glyph::kFolder, 20, theme.colors.onSurfaceVariant).pixmap(20, 20));
+        icon->setPixmap(ui::glyphIcon(ui::icons::kFolder, 20, theme.colors.onSurfaceVariant).pixmap(20, 20));
         line->addWidget(icon);
         auto* label = new QLabel(row);
         label->setObjectName(QStringLiteral("folderGrantName"));
@@ -330,7 +322,7 @@ QWidget* makeEmptyFoldersCard(QWidget* parent)
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(12);
     auto* icon = new QLabel(content);
-    icon->setPixmap(ui::glyphIcon(glyph::kFolderOff, 24, theme.colors.onSurfaceVariant).pixmap(24, 24));
+    icon->setPixmap(ui::glyphIcon(ui::icons::kFolderOff, 24, theme.colors.onSurfaceVariant).pixmap(24, 24));
     line->addWidget(icon, 0, Qt::AlignTop);
     auto* text = textLabel(Text::shareNoFolders(), content, true);
     line->addWidget(text, 1);
@@ -406,13 +398,13 @@ void RoomOverrideSection::refresh()
     options->setContentsMargins(0, 0, 0, 0);
     options->setSpacing(0);
     const ShareMode mode = settings.roomOverride.mode;
-    options->addWidget(option(glyph::kTune, Text::shareModeProfile(), std::optional(profileBlurb(m_profileScope)),
+    options->addWidget(option(ui::icons::kTune, Text::shareModeProfile(), std::optional(profileBlurb(m_profileScope)),
                               ShareMode::useProfile, mode, enabled, choose, group));
     options->addWidget(divider(group));
-    options->addWidget(option(glyph::kLock, Text::shareModeNone(), std::optional(Text::shareModeNoneHint()), ShareMode::none,
+    options->addWidget(option(ui::icons::kLock, Text::shareModeNone(), std::optional(Text::shareModeNoneHint()), ShareMode::none,
                               mode, enabled, choose, group));
     options->addWidget(divider(group));
-    options->addWidget(option(glyph::kFolderShared, Text::shareModeAll(), std::optional(Text::shareModeAllHint()),
+    options->addWidget(option(ui::icons::kFolderShared, Text::shareModeAll(), std::optional(Text::shareModeAllHint()),
                               ShareMode::all, mode, enabled, choose, group));
     if (mode == ShareMode::all) {
         options->addWidget(allowEditRow(settings.roomOverride.write, std::nullopt, enabled, [model](bool write) {
@@ -421,7 +413,7 @@ void RoomOverrideSection::refresh()
         }, group));
     }
     options->addWidget(divider(group));
-    options->addWidget(option(glyph::kRuleFolder, Text::shareModeSpecific(), std::optional(Text::shareModeSpecificHint()),
+    options->addWidget(option(ui::icons::kRuleFolder, Text::shareModeSpecific(), std::optional(Text::shareModeSpecificHint()),
                               ShareMode::specific, mode, enabled, choose, group));
     column->addWidget(groupCard(group, content));
     if (mode == ShareMode::specific) {
@@ -522,10 +514,10 @@ void LibraryShareSettingsScreen::refresh()
     options->setContentsMargins(0, 0, 0, 0);
     options->setSpacing(0);
     const ShareScope scope = settings.defaults.scope;
-    options->addWidget(option(glyph::kLock, Text::shareScopeNone(), std::optional(Text::shareScopeNoneHint()), ShareScope::none,
+    options->addWidget(option(ui::icons::kLock, Text::shareScopeNone(), std::optional(Text::shareScopeNoneHint()), ShareScope::none,
                               scope, enabled, choose, group));
     options->addWidget(divider(group));
-    options->addWidget(option(glyph::kFolderShared, Text::shareScopeAll(), std::optional(Text::shareScopeAllHint()),
+    options->addWidget(option(ui::icons::kFolderShared, Text::shareScopeAll(), std::optional(Text::shareScopeAllHint()),
                               ShareScope::all, scope, enabled, choose, group));
     if (scope == ShareScope::all) {
         options->addWidget(allowEditRow(settings.defaults.writeDefault, std::optional(Text::shareAllowEditHint()), enabled,
@@ -536,7 +528,7 @@ void LibraryShareSettingsScreen::refresh()
                                         group));
     }
     options->addWidget(divider(group));
-    options->addWidget(option(glyph::kRuleFolder, Text::shareScopeSpecific(), std::optional(Text::shareScopeSpecificHint()),
+    options->addWidget(option(ui::icons::kRuleFolder, Text::shareScopeSpecific(), std::optional(Text::shareScopeSpecificHint()),
                               ShareScope::specific, scope, enabled, choose, group));
     column->addWidget(groupCard(group, content));
     if (scope == ShareScope::specific) {

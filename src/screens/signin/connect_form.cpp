@@ -11,6 +11,7 @@
 #include "services/update/app_version.h"
 #include "session/connection_controller.h"
 #include "state/server_url_notifier.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "util/detached_task.h"
 #include "util/log.h"
@@ -171,15 +172,15 @@ ConnectForm::ConnectForm(Inputs inputs, QWidget* parent)
     QLabel* serverNote = nullptr;
     QLabel* nameCaption = nullptr;
     QLabel* nameNote = nullptr;
-    m_serverField = field(Text::serverUrlLabel(), Text::serverUrlNote(), signin_parts::kServer, "serverField", &serverCaption,
+    m_serverField = field(Text::serverUrlLabel(), Text::serverUrlNote(), ui::icons::kDns, "serverField", &serverCaption,
                           &serverNote, &m_serverError);
     advanced->addSpacing(8);
-    m_nameField = field(Text::devDisplayNameLabel(), Text::devDisplayNameNote(), signin_parts::kPerson, "displayNameField",
+    m_nameField = field(Text::devDisplayNameLabel(), Text::devDisplayNameNote(), ui::icons::kPerson, "displayNameField",
                         &nameCaption, &nameNote, &m_nameError);
     m_serverError->setObjectName(QStringLiteral("serverFieldError"));
     m_nameError->setObjectName(QStringLiteral("displayNameError"));
     advanced->addSpacing(10);
-    m_devButton = new QPushButton(signin_parts::glyphIcon(signin_parts::kBolt, 18, signin_parts::theme(this).accent.accentText),
+    m_devButton = new QPushButton(signin_parts::glyphIcon(ui::icons::kFlashOn, 18, signin_parts::theme(this).accent.accentText),
                                   Text::devUserButton(), m_advancedSection);
     m_devButton->setObjectName(QStringLiteral("devSignIn"));
     m_devButton->setProperty("variant", QStringLiteral("outlined"));

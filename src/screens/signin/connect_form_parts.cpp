@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "ui/components/app_mark.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 
 #include <QBoxLayout>
@@ -252,7 +253,7 @@ void DevModeToggle::paintEvent(QPaintEvent*)
         painter.setBrush(ring);
         painter.drawRoundedRect(QRectF(rect()), 8, 8);
     }
-    ui::paintIcon(painter, QRectF(8, 0, 18, height()), m_open ? kExpandLess : kExpandMore, 18, color);
+    ui::paintIcon(painter, QRectF(8, 0, 18, height()), m_open ? ui::icons::kExpandLess : ui::icons::kExpandMore, 18, color);
     painter.setPen(argb(color));
     painter.setFont(font());
     painter.drawText(QRectF(8 + 18 + 4, 0, width() - 30, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
@@ -331,7 +332,7 @@ void ErrorBanner::applyTheme()
     ui::paintIcon(painter, QRectF(0, 0, 20, 20), ui::icons::kErrorOutline, 20, t.colors.onErrorContainer);
     painter.end();
     m_icon->setPixmap(icon);
-    m_dismiss->setIcon(glyphIcon(kClose, 18, t.colors.onErrorContainer));
+    m_dismiss->setIcon(glyphIcon(ui::icons::kClose, 18, t.colors.onErrorContainer));
 }
 
 void ErrorBanner::paintEvent(QPaintEvent*)

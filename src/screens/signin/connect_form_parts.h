@@ -20,14 +20,6 @@ class AppMark;
 
 namespace fc::screens::signin_parts {
 
-// Glyphs of the Material Icons font used here.
-inline constexpr char16_t kExpandMore = 0xE5CF;
-inline constexpr char16_t kExpandLess = 0xE5CE;
-inline constexpr char16_t kServer = 0xE875;   // dns
-inline constexpr char16_t kPerson = 0xE7FD;
-inline constexpr char16_t kBolt = 0xE3E7;     // flash_on
-inline constexpr char16_t kClose = 0xE5CD;
-
 inline constexpr int kHeaderSideBySide = 320; // narrower headers put the mark above the title
 inline constexpr int kCardPadding = 24;
 inline constexpr int kCardRadius = 20;

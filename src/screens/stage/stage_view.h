@@ -172,15 +172,6 @@ private:
     ui::CoverImage* m_cover = nullptr;
 };
 
-// The drop shadow of a square of `side` px with corners of 12 (black at 45 %, blur 40, spread −8,
-// 16 down), blurred once per side and kept; `origin` is where the image's top-left corner goes
-// relative to the square's.
-struct StageShadow {
-    QImage image;
-    QPoint origin;
-};
-const StageShadow& stageShadowFor(int side);
-
 // Previous, play/pause and next ("stage-prev", "stage-play", "stage-next").
 class StageTransport final : public QWidget {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "ui/art/art_text.h"
 
+#include "ui/art/box_blur.h"
+
 #include <QCache>
 #include <QFontMetricsF>
 #include <QImage>
@@ -81,39 +83,6 @@ Layout layOut(const FittedText& t)
     return out;
 }
 
-// A three-pass box blur of an alpha mask, close to a Gaussian of the same radius.
-void blurAlpha(QImage& mask, int radius)
-{
-    if (radius < 1)
-        return;
-    const int w = mask.width(), h = mask.height();
-    uchar* bits = mask.bits();
-    const qsizetype stride = mask.bytesPerLine();
-    std::vector<int> line(std::size_t(std::max(w, h)));
-    const int span = 2 * radius + 1;
-    const auto pass = [&](bool horizontal) {
-        const int outer = horizontal ? h : w, inner = horizontal ? w : h;
-        const qsizetype step = horizontal ? 1 : stride;
-        for (int o = 0; o < outer; ++o) {
-            uchar* first = horizontal ? bits + o * stride : bits + o;
-            for (int i = 0; i < inner; ++i)
-                line[std::size_t(i)] = first[i * step];
-            int sum = 0;
-            for (int i = 0; i <= radius && i < inner; ++i)
-                sum += line[std::size_t(i)];
-            for (int i = 0; i < inner; ++i) {
-                first[i * step] = uchar(sum / span);
-                const int add = i + radius + 1, drop = i - radius;
-                sum += (add < inner ? line[std::size_t(add)] : 0) - (drop >= 0 ? line[std::size_t(drop)] : 0);
-            }
-        }
-    };
-    for (int k = 0; k < 3; ++k) {
-        pass(true);
-        pass(false);
-    }
-}
-
 QCache<QString, QImage>& shadowCache()
 {
     static QCache<QString, QImage> cache(512);
@@ -176,7 +145,7 @@ void paintFittedText(QPainter& painter, const QRectF& box, const FittedText& t, 
                 mp.setPen(Qt::black);
                 drawLines(mp, layout, t, 0, 0, alignLeft);
             }
-            blurAlpha(mask, boxRadius);
+            boxBlurAlpha(mask, boxRadius);
             // The shadow colour through the mask's alpha.
             auto* tinted = new QImage(mask.size(), QImage::Format_ARGB32_Premultiplied);
             tinted->fill(t.shadowColor);

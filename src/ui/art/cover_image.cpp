@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/art/art_text.h"
 #include "ui/art/generated_art.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 
 #include <QPainter>
@@ -14,9 +15,6 @@
 namespace fc::ui {
 
 namespace {
-
-// The sparkle of the Material Icons font.
-constexpr char16_t kSparkle = 0xE65F;
 
 void clipRounded(QPainter& painter, const QRectF& box, double radius)
 {
@@ -70,7 +68,7 @@ void paintAiDrawingBadge(QPainter& painter, const QRectF& box)
     painter.setBrush(Qt::NoBrush);
     const QRectF ringBox = circle.adjusted(stroke, stroke, -stroke, -stroke);
     painter.drawArc(ringBox, 90 * 16, -270 * 16);
-    paintIcon(painter, circle, kSparkle, d / 2, 0xFFFFFFFF);
+    paintIcon(painter, circle, ui::icons::kAutoAwesome, d / 2, 0xFFFFFFFF);
     painter.restore();
 }
 

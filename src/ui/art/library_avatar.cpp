@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "ui/art/art_text.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/color_tokens.h"
 #include "util/color_seed.h"

@@ -1,5 +1,6 @@
 #include "ui/components/app_stepper.h"
 
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 
 #include <QHBoxLayout>

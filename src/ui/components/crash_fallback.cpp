@@ -1,6 +1,7 @@
 #include "ui/components/crash_fallback.h"
 
 #include "l10n/app_localizations.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 
 #include <QLabel>
@@ -9,8 +10,6 @@
 namespace fc::ui {
 
 namespace {
-
-constexpr char16_t kErrorOutlineGlyph = icons::kErrorOutline;
 
 QLabel* centredLabel(const QString& text, QWidget* parent)
 {
@@ -33,7 +32,7 @@ CrashFallback::CrashFallback(QWidget* parent)
     surface.setColor(QPalette::Window, surface.color(QPalette::Window).darker(130));
     setPalette(surface);
 
-    auto* icon = centredLabel(QString(QChar(kErrorOutlineGlyph)), this);
+    auto* icon = centredLabel(QString(QChar(ui::icons::kErrorOutline)), this);
     icon->setObjectName(QStringLiteral("icon"));
     QFont iconFont(QStringLiteral("Material Icons"));
     iconFont.setPixelSize(48);

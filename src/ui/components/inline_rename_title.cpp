@@ -1,6 +1,7 @@
 #include "ui/components/inline_rename_title.h"
 
 #include "ui/components/component_rules.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 
 #include <QEvent>

@@ -27,20 +27,6 @@ double textScaleOf(const QWidget* widget);
 void setAnimationScope(QWidget* root, AnimationDriver* driver);
 AnimationDriver* animationDriverOf(const QWidget* widget);
 
-// Glyphs of the Material Icons font, the icon set of the interface.
-namespace icons {
-inline constexpr char16_t kErrorOutline = 0xE001;
-inline constexpr char16_t kEqualizer = 0xE01D;
-inline constexpr char16_t kEdit = 0xE3C9;
-inline constexpr char16_t kAdd = 0xE145;
-inline constexpr char16_t kRemove = 0xE15B;
-inline constexpr char16_t kInbox = 0xE156;
-inline constexpr char16_t kTune = 0xE429;
-inline constexpr char16_t kQueueMusic = 0xE03D;
-inline constexpr char16_t kCheck = 0xE5CA;
-inline constexpr char16_t kContentCopy = 0xE14D;
-} // namespace icons
-
 // Draws `glyph` centred in `rect` at `size` pixels in `argb`.
 void paintIcon(QPainter& painter, const QRectF& rect, char16_t glyph, double size, quint32 argb);
 // `glyph` as a button icon of `size` pixels in `argb` (drawn at twice the size for sharp scaling).

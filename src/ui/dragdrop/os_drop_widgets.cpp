@@ -1,6 +1,7 @@
 #include "ui/dragdrop/os_drop_widgets.h"
 
 #include "l10n/app_localizations.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/dragdrop/drag_motion.h"
 #include "ui/theme/color_tokens.h"
@@ -23,8 +24,6 @@ using l10n::AppLocalizations;
 
 namespace {
 
-constexpr char16_t kFolderGlyph = 0xE2C7;
-constexpr char16_t kMusicNoteGlyph = 0xE405;
 constexpr double kRowOuterH = 4, kRowOuterV = 1, kRowInnerH = 4, kRowInnerV = 7;
 constexpr double kRowLeading = 34, kRowSquare = 40, kRowGap = 10, kRowEnd = 8;
 constexpr double kMoreIndent = 90, kMoreBelow = 4;
@@ -101,7 +100,7 @@ void paintOsDropItemRow(QPainter& painter, const QRectF& rect, const OsDropItem&
     painter.setPen(Qt::NoPen);
     painter.setBrush(color(theme.colors.surfaceContainerHigh));
     painter.drawRoundedRect(square, 6, 6);
-    paintIcon(painter, square, item.isDir ? kFolderGlyph : kMusicNoteGlyph, 18, theme.colors.onSurfaceVariant);
+    paintIcon(painter, square, item.isDir ? ui::icons::kFolder : ui::icons::kMusicNote, 18, theme.colors.onSurfaceVariant);
 
     const double left = inner.left() + kRowLeading + kRowSquare + kRowGap;
     const double right = inner.right() - kRowEnd;
@@ -184,7 +183,7 @@ void paintOsDropTileSkeleton(QPainter& painter, QPointF topLeft, double size, co
     const bool more = items.size() > 1;
     const double block = 28 + (more ? 4 + labelHeight : 0);
     const double iconTop = square.top() + (size - block) / 2;
-    paintIcon(painter, QRectF(square.left(), iconTop, size, 28), first.isDir ? kFolderGlyph : kMusicNoteGlyph, 28,
+    paintIcon(painter, QRectF(square.left(), iconTop, size, 28), first.isDir ? ui::icons::kFolder : ui::icons::kMusicNote, 28,
               theme.colors.onSurfaceVariant);
     if (more) {
         painter.setFont(label);

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "ui/components/app_min_tap_target.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/overlays/app_menu.h"
 #include "util/detached_task.h"
@@ -18,10 +19,6 @@ using L = l10n::AppLocalizations;
 
 namespace {
 
-constexpr char16_t kShuffleIcon = 0xE043;
-constexpr char16_t kDropDownIcon = 0xE5C5;
-constexpr char16_t kPlayNextIcon = 0xE066;
-constexpr char16_t kPlaylistAddIcon = 0xE03B;
 constexpr int kHalfHeight = 40;
 constexpr int kHalfMinWidth = 48;
 constexpr double kOuterRadius = 8;
@@ -115,7 +112,7 @@ RandomSongButton::RandomSongButton(RandomSongButtonConfig config, QWidget* paren
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
     if (m_config.compact) {
-        auto* button = new SplitHalf(HalfShape::single, kShuffleIcon, 24, {}, this);
+        auto* button = new SplitHalf(HalfShape::single, ui::icons::kShuffle, 24, {}, this);
         button->setToolTip(L::randomSongShort());
         button->setAccessibleName(L::randomSongShort());
         button->setFixedSize(kHalfMinWidth, kHalfMinWidth);
@@ -123,11 +120,11 @@ RandomSongButton::RandomSongButton(RandomSongButtonConfig config, QWidget* paren
         row->addWidget(button);
     } else {
         const QString label = randomSongMainLabel(m_config.sourceName);
-        auto* main = new SplitHalf(HalfShape::main, kShuffleIcon, 18, L::randomSongShort(), this);
+        auto* main = new SplitHalf(HalfShape::main, ui::icons::kShuffle, 18, L::randomSongShort(), this);
         main->setToolTip(label);
         main->setAccessibleName(label);
         main->setObjectName(QStringLiteral("randomSongMain"));
-        auto* menu = new SplitHalf(HalfShape::menu, kDropDownIcon, 20, {}, this);
+        auto* menu = new SplitHalf(HalfShape::menu, ui::icons::kArrowDropDown, 20, {}, this);
         menu->setToolTip(L::randomSongMoreWays());
         menu->setAccessibleName(L::randomSongMoreWays());
         menu->setObjectName(QStringLiteral("randomSongMenu"));
@@ -151,8 +148,8 @@ void RandomSongButton::openMenu(QWidget* anchor)
     m_menuOpen = true;
     auto run = [](QPointer<RandomSongButton> self, QWidget* at) -> QCoro::Task<void> {
         const QList<AppMenuItem> items{
-            {.label = L::randomSongPlayNext(), .value = 0, .icon = kPlayNextIcon},
-            {.label = L::randomSongAddToQueue(), .value = 1, .icon = kPlaylistAddIcon},
+            {.label = L::randomSongPlayNext(), .value = 0, .icon = ui::icons::kQueuePlayNext},
+            {.label = L::randomSongAddToQueue(), .value = 1, .icon = ui::icons::kPlaylistAdd},
         };
         const std::optional<QVariant> chosen = co_await showAppMenu(at, items);
         if (!self)

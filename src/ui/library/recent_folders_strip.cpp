@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/components/app_min_tap_target.h"
 #include "ui/components/app_pill.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "util/library/library_tree.h"
 
@@ -15,8 +16,6 @@ namespace fc::ui {
 using L = l10n::AppLocalizations;
 
 namespace {
-constexpr char16_t kHistoryIcon = 0xE889;
-constexpr char16_t kFolderIcon = 0xE2C7;
 constexpr int kChipChrome = 48; // icon, gap and the pill's padding
 } // namespace
 
@@ -45,7 +44,7 @@ RecentFoldersStrip::RecentFoldersStrip(const RecentFoldersNotifier& recent, Rece
 {
     auto* row = new QHBoxLayout(this);
     row->setSpacing(8);
-    auto* icon = new QLabel(QString(QChar(kHistoryIcon)), this);
+    auto* icon = new QLabel(QString(QChar(ui::icons::kHistory)), this);
     QFont iconFont(QStringLiteral("Material Icons"));
     iconFont.setPixelSize(16);
     icon->setFont(iconFont);
@@ -107,7 +106,7 @@ void RecentFoldersStrip::rebuild()
     for (const Chip& shownChip : chips) {
         AppEditableChipConfig chip;
         chip.label = shownChip.name;
-        chip.icon = kFolderIcon;
+        chip.icon = ui::icons::kFolder;
         chip.iconSize = 16;
         chip.tooltip = shownChip.tooltip;
         chip.maxLabelWidth = kChipMaxWidth - kChipChrome; // the chip, icon and padding included, stays within 132

@@ -1,6 +1,7 @@
 #include "ui/navigation/app_routes.h"
 
 #include "l10n/app_localizations.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 
 #include <QBoxLayout>
@@ -15,8 +16,6 @@ using l10n::AppLocalizations;
 
 namespace {
 
-constexpr char16_t kArrowBackGlyph = 0xE5C4;
-constexpr char16_t kCloseGlyph = 0xE5CD;
 constexpr int kLeaveIconSize = 18;
 constexpr int kPageColumnMaxWidth = 720;
 
@@ -34,7 +33,7 @@ QPushButton* leaveButton(RouteKind kind, QWidget* page, QWidget* parent)
     const AppTheme& theme = themeOf(parent);
     const bool isPage = kind == RouteKind::page;
     const QString leave = isPage ? AppLocalizations::routeBack() : AppLocalizations::dialogClose();
-    auto* back = new QPushButton(glyphIcon(isPage ? kArrowBackGlyph : kCloseGlyph, kLeaveIconSize, theme.colors.onSurface),
+    auto* back = new QPushButton(glyphIcon(isPage ? ui::icons::kArrowBack : ui::icons::kClose, kLeaveIconSize, theme.colors.onSurface),
                                  leave, parent);
     back->setAccessibleName(leave);
     back->setProperty("variant", QStringLiteral("text"));

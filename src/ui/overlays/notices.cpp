@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/theme_tokens.h"
 #include "util/log.h"

@@ -4,11 +4,13 @@
 #include "l10n/round_texts.h"
 #include "l10n/social_texts.h"
 #include "ui/components/app_segmented_choice.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/overlays/app_sheet.h"
 #include "ui/pickers/picker_browser.h"
 #include "ui/pickers/picker_list.h"
 #include "ui/pickers/sheet_extent.h"
+#include "ui/theme/color_tokens.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -176,7 +178,7 @@ protected:
         if (underMouse() || hasFocus() || isDown())
             p.fillPath(tile, QColor::fromRgba(withOpacity(theme.colors.onSurface, isDown() ? 0.12 : 0.08)));
         const QRectF icon(12, height() / 2.0 - 12, 24, 24);
-        paintIcon(p, icon, pickerIcons::kVolumeOff, 22, theme.colors.onSurfaceVariant);
+        paintIcon(p, icon, ui::icons::kVolumeOff, 22, theme.colors.onSurfaceVariant);
         QFont bold = theme.text.bodyLarge.font();
         bold.setBold(true);
         const QFontMetrics boldMetrics(bold);
@@ -280,8 +282,8 @@ LibrarySourcePickerSheet::LibrarySourcePickerSheet(SheetRoute& route, LibrarySou
         column->addWidget(none);
     }
     if (m_config.allowPlaylists) {
-        m_modeSwitch = new AppSegmentedChoice({{L::pickerModeLibrary(), int(Mode::library), pickerIcons::kLibrary},
-                                               {L::pickerModePlaylist(), int(Mode::playlist), pickerIcons::kPlaylist}},
+        m_modeSwitch = new AppSegmentedChoice({{L::pickerModeLibrary(), int(Mode::library), ui::icons::kLibraryMusic},
+                                               {L::pickerModePlaylist(), int(Mode::playlist), ui::icons::kPlaylistPlay}},
                                               int(m_mode), this);
         m_modeSwitch->setAccessibleName(L::pickerModeLabel());
         m_modeSwitch->setObjectName(QStringLiteral("pickerMode"));
@@ -292,8 +294,8 @@ LibrarySourcePickerSheet::LibrarySourcePickerSheet(SheetRoute& route, LibrarySou
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("pickerSearch"));
     m_search->setClearButtonEnabled(false);
-    m_search->addAction(glyphIcon(pickerIcons::kSearch, 18, theme.colors.onSurfaceVariant), QLineEdit::LeadingPosition);
-    m_clear = new QAction(glyphIcon(pickerIcons::kClose, 18, theme.colors.onSurfaceVariant), L::pickerClearSearch(), m_search);
+    m_search->addAction(glyphIcon(ui::icons::kSearch, 18, theme.colors.onSurfaceVariant), QLineEdit::LeadingPosition);
+    m_clear = new QAction(glyphIcon(ui::icons::kClose, 18, theme.colors.onSurfaceVariant), L::pickerClearSearch(), m_search);
     m_clear->setToolTip(L::pickerClearSearch());
     m_search->addAction(m_clear, QLineEdit::TrailingPosition);
     m_clear->setVisible(false); // after adding: the field's button follows changes only
@@ -397,7 +399,7 @@ void LibrarySourcePickerSheet::refreshPlaylists()
         entry.kind = PickerEntryKind::playlist;
         entry.title = QString::fromStdString(playlist->name());
         entry.subtitle = L::pickerSongCount(qint64(playlist->items().size()));
-        entry.icon = pickerIcons::kPlaylist;
+        entry.icon = ui::icons::kPlaylistPlay;
         entry.playlist = playlist;
         entries.push_back(std::move(entry));
     }

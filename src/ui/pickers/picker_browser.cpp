@@ -1,5 +1,6 @@
 #include "ui/pickers/picker_browser.h"
 
+#include "ui/components/icons.h"
 #include "ui/theme/color_tokens.h"
 
 #include "l10n/app_localizations.h"
@@ -150,7 +151,7 @@ void PickerBrowser::rebuildBreadcrumb(const std::vector<PickerCrumb>& crumbs)
             }
         });
         m_crumbButtons.push_back(button);
-        auto* chevron = new QLabel(QString(QChar(pickerIcons::kChevronRight)), m_crumbs);
+        auto* chevron = new QLabel(QString(QChar(ui::icons::kChevronRight)), m_crumbs);
         QFont iconFont(QStringLiteral("Material Icons"));
         iconFont.setPixelSize(16);
         chevron->setFont(iconFont);
@@ -244,7 +245,7 @@ void PickerBrowser::redraw()
         PickerEntry cta;
         cta.kind = PickerEntryKind::folderCta;
         cta.title = config.folderCtaLabel ? config.folderCtaLabel(m_scopeName) : defaultFolderCta(m_scopeName);
-        cta.icon = config.allowTracks ? pickerIcons::kShuffle : pickerIcons::kMoveToFolder;
+        cta.icon = config.allowTracks ? ui::icons::kShuffle : ui::icons::kFolderOpen;
         if (config.allowTracks) {
             if (scopeCount < 1)
                 cta.subtitle = config.countUploadsOnly ? L::pickerNoUploadedSongsHere() : L::pickerNoSongsHere();
@@ -269,7 +270,7 @@ void PickerBrowser::redraw()
             PickerEntry row;
             row.kind = PickerEntryKind::folder;
             row.title = QString::fromStdString(folder->name());
-            row.icon = pickerIcons::kFolder;
+            row.icon = ui::icons::kFolder;
             row.folderId = folder->id();
             if (config.allowTracks) {
                 // Counted only when the row is drawn.

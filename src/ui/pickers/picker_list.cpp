@@ -1,5 +1,6 @@
 #include "ui/pickers/picker_list.h"
 
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/brand.h"
 #include "ui/theme/color_tokens.h"
@@ -180,7 +181,7 @@ void PickerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         textLeft = tile.right() + 12;
     }
     const QRectF chevron(body.right() - 28, body.center().y() - 10, 20, 20);
-    paintIcon(*painter, chevron, pickerIcons::kChevronRight, 20, muted);
+    paintIcon(*painter, chevron, ui::icons::kChevronRight, 20, muted);
 
     const double textWidth = chevron.left() - 8 - textLeft;
     QFont titleFont = theme.text.bodyLarge.font();
@@ -265,15 +266,15 @@ char16_t trackSourceGlyph(const protocol::Track& track)
 {
     switch (trackSourceVisual(track).icon) {
     case TrackSourceIcon::upload:
-        return pickerIcons::kAudioTrack;
+        return ui::icons::kAudiotrack;
     case TrackSourceIcon::youtube:
-        return 0xE038; // play_circle_filled
+        return ui::icons::kPlayCircle;
     case TrackSourceIcon::spotify:
-        return 0xE1B8; // graphic_eq
+        return ui::icons::kGraphicEq;
     case TrackSourceIcon::appleMusic:
-        return pickerIcons::kMusicNote;
+        return ui::icons::kMusicNote;
     }
-    return pickerIcons::kAudioTrack;
+    return ui::icons::kAudiotrack;
 }
 
 } // namespace fc::ui

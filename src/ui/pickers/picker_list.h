@@ -8,6 +8,7 @@
 // Return or Space chooses it.
 
 #include "protocol/track.h"
+#include "ui/components/icons.h"
 
 #include <QAbstractListModel>
 #include <QListView>
@@ -97,23 +98,13 @@ QString pickerCss(quint32 argb);
 // A glyph of the Material Icons font for a song's kind.
 char16_t trackSourceGlyph(const protocol::Track& track);
 
+// The pickers' glyph names that the plan pickers still use.
 namespace pickerIcons {
-inline constexpr char16_t kShuffle = 0xE043;
-inline constexpr char16_t kFolder = 0xE2C7;
-inline constexpr char16_t kHistory = 0xE889;
-inline constexpr char16_t kLibrary = 0xE030;     // library_music
-inline constexpr char16_t kPlaylist = 0xE05F;    // playlist_play
-inline constexpr char16_t kVolumeOff = 0xE04F;
-inline constexpr char16_t kChevronRight = 0xE5CC;
-inline constexpr char16_t kSearch = 0xE8B6;
-inline constexpr char16_t kClose = 0xE5CD;
-inline constexpr char16_t kRepeat = 0xE040;
-inline constexpr char16_t kPlayNext = 0xE066;    // queue_play_next
-inline constexpr char16_t kPlaylistAdd = 0xE03B;
-inline constexpr char16_t kMoveToFolder = 0xE2C8; // drive_file_move (folder with an arrow)
-inline constexpr char16_t kArrowDropDown = 0xE5C5;
-inline constexpr char16_t kMusicNote = 0xE405;
-inline constexpr char16_t kAudioTrack = 0xE3A1;
+inline constexpr char16_t kShuffle = icons::kShuffle;
+inline constexpr char16_t kPlaylist = icons::kPlaylistPlay;
+inline constexpr char16_t kVolumeOff = icons::kVolumeOff;
+inline constexpr char16_t kRepeat = icons::kRepeat;
+inline constexpr char16_t kMusicNote = icons::kMusicNote;
 } // namespace pickerIcons
 
 } // namespace fc::ui

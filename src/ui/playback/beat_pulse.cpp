@@ -1,5 +1,6 @@
 #include "ui/playback/beat_pulse.h"
 
+#include "ui/art/box_blur.h"
 #include "ui/theme/playback_tokens.h"
 
 #include <QPainter>
@@ -14,33 +15,6 @@ namespace fc::ui {
 namespace {
 
 constexpr int kGlowSteps = 12;
-
-// One box-blur pass over the alpha channel, along rows (`horizontal`) or columns.
-void boxBlurAlpha(QImage& image, int radius, bool horizontal)
-{
-    const int w = image.width(), h = image.height();
-    const int lines = horizontal ? h : w, length = horizontal ? w : h;
-    std::vector<int> source(static_cast<std::size_t>(length));
-    auto* bits = reinterpret_cast<QRgb*>(image.bits());
-    const qsizetype stride = image.bytesPerLine() / qsizetype(sizeof(QRgb));
-    for (int line = 0; line < lines; ++line) {
-        auto pixel = [&](int i) -> QRgb* {
-            return horizontal ? bits + line * stride + i : bits + i * stride + line;
-        };
-        for (int i = 0; i < length; ++i)
-            source[static_cast<std::size_t>(i)] = qAlpha(*pixel(i));
-        int sum = 0;
-        for (int i = -radius; i <= radius; ++i)
-            sum += (i >= 0 && i < length) ? source[static_cast<std::size_t>(i)] : 0;
-        const int window = 2 * radius + 1;
-        for (int i = 0; i < length; ++i) {
-            *pixel(i) = qRgba(0, 0, 0, sum / window);
-            const int out = i - radius, in = i + radius + 1;
-            sum -= (out >= 0) ? source[static_cast<std::size_t>(out)] : 0;
-            sum += (in < length) ? source[static_cast<std::size_t>(in)] : 0;
-        }
-    }
-}
 
 } // namespace
 
@@ -205,10 +179,7 @@ const QImage& BeatPulse::glowImage(const QSize& content)
     }
     // Three box passes each way come close to a Gaussian whose spread is half the blur radius.
     const int passRadius = std::max(1, tokens::kPulseGlowBlur / 2);
-    for (int pass = 0; pass < 3; ++pass) {
-        boxBlurAlpha(alpha, passRadius, true);
-        boxBlurAlpha(alpha, passRadius, false);
-    }
+    boxBlurAlpha(alpha, passRadius);
     QImage glow(alpha.size(), QImage::Format_ARGB32_Premultiplied);
     glow.fill(Qt::transparent);
     QPainter p(&glow);

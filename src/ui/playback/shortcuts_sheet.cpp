@@ -1,5 +1,6 @@
 #include "ui/playback/shortcuts_sheet.h"
 
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/components/wrap_row_layout.h"
 #include "ui/overlays/app_sheet.h"
@@ -16,7 +17,6 @@ namespace {
 
 using l10n::AppLocalizations;
 
-constexpr char16_t kKeyboardIcon = 0xE312;
 constexpr int kKeyCapHeight = 26;
 constexpr int kKeyCapPadding = 8;
 constexpr int kKeyIconSize = 16;
@@ -155,7 +155,7 @@ QCoro::Task<> showShortcutsSheet(QWidget* context)
     std::function<QWidget*(SheetRoute&)> builder = [](SheetRoute& route) -> QWidget* {
         auto* close = new QPushButton(AppLocalizations::shortcutsClose());
         QObject::connect(close, &QPushButton::clicked, close, [&route] { route.dismiss(); });
-        return new AppSheetFrame(AppLocalizations::shortcutsTitle(), std::nullopt, kKeyboardIcon, makeShortcutsBody(), {close});
+        return new AppSheetFrame(AppLocalizations::shortcutsTitle(), std::nullopt, ui::icons::kKeyboard, makeShortcutsBody(), {close});
     };
     QCoro::Task<std::optional<QVariant>> sheet = showAppSheetValue(context, std::move(builder), kShortcutsSheetMaxWidth);
     co_await std::move(sheet);

@@ -5,6 +5,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/settings_texts.h"
+#include "ui/components/icons.h"
 
 #include <QString>
 #include <QWidget>
@@ -35,21 +36,13 @@ struct ShortcutEntry {
     CatalogueText label;
 };
 
-namespace shortcut_glyph {
-inline constexpr char16_t kArrowForward = 0xE5C8;
-inline constexpr char16_t kArrowBack = 0xE5C4;
-inline constexpr char16_t kPlay = 0xE037;
-inline constexpr char16_t kSkipNext = 0xE044;
-inline constexpr char16_t kSkipPrevious = 0xE045;
-} // namespace shortcut_glyph
-
 // The modifier reads "Ctrl" on every platform; "Slash" is the word, not the character.
 using ShortcutTexts = l10n::SettingsTexts;
 using MainTexts = l10n::AppLocalizations;
 inline const std::vector<ShortcutEntry> kAppShortcuts{
     {{{std::nullopt, &ShortcutTexts::keySpace}}, &MainTexts::shortcutPlayPauseAction},
-    {{{std::nullopt, &ShortcutTexts::keyCtrl}, {shortcut_glyph::kArrowForward, &ShortcutTexts::keyRightArrow}}, &MainTexts::shortcutNextAction},
-    {{{std::nullopt, &ShortcutTexts::keyCtrl}, {shortcut_glyph::kArrowBack, &ShortcutTexts::keyLeftArrow}}, &MainTexts::shortcutPreviousAction},
+    {{{std::nullopt, &ShortcutTexts::keyCtrl}, {ui::icons::kArrowForward, &ShortcutTexts::keyRightArrow}}, &MainTexts::shortcutNextAction},
+    {{{std::nullopt, &ShortcutTexts::keyCtrl}, {ui::icons::kArrowBack, &ShortcutTexts::keyLeftArrow}}, &MainTexts::shortcutPreviousAction},
     {{{std::nullopt, &ShortcutTexts::keyCtrl}, {std::nullopt, &ShortcutTexts::keyK}}, &ShortcutTexts::shortcutSearchAction},
     {{{std::nullopt, &ShortcutTexts::keyF11}}, &ShortcutTexts::shortcutFullScreenAction},
     {{{std::nullopt, &ShortcutTexts::keyEsc}}, &ShortcutTexts::shortcutLeaveFullScreenAction},
@@ -64,9 +57,9 @@ inline const std::vector<ShortcutEntry> kStudioShortcuts{
     {{{std::nullopt, &ShortcutTexts::keyV}}, &ShortcutTexts::shortcutStageAction},
 };
 inline const std::vector<ShortcutEntry> kMediaKeyShortcuts{
-    {{{shortcut_glyph::kPlay, &ShortcutTexts::keyMediaPlayPause}}, &MainTexts::shortcutPlayPauseAction},
-    {{{shortcut_glyph::kSkipNext, &ShortcutTexts::keyMediaNext}}, &MainTexts::shortcutNextAction},
-    {{{shortcut_glyph::kSkipPrevious, &ShortcutTexts::keyMediaPrevious}}, &MainTexts::shortcutPreviousAction},
+    {{{ui::icons::kPlayArrow, &ShortcutTexts::keyMediaPlayPause}}, &MainTexts::shortcutPlayPauseAction},
+    {{{ui::icons::kSkipNext, &ShortcutTexts::keyMediaNext}}, &MainTexts::shortcutNextAction},
+    {{{ui::icons::kSkipPrevious, &ShortcutTexts::keyMediaPrevious}}, &MainTexts::shortcutPreviousAction},
 };
 
 // One key cap: a small rounded outline at least kKeyCapMinWidth wide, the icon (16) or the name

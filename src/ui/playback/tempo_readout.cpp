@@ -1,6 +1,7 @@
 #include "ui/playback/tempo_readout.h"
 
 #include "audio/rules/playback_readouts.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/color_tokens.h"
 #include "ui/theme/playback_tokens.h"
@@ -15,7 +16,6 @@
 namespace fc::ui {
 
 namespace {
-constexpr char16_t kReplayIcon = 0xE042;
 constexpr int kMinTap = 48;
 } // namespace
 
@@ -74,7 +74,7 @@ void TempoResetChip::paintEvent(QPaintEvent*)
     p.setBrush(QColor::fromRgba(isDown() ? c.secondaryContainer : c.surfaceContainerHighest));
     p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
     const QRectF icon(pill.left() + tokens::kTempoChipPaddingH, pill.top(), tokens::kTempoChipIconSize, pill.height());
-    paintIcon(p, icon, kReplayIcon, tokens::kTempoChipIconSize, c.onSurface);
+    paintIcon(p, icon, ui::icons::kReplay, tokens::kTempoChipIconSize, c.onSurface);
     p.setFont(labelFont());
     p.setPen(QColor::fromRgba(c.onSurface));
     const QRectF text(icon.right() + tokens::kTempoChipIconGap, pill.top(),

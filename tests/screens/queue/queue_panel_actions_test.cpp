@@ -263,6 +263,7 @@ TEST_F(QueuePanelActionsTest, AnActiveChangeDuringADragScrollsNothing)
     ui::ReorderableList* timeline = list();
     auto* view = qobject_cast<screens::QueueRowView*>(timeline->rowWidget(queueRowKey("q3")));
     ASSERT_NE(view, nullptr);
+    test::hover(view);
     const QPointF start = view->mapTo(timeline->viewport(), view->dragHandleRect().center().toPoint());
     mouse(timeline->viewport(), QEvent::MouseButtonPress, start);
     for (int i = 1; i <= 6; ++i)

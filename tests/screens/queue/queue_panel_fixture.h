@@ -4,11 +4,13 @@
 // making, the session values over it, and a window in the surface colour with one column, at a set
 // size and with or without motion. showPanel() makes a QueuePanel over the device with the given
 // services and fields in that window and shows it. Also the helpers these tests share: numbered
-// songs, waiting for the room's next revision, the frames the peer received and mouse events.
+// songs, waiting for the room's next revision, the frames the peer received, mouse events and the
+// mouse over a row.
 // Everything runs on one virtual time; network events are waited for on the event loop.
 
 #include "peer/http_server.h"
 #include "player_fixture.h"
+#include "screens/queue/queue_entry_row.h"
 #include "screens/queue/queue_panel.h"
 #include "session/session_values.h"
 #include "state/server_url_notifier.h"
@@ -73,6 +75,16 @@ inline void send(QWidget* target, QEvent::Type type, QPointF at, std::uint64_t t
                       Qt::NoModifier);
     event.setTimestamp(timestamp);
     QApplication::sendEvent(target, &event);
+}
+
+// The mouse comes over the queue row widget `row` (a move without a button over its content): the
+// row shows its strip of actions, and its handle takes drags.
+inline void hover(QWidget* row)
+{
+    auto* entry = qobject_cast<screens::QueueEntryRow*>(row);
+    ASSERT_NE(entry, nullptr);
+    QWidget* content = entry->content();
+    send(content, QEvent::MouseMove, QRectF(content->rect()).center(), 0, Qt::NoButton);
 }
 
 class QueuePanelFixture : public ::testing::Test {

@@ -7,6 +7,8 @@
 
 #include "queue_panel_fixture.h"
 
+#include "ui/overlays/app_menu.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
@@ -19,6 +21,7 @@ using namespace std::chrono_literals;
 namespace fc {
 namespace {
 
+using screens::QueueEntryRow;
 using screens::QueuePanel;
 using screens::queueRowKey;
 using test::PeerRoomModel;
@@ -32,12 +35,43 @@ protected:
     QueuePanel& open(QueuePanel::Fields fields = {}) { return showPanel(panelServices(), std::move(fields)); }
 
     QWidget* row(const std::string& id) const { return panel->list()->rowWidget(queueRowKey(id)); }
+    QueueEntryRow* entry(const std::string& id) const { return qobject_cast<QueueEntryRow*>(row(id)); }
+    // The row's inline button `name`, shown as the mouse comes over the row.
     QWidget* button(const std::string& id, const QString& name) const
     {
+        test::hover(row(id));
         for (QWidget* child : row(id)->findChildren<QWidget*>())
             if (child->accessibleName() == name && child->isVisibleTo(row(id)))
                 return child;
         return nullptr;
+    }
+    // The enabled entry `label` of the row's "More" menu, opened as a person does (the mouse over
+    // the row, a click on "More"); none, and the menu closed again, when it offers no such entry.
+    ui::AppMenuEntry* menuEntry(const std::string& id, const QString& label)
+    {
+        test::hover(row(id));
+        test::click(entry(id)->moreButton());
+        QCoreApplication::processEvents();
+        for (ui::AppMenuList* menu : window.findChildren<ui::AppMenuList*>()) {
+            if (!menu->isVisible())
+                continue;
+            for (ui::AppMenuEntry* item : menu->entries())
+                if (item->item().label == label && item->item().enabled)
+                    return item;
+            QTest::keyClick(menu, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+        }
+        return nullptr;
+    }
+    // Chooses the entry `label` of the row's "More" menu.
+    void choose(const std::string& id, const QString& label)
+    {
+        ui::AppMenuEntry* item = menuEntry(id, label);
+        ASSERT_NE(item, nullptr) << label.toStdString();
+        item->choose();
+        // The menu hands the choice to the row through a few turns of the event loop.
+        for (int turn = 0; turn < 8; ++turn)
+            QCoreApplication::processEvents();
     }
     std::vector<std::string> queueIds() const
     {
@@ -53,6 +87,7 @@ protected:
         QWidget* viewport = list->viewport();
         auto* view = qobject_cast<screens::QueueRowView*>(list->rowWidget(list->delegate().itemKey(from)));
         ASSERT_NE(view, nullptr);
+        test::hover(view);
         const QPointF start = view->dragHandleRect().center();
         QWidget* handle = view->childAt(start.toPoint());
         ASSERT_NE(handle, nullptr);
@@ -104,7 +139,7 @@ TEST_F(QueuePanelTest, RowsInQueueOrderKeepTheirWidgetsAndNewOnesAnimateIn)
     time.advance(150ms);
     EXPECT_EQ(panel->transitions().value(QStringLiteral("new")), 1.0);
     EXPECT_FALSE(panel->rowBook().entering.contains(QStringLiteral("new")));
-    EXPECT_EQ(panel->list()->itemRect(1).height(), screens::kPlainSongRowHeight);
+    EXPECT_EQ(panel->list()->itemRect(1).height(), screens::kSongRowHeight);
 }
 
 TEST_F(QueuePanelTest, HandleDragMovesLocallyAndSendsOneReorder)
@@ -173,7 +208,7 @@ TEST_F(QueuePanelTest, TapStartsAnEntryAndPlayNextOnTheNextOneDoesNothing)
         r.activeItemId = "q1";
     }));
     open();
-    click(row("q4"));
+    click(entry("q4")->content());
     EXPECT_EQ(device->room.value()->activeItemId(), "q4"); // highlighted before the answer
     EXPECT_TRUE(panel->rowPlan(3)->active);
     EXPECT_EQ(row("q4")->accessibleName(), QStringLiteral("Now playing: Song 4"));
@@ -182,19 +217,19 @@ TEST_F(QueuePanelTest, TapStartsAnEntryAndPlayNextOnTheNextOneDoesNothing)
     ASSERT_TRUE(waitFor([&] { return peer.rooms().room(roomId)->activeItemId == "q4"; }));
 
     // q5 already plays next: nothing moves and no notice shows.
-    EXPECT_EQ(button("q4", QStringLiteral("Play next")), nullptr); // the active row offers none
-    QWidget* playNext = button("q5", QStringLiteral("Play next"));
+    EXPECT_EQ(menuEntry("q4", QStringLiteral("Play next")), nullptr); // the active row offers none
+    ui::AppMenuEntry* playNext = menuEntry("q5", QStringLiteral("Play next"));
     ASSERT_NE(playNext, nullptr);
-    click(playNext);
+    playNext->choose();
     QTest::qWait(50);
     EXPECT_TRUE(sent("queue_reorder").isEmpty());
     EXPECT_FALSE(panel->playNext(itemOf("q5")));
 
     // A song drawn at random can be drawn again.
     ASSERT_TRUE(edit([](auto& r) { r.queue[4].randomSource = true; }));
-    QWidget* swap = button("q5", QStringLiteral("Swap song"));
+    ui::AppMenuEntry* swap = menuEntry("q5", QStringLiteral("Swap song"));
     ASSERT_NE(swap, nullptr);
-    click(swap);
+    swap->choose();
     ASSERT_TRUE(waitFor([&] { return !sent("queue_reroll_random").isEmpty(); }));
     EXPECT_EQ(sent("queue_reroll_random").back()["itemId"], "q5");
 
@@ -202,7 +237,7 @@ TEST_F(QueuePanelTest, TapStartsAnEntryAndPlayNextOnTheNextOneDoesNothing)
     // followed q4 to its top: back up to q2 first.
     panel->list()->scrollToOffset(0);
     log::LogCapture logs;
-    click(button("q2", QStringLiteral("Play next")));
+    choose("q2", QStringLiteral("Play next"));
     EXPECT_EQ(queueIds(), (std::vector<std::string>{"q1", "q3", "q4", "q2", "q5"}));
     EXPECT_TRUE(logs.lines().contains(QStringLiteral("[snackbar/info] \"Song 2\" will play next"))) << logs.lines().join('\n').toStdString();
     ASSERT_TRUE(waitFor([&] { return !sent("queue_reorder").isEmpty(); }));
@@ -222,7 +257,7 @@ TEST_F(QueuePanelTest, RemovalCollapsesThenSendsAndGrowsBackWhenIgnored)
     const double mid = panel->transitions().value(QStringLiteral("q3"));
     EXPECT_GT(mid, 0.0);
     EXPECT_LT(mid, 0.5); // ease-in: more than half gone at half time
-    EXPECT_LT(panel->list()->itemRect(2).height(), screens::kPlainSongRowHeight);
+    EXPECT_LT(panel->list()->itemRect(2).height(), screens::kSongRowHeight);
     QTest::qWait(50);
     EXPECT_TRUE(sent("queue_remove").isEmpty()); // not before the exit ends
     time.advance(150ms); // the last frame falls due at 272 ms
@@ -234,7 +269,7 @@ TEST_F(QueuePanelTest, RemovalCollapsesThenSendsAndGrowsBackWhenIgnored)
     EXPECT_FALSE(panel->rowBook().exiting.contains(QStringLiteral("q3")));
     time.advance(300ms);
     EXPECT_EQ(panel->transitions().value(QStringLiteral("q3")), 1.0); // grown back
-    EXPECT_EQ(panel->list()->itemRect(2).height(), screens::kPlainSongRowHeight);
+    EXPECT_EQ(panel->list()->itemRect(2).height(), screens::kSongRowHeight);
 
     // Carried out this time (the server's room comes without it): the row is gone at once.
     click(button("q5", QStringLiteral("Remove from queue")));
@@ -253,8 +288,9 @@ TEST_F(QueuePanelTest, AnExitIsSentWithoutARowAndWhenThePanelGoesAway)
     ASSERT_TRUE(edit([](auto& r) { r.queue = songs(40); }));
     window.resize(390, 500);
     open();
-    // q1's removal starts, then the list scrolls it out of view before the exit ends.
-    click(button("q1", QStringLiteral("Remove from queue")));
+    // q1's removal starts (from its menu: a narrow row has no inline remove button), then the list
+    // scrolls it out of view before the exit ends.
+    choose("q1", QStringLiteral("Remove"));
     time.advance(60ms);
     panel->list()->scrollToOffset(1500);
     ASSERT_EQ(row("q1"), nullptr);
@@ -303,11 +339,11 @@ TEST_F(QueuePanelTest, OddRoomsRenderPlainly)
     open();
     EXPECT_EQ(panel->list()->count(), 5);
     EXPECT_FALSE(window.grab().isNull());
-    QWidget* ghost = row("ghost");
+    QueueEntryRow* ghost = entry("ghost");
     ASSERT_NE(ghost, nullptr);
     // The row draws its texts as they are (never as markup) and names them so.
     EXPECT_EQ(ghost->accessibleName(), QStringLiteral("Start here: <b>Not bold</b>"));
-    EXPECT_TRUE(ghost->accessibleDescription().contains(QStringLiteral("user-gone"))); // not a member: the user id
+    EXPECT_TRUE(ghost->content()->accessibleDescription().contains(QStringLiteral("user-gone"))); // not a member: the user id
 }
 
 // A room with a heat of two rounds, a social that runs, breaks, long titles and several members.

@@ -5,6 +5,7 @@
 #include "ui/components/app_mark.h"
 #include "ui/components/app_min_tap_target.h"
 #include "ui/components/app_pill.h"
+#include "ui/components/icons.h"
 #include "ui/components/pop_scale.h"
 #include "ui/components/loading/skeleton_list.h"
 #include "ui/components/text_block.h"

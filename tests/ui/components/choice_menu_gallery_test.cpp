@@ -3,6 +3,7 @@
 // no room below, and enlarged crops menus-zoom-*.png and segmented-zoom.png), for a person to look at. The assertions only check where the menus went.
 #include "ui/overlays/app_menu.h"
 #include "ui/components/app_segmented_choice.h"
+#include "ui/components/icons.h"
 #include "ui/overlays/app_sheet.h"
 #include "ui/components/theme_scope.h"
 #include "ui/plan/plan_controls.h"

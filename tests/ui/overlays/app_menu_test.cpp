@@ -1,6 +1,7 @@
 // The anchored menu in a real window: where it opens, what the keyboard and the pointer choose, that
 // every way of leaving it gives nothing, and how it presents itself to accessibility tools.
 #include "ui/overlays/app_menu.h"
+#include "ui/components/icons.h"
 #include "ui/overlays/app_sheet.h"
 #include "ui/components/theme_scope.h"
 

@@ -6,6 +6,7 @@
 #include "screens/queue/settings/queue_sheet_controls.h"
 #include "ui/components/app_segmented_choice.h"
 #include "ui/components/app_stepper.h"
+#include "ui/components/icons.h"
 #include "ui/components/settings/labeled_slider.h"
 #include "ui/components/theme_scope.h"
 #include "ui/overlays/app_sheet.h"
@@ -25,16 +26,6 @@ using protocol::SpacerMode;
 using Text = l10n::AppLocalizations;
 
 namespace {
-
-namespace glyph {
-constexpr char16_t kTimer = 0xE425;
-constexpr char16_t kRaisedHand = 0xE925;
-constexpr char16_t kVolumeOff = 0xE04F;
-constexpr char16_t kLibraryMusic = 0xE030;
-constexpr char16_t kRefresh = 0xE5D5;
-constexpr char16_t kClear = 0xE14C;
-constexpr char16_t kMusicNote = 0xE405;
-} // namespace glyph
 
 QString typeHint(SpacerMode mode)
 {
@@ -69,7 +60,7 @@ void showSlider(ui::LabeledSlider& slider, const QString& label, double value)
     slider.setConfig(std::move(config));
 }
 
-ui::FillerCardText othersMusicCard() { return {glyph::kMusicNote, Text::breakSheetOthersMusic(), QString()}; }
+ui::FillerCardText othersMusicCard() { return {ui::icons::kMusicNote, Text::breakSheetOthersMusic(), QString()}; }
 
 QWidget* column(QWidget* parent, QVBoxLayout*& layout, int spacing)
 {
@@ -119,9 +110,9 @@ BreakItemSheet::BreakItemSheet(const QueueSettingsServices& services, const prot
 
     // Type.
     layout->addWidget(sheetHeading(Text::breakSheetType(), this));
-    m_type = new ui::AppSegmentedChoice({{Text::planBreakSilent(), int(SpacerMode::silent), glyph::kVolumeOff},
-                                         {Text::planBreakFiller(), int(SpacerMode::filler), glyph::kLibraryMusic},
-                                         {Text::planBreakClap(), int(SpacerMode::clap), glyph::kRaisedHand}},
+    m_type = new ui::AppSegmentedChoice({{Text::planBreakSilent(), int(SpacerMode::silent), ui::icons::kVolumeOff},
+                                         {Text::planBreakFiller(), int(SpacerMode::filler), ui::icons::kLibraryMusic},
+                                         {Text::planBreakClap(), int(SpacerMode::clap), ui::icons::kPanTool}},
                                         int(m_draft.mode()), this);
     m_type->setAccessibleName(Text::breakSheetType());
     m_type->setObjectName(QStringLiteral("breakType"));
@@ -170,7 +161,7 @@ BreakItemSheet::BreakItemSheet(const QueueSettingsServices& services, const prot
                            m_fillerSection);
     m_volume->setObjectName(QStringLiteral("breakVolume"));
     filler->addWidget(m_volume);
-    m_roomVolume = actionButton(QString(), glyph::kRefresh, QStringLiteral("text"), "breakRoomVolume", m_fillerSection);
+    m_roomVolume = actionButton(QString(), ui::icons::kRefresh, QStringLiteral("text"), "breakRoomVolume", m_fillerSection);
     filler->addWidget(m_roomVolume, 0, Qt::AlignLeft);
     connect(m_roomVolume, &QAbstractButton::clicked, this, [this] {
         const protocol::Ptr<protocol::Room> current = m_services.room.value();
@@ -179,10 +170,10 @@ BreakItemSheet::BreakItemSheet(const QueueSettingsServices& services, const prot
     });
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    m_pick = actionButton(QString(), glyph::kLibraryMusic, QStringLiteral("outlined"), "breakPickFiller", m_fillerSection);
+    m_pick = actionButton(QString(), ui::icons::kLibraryMusic, QStringLiteral("outlined"), "breakPickFiller", m_fillerSection);
     m_pick->setVisible(bool(services.pickFiller));
     buttons->addWidget(m_pick);
-    m_roomFiller = actionButton(Text::breakSheetUseRoomFiller(), glyph::kRefresh, QStringLiteral("text"), "breakRoomFiller",
+    m_roomFiller = actionButton(Text::breakSheetUseRoomFiller(), ui::icons::kRefresh, QStringLiteral("text"), "breakRoomFiller",
                                 m_fillerSection);
     buttons->addWidget(m_roomFiller);
     buttons->addStretch(1);
@@ -235,7 +226,7 @@ void BreakItemSheet::sync()
 {
     const SpacerMode mode = m_draft.mode();
     if (m_frame)
-        m_frame->setIcon(mode == SpacerMode::clap ? glyph::kRaisedHand : glyph::kTimer);
+        m_frame->setIcon(mode == SpacerMode::clap ? ui::icons::kPanTool : ui::icons::kTimer);
     m_type->setSelected(int(mode));
     m_typeHint->setText(typeHint(mode));
 
@@ -363,10 +354,10 @@ BreakDefaultsSheet::BreakDefaultsSheet(const QueueSettingsServices& services, ui
     layout->addWidget(m_volume);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    m_pick = actionButton(QString(), glyph::kLibraryMusic, QStringLiteral("outlined"), "defaultsPickFiller", this);
+    m_pick = actionButton(QString(), ui::icons::kLibraryMusic, QStringLiteral("outlined"), "defaultsPickFiller", this);
     m_pick->setVisible(bool(services.pickFiller));
     buttons->addWidget(m_pick);
-    m_clear = actionButton(Text::breakDefaultsClear(), glyph::kClear, QStringLiteral("text"), "defaultsClearFiller", this);
+    m_clear = actionButton(Text::breakDefaultsClear(), ui::icons::kClear, QStringLiteral("text"), "defaultsClearFiller", this);
     buttons->addWidget(m_clear);
     buttons->addStretch(1);
     layout->addLayout(buttons);
@@ -440,7 +431,7 @@ QCoro::Task<> showBreakItemSheet(QWidget* context, const QueueSettingsServices& 
     // coroutine's full-expression.
     std::function<QWidget*(ui::SheetRoute&)> build = [&services, item](ui::SheetRoute& route) -> QWidget* {
         auto* body = new BreakItemSheet(services, *item, route, &route);
-        ui::AppSheetFrame* frame = frameAround(Text::queueBreakSettings(), Text::breakSheetSubtitle(), glyph::kTimer, body, route,
+        ui::AppSheetFrame* frame = frameAround(Text::queueBreakSettings(), Text::breakSheetSubtitle(), ui::icons::kTimer, body, route,
                                                [body] { return body->save(); });
         frame->setObjectName(QStringLiteral("breakItemSheetFrame"));
         body->setFrame(frame);
@@ -453,7 +444,7 @@ QCoro::Task<> showBreakDefaultsSheet(QWidget* context, const QueueSettingsServic
 {
     std::function<QWidget*(ui::SheetRoute&)> build = [&services](ui::SheetRoute& route) -> QWidget* {
         auto* body = new BreakDefaultsSheet(services, route, &route);
-        ui::AppSheetFrame* frame = frameAround(Text::breakDefaultsTitle(), Text::breakDefaultsSubtitle(), glyph::kTimer, body, route,
+        ui::AppSheetFrame* frame = frameAround(Text::breakDefaultsTitle(), Text::breakDefaultsSubtitle(), ui::icons::kTimer, body, route,
                                                [body] { return body->save(); });
         frame->setObjectName(QStringLiteral("breakDefaultsSheetFrame"));
         return frame;

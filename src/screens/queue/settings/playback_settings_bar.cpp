@@ -3,6 +3,7 @@
 #include "protocol/room.h"
 #include "screens/queue/settings/playback_settings_sheet.h"
 #include "ui/components/component_rules.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/color_tokens.h"
 #include "util/detached_task.h"

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "protocol/room.h"
+#include "ui/components/icons.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,15 +16,6 @@ using Text = l10n::AppLocalizations;
 
 namespace {
 
-namespace glyph {
-constexpr char16_t kLooksOne = 0xE400;
-constexpr char16_t kPlaylistPlay = 0xE05F;
-constexpr char16_t kRepeatOne = 0xE041;
-constexpr char16_t kRepeat = 0xE040;
-constexpr char16_t kShuffle = 0xE043;
-constexpr char16_t kShuffleOn = 0xE9E1;
-} // namespace glyph
-
 struct ModeRow {
     PlaybackMode mode;
     QString (*summary)();
@@ -33,13 +25,13 @@ struct ModeRow {
 // One row per mode: its summary and its glyph. The icon font has no outlined style, so the
 // outlined variants of the bar use the regular glyph.
 constexpr ModeRow kModes[] = {
-    {PlaybackMode::play_one, &Text::playbackModePlayOne, glyph::kLooksOne},
-    {PlaybackMode::play_all, &Text::playbackModePlayAll, glyph::kPlaylistPlay},
-    {PlaybackMode::play_all_repeat_last, &Text::playbackModePlayAllRepeatLast, glyph::kPlaylistPlay},
-    {PlaybackMode::repeat_one, &Text::playbackModeRepeatOne, glyph::kRepeatOne},
-    {PlaybackMode::repeat_all, &Text::playbackModeRepeatAll, glyph::kRepeat},
-    {PlaybackMode::random, &Text::playbackModeRandom, glyph::kShuffle},
-    {PlaybackMode::repeat_random, &Text::playbackModeRepeatRandom, glyph::kShuffleOn},
+    {PlaybackMode::play_one, &Text::playbackModePlayOne, ui::icons::kLooksOne},
+    {PlaybackMode::play_all, &Text::playbackModePlayAll, ui::icons::kPlaylistPlay},
+    {PlaybackMode::play_all_repeat_last, &Text::playbackModePlayAllRepeatLast, ui::icons::kPlaylistPlay},
+    {PlaybackMode::repeat_one, &Text::playbackModeRepeatOne, ui::icons::kRepeatOne},
+    {PlaybackMode::repeat_all, &Text::playbackModeRepeatAll, ui::icons::kRepeat},
+    {PlaybackMode::random, &Text::playbackModeRandom, ui::icons::kShuffle},
+    {PlaybackMode::repeat_random, &Text::playbackModeRepeatRandom, ui::icons::kShuffleOn},
 };
 
 const ModeRow& rowOf(PlaybackMode mode)

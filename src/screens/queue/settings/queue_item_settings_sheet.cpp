@@ -5,6 +5,7 @@
 #include "screens/queue/settings/queue_target_tempo_row.h"
 #include "services/rest/api_client.h"
 #include "ui/art/cover_image.h"
+#include "ui/components/icons.h"
 #include "ui/components/settings/labeled_slider.h"
 #include "ui/components/settings/override_badge.h"
 #include "ui/components/theme_scope.h"
@@ -28,10 +29,6 @@ using protocol::QueueItem;
 
 namespace {
 
-constexpr char16_t kSwapGlyph = 0xE043;
-constexpr char16_t kCaveatGlyph = 0xE88F;
-constexpr char16_t kLengthGlyph = 0xE425;
-constexpr char16_t kSpeedGlyph = 0xE9E4;
 constexpr int kHeaderCoverSize = 56;
 constexpr int kSectionIconSize = 20;
 
@@ -174,7 +171,7 @@ public:
         auto* swap = new QPushButton(AppLocalizations::queueSwapSong(), this);
         swap->setObjectName(QStringLiteral("swapSongButton"));
         swap->setAccessibleName(AppLocalizations::queueSwapSong());
-        swap->setIcon(ui::glyphIcon(kSwapGlyph, 18, theme.colors.onSecondaryContainer));
+        swap->setIcon(ui::glyphIcon(ui::icons::kShuffle, 18, theme.colors.onSecondaryContainer));
         swap->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; padding: 8px 16px; }")
                                 .arg(QColor::fromRgba(theme.colors.secondaryContainer).name(QColor::HexArgb),
                                      QColor::fromRgba(theme.colors.onSecondaryContainer).name(QColor::HexArgb)));
@@ -206,7 +203,7 @@ public:
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(6);
         m_badge = new ui::OverrideBadge(false, this);
-        column->addLayout(sectionHeading(new GradientGlyph(kLengthGlyph, this), AppLocalizations::queueSongLength(), m_badge, this));
+        column->addLayout(sectionHeading(new GradientGlyph(ui::icons::kTimer, this), AppLocalizations::queueSongLength(), m_badge, this));
         m_note = sectionNote(QStringLiteral("songLengthNote"), this);
         column->addWidget(m_note);
         column->addSpacing(4);
@@ -324,7 +321,7 @@ public:
         m_column->setSpacing(6);
         m_badge = new ui::OverrideBadge(false, this);
         m_column->addLayout(
-            sectionHeading(sectionGlyph(kSpeedGlyph, kSectionIconSize, theme.accent.accentText, this), AppLocalizations::queueSpeed(), m_badge, this));
+            sectionHeading(sectionGlyph(ui::icons::kSpeed, kSectionIconSize, theme.accent.accentText, this), AppLocalizations::queueSpeed(), m_badge, this));
         m_note = sectionNote(QStringLiteral("speedNote"), this);
         m_column->addWidget(m_note);
         m_column->addSpacing(4);
@@ -425,7 +422,7 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 10, 12, 10);
         row->setSpacing(10);
-        row->addWidget(sectionGlyph(kCaveatGlyph, 18, theme.colors.onSurfaceVariant, this), 0, Qt::AlignTop);
+        row->addWidget(sectionGlyph(ui::icons::kInfoOutline, 18, theme.colors.onSurfaceVariant, this), 0, Qt::AlignTop);
         m_text = sheetLabel(QString(), theme.text.bodySmall, theme.colors.onSurfaceVariant, this, true);
         m_text->setObjectName(QStringLiteral("sourceCaveatText"));
         row->addWidget(m_text, 1);

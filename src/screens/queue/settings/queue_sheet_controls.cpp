@@ -1,5 +1,6 @@
 #include "screens/queue/settings/queue_sheet_controls.h"
 
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/components/wrap_row_layout.h"
 #include "ui/theme/color_tokens.h"

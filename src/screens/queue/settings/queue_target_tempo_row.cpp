@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/queue/settings/queue_settings_rules.h"
+#include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/color_tokens.h"
 #include "util/library/bidi.h"
@@ -16,7 +17,6 @@ namespace fc::screens {
 using l10n::AppLocalizations;
 
 namespace {
-constexpr char16_t kTempoGlyph = 0xE405;
 constexpr double kTempoValueMinWidth = 88;
 constexpr double kTempoBoxRadius = 12;
 
@@ -36,7 +36,7 @@ QueueTargetTempoRow::QueueTargetTempoRow(Scheduler& scheduler, double tempo, dou
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 6, 6, 6);
     row->setSpacing(8);
-    auto* icon = new QLabel(QString(QChar(kTempoGlyph)), this);
+    auto* icon = new QLabel(QString(QChar(ui::icons::kMusicNote)), this);
     QFont iconFont(QStringLiteral("Material Icons"));
     iconFont.setPixelSize(18);
     icon->setFont(iconFont);

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/queue/settings/queue_settings_rules.h"
+#include "ui/components/icons.h"
 #include "ui/components/settings/labeled_slider.h"
 #include "ui/components/theme_scope.h"
 #include "ui/overlays/app_sheet.h"
@@ -15,8 +16,6 @@ namespace fc::screens {
 using l10n::AppLocalizations;
 
 namespace {
-
-constexpr char16_t kRoundGlyph = 0xE242;
 
 class RoundSettingsSheet final : public QWidget {
 public:
@@ -57,7 +56,7 @@ private:
 
         auto* header = new QHBoxLayout;
         header->setSpacing(10);
-        auto* icon = new QLabel(QString(QChar(kRoundGlyph)), m_content);
+        auto* icon = new QLabel(QString(QChar(ui::icons::kFormatListNumbered)), m_content);
         QFont iconFont(QStringLiteral("Material Icons"));
         iconFont.setPixelSize(22);
         icon->setFont(iconFont);
