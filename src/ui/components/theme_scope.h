@@ -39,6 +39,15 @@ inline constexpr char16_t kTune = 0xE429;
 inline constexpr char16_t kQueueMusic = 0xE03D;
 inline constexpr char16_t kCheck = 0xE5CA;
 inline constexpr char16_t kContentCopy = 0xE14D;
+inline constexpr char16_t kLink = 0xE157;
+inline constexpr char16_t kFolder = 0xE2C7;
+inline constexpr char16_t kCreateNewFolder = 0xE2CC;
+inline constexpr char16_t kHome = 0xE88A;
+inline constexpr char16_t kChevronRight = 0xE5CC;
+inline constexpr char16_t kArrowDropDown = 0xE5C5;
+inline constexpr char16_t kArrowDropUp = 0xE5C7;
+inline constexpr char16_t kContentPaste = 0xE14F;
+inline constexpr char16_t kClose = 0xE5CD;
 } // namespace icons
 
 // Draws `glyph` centred in `rect` at `size` pixels in `argb`.
