@@ -107,4 +107,6 @@ TEST(ImportLink, NamesAndDotsFollowTheServiceAndKind)
     EXPECT_EQ(importPlatformDotColor(P::spotify), 0xFF1DB954u);
     EXPECT_EQ(importPlatformDotColor(P::deezer), 0xFFA238FFu);
     EXPECT_EQ(importKindWord(K::album), QStringLiteral("album"));
+    EXPECT_EQ(importPlatformDisplayName(QStringLiteral("appleMusic")), QStringLiteral("Apple Music"));
+    EXPECT_EQ(importPlatformDisplayName(QStringLiteral("tidal")), QStringLiteral("tidal"));
 }

@@ -3,6 +3,7 @@
 #include "actions/library_actions.h"
 #include "l10n/import_texts.h"
 #include "ui/overlays/notices.h"
+#include "util/library/import_link.h"
 
 #include <QPointer>
 
@@ -36,7 +37,7 @@ QCoro::Task<> importFromLink(QWidget* from, LibraryActions& actions, LinkImportI
         if (inputs.openLinkedAccounts)
             inputs.openLinkedAccounts(guard);
     } else if (const auto* missing = std::get_if<LibraryImportNotConfigured>(&outcome))
-        ui::showAppSnackBar(guard, ImportTexts::notConfigured(missing->platform), {.actionLabel = std::nullopt, .onAction = {}, .tone = ui::AppToast::error});
+        ui::showAppSnackBar(guard, ImportTexts::notConfigured(importPlatformDisplayName(missing->platform)), {.actionLabel = std::nullopt, .onAction = {}, .tone = ui::AppToast::error});
     else if (const auto* rejected = std::get_if<LibraryImportRejected>(&outcome))
         ui::showAppSnackBar(guard, rejected->message, {.actionLabel = std::nullopt, .onAction = {}, .tone = ui::AppToast::error});
     // A failure was reported by the actions already.

@@ -17,11 +17,11 @@ namespace fc::screens {
 enum class ImportDestination { library, queue };
 
 struct ImportSheetState {
-    QString url;
-    QString newFolderName;
+    QString url = {};
+    QString newFolderName = {};
     ImportDestination destination = ImportDestination::library;
     // None: the top level of the library.
-    std::optional<std::string> folderId;
+    std::optional<std::string> folderId = {};
     bool treeOpen = false;
     bool newFolderOpen = false;
     bool keepInSync = false;
@@ -30,7 +30,7 @@ struct ImportSheetState {
 // What the sheet closes with; the caller runs the import.
 struct ImportRequest {
     // The link as typed, without surrounding white space.
-    QString url;
+    QString url = {};
     ImportTarget target;
     // Only ever true for a Spotify playlist imported into the library.
     bool keepInSync = false;

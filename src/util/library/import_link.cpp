@@ -6,6 +6,7 @@
 #include <QUrlQuery>
 
 #include <initializer_list>
+#include <utility>
 
 namespace fc {
 
@@ -190,6 +191,16 @@ QString importKindWord(ImportKind kind)
         return QStringLiteral("album");
     }
     return {};
+}
+
+QString importPlatformDisplayName(const QString& wireName)
+{
+    for (const auto& [wire, platform] : {std::pair{"spotify", ImportPlatform::spotify}, std::pair{"youtube", ImportPlatform::youtube},
+                                         std::pair{"appleMusic", ImportPlatform::appleMusic}, std::pair{"deezer", ImportPlatform::deezer}}) {
+        if (wireName == QLatin1String(wire))
+            return importPlatformName(platform);
+    }
+    return wireName;
 }
 
 std::optional<ImportLink> parseImportUrl(const QString& input)

@@ -20,6 +20,9 @@ QString importPlatformName(ImportPlatform platform);
 // The opaque colour (0xAARRGGBB) of the small dot before the service's name.
 quint32 importPlatformDotColor(ImportPlatform platform);
 QString importKindWord(ImportKind kind);
+// The service's display name for its name on the wire ("spotify", "youtube", "appleMusic",
+// "deezer"); another name as it stands.
+QString importPlatformDisplayName(const QString& wireName);
 
 struct ImportLink {
     ImportKind kind;

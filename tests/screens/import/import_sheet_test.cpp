@@ -17,6 +17,7 @@
 #include "test_support.h"
 #include "ui/components/app_segmented_choice.h"
 #include "ui/overlays/app_sheet.h"
+#include "ui/navigation/route_stack.h"
 #include "ui/plan/plan_controls.h"
 #include "util/detached_task.h"
 #include "util/log.h"
@@ -522,7 +523,22 @@ TEST_F(ImportSheetTest, JourneyMusicImportIntoTheQueueThenIntoAFolderTheNextOpen
     QTest::mouseClick(named(QStringLiteral("playlistsImportFromLink")), Qt::LeftButton);
     ASSERT_TRUE(drive([&] { return body() != nullptr; }));
     EXPECT_EQ(named(QStringLiteral("importFolderField"))->accessibleDescription(), QStringLiteral("Latin \u203a Rumba"));
-    press(QStringLiteral("importCancel"));
+    press(QStringLiteral("importSubmit"));
+    ASSERT_TRUE(drive([&] { return body() == nullptr; }));
+
+    // A platform the server lacks is named; an account to link opens the linked accounts page.
+    http.setAnswer("POST", "/api/import-url", test::PeerHttpAnswer::json(503, R"({"platform":"appleMusic"})"));
+    QTest::mouseClick(named(QStringLiteral("playlistsImportFromLink")), Qt::LeftButton);
+    ASSERT_TRUE(drive([&] { return body() != nullptr && body()->linkField()->text() == kYouTubeSong; }));
+    press(QStringLiteral("importSubmit"));
+    ASSERT_TRUE(drive([&] {
+        return log.lines().contains(QStringLiteral("[snackbar/error] Apple Music is not configured on the server."));
+    }));
+    http.setAnswer("POST", "/api/import-url", test::PeerHttpAnswer::json(409, R"({"platform":"spotify","message":"Link it."})"));
+    QTest::mouseClick(named(QStringLiteral("playlistsImportFromLink")), Qt::LeftButton);
+    ASSERT_TRUE(drive([&] { return body() != nullptr && body()->linkField()->text() == kYouTubeSong; }));
+    press(QStringLiteral("importSubmit"));
+    ASSERT_TRUE(drive([&] { return root.routes().topName() == QStringLiteral("/linked-accounts"); }));
 }
 
 } // namespace
