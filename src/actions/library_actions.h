@@ -145,6 +145,8 @@ public:
     // ---- status and lifecycle --------------------------------------------------------------------
     const ValueHolder<LibraryOpStatus>& status() const { return m_status; }
     bool busy() const { return m_status.value().busy; }
+    // Whether a library service is there to run anything.
+    bool hasService() const { return api() != nullptr; }
     void dismissError();
     void dispose();
     bool isDisposed() const { return m_disposed; }

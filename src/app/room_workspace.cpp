@@ -1,6 +1,7 @@
 #include "app/room_workspace.h"
 
 #include "app/account_pages.h"
+#include "app/link_import.h"
 #include "app/app_context.h"
 #include "l10n/app_localizations.h"
 #include "screens/home/audio_handoff.h"
@@ -46,8 +47,11 @@ QWidget* makeDanceChips(AppContext& context, screens::DanceChipMode mode, QWidge
 screens::PlaylistServices playlistServices(AppContext& context, ui::AnimationDriver& animations)
 {
     SessionValues& values = context.sessionValues();
-    return {context.room(), context.connection(), values.playlistsApi(), values.libraryApi(), context.serverUrl(), context.playlists(),
-            context.scheduler(), animations};
+    return {context.room(),        context.connection(),
+            values.playlistsApi(), values.libraryApi(),
+            context.serverUrl(),   context.playlists(),
+            context.scheduler(),   animations,
+            [&context](QWidget* from) { startLinkImport(context, from); }};
 }
 
 } // namespace

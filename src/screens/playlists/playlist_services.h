@@ -9,6 +9,10 @@
 #include "state/server_url_notifier.h"
 #include "state/topic_holders.h"
 
+#include <functional>
+
+class QWidget;
+
 namespace fc {
 class Scheduler;
 }
@@ -29,6 +33,8 @@ struct PlaylistServices {
     const PlaylistsNotifier& playlists;
     Scheduler& scheduler;
     ui::AnimationDriver& animations;
+    // Opens the import from a link over the window of `from`; the page offers it when set.
+    std::function<void(QWidget* from)> importFromLink = {};
 };
 
 } // namespace fc::screens

@@ -1,6 +1,7 @@
 #include "screens/playlists/playlists_page.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/import_texts.h"
 #include "screens/playlists/playlist_detail_view.h"
 #include "screens/playlists/playlist_parts.h"
 #include "ui/components/glyph_button.h"
@@ -41,6 +42,12 @@ PlaylistsPage::PlaylistsPage(PlaylistServices services, std::function<void()> le
     auto* title = new QLabel(AppLocalizations::playlistsTitle(), m_listPage);
     title->setObjectName(QStringLiteral("playlistsTitle"));
     titleRow->addWidget(title, 1);
+    if (m_in.importFromLink) {
+        auto* import = new ui::GlyphButton(ui::icons::kLink, l10n::ImportTexts::fromLinkAction(), ui::GlyphButtonLook::toolbar(), m_listPage);
+        import->setObjectName(QStringLiteral("playlistsImportFromLink"));
+        connect(import, &QAbstractButton::clicked, this, [this, import] { m_in.importFromLink(import); });
+        titleRow->addWidget(import);
+    }
     column->addLayout(titleRow);
     auto* scroll = new QScrollArea(m_listPage);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -243,10 +243,15 @@ protocol::PtrList<Track> pickerTracksAt(const Library& library, const std::optio
 
 std::vector<PickerCrumb> pickerBreadcrumb(const Library& library, const std::optional<std::string>& scope)
 {
+    return pickerBreadcrumb(library.folders(), scope);
+}
+
+std::vector<PickerCrumb> pickerBreadcrumb(const protocol::PtrList<Folder>& folders, const std::optional<std::string>& scope)
+{
     std::vector<PickerCrumb> crumbs{{std::nullopt, l10n::AppLocalizations::pickerLibraryName()}};
     if (!scope)
         return crumbs;
-    const FoldersById index = foldersById(library.folders());
+    const FoldersById index = foldersById(folders);
     std::vector<const Folder*> walked; // nearest first
     std::unordered_set<std::string_view> seen;
     std::optional<std::string_view> next = *scope;

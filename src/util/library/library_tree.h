@@ -89,6 +89,9 @@ struct PickerCrumb {
 // folders, which keeps the nearest ones. A scope the library does not hold gives only the first
 // crumb.
 std::vector<PickerCrumb> pickerBreadcrumb(const protocol::Library& library, const std::optional<std::string>& scope);
+// The same over a list of folders (a library's, or the folders a sheet offers).
+std::vector<PickerCrumb> pickerBreadcrumb(const protocol::PtrList<protocol::Folder>& folders,
+                                         const std::optional<std::string>& scope);
 
 // Folders by id, for tooltipFor. The views point into the folders, which must outlive the index;
 // of two folders with the same id the later one is kept.
