@@ -18,8 +18,8 @@
 #include "util/detached_task.h"
 #include "util/queue_durations.h"
 
+#include <QApplication>
 #include <QBoxLayout>
-#include <QDebug>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -242,14 +242,15 @@ void RoundEditorView::openDance(const std::string& slotId)
 
 void RoundEditorView::makePills(QWidget* parent)
 {
-    auto* fade = makeRoundPill(roundFadePillLook(*m_round), [this] {
-        startDetached(showRoundFadeDialog(this, m_inputs, m_round), QStringLiteral("round play time"));
-    }, parent);
-    fade->setObjectName(QStringLiteral("roundFadePill"));
+    // The default break first, then the play time (Tab follows the order they are made in).
     auto* breaks = makeRoundPill(roundDefaultBreakPillLook(*m_round), [this] {
         startDetached(showRoundDefaultBreakDialog(this, m_inputs, m_round), QStringLiteral("default break"));
     }, parent);
     breaks->setObjectName(QStringLiteral("roundBreakPill"));
+    auto* fade = makeRoundPill(roundFadePillLook(*m_round), [this] {
+        startDetached(showRoundFadeDialog(this, m_inputs, m_round), QStringLiteral("round play time"));
+    }, parent);
+    fade->setObjectName(QStringLiteral("roundFadePill"));
     m_breakPill = breaks;
     m_fadePill = fade;
 }
@@ -285,13 +286,14 @@ void RoundEditorView::syncHeader()
     std::optional<QString> note;
     if (!beside && !inRoom)
         note = RT::joinRoomToStart();
-    QStringList parts{QString::fromStdString(m_round->name()), QString::number(beside), note.value_or(QString())};
+    QStringList parts{QString::number(beside), note.value_or(QString())};
     if (!beside) {
         for (const RoundPillLook& look : {roundDefaultBreakPillLook(*m_round), roundFadePillLook(*m_round)})
             parts << look.label << QString::number(look.selected);
     }
     const QString key = parts.join(QChar(0x1f));
     if (m_header && key == m_headerKey) {
+        m_header->setTitle(QString::fromStdString(m_round->name()));
         m_header->setSummary(roundEditorSummary(*m_round));
         syncStartControls(m_headerStart);
         return;
@@ -345,17 +347,31 @@ void RoundEditorView::syncBody()
     syncHeader();
     syncRows();
     syncInspector();
+}
 
+QList<QWidget*> RoundEditorView::tabStops() const
+{
     QList<QWidget*> stops;
     appendTabStops(m_header, this, stops);
     for (SlotRow* row : rows())
         appendTabStops(row, this, stops);
     appendTabStops(m_addDance, this, stops);
     appendTabStops(m_inspector, this, stops);
-    for (qsizetype i = 1; i < stops.size(); ++i)
-        setTabOrder(stops[i - 1], stops[i]);
-    for (auto* w : stops) qDebug() << "STOP" << w << w->accessibleName();
-    if (!stops.isEmpty()) { QWidget* w = stops[0]; for (int i = 0; i < stops.size() + 3; ++i) { qDebug() << "CHAIN" << w << w->accessibleName(); w = w->nextInFocusChain(); while (w && !(w->focusPolicy() & Qt::TabFocus)) w = w->nextInFocusChain(); } }
+    stops.removeIf([](QWidget* stop) { return !stop->isEnabled(); });
+    return stops;
+}
+
+bool RoundEditorView::focusNextPrevChild(bool next)
+{
+    // The pieces are rebuilt at different times, so the order is read from where they are now.
+    const QList<QWidget*> stops = tabStops();
+    const qsizetype at = stops.indexOf(QApplication::focusWidget());
+    const qsizetype to = at + (next ? 1 : -1);
+    if (at >= 0 && to >= 0 && to < stops.size()) {
+        stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 void RoundEditorView::syncRows()

@@ -117,6 +117,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     bool wantsInspector() const;
@@ -129,6 +130,8 @@ private:
     void syncRows();
     void syncInspector();
     void syncStartControls(const RoundStartControls& controls);
+    // Tab runs the header, the rows, "Add dance", then the inspector.
+    QList<QWidget*> tabStops() const;
     RoundStartControls makeStartControls(QWidget* parent);
     void makePills(QWidget* parent);
     void setBusy(bool busy);
