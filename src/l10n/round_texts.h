@@ -1,7 +1,8 @@
 #pragma once
-// The English texts of a round's dances (their rows, song sources and settings sheet) and of the
-// round's play-time and default-break sheets: part of the catalogue (app_localizations.h holds the
-// rest and the texts these screens share with others, such as "Play for <m:ss>").
+// The English texts of a round's dances (their rows, song sources and settings sheet), of the
+// round's play-time and default-break sheets, of the round editor and of a round made from a
+// preset: part of the catalogue (app_localizations.h holds the rest and the texts these screens
+// share with others, such as "Play for <m:ss>").
 
 #include <QString>
 
@@ -109,6 +110,38 @@ struct RoundTexts {
     static QString clapBreaksPill() { return QStringLiteral("Clap breaks"); }
     static QString noBreaks() { return QStringLiteral("No breaks"); }
     static QString saveFailed(const QString& error) { return QStringLiteral("Couldn't save the change. ") + error; }
+
+    // The round editor.
+    static QString startNow() { return QStringLiteral("Start now"); }
+    static QString addDance() { return QStringLiteral("Add dance"); }
+    static QString joinRoomToStart() { return QStringLiteral("Join a room to start a plan."); }
+    static QString emptyMessage()
+    {
+        return QStringLiteral("Each dance in a round plays one song for a set length. Add your first dance and pick a folder or a "
+                              "specific song.");
+    }
+    static QString danceList() { return QStringLiteral("Dances"); }
+    static QString roundSetup() { return QStringLiteral("Round setup"); }
+    static QString statDances() { return QStringLiteral("Dances"); }
+    static QString statTotalTime() { return QStringLiteral("Total time"); }
+    static QString noTotalTime() { return QStringLiteral("-"); }
+    static QString defaults() { return QStringLiteral("Defaults"); }
+    static QString newDanceLabel() { return QStringLiteral("Dance"); }
+    static QString addDanceFailed(const QString& error) { return QStringLiteral("Couldn't add the dance. ") + error; }
+    static QString renameFailed(const QString& error) { return QStringLiteral("Couldn't rename the round. ") + error; }
+
+    // The preset match sheet.
+    static QString presetSubtitle()
+    {
+        return QStringLiteral("Each dance plays songs from its own folder. Check the matches before creating the round.");
+    }
+    static QString anySong() { return QStringLiteral("Any song"); }
+    static QString anySongTip() { return QStringLiteral("Random from your whole library"); }
+    static QString closeMatch() { return QStringLiteral("Close match \u2014 check it's right"); }
+    static QString chooseFolder() { return QStringLiteral("Choose folder"); }
+    static QString change() { return QStringLiteral("Change"); }
+    static QString createRound() { return QStringLiteral("Create round"); }
+    static QString presetPickSubtitle() { return QStringLiteral("Pick the folder (or playlist) that holds this dance's songs."); }
 };
 
 } // namespace fc::l10n

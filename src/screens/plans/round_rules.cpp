@@ -1,6 +1,8 @@
 #include "screens/plans/round_rules.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/round_texts.h"
+#include "screens/plans/social_rules.h"
 #include "util/queue_durations.h"
 
 #include <algorithm>
@@ -68,6 +70,13 @@ QString roundPlanSummary(const RoundTemplate& round)
     return AppLocalizations::plansRoundSummaryTotal(count, formatDuration(totalRoundMs(round)));
 }
 
+QString roundEditorSummary(const RoundTemplate& round)
+{
+    if (round.slotList().empty())
+        return AppLocalizations::plansRoundNoDances();
+    return AppLocalizations::plansRoundSummaryTotal(static_cast<qint64>(round.slotList().size()), formatDuration(totalRoundMs(round)));
+}
+
 bool roundSlotResolvable(const RoundSlotSource& source, const protocol::Library* library,
                          const protocol::PtrList<protocol::Playlist>& playlists)
 {
@@ -89,6 +98,20 @@ bool RoundSlotCheck::resolvable(const RoundSlotSource& source) const
             m_uploads.emplace(m_library, true);
         return m_uploads->hasAny(folderId);
     });
+}
+
+QString roundDanceLabel(const RoundSlotSource& source, const protocol::Library* library,
+                        const protocol::PtrList<protocol::Playlist>& playlists)
+{
+    const auto* song = dynamic_cast<const RoundSlotSourceTrack*>(&source);
+    if (!song)
+        return deriveDanceLabel(source, library, playlists); // folders and playlists as a social's dance names them
+    if (library) {
+        for (const auto& track : library->tracks())
+            if (track->id() == song->trackId())
+                return QString::fromStdString(track->title());
+    }
+    return l10n::RoundTexts::newDanceLabel();
 }
 
 bool roundSlotPlaysAnySong(const RoundSlot& slot)

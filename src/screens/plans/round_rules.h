@@ -33,6 +33,9 @@ std::int64_t totalRoundMs(const protocol::RoundTemplate& round);
 // The plan list's line: "No dances yet"; "<n> dances · m:ss each" when every dance plays as long
 // (breaks left out); else "<n> dances · m:ss total" with the breaks.
 QString roundPlanSummary(const protocol::RoundTemplate& round);
+// The round editor's line, always with the total: "No dances yet", else "<n> dances · m:ss total"
+// (breaks included).
+QString roundEditorSummary(const protocol::RoundTemplate& round);
 
 // Whether a source can give a song, for one dance: a song found by id (of any kind), a folder whose
 // subtree (none: the whole library) holds an upload, a playlist (the first of that id) with an item.
@@ -54,6 +57,12 @@ private:
     const protocol::PtrList<protocol::Playlist>& m_playlists;
     mutable std::optional<FolderSongCounter> m_uploads;
 };
+
+// The label of a new dance, from what was picked: a song's title, "Library" for the whole library,
+// a folder's or playlist's name; "Dance" when it is not found or, for a song or folder, before the
+// library has arrived.
+QString roundDanceLabel(const protocol::RoundSlotSource& source, const protocol::Library* library,
+                        const protocol::PtrList<protocol::Playlist>& playlists);
 
 // A folder source without a folder: any song of the whole library.
 bool roundSlotPlaysAnySong(const protocol::RoundSlot& slot);

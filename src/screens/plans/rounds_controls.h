@@ -46,6 +46,12 @@ inline constexpr char16_t kRaisedHand = 0xE925;
 inline constexpr char16_t kVolume = 0xE050;
 inline constexpr char16_t kEdit = 0xE3C9;
 inline constexpr char16_t kDelete = 0xE872;
+inline constexpr char16_t kPlay = 0xE037;
+inline constexpr char16_t kAdd = 0xE145;
+inline constexpr char16_t kList = 0xE896;
+inline constexpr char16_t kSparkle = 0xE65F;
+inline constexpr char16_t kShuffle = 0xE043;
+inline constexpr char16_t kFolder = 0xE2C7;
 } // namespace roundIcons
 
 // ---- the song source ----

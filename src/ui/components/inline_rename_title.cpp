@@ -66,8 +66,10 @@ InlineRenameTitle::InlineRenameTitle(const QString& title, std::optional<TextSty
     connect(m_field, &QLineEdit::returnPressed, this, &InlineRenameTitle::commit);
     m_stack->addWidget(m_field);
 
-    if (m_onRename)
+    if (m_onRename) {
         setCursor(Qt::IBeamCursor);
+        setFocusPolicy(Qt::StrongFocus);
+    }
     setTitle(title);
     showDisplay();
 }
@@ -75,6 +77,7 @@ InlineRenameTitle::InlineRenameTitle(const QString& title, std::optional<TextSty
 void InlineRenameTitle::setTitle(const QString& title)
 {
     m_title = title;
+    setAccessibleName(title);
     m_label->setToolTip(title);
     m_label->setMaximumWidth(qMax(24, qCeil(m_label->fontMetrics().horizontalAdvance(title)) + 2));
     elide();
@@ -89,9 +92,15 @@ void InlineRenameTitle::elide()
 void InlineRenameTitle::showDisplay()
 {
     const AppTheme& theme = themeOf(this);
-    m_pencil->setStyleSheet(
-        QStringLiteral("color: %1;").arg(css(withOpacity(theme.colors.onSurfaceVariant, m_hovering ? kPencilHover : kPencilRest))));
+    // The pencil stands out under the pointer, and in the accent colour while the title has the
+    // keyboard focus.
+    const quint32 pencil = hasFocus() ? theme.colors.primary
+                                      : withOpacity(theme.colors.onSurfaceVariant, m_hovering ? kPencilHover : kPencilRest);
+    m_pencil->setStyleSheet(QStringLiteral("color: %1;").arg(css(pencil)));
+    const bool fieldFocused = m_field->hasFocus();
     m_stack->setCurrentWidget(m_display);
+    if (fieldFocused)
+        setFocus(Qt::OtherFocusReason);
     elide();
 }
 
@@ -163,6 +172,31 @@ void InlineRenameTitle::mousePressEvent(QMouseEvent*)
 {
     if (!m_editing)
         begin();
+}
+
+void InlineRenameTitle::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (!m_editing && m_onRename && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_F2)) {
+        begin();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void InlineRenameTitle::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (!m_editing)
+        showDisplay();
+}
+
+void InlineRenameTitle::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    if (!m_editing)
+        showDisplay();
 }
 
 } // namespace fc::ui

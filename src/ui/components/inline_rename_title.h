@@ -1,7 +1,8 @@
 #pragma once
 // A heading that turns into a text field in place when tapped. Enter or moving the focus away
 // saves (trimmed; a blank text or the unchanged title renames nothing); Escape cancels. The shown
-// title changes only when the owner passes the new name back through setTitle.
+// title changes only when the owner passes the new name back through setTitle. From the keyboard,
+// it is a stop of the Tab chain named by its title: Enter, Space or F2 start editing.
 
 #include "ui/theme/app_theme.h"
 
@@ -35,8 +36,12 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // Back to the title; the focus with it when the field had it.
     void showDisplay();
     void elide();
 

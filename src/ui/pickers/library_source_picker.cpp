@@ -57,7 +57,9 @@ LibrarySourcePickerConfig LibrarySourcePickerConfig::roundSlotSource()
 
 LibrarySourcePickerConfig LibrarySourcePickerConfig::presetMatch(const QString& danceName)
 {
-    return make(L::presetPickFolderTitle(danceName), false, true, false, true);
+    LibrarySourcePickerConfig config = make(L::presetPickFolderTitle(danceName), false, true, false, true);
+    config.subtitle = l10n::RoundTexts::presetPickSubtitle();
+    return config;
 }
 
 LibrarySourcePickerConfig LibrarySourcePickerConfig::socialDanceSource()
@@ -270,6 +272,7 @@ LibrarySourcePickerSheet::LibrarySourcePickerSheet(SheetRoute& route, LibrarySou
     column->addWidget(title);
     if (!m_config.subtitle.isEmpty()) {
         auto* subtitle = new QLabel(m_config.subtitle, this);
+        subtitle->setObjectName(QStringLiteral("pickerSubtitle"));
         subtitle->setTextFormat(Qt::PlainText);
         subtitle->setWordWrap(true);
         subtitle->setFont(theme.text.bodySmall.font());

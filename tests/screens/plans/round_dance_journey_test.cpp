@@ -1,13 +1,16 @@
-// A teacher edits a dance, through the real root view against the test peer (room session, library
-// and plans on one port; virtual time): the development sign-in, a room created in the lobby, then,
-// on a page standing in for the round editor, a click on the Waltz row opens its settings, a break
-// after it goes to the server, and the row shows it from the server's next list.
+// A teacher's round in the round editor, through the real root view against the test peer (room
+// session, library and plans on one port; virtual time; decks that play in virtual time): the
+// development sign-in, a room created in the lobby, then in the editor a dance added through the
+// picker and started, whose song plays here; and a click on a Waltz row that opens its settings, a
+// break after it going to the server, and the row showing it from the server's next list.
 #include "app/room_workspace.h"
 #include "plan_journey_fixture.h"
-#include "round_dance_page.h"
+#include "round_editor_host.h"
+#include "screens/plans/rounds_dialogs.h"
 #include "services/plans/plan_apis.h"
 #include "ui/components/app_stepper.h"
 #include "ui/plan/plan_controls.h"
+#include "window_sizes.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -16,6 +19,50 @@ namespace fc {
 namespace {
 
 using RoundDanceJourney = test::PlanJourneyTest;
+
+TEST_F(RoundDanceJourney, SignInOpenARoomAddADanceByThePickerStartItAndHearIt)
+{
+    const std::string user = signIn(QStringLiteral("Nora"));
+    ASSERT_FALSE(user.empty());
+    const std::string tango = libraries.addFolder(user, "Tango");
+    libraries.addTrack(user, "Por una cabeza", tango);
+    ASSERT_TRUE(openRoom(QStringLiteral("Thursday class")));
+    ASSERT_TRUE(drive([&] { return context.library().value() && context.library().value()->tracks().size() == 1; }));
+
+    // A round of hers on the server, shown in the editor as the plan list will show it.
+    const std::shared_ptr<RoundsApi> api = context.sessionValues().roundsApi().value();
+    ASSERT_TRUE(api);
+    auto made = test::collect(api->createRound(QStringLiteral("Argentine")));
+    ASSERT_TRUE(drive([&] { return made->done && context.rounds().byId((*made->value)->id()); }));
+    const std::string roundId = (*made->value)->id();
+    const screens::RoundDanceInputs inputs{app::planInputs(context),
+                                           {.library = context.library(), .playlists = context.playlists(),
+                                            .recentFolders = context.recentFolders(), .connection = context.connectionState()}};
+    screens::RoundEditorView* editor = test::showRoundEditor(root, inputs, roundId, true);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(editor->startNowButton()->isEnabled()) << "nothing to start yet";
+
+    // "Add dance": the Tango folder in the picker, at random.
+    QTest::mouseClick(editor->addDanceButton(), Qt::LeftButton);
+    ASSERT_TRUE(drive([&] { return test::openPicker(root) != nullptr; }));
+    ASSERT_TRUE(test::clickPickerRow(root, QStringLiteral("Tango")));
+    ASSERT_TRUE(test::clickPickerRow(root, QStringLiteral("Random from Tango")));
+    ASSERT_TRUE(drive([&] { return editor->rows().size() == 1; }));
+    EXPECT_EQ(editor->rows()[0]->accessibleName(), QStringLiteral("Tango"));
+
+    // "Start now": the round's first song is the active item and plays here.
+    ASSERT_TRUE(editor->startNowButton()->isEnabled());
+    QTest::mouseClick(editor->startNowButton(), Qt::LeftButton);
+    ASSERT_TRUE(drive([&] {
+        const auto& state = context.player().value();
+        return state.item() && state.item()->roundInstanceId() && state.playing();
+    })) << context.player().value().error().value_or(QString()).toStdString();
+    ASSERT_TRUE(context.player().value().item()->track());
+    EXPECT_EQ(context.player().value().item()->track()->folderId(), std::optional(tango));
+    EXPECT_EQ(context.room().value()->activeItemId(), context.player().value().item()->id());
+    ASSERT_TRUE(drive([&] { return !editor->busy(); }));
+    test::renderAtWindowSizes(root, QStringLiteral("round-editor-journey-playing"));
+}
 
 TEST_F(RoundDanceJourney, SignInOpenARoomAndGiveTheWaltzABreakAfterIt)
 {
@@ -39,11 +86,9 @@ TEST_F(RoundDanceJourney, SignInOpenARoomAndGiveTheWaltzABreakAfterIt)
     const screens::RoundDanceInputs inputs{app::planInputs(context),
                                            {.library = context.library(), .playlists = context.playlists(),
                                             .recentFolders = context.recentFolders(), .connection = context.connectionState()}};
-    root.setPage([&](QWidget* host) { return new test::RoundDancePage(inputs, roundId, host); });
-    test::settle();
-    auto* page = dynamic_cast<test::RoundDancePage*>(root.page());
+    auto* page = test::showRoundEditor(root, inputs, roundId);
     ASSERT_NE(page, nullptr);
-    screens::SlotRow* row = page->row(0);
+    screens::SlotRow* row = page->rows().value(0);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->accessibleName(), QStringLiteral("Waltz"));
 
@@ -66,7 +111,7 @@ TEST_F(RoundDanceJourney, SignInOpenARoomAndGiveTheWaltzABreakAfterIt)
     ASSERT_FALSE(requests.isEmpty());
     EXPECT_EQ(requests.back().body, QByteArray(R"({"breakAfterMs":20000})"));
     EXPECT_TRUE(row->summaryLabel()->accessibleName().endsWith(QStringLiteral("Break\u00a00:20")));
-    EXPECT_EQ(page->row(0), row) << "the row stays through the server's new list";
+    EXPECT_EQ(page->rows().value(0), row) << "the row stays through the server's new list";
 }
 
 } // namespace

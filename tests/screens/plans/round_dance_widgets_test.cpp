@@ -16,8 +16,11 @@
 #include "plan_room_fixture.h"
 #include "plan_test_support.h"
 #include "protocol/json_fields.h"
-#include "round_dance_page.h"
+#include "round_editor_host.h"
+#include "screens/plans/rounds_controls.h"
+#include "screens/plans/rounds_dialogs.h"
 #include "services/plans/plan_apis.h"
+#include "ui/components/app_pill.h"
 #include "ui/components/app_segmented_choice.h"
 #include "ui/components/app_stepper.h"
 #include "ui/components/glyph_button.h"
@@ -86,9 +89,7 @@ protected:
         ASSERT_TRUE(finish(api().addSlot(id, QStringLiteral("Rumba"), folderSource(rumba))));
         ASSERT_TRUE(drive([&] { return round() && round()->slotList().size() == 2; }));
         const screens::RoundDanceInputs inputs{plan, pickerInputs()};
-        root.setPage([this, inputs](QWidget* host) { return new test::RoundDancePage(inputs, roundId, host); });
-        settle();
-        ASSERT_NE(page(), nullptr);
+        ASSERT_NE(test::showRoundEditor(root, inputs, roundId), nullptr);
     }
     void showRound() { showRound(app::planInputs(context)); }
 
@@ -98,8 +99,9 @@ protected:
                 .connection = context.connectionState()};
     }
     Ptr<RoundTemplate> round() { return context.rounds().byId(roundId); }
-    test::RoundDancePage* page() const { return dynamic_cast<test::RoundDancePage*>(root.page()); }
-    QString summaryOf(int index) const { return page()->row(index)->summaryLabel()->accessibleName(); }
+    screens::RoundEditorView* page() const { return dynamic_cast<screens::RoundEditorView*>(root.page()); }
+    screens::SlotRow* row(int index) const { return page()->rows().value(index); }
+    QString summaryOf(int index) const { return row(index)->summaryLabel()->accessibleName(); }
 
     QByteArray slotPath(int index)
     {
@@ -134,7 +136,7 @@ protected:
     }
     void openSlotSheet(int index)
     {
-        click(page()->row(index));
+        click(row(index));
         ASSERT_TRUE(drive([&] { return slotSheet() != nullptr; }));
     }
     // The Less/More buttons of a slider.
@@ -183,9 +185,9 @@ TEST_F(RoundDanceWidgetsTest, TheSlotSheetSendsEachChangeAtOnceAndTheRowFollowsI
     showRound();
     const QString nbsp(QChar(0x00A0));
     EXPECT_EQ(summaryOf(0), "Standard Waltz \u00b7 12 songs \u00b7 Play" + nbsp + "for" + nbsp + "1:30");
-    EXPECT_FALSE(page()->row(0)->cannotPlay());
-    EXPECT_TRUE(page()->row(1)->cannotPlay()) << "an empty folder";
-    EXPECT_EQ(page()->row(1)->reasonLabel()->text(), QStringLiteral("No uploaded songs in this folder \u2014 pick a folder that has uploads."));
+    EXPECT_FALSE(row(0)->cannotPlay());
+    EXPECT_TRUE(row(1)->cannotPlay()) << "an empty folder";
+    EXPECT_EQ(row(1)->reasonLabel()->text(), QStringLiteral("No uploaded songs in this folder \u2014 pick a folder that has uploads."));
 
     openSlotSheet(0);
     auto* sheet = slotSheet();
@@ -365,8 +367,8 @@ TEST_F(RoundDanceWidgetsTest, PicturesOfTheListAndTheSlotSheetInBothModesWithNam
 {
     showRound();
     test::renderAtWindowSizes(root, QStringLiteral("round-dance-list"));
-    EXPECT_EQ(page()->row(0)->settingsButton()->toolTip(), QStringLiteral("Dance settings"));
-    EXPECT_EQ(page()->row(0)->menuButton()->toolTip(), QStringLiteral("More for Waltz"));
+    EXPECT_EQ(row(0)->settingsButton()->toolTip(), QStringLiteral("Dance settings"));
+    EXPECT_EQ(row(0)->menuButton()->toolTip(), QStringLiteral("More for Waltz"));
 
     openSlotSheet(0);
     auto* sheet = slotSheet();

@@ -1,0 +1,509 @@
+#include "screens/plans/rounds_editor.h"
+
+#include "l10n/app_localizations.h"
+#include "l10n/round_texts.h"
+#include "screens/home/room_parts.h"
+#include "screens/plans/plan_dialogs.h"
+#include "screens/plans/plan_queue_button.h"
+#include "screens/plans/round_rules.h"
+#include "screens/plans/rounds_actions.h"
+#include "screens/plans/rounds_controls.h"
+#include "screens/plans/rounds_dialogs.h"
+#include "services/plans/plan_apis.h"
+#include "ui/components/app_empty_state.h"
+#include "ui/components/app_pill.h"
+#include "ui/components/theme_scope.h"
+#include "ui/components/wrap_row_layout.h"
+#include "ui/plan/plan_controls.h"
+#include "util/detached_task.h"
+#include "util/queue_durations.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+
+namespace fc::screens {
+
+using protocol::Ptr;
+using protocol::RoundSlot;
+using protocol::RoundSlotSource;
+using protocol::RoundTemplate;
+using L = l10n::AppLocalizations;
+using RT = l10n::RoundTexts;
+
+namespace {
+
+QWidget* divider(Qt::Orientation orientation, QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    if (orientation == Qt::Horizontal)
+        line->setFixedHeight(1);
+    else
+        line->setFixedWidth(1);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(room_parts::css(ui::themeOf(parent).colors.outlineVariant)));
+    return line;
+}
+
+// The controls of `scope` that Tab stops at, the scope itself first, in the order they were put in.
+void appendTabStops(QWidget* scope, const QWidget* within, QList<QWidget*>& stops)
+{
+    if (!scope || !scope->isVisibleTo(within))
+        return;
+    if (scope->focusPolicy() & Qt::TabFocus)
+        stops.append(scope);
+    for (QWidget* child : scope->findChildren<QWidget*>()) {
+        if ((child->focusPolicy() & Qt::TabFocus) && child->isVisibleTo(within))
+            stops.append(child);
+    }
+}
+
+} // namespace
+
+RoundInspectorPanel::RoundInspectorPanel(RoundStartControls start, QWidget* parent)
+    : QWidget(parent)
+    , m_start(start)
+{
+    setObjectName(QStringLiteral("roundInspector"));
+    setFixedWidth(RoundEditorView::kInspectorWidth);
+    const ui::AppTheme& theme = ui::themeOf(parent);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(12);
+    auto* heading = new QLabel(RT::roundSetup(), this);
+    heading->setTextFormat(Qt::PlainText);
+    ui::TextStyle headingStyle = theme.text.titleMedium;
+    headingStyle.weight = 700;
+    heading->setFont(headingStyle.font());
+    column->addWidget(heading);
+    m_dances = new ui::PlanStat(RT::statDances(), QString(), this);
+    m_total = new ui::PlanStat(RT::statTotalTime(), QString(), this);
+    column->addWidget(m_dances);
+    column->addWidget(m_total);
+    column->addWidget(new ui::PlanSectionDivider(this));
+    column->addWidget(room_parts::sectionLabel(RT::defaults(), this));
+    m_pills = new QWidget(this);
+    m_pillsLayout = new ui::WrapRowLayout(8, m_pills);
+    m_pillsLayout->setLineAlignment(Qt::AlignLeading);
+    column->addWidget(m_pills);
+    column->addStretch(1);
+    m_addDance = room_parts::glyphButton(RT::addDance(), roundIcons::kAdd, QStringLiteral("outlined"), false, this);
+    m_addDance->setObjectName(QStringLiteral("roundInspectorAddDance"));
+    column->addWidget(m_addDance);
+    for (QWidget* control : {static_cast<QWidget*>(m_start.queue), static_cast<QWidget*>(m_start.startNow)}) {
+        control->setParent(this);
+        column->addWidget(control);
+    }
+    m_note = new QLabel(RT::joinRoomToStart(), this);
+    m_note->setObjectName(QStringLiteral("roundInspectorNote"));
+    m_note->setTextFormat(Qt::PlainText);
+    m_note->setWordWrap(true);
+    m_note->setFont(theme.text.bodySmall.font());
+    m_note->setStyleSheet(QStringLiteral("color: %1;").arg(room_parts::css(theme.colors.onSurfaceVariant)));
+    column->addWidget(m_note);
+}
+
+// ---- the editor ----
+
+RoundEditorView::RoundEditorView(RoundDanceInputs inputs, Ptr<RoundTemplate> round, bool sidePanelAllowed,
+                                 std::optional<PlanFixRequest> fix, QWidget* parent)
+    : QWidget(parent)
+    , m_inputs(inputs)
+    , m_round(std::move(round))
+    , m_sidePanelAllowed(sidePanelAllowed)
+    , m_fix(std::move(fix))
+{
+    setObjectName(QStringLiteral("round-editor-") + QString::fromStdString(m_round->id()));
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->addWidget(divider(Qt::Horizontal, this));
+
+    m_body = new QWidget(this);
+    m_bodyLayout = new QHBoxLayout(m_body);
+    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+    m_bodyLayout->setSpacing(0);
+    m_pane = new QWidget(m_body);
+    m_pane->setObjectName(QStringLiteral("roundDancesPane"));
+    auto* paneColumn = new QVBoxLayout(m_pane);
+    paneColumn->setContentsMargins(0, 0, 0, 0);
+
+    m_emptyAdd = room_parts::glyphButton(RT::addDance(), roundIcons::kAdd, QString(), false, nullptr);
+    m_emptyAdd->setObjectName(QStringLiteral("roundEmptyAddDance"));
+    ui::AppEmptyStateConfig empty;
+    empty.icon = roundIcons::kList;
+    empty.title = L::plansRoundNoDances();
+    empty.message = RT::emptyMessage();
+    empty.actions = {m_emptyAdd};
+    m_empty = new ui::AppEmptyState(empty, m_pane);
+    m_empty->setObjectName(QStringLiteral("roundEmpty"));
+    paneColumn->addWidget(m_empty);
+
+    m_scroll = new QScrollArea(m_pane);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    auto* list = new QWidget(m_scroll);
+    list->setAccessibleName(RT::danceList());
+    m_rowsLayout = new QVBoxLayout(list);
+    m_rowsLayout->setContentsMargins(16, 12, 16, 16);
+    m_rowsLayout->setSpacing(8);
+    m_listAdd = room_parts::glyphButton(RT::addDance(), roundIcons::kAdd, QStringLiteral("outlined"), false, list);
+    m_listAdd->setObjectName(QStringLiteral("roundAddDance"));
+    m_rowsLayout->addWidget(m_listAdd, 0, Qt::AlignLeft);
+    m_rowsLayout->addStretch(1);
+    m_scroll->setWidget(list);
+    paneColumn->addWidget(m_scroll);
+
+    // The pane takes the width up to its limit; what is left stays empty before the inspector.
+    m_bodyLayout->addWidget(m_pane, 1);
+    m_bodyLayout->addStretch(0);
+    m_layout->addWidget(m_body, 1);
+
+    for (QPushButton* add : {m_emptyAdd, m_listAdd})
+        connect(add, &QPushButton::clicked, this, [this] { startDetached(addSlot(), QStringLiteral("round add dance")); });
+    connect(&m_inputs.plan.room, &StateHolder::changed, this, [this] {
+        syncHeader();
+        syncInspector();
+    });
+    syncBody();
+    maybeOpenFix();
+}
+
+RoundEditorView::~RoundEditorView() = default;
+
+void RoundEditorView::setInputs(Ptr<RoundTemplate> round, bool sidePanelAllowed, std::optional<PlanFixRequest> fix)
+{
+    if (!round)
+        return;
+    m_round = std::move(round);
+    m_sidePanelAllowed = sidePanelAllowed;
+    m_fix = std::move(fix);
+    syncBody();
+    maybeOpenFix();
+}
+
+PlanQueueButton* RoundEditorView::queueButton() const
+{
+    return m_inspector ? m_inspector->m_start.queue : m_headerStart.queue;
+}
+
+QPushButton* RoundEditorView::startNowButton() const
+{
+    return m_inspector ? m_inspector->m_start.startNow : m_headerStart.startNow;
+}
+
+QList<SlotRow*> RoundEditorView::rows() const
+{
+    QList<SlotRow*> shown;
+    for (int i = 0; i < m_rowsLayout->count(); ++i)
+        if (auto* row = qobject_cast<SlotRow*>(m_rowsLayout->itemAt(i)->widget()))
+            shown.append(row);
+    return shown;
+}
+
+bool RoundEditorView::wantsInspector() const { return m_sidePanelAllowed && width() >= kInspectorMinWidth; }
+
+bool RoundEditorView::canStart() const
+{
+    return m_inputs.plan.room.value() != nullptr && !m_round->slotList().empty() && !m_busy;
+}
+
+void RoundEditorView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (wantsInspector() != inspectorShown())
+        syncBody();
+}
+
+void RoundEditorView::maybeOpenFix()
+{
+    if (!m_fix || m_lastFix == m_fix->sequence)
+        return;
+    m_lastFix = m_fix->sequence;
+    // After this frame: the plan list may still be putting the editor in place. The timer ends with
+    // the view.
+    m_fixTimer = m_inputs.plan.scheduler.singleShot(Millis(0), [this, slotId = m_fix->slotId] { openDance(slotId); });
+}
+
+void RoundEditorView::openDance(const std::string& slotId)
+{
+    for (const auto& slot : m_round->slotList()) {
+        if (!slot || slot->id() != slotId)
+            continue;
+        // The rows keep their own copies of what the sheet changes; this opening has none to update.
+        SlotSheetOpener opener{.onChanged = [](SlotRowReport) {}, .onSendFailed = [] {}};
+        startDetached(showSlotSettingsSheet(this, m_inputs, slot->breakAfterMs(), slot->durationMs(), opener, m_round, slot),
+                      QStringLiteral("dance settings"));
+        return;
+    }
+}
+
+void RoundEditorView::makePills(QWidget* parent)
+{
+    // The default break first, then the play time (Tab follows the order they are made in).
+    auto* breaks = makeRoundPill(roundDefaultBreakPillLook(*m_round), [this] {
+        startDetached(showRoundDefaultBreakDialog(this, m_inputs, m_round), QStringLiteral("default break"));
+    }, parent);
+    breaks->setObjectName(QStringLiteral("roundBreakPill"));
+    auto* fade = makeRoundPill(roundFadePillLook(*m_round), [this] {
+        startDetached(showRoundFadeDialog(this, m_inputs, m_round), QStringLiteral("round play time"));
+    }, parent);
+    fade->setObjectName(QStringLiteral("roundFadePill"));
+    m_breakPill = breaks;
+    m_fadePill = fade;
+}
+
+RoundStartControls RoundEditorView::makeStartControls(QWidget* parent)
+{
+    RoundStartControls controls;
+    controls.queue = new PlanQueueButton(m_inputs.plan.room, {}, true, parent);
+    controls.queue->setObjectName(QStringLiteral("roundAddToQueue"));
+    controls.startNow = room_parts::glyphButton(RT::startNow(), roundIcons::kPlay, QString(), false, parent);
+    controls.startNow->setObjectName(QStringLiteral("roundStartNow"));
+    connect(controls.startNow, &QPushButton::clicked, this, [this] { startDetached(start(PlanStartMode::now), QStringLiteral("round start")); });
+    return controls;
+}
+
+void RoundEditorView::syncStartControls(const RoundStartControls& controls)
+{
+    const bool allowed = canStart();
+    if (controls.queue) {
+        PlanQueueButton::QueueAction action;
+        if (allowed)
+            action = [this](PlanStartMode mode) { startDetached(start(mode), QStringLiteral("round start")); };
+        controls.queue->setQueueAction(action);
+    }
+    if (controls.startNow)
+        controls.startNow->setEnabled(allowed);
+}
+
+void RoundEditorView::syncHeader()
+{
+    const bool inRoom = m_inputs.plan.room.value() != nullptr;
+    const bool beside = m_inspector != nullptr;
+    std::optional<QString> note;
+    if (!beside && !inRoom)
+        note = RT::joinRoomToStart();
+    QStringList parts{QString::number(beside), note.value_or(QString())};
+    if (!beside) {
+        for (const RoundPillLook& look : {roundDefaultBreakPillLook(*m_round), roundFadePillLook(*m_round)})
+            parts << look.label << QString::number(look.selected);
+    }
+    const QString key = parts.join(QChar(0x1f));
+    if (m_header && key == m_headerKey) {
+        m_header->setTitle(QString::fromStdString(m_round->name()));
+        m_header->setSummary(roundEditorSummary(*m_round));
+        syncStartControls(m_headerStart);
+        return;
+    }
+    m_headerKey = key;
+
+    QList<QWidget*> actions;
+    m_headerStart = {};
+    if (!beside) {
+        makePills(nullptr);
+        m_headerStart = makeStartControls(nullptr);
+        actions << m_breakPill << m_fadePill << m_headerStart.queue << m_headerStart.startNow;
+    }
+    auto* header = new ui::PlanEditorHeader({.title = QString::fromStdString(m_round->name()),
+                                             .onRename = [this](const QString& name) { startDetached(renameTo(name), QStringLiteral("round rename")); },
+                                             .summary = roundEditorSummary(*m_round),
+                                             .actions = actions,
+                                             .note = note},
+                                            this);
+    header->setObjectName(QStringLiteral("roundEditorHeader"));
+    if (m_header) {
+        m_layout->replaceWidget(m_header, header);
+        m_header->hide();
+        m_header->deleteLater();
+    } else {
+        m_layout->insertWidget(0, header);
+    }
+    m_header = header;
+    syncStartControls(m_headerStart);
+}
+
+void RoundEditorView::syncBody()
+{
+    if (wantsInspector() && !m_inspector) {
+        m_sideDivider = divider(Qt::Vertical, m_body);
+        m_inspector = new RoundInspectorPanel(makeStartControls(nullptr), m_body);
+        connect(m_inspector->m_addDance, &QPushButton::clicked, this, [this] { startDetached(addSlot(), QStringLiteral("round add dance")); });
+        m_bodyLayout->addWidget(m_sideDivider);
+        m_bodyLayout->addWidget(m_inspector);
+        m_pane->setMaximumWidth(kPaneMaxWidth);
+    } else if (!wantsInspector() && m_inspector) {
+        for (QWidget* gone : {static_cast<QWidget*>(m_inspector), m_sideDivider}) {
+            m_bodyLayout->removeWidget(gone);
+            gone->hide();
+            gone->deleteLater();
+        }
+        m_inspector = nullptr;
+        m_sideDivider = nullptr;
+        m_pane->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    syncHeader();
+    syncRows();
+    syncInspector();
+}
+
+QList<QWidget*> RoundEditorView::tabStops() const
+{
+    QList<QWidget*> stops;
+    appendTabStops(m_header, this, stops);
+    for (SlotRow* row : rows())
+        appendTabStops(row, this, stops);
+    appendTabStops(m_addDance, this, stops);
+    appendTabStops(m_inspector, this, stops);
+    stops.removeIf([](QWidget* stop) { return !stop->isEnabled(); });
+    return stops;
+}
+
+bool RoundEditorView::focusNextPrevChild(bool next)
+{
+    // The pieces are rebuilt at different times, so the order is read from where they are now.
+    const QList<QWidget*> stops = tabStops();
+    const qsizetype at = stops.indexOf(QApplication::focusWidget());
+    const qsizetype to = at + (next ? 1 : -1);
+    if (at >= 0 && to >= 0 && to < stops.size()) {
+        stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+void RoundEditorView::syncRows()
+{
+    const bool empty = m_round->slotList().empty();
+    m_empty->setVisible(empty);
+    m_scroll->setVisible(!empty);
+    m_addDance = empty ? m_emptyAdd : m_listAdd;
+    m_emptyAdd->setEnabled(!m_busy);
+    m_listAdd->setEnabled(!m_busy);
+
+    std::map<std::string, QPointer<SlotRow>> kept;
+    kept.swap(m_rows);
+    for (auto& [id, row] : kept)
+        if (row)
+            m_rowsLayout->removeWidget(row);
+    int index = 0;
+    for (const auto& slot : m_round->slotList()) {
+        if (!slot)
+            continue;
+        SlotRow* row = nullptr;
+        if (auto found = kept.find(slot->id()); found != kept.end() && found->second) {
+            row = found->second;
+            kept.erase(found);
+            row->setInputs(m_round, slot, index);
+        } else {
+            row = new SlotRow(m_inputs, m_round, slot, index, m_scroll->widget());
+            row->setObjectName(QStringLiteral("slot-") + QString::fromStdString(slot->id()));
+        }
+        m_rowsLayout->insertWidget(index, row);
+        row->show();
+        m_rows[slot->id()] = row;
+        ++index;
+    }
+    // A removed dance's row may still be finishing its own request: it goes when control returns.
+    for (auto& [id, gone] : kept) {
+        if (gone) {
+            gone->hide();
+            gone->deleteLater();
+        }
+    }
+}
+
+void RoundEditorView::syncInspector()
+{
+    if (!m_inspector)
+        return;
+    const std::int64_t total = totalRoundMs(*m_round);
+    m_inspector->m_dances->setValues(RT::statDances(), QString::number(m_round->slotList().size()));
+    m_inspector->m_total->setValues(RT::statTotalTime(), total > 0 ? formatDuration(total) : RT::noTotalTime());
+    const RoundPillLook breaks = roundDefaultBreakPillLook(*m_round);
+    const RoundPillLook fade = roundFadePillLook(*m_round);
+    const QString pillKey = QStringList{breaks.label, QString::number(breaks.selected), fade.label, QString::number(fade.selected)}.join(QChar(0x1f));
+    if (m_inspector->m_pillKey != pillKey || m_inspector->m_pillsLayout->count() == 0) {
+        while (QLayoutItem* item = m_inspector->m_pillsLayout->takeAt(0)) {
+            if (QWidget* old = item->widget()) {
+                old->hide();
+                old->deleteLater();
+            }
+            delete item;
+        }
+        makePills(m_inspector->m_pills);
+        m_inspector->m_pillsLayout->addWidget(m_breakPill);
+        m_inspector->m_pillsLayout->addWidget(m_fadePill);
+        m_inspector->m_pillKey = pillKey;
+    }
+    m_inspector->m_addDance->setEnabled(!m_busy);
+    syncStartControls(m_inspector->m_start);
+    m_inspector->m_note->setVisible(m_inputs.plan.room.value() == nullptr);
+}
+
+void RoundEditorView::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_emptyAdd->setEnabled(!busy);
+    m_listAdd->setEnabled(!busy);
+    syncHeader();
+    syncInspector();
+}
+
+QCoro::Task<> RoundEditorView::addSlot()
+{
+    const QPointer<RoundEditorView> self(this);
+    const std::shared_ptr<RoundsApi> api = m_inputs.plan.roundsApi.value();
+    if (!api || m_busy)
+        co_return;
+    const Ptr<RoundSlotSource> none;
+    const Ptr<RoundSlotSource> source = co_await showSourcePicker(this, m_inputs.picker, none);
+    if (!self || !source || m_busy)
+        co_return;
+    const Ptr<protocol::Library> library = m_inputs.plan.library.value();
+    const QString label = roundDanceLabel(*source, library.get(), m_inputs.plan.playlists.list());
+    setBusy(true);
+    const QString roundId = QString::fromStdString(m_round->id());
+    const std::function<QCoro::Task<>()> call = [&]() -> QCoro::Task<> { co_await api->addSlot(roundId, label, source); };
+    const std::function<QString(const QString&)> lead = &RT::addDanceFailed;
+    co_await runPlanCall(self.data(), call, lead);
+    if (self)
+        self->setBusy(false);
+}
+
+QCoro::Task<> RoundEditorView::start(PlanStartMode mode)
+{
+    const QPointer<RoundEditorView> self(this);
+    if (m_busy)
+        co_return;
+    setBusy(true);
+    // A Fix in the not-ready dialog opens the failing dance right here.
+    const PlanFixCallback fix = [self](const PlanFixTarget& target) {
+        if (self)
+            self->openDance(target.slotId);
+    };
+    const Ptr<RoundTemplate> round = m_round;
+    co_await startRound(this, m_inputs.plan, round, mode, fix);
+    if (self)
+        self->setBusy(false);
+}
+
+QCoro::Task<> RoundEditorView::renameTo(QString name)
+{
+    const QPointer<QWidget> guard(this);
+    const std::shared_ptr<RoundsApi> api = m_inputs.plan.roundsApi.value();
+    if (!api)
+        co_return;
+    const QString roundId = QString::fromStdString(m_round->id());
+    const std::function<QCoro::Task<>()> call = [&]() -> QCoro::Task<> {
+        RoundChanges changes;
+        changes.name = name.toStdString();
+        co_await api->updateRound(roundId, std::move(changes));
+    };
+    const std::function<QString(const QString&)> lead = &RT::renameFailed;
+    co_await runPlanCall(guard, call, lead);
+}
+
+} // namespace fc::screens

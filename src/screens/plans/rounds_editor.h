@@ -1,0 +1,168 @@
+#pragma once
+// The editor pane of one round: rename it, add dances (each from a folder, a playlist or one song),
+// edit each dance in its row, set the round's play time and default break, and start it now or add
+// it to the queue. Every change is one request to the server; the editor keeps no copy of the round
+// and shows the next one the plan list hands it (setInputs) once the server's "rounds_state" has
+// arrived. Dance rows are kept by dance id, so a row keeps what it shows while the list changes.
+//
+// Beside the dances, an inspector panel (the round's figures, defaults and actions) shows when the
+// plan list allows it and the editor is at least 900 wide; otherwise the pills and start controls
+// sit in the header. It watches the room (in a room at all). A fix request opens its dance's
+// settings once per sequence number, after the frame that shows the editor.
+
+#include "protocol/plan_templates.h"
+#include "screens/plans/rounds_slot_card.h"
+#include "ui/components/app_pill.h"
+#include "util/plans/plan_launch_rules.h"
+#include "util/time/clock.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QBoxLayout;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace fc::ui {
+class AppEmptyState;
+class PlanEditorHeader;
+class PlanStat;
+class WrapRowLayout;
+} // namespace fc::ui
+
+namespace fc::screens {
+
+class PlanQueueButton;
+
+// The start controls, as the header or the inspector shows them.
+struct RoundStartControls {
+    PlanQueueButton* queue = nullptr;
+    QPushButton* startNow = nullptr;
+};
+
+// The round's figures, defaults and actions beside the dances (300 wide).
+class RoundInspectorPanel final : public QWidget {
+    Q_OBJECT
+public:
+    // Takes over the start controls, shown under "Add dance".
+    RoundInspectorPanel(RoundStartControls start, QWidget* parent);
+
+    ui::PlanStat* dancesStat() const { return m_dances; }
+    ui::PlanStat* totalStat() const { return m_total; }
+    QWidget* pillsRow() const { return m_pills; }
+    QPushButton* addDanceButton() const { return m_addDance; }
+    const RoundStartControls& startControls() const { return m_start; }
+    QLabel* note() const { return m_note; }
+
+private:
+    friend class RoundEditorView;
+    ui::PlanStat* m_dances;
+    ui::PlanStat* m_total;
+    QWidget* m_pills;
+    ui::WrapRowLayout* m_pillsLayout;
+    QPushButton* m_addDance;
+    RoundStartControls m_start;
+    QLabel* m_note;
+    QString m_pillKey;
+};
+
+class RoundEditorView final : public QWidget {
+    Q_OBJECT
+public:
+    // The editor's own width from which the inspector shows (when allowed), and the dances' widest
+    // then.
+    static constexpr int kInspectorMinWidth = 900;
+    static constexpr int kInspectorWidth = 300;
+    static constexpr int kPaneMaxWidth = 760;
+
+    RoundEditorView(RoundDanceInputs inputs, protocol::Ptr<protocol::RoundTemplate> round, bool sidePanelAllowed = false,
+                    std::optional<PlanFixRequest> fix = std::nullopt, QWidget* parent = nullptr);
+    ~RoundEditorView() override;
+
+    // New inputs from the plan list: the round as the server now has it, whether the plan screen
+    // leaves room for the inspector, and its fix request.
+    void setInputs(protocol::Ptr<protocol::RoundTemplate> round, bool sidePanelAllowed,
+                   std::optional<PlanFixRequest> fix = std::nullopt);
+    const protocol::Ptr<protocol::RoundTemplate>& round() const { return m_round; }
+    bool sidePanelAllowed() const { return m_sidePanelAllowed; }
+    const std::optional<PlanFixRequest>& fixRequest() const { return m_fix; }
+
+    bool busy() const { return m_busy; }
+    bool inspectorShown() const { return m_inspector != nullptr; }
+    ui::PlanEditorHeader* header() const { return m_header; }
+    RoundInspectorPanel* inspector() const { return m_inspector; }
+    // Where they show now: the header without the inspector, else the inspector.
+    PlanQueueButton* queueButton() const;
+    QPushButton* startNowButton() const;
+    ui::AppEditableChip* fadePill() const { return m_fadePill.data(); }
+    ui::AppEditableChip* breakPill() const { return m_breakPill.data(); }
+    // "Add dance" under the rows, or the empty state's.
+    QPushButton* addDanceButton() const { return m_addDance; }
+    // The dance rows in the round's order.
+    QList<SlotRow*> rows() const;
+
+    // Opens the settings of the round's dance of this id; one that no longer exists is ignored.
+    void openDance(const std::string& slotId);
+    QCoro::Task<> addSlot();
+    QCoro::Task<> start(PlanStartMode mode);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    bool wantsInspector() const;
+    bool canStart() const;
+    void maybeOpenFix();
+    // The header again when what it holds changed (title, pills, where the actions are, the note);
+    // otherwise only its summary and the controls' states.
+    void syncHeader();
+    void syncBody();
+    void syncRows();
+    void syncInspector();
+    void syncStartControls(const RoundStartControls& controls);
+    // Tab runs the header, the rows, "Add dance", then the inspector.
+    QList<QWidget*> tabStops() const;
+    RoundStartControls makeStartControls(QWidget* parent);
+    void makePills(QWidget* parent);
+    void setBusy(bool busy);
+    QCoro::Task<> renameTo(QString name);
+
+    RoundDanceInputs m_inputs;
+    protocol::Ptr<protocol::RoundTemplate> m_round;
+    bool m_sidePanelAllowed = false;
+    std::optional<PlanFixRequest> m_fix;
+    std::optional<int> m_lastFix;
+    std::unique_ptr<Timer> m_fixTimer;
+    bool m_busy = false;
+
+    QVBoxLayout* m_layout;
+    QString m_headerKey;
+    ui::PlanEditorHeader* m_header = nullptr;
+    RoundStartControls m_headerStart;
+    QPointer<ui::AppEditableChip> m_fadePill;
+    QPointer<ui::AppEditableChip> m_breakPill;
+    QWidget* m_body;
+    QBoxLayout* m_bodyLayout;
+    QWidget* m_pane;
+    ui::AppEmptyState* m_empty;
+    QPushButton* m_emptyAdd;
+    QScrollArea* m_scroll;
+    QVBoxLayout* m_rowsLayout;
+    QPushButton* m_listAdd;
+    QPushButton* m_addDance = nullptr;
+    std::map<std::string, QPointer<SlotRow>> m_rows;
+    QWidget* m_sideDivider = nullptr;
+    RoundInspectorPanel* m_inspector = nullptr;
+};
+
+} // namespace fc::screens
