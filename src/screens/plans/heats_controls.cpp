@@ -269,7 +269,7 @@ void HeatRefRow::setRef(int index, Ptr<HeatRoundRef> ref, Ptr<RoundTemplate> rou
     setObjectName(QStringLiteral("heat-ref-") + QString::fromStdString(m_ref->id()));
     m_badge->setText(QString::number(index + 1));
     const QString name = m_round ? QString::fromStdString(m_round->name()) : HeatTexts::roundDeleted();
-    m_name->setText(name);
+    m_name->setFullText(name);
     m_name->setStyleSheet(QStringLiteral("color: %1;").arg(room_parts::css(m_round ? theme.colors.onSurface : theme.colors.onSurfaceVariant)));
 
     auto* chips = static_cast<QHBoxLayout*>(m_chips->layout());

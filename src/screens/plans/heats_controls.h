@@ -18,8 +18,9 @@
 class QLabel;
 
 namespace fc::ui {
-class GlyphButton;
 class AppPill;
+class ElidedLabel;
+class GlyphButton;
 } // namespace fc::ui
 
 namespace fc::screens {
@@ -98,7 +99,7 @@ public:
     void setRef(int index, protocol::Ptr<protocol::HeatRoundRef> ref, protocol::Ptr<protocol::RoundTemplate> round);
 
     const protocol::Ptr<protocol::HeatRoundRef>& ref() const { return m_ref; }
-    QLabel* nameLabel() const { return m_name; }
+    ui::ElidedLabel* nameLabel() const { return m_name; }
     ui::GlyphButton* settingsButton() const { return m_settings; }
     ui::GlyphButton* removeButton() const { return m_remove; }
     QWidget* chips() const { return m_chips; }
@@ -112,7 +113,7 @@ private:
     protocol::Ptr<protocol::RoundTemplate> m_round;
     QLabel* m_handle;
     QLabel* m_badge;
-    QLabel* m_name;
+    ui::ElidedLabel* m_name;
     QWidget* m_chips = nullptr;
     ui::GlyphButton* m_settings;
     ui::GlyphButton* m_remove;

@@ -14,6 +14,7 @@
 #include "protocol/plan_templates.h"
 #include "screens/plans/heats_controls.h"
 #include "screens/plans/heats_dialogs.h"
+#include "screens/plans/plan_queue_button.h"
 #include "ui/dragdrop/reorderable_list.h"
 
 #include <QPointer>
@@ -32,8 +33,6 @@ class PlanStat;
 } // namespace fc::ui
 
 namespace fc::screens {
-
-class PlanQueueButton;
 
 enum class HeatEditorLayout { stacked, side, wideSide, inspector };
 // The layout for the editor's width and the plan screen's wide flag.
