@@ -93,6 +93,8 @@ HeatRefSettingsSheet::HeatRefSettingsSheet(HeatEditorInputs inputs, Ptr<HeatTemp
     , m_ref(std::move(ref))
     , m_round(std::move(round))
     , m_state(HeatRefSheetState::open(*m_ref, *m_round, m_inputs.plans.library.value(), m_inputs.plans.playlists.list()))
+    , m_heldFadeOn(m_state.fadeOn)
+    , m_heldFadeMs(m_state.fadeMs)
 {
     setObjectName(QStringLiteral("heatRefSheet"));
     Scheduler& scheduler = m_inputs.plans.scheduler;
@@ -174,10 +176,9 @@ HeatRefSettingsSheet::HeatRefSettingsSheet(HeatEditorInputs inputs, Ptr<HeatTemp
 
 void HeatRefSettingsSheet::setFade(bool on)
 {
-    const bool wasOn = m_state.fadeOn;
     m_state.fadeOn = on;
     sync();
-    commitFade(on, m_state.fadeMs, wasOn, m_state.fadeMs);
+    commitFade(on, m_state.fadeMs);
 }
 
 void HeatRefSettingsSheet::setBreak(bool on)
@@ -192,23 +193,28 @@ void HeatRefSettingsSheet::setMode(SpacerMode mode)
     sync();
 }
 
-void HeatRefSettingsSheet::commitFade(bool on, std::int64_t ms, bool wasOn, std::int64_t wasMs)
+void HeatRefSettingsSheet::commitFade(bool on, std::int64_t ms)
 {
     const std::shared_ptr<HeatsApi> api = m_inputs.plans.heatsApi.value();
     if (!api)
         return;
     startDetached(
         [](std::shared_ptr<HeatsApi> service, QString heatId, QString refId, HeatRoundRefChanges changes, QPointer<HeatRefSettingsSheet> sheet,
-           bool previousOn, std::int64_t previousMs) -> QCoro::Task<> {
+           bool sentOn, std::int64_t sentMs) -> QCoro::Task<> {
             const std::optional<QString> failure = co_await sendRefChanges(service, heatId, refId, std::move(changes));
-            if (!failure || !sheet)
+            if (!sheet)
                 co_return;
+            if (!failure) {
+                sheet->m_heldFadeOn = sentOn;
+                sheet->m_heldFadeMs = sentMs;
+                co_return;
+            }
             // The heat kept what it had: the sheet shows that again.
-            sheet->m_state.fadeOn = previousOn;
-            sheet->m_state.fadeMs = previousMs;
+            sheet->m_state.fadeOn = sheet->m_heldFadeOn;
+            sheet->m_state.fadeMs = sheet->m_heldFadeMs;
             sheet->sync();
             showHeatSaveFailure(sheet.data(), *failure);
-        }(api, QString::fromStdString(m_heat->id()), QString::fromStdString(m_ref->id()), heatFadeChanges(on, ms), this, wasOn, wasMs),
+        }(api, QString::fromStdString(m_heat->id()), QString::fromStdString(m_ref->id()), heatFadeChanges(on, ms), this, on, ms),
         QStringLiteral("heat fade"));
 }
 
@@ -222,10 +228,9 @@ void HeatRefSettingsSheet::sync()
         sync();
     };
     const auto endFade = [this](double v) {
-        const std::int64_t was = m_state.fadeMs;
         m_state.fadeMs = heatMsOf(v);
         sync();
-        commitFade(true, m_state.fadeMs, true, was);
+        commitFade(true, m_state.fadeMs);
     };
     m_fade->setConfig({.icon = heatIcons::kGradient, .label = HeatTexts::fadeRampLength(),
                        .valueText = oneDecimalSeconds(m_state.fadeMs) + QStringLiteral(" s"), .value = double(m_state.fadeMs) / 1000.0,

@@ -86,14 +86,17 @@ public:
 
 private:
     void sync();
-    // Sends the fade as it now is; a failure puts back the fade the sheet had before.
-    void commitFade(bool on, std::int64_t ms, bool wasOn, std::int64_t wasMs);
+    // Sends the fade as it now is; a failure puts back the fade the heat last took.
+    void commitFade(bool on, std::int64_t ms);
 
     HeatEditorInputs m_inputs;
     protocol::Ptr<protocol::HeatTemplate> m_heat;
     protocol::Ptr<protocol::HeatRoundRef> m_ref;
     protocol::Ptr<protocol::RoundTemplate> m_round;
     HeatRefSheetState m_state;
+    // The fade the heat holds as far as the sheet knows: what it opened with, then each change sent.
+    bool m_heldFadeOn;
+    std::int64_t m_heldFadeMs;
     ui::PlanToggleRow* m_fadeToggle;
     QLabel* m_playValue;
     QLabel* m_playDetail;

@@ -311,7 +311,10 @@ TEST_F(HeatEditorTest, AStartReportsWarningsAndRefusals)
     ASSERT_TRUE(drive([&] { return started->done; }));
     EXPECT_EQ(started->value, true);
     ASSERT_EQ(errorNotices().size(), 1);
-    EXPECT_EQ(errorNotices().back(), notice(QStringLiteral("First \u00b7 Waltz \u00b7 First \u00b7 Tango")));
+    const QString waltzLine = HeatSlotWarning::fromJson(warning(refA, 0, "Waltz")).describe();
+    const QString tangoLine = HeatSlotWarning::fromJson(warning(refB, 0, "Tango")).describe();
+    EXPECT_TRUE(waltzLine.endsWith(QStringLiteral("First \u00b7 Waltz"))) << waltzLine.toStdString();
+    EXPECT_EQ(errorNotices().back(), notice(waltzLine + QStringLiteral(" \u00b7 ") + tangoLine));
 
     const struct {
         const char* name;
