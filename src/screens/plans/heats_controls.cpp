@@ -274,8 +274,10 @@ void HeatRefRow::setRef(int index, Ptr<HeatRoundRef> ref, Ptr<RoundTemplate> rou
 
     auto* chips = static_cast<QHBoxLayout*>(m_chips->layout());
     while (QLayoutItem* item = chips->takeAt(0)) {
-        if (QWidget* widget = item->widget())
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     const auto open = [this] {
