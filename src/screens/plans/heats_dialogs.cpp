@@ -1,0 +1,325 @@
+#include "screens/plans/heats_dialogs.h"
+
+#include "l10n/app_localizations.h"
+#include "l10n/heat_texts.h"
+#include "l10n/round_texts.h"
+#include "screens/home/room_parts.h"
+#include "screens/queue/settings/queue_sheet_controls.h"
+#include "services/plans/plan_apis.h"
+#include "services/rest/humanize_error.h"
+#include "ui/components/theme_scope.h"
+#include "ui/overlays/app_sheet.h"
+#include "ui/overlays/notices.h"
+#include "ui/plan/filler_pick.h"
+#include "util/detached_task.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include <cmath>
+#include <exception>
+
+namespace fc::screens {
+
+using l10n::HeatTexts;
+using protocol::HeatRoundRef;
+using protocol::HeatTemplate;
+using protocol::Ptr;
+using protocol::RoundTemplate;
+using protocol::SpacerMode;
+using L = l10n::AppLocalizations;
+using RT = l10n::RoundTexts;
+
+namespace {
+
+std::int64_t heatMsOf(double seconds) { return std::llround(seconds * 1000.0); }
+
+template <class T>
+T* heatNamed(T* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QWidget* heatSection(QWidget* parent, QVBoxLayout*& layout)
+{
+    auto* widget = new QWidget(parent);
+    layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    return widget;
+}
+
+void showHeatSaveFailure(const QPointer<QWidget>& view, const QString& reason)
+{
+    if (view)
+        ui::showAppSnackBar(view, RT::saveFailed(reason), {.actionLabel = std::nullopt, .onAction = {}, .tone = ui::AppToast::error});
+}
+
+// One PATCH of the reference; completes with the reason it failed, if it did.
+QCoro::Task<std::optional<QString>> sendRefChanges(std::shared_ptr<HeatsApi> api, QString heatId, QString refId, HeatRoundRefChanges changes)
+{
+    std::exception_ptr failure;
+    try {
+        co_await api->updateRefSettings(heatId, refId, std::move(changes));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return std::nullopt;
+    co_return humanizeError(failure);
+}
+
+} // namespace
+
+QLabel* heatIconLabel(char16_t glyph, int size, quint32 color, QWidget* parent)
+{
+    auto* label = new QLabel(QString(QChar(glyph)), parent);
+    QFont font(QStringLiteral("Material Icons"));
+    font.setPixelSize(size);
+    label->setFont(font);
+    label->setFixedSize(size, size);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(room_parts::css(color)));
+    return label;
+}
+
+HeatRefSettingsSheet::HeatRefSettingsSheet(HeatEditorInputs inputs, Ptr<HeatTemplate> heat, Ptr<HeatRoundRef> ref, Ptr<RoundTemplate> round,
+                                           QWidget* parent)
+    : QWidget(parent)
+    , m_inputs(inputs)
+    , m_heat(std::move(heat))
+    , m_ref(std::move(ref))
+    , m_round(std::move(round))
+    , m_state(HeatRefSheetState::open(*m_ref, *m_round, m_inputs.plans.library.value(), m_inputs.plans.playlists.list()))
+    , m_heldFadeOn(m_state.fadeOn)
+    , m_heldFadeMs(m_state.fadeMs)
+{
+    setObjectName(QStringLiteral("heatRefSheet"));
+    Scheduler& scheduler = m_inputs.plans.scheduler;
+    const ui::AppTheme& theme = ui::themeOf(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 4, 0, 8);
+    layout->setSpacing(8);
+    layout->addWidget(sheetNote(HeatTexts::sheetIntro(), this));
+
+    m_fadeToggle = heatNamed(new ui::PlanToggleRow({}, this), "heatFadeToggle");
+    layout->addWidget(m_fadeToggle);
+    // The play time is the round's: the heat only changes the ramp length.
+    auto* readout = new QWidget(this);
+    readout->setObjectName(QStringLiteral("heatPlayReadout"));
+    auto* readoutRow = new QHBoxLayout(readout);
+    readoutRow->setContentsMargins(12, 4, 12, 4);
+    auto* timer = heatIconLabel(heatIcons::kTimer, 20, theme.colors.onSurfaceVariant, readout);
+    readoutRow->addWidget(timer, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* playFor = new QLabel(HeatTexts::playFor(), readout);
+    playFor->setFont(theme.text.titleSmall.font());
+    m_playDetail = heatNamed(sheetNote(heatRefPlayTimeDetail(*m_round), readout), "heatPlayDetail");
+    texts->addWidget(playFor);
+    texts->addWidget(m_playDetail);
+    readoutRow->addLayout(texts, 1);
+    m_playValue = heatNamed(new QLabel(heatRefPlayTimeValue(*m_round), readout), "heatPlayValue");
+    m_playValue->setFont(theme.textStyles ? theme.textStyles->tabularSmall.font() : theme.text.bodyMedium.font());
+    m_playValue->setAccessibleName(HeatTexts::playFor() + QStringLiteral(" ") + m_playValue->text());
+    readoutRow->addWidget(m_playValue, 0, Qt::AlignVCenter);
+    layout->addWidget(readout);
+    m_fade = heatNamed(new ui::PlanSlider(scheduler, {}, this), "heatFadeSlider");
+    layout->addWidget(m_fade);
+    m_fadeNote = heatNamed(sheetNote(QString(), this), "heatFadeNote");
+    layout->addWidget(m_fadeNote);
+    layout->addWidget(new ui::PlanSectionDivider(this));
+
+    m_breakToggle = heatNamed(new ui::PlanToggleRow({}, this), "heatBreakToggle");
+    layout->addWidget(m_breakToggle);
+    QVBoxLayout* on = nullptr;
+    m_breakSection = heatSection(this, on);
+    m_mode = heatNamed(new ui::PlanBreakModeSelector(m_state.mode, [this](SpacerMode mode) { setMode(mode); }, m_breakSection),
+                   "heatBreakMode");
+    m_mode->setAccessibleName(RT::breakType());
+    on->addWidget(m_mode);
+    m_break = heatNamed(new ui::PlanSlider(scheduler, {}, m_breakSection), "heatBreakLength");
+    on->addWidget(m_break);
+    m_clapNote = sheetNote(RT::clapNote(), m_breakSection);
+    on->addWidget(m_clapNote);
+    QVBoxLayout* filler = nullptr;
+    m_fillerSection = heatSection(m_breakSection, filler);
+    filler->addWidget(sheetHeading(RT::fillerMusic(), m_fillerSection));
+    filler->addWidget(sheetNote(HeatTexts::fillerNote(), m_fillerSection));
+    m_card = heatNamed(new ui::FillerSummaryCard(m_state.filler, m_fillerSection), "heatFillerCard");
+    filler->addWidget(m_card);
+    m_sameSong = new ui::FillerSameSongToggle(ui::FillerFolder{}, [this](ui::FillerFolder folder) {
+        m_state.filler = folder;
+        sync();
+    }, m_fillerSection);
+    filler->addWidget(m_sameSong);
+    m_volume = heatNamed(new ui::PlanSlider(scheduler, {}, m_fillerSection), "heatFillerVolume");
+    filler->addWidget(m_volume);
+    m_fillerActions = new ui::PlanFillerActions(m_state.filler, [this](ui::FillerPick pick) {
+        m_state.filler = std::move(pick);
+        sync();
+    }, ui::libraryFillerPicker(m_inputs.picker), m_fillerSection);
+    filler->addWidget(m_fillerActions);
+    on->addWidget(m_fillerSection);
+    m_beeps = heatNamed(new ui::PlanSlider(scheduler, {}, m_breakSection), "heatBeeps");
+    on->addWidget(m_beeps);
+    m_beepsNote = sheetNote(RT::beepsNote(), m_breakSection);
+    on->addWidget(m_beepsNote);
+    layout->addWidget(m_breakSection);
+    m_breakNote = heatNamed(sheetNote(QString(), this), "heatBreakNote");
+    layout->addWidget(m_breakNote);
+    layout->addStretch(1);
+    sync();
+}
+
+void HeatRefSettingsSheet::setFade(bool on)
+{
+    m_state.fadeOn = on;
+    sync();
+    commitFade(on, m_state.fadeMs);
+}
+
+void HeatRefSettingsSheet::setBreak(bool on)
+{
+    m_state = m_state.withBreak(on);
+    sync();
+}
+
+void HeatRefSettingsSheet::setMode(SpacerMode mode)
+{
+    m_state = m_state.withMode(mode);
+    sync();
+}
+
+void HeatRefSettingsSheet::commitFade(bool on, std::int64_t ms)
+{
+    const std::shared_ptr<HeatsApi> api = m_inputs.plans.heatsApi.value();
+    if (!api)
+        return;
+    startDetached(
+        [](std::shared_ptr<HeatsApi> service, QString heatId, QString refId, HeatRoundRefChanges changes, QPointer<HeatRefSettingsSheet> sheet,
+           bool sentOn, std::int64_t sentMs) -> QCoro::Task<> {
+            const std::optional<QString> failure = co_await sendRefChanges(service, heatId, refId, std::move(changes));
+            if (!sheet)
+                co_return;
+            if (!failure) {
+                sheet->m_heldFadeOn = sentOn;
+                sheet->m_heldFadeMs = sentMs;
+                co_return;
+            }
+            // The heat kept what it had: the sheet shows that again.
+            sheet->m_state.fadeOn = sheet->m_heldFadeOn;
+            sheet->m_state.fadeMs = sheet->m_heldFadeMs;
+            sheet->sync();
+            showHeatSaveFailure(sheet.data(), *failure);
+        }(api, QString::fromStdString(m_heat->id()), QString::fromStdString(m_ref->id()), heatFadeChanges(on, ms), this, on, ms),
+        QStringLiteral("heat fade"));
+}
+
+void HeatRefSettingsSheet::sync()
+{
+    m_fadeToggle->setConfig({.icon = heatIcons::kGradient, .label = HeatTexts::customFade(), .value = m_state.fadeOn,
+                             .onChanged = [this](bool on) { setFade(on); }});
+    m_fade->setVisible(m_state.fadeOn);
+    const auto moveFade = [this](double v) {
+        m_state.fadeMs = heatMsOf(v);
+        sync();
+    };
+    const auto endFade = [this](double v) {
+        m_state.fadeMs = heatMsOf(v);
+        sync();
+        commitFade(true, m_state.fadeMs);
+    };
+    m_fade->setConfig({.icon = heatIcons::kGradient, .label = HeatTexts::fadeRampLength(),
+                       .valueText = oneDecimalSeconds(m_state.fadeMs) + QStringLiteral(" s"), .value = double(m_state.fadeMs) / 1000.0,
+                       .min = 0, .max = 30, .divisions = 60, .onChanged = moveFade, .onChangeEnd = endFade, .step = 0.5});
+    m_fadeNote->setText(heatFadeNote(m_state, *m_round));
+
+    m_breakToggle->setConfig({.icon = heatIcons::kPause, .label = HeatTexts::customBreak(), .value = m_state.breakOn,
+                              .onChanged = [this](bool on) { setBreak(on); }});
+    m_breakSection->setVisible(m_state.breakOn);
+    const SpacerMode mode = m_state.mode;
+    const bool clap = mode == SpacerMode::clap;
+    m_mode->setMode(mode);
+    const auto setBreakMs = [this](double v) {
+        m_state.breakMs = heatMsOf(v);
+        sync();
+    };
+    m_break->setConfig({.icon = clap ? heatIcons::kTimer : heatIcons::kPause, .label = clap ? RT::waitUpTo() : RT::breakLength(),
+                        .valueText = heatBreakValue(m_state), .value = double(m_state.breakMs) / 1000.0, .min = 0, .max = 300,
+                        .divisions = 60, .onChanged = setBreakMs, .onChangeEnd = setBreakMs, .step = 5});
+    m_clapNote->setVisible(clap);
+    m_fillerSection->setVisible(mode == SpacerMode::filler);
+    m_card->setPick(m_state.filler);
+    const auto* folder = std::get_if<ui::FillerFolder>(&m_state.filler);
+    m_sameSong->setVisible(folder != nullptr);
+    if (folder)
+        m_sameSong->setFolder(*folder);
+    const auto setVolume = [this](double v) {
+        m_state.volumePercent = int(std::lround(v));
+        sync();
+    };
+    m_volume->setConfig({.icon = heatIcons::kVolume, .label = RT::fillerVolume(),
+                         .valueText = QString::number(m_state.volumePercent) + QStringLiteral("%"), .value = double(m_state.volumePercent),
+                         .min = 0, .max = 100, .divisions = 20, .onChanged = setVolume, .onChangeEnd = setVolume, .step = 5});
+    m_fillerActions->setFiller(m_state.filler);
+    const auto setBeeps = [this](double v) {
+        m_state.beeps = int(std::lround(v));
+        sync();
+    };
+    m_beeps->setConfig({.icon = heatIcons::kMusicNote, .label = RT::countInBeeps(),
+                        .valueText = m_state.beeps == 0 ? RT::beepsOff() : RT::beeps(m_state.beeps), .value = double(m_state.beeps),
+                        .min = 0, .max = 8, .divisions = 8, .onChanged = setBeeps, .onChangeEnd = setBeeps, .step = 1});
+    m_beepsNote->setVisible(m_state.beeps > 0);
+    m_breakNote->setText(heatBreakNote(m_state, *m_round));
+}
+
+QCoro::Task<> showRefSettingsDialog(QWidget* view, HeatEditorInputs inputs, Ptr<HeatTemplate> heat, Ptr<HeatRoundRef> ref,
+                                    Ptr<RoundTemplate> round)
+{
+    if (!heat || !ref || !round)
+        co_return;
+    std::function<QWidget*(ui::SheetRoute&)> build = [=](ui::SheetRoute& route) -> QWidget* {
+        auto* body = new HeatRefSettingsSheet(inputs, heat, ref, round, &route);
+        auto* cancel = room_parts::glyphButton(L::cancelButton(), std::nullopt, QStringLiteral("text"), false, &route);
+        cancel->setObjectName(QStringLiteral("heatSheetCancel"));
+        auto* save = room_parts::glyphButton(L::saveButton(), std::nullopt, QString(), false, &route);
+        save->setObjectName(QStringLiteral("heatSheetSave"));
+        QObject::connect(cancel, &QAbstractButton::clicked, &route, [&route] { route.dismiss(); });
+        auto busy = std::make_shared<bool>(false);
+        QObject::connect(save, &QAbstractButton::clicked, body, [=, &route] {
+            const std::shared_ptr<HeatsApi> api = inputs.plans.heatsApi.value();
+            if (!api || *busy)
+                return;
+            const std::optional<HeatRoundRefChanges> changes = body->state().spacerChanges();
+            if (!changes) {
+                route.close(QVariant(true));
+                return;
+            }
+            *busy = true;
+            startDetached(
+                [](std::shared_ptr<HeatsApi> service, QString heatId, QString refId, HeatRoundRefChanges patch,
+                   QPointer<ui::ModalOverlay> sheet, QPointer<QWidget> content, std::shared_ptr<bool> running) -> QCoro::Task<> {
+                    const std::optional<QString> failure = co_await sendRefChanges(service, heatId, refId, std::move(patch));
+                    *running = false;
+                    if (!failure) {
+                        if (sheet && !sheet->isClosed())
+                            sheet->close(QVariant(true));
+                        co_return;
+                    }
+                    showHeatSaveFailure(content, *failure);
+                }(api, QString::fromStdString(heat->id()), QString::fromStdString(ref->id()), *changes, QPointer<ui::ModalOverlay>(&route),
+                  QPointer<QWidget>(body), busy),
+                QStringLiteral("heat round settings"));
+        });
+        auto* frame = new ui::AppSheetFrame(QString::fromStdString(round->name()), HeatTexts::sheetSubtitle(), heatIcons::kTune, body,
+                                            {cancel, save}, &route);
+        frame->setObjectName(QStringLiteral("heatRefSheetFrame"));
+        return frame;
+    };
+    co_await ui::showAppSheetValue(view, std::move(build));
+}
+
+} // namespace fc::screens

@@ -1,0 +1,120 @@
+#pragma once
+// The sheet that overrides, for one round of a heat, the round's own fade and default break while
+// the round plays inside this heat. The fade switch and slider send their change at once; the break
+// settings stay in the sheet until "Save", which sends them in one change (nothing on "Cancel").
+// A change that fails says "Couldn't save the change. <reason>": a failed fade change puts the
+// sheet's fade back to what the heat holds, a failed Save keeps the sheet open with its values.
+// Signed out nothing is sent and Save leaves the sheet open.
+
+#include "protocol/plan_templates.h"
+#include "screens/plans/heat_rules.h"
+#include "screens/plans/plan_inputs.h"
+#include "ui/pickers/library_source_picker.h"
+#include "ui/plan/plan_controls.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+
+namespace fc::ui {
+class AnimationDriver;
+class FillerSameSongToggle;
+class FillerSummaryCard;
+} // namespace fc::ui
+
+namespace fc::screens {
+
+// What the heat editor and its sheet read: the plans' holders and services, the library's sources
+// for the filler picker, and the animation driver its reorderable list moves with.
+struct HeatEditorInputs {
+    PlanInputs plans;
+    ui::LibrarySourcePickerInputs picker;
+    ui::AnimationDriver& animations;
+};
+
+namespace heatIcons {
+inline constexpr char16_t kTune = 0xE429;
+inline constexpr char16_t kGradient = 0xE3E9;
+inline constexpr char16_t kTimer = 0xE425;
+inline constexpr char16_t kPause = 0xE034;
+inline constexpr char16_t kHand = 0xE925;
+inline constexpr char16_t kVolume = 0xE050;
+inline constexpr char16_t kMusicNote = 0xE405;
+inline constexpr char16_t kPlay = 0xE037;
+inline constexpr char16_t kClose = 0xE5CD;
+inline constexpr char16_t kDragHandle = 0xE945;
+inline constexpr char16_t kRoundList = 0xE8EF;
+inline constexpr char16_t kAdd = 0xE145;
+inline constexpr char16_t kPanTool = 0xE925;
+inline constexpr char16_t kDrag = 0xE25D;
+} // namespace heatIcons
+
+// A glyph of the icon font at `size` px in `color`.
+QLabel* heatIconLabel(char16_t glyph, int size, quint32 color, QWidget* parent);
+
+// Opens "<round name>" · "Heat overrides for this round" over `view`; completes when it closes.
+QCoro::Task<> showRefSettingsDialog(QWidget* view, HeatEditorInputs inputs, protocol::Ptr<protocol::HeatTemplate> heat,
+                                    protocol::Ptr<protocol::HeatRoundRef> ref, protocol::Ptr<protocol::RoundTemplate> round);
+
+// The sheet's body (object name "heatRefSheet").
+class HeatRefSettingsSheet final : public QWidget {
+    Q_OBJECT
+public:
+    HeatRefSettingsSheet(HeatEditorInputs inputs, protocol::Ptr<protocol::HeatTemplate> heat, protocol::Ptr<protocol::HeatRoundRef> ref,
+                         protocol::Ptr<protocol::RoundTemplate> round, QWidget* parent = nullptr);
+
+    const HeatRefSheetState& state() const { return m_state; }
+    void setFade(bool on);
+    void setBreak(bool on);
+    void setMode(protocol::SpacerMode mode);
+
+    ui::PlanToggleRow* fadeToggle() const { return m_fadeToggle; }
+    ui::PlanSlider* fadeSlider() const { return m_fade; }
+    QLabel* fadeNote() const { return m_fadeNote; }
+    QLabel* playTimeValue() const { return m_playValue; }
+    QLabel* playTimeDetail() const { return m_playDetail; }
+    ui::PlanToggleRow* breakToggle() const { return m_breakToggle; }
+    ui::PlanBreakModeSelector* modeSelector() const { return m_mode; }
+    ui::PlanSlider* breakSlider() const { return m_break; }
+    ui::PlanSlider* volumeSlider() const { return m_volume; }
+    ui::PlanSlider* beepsSlider() const { return m_beeps; }
+    ui::PlanFillerActions* fillerActions() const { return m_fillerActions; }
+    QLabel* breakNote() const { return m_breakNote; }
+
+private:
+    void sync();
+    // Sends the fade as it now is; a failure puts back the fade the heat last took.
+    void commitFade(bool on, std::int64_t ms);
+
+    HeatEditorInputs m_inputs;
+    protocol::Ptr<protocol::HeatTemplate> m_heat;
+    protocol::Ptr<protocol::HeatRoundRef> m_ref;
+    protocol::Ptr<protocol::RoundTemplate> m_round;
+    HeatRefSheetState m_state;
+    // The fade the heat holds as far as the sheet knows: what it opened with, then each change sent.
+    bool m_heldFadeOn;
+    std::int64_t m_heldFadeMs;
+    ui::PlanToggleRow* m_fadeToggle;
+    QLabel* m_playValue;
+    QLabel* m_playDetail;
+    ui::PlanSlider* m_fade;
+    QLabel* m_fadeNote;
+    ui::PlanToggleRow* m_breakToggle;
+    QWidget* m_breakSection;
+    ui::PlanBreakModeSelector* m_mode;
+    ui::PlanSlider* m_break;
+    QLabel* m_clapNote;
+    QWidget* m_fillerSection;
+    ui::FillerSummaryCard* m_card;
+    ui::FillerSameSongToggle* m_sameSong;
+    ui::PlanSlider* m_volume;
+    ui::PlanFillerActions* m_fillerActions;
+    ui::PlanSlider* m_beeps;
+    QLabel* m_beepsNote;
+    QLabel* m_breakNote;
+};
+
+} // namespace fc::screens

@@ -1,0 +1,419 @@
+// The heat editor as the root view's page, against the test peer in virtual time: its summary and
+// inspector tiles, rounds added by a tap, by Enter and by a 500 ms press dragged onto the heat (and
+// no drag from a shorter press), moves sent as the positions the server receives, the round
+// settings sheet's immediate fade and its Save (and what a failure shows), a start's warnings and
+// refusals, a round deleted elsewhere, names and the Tab order; rendered at the editor's widths and
+// at each window size.
+#include "screens/plans/heats_editor.h"
+
+#include "heats_fixture.h"
+#include "l10n/heat_texts.h"
+#include "screens/plans/heats_actions.h"
+#include "screens/plans/plan_queue_button.h"
+#include "ui/components/elided_label.h"
+#include "ui/components/glyph_button.h"
+#include "ui/plan/plan_controls.h"
+#include "window_sizes.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QGraphicsOpacityEffect>
+
+using namespace std::chrono_literals;
+
+namespace fc {
+namespace {
+
+using protocol::HeatTemplate;
+using protocol::Json;
+using protocol::Ptr;
+using protocol::RoundTemplate;
+using screens::HeatEditorView;
+using screens::HeatRefSettingsSheet;
+
+class HeatEditorTest : public test::HeatsPeerTest {
+protected:
+    QList<test::PeerHttpRequest> adds(const HeatTemplate& heat) const { return http.requestsTo("POST", heatPath(heat, "/rounds")); }
+    QList<test::PeerHttpRequest> patches(const HeatTemplate& heat, const std::string& refId) const
+    {
+        return http.requestsTo("PATCH", heatPath(heat, "/rounds/") + refId.c_str());
+    }
+    QString summary() const
+    {
+        for (auto* label : heatEditor()->header()->findChildren<QLabel*>())
+            if (label->text().contains(QStringLiteral(" through")) || label->text().startsWith(QStringLiteral("Empty")))
+                return label->text();
+        return {};
+    }
+    QStringList tiles() const
+    {
+        QStringList values;
+        for (auto* stat : heatEditor()->stats()) {
+            const auto labels = stat->findChildren<QLabel*>();
+            values << labels.last()->text();
+        }
+        return values;
+    }
+    screens::HeatRoundCard* card(const RoundTemplate& round) const
+    {
+        for (auto* card : heatEditor()->cards())
+            if (card->round()->id() == round.id())
+                return card;
+        return nullptr;
+    }
+    ui::ModalOverlay* sheet() const
+    {
+        for (auto* overlay : root.findChildren<ui::ModalOverlay*>())
+            if (!overlay->isClosed() && overlay->findChild<HeatRefSettingsSheet*>())
+                return overlay;
+        return nullptr;
+    }
+    HeatRefSettingsSheet* sheetBody() const { return sheet() ? sheet()->findChild<HeatRefSettingsSheet*>() : nullptr; }
+    void click(QAbstractButton* button)
+    {
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        test::settle();
+    }
+    void clickNamed(const char* name)
+    {
+        ASSERT_TRUE(sheet());
+        click(sheet()->findChild<QAbstractButton*>(QString::fromLatin1(name)));
+    }
+    // Presses `card`, holds it `held`, moves onto the heat's workspace and lets go there.
+    void pressMoveRelease(QWidget* card, std::chrono::milliseconds held)
+    {
+        const QPoint grab = card->rect().center();
+        QTest::mousePress(card, Qt::LeftButton, {}, grab);
+        time.advance(held);
+        test::settle();
+        auto* space = heatEditor()->workspace();
+        const QPoint target = space->mapToGlobal(space->rect().center());
+        QMouseEvent move(QEvent::MouseMove, card->mapFromGlobal(target), target, Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(card, &move);
+        test::settle();
+        overWhileHeld = heatEditor()->dropHover();
+        QMouseEvent release(QEvent::MouseButtonRelease, card->mapFromGlobal(target), target, Qt::LeftButton, Qt::NoButton, {});
+        QApplication::sendEvent(card, &release);
+        test::settle();
+    }
+    bool overWhileHeld = false;
+};
+
+TEST_F(HeatEditorTest, SummaryTilesAndMovesAsTheServerReceivesThem)
+{
+    const auto two = makeRound(QStringLiteral("Two"), 2);
+    const auto five = makeRound(QStringLiteral("Five"), 5);
+    const auto three = makeRound(QStringLiteral("Three"), 3);
+    const auto heat = makeHeat(QStringLiteral("Juniors"), {two, five, three});
+    ASSERT_TRUE(heat);
+    root.resize(1300, 800);
+    auto* view = showHeat(heat);
+    ASSERT_EQ(view->currentLayout(), screens::HeatEditorLayout::inspector);
+    EXPECT_EQ(summary(), QStringLiteral("3 rounds \u00b7 10 dances \u00b7 5 rounds through"));
+    EXPECT_EQ(tiles(), (QStringList{"3", "10", "5"}));
+    ASSERT_EQ(view->rows().size(), 3);
+    EXPECT_EQ(view->rows()[0]->nameLabel()->fullText(), QStringLiteral("Two"));
+
+    const auto positions = screens::orderedRefs(*heat);
+    const struct {
+        const char* name;
+        int from, to;
+        std::optional<double> position;
+    } moves[] = {
+        {"first to the end", 0, 2, positions[2]->position() + 1},
+        {"last to the front", 2, 0, positions[0]->position() - 1},
+        {"into the middle", 2, 1, (positions[0]->position() + positions[1]->position()) / 2},
+        {"in place", 1, 1, std::nullopt},
+    };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.name);
+        http.clearRequests();
+        ASSERT_TRUE(view->refList()->state().onReorder);
+        view->refList()->state().onReorder(m.from, m.to);
+        const std::string moved = positions[std::size_t(m.from)]->id();
+        if (!m.position) {
+            test::settle();
+            EXPECT_TRUE(http.requestsTo("PATCH", heatPath(*heat, "/rounds/") + moved.c_str()).isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(drive([&] { return !patches(*heat, moved).isEmpty(); }));
+        EXPECT_EQ(Json::parse(patches(*heat, moved).front().body.toStdString()), (Json{{"position", *m.position}}));
+    }
+}
+
+TEST_F(HeatEditorTest, RoundsComeInByTapEnterAndALongPressDrag)
+{
+    const auto waltz = makeRound(QStringLiteral("Waltz round"), 2);
+    const auto tango = makeRound(QStringLiteral("Tango round"), 3);
+    const auto made = finish(heatsApi().createHeat(QStringLiteral("Open")));
+    ASSERT_TRUE(made);
+    ASSERT_TRUE(drive([&] { return heldHeat(made->id()) != nullptr; }));
+    const auto heat = heldHeat(made->id());
+    auto* view = showHeat(heat);
+    EXPECT_FALSE(view->startNowButton()->isEnabled()) << "nothing to start in an empty heat, even in a room";
+    EXPECT_EQ(view->queueButton()->form(), screens::PlanQueueButtonForm::disabled);
+    EXPECT_EQ(summary(), QStringLiteral("Empty \u2014 drag rounds in to build a schedule."));
+    const Json addWaltz{{"roundTemplateId", waltz->id()}};
+
+    // A tap.
+    QTest::mouseClick(card(*waltz), Qt::LeftButton);
+    ASSERT_TRUE(drive([&] { return adds(*heat).size() == 1; }));
+    EXPECT_EQ(Json::parse(adds(*heat).back().body.toStdString()), addWaltz);
+
+    // Released at 400 ms over the heat: no drag, and no tap either (it ended off the card).
+    pressMoveRelease(card(*tango), 400ms);
+    EXPECT_FALSE(overWhileHeld);
+    EXPECT_EQ(view->dragFeedback(), nullptr);
+    test::settle();
+    EXPECT_EQ(adds(*heat).size(), 1);
+
+    // Held 500 ms: the card lifts, stays faint, and the heat lights up under the pointer.
+    auto* tangoCard = card(*tango);
+    QTest::mousePress(tangoCard, Qt::LeftButton, {}, tangoCard->rect().center());
+    time.advance(500ms);
+    test::settle();
+    ASSERT_NE(view->dragFeedback(), nullptr);
+    auto* faint = qobject_cast<QGraphicsOpacityEffect*>(tangoCard->graphicsEffect());
+    ASSERT_NE(faint, nullptr);
+    EXPECT_DOUBLE_EQ(faint->opacity(), 0.38);
+    QMouseEvent cancel(QEvent::MouseButtonRelease, tangoCard->rect().center(), tangoCard->mapToGlobal(tangoCard->rect().center()),
+                       Qt::LeftButton, Qt::NoButton, {});
+    QApplication::sendEvent(tangoCard, &cancel);
+    test::settle();
+    EXPECT_EQ(adds(*heat).size(), 1) << "dropped back on the shelf: nothing";
+    pressMoveRelease(card(*tango), 500ms);
+    EXPECT_TRUE(overWhileHeld);
+    EXPECT_FALSE(view->dropHover());
+    ASSERT_TRUE(drive([&] { return adds(*heat).size() == 2; }));
+    EXPECT_EQ(Json::parse(adds(*heat).back().body.toStdString()), (Json{{"roundTemplateId", tango->id()}}));
+
+    // Enter on a card adds the same round once more: two rows, its dances counted twice.
+    card(*waltz)->setFocus();
+    QTest::keyClick(card(*waltz), Qt::Key_Return);
+    ASSERT_TRUE(drive([&] { return adds(*heat).size() == 3 && heldHeat(heat->id())->rounds().size() == 3; }));
+    follow();
+    EXPECT_EQ(view->rows().size(), 3);
+    EXPECT_EQ(summary(), QStringLiteral("3 rounds \u00b7 7 dances \u00b7 3 rounds through"));
+    EXPECT_TRUE(view->startNowButton()->isEnabled());
+}
+
+TEST_F(HeatEditorTest, TheRoundSheetSendsTheFadeAtOnceAndTheBreakOnSave)
+{
+    const auto round = makeRound(QStringLiteral("Standard"), 2);
+    ASSERT_TRUE(finish(roundsApi().updateRound(QString::fromStdString(round->id()), [] {
+        RoundChanges changes;
+        changes.defaultBreakMs = 2000;
+        changes.defaultBreakMode = "silent";
+        return changes;
+    }())));
+    const auto heat = makeHeat(QStringLiteral("Heat"), {round});
+    ASSERT_TRUE(drive([&] { return heldRound(round->id())->defaultBreakMs() == 2000; }));
+    auto* view = showHeat(heat);
+    const std::string refId = heat->rounds()[0]->id();
+    ASSERT_EQ(view->rows().size(), 1);
+    click(view->rows()[0]->settingsButton());
+    ASSERT_TRUE(drive([&] { return sheetBody() != nullptr; }));
+    auto* body = sheetBody();
+    EXPECT_EQ(body->fadeNote()->text(), QStringLiteral("Inheriting from the room \u2014 the round will fade however the room is currently set."));
+    EXPECT_EQ(body->playTimeValue()->text(), QStringLiteral("1:30"));
+
+    // The fade goes out at once and stays after Cancel.
+    click(body->fadeToggle()->toggle());
+    ASSERT_TRUE(drive([&] { return patches(*heat, refId).size() == 1; }));
+    EXPECT_EQ(Json::parse(patches(*heat, refId).back().body.toStdString()), (Json{{"fadeDurationMs", 5000}}));
+    click(body->fadeToggle()->toggle());
+    ASSERT_TRUE(drive([&] { return patches(*heat, refId).size() == 2; }));
+    EXPECT_EQ(Json::parse(patches(*heat, refId).back().body.toStdString()), (Json{{"fadeDurationMs", nullptr}}));
+    click(body->fadeToggle()->toggle());
+    ASSERT_TRUE(drive([&] { return patches(*heat, refId).size() == 3; }));
+    clickNamed("heatSheetCancel");
+    ASSERT_TRUE(drive([&] { return sheet() == nullptr && heldHeat(heat->id())->rounds()[0]->fadeDurationMs() == 5000; }));
+    EXPECT_EQ(patches(*heat, refId).size(), 3) << "Cancel sends nothing";
+    follow();
+    ASSERT_NE(view->rows()[0]->findChild<QWidget*>(QStringLiteral("heatRefFadePill")), nullptr);
+
+    // Break: on over the round's 2 s silent break reads 0:30; clap at 0 reads "until clap".
+    click(view->rows()[0]->settingsButton());
+    ASSERT_TRUE(drive([&] { return sheetBody() != nullptr; }));
+    body = sheetBody();
+    EXPECT_TRUE(body->state().fadeOn);
+    clickNamed("heatSheetSave");
+    ASSERT_TRUE(drive([&] { return sheet() == nullptr; }));
+    EXPECT_EQ(patches(*heat, refId).size(), 3) << "the switch off without an override: nothing";
+    click(view->rows()[0]->settingsButton());
+    ASSERT_TRUE(drive([&] { return sheetBody() != nullptr; }));
+    body = sheetBody();
+    click(body->breakToggle()->toggle());
+    EXPECT_EQ(body->breakSlider()->config().valueText, QStringLiteral("0:30"));
+    body->setMode(protocol::SpacerMode::clap);
+    body->breakSlider()->config().onChangeEnd(0);
+    test::settle();
+    EXPECT_EQ(body->breakSlider()->config().valueText, QStringLiteral("until clap"));
+    EXPECT_EQ(body->breakNote()->text(), QStringLiteral("These break settings replace the round's own for this heat."));
+
+    // A failed Save says so and keeps the sheet; the next one goes through.
+    http.queueAnswer("PATCH", heatPath(*heat, "/rounds/") + refId.c_str(), test::PeerHttpAnswer::json(500, R"({"message":"Disk full"})"));
+    clickNamed("heatSheetSave");
+    ASSERT_TRUE(drive([&] { return errorNotices().size() == 1; }));
+    EXPECT_TRUE(errorNotices().back().startsWith(notice(QStringLiteral("Couldn't save the change. ")))) << errorNotices().back().toStdString();
+    EXPECT_NE(sheet(), nullptr);
+    clickNamed("heatSheetSave");
+    ASSERT_TRUE(drive([&] { return sheet() == nullptr; }));
+    EXPECT_EQ(Json::parse(patches(*heat, refId).back().body.toStdString()),
+              (Json{{"defaultBreakMs", 0}, {"defaultBreakFillerTrackId", ""}, {"defaultBreakFillerPlaylistId", ""},
+                    {"defaultBreakFillerFolderId", ""}, {"defaultBreakFillerVolumePercent", nullptr}, {"defaultBreakMode", "clap"},
+                    {"defaultBreakBeeps", 0}}));
+    ASSERT_TRUE(drive([&] { return heldHeat(heat->id())->rounds()[0]->defaultBreakMode() == protocol::SpacerMode::clap; }));
+    follow();
+
+    // With an override at opening, the switch off clears it all.
+    click(view->rows()[0]->settingsButton());
+    ASSERT_TRUE(drive([&] { return sheetBody() != nullptr; }));
+    body = sheetBody();
+    EXPECT_TRUE(body->state().breakOn);
+    click(body->breakToggle()->toggle());
+    clickNamed("heatSheetSave");
+    ASSERT_TRUE(drive([&] { return sheet() == nullptr; }));
+    EXPECT_EQ(Json::parse(patches(*heat, refId).back().body.toStdString()),
+              (Json{{"defaultBreakMs", nullptr}, {"defaultBreakFillerTrackId", ""}, {"defaultBreakFillerPlaylistId", ""},
+                    {"defaultBreakFillerFolderId", ""}, {"defaultBreakFillerVolumePercent", nullptr}, {"defaultBreakMode", ""},
+                    {"defaultBreakBeeps", 0}}));
+
+    // A fade change the server refuses says so, and the sheet shows the fade the heat kept.
+    click(view->rows()[0]->settingsButton());
+    ASSERT_TRUE(drive([&] { return sheetBody() != nullptr; }));
+    body = sheetBody();
+    ASSERT_TRUE(body->state().fadeOn);
+    http.queueAnswer("PATCH", heatPath(*heat, "/rounds/") + refId.c_str(), test::PeerHttpAnswer::json(500, R"({"message":"Disk full"})"));
+    click(body->fadeToggle()->toggle());
+    ASSERT_TRUE(drive([&] { return errorNotices().size() == 2; }));
+    EXPECT_TRUE(errorNotices().back().startsWith(notice(QStringLiteral("Couldn't save the change. "))));
+    EXPECT_TRUE(body->state().fadeOn) << "the switch is back on";
+}
+
+TEST_F(HeatEditorTest, AStartReportsWarningsAndRefusals)
+{
+    const auto first = makeRound(QStringLiteral("First"), 2);
+    const auto second = makeRound(QStringLiteral("Second"), 1);
+    const auto heat = makeHeat(QStringLiteral("Finals"), {first, second});
+    auto* view = showHeat(heat, false);
+    const std::string refA = heat->rounds()[0]->id();
+    const std::string refB = heat->rounds()[1]->id();
+    const auto warning = [](const std::string& ref, int index, const char* label) {
+        return Json{{"refId", ref}, {"roundName", "First"}, {"slotIndex", index}, {"slotLabel", label}, {"reason", "empty_folder"}};
+    };
+
+    // Accepted with two empty dances: one notice of both.
+    Json accepted{{"heatInstanceId", "hi-1"}, {"appended", 2}, {"warnings", Json::array({warning(refA, 0, "Waltz"), warning(refB, 0, "Tango")})}};
+    http.queueAnswer("POST", heatPath(*heat, "/play"), test::PeerHttpAnswer::json(200, QByteArray::fromStdString(accepted.dump())));
+    auto started = test::collect(screens::startHeat(view, inputs(), heat, PlanStartMode::end, recordFix));
+    ASSERT_TRUE(drive([&] { return started->done; }));
+    EXPECT_EQ(started->value, true);
+    ASSERT_EQ(errorNotices().size(), 1);
+    const QString waltzLine = HeatSlotWarning::fromJson(warning(refA, 0, "Waltz")).describe();
+    const QString tangoLine = HeatSlotWarning::fromJson(warning(refB, 0, "Tango")).describe();
+    EXPECT_TRUE(waltzLine.endsWith(QStringLiteral("First \u00b7 Waltz"))) << waltzLine.toStdString();
+    EXPECT_EQ(errorNotices().back(), notice(waltzLine + QStringLiteral(" \u00b7 ") + tangoLine));
+
+    const struct {
+        const char* name;
+        Json warnings;
+        QStringList buttons;
+        std::vector<PlanFixTarget> fixes;
+    } refusals[] = {
+        {"a target", Json::array({warning(refA, 1, "Quickstep")}), {"Cancel", "Fix"},
+         {{PlanKind::round, first->id(), first->slotList()[1]->id()}}},
+        {"a dance index below 0", Json::array({warning(refA, -1, "Quickstep")}), {"OK"}, {}},
+        {"no warnings", Json::array(), {"OK"}, {}},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.name);
+        fixes.clear();
+        const Json body{{"code", "nothing_to_play"}, {"message", "Nothing."}, {"warnings", r.warnings}};
+        http.queueAnswer("POST", heatPath(*heat, "/play"), test::PeerHttpAnswer::json(409, QByteArray::fromStdString(body.dump())));
+        click(view->startNowButton());
+        ASSERT_TRUE(waitForDialog());
+        EXPECT_TRUE(view->starting());
+        if (r.warnings.empty()) {
+            EXPECT_TRUE(dialogText("appAlertBody").endsWith(QStringLiteral("\n\nNone of these dances has a playable song yet.")));
+        }
+        QStringList buttons;
+        for (auto* button : dialog()->findChildren<QPushButton*>())
+            if (button->isVisible())
+                buttons << button->text();
+        EXPECT_EQ(buttons, r.buttons);
+        press(r.buttons.last());
+        ASSERT_TRUE(drive([&] { return !view->starting(); }));
+        EXPECT_EQ(fixes, r.fixes);
+    }
+}
+
+TEST_F(HeatEditorTest, ARoundDeletedElsewhereBecomesADeletedRow)
+{
+    const auto waltz = makeRound(QStringLiteral("Waltz round"), 2);
+    const auto gone = makeRound(QStringLiteral("Gone round"), 4);
+    const auto heat = makeHeat(QStringLiteral("Seniors"), {waltz, gone});
+    auto* view = showHeat(heat);
+    ASSERT_TRUE(finish(heatsApi().updateRefSettings(QString::fromStdString(heat->id()), QString::fromStdString(heat->rounds()[0]->id()), [] {
+        HeatRoundRefChanges changes;
+        changes.fadeDurationMs = 2500;
+        changes.defaultBreakMode = "clap";
+        return changes;
+    }())));
+    ASSERT_TRUE(drive([&] { return heldHeat(heat->id())->rounds()[0]->fadeDurationMs() == 2500; }));
+    follow();
+    http.clearRequests();
+    auto deleted = test::collect(roundsApi().deleteRound(QString::fromStdString(gone->id())));
+    ASSERT_TRUE(drive([&] { return deleted->done; }));
+    ASSERT_TRUE(drive([&] { return view->rows().size() == 2 && view->rows()[1]->nameLabel()->fullText() == QStringLiteral("(round deleted)"); }));
+    test::settle();
+    EXPECT_TRUE(http.requestsTo("POST", heatPath(*heat, "/rounds")).isEmpty());
+    EXPECT_FALSE(view->rows()[1]->settingsButton()->isVisibleTo(view->rows()[1]));
+    EXPECT_EQ(view->rows()[1]->findChild<QWidget*>(QStringLiteral("heatRefDances")), nullptr);
+    EXPECT_EQ(summary(), QStringLiteral("2 rounds \u00b7 2 dances \u00b7 2 rounds through"));
+
+    // Every control is named, icon-only ones by their tooltip; Tab runs shelf, rows, inspector.
+    for (auto* button : view->findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(view))
+            continue;
+        EXPECT_FALSE(button->accessibleName().isEmpty() && button->text().isEmpty()) << button->objectName().toStdString();
+        if (qobject_cast<ui::GlyphButton*>(button)) {
+            EXPECT_FALSE(button->toolTip().isEmpty());
+        }
+    }
+    for (auto* card : view->cards())
+        EXPECT_FALSE(card->accessibleName().isEmpty());
+    root.resize(1300, 800);
+    test::settle();
+    ASSERT_EQ(view->currentLayout(), screens::HeatEditorLayout::inspector);
+    QStringList order;
+    QWidget* at = view;
+    for (int i = 0; i < 300 && (at = at->nextInFocusChain()) != view; ++i)
+        if (at->isVisibleTo(view) && (at->focusPolicy() & Qt::TabFocus) && view->isAncestorOf(at))
+            order << at->objectName();
+    const auto indexOf = [&](const QString& name) { return order.indexOf(name); };
+    const QString firstCard = QStringLiteral("heat-card-") + QString::fromStdString(waltz->id());
+    EXPECT_GE(indexOf(firstCard), 0) << order.join(", ").toStdString();
+    EXPECT_LT(indexOf(firstCard), indexOf(QStringLiteral("heatRefRemove"))) << order.join(", ").toStdString();
+    EXPECT_LT(indexOf(QStringLiteral("heatRefRemove")), indexOf(QStringLiteral("heatStartNow"))) << order.join(", ").toStdString();
+
+    // The editor alone at its widths, then the root at each window size.
+    QDir().mkpath(test::outputDir());
+    for (const int width : {1300, 1000, 600}) {
+        root.resize(width, 800);
+        test::settle();
+        root.grab().save(QDir(test::outputDir()).filePath(QStringLiteral("heat-editor-%1.png").arg(width)));
+    }
+    EXPECT_EQ(view->currentLayout(), screens::HeatEditorLayout::stacked);
+    test::renderAtWindowSizes(root, QStringLiteral("heat-editor"));
+    click(view->rows()[0]->settingsButton());
+    ASSERT_TRUE(drive([&] { return sheetBody() != nullptr; }));
+    test::renderAtWindowSizes(root, QStringLiteral("heat-sheet-clap"));
+    sheetBody()->setMode(protocol::SpacerMode::filler);
+    test::settle();
+    test::renderAtWindowSizes(root, QStringLiteral("heat-sheet-filler"));
+}
+
+} // namespace
+} // namespace fc
