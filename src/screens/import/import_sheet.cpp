@@ -11,6 +11,7 @@
 #include "ui/components/glyph_button.h"
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
+#include "ui/layout/retire_widget.h"
 #include "ui/overlays/app_sheet.h"
 #include "ui/plan/plan_controls.h"
 #include "util/detached_task.h"

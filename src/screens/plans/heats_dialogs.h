@@ -11,6 +11,7 @@
 #include "screens/plans/plan_inputs.h"
 #include "ui/pickers/library_source_picker.h"
 #include "ui/plan/plan_controls.h"
+#include "ui/components/icons.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -36,20 +37,20 @@ struct HeatEditorInputs {
 };
 
 namespace heatIcons {
-inline constexpr char16_t kTune = 0xE429;
-inline constexpr char16_t kGradient = 0xE3E9;
-inline constexpr char16_t kTimer = 0xE425;
-inline constexpr char16_t kPause = 0xE034;
-inline constexpr char16_t kHand = 0xE925;
-inline constexpr char16_t kVolume = 0xE050;
-inline constexpr char16_t kMusicNote = 0xE405;
-inline constexpr char16_t kPlay = 0xE037;
-inline constexpr char16_t kClose = 0xE5CD;
-inline constexpr char16_t kDragHandle = 0xE945;
-inline constexpr char16_t kRoundList = 0xE8EF;
-inline constexpr char16_t kAdd = 0xE145;
-inline constexpr char16_t kPanTool = 0xE925;
-inline constexpr char16_t kDrag = 0xE25D;
+inline constexpr char16_t kTune = ui::icons::kTune;
+inline constexpr char16_t kGradient = ui::icons::kGradient;
+inline constexpr char16_t kTimer = ui::icons::kTimer;
+inline constexpr char16_t kPause = ui::icons::kPause;
+inline constexpr char16_t kHand = ui::icons::kPanTool;
+inline constexpr char16_t kVolume = ui::icons::kVolumeUp;
+inline constexpr char16_t kMusicNote = ui::icons::kMusicNote;
+inline constexpr char16_t kPlay = ui::icons::kPlayArrow;
+inline constexpr char16_t kClose = ui::icons::kClose;
+inline constexpr char16_t kDragHandle = ui::icons::kDragIndicator;
+inline constexpr char16_t kRoundList = ui::icons::kViewList;
+inline constexpr char16_t kAdd = ui::icons::kAdd;
+inline constexpr char16_t kPanTool = ui::icons::kPanTool;
+inline constexpr char16_t kDrag = ui::icons::kDragHandle;
 } // namespace heatIcons
 
 // A glyph of the icon font at `size` px in `color`.

@@ -5,6 +5,7 @@
 #include "ui/overlays/app_menu.h"
 #include "ui/overlays/app_sheet.h"
 #include "util/detached_task.h"
+#include "ui/components/icons.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -19,9 +20,6 @@ namespace {
 
 using l10n::AppLocalizations;
 
-constexpr char16_t kPlaylistAddGlyph = 0xE03B;
-constexpr char16_t kQueuePlayNextGlyph = 0xE066;
-constexpr char16_t kArrowDropDownGlyph = 0xE5C5;
 constexpr int kQueueIconSize = 18;
 constexpr int kArrowSize = 20;
 // The room the arrow takes at the trailing edge: the arrow and the gap before the text.
@@ -56,7 +54,7 @@ PlanQueueButton::PlanQueueButton(const RoomHolder& room, QueueAction queueAction
     setObjectName(QStringLiteral("planQueueButton"));
     setProperty("variant", QStringLiteral("outlined"));
     setAccessibleName(AppLocalizations::planAddToQueue());
-    setIcon(queueGlyphIcon(kPlaylistAddGlyph, kQueueIconSize, ui::themeOf(parent).accent.accentText));
+    setIcon(queueGlyphIcon(ui::icons::kPlaylistAdd, kQueueIconSize, ui::themeOf(parent).accent.accentText));
     setIconSize(QSize(kQueueIconSize, kQueueIconSize));
     connect(this, &QPushButton::clicked, this, &PlanQueueButton::pressed);
     refresh();
@@ -133,11 +131,11 @@ QCoro::Task<> PlanQueueButton::openMenu()
     ui::AppMenuItem after;
     after.label = AppLocalizations::planAfterThisSong();
     after.value = int(PlanStartMode::afterCurrent);
-    after.icon = kQueuePlayNextGlyph;
+    after.icon = ui::icons::kQueuePlayNext;
     ui::AppMenuItem end;
     end.label = AppLocalizations::planAtEndOfQueue();
     end.value = int(PlanStartMode::end);
-    end.icon = kPlaylistAddGlyph;
+    end.icon = ui::icons::kPlaylistAdd;
     QList<ui::AppMenuItem> items;
     items.append(after);
     items.append(end);
@@ -158,7 +156,7 @@ void PlanQueueButton::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     const int x = layoutDirection() == Qt::RightToLeft ? 12 : width() - 12 - kArrowSize;
     const QRectF arrow(x, (height() - kArrowSize) / 2.0, kArrowSize, kArrowSize);
-    ui::paintIcon(painter, arrow, kArrowDropDownGlyph, kArrowSize, ui::themeOf(this).colors.onSurface);
+    ui::paintIcon(painter, arrow, ui::icons::kArrowDropDown, kArrowSize, ui::themeOf(this).colors.onSurface);
 }
 
 void PlanQueueButton::keyPressEvent(QKeyEvent* event)

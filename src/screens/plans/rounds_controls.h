@@ -13,6 +13,7 @@
 #include "protocol/track.h"
 #include "ui/pickers/library_source_picker.h"
 #include "ui/theme/brand.h"
+#include "ui/components/icons.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -30,28 +31,28 @@ namespace fc::screens {
 
 // Glyphs of the round's dance screens.
 namespace roundIcons {
-inline constexpr char16_t kMusicNote = 0xE405;
-inline constexpr char16_t kFolderOpen = 0xE2C8;
-inline constexpr char16_t kWarning = 0xE002;
-inline constexpr char16_t kPlaylist = 0xE03D;
-inline constexpr char16_t kTimer = 0xE425;
-inline constexpr char16_t kGradient = 0xE3E9;
-inline constexpr char16_t kPause = 0xE034;
-inline constexpr char16_t kSpeed = 0xE9E4;
-inline constexpr char16_t kReset = 0xE8BA;
-inline constexpr char16_t kTune = 0xE429;
-inline constexpr char16_t kMoreVert = 0xE5D4;
-inline constexpr char16_t kChevron = 0xE5CC;
-inline constexpr char16_t kRaisedHand = 0xE925;
-inline constexpr char16_t kVolume = 0xE050;
-inline constexpr char16_t kEdit = 0xE3C9;
-inline constexpr char16_t kDelete = 0xE872;
-inline constexpr char16_t kPlay = 0xE037;
-inline constexpr char16_t kAdd = 0xE145;
-inline constexpr char16_t kList = 0xE896;
-inline constexpr char16_t kSparkle = 0xE65F;
-inline constexpr char16_t kShuffle = 0xE043;
-inline constexpr char16_t kFolder = 0xE2C7;
+inline constexpr char16_t kMusicNote = ui::icons::kMusicNote;
+inline constexpr char16_t kFolderOpen = ui::icons::kFolderOpen;
+inline constexpr char16_t kWarning = ui::icons::kWarning;
+inline constexpr char16_t kPlaylist = ui::icons::kQueueMusic;
+inline constexpr char16_t kTimer = ui::icons::kTimer;
+inline constexpr char16_t kGradient = ui::icons::kGradient;
+inline constexpr char16_t kPause = ui::icons::kPause;
+inline constexpr char16_t kSpeed = ui::icons::kSpeed;
+inline constexpr char16_t kReset = ui::icons::kSettingsBackupRestore;
+inline constexpr char16_t kTune = ui::icons::kTune;
+inline constexpr char16_t kMoreVert = ui::icons::kMoreVert;
+inline constexpr char16_t kChevron = ui::icons::kChevronRight;
+inline constexpr char16_t kRaisedHand = ui::icons::kPanTool;
+inline constexpr char16_t kVolume = ui::icons::kVolumeUp;
+inline constexpr char16_t kEdit = ui::icons::kEdit;
+inline constexpr char16_t kDelete = ui::icons::kDelete;
+inline constexpr char16_t kPlay = ui::icons::kPlayArrow;
+inline constexpr char16_t kAdd = ui::icons::kAdd;
+inline constexpr char16_t kList = ui::icons::kList;
+inline constexpr char16_t kSparkle = ui::icons::kAutoAwesome;
+inline constexpr char16_t kShuffle = ui::icons::kShuffle;
+inline constexpr char16_t kFolder = ui::icons::kFolder;
 } // namespace roundIcons
 
 // ---- the song source ----

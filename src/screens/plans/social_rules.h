@@ -12,6 +12,7 @@
 #include "protocol/track.h"
 #include "screens/queue/settings/queue_settings_rules.h" // secondsToMs: a slider's seconds as ms
 #include "services/plans/plan_records.h"
+#include "ui/components/icons.h"
 
 #include <QList>
 #include <QString>
@@ -22,17 +23,17 @@ namespace fc::screens {
 
 // Glyphs of the icon font the social editor and its sheets use.
 namespace socialIcons {
-inline constexpr char16_t kFolder = 0xE2C7;
-inline constexpr char16_t kMusicNote = 0xE405;
-inline constexpr char16_t kQueueMusic = 0xE03D;
-inline constexpr char16_t kTune = 0xE429;
-inline constexpr char16_t kTimer = 0xE425;
-inline constexpr char16_t kSpeed = 0xE9E4;
-inline constexpr char16_t kStop = 0xE047;
-inline constexpr char16_t kPlay = 0xE037;
-inline constexpr char16_t kAdd = 0xE145;
-inline constexpr char16_t kMoreVert = 0xE5D4;
-inline constexpr char16_t kLibraryMusic = 0xE030;
+inline constexpr char16_t kFolder = ui::icons::kFolder;
+inline constexpr char16_t kMusicNote = ui::icons::kMusicNote;
+inline constexpr char16_t kQueueMusic = ui::icons::kQueueMusic;
+inline constexpr char16_t kTune = ui::icons::kTune;
+inline constexpr char16_t kTimer = ui::icons::kTimer;
+inline constexpr char16_t kSpeed = ui::icons::kSpeed;
+inline constexpr char16_t kStop = ui::icons::kStop;
+inline constexpr char16_t kPlay = ui::icons::kPlayArrow;
+inline constexpr char16_t kAdd = ui::icons::kAdd;
+inline constexpr char16_t kMoreVert = ui::icons::kMoreVert;
+inline constexpr char16_t kLibraryMusic = ui::icons::kLibraryMusic;
 } // namespace socialIcons
 
 // A dance's song length: the social's, always full songs, or its own play time and fade.

@@ -63,7 +63,12 @@ InlineRenameTitle::InlineRenameTitle(const QString& title, std::optional<TextSty
                                           "QLineEdit:focus { border-bottom: 1.6px solid %2; }")
                                .arg(css(theme.colors.outline), css(theme.colors.onSurface), css(theme.colors.onSurface)));
     m_field->installEventFilter(this);
-    connect(m_field, &QLineEdit::returnPressed, this, &InlineRenameTitle::commit);
+    // The field passes Return on to its parents after committing; that press must not open the
+    // editor again on the title it leaves the focus on.
+    connect(m_field, &QLineEdit::returnPressed, this, [this] {
+        m_returnCommitted = true;
+        commit();
+    });
     m_stack->addWidget(m_field);
 
     if (m_onRename) {
@@ -177,6 +182,12 @@ void InlineRenameTitle::mousePressEvent(QMouseEvent*)
 void InlineRenameTitle::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
+    if (m_returnCommitted && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        m_returnCommitted = false;
+        event->accept();
+        return;
+    }
+    m_returnCommitted = false;
     if (!m_editing && m_onRename && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_F2)) {
         begin();
         event->accept();

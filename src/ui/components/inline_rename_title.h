@@ -48,6 +48,7 @@ private:
     QString m_title;
     std::function<void(const QString&)> m_onRename;
     bool m_editing = false;
+    bool m_returnCommitted = false;
     bool m_hovering = false;
     QLabel* m_label;
     QLabel* m_pencil;

@@ -9,6 +9,7 @@
 #include "ui/components/settings/settling_slider.h"
 #include "ui/plan/filler_pick.h"
 #include "util/time/clock.h"
+#include "ui/components/icons.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -30,10 +31,10 @@ class WrapRowLayout;
 
 // Glyphs of the icon font the plan controls use.
 namespace planIcons {
-inline constexpr char16_t kVolumeOff = 0xE04F;
-inline constexpr char16_t kLibraryMusic = 0xE030;
-inline constexpr char16_t kRaisedHand = 0xE925;
-inline constexpr char16_t kClear = 0xE14C;
+inline constexpr char16_t kVolumeOff = ui::icons::kVolumeOff;
+inline constexpr char16_t kLibraryMusic = ui::icons::kLibraryMusic;
+inline constexpr char16_t kRaisedHand = ui::icons::kPanTool;
+inline constexpr char16_t kClear = ui::icons::kClear;
 } // namespace planIcons
 
 // ---- Slider with a stepper ----
