@@ -182,31 +182,10 @@ std::optional<HeatRoundRefChanges> HeatRefSheetState::spacerChanges() const
     if (!breakOn) {
         if (!hadBreakOverride)
             return std::nullopt;
-        changes.clearDefaultBreak = true;
-        changes.clearDefaultBreakFiller = true;
-        changes.clearDefaultBreakFillerVolume = true;
-        changes.defaultBreakMode = std::string();
-        changes.defaultBreakBeeps = 0;
+        clearBreakChanges(changes);
         return changes;
     }
-    changes.defaultBreakMs = breakMs;
-    changes.defaultBreakMode = breakModeName(mode);
-    changes.defaultBreakBeeps = beeps;
-    if (mode != SpacerMode::filler) {
-        changes.clearDefaultBreakFiller = true;
-        changes.clearDefaultBreakFillerVolume = true;
-        return changes;
-    }
-    changes.defaultBreakFillerVolumePercent = volumePercent;
-    if (const auto* track = std::get_if<ui::FillerTrack>(&filler))
-        changes.defaultBreakFillerTrackId = track->id();
-    else if (const auto* playlist = std::get_if<ui::FillerPlaylist>(&filler))
-        changes.defaultBreakFillerPlaylistId = playlist->id();
-    else if (const auto* folder = std::get_if<ui::FillerFolder>(&filler)) {
-        changes.defaultBreakFillerFolderId = folder->folderId;
-        changes.defaultBreakFillerSameSong = folder->sameSong;
-    } else
-        changes.clearDefaultBreakFiller = true;
+    setBreakChanges(changes, *this);
     return changes;
 }
 

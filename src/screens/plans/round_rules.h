@@ -11,6 +11,7 @@
 #include "protocol/plan_templates.h"
 #include "protocol/track.h"
 #include "services/plans/plan_records.h"
+#include "ui/plan/filler_pick.h"
 #include "util/library/library_tree.h"
 
 #include <QString>
@@ -18,6 +19,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <variant>
 #include <vector>
 
 namespace fc::screens {
@@ -82,5 +85,42 @@ QStringList roundRefusalLines(const std::vector<RoundSlotWarning>& warnings);
 // The any-song question's body: "Waltz, Tango have no dance folder, so they play a random song from
 // your whole library."
 QString roundAnySongBody(const QStringList& labels);
+
+// The default-break fields one Save sends, for a round's own default break and a heat's override of
+// a round's alike (both change records name them the same way). Off: every part of the break
+// cleared. On: length, mode and count-in; the music and its volume only for a filler break, cleared
+// otherwise. `sheet` holds breakMs, mode, beeps, volumePercent and filler.
+template <class Changes>
+void clearBreakChanges(Changes& changes)
+{
+    changes.clearDefaultBreak = true;
+    changes.clearDefaultBreakFiller = true;
+    changes.clearDefaultBreakFillerVolume = true;
+    changes.defaultBreakMode = std::string();
+    changes.defaultBreakBeeps = 0;
+}
+
+template <class Changes, class Sheet>
+void setBreakChanges(Changes& changes, const Sheet& sheet)
+{
+    changes.defaultBreakMs = sheet.breakMs;
+    changes.defaultBreakMode = breakModeName(sheet.mode);
+    changes.defaultBreakBeeps = sheet.beeps;
+    if (sheet.mode != protocol::SpacerMode::filler) {
+        changes.clearDefaultBreakFiller = true;
+        changes.clearDefaultBreakFillerVolume = true;
+        return;
+    }
+    changes.defaultBreakFillerVolumePercent = sheet.volumePercent;
+    if (const auto* track = std::get_if<ui::FillerTrack>(&sheet.filler))
+        changes.defaultBreakFillerTrackId = track->id();
+    else if (const auto* playlist = std::get_if<ui::FillerPlaylist>(&sheet.filler))
+        changes.defaultBreakFillerPlaylistId = playlist->id();
+    else if (const auto* folder = std::get_if<ui::FillerFolder>(&sheet.filler)) {
+        changes.defaultBreakFillerFolderId = folder->folderId;
+        changes.defaultBreakFillerSameSong = folder->sameSong;
+    } else
+        changes.clearDefaultBreakFiller = true;
+}
 
 } // namespace fc::screens

@@ -260,32 +260,10 @@ DefaultBreakState DefaultBreakState::withMode(SpacerMode chosen) const
 RoundChanges DefaultBreakState::save() const
 {
     RoundChanges changes;
-    if (!automatic) {
-        changes.clearDefaultBreak = true;
-        changes.clearDefaultBreakFiller = true;
-        changes.clearDefaultBreakFillerVolume = true;
-        changes.defaultBreakMode = std::string();
-        changes.defaultBreakBeeps = 0;
-        return changes;
-    }
-    changes.defaultBreakMs = breakMs;
-    changes.defaultBreakMode = breakModeName(mode);
-    changes.defaultBreakBeeps = beeps;
-    if (mode != SpacerMode::filler) {
-        changes.clearDefaultBreakFiller = true;
-        changes.clearDefaultBreakFillerVolume = true;
-        return changes;
-    }
-    changes.defaultBreakFillerVolumePercent = volumePercent;
-    if (const auto* track = std::get_if<ui::FillerTrack>(&filler))
-        changes.defaultBreakFillerTrackId = track->id();
-    else if (const auto* playlist = std::get_if<ui::FillerPlaylist>(&filler))
-        changes.defaultBreakFillerPlaylistId = playlist->id();
-    else if (const auto* folder = std::get_if<ui::FillerFolder>(&filler)) {
-        changes.defaultBreakFillerFolderId = folder->folderId;
-        changes.defaultBreakFillerSameSong = folder->sameSong;
-    } else
-        changes.clearDefaultBreakFiller = true;
+    if (!automatic)
+        clearBreakChanges(changes);
+    else
+        setBreakChanges(changes, *this);
     return changes;
 }
 
