@@ -25,8 +25,9 @@ QCoro::Task<> runLinkImport(AppContext& context, QPointer<QWidget> from)
     protocol::PtrList<protocol::Folder> folders;
     if (const auto& library = context.library().value())
         folders = library->folders();
-    co_await screens::importFromLink(from, *actions, linkImportInputs(context), std::move(folders), std::nullopt,
-                                     std::nullopt, true);
+    // A named value: awaited calls take no temporaries.
+    screens::LinkImportInputs inputs = linkImportInputs(context);
+    co_await screens::importFromLink(from, *actions, std::move(inputs), std::move(folders), std::nullopt, std::nullopt, true);
 }
 
 } // namespace

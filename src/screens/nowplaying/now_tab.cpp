@@ -15,7 +15,7 @@
 #include <QPainter>
 #include <QRadialGradient>
 
-// The tab and its body, which picks the idle panel or the playing layout; the pieces live in
+// The tab and its body, which picks the idle panel or the playing layout; the widgets live in
 // now_tab_header.cpp, now_tab_clock.cpp and now_tab_controls.cpp.
 
 namespace fc::screens {

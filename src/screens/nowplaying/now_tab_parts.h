@@ -1,5 +1,5 @@
 #pragma once
-// What several pieces of the Now tab share (private to the tab's sources): the haptic note, the
+// What several of the Now tab's widgets share (private to the tab's sources): the haptic note, the
 // swap button's single tap and the swap request.
 
 #include "screens/nowplaying/now_tab.h"

@@ -141,7 +141,8 @@ void HeatRoundCard::mouseReleaseEvent(QMouseEvent* event)
 void HeatRoundCard::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-        if (m_actions->add)
+        // A held key adds the round once, not once per repeat.
+        if (m_actions->add && !event->isAutoRepeat())
             m_actions->add(m_round->id());
         return;
     }

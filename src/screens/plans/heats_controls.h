@@ -1,5 +1,5 @@
 #pragma once
-// The parts of the heat editor: a round on the shelf (tap or Enter adds it; a press held 500 ms
+// What the heat editor is made of: a round on the shelf (tap or Enter adds it; a press held 500 ms
 // lifts it into a drag inside the window), the chip the pointer carries while a round is dragged,
 // one round reference of the heat as a row, and a row's override pill.
 //

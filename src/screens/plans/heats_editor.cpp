@@ -12,6 +12,7 @@
 #include "services/plans/plan_apis.h"
 #include "ui/components/theme_scope.h"
 #include "ui/plan/plan_controls.h"
+#include "ui/layout/retire_widget.h"
 #include "util/detached_task.h"
 
 #include <QBoxLayout>
@@ -167,21 +168,27 @@ void HeatEditorView::setWide(bool wide)
     if (wide == m_wide)
         return;
     m_wide = wide;
+    relayout();
+}
+
+void HeatEditorView::relayout()
+{
     const HeatEditorLayout mode = heatEditorLayout(width(), m_wide);
-    if (mode != m_mode) {
-        m_mode = mode;
-        rebuildBody();
+    if (mode == m_mode)
+        return;
+    // A card that holds the pointer must stay until the drag ends; the new layout follows then.
+    if (m_feedback) {
+        m_bodyStale = true;
+        return;
     }
+    m_mode = mode;
+    rebuildBody();
 }
 
 void HeatEditorView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const HeatEditorLayout mode = heatEditorLayout(event->size().width(), m_wide);
-    if (mode != m_mode && !m_feedback) {
-        m_mode = mode;
-        rebuildBody();
-    }
+    relayout();
 }
 
 QList<HeatRoundCard*> HeatEditorView::cards() const
@@ -426,8 +433,7 @@ void HeatEditorView::refreshActions()
     std::optional<QString> note;
     if (inspector) {
         while (QLayoutItem* item = m_inspectorActions->takeAt(0)) {
-            if (QWidget* widget = item->widget())
-                widget->deleteLater();
+            ui::retireWidget(item->widget());
             delete item;
         }
         m_inspectorActions->addWidget(queueButton);
@@ -554,8 +560,10 @@ void HeatEditorView::dragEnded(QPoint global)
         m_workspace->setDropHover(false);
         refreshWorkspace();
     }
-    if (m_bodyStale)
+    if (m_bodyStale) {
+        m_mode = heatEditorLayout(width(), m_wide);
         rebuildBody();
+    }
     if (dropped)
         startDetached(addRound(roundId), QStringLiteral("heat drop round"));
 }

@@ -105,6 +105,8 @@ private:
     protocol::Ptr<protocol::RoundTemplate> roundOf(const protocol::HeatRoundRef& ref) const;
     bool canStart() const;
     void rebuildBody();
+    // Follows the width and the window class, once no drag holds a card.
+    void relayout();
     QWidget* buildShelf(bool strip);
     QWidget* buildInspector();
     void refreshWorkspace();

@@ -139,6 +139,9 @@ std::optional<QString> presetSourceLabel(const RoundSlotSource& source, const Li
             names.prepend(QString::fromStdString(found->name()));
             at = found->parentId();
         }
+        // A folder deleted elsewhere names nothing: the dance plays any song.
+        if (names.isEmpty())
+            return std::nullopt;
         return names.join(QStringLiteral(" / "));
     }
     if (const auto* list = dynamic_cast<const RoundSlotSourcePlaylist*>(&source)) {

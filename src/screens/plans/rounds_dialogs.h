@@ -1,7 +1,7 @@
 #pragma once
 // The settings sheets of a round: a dance's own settings (songs, play time and fade, break after it,
 // target tempo), sent change by change, and the round's play time and default break, each sent once
-// on "Save"; and the sheet that makes a round from a competition preset.
+// on "Save" (the sheet that makes a round from a competition preset: round_preset_sheet.h).
 //
 // Their logic is pure: the dance sheet is a reducer from (state, user action) to the new state,
 // what the opening row is told (its play time and break, so it redraws at once) and the one change
@@ -12,7 +12,6 @@
 // nothing and the sheet stays.
 
 #include "protocol/plan_templates.h"
-#include "screens/plans/round_presets.h"
 #include "screens/plans/rounds_slot_card.h"
 #include "services/plans/plan_records.h"
 #include "ui/plan/filler_pick.h"
@@ -289,48 +288,6 @@ private:
     ui::PlanFillerActions* m_fillerActions;
     ui::PlanSlider* m_beeps;
     QLabel* m_beepsNote;
-};
-
-// ---- a round from a competition preset ----
-
-// Opens the preset match sheet over `view`, then creates the round under the preset's name and adds
-// its dances one after another in the preset's order (each with its name as the label, the chosen
-// source and the preset's tempo, if any). Completes with the created round as it was before its
-// dances, also when adding a dance failed (the dances before it stay); none when the sheet was
-// closed without "Create round", without a signed-in user, or when the round itself could not be
-// created. A failure shows "Couldn't create the plan. <reason>".
-QCoro::Task<protocol::Ptr<protocol::RoundTemplate>> createRoundFromPreset(QWidget* view, RoundDanceInputs inputs, RoundPreset preset);
-
-// The body of the preset match sheet (object name "presetMatchSheet"): one row per preset dance with
-// its tempo, its source and the note on its proposal, a button to choose another source, and the
-// count of dances that play any song. `choices` is what "Create round" hands on.
-class PresetMatchSheet final : public QWidget {
-    Q_OBJECT
-public:
-    PresetMatchSheet(RoundDanceInputs inputs, RoundPreset preset, std::shared_ptr<PresetMatchChoices> choices,
-                     QWidget* parent = nullptr);
-
-    const PresetMatchChoices& choices() const { return *m_choices; }
-    int rowCount() const { return int(m_rows.size()); }
-    QWidget* row(int index) const;
-    // The row's source text: none while it plays any song.
-    std::optional<QString> sourceText(int index) const;
-    QLabel* noteLabel(int index) const;
-    QPushButton* chooseButton(int index) const;
-    QLabel* unmatchedNote() const { return m_unmatched; }
-
-    // Lets the user choose another source for dance `index` in the library source picker.
-    QCoro::Task<> pick(int index);
-
-private:
-    struct Row;
-    void redraw();
-
-    RoundDanceInputs m_inputs;
-    RoundPreset m_preset;
-    std::shared_ptr<PresetMatchChoices> m_choices;
-    std::vector<std::shared_ptr<Row>> m_rows;
-    QLabel* m_unmatched;
 };
 
 } // namespace fc::screens

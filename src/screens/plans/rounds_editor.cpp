@@ -8,6 +8,7 @@
 #include "screens/plans/round_rules.h"
 #include "screens/plans/rounds_actions.h"
 #include "screens/plans/rounds_controls.h"
+#include "screens/plans/round_preset_sheet.h"
 #include "screens/plans/rounds_dialogs.h"
 #include "services/plans/plan_apis.h"
 #include "ui/components/app_empty_state.h"
@@ -363,7 +364,7 @@ QList<QWidget*> RoundEditorView::tabStops() const
 
 bool RoundEditorView::focusNextPrevChild(bool next)
 {
-    // The pieces are rebuilt at different times, so the order is read from where they are now.
+    // The header, rows and inspector are rebuilt at different times, so the order is read from where they are now.
     const QList<QWidget*> stops = tabStops();
     const qsizetype at = stops.indexOf(QApplication::focusWidget());
     const qsizetype to = at + (next ? 1 : -1);

@@ -1,5 +1,5 @@
 #pragma once
-// The parts of a queue row (private to the row's sources): the content that follows a swipe, the
+// What a queue row is made of (private to the row's sources): the content that follows a swipe, the
 // drag handle and the random badge, with the measures the row's layout and painting share.
 
 #include "screens/queue/queue_entry_row.h"

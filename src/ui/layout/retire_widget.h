@@ -1,7 +1,7 @@
 #pragma once
-// How a screen replaces a piece of itself. The change often comes from inside the piece being
+// How a screen replaces a widget of its own. The change often comes from inside the widget being
 // replaced (its own button's handler, a transport press that ends the queue): deleting it there
-// pulls the object out from under the running handler. So the piece leaves the screen at once
+// pulls the object out from under the running handler. So the widget leaves the screen at once
 // (hidden, out of its parent and layout) and is deleted once control returns to the event loop.
 
 class QWidget;

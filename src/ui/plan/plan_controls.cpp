@@ -105,13 +105,13 @@ PlanSlider::PlanSlider(Scheduler& scheduler, PlanSliderConfig config, QWidget* p
     m_track = new StopSlider(scheduler, m_config.min, m_config.max, m_config.divisions, this);
     column->addWidget(m_track);
     m_track->onChanged = [this](double value) {
-        if (m_config.onChanged)
-            m_config.onChanged(value);
+        if (const auto callback = m_config.onChanged) // the owner may replace the description inside it
+            callback(value);
         placeIndicator();
     };
     m_track->onReleased = [this](double value) {
-        if (m_config.onChangeEnd)
-            m_config.onChangeEnd(value);
+        if (const auto callback = m_config.onChangeEnd) // the owner may replace the description inside it
+            callback(value);
     };
     connect(slider(), &QSlider::sliderPressed, this, [this] {
         placeIndicator();
@@ -177,14 +177,14 @@ void PlanSlider::stepBy(double delta)
 {
     m_pending = planSliderStep(m_config, m_pending, delta);
     m_stepped = true;
-    if (m_config.onChanged)
-        m_config.onChanged(m_pending);
+    if (const auto callback = m_config.onChanged) // the owner may replace the description inside it
+        callback(m_pending);
 }
 
 void PlanSlider::commit()
 {
-    if (m_config.onChangeEnd)
-        m_config.onChangeEnd(m_stepped ? m_pending : m_config.value);
+    if (const auto callback = m_config.onChangeEnd) // the owner may replace the description inside it
+        callback(m_stepped ? m_pending : m_config.value);
 }
 
 void PlanSlider::resizeEvent(QResizeEvent* event)
@@ -256,8 +256,8 @@ PlanToggleRow::PlanToggleRow(PlanToggleRowConfig config, QWidget* parent)
     row->addWidget(m_switch);
     // The switch reports the flipped value and shows the owner's value until it is given a new one.
     connect(m_switch, &QAbstractButton::clicked, this, [this] {
-        if (m_config.onChanged)
-            m_config.onChanged(!m_config.value);
+        if (const auto callback = m_config.onChanged) // the owner may replace the description inside it
+            callback(!m_config.value);
     });
     setCursor(Qt::PointingHandCursor);
     setConfig(m_config);
@@ -274,8 +274,10 @@ void PlanToggleRow::setConfig(PlanToggleRowConfig config)
 
 void PlanToggleRow::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_config.onChanged)
-        m_config.onChanged(!m_config.value);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_config.onChanged) {
+        const auto callback = m_config.onChanged; // the owner may replace the description inside it
+        callback(!m_config.value);
+    }
 }
 
 void PlanToggleRow::enterEvent(QEnterEvent*)

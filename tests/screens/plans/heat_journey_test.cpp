@@ -60,7 +60,7 @@ TEST_F(HeatJourney, BuildAHeatByTapAndDragReorderItAndStartIt)
     };
     ASSERT_TRUE(drive([&] { return held() != nullptr; }));
 
-    // The heat's editor as the root's page; the plan list's part of handing it each new heat is
+    // The heat's editor as the root's page; what the plan list does, handing it each new heat is
     // played by the test.
     ui::AnimationDriver animations{time};
     const screens::HeatEditorInputs inputs{app::planInputs(context),

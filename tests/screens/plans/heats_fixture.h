@@ -63,7 +63,7 @@ protected:
                                               .recentFolders = context.recentFolders(), .connection = context.connection()},
                 animations};
     }
-    // Shows the editor of `heat` as the root's page; the plan list's part of handing it the heat as
+    // Shows the editor of `heat` as the root's page; what the plan list does, handing it the heat as
     // the server's lists arrive is played by follow().
     screens::HeatEditorView* showHeat(const Ptr<HeatTemplate>& heat, bool wide = true)
     {

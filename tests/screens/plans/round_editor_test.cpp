@@ -10,6 +10,7 @@
 #include "plan_room_fixture.h"
 #include "round_editor_host.h"
 #include "screens/plans/plan_queue_button.h"
+#include "screens/plans/round_preset_sheet.h"
 #include "screens/plans/rounds_dialogs.h"
 #include "services/plans/plan_apis.h"
 #include "ui/components/app_pill.h"

@@ -300,7 +300,7 @@ TEST(RoundPresets, SourceLabelsAndPicks)
         {"a top folder", folderSource("samba"), lib, QStringLiteral("Samba")},
         {"a sub-folder", folderSource("sambaOld"), lib, QStringLiteral("Samba / Old")},
         {"a parent loop stops at the visited folder", folderSource("loopA"), lib, QStringLiteral("B / A")},
-        {"a folder that is gone", folderSource("gone"), lib, QString()},
+        {"a folder that is gone plays any song", folderSource("gone"), lib, std::nullopt},
         {"the whole library", folderSource(std::nullopt), lib, std::nullopt},
         {"a folder before the library", folderSource("samba"), nullptr, std::nullopt},
         {"a playlist", playlistSource("Latin party"), lib, QStringLiteral("Latin party")},

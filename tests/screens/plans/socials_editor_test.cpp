@@ -33,7 +33,7 @@ protected:
         return {inputs(), ui::LibrarySourcePickerInputs{.library = context.library(), .playlists = context.playlists(),
                                                         .recentFolders = context.recentFolders(), .connection = context.connection()}};
     }
-    // Shows the editor of `social` as the root's page; the plan list's part of handing it the social
+    // Shows the editor of `social` as the root's page; what the plan list does, handing it the social
     // as the server's lists arrive is played by follow().
     SocialEditorView* show(const Ptr<SocialTemplate>& social, std::optional<PlanFixRequest> fix = std::nullopt)
     {
