@@ -196,6 +196,12 @@ TEST_F(HeatEditorTest, RoundsComeInByTapEnterAndALongPressDrag)
     EXPECT_EQ(view->rows().size(), 3);
     EXPECT_EQ(summary(), QStringLiteral("3 rounds \u00b7 7 dances \u00b7 3 rounds through"));
     EXPECT_TRUE(view->startNowButton()->isEnabled());
+
+    // A held key repeats its press; the round is added once.
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(card(*waltz), &repeat);
+    drive([] { return false; }, 5);
+    EXPECT_EQ(adds(*heat).size(), 3);
 }
 
 TEST_F(HeatEditorTest, TheRoundSheetSendsTheFadeAtOnceAndTheBreakOnSave)
