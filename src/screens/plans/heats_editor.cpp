@@ -455,13 +455,7 @@ void HeatEditorView::refreshActions()
                                              .note = note},
                                             this);
     header->setObjectName(QStringLiteral("heatEditorHeader"));
-    if (m_header) {
-        m_layout->replaceWidget(m_header, header);
-        m_header->hide();
-        m_header->deleteLater();
-    } else {
-        m_layout->insertWidget(0, header);
-    }
+    ui::replaceInLayout(*m_layout, m_header, header);
     m_header = header;
 }
 

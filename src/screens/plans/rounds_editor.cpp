@@ -16,6 +16,7 @@
 #include "ui/components/theme_scope.h"
 #include "ui/components/wrap_row_layout.h"
 #include "ui/plan/plan_controls.h"
+#include "ui/layout/retire_widget.h"
 #include "util/detached_task.h"
 #include "util/queue_durations.h"
 
@@ -315,13 +316,7 @@ void RoundEditorView::syncHeader()
                                              .note = note},
                                             this);
     header->setObjectName(QStringLiteral("roundEditorHeader"));
-    if (m_header) {
-        m_layout->replaceWidget(m_header, header);
-        m_header->hide();
-        m_header->deleteLater();
-    } else {
-        m_layout->insertWidget(0, header);
-    }
+    ui::replaceInLayout(*m_layout, m_header, header);
     m_header = header;
     syncStartControls(m_headerStart);
 }

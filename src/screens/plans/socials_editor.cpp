@@ -16,6 +16,7 @@
 #include "ui/overlays/app_sheet.h"
 #include "ui/overlays/notices.h"
 #include "ui/plan/plan_controls.h"
+#include "ui/layout/retire_widget.h"
 #include "util/detached_task.h"
 
 #include <QHBoxLayout>
@@ -346,13 +347,7 @@ void SocialEditorView::rebuildHeader()
                                              .note = note},
                                             this);
     header->setObjectName(QStringLiteral("socialEditorHeader"));
-    if (m_header) {
-        m_layout->replaceWidget(m_header, header);
-        m_header->deleteLater();
-        m_header->hide();
-    } else {
-        m_layout->insertWidget(0, header);
-    }
+    ui::replaceInLayout(*m_layout, m_header, header);
     m_header = header;
 }
 

@@ -4,11 +4,16 @@
 // pulls the object out from under the running handler. So the widget leaves the screen at once
 // (hidden, out of its parent and layout) and is deleted once control returns to the event loop.
 
+class QBoxLayout;
 class QWidget;
 
 namespace fc::ui {
 
 // Takes `widget` off the screen now and deletes it later; nothing for none.
 void retireWidget(QWidget* widget);
+
+// Puts `fresh` where `old` stands in `layout` (at `index` when there is no old one) and retires the
+// old one (a rebuilt editor header, say).
+void replaceInLayout(QBoxLayout& layout, QWidget* old, QWidget* fresh, int index = 0);
 
 } // namespace fc::ui
