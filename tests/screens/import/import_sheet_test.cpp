@@ -5,6 +5,7 @@
 #include "app/app_context.h"
 #include "app/floorcast_app.h"
 #include "app/link_import.h"
+#include "../plans/plan_test_support.h"
 #include "peer/http_server.h"
 #include "peer/library_model.h"
 #include "peer/one_port_front.h"
@@ -169,23 +170,8 @@ protected:
 
     screens::RoomView* view() const { return root.findChild<screens::RoomView*>(QStringLiteral("roomView")); }
 
-    void settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
-
-    bool drive(const std::function<bool()>& done, int steps = 120)
-    {
-        for (int i = 0; i < steps && !done(); ++i) {
-            if (!QTest::qWaitFor(done, 20))
-                time.advance(100ms);
-        }
-        settle();
-        return done();
-    }
+    void settle() { test::settle(); }
+    bool drive(const std::function<bool()>& done, int steps = 120) { return test::drive(time, done, steps); }
 
     // The open sheet's body (a closed one may wait for its exit to end).
     ImportSheetBody* body() const { return named<ImportSheetBody>(QStringLiteral("importSheetBody")); }
