@@ -16,6 +16,7 @@
 #include "audio/breaks/qt_voice_recorder.h"
 #include "audio/engine/streaming_bridges.h"
 #include "audio/keepawake/screen_saver_keep_awake.h"
+#include "app/library_page.h"
 #include "app/link_bootstrappers.h"
 #include "app/room_workspace.h"
 #include "l10n/app_localizations.h"
@@ -100,8 +101,8 @@ FloorcastApp::FloorcastApp(AppContext& context, QWidget* parent, FullScreenContr
     m_shareIntents = new ShareIntentBootstrapper(
         m_context.pendingImportUrl(), m_context.libraryMounted(), [&libraryApi] { return libraryApi.value() != nullptr; },
         {&libraryApi}, this);
-    connect(m_shareIntents, &ShareIntentBootstrapper::openLibraryRequested, this,
-            [] { log::line(QStringLiteral("[app] a link waits to be imported; the library screen is not part of this build")); });
+    // The library page takes the waiting link once it is on screen.
+    connect(m_shareIntents, &ShareIntentBootstrapper::openLibraryRequested, this, [this] { pushLibraryPage(m_context, *m_routes); });
     startDetached(initDeepLinkListener(m_context), QStringLiteral("deep links"));
     startDetached(initShareIntentListener(m_context), QStringLiteral("share intents"));
 

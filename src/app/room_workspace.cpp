@@ -1,7 +1,7 @@
 #include "app/room_workspace.h"
 
 #include "app/account_pages.h"
-#include "app/link_import.h"
+#include "app/library_page.h"
 #include "app/app_context.h"
 #include "l10n/app_localizations.h"
 #include "screens/home/audio_handoff.h"
@@ -13,7 +13,6 @@
 #include "screens/queue/queue_entry_row.h"
 #include "screens/queue/queue_header.h"
 #include "screens/queue/queue_onboarding.h"
-#include "screens/playlists/playlists_page.h"
 #include "screens/room/room_join_poster.h"
 #include "screens/queue/settings/queue_item_settings_sheet.h"
 #include "screens/queue/settings/break_settings_sheets.h"
@@ -41,17 +40,6 @@ QWidget* makeDanceChips(AppContext& context, screens::DanceChipMode mode, QWidge
     return new screens::DanceChipRow({context.connection(), context.viewedLibraryOwner(), libraries.library(), context.library(),
                                       context.danceQueueInputs(), context.libraryFolderJumpSignal(), context.roomDestination()},
                                      mode, parent);
-}
-
-// What the playlist pages read and command.
-screens::PlaylistServices playlistServices(AppContext& context, ui::AnimationDriver& animations)
-{
-    SessionValues& values = context.sessionValues();
-    return {context.room(),        context.connection(),
-            values.playlistsApi(), values.libraryApi(),
-            context.serverUrl(),   context.playlists(),
-            context.scheduler(),   animations,
-            [&context](QWidget* from) { startLinkImport(context, from); }};
 }
 
 } // namespace
@@ -105,8 +93,8 @@ std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, 
                  }},
             parent);
     };
-    places.library = [&context, &animations, openId = std::make_shared<std::string>()](QWidget* parent) -> QWidget* {
-        return new screens::PlaylistsPage(playlistServices(context, animations), {}, parent, openId);
+    places.library = [&context, &animations, memory = std::make_shared<screens::LibraryPlaceMemory>()](QWidget* parent) -> QWidget* {
+        return makeLibraryScreen(context, animations, true, parent, memory);
     };
     places.practice = [](QWidget* parent) { return screens::slotStandIn(AppLocalizations::roomNavPlans(), parent); };
     places.roomPane = [pane](QWidget* parent) -> QWidget* { return new screens::RoomPane(pane, parent); };
@@ -279,22 +267,6 @@ void pushStageView(AppContext& context, ui::RouteStack& stack, bool allowLandsca
         startDetached(ui::AppOrientation::pushAllowingLandscape(stack, std::move(route)), QStringLiteral("stage view"));
     else
         startDetached(stack.push(std::move(route)), QStringLiteral("stage view"));
-}
-
-void pushLibraryPage(AppContext& context, ui::RouteStack& stack)
-{
-    auto page = [&context, guard = QPointer<ui::RouteStack>(&stack)](QWidget* parent) -> QWidget* {
-        ui::AnimationDriver* driver = ui::animationDriverOf(parent);
-        if (!driver)
-            return nullptr;
-        return new screens::PlaylistsPage(playlistServices(context, *driver),
-                                          [guard] {
-                                              if (guard && guard->topName() == ui::routes::kLibrary)
-                                                  guard->maybePop();
-                                          },
-                                          parent);
-    };
-    startDetached(stack.push(ui::slideInLibraryRoute(std::move(page))), QStringLiteral("library page"));
 }
 
 } // namespace fc::app

@@ -23,10 +23,8 @@ namespace fc::app {
 // Every reference of the result points into `context` and `animations`, which must outlive it.
 std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, ui::AnimationDriver& animations);
 
-// Opens the stage view over `stack` (allowing landscape while it is open, except from the V key),
-// and the library page.
+// Opens the stage view over `stack` (allowing landscape while it is open, except from the V key).
 void pushStageView(AppContext& context, ui::RouteStack& stack, bool allowLandscape = true);
-void pushLibraryPage(AppContext& context, ui::RouteStack& stack);
 
 // What the room's settings sheets and the playback settings bar read and send through, from the
 // composition root.

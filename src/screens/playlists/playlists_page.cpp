@@ -127,6 +127,8 @@ void PlaylistsPage::openPlaylist(const std::string& playlistId)
         m_detail = new PlaylistDetailView(m_in, playlist, [this] { showList(); }, this);
         m_stack->addWidget(m_detail);
         m_stack->setCurrentWidget(m_detail);
+        if (m_onOpenChanged)
+            m_onOpenChanged(playlistId);
         return;
     }
 }
@@ -139,6 +141,8 @@ void PlaylistsPage::showList()
         m_detail->deleteLater();
         m_detail = nullptr;
     }
+    if (m_onOpenChanged)
+        m_onOpenChanged({});
 }
 
 } // namespace fc::screens

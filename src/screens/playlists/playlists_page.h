@@ -32,6 +32,8 @@ public:
     void openPlaylist(const std::string& playlistId);
     void showList();
     PlaylistDetailView* detail() const { return m_detail; }
+    // Told the id of the playlist that opens, and an empty id when the list shows again.
+    void setOnOpenChanged(std::function<void(const std::string& playlistId)> onOpenChanged) { m_onOpenChanged = std::move(onOpenChanged); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -47,6 +49,7 @@ private:
     QList<QWidget*> m_rowWidgets;
     PlaylistDetailView* m_detail = nullptr;
     std::shared_ptr<std::string> m_openId;
+    std::function<void(const std::string&)> m_onOpenChanged;
 };
 
 } // namespace fc::screens

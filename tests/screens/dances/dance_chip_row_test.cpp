@@ -319,9 +319,14 @@ TEST_F(DanceRowTest, OpenFolderAsksTheLibraryToOpenItAndShowsMusic)
     EXPECT_EQ(title->text(), QStringLiteral("Rumba"));
     EXPECT_EQ(root.findChild<QLabel*>(QStringLiteral("sheetSubtitle"))->text(), QStringLiteral("11 songs"));
     EXPECT_NE(sheetRow(QStringLiteral("Keep playing Rumba")), nullptr);
+    int requests = 0;
+    QObject::connect(&context.libraryFolderJumpSignal(), &StateHolder::changed, &root, [&] { ++requests; });
     QTest::mouseClick(sheetRow(QStringLiteral("Open folder")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return context.roomDestination().value() == RoomDestination::music; }, 2000));
-    EXPECT_EQ(context.libraryFolderJumpSignal().value(), (LibraryFolderJump{"f-rumba", std::nullopt}));
+    // The request waits for a library screen, unless one on screen took it at once.
+    EXPECT_GE(requests, 1);
+    const std::optional<LibraryFolderJump> pending = context.libraryFolderJumpSignal().value();
+    EXPECT_TRUE(!pending || *pending == (LibraryFolderJump{"f-rumba", std::nullopt}));
 }
 
 TEST_F(DanceRowTest, KeepPlayingIsRefusedWhileAnOrdinarySocialRuns)

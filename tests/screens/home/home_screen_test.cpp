@@ -137,13 +137,13 @@ TEST(HomeScreen, SigningInReachesTheLobbyAndACreatedRoomWithItsPoster)
     EXPECT_NE(root.findChild<QWidget*>("LobbyView"), nullptr);
     render(root, "home-lobby-0-rooms");
 
-    // The lobby's "Library" slides the library page (for now the own playlists) in; its "Back" returns.
+    // The lobby's "Library" slides the library page in; its "Back" returns.
     auto* library = child<QAbstractButton>(root, "libraryButton");
     ASSERT_TRUE(library->isVisible());
     EXPECT_EQ(library->accessibleName(), "Library");
     QTest::mouseClick(library, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return root.routes().topName() == "/library"; }, 5000));
-    auto* back = root.findChild<QAbstractButton*>("playlistsLeave");
+    auto* back = root.findChild<QAbstractButton*>("pageBack");
     ASSERT_NE(back, nullptr);
     QTest::mouseClick(back, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return root.routes().topName() == "/"; }, 5000));

@@ -461,7 +461,7 @@ TEST_F(ImportSheetTest, JourneyMusicImportIntoTheQueueThenIntoAFolderTheNextOpen
     settle();
     QGuiApplication::clipboard()->setText(kYouTubeSong);
     log::LogCapture log;
-    QAbstractButton* import = named(QStringLiteral("playlistsImportFromLink"));
+    QAbstractButton* import = named(QStringLiteral("libraryImportFromLink"));
     ASSERT_NE(import, nullptr);
     EXPECT_EQ(import->accessibleName(), QStringLiteral("Import from a link"));
     QTest::mouseClick(import, Qt::LeftButton);
@@ -489,7 +489,7 @@ TEST_F(ImportSheetTest, JourneyMusicImportIntoTheQueueThenIntoAFolderTheNextOpen
 
     // Into "Rumba" through the tree; the next opening starts there.
     http.setAnswer("POST", "/api/import-url", test::PeerHttpAnswer::json(200, R"({"kind":"playlist","tracks":[],"target":"library"})"));
-    QTest::mouseClick(named(QStringLiteral("playlistsImportFromLink")), Qt::LeftButton);
+    QTest::mouseClick(named(QStringLiteral("libraryImportFromLink")), Qt::LeftButton);
     ASSERT_TRUE(drive([&] { return body() != nullptr && body()->linkField()->text() == kYouTubeSong; }));
     press(QStringLiteral("importFolderField"));
     QAbstractButton* expandLatin = named(QStringLiteral("importTreeExpand"));
@@ -506,7 +506,7 @@ TEST_F(ImportSheetTest, JourneyMusicImportIntoTheQueueThenIntoAFolderTheNextOpen
     ASSERT_TRUE(drive([&] { return body() == nullptr && sentBody()["target"] == "library"; }));
     EXPECT_EQ(sentBody()["folderId"], rumba);
     ASSERT_TRUE(drive([&] { return stored() == QString::fromStdString(rumba); }));
-    QTest::mouseClick(named(QStringLiteral("playlistsImportFromLink")), Qt::LeftButton);
+    QTest::mouseClick(named(QStringLiteral("libraryImportFromLink")), Qt::LeftButton);
     ASSERT_TRUE(drive([&] { return body() != nullptr; }));
     EXPECT_EQ(named(QStringLiteral("importFolderField"))->accessibleDescription(), QStringLiteral("Latin \u203a Rumba"));
     press(QStringLiteral("importSubmit"));
@@ -514,14 +514,14 @@ TEST_F(ImportSheetTest, JourneyMusicImportIntoTheQueueThenIntoAFolderTheNextOpen
 
     // A platform the server lacks is named; an account to link opens the linked accounts page.
     http.setAnswer("POST", "/api/import-url", test::PeerHttpAnswer::json(503, R"({"platform":"appleMusic"})"));
-    QTest::mouseClick(named(QStringLiteral("playlistsImportFromLink")), Qt::LeftButton);
+    QTest::mouseClick(named(QStringLiteral("libraryImportFromLink")), Qt::LeftButton);
     ASSERT_TRUE(drive([&] { return body() != nullptr && body()->linkField()->text() == kYouTubeSong; }));
     press(QStringLiteral("importSubmit"));
     ASSERT_TRUE(drive([&] {
         return log.lines().contains(QStringLiteral("[snackbar/error] Apple Music is not configured on the server."));
     }));
     http.setAnswer("POST", "/api/import-url", test::PeerHttpAnswer::json(409, R"({"platform":"spotify","message":"Link it."})"));
-    QTest::mouseClick(named(QStringLiteral("playlistsImportFromLink")), Qt::LeftButton);
+    QTest::mouseClick(named(QStringLiteral("libraryImportFromLink")), Qt::LeftButton);
     ASSERT_TRUE(drive([&] { return body() != nullptr && body()->linkField()->text() == kYouTubeSong; }));
     press(QStringLiteral("importSubmit"));
     ASSERT_TRUE(drive([&] { return root.routes().topName() == QStringLiteral("/linked-accounts"); }));

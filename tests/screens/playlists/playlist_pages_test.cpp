@@ -126,11 +126,12 @@ protected:
         settle();
     }
 
-    // The Music place with the playlist open.
+    // The Music place's My playlists with the playlist open.
     PlaylistDetailView* openWarmUp()
     {
         context.roomDestination().set(RoomDestination::music);
         settle();
+        click(QStringLiteral("My playlists"));
         click(QStringLiteral("Warm-up"));
         return control<PlaylistDetailView>();
     }
@@ -215,6 +216,7 @@ TEST_F(PlaylistPagesTest, ADropStoresOnePositionAndTheOldOrderStaysUntilTheServe
     {
         context.roomDestination().set(RoomDestination::music);
         settle();
+        click(QStringLiteral("My playlists"));
         music = control<PlaylistsPage>();
         ASSERT_NE(music, nullptr);
     }
@@ -656,9 +658,10 @@ TEST_F(PlaylistPagesTest, JourneyMusicWarmUpDragPlayRandomBack)
         room.activeItemId = "item-a";
     });
     ASSERT_TRUE(drive([&] { return context.room().value()->queue().size() == 1; }));
-    // Music → the interim list → "Warm-up".
+    // Music → My playlists → "Warm-up".
     context.roomDestination().set(RoomDestination::music);
     settle();
+    click(QStringLiteral("My playlists"));
     ASSERT_NE(control<PlaylistsPage>(), nullptr);
     click(QStringLiteral("Warm-up"));
     PlaylistDetailView* page = control<PlaylistDetailView>();

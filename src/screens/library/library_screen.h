@@ -1,0 +1,180 @@
+#pragma once
+// LibraryScreen: one music library at a time, the signed-in user's own or the one a member of the
+// current room shares with it, in four tabs (the folder tree, the own playlists, the folders synced
+// from Spotify, the Apple Music playlists). Embedded, it is the room's Music place on the theme's
+// surface; otherwise it is a page of its own with "Back" (Escape pops it too).
+//
+// The screen owns one LibraryActions, one LibrarySelection and one OsDropController for its life;
+// every change to a library goes through those actions. Which library shows follows the viewed
+// owner (resolveViewState): switching owners, wherever it happens, leaves selection mode, returns to
+// the top level, closes open playlists and reloads the viewed content. It carries out folder jumps
+// and imports a waiting link whenever it can act: after its first frame, when the link or the REST
+// client changes, when a busy operation ends, and when it is attached to a window again.
+//
+// The toolbar and navigation header, the browse view, the search and the playlist and streaming tabs
+// are built by later parts of the screen; until then each place holds a labelled stand-in built in
+// library_stand_ins.cpp, which is where those parts plug in.
+
+#include "screens/library/library_screen_inputs.h"
+#include "screens/library/library_screen_rules.h"
+#include "services/library/playlists_api.h"
+#include "state/library_selection.h"
+#include "ui/dragdrop/os_drop_controller.h"
+#include "ui/dragdrop/row_geometry.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class QStackedWidget;
+
+namespace fc::screens {
+
+class FolderSwitcher;
+class LibraryRailFrame;
+class LibraryStandIns;
+
+class LibraryScreen final : public QWidget {
+    Q_OBJECT
+public:
+    LibraryScreen(LibraryScreenInputs inputs, bool embedded, QWidget* parent = nullptr);
+    ~LibraryScreen() override;
+
+    bool embedded() const { return m_embedded; }
+    const LibraryScreenInputs& inputs() const { return m_in; }
+
+    // ---- what is shown ----
+    LibraryTab tab() const { return m_tab; }
+    const std::optional<std::string>& folderId() const { return m_folderId; }
+    const std::optional<std::string>& openPlaylistId() const { return m_openPlaylistId; }
+    const std::optional<AppleMusicPlaylistSummary>& openAppleMusicPlaylist() const { return m_openAppleMusicPlaylist; }
+    // The library shown at the last build; none while the placeholder shows.
+    const std::optional<ViewedLibraryState>& viewState() const { return m_viewState; }
+    // The library's folders and songs as the Library tab shows them, and the path to the open folder.
+    const VisibleContents& visible() const { return m_visible; }
+    const protocol::PtrList<protocol::Folder>& crumbs() const { return m_crumbs; }
+    QPointF scaleAlignment() const { return m_scaleAlignment; }
+    bool canWrite() const { return m_canWrite; }
+    bool inRoom() const;
+    // False only while the screen is detached from any window.
+    bool isActive() const { return m_active; }
+
+    LibraryActions& actions() { return *m_actions; }
+    LibrarySelection& selection() { return m_selection; }
+    ui::OsDropController& osDrop() { return m_osDrop; }
+    ui::RowGeometryRegistry& trackAnchors() { return m_trackAnchors; }
+    ui::RowGeometryRegistry& folderAnchors() { return m_folderAnchors; }
+    LibraryRailFrame* frame() const { return m_frame; }
+
+    // ---- navigation ----
+    // Opens a folder (none: the top level) from the rectangle that was tapped (none: zoom from the
+    // centre), and lets a locked folder sync when it is old.
+    void openFolder(const std::optional<std::string>& folderId, const std::optional<QRectF>& origin);
+    void openCrumb(const std::optional<std::string>& folderId);
+    void goHome();
+    void openRecentFolder(const std::string& folderId);
+    void onSelectTab(LibraryTab tab);
+    void setOpenPlaylistId(const std::optional<std::string>& playlistId);
+    void setOpenAppleMusicPlaylist(const std::optional<AppleMusicPlaylistSummary>& playlist);
+    // An avatar of the member rail: the own avatar shows the own library, another that member's.
+    void onRailSelect(const std::string& chosenUserId, const std::optional<std::string>& ownUserId);
+    void clearOwnerScopedState();
+    void refetchViewedContent();
+
+    // ---- lookups ----
+    static protocol::Ptr<protocol::Folder> folderById(const protocol::Library* library, const std::optional<std::string>& folderId);
+    protocol::Ptr<protocol::Folder> viewedFolderById(const std::optional<std::string>& folderId) const;
+    std::optional<std::string> memberDisplayName(const std::string& userId) const;
+    std::shared_ptr<LibraryApi> api() const { return m_in.libraryApi.value(); }
+    bool busy() const { return m_actions->busy(); }
+    // Still on screen and attached: deferred work may act.
+    bool canUseRef() const { return m_active; }
+
+    // ---- dialogs and notices ----
+    QCoro::Task<std::optional<QString>> promptText(QString submitLabel, QString title, std::optional<QString> hint = std::nullopt,
+                                                   QString initial = {});
+    void showError(const QString& message);
+    QCoro::Task<> createPlaylistFromLibraryHeader();
+
+    // ---- folder jumps and links ----
+    void onFolderJump();
+    void maybeConsumePendingUrl();
+    QCoro::Task<> importFromUrl(bool readClipboard = false, std::optional<QString> url = std::nullopt);
+    void importFromUrlDialog();
+    void promptLinkPlatform(const QString& platform);
+
+signals:
+    // After every build (tests and later parts follow the screen through it).
+    void built();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void build();
+    void scheduleFocusOrder();
+    void afterFirstFrame();
+    void setActive(bool active);
+    void onViewedOwnerChanged();
+    void onSelectionChanged();
+    void ensureFolderView(const protocol::Ptr<protocol::Library>& library);
+    std::optional<QRectF> switcherRegion() const;
+    void showPlaceholder(LibraryPlaceholder kind);
+    void showContent();
+    ViewedLibrarySource viewedSource() const;
+    std::optional<std::string> ownUserId() const;
+
+    LibraryScreenInputs m_in;
+    const bool m_embedded;
+
+    // ---- the state, in the order the screen's parts know it ----
+    LibraryTab m_tab = LibraryTab::library;
+    std::optional<std::string> m_folderId;
+    NavDepth m_nav;
+    std::optional<QRectF> m_openOrigin;
+    QPointF m_scaleAlignment{0, 0};
+    bool m_searchOpen = false;
+    LibrarySelection m_selection;
+    std::unique_ptr<LibraryActions> m_actions;
+    std::optional<std::string> m_openPlaylistId;
+    std::optional<AppleMusicPlaylistSummary> m_openAppleMusicPlaylist;
+    ui::OsDropController m_osDrop;
+    ui::RowGeometryRegistry m_trackAnchors;
+    std::optional<QString> m_viewKeyId;
+    LibraryMountedNotifier* m_mountedNotifier = nullptr;
+    LibrarySearchActive* m_searchActive = nullptr;
+    std::optional<bool> m_publishedSearchActive;
+    bool m_active = true;
+    bool m_lastSelectionMode = false;
+    protocol::Ptr<protocol::Library> m_viewLibrary;
+    std::optional<std::string> m_viewFolderId;
+    std::optional<protocol::PtrList<protocol::Folder>> m_viewFolders;
+    std::optional<protocol::PtrList<protocol::Track>> m_viewTracks;
+    ui::RowGeometryRegistry m_folderAnchors;
+    std::optional<std::string> m_hiddenItemId;
+    std::optional<HeldOrder> m_heldOrder;
+
+    // ---- what the last build found, and the widgets ----
+    std::optional<std::string> m_lastViewedOwner;
+    std::optional<ViewedLibraryState> m_viewState;
+    protocol::Ptr<protocol::Library> m_library;
+    VisibleContents m_visible;
+    protocol::PtrList<protocol::Folder> m_crumbs;
+    bool m_canWrite = false;
+    bool m_building = false;
+    bool m_wasBusy = false;
+    bool m_focusOrderPending = false;
+    LibraryRailFrame* m_frame = nullptr;
+    QStackedWidget* m_body = nullptr;
+    QWidget* m_placeholder = nullptr;
+    std::optional<LibraryPlaceholder> m_placeholderKind;
+    QWidget* m_content = nullptr;
+    std::unique_ptr<LibraryStandIns> m_parts;
+};
+
+} // namespace fc::screens

@@ -1,0 +1,346 @@
+#include "screens/library/library_stand_ins.h"
+
+#include "l10n/app_localizations.h"
+#include "l10n/import_texts.h"
+#include "l10n/library_texts.h"
+#include "screens/home/room_slots.h"
+#include "screens/home/room_view_inputs.h"
+#include "screens/library/library_chrome.h"
+#include "screens/library/library_screen.h"
+#include "screens/playlists/playlist_detail_view.h"
+#include "ui/components/glyph_button.h"
+#include "ui/components/icons.h"
+#include "ui/components/theme_scope.h"
+#include "ui/navigation/route_stack.h"
+#include "util/detached_task.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+
+namespace fc::screens {
+
+using l10n::AppLocalizations;
+using l10n::LibraryTexts;
+
+namespace {
+
+struct TabEntry {
+    LibraryTab tab;
+    QString label;
+    const char* name;
+};
+
+std::vector<TabEntry> tabEntries()
+{
+    return {{LibraryTab::library, LibraryTexts::tabLibrary(), "libraryTab-library"},
+            {LibraryTab::myPlaylists, LibraryTexts::tabMyPlaylists(), "libraryTab-myPlaylists"},
+            {LibraryTab::spotify, LibraryTexts::tabSynced(), "libraryTab-synced"},
+            {LibraryTab::appleMusic, LibraryTexts::tabAppleMusic(), "libraryTab-appleMusic"}};
+}
+
+int tabIndex(LibraryTab tab)
+{
+    return static_cast<int>(tab);
+}
+
+QLabel* captionLabel(const QString& text, QWidget* parent)
+{
+    const ui::AppTheme& theme = ui::themeOf(parent);
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(theme.text.bodySmall.font());
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgba(theme.colors.onSurfaceVariant));
+    label->setPalette(palette);
+    return label;
+}
+
+QPushButton* rowButton(char16_t glyph, const QString& text, QWidget* parent)
+{
+    const ui::AppTheme& theme = ui::themeOf(parent);
+    auto* button = new QPushButton(ui::glyphIcon(glyph, 20, theme.colors.onSurfaceVariant), text, parent);
+    button->setAccessibleName(text);
+    button->setProperty("variant", QStringLiteral("text"));
+    button->setStyleSheet(QStringLiteral("text-align: left; padding: 8px 12px;"));
+    return button;
+}
+
+} // namespace
+
+LibraryStandIns::LibraryStandIns(LibraryScreen& screen)
+    : m_screen(screen)
+{
+}
+
+LibraryStandIns::~LibraryStandIns() = default;
+
+QAbstractButton* LibraryStandIns::tabButton(LibraryTab tab) const
+{
+    auto it = m_tabs.find(tab);
+    return it == m_tabs.end() ? nullptr : it->second.data();
+}
+
+QWidget* LibraryStandIns::build(QWidget* parent)
+{
+    auto* content = new QWidget(parent);
+    content->setObjectName(QStringLiteral("libraryContent"));
+    m_content = content;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(makeToolbar(content));
+
+    // The navigation header's place: the breadcrumb of the open folder (Library tab, inside a folder).
+    auto* crumbs = new QWidget(content);
+    crumbs->setObjectName(QStringLiteral("libraryBreadcrumb"));
+    crumbs->setAccessibleName(AppLocalizations::pickerBreadcrumbLabel());
+    m_crumbLine = new QHBoxLayout(crumbs);
+    m_crumbLine->setContentsMargins(8, 0, 8, 4);
+    m_crumbLine->setSpacing(2);
+    m_crumbBar = crumbs;
+    crumbs->hide();
+    column->addWidget(crumbs);
+
+    column->addWidget(dividerLine(ui::themeOf(content).colors.outlineVariant, false, content));
+
+    m_tabBodies = new QStackedWidget(content);
+    m_tabBodies->setObjectName(QStringLiteral("libraryTabBodies"));
+    // Library: the open folder inside the zoom, and the note outside a room.
+    auto* libraryPage = new QWidget(m_tabBodies);
+    auto* libraryColumn = new QVBoxLayout(libraryPage);
+    libraryColumn->setContentsMargins(0, 0, 0, 0);
+    libraryColumn->setSpacing(0);
+    m_switcher = new FolderSwitcher(libraryPage);
+    libraryColumn->addWidget(m_switcher, 1);
+    std::function<void()> rooms;
+    if (!m_screen.embedded()) {
+        rooms = [screen = QPointer<LibraryScreen>(&m_screen)] {
+            if (ui::RouteStack* stack = screen ? ui::RouteStack::of(screen) : nullptr;
+                stack && stack->top() && stack->top()->page() == screen)
+                stack->maybePop();
+        };
+    }
+    auto* noRoom = new NoRoomQueueNotice(std::move(rooms), libraryPage);
+    auto* noRoomBox = new QWidget(libraryPage);
+    auto* noRoomLine = new QVBoxLayout(noRoomBox);
+    noRoomLine->setContentsMargins(12, 8, 12, 12);
+    noRoomLine->addWidget(noRoom);
+    m_noRoom = noRoomBox;
+    libraryColumn->addWidget(noRoomBox);
+    m_tabBodies->addWidget(libraryPage);
+    // My playlists: the own playlists (made when the own library shows), or a member's stand-in.
+    auto* playlistsHost = new QWidget(m_tabBodies);
+    auto* playlistsColumn = new QVBoxLayout(playlistsHost);
+    playlistsColumn->setContentsMargins(0, 0, 0, 0);
+    m_playlistsHost = playlistsHost;
+    m_tabBodies->addWidget(playlistsHost);
+    m_tabBodies->addWidget(slotStandIn(LibraryTexts::syncedStandIn(), m_tabBodies));
+    m_tabBodies->addWidget(slotStandIn(LibraryTexts::appleMusicStandIn(), m_tabBodies));
+    column->addWidget(m_tabBodies, 1);
+    return content;
+}
+
+QWidget* LibraryStandIns::makeToolbar(QWidget* parent)
+{
+    auto* bar = new QWidget(parent);
+    bar->setObjectName(QStringLiteral("libraryToolbar"));
+    bar->setAccessibleName(LibraryTexts::toolbarStandIn());
+    auto* line = new QHBoxLayout(bar);
+    line->setContentsMargins(8, 6, 8, 6);
+    line->setSpacing(4);
+    auto* strip = new QWidget(bar);
+    strip->setObjectName(QStringLiteral("libraryTabs"));
+    strip->setAccessibleName(LibraryTexts::tabs());
+    auto* tabs = new QHBoxLayout(strip);
+    tabs->setContentsMargins(0, 0, 0, 0);
+    tabs->setSpacing(4);
+    for (const TabEntry& entry : tabEntries()) {
+        auto* button = new QPushButton(entry.label, strip);
+        button->setObjectName(QString::fromLatin1(entry.name));
+        button->setAccessibleName(entry.label);
+        button->setCheckable(true);
+        button->setProperty("variant", QStringLiteral("outlined"));
+        QObject::connect(button, &QPushButton::clicked, button, [screen = &m_screen, tab = entry.tab] { screen->onSelectTab(tab); });
+        tabs->addWidget(button);
+        m_tabs[entry.tab] = button;
+    }
+    line->addWidget(strip);
+    line->addStretch(1);
+    auto* newPlaylist = new ui::GlyphButton(ui::icons::kPlaylistAdd, LibraryTexts::newPlaylistTitle(), ui::GlyphButtonLook::toolbar(), bar);
+    newPlaylist->setObjectName(QStringLiteral("libraryNewPlaylist"));
+    QObject::connect(newPlaylist, &QAbstractButton::clicked, newPlaylist, [screen = QPointer<LibraryScreen>(&m_screen)] {
+        if (screen)
+            startDetached(screen->createPlaylistFromLibraryHeader(), QStringLiteral("new playlist"));
+    });
+    line->addWidget(newPlaylist);
+    m_newPlaylist = newPlaylist;
+    auto* import = new ui::GlyphButton(ui::icons::kLink, l10n::ImportTexts::fromLinkAction(), ui::GlyphButtonLook::toolbar(), bar);
+    import->setObjectName(QStringLiteral("libraryImportFromLink"));
+    QObject::connect(import, &QAbstractButton::clicked, import, [screen = &m_screen] { screen->importFromUrlDialog(); });
+    line->addWidget(import);
+    m_import = import;
+    return bar;
+}
+
+void LibraryStandIns::update()
+{
+    if (!m_content)
+        return;
+    updateToolbar();
+    updateCrumbs();
+    m_tabBodies->setCurrentIndex(tabIndex(m_screen.tab()));
+    updateBrowse();
+    updatePlaylists();
+}
+
+void LibraryStandIns::updateToolbar()
+{
+    const bool appleMusic = m_screen.inputs().appleMusicConfigured.value().value_or(false);
+    for (auto& [tab, button] : m_tabs) {
+        if (!button)
+            continue;
+        button->setChecked(tab == m_screen.tab());
+        if (tab == LibraryTab::appleMusic)
+            button->setVisible(appleMusic);
+    }
+    const bool own = m_screen.viewState() && m_screen.viewState()->isOwn;
+    if (m_newPlaylist)
+        m_newPlaylist->setVisible(m_screen.tab() == LibraryTab::myPlaylists && own);
+    if (m_import)
+        m_import->setVisible(m_screen.canWrite());
+}
+
+void LibraryStandIns::updateCrumbs()
+{
+    const auto& crumbs = m_screen.crumbs();
+    const bool shows = m_screen.tab() == LibraryTab::library && !crumbs.empty();
+    m_crumbBar->setVisible(shows);
+    std::vector<std::string> ids;
+    for (const auto& folder : crumbs)
+        ids.push_back(folder->id());
+    if (ids == m_crumbIds)
+        return;
+    m_crumbIds = ids;
+    while (QLayoutItem* item = m_crumbLine->takeAt(0)) {
+        if (QWidget* old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
+        delete item;
+    }
+    QWidget* bar = m_crumbBar;
+    auto* home = new ui::GlyphButton(ui::icons::kHome, LibraryTexts::tabLibrary(), 20, bar);
+    home->setObjectName(QStringLiteral("libraryCrumbHome"));
+    QObject::connect(home, &QAbstractButton::clicked, home, [screen = &m_screen] { screen->goHome(); });
+    m_crumbLine->addWidget(home);
+    for (std::size_t i = 0; i < crumbs.size(); ++i) {
+        const QString name = QString::fromStdString(crumbs[i]->name());
+        m_crumbLine->addWidget(captionLabel(QStringLiteral("\u203a"), bar));
+        auto* crumb = new QPushButton(name, bar);
+        crumb->setAccessibleName(name);
+        crumb->setProperty("variant", QStringLiteral("text"));
+        const bool last = i + 1 == crumbs.size();
+        crumb->setEnabled(!last);
+        QObject::connect(crumb, &QPushButton::clicked, crumb, [screen = &m_screen, id = crumbs[i]->id()] { screen->openCrumb(id); });
+        m_crumbLine->addWidget(crumb);
+    }
+    m_crumbLine->addStretch(1);
+}
+
+void LibraryStandIns::updateBrowse()
+{
+    m_noRoom->setVisible(!m_screen.inRoom());
+    const auto& state = m_screen.viewState();
+    if (!state)
+        return;
+    const QString key = QString::fromStdString(state->ownerId) + QLatin1Char(':')
+                        + (m_screen.folderId() ? QString::fromStdString(*m_screen.folderId()) : QStringLiteral("__root__"));
+    std::vector<std::string> ids;
+    for (const auto& folder : m_screen.visible().folders)
+        ids.push_back(folder->id() + "/" + folder->name());
+    for (const auto& song : m_screen.visible().tracks)
+        ids.push_back(song->id() + "/" + song->title());
+    const bool newFolder = key != m_viewKey;
+    if (!newFolder && ids == m_shownIds && m_switcher->view())
+        return;
+    const bool animate = newFolder && m_viewKey.has_value();
+    m_viewKey = key;
+    m_shownIds = std::move(ids);
+    m_switcher->switchTo(makeBrowseView(), m_screen.scaleAlignment(), animate);
+}
+
+QWidget* LibraryStandIns::makeBrowseView()
+{
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("libraryBrowseStandIn"));
+    scroll->setAccessibleName(LibraryTexts::browseStandIn());
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus); // the rows take the focus
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(12, 8, 12, 12);
+    column->setSpacing(0);
+    column->addWidget(captionLabel(AppLocalizations::slotNotInBuild(LibraryTexts::browseStandIn()), body));
+    for (const auto& folder : m_screen.visible().folders) {
+        QPushButton* row = rowButton(ui::icons::kFolder, QString::fromStdString(folder->name()), body);
+        row->setObjectName(QStringLiteral("libraryFolderRow"));
+        QObject::connect(row, &QPushButton::clicked, row, [screen = &m_screen, row, id = folder->id()] {
+            screen->openFolder(id, QRectF(QRect(row->mapToGlobal(QPoint(0, 0)), row->size())));
+        });
+        column->addWidget(row);
+    }
+    for (const auto& song : m_screen.visible().tracks) {
+        QLabel* row = captionLabel(QString::fromStdString(song->title()), body);
+        row->setObjectName(QStringLiteral("librarySongRow"));
+        row->setContentsMargins(12, 8, 12, 8);
+        column->addWidget(row);
+    }
+    column->addStretch(1);
+    scroll->setWidget(body);
+    body->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
+}
+
+void LibraryStandIns::updatePlaylists()
+{
+    const auto& state = m_screen.viewState();
+    const bool own = state && state->isOwn;
+    QWidget* host = m_playlistsHost;
+    if (own && !m_playlistsPage) {
+        delete m_memberPlaylists;
+        PlaylistServices services = m_screen.inputs().playlists;
+        // The toolbar offers the import; the list does not repeat it.
+        services.importFromLink = {};
+        auto* page = new PlaylistsPage(services, {}, host);
+        host->layout()->addWidget(page);
+        page->setOnOpenChanged([screen = QPointer<LibraryScreen>(&m_screen)](const std::string& id) {
+            if (screen)
+                screen->setOpenPlaylistId(id.empty() ? std::nullopt : std::optional(id));
+        });
+        m_playlistsPage = page;
+    } else if (!own && state && !m_memberPlaylists) {
+        delete m_playlistsPage;
+        QWidget* standIn = slotStandIn(LibraryTexts::memberPlaylistsStandIn(), host);
+        host->layout()->addWidget(standIn);
+        m_memberPlaylists = standIn;
+    }
+    if (!m_playlistsPage)
+        return;
+    const std::optional<std::string>& open = m_screen.openPlaylistId();
+    if (!open) {
+        if (m_playlistsPage->detail())
+            m_playlistsPage->showList();
+    } else if (!m_playlistsPage->detail() || m_playlistsPage->detail()->playlist().id() != *open) {
+        m_playlistsPage->openPlaylist(*open);
+        if (!m_playlistsPage->detail())
+            m_screen.setOpenPlaylistId(std::nullopt); // gone meanwhile: the list again
+    }
+}
+
+} // namespace fc::screens

@@ -1,0 +1,70 @@
+#pragma once
+// The library screen's content until its later parts take their places: a toolbar of the four tabs
+// with the import from a link (and a new playlist on My playlists), the breadcrumb of the open folder,
+// and the tab bodies: the Library tab's folders and songs as plain rows inside the folder-switch zoom
+// with the note outside a room, the own playlists' list and pages on My playlists, and labelled
+// stand-ins for the rest. Each place is one member here, so the part that replaces it plugs in there.
+
+#include "screens/library/library_screen_rules.h"
+#include "screens/playlists/playlists_page.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAbstractButton;
+class QBoxLayout;
+class QStackedWidget;
+class QWidget;
+
+namespace fc::screens {
+
+class FolderSwitcher;
+class LibraryScreen;
+
+class LibraryStandIns {
+public:
+    explicit LibraryStandIns(LibraryScreen& screen);
+    ~LibraryStandIns();
+
+    // The content column under `parent`, made once.
+    QWidget* build(QWidget* parent);
+    // Follows the screen's state after each of its builds.
+    void update();
+
+    // The region the folder-switch zoom fills (its rectangle decides where the zoom grows from).
+    FolderSwitcher* switcher() const { return m_switcher; }
+    QAbstractButton* tabButton(LibraryTab tab) const;
+    PlaylistsPage* playlistsPage() const { return m_playlistsPage; }
+
+private:
+    QWidget* makeToolbar(QWidget* parent);
+    void updateToolbar();
+    void updateCrumbs();
+    void updateBrowse();
+    void updatePlaylists();
+    QWidget* makeBrowseView();
+
+    LibraryScreen& m_screen;
+    QPointer<QWidget> m_content;
+    std::map<LibraryTab, QPointer<QAbstractButton>> m_tabs;
+    QPointer<QAbstractButton> m_import;
+    QPointer<QAbstractButton> m_newPlaylist;
+    QPointer<QWidget> m_crumbBar;
+    QBoxLayout* m_crumbLine = nullptr;
+    std::vector<std::string> m_crumbIds;
+    QStackedWidget* m_tabBodies = nullptr;
+    FolderSwitcher* m_switcher = nullptr;
+    QPointer<QWidget> m_noRoom;
+    std::optional<QString> m_viewKey;
+    std::vector<std::string> m_shownIds;
+    QPointer<QWidget> m_playlistsHost;
+    QPointer<PlaylistsPage> m_playlistsPage;
+    QPointer<QWidget> m_memberPlaylists;
+};
+
+} // namespace fc::screens

@@ -1,0 +1,93 @@
+// The library's journey through the real root view: Ada signs in with the development sign-in, the
+// lobby's "Library" slides her library in and "Back" returns; in her room at 1280×800, where Bea
+// shares, "Music" shows the library beside the console, Bea's avatar under the room's rail shows
+// Bea's library and "You" the own again.
+#include "library_fixture.h"
+
+#include "screens/home/home_screen.h"
+#include "screens/home/room_navigation.h"
+#include "ui/art/library_avatar.h"
+#include "ui/navigation/route_stack.h"
+
+#include <QLineEdit>
+
+namespace fc::test {
+namespace {
+
+class LibraryJourneyTest : public LibraryScreenTest {
+protected:
+    screens::HomeBody body() const
+    {
+        auto* home = qobject_cast<screens::HomeScreen*>(root.page());
+        return home ? home->body() : screens::HomeBody::status;
+    }
+
+    bool showsFolder(const QString& name) const
+    {
+        for (auto* row : root.findChildren<QAbstractButton*>(QStringLiteral("libraryFolderRow")))
+            if (row->isVisible() && row->accessibleName() == name)
+                return true;
+        return false;
+    }
+
+    ui::LibraryAvatar* roomRailAvatar(const QString& label) const
+    {
+        auto* rail = named<screens::MemberLibraryRail>(QStringLiteral("memberLibraryRail"));
+        if (!rail)
+            return nullptr;
+        for (ui::LibraryAvatar* avatar : rail->avatars())
+            if (avatar->fields().label == label)
+                return avatar;
+        return nullptr;
+    }
+};
+
+TEST_F(LibraryJourneyTest, LobbyLibraryBackThenTheRoomsMusicWithBeasLibraryAndTheOwnAgain)
+{
+    // The development sign-in through the form.
+    ASSERT_TRUE(drive([&] { return body() == screens::HomeBody::signIn; }));
+    click(named(QStringLiteral("devModeToggle")));
+    auto* name = named<QLineEdit>(QStringLiteral("displayNameField"));
+    ASSERT_NE(name, nullptr);
+    name->setText(QStringLiteral("Ada"));
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_TRUE(drive([&] { return body() == screens::HomeBody::lobby; }));
+    signIn(); // the session is there already: her library arrives
+
+    // The lobby's "Library": her library as a page; "Back" returns.
+    QAbstractButton* library = named(QStringLiteral("libraryButton"));
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(library->accessibleName(), "Library");
+    click(library);
+    ASSERT_TRUE(drive([&] { return root.routes().topName() == ui::routes::kLibrary && showsFolder(QStringLiteral("Waltz")); }));
+    EXPECT_NE(named(QStringLiteral("noRoomRooms")), nullptr);
+    click(named(QStringLiteral("pageBack")));
+    ASSERT_TRUE(drive([&] { return root.routes().topName() == ui::RouteStack::kRootName && page() == nullptr; }));
+
+    // Her room, where Bea shares; "Music" shows the library beside the console.
+    auto* roomName = named<QLineEdit>(QStringLiteral("roomName"));
+    ASSERT_NE(roomName, nullptr);
+    roomName->setText(QStringLiteral("Friday"));
+    QTest::keyClick(roomName, Qt::Key_Return);
+    ASSERT_TRUE(drive([&] { return body() == screens::HomeBody::room && context.room().value(); }));
+    roomId = context.room().value()->id();
+    libraries.shareWithRoom("bea", roomId, false);
+    peer.rooms().edit(roomId, [](PeerRoomModel::RoomData& room) {
+        room.members.push_back({.userId = "bea", .displayName = "Bea", .connId = "conn-bea", .deviceId = "device-bea", .libraryShareLevel = "read"});
+    });
+    click(named(QStringLiteral("roomNav-Music")));
+    ASSERT_TRUE(drive([&] { return embedded() != nullptr && showsFolder(QStringLiteral("Waltz")); }));
+
+    // Bea's avatar under the rail: her library; "You": the own.
+    ASSERT_TRUE(drive([&] { return roomRailAvatar(QStringLiteral("Bea")) != nullptr; }));
+    click(roomRailAvatar(QStringLiteral("Bea")));
+    ASSERT_TRUE(drive([&] { return showsFolder(QStringLiteral("Bea's rumba")); }));
+    EXPECT_FALSE(showsFolder(QStringLiteral("Waltz")));
+    render(QStringLiteral("journey-member"));
+    click(roomRailAvatar(QStringLiteral("You")));
+    ASSERT_TRUE(drive([&] { return showsFolder(QStringLiteral("Waltz")); }));
+    EXPECT_TRUE(embedded()->viewState()->isOwn);
+}
+
+} // namespace
+} // namespace fc::test

@@ -1,0 +1,267 @@
+// The library screen's rules without widgets: which library shows (own value stale, member value
+// reloading, a dropped cache entry), the placeholder, the open folder as shown (held orders and the
+// hidden item), the breadcrumb's walk, the zoom's alignment and frames, the tab reducer and the
+// member rail's place.
+#include "screens/library/library_screen_rules.h"
+
+#include <gtest/gtest.h>
+
+namespace fc::screens {
+namespace {
+
+using protocol::Folder;
+using protocol::Library;
+using protocol::Ptr;
+using protocol::PtrList;
+using protocol::Track;
+using protocol::UploadTrack;
+using Id = std::optional<std::string>;
+
+Ptr<Folder> folder(const std::string& id, Id parent = std::nullopt, double order = 1)
+{
+    return std::make_shared<const Folder>(Folder::Fields{.id = id, .userId = "u", .parentId = parent, .name = id, .sortOrder = order});
+}
+
+Ptr<Track> song(const std::string& id, Id folderId = std::nullopt, double order = 1)
+{
+    return std::make_shared<const UploadTrack>(
+        UploadTrack::Fields{.id = id, .userId = "u", .folderId = folderId, .sortOrder = order, .blobSha = "0", .title = id});
+}
+
+Ptr<Library> library(PtrList<Folder> folders, PtrList<Track> tracks = {}, const std::string& owner = "u")
+{
+    return std::make_shared<const Library>(Library({.userId = owner, .folders = std::move(folders), .tracks = std::move(tracks)}));
+}
+
+ViewedLibraryState state(const std::string& owner, bool own, Ptr<Library> lib = nullptr)
+{
+    return {.library = lib ? lib : library({}, {}, owner), .ownerId = owner, .ownerName = owner, .canWrite = own, .isOwn = own};
+}
+
+std::vector<std::string> ids(const auto& items)
+{
+    std::vector<std::string> out;
+    for (const auto& item : items)
+        out.push_back(item->id());
+    return out;
+}
+
+TEST(LibraryScreenRules, TheViewStateFollowsTheWantedOwnerAndDropsStaleMembers)
+{
+    const Ptr<Library> own = library({folder("mine")}, {}, "ada");
+    const ViewedLibraryState cachedBea = state("bea", false);
+    const struct Case {
+        const char* what;
+        const char* shownOwner; // the holder's last value: that owner's library (null: none)
+        bool hasError, isLoading;
+        Id viewedOwner;
+        bool cacheHoldsBea;
+        std::optional<std::string> expectOwner; // none: no view state
+        bool expectOwnHolder = false;           // built from the own library holder
+    } cases[] = {
+        {"the own value", "ada", false, false, std::nullopt, true, "ada"},
+        {"own wanted, a member's value stale: from the own holder", "bea", false, false, std::nullopt, true, "ada", true},
+        {"a member's value reloading with its cache entry: kept", "bea", true, true, "bea", true, "bea"},
+        {"a member's value that failed: the cached view", "bea", true, false, "bea", true, "bea"},
+        {"cache entry dropped: nothing cached, nothing shown", "bea", true, false, "bea", false, std::nullopt},
+        {"another member wanted: that member's cached view", "cy", false, false, "bea", true, "bea"},
+        {"no value yet", nullptr, false, true, "bea", true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewedLibrarySource source;
+        if (c.shownOwner)
+            source.current = state(c.shownOwner, std::string(c.shownOwner) == "ada");
+        source.hasError = c.hasError;
+        source.isLoading = c.isLoading;
+        const bool holds = c.cacheHoldsBea;
+        const ViewStateContext context{.viewedOwner = c.viewedOwner,
+                                       .ownUserId = "ada",
+                                       .cacheHolds = [holds](const std::string& owner) { return holds && owner == "bea"; },
+                                       .peekCached = [holds, cachedBea](const std::string& owner) -> std::optional<ViewedLibraryState> {
+                                           if (holds && owner == "bea")
+                                               return cachedBea;
+                                           return std::nullopt;
+                                       },
+                                       .ownLibrary = own,
+                                       .ownDisplayName = "Ada"};
+        const std::optional<ViewedLibraryState> shown = resolveViewState(source, context);
+        ASSERT_EQ(shown.has_value(), c.expectOwner.has_value());
+        if (!shown)
+            continue;
+        EXPECT_EQ(shown->ownerId, *c.expectOwner);
+        if (c.expectOwnHolder) {
+            EXPECT_EQ(shown->library, own);
+            EXPECT_EQ(shown->ownerName, "Ada");
+            EXPECT_TRUE(shown->isOwn && shown->canWrite);
+        }
+    }
+    // Signed out: the value as it is. The own wanted, its holder empty: nothing.
+    ViewedLibrarySource bea;
+    bea.current = state("bea", false);
+    EXPECT_FALSE(resolveViewState(bea, {.ownUserId = "ada"}).has_value());
+    const auto kept = resolveViewState(bea, {});
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->ownerId, "bea");
+}
+
+TEST(LibraryScreenRules, ThePlaceholderIsTheErrorTheSkeletonOrTheSignInLine)
+{
+    auto source = [](bool hasError, bool isLoading) {
+        ViewedLibrarySource value;
+        value.hasError = hasError;
+        value.isLoading = isLoading;
+        return value;
+    };
+    EXPECT_EQ(placeholderOf(source(true, false), true), LibraryPlaceholder::error);
+    EXPECT_EQ(placeholderOf(source(true, true), true), LibraryPlaceholder::skeleton) << "loading again";
+    EXPECT_EQ(placeholderOf(source(false, true), false), LibraryPlaceholder::skeleton);
+    EXPECT_EQ(placeholderOf(source(false, false), true), LibraryPlaceholder::skeleton);
+    EXPECT_EQ(placeholderOf(source(false, false), false), LibraryPlaceholder::signIn);
+}
+
+TEST(LibraryScreenRules, TheOpenFolderIsSortedAndAHeldOrderOrHiddenItemAppliesOnlyWhileItFits)
+{
+    const Ptr<Library> lib = library({folder("b", "top", 2), folder("a", "top", 1), folder("top"), folder("c", "top", 3)},
+                                     {song("s2", "top", 2), song("s1", "top", 1), song("loose")});
+    const VisibleContents base{.folders = childFolders(*lib, "top"), .tracks = folderTracks(*lib, "top")};
+    EXPECT_EQ(ids(base.folders), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(ids(base.tracks), (std::vector<std::string>{"s1", "s2"}));
+    EXPECT_EQ(ids(childFolders(*lib, std::nullopt)), (std::vector<std::string>{"top"}));
+
+    enum class Held { none, folders, songs, otherLibrary };
+    const struct Case {
+        const char* what;
+        Held held;
+        std::vector<std::string> heldIds;
+        const char* hidden; // null: none
+        std::vector<std::string> folders, tracks;
+        bool heldKept, hiddenKept;
+    } cases[] = {
+        {"nothing held", Held::none, {}, nullptr, {"a", "b", "c"}, {"s1", "s2"}, false, false},
+        {"held folders", Held::folders, {"c", "a", "b"}, nullptr, {"c", "a", "b"}, {"s1", "s2"}, true, false},
+        {"held songs", Held::songs, {"s2", "s1"}, nullptr, {"a", "b", "c"}, {"s2", "s1"}, true, false},
+        {"held of another count: ignored", Held::folders, {"c", "a"}, nullptr, {"a", "b", "c"}, {"s1", "s2"}, true, false},
+        {"held with a missing id: ignored", Held::folders, {"c", "a", "x"}, nullptr, {"a", "b", "c"}, {"s1", "s2"}, true, false},
+        {"held for another library: cleared", Held::otherLibrary, {"c", "a", "b"}, nullptr, {"a", "b", "c"}, {"s1", "s2"}, false, false},
+        {"hidden folder", Held::none, {}, "b", {"a", "c"}, {"s1", "s2"}, false, true},
+        {"hidden song", Held::none, {}, "s2", {"a", "b", "c"}, {"s1"}, false, true},
+        {"hidden id no longer present: cleared", Held::none, {}, "gone", {"a", "b", "c"}, {"s1", "s2"}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<HeldOrder> held;
+        if (c.held != Held::none)
+            held = HeldOrder{.library = c.held == Held::otherLibrary ? library({}) : lib, .folders = c.held != Held::songs, .ids = c.heldIds};
+        Id hidden;
+        if (c.hidden)
+            hidden = c.hidden;
+        const VisibleContents shown = visibleContents(lib, base, held, hidden);
+        EXPECT_EQ(ids(shown.folders), c.folders);
+        EXPECT_EQ(ids(shown.tracks), c.tracks);
+        EXPECT_EQ(held.has_value(), c.heldKept);
+        EXPECT_EQ(hidden.has_value(), c.hiddenKept);
+    }
+}
+
+TEST(LibraryScreenRules, TheBreadcrumbWalksUpUntilTheChainEnds)
+{
+    const Ptr<Library> lib = library({folder("latin"), folder("rumba", "latin"), folder("slow", "rumba"), folder("orphan", "missing"),
+                                      folder("deep", "orphan")});
+    const struct Case {
+        const char* folderId; // null: the top level
+        std::vector<std::string> path;
+    } cases[] = {
+        {nullptr, {}},
+        {"latin", {"latin"}},
+        {"slow", {"latin", "rumba", "slow"}},
+        {"deep", {"orphan", "deep"}}, // the parent of "orphan" is not there: it starts at the first folder found
+        {"unknown", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ids(breadcrumb(*lib, c.folderId ? Id(c.folderId) : std::nullopt)), c.path) << (c.folderId ? c.folderId : "top");
+}
+
+TEST(LibraryScreenRules, TheZoomGrowsFromTheTappedTileOnlyWhenGoingDeeper)
+{
+    EXPECT_EQ(trackNavDepth({.depth = 0, .deeper = true}, 1).deeper, true);
+    EXPECT_EQ(trackNavDepth({.depth = 2, .deeper = true}, 1).deeper, false);
+    EXPECT_EQ(trackNavDepth({.depth = 1, .deeper = false}, 1).deeper, false) << "unchanged depth keeps the direction";
+
+    const QRectF region(100, 200, 400, 200);
+    const QRectF tile(460, 280, 40, 40);
+    const QRectF none;
+    const struct Case {
+        const char* what;
+        bool deeper;
+        QRectF origin, region; // null: none
+        QPointF alignment;
+    } cases[] = {
+        {"deeper from a tile at the region's right end", true, tile, region, {0.9, 0}},
+        {"a tile beyond the region is clamped", true, QRectF(0, 500, 20, 20), region, {-1, 1}},
+        {"going up", false, tile, region, {0, 0}},
+        {"a jump has no origin", true, none, region, {0, 0}},
+        {"the region not laid out", true, tile, QRectF(0, 0, 0, 100), {0, 0}},
+        {"no region", true, tile, none, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QRectF> origin = c.origin.isNull() ? std::nullopt : std::optional(c.origin);
+        const std::optional<QRectF> area = c.region == none ? std::nullopt : std::optional(c.region);
+        const QPointF at = computeScaleAlignment(c.deeper, origin, area);
+        EXPECT_NEAR(at.x(), c.alignment.x(), 1e-9) << c.what;
+        EXPECT_NEAR(at.y(), c.alignment.y(), 1e-9) << c.what;
+    }
+
+    EXPECT_DOUBLE_EQ(folderSwitchFrame(0).scale, 0.35);
+    EXPECT_DOUBLE_EQ(folderSwitchFrame(0).opacity, 0);
+    EXPECT_DOUBLE_EQ(folderSwitchFrame(0.18).opacity, 1) << "faded in after 18 %";
+    EXPECT_LT(folderSwitchFrame(0.18).scale, 1);
+    EXPECT_DOUBLE_EQ(folderSwitchFrame(1).scale, 1);
+    // Scaled about the right edge's middle: that point stays put.
+    const QRectF drawn = folderSwitchRect(QRectF(0, 0, 200, 100), {1, 0}, 0.5);
+    EXPECT_EQ(drawn, QRectF(100, 25, 100, 50));
+    EXPECT_EQ(folderSwitchRect(QRectF(0, 0, 200, 100), {0, 0}, 0.5), QRectF(50, 25, 100, 50));
+}
+
+TEST(LibraryScreenRules, ChoosingTheCurrentTabReturnsToItsTopAnotherTabKeepsEverything)
+{
+    using T = LibraryTab;
+    const struct Case {
+        T current, chosen;
+        TabChoice choice;
+    } cases[] = {
+        {T::library, T::library, {.tab = T::library, .clearFolder = true}},
+        {T::myPlaylists, T::myPlaylists, {.tab = T::myPlaylists, .clearPlaylist = true}},
+        {T::appleMusic, T::appleMusic, {.tab = T::appleMusic, .clearAppleMusicPlaylist = true}},
+        {T::spotify, T::spotify, {.tab = T::spotify}},
+        {T::library, T::myPlaylists, {.tab = T::myPlaylists}},
+        {T::myPlaylists, T::library, {.tab = T::library}},
+        {T::appleMusic, T::spotify, {.tab = T::spotify}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(chooseTab(c.current, c.chosen), c.choice) << int(c.current) << "→" << int(c.chosen);
+}
+
+TEST(LibraryScreenRules, TheRailSitsBesideFrom900WideAboveBelowAndNowhereWhenEmbeddedOnALargerWindow)
+{
+    using W = ui::WindowClass;
+    const struct Case {
+        bool embedded, inRoom, hasUser;
+        W windowClass;
+        double width;
+        RailPlacement placement;
+    } cases[] = {
+        {false, true, true, W::expanded, 900, RailPlacement::vertical},
+        {false, true, true, W::medium, 899, RailPlacement::horizontal},
+        {false, false, true, W::expanded, 1200, RailPlacement::none},
+        {false, true, false, W::expanded, 1200, RailPlacement::none},
+        {true, true, true, W::medium, 700, RailPlacement::none},
+        {true, true, true, W::phone, 390, RailPlacement::horizontal},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(railPlacement(c.embedded, c.inRoom, c.hasUser, c.windowClass, c.width), c.placement)
+            << c.embedded << c.inRoom << c.hasUser << int(c.windowClass) << " " << c.width;
+}
+
+} // namespace
+} // namespace fc::screens

@@ -1,0 +1,369 @@
+// The library screen on the test peer, as the library page over the real root view and as the
+// room's Music place: a member who stops sharing, the tabs and their places, the member rail, folder
+// jumps, links waiting to be imported (before sign-in, while busy, while detached) and the import's
+// outcomes, accessible names and the Tab order. Renders own, member, error, skeleton, embedded and
+// page at the four window sizes.
+#include "library_fixture.h"
+
+#include "l10n/library_texts.h"
+#include "screens/import/import_sheet.h"
+#include "screens/library/library_chrome.h"
+#include "screens/library/library_rail.h"
+#include "screens/playlists/playlists_page.h"
+#include "ui/art/library_avatar.h"
+#include "ui/navigation/route_stack.h"
+#include "util/log.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace fc::test {
+namespace {
+
+using l10n::LibraryTexts;
+using screens::LibraryTab;
+
+const QString kLink = QStringLiteral("https://youtu.be/dQw4w9WgXcQ");
+
+QStringList avatarLabels(screens::UserRail* rail)
+{
+    QStringList labels;
+    for (ui::LibraryAvatar* avatar : rail->avatars())
+        labels << avatar->fields().label;
+    return labels;
+}
+
+class LibraryScreenTests : public LibraryScreenTest {
+protected:
+    ui::LibraryAvatar* avatar(const QString& userId) const
+    {
+        QWidget* zone = named<QWidget>(QStringLiteral("avatar-drop-") + userId);
+        return zone ? zone->findChild<ui::LibraryAvatar*>() : nullptr;
+    }
+
+    QAbstractButton* folderRow(const QString& name) const
+    {
+        for (auto* row : root.findChildren<QAbstractButton*>(QStringLiteral("libraryFolderRow")))
+            if (row->isVisible() && row->accessibleName() == name)
+                return row;
+        return nullptr;
+    }
+
+    QAbstractButton* tab(const char* name) const { return named(QString::fromLatin1(name)); }
+
+    bool sheetOpen() const { return named(QStringLiteral("importSubmit")) != nullptr; }
+
+    // Imports the link the open sheet holds and waits for the sheet to go.
+    void submitSheet()
+    {
+        ASSERT_TRUE(drive([&] { return sheetOpen() && named(QStringLiteral("importSubmit"))->isEnabled(); }));
+        click(named(QStringLiteral("importSubmit")));
+        ASSERT_TRUE(drive([&] { return !sheetOpen(); }));
+    }
+
+    void cancelSheet()
+    {
+        click(named(QStringLiteral("importCancel")));
+        ASSERT_TRUE(drive([&] { return !sheetOpen(); }));
+    }
+
+    int importRequests() const
+    {
+        int count = 0;
+        for (const PeerHttpRequest& request : http.requests())
+            count += request.method == "POST" && request.path() == QStringLiteral("/api/import-url");
+        return count;
+    }
+};
+
+TEST_F(LibraryScreenTests, AMemberWhoStopsSharingShowsWhyAndBackToMyLibraryShowsTheOwnAtOnce)
+{
+    signIn();
+    enterRoomWithBea();
+    screens::LibraryScreen* screen = openPage();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(drive([&] { return folderRow(QStringLiteral("Waltz")) != nullptr; }));
+    render(QStringLiteral("own-page"));
+
+    click(avatar(QStringLiteral("bea")));
+    EXPECT_EQ(context.viewedLibraryOwner().value(), std::optional<std::string>("bea"));
+    if (named<QWidget>(QStringLiteral("librarySkeleton")))
+        render(QStringLiteral("skeleton"));
+    ASSERT_TRUE(drive([&] { return folderRow(QStringLiteral("Bea's rumba")) != nullptr; }));
+    EXPECT_FALSE(screen->viewState()->isOwn);
+    EXPECT_FALSE(screen->canWrite()) << "Bea shares read-only";
+    EXPECT_EQ(named(QStringLiteral("libraryImportFromLink")), nullptr) << "nothing to import into";
+    render(QStringLiteral("member-page"));
+
+    // Bea stops sharing while her library is shown: the server says no (403) to the next fetch.
+    libraries.setShare("bea", roomId, std::nullopt);
+    setBeaShareLevel("none", protocol::MemberLibraryShareLevel::none);
+    ASSERT_TRUE(drive([&] { return named<QLabel>(QStringLiteral("viewedLibraryErrorText")) != nullptr; }));
+    EXPECT_EQ(named<QLabel>(QStringLiteral("viewedLibraryErrorText"))->text(), LibraryTexts::memberStoppedSharing());
+    EXPECT_EQ(folderRow(QStringLiteral("Bea's rumba")), nullptr);
+    render(QStringLiteral("error"));
+
+    QAbstractButton* back = named(QStringLiteral("backToMyLibrary"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->accessibleName(), "Back to my library");
+    QTest::mouseClick(back, Qt::LeftButton);
+    // At once: nothing has been fetched yet.
+    ASSERT_TRUE(screen->viewState().has_value());
+    EXPECT_TRUE(screen->viewState()->isOwn);
+    EXPECT_EQ(context.viewedLibraryOwner().value(), std::nullopt);
+    settle();
+    EXPECT_NE(folderRow(QStringLiteral("Waltz")), nullptr);
+}
+
+TEST_F(LibraryScreenTests, TheCurrentTabChosenAgainReturnsToItsTopAnotherTabKeepsEachTabsPlace)
+{
+    signIn();
+    screens::LibraryScreen* screen = openPage();
+    ASSERT_TRUE(drive([&] { return folderRow(QStringLiteral("Waltz")) != nullptr; }));
+    EXPECT_NE(named(QStringLiteral("noRoomRooms")), nullptr) << "the page outside a room offers the rooms";
+    click(folderRow(QStringLiteral("Waltz")));
+    EXPECT_EQ(screen->folderId(), waltz);
+    EXPECT_LT(screen->scaleAlignment().y(), 0) << "the zoom grows from the tapped row near the top";
+    EXPECT_NE(folderRow(QStringLiteral("Slow waltz")), nullptr);
+    ASSERT_EQ(screen->crumbs().size(), 1u);
+
+    click(tab("libraryTab-myPlaylists"));
+    EXPECT_EQ(screen->tab(), LibraryTab::myPlaylists);
+    QAbstractButton* warmUp = nullptr;
+    ASSERT_TRUE(drive([&] {
+        for (auto* row : root.findChildren<QAbstractButton*>(QStringLiteral("playlistRow")))
+            if (row->isVisible())
+                warmUp = row;
+        return warmUp != nullptr;
+    }));
+    click(warmUp);
+    ASSERT_TRUE(screen->openPlaylistId().has_value());
+    const std::string playlist = *screen->openPlaylistId();
+
+    click(tab("libraryTab-library"));
+    EXPECT_EQ(screen->folderId(), waltz) << "another tab keeps the folder";
+    click(tab("libraryTab-myPlaylists"));
+    EXPECT_EQ(screen->openPlaylistId(), playlist) << "and the open playlist";
+    click(tab("libraryTab-myPlaylists"));
+    EXPECT_EQ(screen->openPlaylistId(), std::nullopt) << "the current tab again: its list";
+    click(tab("libraryTab-library"));
+    EXPECT_EQ(screen->folderId(), waltz);
+    click(tab("libraryTab-library"));
+    EXPECT_EQ(screen->folderId(), std::nullopt) << "the current tab again: the top level";
+
+    // A new playlist from My playlists: the prompt, then the server.
+    click(tab("libraryTab-myPlaylists"));
+    click(named(QStringLiteral("libraryNewPlaylist")));
+    ASSERT_TRUE(drive([&] { return openDialog(root) != nullptr; }));
+    auto* field = openDialog(root)->findChild<QLineEdit*>(QStringLiteral("promptField"));
+    ASSERT_NE(field, nullptr);
+    field->setText(QStringLiteral("Sunday"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(drive([&] {
+        for (const auto& entry : context.playlists().list())
+            if (entry->name() == "Sunday")
+                return true;
+        return false;
+    }));
+}
+
+TEST_F(LibraryScreenTests, TheRailShowsYouASeparatorAndSharingMembersWhereItBelongs)
+{
+    signIn();
+    enterRoomWithBea();
+    screens::LibraryScreen* screen = openPage();
+    ASSERT_TRUE(drive([&] { return screen->frame()->rail() && !screen->frame()->rail()->avatars().isEmpty(); }));
+    screens::UserRail* rail = screen->frame()->rail();
+    EXPECT_EQ(rail->orientation(), Qt::Vertical);
+    EXPECT_EQ(avatarLabels(rail), (QStringList{QStringLiteral("You"), QStringLiteral("Bea")}));
+    EXPECT_NE(rail->findChild<QWidget*>(QStringLiteral("userRailSeparator")), nullptr);
+    EXPECT_TRUE(avatar(QStringLiteral("bea"))->fields().selected == false);
+
+    root.resize(900, 800);
+    settle();
+    ASSERT_NE(screen->frame()->rail(), nullptr);
+    EXPECT_EQ(screen->frame()->rail()->orientation(), Qt::Vertical) << "900 wide: beside";
+    root.resize(899, 800);
+    settle();
+    ASSERT_NE(screen->frame()->rail(), nullptr);
+    EXPECT_EQ(screen->frame()->rail()->orientation(), Qt::Horizontal) << "899 wide: above";
+    root.resize(1280, 800);
+    settle();
+
+    // Only members sharing nothing: no avatar at all, not even "You".
+    setBeaShareLevel("none", protocol::MemberLibraryShareLevel::none);
+    rail = screen->frame()->rail();
+    ASSERT_NE(rail, nullptr);
+    EXPECT_TRUE(rail->avatars().isEmpty());
+    EXPECT_FALSE(rail->isVisible());
+    setBeaShareLevel("read", protocol::MemberLibraryShareLevel::read);
+
+    // Escape pops the page; embedded in a window above phone class there is no rail.
+    QTest::keyClick(screen, Qt::Key_Escape);
+    ASSERT_TRUE(drive([&] { return root.routes().topName() == ui::RouteStack::kRootName && page() == nullptr; }));
+    context.roomDestination().set(RoomDestination::music);
+    ASSERT_TRUE(drive([&] { return embedded() != nullptr; }));
+    EXPECT_EQ(embedded()->frame()->rail(), nullptr);
+    render(QStringLiteral("embedded"));
+}
+
+// Outside a room, where no Music place holds a library screen that would take the requests at once.
+TEST_F(LibraryScreenTests, OfTwoJumpsBeforeAnyScreenMountsOnlyTheLaterRunsOnMount)
+{
+    signIn();
+    context.viewedLibraryOwner().set("bea");
+    context.libraryFolderJumpSignal().request(rumba, "bea");
+    context.libraryFolderJumpSignal().request(slowWaltz, ada); // the own id means the own library
+    screens::LibraryScreen* screen = openPage();
+    ASSERT_TRUE(drive([&] { return screen->folderId() == slowWaltz && screen->viewState() && screen->viewState()->isOwn; }))
+        << screen->folderId().value_or("none") << " " << (screen->viewState() ? screen->viewState()->ownerId : "no state") << " "
+        << context.viewedLibraryOwner().value().value_or("own") << " jump " << context.libraryFolderJumpSignal().value().has_value();
+    EXPECT_EQ(context.viewedLibraryOwner().value(), std::nullopt) << "owner switched";
+    EXPECT_EQ(screen->tab(), LibraryTab::library);
+    EXPECT_EQ(screen->scaleAlignment(), QPointF(0, 0)) << "a jump zooms from the centre";
+    ASSERT_EQ(screen->crumbs().size(), 2u);
+    EXPECT_EQ(screen->crumbs()[0]->id(), waltz);
+    EXPECT_EQ(context.libraryFolderJumpSignal().take(), std::nullopt) << "taken; the earlier one is gone";
+
+    // A jump while mounted runs at once: to Bea's library, out of selection mode, on the Library tab.
+    click(tab("libraryTab-myPlaylists"));
+    screen->selection().enter();
+    context.libraryFolderJumpSignal().request(rumba, "bea");
+    EXPECT_EQ(context.viewedLibraryOwner().value(), std::optional<std::string>("bea"));
+    EXPECT_FALSE(screen->selection().active());
+    EXPECT_EQ(screen->tab(), LibraryTab::library);
+    EXPECT_EQ(screen->folderId(), rumba);
+}
+
+// A jump or a link that arrives while the screen is detached waits, and is carried out when the
+// screen is attached again.
+TEST_F(LibraryScreenTests, AJumpAndALinkWaitingWhileDetachedAreCarriedOutOnReattach)
+{
+    signIn();
+    screens::LibraryScreen* screen = openPage();
+    ASSERT_TRUE(drive([&] { return screen->viewState().has_value(); }));
+    QWidget* host = screen->parentWidget();
+    screen->selection().enter();
+    screen->setParent(nullptr);
+    EXPECT_FALSE(screen->isActive());
+    context.libraryFolderJumpSignal().request(tango, std::nullopt);
+    context.pendingImportUrl().set(kLink);
+    settle();
+    EXPECT_TRUE(context.libraryFolderJumpSignal().value().has_value()) << "waits";
+    EXPECT_EQ(context.pendingImportUrl().value(), kLink) << "waits";
+
+    screen->setParent(host);
+    screen->show();
+    EXPECT_TRUE(screen->isActive());
+    ASSERT_TRUE(drive([&] { return screen->folderId() == tango; }));
+    EXPECT_FALSE(screen->selection().active());
+    EXPECT_EQ(context.pendingImportUrl().value(), std::nullopt);
+    ASSERT_TRUE(drive([&] { return sheetOpen(); }));
+    cancelSheet();
+}
+
+TEST_F(LibraryScreenTests, ALinkArrivingWhileAnOperationRunsIsImportedWhenItEnds)
+{
+    signIn();
+    screens::LibraryScreen* screen = openPage();
+    ASSERT_TRUE(drive([&] { return screen->viewState().has_value(); }));
+    screen->actions().beginProgress(QStringLiteral("Working"));
+    context.pendingImportUrl().set(kLink);
+    settle();
+    EXPECT_EQ(context.pendingImportUrl().value(), kLink) << "skipped while busy";
+    EXPECT_FALSE(sheetOpen());
+    screen->actions().endProgress();
+    EXPECT_EQ(context.pendingImportUrl().value(), std::nullopt) << "cleared as the import starts";
+    ASSERT_TRUE(drive([&] { return sheetOpen(); }));
+    cancelSheet();
+}
+
+TEST_F(LibraryScreenTests, ALinkWaitingBeforeSignInIsImportedOnceALibraryClientExists)
+{
+    screens::LibraryScreen* screen = openPage();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(drive([&] { return named<QWidget>(QStringLiteral("librarySignIn")) != nullptr; }));
+    render(QStringLiteral("signed-out"));
+    context.pendingImportUrl().set(kLink);
+    settle();
+    EXPECT_EQ(context.pendingImportUrl().value(), kLink) << "no client yet";
+
+    http.queueAnswer("POST", "/api/import-url", PeerHttpAnswer::json(200, R"({"kind":"playlist","tracks":[],"target":"library"})"));
+    signIn();
+    ASSERT_TRUE(drive([&] { return sheetOpen(); }));
+    EXPECT_EQ(context.pendingImportUrl().value(), std::nullopt);
+    EXPECT_EQ(named<QLineEdit>(QStringLiteral("importLink"))->text(), kLink);
+    submitSheet();
+    ASSERT_TRUE(drive([&] { return importRequests() == 1; }));
+    drive([] { return false; }, 5);
+    EXPECT_EQ(importRequests(), 1) << "imported once";
+    EXPECT_FALSE(sheetOpen());
+}
+
+TEST_F(LibraryScreenTests, ImportOutcomesAreToldAsTheServerAnswers)
+{
+    signIn();
+    screens::LibraryScreen* screen = openPage();
+    ASSERT_TRUE(drive([&] { return screen->viewState().has_value(); }));
+    const struct Case {
+        const char* what;
+        PeerHttpAnswer answer;
+        QString logged;      // a notice's line, or empty
+        QString route;       // the page pushed, or empty
+    } cases[] = {
+        {"done", PeerHttpAnswer::json(200, R"({"kind":"playlist","tracks":[],"target":"library"})"), QStringLiteral("[snackbar/info] "), {}},
+        {"needs link", PeerHttpAnswer::json(409, R"({"platform":"spotify","message":"Link it."})"), {}, ui::routes::kLinkedAccounts},
+        {"not configured", PeerHttpAnswer::json(503, R"({"platform":"appleMusic"})"),
+         QStringLiteral("[snackbar/error] Apple Music is not configured on the server."), {}},
+        {"rejected", PeerHttpAnswer::json(422, R"({"message":"That link is not a playlist."})"),
+         QStringLiteral("[snackbar/error] That link is not a playlist."), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log::LogCapture log;
+        http.queueAnswer("POST", "/api/import-url", c.answer);
+        context.pendingImportUrl().set(kLink);
+        submitSheet();
+        if (!c.route.isEmpty()) {
+            ASSERT_TRUE(drive([&] { return root.routes().topName() == c.route; }));
+            root.routes().pop();
+            ASSERT_TRUE(drive([&] { return root.routes().topName() == ui::routes::kLibrary; }));
+        } else {
+            ASSERT_TRUE(drive([&] {
+                for (const QString& line : log.withTag(QStringLiteral("[snackbar")))
+                    if (line.startsWith(c.logged))
+                        return true;
+                return false;
+            }));
+        }
+    }
+}
+
+TEST_F(LibraryScreenTests, EveryControlIsNamedAndTabGoesInReadingOrder)
+{
+    signIn();
+    enterRoomWithBea();
+    screens::LibraryScreen* screen = openPage();
+    ASSERT_TRUE(drive([&] { return folderRow(QStringLiteral("Tango")) != nullptr && screen->frame()->rail(); }));
+    for (QAbstractButton* button : screen->findChildren<QAbstractButton*>()) {
+        if (button->isVisible()) {
+            EXPECT_FALSE(button->accessibleName().isEmpty()) << button->objectName().toStdString();
+        }
+    }
+    QWidget* at = named(QStringLiteral("pageBack"));
+    ASSERT_NE(at, nullptr);
+    at->setFocus();
+    QStringList order;
+    for (int i = 0; i < 10 && at; ++i) {
+        order << at->accessibleName();
+        QTest::keyClick(at, Qt::Key_Tab);
+        settle();
+        at = QApplication::focusWidget();
+    }
+    EXPECT_EQ(order.mid(0, 9), (QStringList{"Back", "You", "Bea", "Library", "My playlists", "Synced", "Import from a link", "Waltz", "Tango"}))
+        << order.join(" | ").toStdString();
+}
+
+} // namespace
+} // namespace fc::test
