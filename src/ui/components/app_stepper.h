@@ -30,11 +30,16 @@ public:
     void setTooltip(const std::optional<QString>& tooltip);
     bool isStepEnabled() const { return m_hold.enabled(); }
     bool holding() const { return m_hold.holding(); }
+    // One step and its commit, as a tap, a key (Space, Return) or assistive technology's press does.
+    void press();
 
     QSize sizeHint() const override { return {kMinTapTarget, kMinTapTarget}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
