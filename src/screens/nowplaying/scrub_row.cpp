@@ -211,12 +211,13 @@ void ScrubClock::paintEvent(QPaintEvent*)
 ScrubSlider::ScrubSlider(QWidget* parent)
     : QAbstractSlider(parent)
 {
+    // Its value reads as a time; the 0..1000 range is only the drawing's. Said before anything can
+    // ask assistive technology about the slider.
+    ui::setAccessibleSlider(this, QString());
     setOrientation(Qt::Horizontal);
     setRange(0, 1000);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(AppLocalizations::scrubPosition());
-    // Its value reads as a time; the 0..1000 range is only the drawing's.
-    ui::setAccessibleSlider(this, QString());
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(44);
 }

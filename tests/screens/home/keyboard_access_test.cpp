@@ -109,6 +109,24 @@ TEST_F(KeyboardAccess, TheRoomIsWalkedInReadingOrderAndNamesEveryControl)
     const auto b = std::find(walk.begin(), walk.end(), "Start here: Song b");
     EXPECT_TRUE(a != walk.end() && b != walk.end() && a < b) << "the queue's rows in their order";
     EXPECT_EQ(test::unnamedControls(*root), test::Names{});
+
+    // The menus and sheets opened from the room name their controls too, and Escape closes each.
+    for (const QString& opener : {QStringLiteral("Friday"), QStringLiteral("Members (1)"), QStringLiteral("Playback settings"),
+                                  QStringLiteral("Profile (Ana)"), QStringLiteral("More")}) {
+        QWidget* button = nullptr;
+        for (QWidget* stop : test::tabStops(*root)) {
+            if (!button && test::accessibleNameOf(stop).startsWith(opener))
+                button = stop;
+        }
+        ASSERT_NE(button, nullptr) << opener.toStdString();
+        button->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Space);
+        ASSERT_TRUE(waitFor([&] { return openOverlay() != nullptr; })) << opener.toStdString();
+        EXPECT_EQ(test::unnamedControls(*openOverlay()), test::Names{}) << opener.toStdString();
+        press(Qt::Key_Escape);
+        ASSERT_TRUE(waitFor([&] { return openOverlay() == nullptr; })) << opener.toStdString();
+        EXPECT_EQ(focused(), button) << opener.toStdString() << ": the focus is back where it was";
+    }
 }
 
 TEST(KeyboardAccessSignIn, TheSignInFormAndTheLobbyAreWalkedInReadingOrderAndReachedByKeyboardAlone)
@@ -268,8 +286,16 @@ TEST_F(KeyboardAccess, AKeyboardUserStartsASongAddsABreakAndOpensAndLeavesTheSta
     // Add a break from the queue's header.
     const std::size_t before = peer.rooms().room(roomId)->queue.size();
     ASSERT_TRUE(tabTo(QStringLiteral("Add a break")));
+    QWidget* addBreak = focused();
     press(Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return openOverlay() && !openOverlay()->findChildren<ui::AppMenuEntry*>().isEmpty(); }));
+    // Its menu's first entry, pressed as a screen reader presses it.
+    ui::AppMenuEntry* timed = openOverlay()->findChildren<ui::AppMenuEntry*>().first();
+    QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(timed);
+    EXPECT_EQ(entry->role(), QAccessible::MenuItem);
+    entry->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     ASSERT_TRUE(waitFor([&] { return peer.rooms().room(roomId)->queue.size() == before + 1; }));
+    ASSERT_TRUE(waitFor([&] { return openOverlay() == nullptr && focused() == addBreak; })) << "the menu gives the focus back";
 
     // Start a song from the queue: Tab to its row, Return.
     ASSERT_TRUE(tabTo(QStringLiteral("Start here: Song b")));
