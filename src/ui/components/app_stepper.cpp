@@ -26,8 +26,6 @@ AppStepButton::AppStepButton(Scheduler& scheduler, char16_t icon, AppStepperTone
 {
     installComponentAccessibility();
     setFixedSize(kMinTapTarget, kMinTapTarget);
-    // Reached with Tab (a click leaves no focus ring behind).
-    setFocusPolicy(Qt::TabFocus);
 }
 
 void AppStepButton::press()
@@ -152,6 +150,13 @@ AppStepper::AppStepper(Scheduler& scheduler, QWidget* value, AppStepperConfig co
         value->setMinimumWidth(qRound(*m_config.minValueWidth));
     setSizePolicy(m_config.valueWidth || m_config.minValueWidth ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
     apply();
+}
+
+void AppStepper::setButtonsTakeFocus(bool on)
+{
+    // Reached with Tab (a click leaves no focus ring behind).
+    for (AppStepButton* button : {m_minus, m_plus})
+        button->setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus);
 }
 
 void AppStepper::setConfig(AppStepperConfig config)

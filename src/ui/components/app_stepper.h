@@ -71,6 +71,9 @@ class AppStepper final : public QWidget {
 public:
     AppStepper(Scheduler& scheduler, QWidget* value, AppStepperConfig config, QWidget* parent = nullptr);
 
+    // Makes the minus and plus Tab stops of their own (Space or Return steps once), where the value
+    // has no other keyboard control; off by default.
+    void setButtonsTakeFocus(bool on);
     // Rebuilds with new actions and texts (a removed action disables its button, ending a hold).
     void setConfig(AppStepperConfig config);
     AppStepButton* minusButton() const { return m_minus; }
