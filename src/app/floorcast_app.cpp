@@ -240,6 +240,7 @@ void FloorcastApp::setPage(const PageBuilder& build)
         m_stack->addWidget(page);
         m_stack->setCurrentWidget(page);
     }
+    m_routes->setContent(page);
     for (QWidget* host : {m_playerHost.data(), m_watchHost.data()}) {
         if (host)
             host->raise();

@@ -1368,6 +1368,11 @@ struct AppLocalizations {
     static QString scrubClockTip() { return QStringLiteral("Tap to switch between time left and time played"); }
     static QString clockSongLength() { return QStringLiteral("Song length"); }
     static QString scrubPosition() { return QStringLiteral("Playback position"); }
+    // The position slider's value for assistive technology: "1:23 of 3:05".
+    static QString scrubValue(const QString& position, const QString& length)
+    {
+        return QStringLiteral("%1 of %2").arg(position, length);
+    }
     static QString scrubLoading() { return QStringLiteral("Loading\u2026"); }
     static QString statusYouTubeConnecting() { return QStringLiteral("Connecting the YouTube player\u2026"); }
     static QString statusYouTubeConnected() { return QStringLiteral("YouTube player is connected."); }
@@ -1596,6 +1601,8 @@ struct AppLocalizations {
     static QString nowPercentSlower() { return QStringLiteral("2% slower"); }
     static QString nowPercentFaster() { return QStringLiteral("2% faster"); }
     static QString nowTabLabel() { return QStringLiteral("Now playing"); }
+    // The now-playing bar's name for assistive technology.
+    static QString nowPlayingBarLabel() { return QStringLiteral("Now playing"); }
     static QString slotNotInBuild(const QString& what)
     {
         return formatMessage(u"{what} is not part of this build yet.", {{"what", what}});

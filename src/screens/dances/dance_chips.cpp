@@ -252,6 +252,7 @@ void DanceChipTap::setChoice(DanceChoice choice)
     describe();
     updateGeometry();
     update();
+    emit choiceChanged();
 }
 
 void DanceChipTap::describe()
@@ -380,9 +381,12 @@ DanceChip::DanceChip(Scheduler& scheduler, DanceChoice choice, QWidget* parent)
     row->addWidget(m_more);
     setFixedHeight(kDanceChipHeight);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    const auto name = [this] { m_more->setAccessibleName(Text::roundDanceActions(label(m_tap->choice()))); };
+    const auto name = [this] {
+        m_more->setAccessibleName(Text::roundDanceActions(label(m_tap->choice())));
+        m_more->setToolTip(m_more->accessibleName());
+    };
     name();
-    m_more->setToolTip(m_more->accessibleName());
+    connect(m_tap, &DanceChipTap::choiceChanged, this, name);
 }
 
 void DanceChip::paintEvent(QPaintEvent*)

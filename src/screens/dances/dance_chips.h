@@ -81,6 +81,10 @@ public:
 
     QSize sizeHint() const override;
 
+signals:
+    // A new choice (a chip reused for another dance): its chip renames its "more" button.
+    void choiceChanged();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

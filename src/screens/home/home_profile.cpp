@@ -17,6 +17,7 @@
 #include "util/detached_task.h"
 #include "util/url_opener.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QClipboard>
 #include <QFrame>
@@ -428,6 +429,11 @@ QWidget* ProfileSheet::itemRow(ProfileItem item, QWidget* parent)
 
 void ProfileSheet::rebuild()
 {
+    // The control that had the keyboard (the swatch just picked) has it again in the new content,
+    // so the focus stays in the sheet and Escape still closes it.
+    QString refocus;
+    if (QWidget* focused = QApplication::focusWidget(); focused && m_content && m_content->isAncestorOf(focused))
+        refocus = focused->objectName();
     delete m_content;
     m_content = nullptr;
     const auto& user = m_in.connection.value().user();
@@ -518,6 +524,10 @@ void ProfileSheet::rebuild()
 
     layout()->addWidget(m_content);
     updateGeometry();
+    if (QWidget* again = refocus.isEmpty() ? nullptr : m_content->findChild<QWidget*>(refocus)) {
+        m_content->show();
+        again->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QCoro::Task<> ProfileSheet::signOut()

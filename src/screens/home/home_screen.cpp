@@ -10,6 +10,7 @@
 #include "ui/components/loading/skeleton_list.h"
 #include "ui/components/theme_scope.h"
 #include "ui/layout/app_layout.h"
+#include "ui/layout/reading_order.h"
 #include "ui/layout/retire_widget.h"
 #include "ui/overlays/app_sheet.h"
 #include "ui/overlays/notices.h"
@@ -395,6 +396,20 @@ void HomeScreen::sync()
     syncTitle();
     syncBanners();
     syncActions();
+}
+
+bool HomeScreen::focusNextPrevChild(bool next)
+{
+    QList<ui::ReadingRegion> regions{{m_appBar, true}, {m_heldBanner, false}, {m_noticeBanner, false}, {m_updateBanner, false}};
+    if (auto* room = qobject_cast<RoomView*>(m_bodyWidget.data())) {
+        for (QWidget* region : room->readingRegions())
+            regions.append({region, false});
+    }
+    regions.append({m_bodyWidget, false});
+    regions.append({m_bottomNav, false});
+    if (ui::focusAlong(ui::readingOrderOf(this, regions), next))
+        return true;
+    return QWidget::focusNextPrevChild(next);
 }
 
 void HomeScreen::syncRoomChrome()

@@ -69,6 +69,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Tab walks the screen in reading order: the app bar left to right, the banners, the body (the
+    // room view's rail, content and console), the bottom navigation.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     class Banner;

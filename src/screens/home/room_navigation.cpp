@@ -9,7 +9,9 @@
 #include "ui/theme/color_tokens.h"
 #include "ui/theme/motion.h"
 
+#include <QAccessibleWidget>
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
 
@@ -48,6 +50,44 @@ std::optional<std::string> ownUserIdOf(const ConnectionState& state)
     return state.user() ? std::optional(state.user()->id()) : std::nullopt;
 }
 
+// A destination is a tab of the room's navigation: selected while its view shows; pressing it (the
+// only action) switches the view, as a click does. The toolkit would call a checkable button a check
+// box and offer to toggle it, which would only flip the mark.
+class NavItemAccessible final : public QAccessibleWidget {
+public:
+    explicit NavItemAccessible(RoomNavItem* item)
+        : QAccessibleWidget(item, QAccessible::PageTab)
+    {
+    }
+
+    RoomNavItem* item() const { return static_cast<RoomNavItem*>(widget()); }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? item()->text() : QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.selectable = true;
+        s.selected = item()->isChecked();
+        s.checkable = true;
+        s.checked = item()->isChecked();
+        return s;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& actionName) override
+    {
+        if (actionName == pressAction() && item()->isEnabled())
+            item()->click();
+    }
+};
+
+QAccessibleInterface* navItemAccessible(const QString&, QObject* object)
+{
+    auto* item = qobject_cast<RoomNavItem*>(object);
+    return item ? new NavItemAccessible(item) : nullptr;
+}
+
 } // namespace
 
 // ---- navigation ----
@@ -55,6 +95,11 @@ std::optional<std::string> ownUserIdOf(const ConnectionState& state)
 RoomNavItem::RoomNavItem(char16_t icon, char16_t selectedIcon, const QString& label, bool horizontalBar, QWidget* parent)
     : QAbstractButton(parent), m_icon(icon), m_selectedIcon(selectedIcon), m_horizontal(horizontalBar)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(navItemAccessible);
+        return true;
+    }();
+    (void)accessible;
     setText(label);
     setAccessibleName(label);
     setCheckable(true);
@@ -67,6 +112,16 @@ RoomNavItem::RoomNavItem(char16_t icon, char16_t selectedIcon, const QString& la
 QSize RoomNavItem::sizeHint() const
 {
     return m_horizontal ? QSize(64, 80) : QSize(kRailWidth, 68);
+}
+
+void RoomNavItem::keyPressEvent(QKeyEvent* event)
+{
+    // Return and Enter choose the destination as Space does.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void RoomNavItem::setBadge(int count)

@@ -6,6 +6,7 @@
 #include "screens/room/room_join_poster.h"
 #include "ui/components/app_pill.h"
 #include "ui/components/icons.h"
+#include "ui/layout/reading_order.h"
 #include "ui/components/theme_scope.h"
 #include "ui/components/wrap_row_layout.h"
 #include "ui/theme/color_tokens.h"
@@ -280,6 +281,7 @@ void RoomPane::refresh()
     }
     syncRows(*room);
     syncInvite(*room);
+    syncTabOrder();
 }
 
 void RoomPane::syncRows(const Room& room)
@@ -377,6 +379,21 @@ void RoomPane::syncInvite(const Room& room)
     invite->show();
 }
 
+void RoomPane::syncTabOrder()
+{
+    // Top down as read: the invite (join code, link), the members, the library sharing; the room's
+    // actions last, "Disconnect others" after Leave and Close.
+    QWidget* members = m_content->findChild<QWidget*>(QStringLiteral("roomPaneMembers"));
+    QList<QWidget*> parts{m_inviteColumn};
+    for (int i = 0; i < m_rowsLayout->count(); ++i) {
+        if (QWidget* row = m_rowsLayout->itemAt(i)->widget())
+            parts << row;
+    }
+    parts << members->findChild<QWidget*>(QStringLiteral("librarySharing"))
+          << members->findChild<QWidget*>(QStringLiteral("roomPaneActions")) << m_disconnectOthers;
+    ui::chainTabOrder(parts);
+}
+
 void RoomPane::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -399,7 +416,6 @@ void RoomPane::updateArrangement()
         m_inviteColumn->setFixedWidth(kRoomPaneInviteWidth);
         m_columns->addWidget(members, 1, Qt::AlignTop);
         m_columns->addWidget(m_inviteColumn, 0, Qt::AlignTop);
-        setTabOrder(members, m_inviteColumn);
     } else {
         m_columns->setDirection(QBoxLayout::TopToBottom);
         m_columns->setSpacing(24);

@@ -52,6 +52,7 @@ private:
     void syncRows(const protocol::Room& room);
     void syncCard();
     void syncInvite(const protocol::Room& room);
+    void syncTabOrder();
     void updateArrangement();
 
     RoomPaneInputs m_in;

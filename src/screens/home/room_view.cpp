@@ -279,6 +279,16 @@ QWidget* RoomView::shownContent() const
     return m_split ? m_split->content() : nullptr;
 }
 
+QList<QWidget*> RoomView::readingRegions() const
+{
+    QList<QWidget*> regions;
+    for (QWidget* region : {static_cast<QWidget*>(m_rail), shownContent(), static_cast<QWidget*>(m_console), m_dock}) {
+        if (region)
+            regions << region;
+    }
+    return regions;
+}
+
 void RoomView::syncDestination()
 {
     const RoomDestination destination = m_in.destination.value();

@@ -39,6 +39,9 @@ public:
     // The tab form's page of a destination, or the desktop's content pane.
     QWidget* page(RoomDestination destination) const;
     QWidget* shownContent() const;
+    // The view's parts in reading order: the rail, the content shown, then the console (or the dock
+    // under the tabs).
+    QList<QWidget*> readingRegions() const;
     SplitPanes* split() const { return m_split; }
     QWidget* queuePanel() const { return m_queue; }
     PlaybackConsoleShell* console() const { return m_console; }

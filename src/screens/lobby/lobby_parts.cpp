@@ -1,5 +1,6 @@
 #include "screens/lobby/lobby_parts.h"
 
+#include "ui/components/component_accessibility.h"
 #include "l10n/app_localizations.h"
 #include "screens/lobby/lobby_rules.h"
 #include "ui/components/icons.h"
@@ -297,7 +298,7 @@ QLineEdit* actionField(const QString& label, char16_t icon, QWidget* parent)
     auto* field = new QLineEdit(parent);
     field->setPlaceholderText(label);
     field->setAccessibleName(label);
-    field->addAction(glyphIcon(icon, 0xFFB0B0C0), QLineEdit::LeadingPosition);
+    ui::addLeadingIcon(field, glyphIcon(icon, 0xFFB0B0C0));
     return field;
 }
 

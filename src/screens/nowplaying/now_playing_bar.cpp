@@ -98,7 +98,7 @@ NowPlayingBar::NowPlayingBar(BarServices services, NowPlayingHintDismissedNotifi
     , m_tint(new ui::AmbientTintBuilder(nullptr, this))
 {
     setObjectName(QStringLiteral("nowPlayingBar"));
-    setAccessibleName(QStringLiteral("Now playing"));
+    setAccessibleName(AppLocalizations::nowPlayingBarLabel());
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);

@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "screens/nowplaying/player_selection.h"
 #include "screens/nowplaying/transport_buttons.h"
+#include "ui/components/component_accessibility.h"
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/playback/waveform_scrub.h"
@@ -210,6 +211,9 @@ void ScrubClock::paintEvent(QPaintEvent*)
 ScrubSlider::ScrubSlider(QWidget* parent)
     : QAbstractSlider(parent)
 {
+    // Its value reads as a time; the 0..1000 range is only the drawing's. Said before anything can
+    // ask assistive technology about the slider.
+    ui::setAccessibleSlider(this, QString());
     setOrientation(Qt::Horizontal);
     setRange(0, 1000);
     setFocusPolicy(Qt::StrongFocus);
@@ -381,6 +385,7 @@ ScrubRow::ScrubRow(BarServices services, ScrubRowInputs inputs, QWidget* parent)
                            [this](int seconds) { skip(seconds); }, [this] { m_dropped = false; });
     m_waveform->setOnScrub([this](double f) { dragTo(f); });
     m_waveform->setOnSeek([this](double f) { dragEnd(f); });
+    m_waveform->setOnStep([this](int direction) { skip(15 * direction); });
 
     loadPeaks();
     refresh();
@@ -477,6 +482,9 @@ void ScrubRow::refresh()
     m_waveform->setEnabled(m_in.enabled);
     m_slider->setFraction(value);
     m_slider->setEnabled(m_in.enabled);
+    const QString spoken = AppLocalizations::scrubValue(barClockText(shownScrubPosition(m_in, m_drag)), barClockText(m_in.duration));
+    ui::setAccessibleSlider(m_slider, spoken);
+    ui::setAccessibleSlider(m_waveform, spoken);
     m_back->setOnTap(m_in.enabled ? std::function<void()>([this] { skip(-15); }) : nullptr);
     m_forward->setOnTap(m_in.enabled ? std::function<void()>([this] { skip(15); }) : nullptr);
     placeBubble();

@@ -192,6 +192,7 @@ SpeedSlider::SpeedSlider(Scheduler& scheduler, SpeedActions actions, bool isInli
                                                  m_inline ? ui::AppStepperTone::ghost : ui::AppStepperTone::filled,
                                                  m_inline ? std::optional<double>(0) : std::nullopt),
                                    this);
+    m_stepper->setButtonsTakeFocus(true);
     m_slider = new SpeedTrackSlider(this);
     m_slider->setActions(m_actions.onChanged, m_actions.onChangeEnd);
     m_reset = new SpeedResetButton(this);
@@ -334,6 +335,7 @@ HeroSpeedRow::HeroSpeedRow(audio::PlayerController& player, Scheduler& scheduler
     middleColumn->addWidget(label);
 
     m_stepper = new ui::AppStepper(scheduler, middle, speedStepperConfig(speedActionsOf(player), 1.0, nullptr, false, ui::AppStepperTone::ghost, std::nullopt), this);
+    m_stepper->setButtonsTakeFocus(true);
     m_reset = new SpeedResetButton(this);
     m_slider = new SpeedTrackSlider(this);
     m_slider->setActions([&player](double speed) { player.setSpeed(speed); },

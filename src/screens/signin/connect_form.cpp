@@ -1,5 +1,6 @@
 #include "screens/signin/connect_form.h"
 
+#include "ui/components/component_accessibility.h"
 #include "screens/signin/connect_form_parts.h"
 #include "screens/signin/sign_in_failures.h"
 
@@ -154,8 +155,7 @@ ConnectForm::ConnectForm(Inputs inputs, QWidget* parent)
         edit->setAccessibleName(label);
         edit->setAccessibleDescription(note);
         caption->setBuddy(edit);
-        edit->addAction(signin_parts::glyphIcon(glyph, 20, signin_parts::theme(this).colors.onSurfaceVariant),
-                        QLineEdit::LeadingPosition);
+        ui::addLeadingIcon(edit, signin_parts::glyphIcon(glyph, 20, signin_parts::theme(this).colors.onSurfaceVariant));
         auto* error = signin_parts::plainLabel(QString(), m_advancedSection);
         error->setVisible(false);
         auto* hint = signin_parts::plainLabel(note, m_advancedSection);

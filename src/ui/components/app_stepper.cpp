@@ -1,9 +1,11 @@
 #include "ui/components/app_stepper.h"
 
+#include "ui/components/component_accessibility.h"
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -22,8 +24,36 @@ AppStepButton::AppStepButton(Scheduler& scheduler, char16_t icon, AppStepperTone
     , m_tone(tone)
     , m_hold(scheduler, {}, {})
 {
+    installComponentAccessibility();
     setFixedSize(kMinTapTarget, kMinTapTarget);
-    setAccessibleDescription(QStringLiteral("button"));
+}
+
+void AppStepButton::press()
+{
+    if (m_hold.enabled())
+        m_hold.tap();
+}
+
+void AppStepButton::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+        press();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void AppStepButton::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void AppStepButton::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 // Removal stops a hold without a commit: StepHold's timer goes with it.
@@ -67,6 +97,11 @@ void AppStepButton::paintEvent(QPaintEvent*)
         p.drawEllipse(circle);
     }
     paintIcon(p, circle, m_icon, kIconSize, icon);
+    if (hasFocus()) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QColor::fromRgba(themeOf(this).accent.accentText), 2));
+        p.drawEllipse(circle.adjusted(-2, -2, 2, 2));
+    }
 }
 
 void AppStepButton::mousePressEvent(QMouseEvent* event)
@@ -115,6 +150,13 @@ AppStepper::AppStepper(Scheduler& scheduler, QWidget* value, AppStepperConfig co
         value->setMinimumWidth(qRound(*m_config.minValueWidth));
     setSizePolicy(m_config.valueWidth || m_config.minValueWidth ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
     apply();
+}
+
+void AppStepper::setButtonsTakeFocus(bool on)
+{
+    // Reached with Tab (a click leaves no focus ring behind).
+    for (AppStepButton* button : {m_minus, m_plus})
+        button->setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus);
 }
 
 void AppStepper::setConfig(AppStepperConfig config)

@@ -30,11 +30,16 @@ public:
     void setTooltip(const std::optional<QString>& tooltip);
     bool isStepEnabled() const { return m_hold.enabled(); }
     bool holding() const { return m_hold.holding(); }
+    // One step and its commit, as a tap, a key (Space, Return) or assistive technology's press does.
+    void press();
 
     QSize sizeHint() const override { return {kMinTapTarget, kMinTapTarget}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
@@ -66,6 +71,9 @@ class AppStepper final : public QWidget {
 public:
     AppStepper(Scheduler& scheduler, QWidget* value, AppStepperConfig config, QWidget* parent = nullptr);
 
+    // Makes the minus and plus Tab stops of their own (Space or Return steps once), where the value
+    // has no other keyboard control; off by default.
+    void setButtonsTakeFocus(bool on);
     // Rebuilds with new actions and texts (a removed action disables its button, ending a hold).
     void setConfig(AppStepperConfig config);
     AppStepButton* minusButton() const { return m_minus; }

@@ -6,9 +6,14 @@
 #include "ui/components/app_min_tap_target.h"
 #include "ui/components/app_pill.h"
 #include "ui/components/app_segmented_choice.h"
+#include "ui/components/app_stepper.h"
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
+#include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 
 namespace fc::ui {
 
@@ -66,6 +71,54 @@ public:
         return s;
     }
     QString text(QAccessible::Text) const override { return {}; }
+};
+
+// A decoration: no role, no name, no actions, hidden from the tree's meaning.
+class DecorationAccessible final : public QAccessibleWidget {
+public:
+    explicit DecorationAccessible(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::NoRole)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.invisible = true;
+        s.focusable = false;
+        return s;
+    }
+    QString text(QAccessible::Text) const override { return {}; }
+    QStringList actionNames() const override { return {}; }
+    void doAction(const QString&) override {}
+};
+
+constexpr char kDecorative[] = "fcDecorative";
+constexpr char kSliderValue[] = "fcSliderValue";
+
+// A control drawn as a slider: its value is a text the control keeps up to date; stepping it is
+// the arrow keys' business.
+class SliderAccessible final : public QAccessibleWidget {
+public:
+    explicit SliderAccessible(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::Slider)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return widget()->property(kSliderValue).toString();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override { return {increaseAction(), decreaseAction()}; }
+    void doAction(const QString& actionName) override
+    {
+        if (!widget()->isEnabled() || (actionName != increaseAction() && actionName != decreaseAction()))
+            return;
+        QKeyEvent press(QEvent::KeyPress, actionName == increaseAction() ? Qt::Key_Right : Qt::Key_Left, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget(), &press);
+    }
 };
 
 // The tap target and its child are one node: the box speaks with the child's role, name, state and
@@ -177,6 +230,29 @@ public:
     }
 };
 
+// A stepper's minus or plus is a button that steps once when pressed.
+class StepButtonAccessible final : public QAccessibleWidget {
+public:
+    explicit StepButtonAccessible(AppStepButton* button)
+        : QAccessibleWidget(button, QAccessible::Button)
+    {
+    }
+
+    AppStepButton* button() const { return static_cast<AppStepButton*>(widget()); }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.disabled = s.disabled || !button()->isStepEnabled();
+        return s;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& actionName) override
+    {
+        if (actionName == pressAction())
+            button()->press();
+    }
+};
+
 // A menu entry is a menu item that can be pressed; a divider only separates.
 class MenuEntryAccessible final : public QAccessibleWidget {
 public:
@@ -206,10 +282,16 @@ public:
 
 QAccessibleInterface* componentAccessible(const QString&, QObject* object)
 {
+    if (object && object->isWidgetType() && object->property(kDecorative).toBool())
+        return new DecorationAccessible(static_cast<QWidget*>(object));
+    if (object && object->isWidgetType() && object->property(kSliderValue).isValid())
+        return new SliderAccessible(static_cast<QWidget*>(object));
     if (auto* card = qobject_cast<AppCard*>(object))
         return new CardAccessible(card);
     if (auto* entry = qobject_cast<AppMenuEntry*>(object))
         return new MenuEntryAccessible(entry);
+    if (auto* step = qobject_cast<AppStepButton*>(object))
+        return new StepButtonAccessible(step);
     if (auto* menu = qobject_cast<AppMenuList*>(object))
         return new QAccessibleWidget(menu, QAccessible::PopupMenu);
     if (auto* choice = qobject_cast<AppSegmentedChoice*>(object))
@@ -226,6 +308,37 @@ QAccessibleInterface* componentAccessible(const QString&, QObject* object)
 }
 
 } // namespace
+
+void markDecorative(QWidget* widget)
+{
+    installComponentAccessibility();
+    widget->setProperty(kDecorative, true);
+    widget->setFocusPolicy(Qt::NoFocus);
+}
+
+void setAccessibleSlider(QWidget* widget, const QString& valueText)
+{
+    installComponentAccessibility();
+    if (widget->property(kSliderValue).toString() == valueText && widget->property(kSliderValue).isValid())
+        return;
+    widget->setProperty(kSliderValue, valueText);
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent changed(widget, valueText);
+        QAccessible::updateAccessibility(&changed);
+    }
+}
+
+QAction* addLeadingIcon(QLineEdit* field, const QIcon& icon)
+{
+    QAction* action = field->addAction(icon, QLineEdit::LeadingPosition);
+    for (QObject* shown : action->associatedObjects()) {
+        if (auto* button = qobject_cast<QWidget*>(shown); button && button != field) {
+            markDecorative(button);
+            button->setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
+    }
+    return action;
+}
 
 void installComponentAccessibility()
 {

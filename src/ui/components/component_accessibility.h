@@ -5,7 +5,25 @@
 // out of the tree's meaning; a segmented choice is a group of buttons; an open menu is a popup menu
 // of menu items.
 
+class QAction;
+class QIcon;
+class QLineEdit;
+class QWidget;
+
 namespace fc::ui {
+
+// Keeps a decoration (an icon beside a text) out of the accessibility tree's meaning and out of the
+// focus chain: assistive technology sees no control there.
+void markDecorative(QWidget* widget);
+
+// Puts `icon` at the start of `field` as a decoration only: the toolkit draws such icons as small
+// push buttons, which would be unnamed buttons to a screen reader.
+QAction* addLeadingIcon(QLineEdit* field, const QIcon& icon);
+
+// Presents `widget` as a slider whose value reads `valueText` (a time, not a raw number); its
+// increase and decrease actions press Right and Left on it, as the keyboard does. Called again with
+// each new value.
+void setAccessibleSlider(QWidget* widget, const QString& valueText);
 
 // Registers the components' accessibility factory once per process; later calls do nothing.
 void installComponentAccessibility();

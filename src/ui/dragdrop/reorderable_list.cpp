@@ -1,5 +1,7 @@
 #include "ui/dragdrop/reorderable_list.h"
 
+#include "l10n/app_localizations.h"
+
 #include "ui/components/theme_scope.h"
 
 #include <QAccessible>
@@ -16,6 +18,15 @@
 #include <stdexcept>
 
 namespace fc::ui {
+
+namespace {
+// The move a row's key makes: "Move up" for Alt+Up, "Move down" for Alt+Down.
+QString reorderKeyAction(bool up)
+{
+    return up ? l10n::AppLocalizations::reorderMoveUp() : l10n::AppLocalizations::reorderMoveDown();
+}
+} // namespace
+
 
 void ReorderableListDelegate::paintProxy(QPainter& painter, const QRectF& rect, int index, double lift, const QWidget* context) const
 {
@@ -117,7 +128,14 @@ public:
             }
         }
     }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+    QStringList keyBindingsForAction(const QString& name) const override
+    {
+        if (name == reorderKeyAction(true))
+            return {QStringLiteral("Alt+Up")};
+        if (name == reorderKeyAction(false))
+            return {QStringLiteral("Alt+Down")};
+        return {};
+    }
 
 private:
     QWidget* rowWidget() const { return isValid() ? m_list->rowWidget(m_list->m_keys.value(m_index)) : nullptr; }
@@ -674,7 +692,31 @@ void ReorderableList::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // Alt+Up and Alt+Down move the row that holds the focus: its "Move up" and "Move down", so
+    // reordering needs no mouse.
+    const int key = event->key();
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && event->modifiers() == Qt::AltModifier && !m_state.isDragging()) {
+        const int index = indexOfFocusedRow();
+        const QString wanted = reorderKeyAction(key == Qt::Key_Up);
+        for (const ReorderAction& action : index < 0 ? QVector<ReorderAction>() : reorderActions(index, count())) {
+            if (action.label == wanted) {
+                m_state.handleReorderItem(action.from, action.to);
+                event->accept();
+                return;
+            }
+        }
+    }
     QAbstractScrollArea::keyPressEvent(event);
+}
+
+int ReorderableList::indexOfFocusedRow() const
+{
+    const QWidget* focused = QApplication::focusWidget();
+    for (const auto& [key, widget] : m_rowWidgets) {
+        if (widget && focused && (widget == focused || widget->isAncestorOf(focused)))
+            return indexOfKey(key);
+    }
+    return -1;
 }
 
 } // namespace fc::ui

@@ -123,6 +123,8 @@ private:
     friend class ReorderableListAccessible;
     friend class ReorderableRowAccessible;
 
+    // The row whose widget holds the keyboard focus, or -1.
+    int indexOfFocusedRow() const;
     double contentTop(int index) const;
     void setScrollOffset(double offset);
     double contentHeight() const;

@@ -403,10 +403,22 @@ void RouteStack::updateCovered()
             break;
         }
     }
+    bool covered = false;
     for (std::size_t i = 0; i < m_routes.size(); ++i) {
         if (RouteLayer* layer = m_routes[i]->m_layer)
             layer->setVisible(i >= firstShown);
+        if (i == firstShown && !m_routes[i]->m_attached && m_routes[i]->isOpaque()
+            && m_routes[i]->m_status == RouteAnimationStatus::completed)
+            covered = true;
     }
+    if (m_content)
+        m_content->setVisible(!covered);
+}
+
+void RouteStack::setContent(QWidget* content)
+{
+    m_content = content;
+    updateCovered();
 }
 
 void RouteStack::focusTop(Route* leaving)

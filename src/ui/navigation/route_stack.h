@@ -137,6 +137,9 @@ public:
     static RouteStack* of(const QWidget* widget);
 
     QWidget* root() const { return m_root; }
+    // The root's own content (its page): hidden, like the pages below, while an opaque route is
+    // fully in, so neither the keyboard nor assistive technology reaches what the route covers.
+    void setContent(QWidget* content);
 
     // Puts `route` on top, builds its page and animates it in. Completes with the value the route is
     // popped with, or with nothing when it is popped without one or the stack goes first. When the
@@ -183,6 +186,7 @@ private:
     AnimationDriver* driver() const;
 
     QWidget* m_root;
+    QPointer<QWidget> m_content;
     AnimationDriver* m_driver;
     std::vector<Route*> m_routes;
     // Popped routes still animating out, drawn above the open ones.

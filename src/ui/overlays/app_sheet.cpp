@@ -4,9 +4,11 @@
 #include "ui/components/component_rules.h"
 #include "ui/components/elided_label.h"
 #include "ui/components/theme_scope.h"
+#include "ui/layout/reading_order.h"
 #include "ui/navigation/route_stack.h"
 #include "ui/theme/theme_tokens.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QBoxLayout>
 #include <QEvent>
@@ -18,6 +20,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 
 namespace fc::ui {
 
@@ -83,7 +86,12 @@ ModalOverlay::ModalOverlay(QWidget* window, Kind kind, int maxWidth)
     m_panel->installEventFilter(this);
     window->installEventFilter(this);
     setGeometry(window->rect());
-    setFocusPolicy(Qt::StrongFocus);
+    // The overlay takes the keys while its content has no control to focus, but it is no Tab stop
+    // of its own: Tab goes round the content's controls.
+    setFocusPolicy(Qt::NoFocus);
+    if (QWidget* opener = QApplication::focusWidget(); opener && opener->window() == window->window())
+        m_returnFocus = opener;
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { keepFocus(now); });
     show();
     raise();
     if (RouteStack* stack = RouteStack::of(window)) {
@@ -150,8 +158,13 @@ void ModalOverlay::setContent(QWidget* content)
     }
     layoutPanel();
     m_panel->show();
-    if (!content || !content->focusWidget())
-        setFocus();
+    // The focus a control of the content asked for while it was hidden takes hold only now that it
+    // shows; without one the overlay itself takes the keys (Escape, then Tab into the content).
+    QWidget* asked = content ? content->focusWidget() : nullptr;
+    if (asked && asked->isVisible())
+        asked->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
 }
 
 void ModalOverlay::setPlacement(Placement placement)
@@ -302,6 +315,83 @@ void ModalOverlay::mouseReleaseEvent(QMouseEvent* event)
     m_dragStartY.reset();
 }
 
+namespace {
+bool takesTabFocus(const QWidget* widget)
+{
+    return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget->isVisible() && widget->isEnabled()
+        && !widget->focusProxy();
+}
+} // namespace
+
+bool ModalOverlay::focusNextPrevChild(bool next)
+{
+    if (m_closed || !isVisible())
+        return QWidget::focusNextPrevChild(next);
+    QWidget* from = QApplication::focusWidget();
+    if (!from || !isAncestorOf(from))
+        from = this;
+    QWidget* at = from;
+    // The focus chain is a ring through the whole window; the overlay's controls are a part of it.
+    for (;;) {
+        at = next ? at->nextInFocusChain() : at->previousInFocusChain();
+        if (!at || at == from)
+            break;
+        if (at != this && isAncestorOf(at) && takesTabFocus(at)) {
+            at->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            revealFocused(at);
+            return true;
+        }
+    }
+    return true;
+}
+
+bool ModalOverlay::isTopmost() const
+{
+    const QWidget* window = parentWidget();
+    if (!window)
+        return false;
+    if (m_route && m_route->stack())
+        return m_route->stack()->isTop(m_route);
+    const QList<ModalOverlay*> overlays = window->findChildren<ModalOverlay*>(Qt::FindDirectChildrenOnly);
+    for (auto it = overlays.rbegin(); it != overlays.rend(); ++it) {
+        if (!(*it)->isClosed())
+            return *it == this;
+    }
+    return false;
+}
+
+void ModalOverlay::keepFocus(QWidget* now)
+{
+    if (m_closed || m_keepingFocus)
+        return;
+    if (now && (now == this || isAncestorOf(now))) {
+        m_lastFocus = now;
+        return;
+    }
+    // Later, not in the middle of the change: the focus often leaves because the content is taking
+    // a control apart, and the content may give it to a new control itself.
+    QTimer::singleShot(0, this, [this] {
+        if (m_closed || !isVisible() || !isTopmost())
+            return;
+        QWidget* focused = QApplication::focusWidget();
+        if (focused && focused->window() != window())
+            return;
+        // Another overlay (a menu opened from this sheet) holds its own focus.
+        for (QWidget* above = focused; above; above = above->parentWidget()) {
+            if (above == this || qobject_cast<ModalOverlay*>(above))
+                return;
+        }
+        m_keepingFocus = true;
+        if (m_lastFocus && m_lastFocus->isVisible() && m_lastFocus->isEnabled())
+            m_lastFocus->setFocus(Qt::OtherFocusReason);
+        else
+            focusNextPrevChild(true);
+        if (!isAncestorOf(QApplication::focusWidget()))
+            setFocus(Qt::OtherFocusReason);
+        m_keepingFocus = false;
+    });
+}
+
 void ModalOverlay::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
@@ -388,6 +478,8 @@ AppSheetFrame::AppSheetFrame(const QString& title, const std::optional<QString>&
 
     m_bodyArea = new BodyArea(this);
     m_bodyArea->setObjectName(QStringLiteral("sheetBody"));
+    // The body's controls are the Tab stops; the area scrolls to the one that takes the focus.
+    m_bodyArea->setFocusPolicy(Qt::NoFocus);
     m_bodyArea->setFrameShape(QFrame::NoFrame);
     m_bodyArea->setWidgetResizable(true);
     m_bodyArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

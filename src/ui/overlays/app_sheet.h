@@ -56,7 +56,8 @@ public:
     using HandleDrag = std::function<bool(double dy)>;
     void setHandleDrag(HandleDrag drag) { m_handleDrag = std::move(drag); }
     // The widget that gets the keyboard focus back when the overlay closes (not when its window is
-    // torn down under it), so a keyboard user carries on where they were.
+    // torn down under it), so a keyboard user carries on where they were. By default the widget that
+    // had the focus when the overlay opened (the control that opened it).
     void setReturnFocus(QWidget* widget) { m_returnFocus = widget; }
     QWidget* content() const { return m_content; }
     QWidget* panel() const { return m_panel; }
@@ -81,9 +82,16 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab and Shift+Tab go round the overlay's own controls: the window behind is out of reach.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     class ClosedAwaiter;
+    // The focus left the overlay while it is the top of the window (a control inside went away or
+    // was hidden): it goes back to the last control inside that had it, else to the first one.
+    void keepFocus(QWidget* now);
+    // The open overlay above every other one of its window.
+    bool isTopmost() const;
     void layoutPanel();
     // Hands the result to every task waiting in closed() and wakes them from the event loop.
     void wakeWaiters();
@@ -96,6 +104,8 @@ private:
     QPointer<QWidget> m_content;
     Placement m_placement;
     QPointer<QWidget> m_returnFocus;
+    QPointer<QWidget> m_lastFocus;
+    bool m_keepingFocus = false;
     bool m_closed = false;
     std::optional<QVariant> m_result;
     std::optional<double> m_dragStartY;

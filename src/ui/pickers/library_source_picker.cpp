@@ -1,5 +1,6 @@
 #include "ui/pickers/library_source_picker.h"
 
+#include "ui/components/component_accessibility.h"
 #include "l10n/app_localizations.h"
 #include "l10n/round_texts.h"
 #include "l10n/social_texts.h"
@@ -297,7 +298,7 @@ LibrarySourcePickerSheet::LibrarySourcePickerSheet(SheetRoute& route, LibrarySou
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("pickerSearch"));
     m_search->setClearButtonEnabled(false);
-    m_search->addAction(glyphIcon(ui::icons::kSearch, 18, theme.colors.onSurfaceVariant), QLineEdit::LeadingPosition);
+    ui::addLeadingIcon(m_search, glyphIcon(ui::icons::kSearch, 18, theme.colors.onSurfaceVariant));
     m_clear = new QAction(glyphIcon(ui::icons::kClose, 18, theme.colors.onSurfaceVariant), L::pickerClearSearch(), m_search);
     m_clear->setToolTip(L::pickerClearSearch());
     m_search->addAction(m_clear, QLineEdit::TrailingPosition);

@@ -1,9 +1,11 @@
 #include "ui/playback/waveform_scrub.h"
 
+#include "ui/components/component_accessibility.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/color_tokens.h"
 #include "ui/theme/playback_tokens.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -46,6 +48,9 @@ WaveformScrub::WaveformScrub(QWidget* parent)
     setFixedHeight(tokens::kWaveformRowHeight);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setCursor(Qt::PointingHandCursor);
+    // A keyboard user moves the position with the arrow keys, as on the plain slider.
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleSlider(this, QString());
 }
 
 void WaveformScrub::setPeaks(WaveformPeaksPtr peaks)
@@ -108,6 +113,12 @@ void WaveformScrub::paintEvent(QPaintEvent*)
         p.drawImage(QRectF(0, 0, split, h), m_playedLayer, QRectF(0, 0, split * ratio, h * ratio));
     if (split < width())
         p.drawImage(QRectF(split, 0, w - split, h), m_unplayedLayer, QRectF(split * ratio, 0, (w - split) * ratio, h * ratio));
+    if (hasFocus()) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor::fromRgba(themeOf(this).accent.accentText), 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 6, 6);
+    }
 }
 
 QImage WaveformScrub::drawBars(int n, qreal ratio) const
@@ -186,6 +197,28 @@ void WaveformScrub::cancelDrag()
     m_dragging = false;
     if (dragged && m_onSeek)
         m_onSeek(m_dragFraction);
+}
+
+void WaveformScrub::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Left || key == Qt::Key_Right) && m_onStep && isEnabled()) {
+        m_onStep(key == Qt::Key_Left ? -1 : 1);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void WaveformScrub::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void WaveformScrub::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void WaveformScrub::changeEvent(QEvent* event)

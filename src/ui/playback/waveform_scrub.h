@@ -34,6 +34,8 @@ public:
     void setBarHeight(int height);
     void setOnScrub(std::function<void(double)> onScrub) { m_onScrub = std::move(onScrub); }
     void setOnSeek(std::function<void(double)> onSeek) { m_onSeek = std::move(onSeek); }
+    // Left and Right on the focused waveform: a step back (-1) or forward (+1); the row decides how far.
+    void setOnStep(std::function<void(int)> onStep) { m_onStep = std::move(onStep); }
 
     const WaveformPeaksPtr& peaks() const { return m_peaks; }
     double progress() const { return m_progress; }
@@ -48,6 +50,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void cancelDrag();
@@ -72,6 +77,7 @@ private:
     double m_progress = 0;
     std::function<void(double)> m_onScrub;
     std::function<void(double)> m_onSeek;
+    std::function<void(int)> m_onStep;
     std::optional<QPointF> m_pressAt;
     bool m_dragging = false;
     double m_dragFraction = 0;

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QScrollArea>
 #include <QStyleOption>
 #include <QStyle>
 #include <QStyleFactory>
@@ -41,6 +42,16 @@ public:
     }
 
     void setScheme(const ColorScheme& scheme) { m_scheme = scheme; }
+
+    // A scrolling page is no Tab stop of its own (a keyboard user would land on a nameless box):
+    // Tab goes to the controls inside it, and the page scrolls to the one that takes the focus.
+    void polish(QWidget* widget) override
+    {
+        QProxyStyle::polish(widget);
+        if (qobject_cast<QScrollArea*>(widget) && widget->focusPolicy() != Qt::NoFocus)
+            widget->setFocusPolicy(Qt::NoFocus);
+    }
+    using QProxyStyle::polish;
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override
@@ -193,11 +204,17 @@ QString appStyleSheet(const AppTheme& theme, double textScale)
     q += QStringLiteral("QPushButton[variant=\"outlined\"]:hover, QPushButton[variant=\"text\"]:hover { background: %1; }").arg(hover);
     q += QStringLiteral("QPushButton[variant=\"outlined\"]:pressed, QPushButton[variant=\"text\"]:pressed { background: %1; }").arg(pressed);
     q += QStringLiteral("QPushButton[variant=\"outlined\"]:disabled, QPushButton[variant=\"text\"]:disabled { background: transparent; color: %1; }").arg(dimmedText);
+    // Outlined and text buttons have no fill of their own: the keyboard focus shows as the focus
+    // highlight behind the label (and the outline in the accent), never as nothing at all.
+    q += QStringLiteral("QPushButton[variant=\"outlined\"]:focus { background: %1; border-color: %2; }")
+             .arg(focusRing, css(theme.accent.accentText));
+    q += QStringLiteral("QPushButton[variant=\"text\"]:focus { background: %1; }").arg(focusRing);
     // Icon buttons.
     q += QStringLiteral("QToolButton { background: transparent; color: %1; border: none; border-radius: %2px; padding: 6px; }")
              .arg(onSurface)
              .arg(kButtonRadius);
     q += QStringLiteral("QToolButton:hover { background: %1; } QToolButton:pressed { background: %2; }").arg(hover, pressed);
+    q += QStringLiteral("QToolButton:focus { background: %1; }").arg(focusRing);
     // Text fields. Style sheets take whole pixels: the 1.6 focused border is drawn 2 wide, and the
     // padding gives up the difference so the text does not move.
     const QString field = QStringLiteral("QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox");

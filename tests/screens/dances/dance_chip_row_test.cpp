@@ -204,6 +204,14 @@ TEST_F(DanceRowTest, ChipsOfTheOwnLibraryInBothFormsWithTheirNamesAndKeys)
     auto* more = next->danceChips().first()->moreButton();
     EXPECT_EQ(more->accessibleName().startsWith(QStringLiteral("More for ")), true);
     EXPECT_EQ(next->strip()->height(), 48);
+
+    // A chip reused for another dance renames its "more" button with it.
+    DanceChip* reused = next->danceChips().at(1);
+    DanceChoice other = waltz->choice();
+    ASSERT_NE(reused->tapPart(), waltz);
+    reused->tapPart()->setChoice(other);
+    EXPECT_EQ(reused->moreButton()->accessibleName(), QStringLiteral("More for Waltz"));
+    EXPECT_EQ(reused->moreButton()->toolTip(), QStringLiteral("More for Waltz"));
 }
 
 TEST_F(DanceRowTest, ATapShowsTheSpinnerThenTheCheckFor1200msAndATapWhilePendingIsIgnored)

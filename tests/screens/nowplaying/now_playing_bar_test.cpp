@@ -19,11 +19,14 @@
 #include "services/waveform_peaks.h"
 #include "test_support.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QSlider>
 #include <QTest>
+
+#include <cmath>
 
 using namespace std::chrono_literals;
 
@@ -323,6 +326,19 @@ TEST_F(NowPlayingBarTest, AMembersSpeedControlsSendOnlyWhatTheyMean)
         EXPECT_EQ(control->resetButton()->isEnabled(), c.reset) << c.speed;
     }
     EXPECT_EQ(control->resetButton()->accessibleName(), "Reset speed to 1.00\u00D7");
+
+    // The steppers are buttons for the keyboard and assistive technology: Return steps once and commits.
+    ui::AppStepButton* plus = control->stepper()->plusButton();
+    QAccessibleInterface* plusNode = QAccessible::queryAccessibleInterface(plus);
+    EXPECT_EQ(plusNode->role(), QAccessible::Button);
+    EXPECT_FALSE(plusNode->text(QAccessible::Name).isEmpty());
+    EXPECT_TRUE(plus->focusPolicy() & Qt::TabFocus);
+    plus->setFocus();
+    QTest::keyClick(plus, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] {
+        const auto speeds = sent(*member, "set_queue_item_speed");
+        return !speeds.empty() && std::abs(speeds.back()["speedMultiplier"].get<double>() - 1.01) < 1e-9;
+    }));
     render(bar, QStringLiteral("compact_member_1280x800"));
 }
 

@@ -23,6 +23,7 @@
 #include "ui/theme/motion.h"
 #include "util/time/pause.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -341,6 +342,10 @@ TEST_F(NowPlayingReadoutsTest, ClocksFollowTheModeAndSkipsStayInsideTheSong)
     ScrubRow* row = rowOf(bar);
     ASSERT_NE(row, nullptr);
     ASSERT_TRUE(seekMaster(60s));
+    // A screen reader hears the position as a time, not as the slider's 0..1000.
+    QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(row->slider());
+    EXPECT_EQ(slider->role(), QAccessible::Slider);
+    EXPECT_EQ(slider->text(QAccessible::Value), "1:00 of 3:05");
     EXPECT_EQ(row->leftClock()->text(), "1:00");
     EXPECT_FALSE(row->leftClock()->strong());
     EXPECT_EQ(row->rightClock()->text(), kMinus + "2:05");
@@ -497,6 +502,20 @@ TEST_F(NowPlayingReadoutsTest, PeaksPaintTheWaveformAndA404IsNeverAskedAgain)
     EXPECT_FALSE(row->slider()->isVisible());
     ASSERT_TRUE(seekMaster(70s));
     render(QStringLiteral("waveform_hero_1600x1000"));
+    // The waveform is a slider for the keyboard and assistive technology: it takes the focus, reads
+    // the position as a time and moves it 15 s with the arrow keys.
+    ui::WaveformScrub* wave = row->waveform();
+    QAccessibleInterface* waveNode = QAccessible::queryAccessibleInterface(wave);
+    EXPECT_EQ(waveNode->role(), QAccessible::Slider);
+    EXPECT_EQ(waveNode->text(QAccessible::Name), "Playback position");
+    EXPECT_EQ(waveNode->text(QAccessible::Value), "1:10 of 3:05");
+    EXPECT_TRUE(wave->focusPolicy() & Qt::TabFocus);
+    wave->setFocus();
+    QTest::keyClick(wave, Qt::Key_Right);
+    ASSERT_TRUE(waitFor([&] { return master->state().position() == 85'000ms; })) << deckSeeks().join(", ").toStdString();
+    ASSERT_TRUE(waitFor([&] { return waveNode->text(QAccessible::Value) == "1:25 of 3:05"; }));
+    waveNode->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+    ASSERT_TRUE(waitFor([&] { return master->state().position() == 70'000ms; })) << deckSeeks().join(", ").toStdString();
 
     ASSERT_TRUE(edit([](RoomData& r) { r.activeItemId = "item-2"; }));
     ASSERT_TRUE(activeOn(*master, "item-2"));

@@ -1,0 +1,102 @@
+#include "ui/layout/reading_order.h"
+
+#include <QApplication>
+#include <QScrollArea>
+
+#include <algorithm>
+
+namespace fc::ui {
+
+namespace {
+
+bool takesTab(const QWidget* widget)
+{
+    return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget->isVisible() && widget->isEnabled()
+        && !widget->focusProxy();
+}
+
+// The Tab stops of `scope` and below, in the window's focus chain order.
+QList<QWidget*> chainStops(QWidget* scope)
+{
+    QList<QWidget*> stops;
+    if (!scope || !scope->isVisible())
+        return stops;
+    if (takesTab(scope))
+        stops << scope;
+    for (QWidget* at = scope->nextInFocusChain(); at && at != scope; at = at->nextInFocusChain()) {
+        if (scope->isAncestorOf(at) && takesTab(at))
+            stops << at;
+    }
+    return stops;
+}
+
+} // namespace
+
+QList<QWidget*> tabStopsOf(const ReadingRegion& region)
+{
+    QList<QWidget*> stops = chainStops(region.widget);
+    if (region.leftToRight) {
+        QWidget* row = region.widget;
+        std::stable_sort(stops.begin(), stops.end(), [row](QWidget* a, QWidget* b) {
+            return a->mapTo(row, QPoint(0, 0)).x() < b->mapTo(row, QPoint(0, 0)).x();
+        });
+    }
+    return stops;
+}
+
+QList<QWidget*> readingOrderOf(QWidget* scope, const QList<ReadingRegion>& regions)
+{
+    QList<QWidget*> order;
+    for (const ReadingRegion& region : regions) {
+        for (QWidget* stop : tabStopsOf(region)) {
+            if (!order.contains(stop))
+                order << stop;
+        }
+    }
+    for (QWidget* stop : chainStops(scope)) {
+        if (!order.contains(stop))
+            order << stop;
+    }
+    return order;
+}
+
+void chainTabOrder(const QList<QWidget*>& parts)
+{
+    QList<QWidget*> stops;
+    for (QWidget* part : parts) {
+        if (!part)
+            continue;
+        const auto tabs = [](const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy(); };
+        if (tabs(part))
+            stops << part;
+        for (QWidget* at = part->nextInFocusChain(); at && at != part; at = at->nextInFocusChain()) {
+            if (part->isAncestorOf(at) && tabs(at) && !stops.contains(at))
+                stops << at;
+        }
+    }
+    for (qsizetype i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops[i - 1], stops[i]);
+}
+
+void revealFocused(QWidget* widget)
+{
+    for (QWidget* above = widget ? widget->parentWidget() : nullptr; above; above = above->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(above))
+            area->ensureWidgetVisible(widget);
+    }
+}
+
+bool focusAlong(const QList<QWidget*>& stops, bool next)
+{
+    QWidget* focused = QApplication::focusWidget();
+    const qsizetype at = focused ? stops.indexOf(focused) : -1;
+    if (at < 0 || stops.isEmpty())
+        return false;
+    const qsizetype count = stops.size();
+    QWidget* target = stops[(at + (next ? 1 : count - 1)) % count];
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    revealFocused(target);
+    return true;
+}
+
+} // namespace fc::ui

@@ -1,0 +1,38 @@
+#pragma once
+// Tab in reading order. A screen made of regions (the app bar, the content, the console, the bottom
+// navigation) lists them in the order a person reads them; Tab and Shift+Tab then walk the regions'
+// controls in that order, whenever and in whatever order the regions were built. Within a region the
+// controls keep their own focus chain's order, or, for a single row (an app bar), left to right.
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+namespace fc::ui {
+
+struct ReadingRegion {
+    QPointer<QWidget> widget;
+    bool leftToRight = false; // a single row: its controls in the order they stand
+};
+
+// The controls of `region` that Tab stops at (shown, enabled, taking Tab focus), in its focus
+// chain's order or, with `leftToRight`, by where they stand.
+QList<QWidget*> tabStopsOf(const ReadingRegion& region);
+
+// Every Tab stop of `regions` in reading order, then those of `scope` that no region holds.
+QList<QWidget*> readingOrderOf(QWidget* scope, const QList<ReadingRegion>& regions);
+
+// Links the Tab stops of `parts` (each part's own controls, shown or not, in its focus chain's
+// order) one after the other in the window's focus chain, so Tab reads the parts in the order given
+// whatever order they were built in. Called again whenever a part gets new controls.
+void chainTabOrder(const QList<QWidget*>& parts);
+
+// Scrolls every scrolling area around `widget` so it is in view (the list follows the focus).
+void revealFocused(QWidget* widget);
+
+// Moves the keyboard focus from the focused control to the next (or previous) one of `stops`, round
+// from the last to the first. False, leaving the focus alone, when the focused control is none of
+// them.
+bool focusAlong(const QList<QWidget*>& stops, bool next);
+
+} // namespace fc::ui

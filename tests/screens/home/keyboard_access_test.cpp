@@ -1,0 +1,312 @@
+// The sign-in form, the lobby and the room as a keyboard user and a screen reader meet them, through
+// the root view against the test peer: every control that takes the focus or can be pressed has a
+// name; Tab walks each screen in reading order at a wide and a phone window; the navigation items
+// answer Return and the press action; sheets keep the focus while open and give it back to their
+// opener; the stage view hides the room from assistive technology; focus shows on every kind of
+// button.
+#include "keyboard_walk.h"
+#include "overlay_buttons.h"
+#include "signed_in_room.h"
+#include "widget_events.h"
+
+#include "screens/home/home_screen.h"
+#include "screens/home/room_navigation.h"
+#include "ui/navigation/route_stack.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+
+
+using namespace fc;
+
+namespace {
+
+using RoomData = test::PeerRoomModel::RoomData;
+
+struct KeyboardAccess : test::SignedInRoom {
+    void addSongs(std::initializer_list<const char*> ids)
+    {
+        peer.rooms().edit(roomId, [&](RoomData& room) {
+            for (const char* id : ids) {
+                test::PeerRoomModel::ItemData item;
+                item.id = id;
+                item.trackId = std::string("t-") + id;
+                item.addedBy = "x";
+                item.title = std::string("Song ") + id;
+                room.queue.push_back(item);
+            }
+        });
+        const std::size_t count = peer.rooms().room(roomId)->queue.size();
+        ASSERT_TRUE(waitFor([&] { return context.room().value() && context.room().value()->queue().size() == count; }));
+        QCoreApplication::processEvents();
+    }
+
+    QWidget* focused() const { return QApplication::focusWidget(); }
+
+    // The topmost open overlay of the window, or null.
+    ui::ModalOverlay* openOverlay() const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ui::ModalOverlay* top = nullptr;
+        for (auto* overlay : root->findChildren<ui::ModalOverlay*>(Qt::FindDirectChildrenOnly)) {
+            if (!overlay->isClosed() && overlay->isVisible())
+                top = overlay;
+        }
+        return top;
+    }
+
+    // Presses `key` on the focused control, as the keyboard does.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* target = focused() ? focused() : root.get();
+        QTest::keyClick(target, key, modifiers);
+        QCoreApplication::processEvents();
+    }
+
+    // Tabs until the control named `name` has the focus; false when a whole round does not reach it.
+    bool tabTo(const QString& name, int limit = 200)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (focused() && test::accessibleNameOf(focused()) == name)
+                return true;
+            test::pressTab(*root);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(KeyboardAccess, TheRoomIsWalkedInReadingOrderAndNamesEveryControl)
+{
+    // A phone: the app bar, the Now tab, then the bottom navigation.
+    resize(390, 844);
+    addSongs({"a", "b"});
+    ASSERT_TRUE(waitFor([&] { return root->findChild<QWidget*>(QStringLiteral("roomBottomNav")) != nullptr; }));
+    EXPECT_EQ(test::tabWalk(*root), (test::Names{"Room actions", "Profile (Ana)", "More", "Open Music", "Now", "Queue", "Music",
+                                                 "Plans", "Room"}));
+    EXPECT_EQ(test::unnamedControls(*root), test::Names{});
+
+    // Wide: the app bar left to right, the rail, the room pane top down (the invite, the members,
+    // the room's actions last), then the console with the queue's rows in their order.
+    resize(1280, 800);
+    ASSERT_TRUE(waitFor([&] { return view() && view()->form() == screens::RoomView::Form::desktop; }));
+    QTest::mouseClick(root->findChild<QAbstractButton*>(QStringLiteral("roomNav-Room")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    const test::Names walk = test::tabWalk(*root);
+    const test::Names expected{"Friday", "Members (1)", "Voice command (beta)", "Stage view", "Fullscreen (F11)", "Profile (Ana)",
+                               "Music", "Plans", "Room",
+                               "Join code", "Copy join code", "Room link", "Copy room link", "Member actions",
+                               "Library sharing for this room", "Leave room", "Close room",
+                               "Queue", "Add a break", "Open queue workspace", "Clear queue"};
+    ASSERT_GE(walk.size(), expected.size());
+    EXPECT_EQ(test::Names(walk.begin(), walk.begin() + qsizetype(expected.size())), expected);
+    const auto a = std::find(walk.begin(), walk.end(), "Start here: Song a");
+    const auto b = std::find(walk.begin(), walk.end(), "Start here: Song b");
+    EXPECT_TRUE(a != walk.end() && b != walk.end() && a < b) << "the queue's rows in their order";
+    EXPECT_EQ(test::unnamedControls(*root), test::Names{});
+
+    // The menus and sheets opened from the room name their controls too, and Escape closes each.
+    for (const QString& opener : {QStringLiteral("Friday"), QStringLiteral("Members (1)"), QStringLiteral("Playback settings"),
+                                  QStringLiteral("Profile (Ana)"), QStringLiteral("More")}) {
+        QWidget* button = nullptr;
+        for (QWidget* stop : test::tabStops(*root)) {
+            if (!button && test::accessibleNameOf(stop).startsWith(opener))
+                button = stop;
+        }
+        ASSERT_NE(button, nullptr) << opener.toStdString();
+        button->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Space);
+        ASSERT_TRUE(waitFor([&] { return openOverlay() != nullptr; })) << opener.toStdString();
+        EXPECT_EQ(test::unnamedControls(*openOverlay()), test::Names{}) << opener.toStdString();
+        press(Qt::Key_Escape);
+        ASSERT_TRUE(waitFor([&] { return openOverlay() == nullptr; })) << opener.toStdString();
+        EXPECT_EQ(focused(), button) << opener.toStdString() << ": the focus is back where it was";
+    }
+}
+
+TEST(KeyboardAccessSignIn, TheSignInFormAndTheLobbyAreWalkedInReadingOrderAndReachedByKeyboardAlone)
+{
+    test::TestPeer peer;
+    ASSERT_TRUE(peer.start());
+    peer.rooms();
+    AppContext context{std::make_unique<SystemScheduler>(), std::make_unique<InMemorySecureStore>()};
+    context.serverUrl().update(peer.wsUrl().toString());
+    app::FloorcastApp root(context);
+    root.resize(390, 844);
+    root.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(test::tabWalk(root), (test::Names{"Continue with Google", "Continue with Apple", "Advanced"}));
+    root.resize(1280, 800);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(test::tabWalk(root), (test::Names{"Fullscreen (F11)", "Continue with Google", "Continue with Apple", "Advanced"}));
+
+    // Signing in without a mouse: "Advanced", then the developer sign-in with a typed name.
+    const std::vector<QWidget*> stops = test::tabStops(root);
+    QWidget* advanced = stops.back();
+    advanced->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(advanced, Qt::Key_Space);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(test::unnamedControls(root), test::Names{}) << "the fields' icons are decoration";
+    auto* name = root.findChild<QLineEdit*>(QStringLiteral("displayNameField"));
+    ASSERT_NE(name, nullptr);
+    for (int i = 0; i < 20 && QApplication::focusWidget() != name; ++i)
+        test::pressTab(root);
+    ASSERT_EQ(QApplication::focusWidget(), name);
+    QTest::keyClicks(name, QStringLiteral("Ada"));
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root.findChild<QWidget*>(QStringLiteral("LobbyView")) != nullptr; }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(test::tabWalk(root),
+              (test::Names{"Library", "Fullscreen (F11)", "Profile (Ada)", "Room name", "Create", "Join code or room link", "Join"}));
+    EXPECT_EQ(test::unnamedControls(root), test::Names{});
+
+    // A room made from the keyboard.
+    auto* roomName = root.findChild<QLineEdit*>(QStringLiteral("roomName"));
+    ASSERT_NE(roomName, nullptr);
+    for (int i = 0; i < 20 && QApplication::focusWidget() != roomName; ++i)
+        test::pressTab(root);
+    ASSERT_EQ(QApplication::focusWidget(), roomName);
+    QTest::keyClicks(roomName, QStringLiteral("Friday"));
+    QTest::keyClick(roomName, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root.findChild<QWidget*>(QStringLiteral("roomView")) != nullptr; }, 10000));
+}
+
+TEST_F(KeyboardAccess, NavigationItemsSwitchWithReturnAndThePressActionAndOneStaysChecked)
+{
+    resize(800, 1000); // the rail in its tab form: all five destinations
+    ASSERT_TRUE(waitFor([&] { return root->findChild<QAbstractButton*>(QStringLiteral("roomNav-Queue")) != nullptr; }));
+    const auto checkedItems = [&] {
+        test::Names names;
+        for (auto* item : root->findChildren<screens::RoomNavItem*>()) {
+            if (item->isVisible() && item->isChecked())
+                names.push_back(item->text().toStdString());
+        }
+        return names;
+    };
+    auto* queue = root->findChild<QAbstractButton*>(QStringLiteral("roomNav-Queue"));
+    auto* room = root->findChild<QAbstractButton*>(QStringLiteral("roomNav-Room"));
+    ASSERT_TRUE(queue && room);
+
+    queue->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    EXPECT_EQ(checkedItems(), test::Names{"Queue"});
+
+    // A screen reader presses a tab: it switches the view, never only the mark.
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(room);
+    EXPECT_EQ(node->role(), QAccessible::PageTab);
+    EXPECT_EQ(node->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(checkedItems(), test::Names{"Room"});
+    EXPECT_TRUE(node->state().selected);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(queue)->state().selected);
+    ASSERT_TRUE(waitFor([&] { return test::visibleButton(root.get(), QStringLiteral("Leave room")) != nullptr; }));
+}
+
+TEST_F(KeyboardAccess, OutlinedAndTextButtonsShowTheirFocus)
+{
+    auto* page = new QWidget(root.get());
+    page->setGeometry(0, 0, 400, 100);
+    auto* outlined = new QPushButton(QStringLiteral("Outlined"), page);
+    outlined->setProperty("variant", QStringLiteral("outlined"));
+    outlined->setGeometry(10, 10, 140, 48);
+    auto* text = new QPushButton(QStringLiteral("Text"), page);
+    text->setProperty("variant", QStringLiteral("text"));
+    text->setGeometry(200, 10, 140, 48);
+    page->show();
+    page->raise();
+    root->activateWindow();
+    QApplication::setActiveWindow(root.get());
+    for (QPushButton* button : {outlined, text}) {
+        button->style()->unpolish(button);
+        button->style()->polish(button);
+        const QImage idle = button->grab().toImage();
+        button->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(button->hasFocus());
+        EXPECT_NE(button->grab().toImage(), idle) << button->text().toStdString() << ": focus changes nothing on screen";
+        button->clearFocus();
+    }
+    delete page;
+}
+
+TEST_F(KeyboardAccess, ASheetKeepsTheFocusWhileOpenAndGivesItBackToItsOpener)
+{
+    auto* profile = root->findChild<QAbstractButton*>(QStringLiteral("profileMenu"));
+    ASSERT_NE(profile, nullptr);
+    ASSERT_TRUE(tabTo(test::accessibleNameOf(profile)));
+    press(Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return openOverlay() && openOverlay()->findChild<QWidget*>(QStringLiteral("ProfileSheet")); }));
+    ui::ModalOverlay* sheet = openOverlay();
+
+    // Tab goes round the sheet's own controls and never reaches the window behind.
+    const std::vector<QWidget*> stops = test::tabStops(*root);
+    ASSERT_FALSE(stops.empty());
+    for (QWidget* stop : stops)
+        EXPECT_TRUE(sheet->isAncestorOf(stop)) << test::stopName(stop);
+    EXPECT_TRUE(test::unnamedControls(*sheet).empty());
+
+    // Picking a colour from the keyboard rebuilds the sheet; the focus stays on the picked colour.
+    ASSERT_TRUE(tabTo(test::accessibleNameOf(sheet->findChild<QAbstractButton*>(QStringLiteral("themeSwatch-EC4899")))));
+    press(Qt::Key_Space);
+    ASSERT_EQ(context.sessionValues().myThemeColor().value(), std::optional<std::int64_t>(0xFFEC4899));
+    ASSERT_TRUE(waitFor([&] { return focused() && sheet->isAncestorOf(focused()); }));
+    EXPECT_EQ(focused()->objectName(), QStringLiteral("themeSwatch-EC4899"));
+
+    // Escape still closes it, and the focus is back on the profile button.
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return openOverlay() == nullptr; }));
+    EXPECT_EQ(focused(), profile);
+}
+
+TEST_F(KeyboardAccess, TheStageViewHidesTheRoomFromAssistiveTechnologyAndGivesTheFocusBack)
+{
+    QAbstractButton* stage = test::visibleButton(root.get(), QStringLiteral("Stage view"));
+    ASSERT_NE(stage, nullptr);
+    ASSERT_TRUE(tabTo(QStringLiteral("Stage view")));
+    press(Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return root->routes().topName() == "/stage"; }));
+    ASSERT_TRUE(waitFor([&] { return !view()->isVisible(); })) << "the room under the stage is out of the tree";
+    const std::vector<QWidget*> stops = test::tabStops(*root);
+    for (QWidget* stop : stops)
+        EXPECT_FALSE(view()->isAncestorOf(stop)) << test::stopName(stop);
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return root->routes().topName() == "/" && view()->isVisible(); }));
+    EXPECT_EQ(focused(), stage);
+}
+
+TEST_F(KeyboardAccess, AKeyboardUserStartsASongAddsABreakAndOpensAndLeavesTheStage)
+{
+    addSongs({"a", "b"});
+    // Add a break from the queue's header.
+    const std::size_t before = peer.rooms().room(roomId)->queue.size();
+    ASSERT_TRUE(tabTo(QStringLiteral("Add a break")));
+    QWidget* addBreak = focused();
+    press(Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return openOverlay() && !openOverlay()->findChildren<ui::AppMenuEntry*>().isEmpty(); }));
+    // Its menu's first entry, pressed as a screen reader presses it.
+    ui::AppMenuEntry* timed = openOverlay()->findChildren<ui::AppMenuEntry*>().first();
+    QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(timed);
+    EXPECT_EQ(entry->role(), QAccessible::MenuItem);
+    entry->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(waitFor([&] { return peer.rooms().room(roomId)->queue.size() == before + 1; }));
+    ASSERT_TRUE(waitFor([&] { return openOverlay() == nullptr && focused() == addBreak; })) << "the menu gives the focus back";
+
+    // Start a song from the queue: Tab to its row, Return.
+    ASSERT_TRUE(tabTo(QStringLiteral("Start here: Song b")));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return peer.rooms().room(roomId)->activeItemId == std::optional<std::string>("b"); }));
+
+    // Open the stage view and leave it again.
+    ASSERT_TRUE(tabTo(QStringLiteral("Stage view")));
+    QWidget* stage = focused();
+    press(Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return root->routes().topName() == "/stage"; }));
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return root->routes().topName() == "/" && focused() == stage; }));
+}

@@ -1,0 +1,109 @@
+#pragma once
+// What a keyboard user and a screen reader meet in a window: the Tab walk (the controls in the order
+// Tab visits them, by their accessible names) and the controls assistive technology cannot name.
+// Screen tests compare a walk with the list of names a person reads on screen, in order:
+//
+//     EXPECT_EQ(test::tabWalk(root), (test::Names{"Profile", "Voice command", ...}));
+
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QTest>
+#include <QWidget>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace fc::test {
+
+using Names = std::vector<std::string>;
+
+// The name assistive technology announces for `widget`.
+inline QString accessibleNameOf(QWidget* widget)
+{
+    QAccessibleInterface* node = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
+    return node ? node->text(QAccessible::Name) : QString();
+}
+
+// Presses Tab (or Shift+Tab) on the focused control as the keyboard does, and lets the window settle.
+inline void pressTab(QWidget& window, bool backwards = false)
+{
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused ? focused : &window, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+    QCoreApplication::processEvents();
+}
+
+// The focus stops of `window` in Tab order, starting from the first one after nothing had focus,
+// until Tab comes back to a control it already visited (at most `limit` stops). Each stop reads its
+// accessible name; a control without one reads "<ClassName>".
+inline std::vector<QWidget*> tabStops(QWidget& window, int limit = 300)
+{
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
+    QCoreApplication::processEvents();
+    std::vector<QWidget*> stops;
+    pressTab(window);
+    for (int i = 0; i < limit; ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused || std::find(stops.begin(), stops.end(), focused) != stops.end())
+            break;
+        stops.push_back(focused);
+        pressTab(window);
+    }
+    return stops;
+}
+
+inline std::string stopName(QWidget* widget)
+{
+    const QString name = accessibleNameOf(widget);
+    return (name.isEmpty() ? QStringLiteral("<%1>").arg(QString::fromLatin1(widget->metaObject()->className())) : name)
+        .toStdString();
+}
+
+inline Names tabWalk(QWidget& window, int limit = 300)
+{
+    Names names;
+    for (QWidget* stop : tabStops(window, limit))
+        names.push_back(stopName(stop));
+    return names;
+}
+
+// The controls under `root` in the accessibility tree that take focus or can be pressed but have no
+// name, each as "<role> <ClassName> <width>x<height>" (hidden nodes are skipped).
+inline Names unnamedControls(QWidget& root)
+{
+    Names found;
+    std::vector<QAccessibleInterface*> todo{QAccessible::queryAccessibleInterface(&root)};
+    while (!todo.empty()) {
+        QAccessibleInterface* node = todo.back();
+        todo.pop_back();
+        if (!node || !node->isValid())
+            continue;
+        const QAccessible::State state = node->state();
+        if (state.invisible || state.offscreen)
+            continue;
+        auto* widget = qobject_cast<QWidget*>(node->object());
+        if (widget && !widget->isVisible())
+            continue;
+        const bool pressable = node->actionInterface()
+            && node->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction());
+        if ((state.focusable || pressable) && node->text(QAccessible::Name).trimmed().isEmpty()) {
+            const QRect r = node->rect();
+            found.push_back(QStringLiteral("%1 %2 %3x%4")
+                                .arg(QString::fromLatin1(qAccessibleRoleString(node->role())))
+                                .arg(QString::fromLatin1(node->object() ? node->object()->metaObject()->className() : "?"))
+                                .arg(r.width())
+                                .arg(r.height())
+                                .toStdString());
+        }
+        for (int i = 0; i < node->childCount(); ++i)
+            todo.push_back(node->child(i));
+    }
+    return found;
+}
+
+} // namespace fc::test
