@@ -1,5 +1,5 @@
 #pragma once
-// The library screen's fixed pieces: what shows while no library can (the skeleton, the sign-in
+// The library screen's fixed parts: what shows while no library can (the skeleton, the sign-in
 // line, the error of a library that failed, with the way back to the own), the note under the
 // Library tab outside a room, and the folder-switch zoom that plays when the open folder changes.
 

@@ -105,6 +105,7 @@ void LibraryScreen::afterFirstFrame()
 {
     if (!canUseRef())
         return;
+    m_window = window();
     m_searchActive = &m_in.searchActive;
     m_mountedNotifier = &m_in.mounted;
     m_mountedNotifier->registerScreen();
@@ -127,6 +128,7 @@ void LibraryScreen::setActive(bool active)
     m_active = active;
     if (!active || !m_mountedNotifier)
         return;
+    m_window = window();
     // Back in a window: whatever waited while it could not act.
     maybeConsumePendingUrl();
     onFolderJump();
@@ -159,6 +161,9 @@ void LibraryScreen::build()
     if (m_building)
         return;
     m_building = true;
+    // The place is kept also while a library loads, so a Music place rebuilt meanwhile opens it again.
+    if (m_in.memory)
+        *m_in.memory = {.tab = m_tab, .folderId = m_folderId, .openPlaylistId = m_openPlaylistId};
     const ViewedLibrarySource source = viewedSource();
     const std::optional<std::string> user = ownUserId();
     const auto& connectionUser = m_in.rail.connection.value().user();
@@ -193,8 +198,6 @@ void LibraryScreen::build()
     m_scaleAlignment = computeScaleAlignment(m_nav.deeper, m_openOrigin, switcherRegion());
     showContent();
     m_parts->update();
-    if (m_in.memory)
-        *m_in.memory = {.tab = m_tab, .folderId = m_folderId, .openPlaylistId = m_openPlaylistId};
     m_building = false;
     scheduleFocusOrder();
     emit built();

@@ -93,7 +93,8 @@ public:
     std::shared_ptr<LibraryApi> api() const { return m_in.libraryApi.value(); }
     bool busy() const { return m_actions->busy(); }
     // Still on screen and attached: deferred work may act.
-    bool canUseRef() const { return m_active; }
+    // A screen taken off its window with a retired ancestor keeps its parent, so the window tells too.
+    bool canUseRef() const { return m_active && (!m_window || window() == m_window); }
 
     // ---- dialogs and notices ----
     QCoro::Task<std::optional<QString>> promptText(QString submitLabel, QString title, std::optional<QString> hint = std::nullopt,
@@ -150,6 +151,7 @@ private:
     LibrarySearchActive* m_searchActive = nullptr;
     std::optional<bool> m_publishedSearchActive;
     bool m_active = true;
+    QPointer<QWidget> m_window;
     bool m_lastSelectionMode = false;
     protocol::Ptr<protocol::Library> m_viewLibrary;
     std::optional<std::string> m_viewFolderId;

@@ -102,6 +102,8 @@ QWidget* LibraryStandIns::build(QWidget* parent)
     m_crumbLine->setContentsMargins(8, 0, 8, 4);
     m_crumbLine->setSpacing(2);
     m_crumbBar = crumbs;
+    // A deep path is cut at the pane's edge rather than widening the window.
+    crumbs->setSizePolicy(QSizePolicy::Ignored, crumbs->sizePolicy().verticalPolicy());
     crumbs->hide();
     column->addWidget(crumbs);
 
@@ -168,8 +170,10 @@ QWidget* LibraryStandIns::makeToolbar(QWidget* parent)
         tabs->addWidget(button);
         m_tabs[entry.tab] = button;
     }
-    line->addWidget(strip);
-    line->addStretch(1);
+    // The tabs give way on a narrow pane instead of holding the window wide.
+    strip->setSizePolicy(QSizePolicy::Ignored, strip->sizePolicy().verticalPolicy());
+    tabs->addStretch(1);
+    line->addWidget(strip, 1);
     auto* newPlaylist = new ui::GlyphButton(ui::icons::kPlaylistAdd, LibraryTexts::newPlaylistTitle(), ui::GlyphButtonLook::toolbar(), bar);
     newPlaylist->setObjectName(QStringLiteral("libraryNewPlaylist"));
     QObject::connect(newPlaylist, &QAbstractButton::clicked, newPlaylist, [screen = QPointer<LibraryScreen>(&m_screen)] {
