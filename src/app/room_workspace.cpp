@@ -13,6 +13,7 @@
 #include "screens/queue/queue_entry_row.h"
 #include "screens/queue/queue_header.h"
 #include "screens/queue/queue_onboarding.h"
+#include "screens/plans/practice_screen.h"
 #include "screens/playlists/playlists_page.h"
 #include "screens/room/room_join_poster.h"
 #include "screens/queue/settings/queue_item_settings_sheet.h"
@@ -108,7 +109,15 @@ std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, 
     places.library = [&context, &animations, openId = std::make_shared<std::string>()](QWidget* parent) -> QWidget* {
         return new screens::PlaylistsPage(playlistServices(context, animations), {}, parent, openId);
     };
-    places.practice = [](QWidget* parent) { return screens::slotStandIn(AppLocalizations::roomNavPlans(), parent); };
+    places.practice = [&context, &animations](QWidget* parent) -> QWidget* {
+        return new screens::PracticeScreen({.plans = planInputs(context),
+                                            .picker = ui::LibrarySourcePickerInputs{.library = context.library(),
+                                                                                    .playlists = context.playlists(),
+                                                                                    .recentFolders = context.recentFolders(),
+                                                                                    .connection = context.connectionState()},
+                                            .animations = animations},
+                                           screens::PlanFilter::all, parent);
+    };
     places.roomPane = [pane](QWidget* parent) -> QWidget* { return new screens::RoomPane(pane, parent); };
     places.audioStatusLine = [pane](bool compact, QWidget* parent) -> QWidget* {
         return new screens::AudioStatusLine(pane.handoff(), compact, parent);
