@@ -12,6 +12,7 @@
 #include "ui/components/app_empty_state.h"
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
+#include "ui/plan/plan_controls.h"
 #include "util/detached_task.h"
 
 #include <QFrame>
@@ -52,9 +53,7 @@ PracticeScreen::PracticeScreen(PracticeScreenInputs inputs, PlanFilter initialFi
                                     }},
                                this);
     row->addWidget(m_list);
-    m_divider = new QFrame(this);
-    m_divider->setProperty("role", QStringLiteral("divider"));
-    m_divider->setFixedWidth(1);
+    m_divider = new ui::PlanSectionDivider(Qt::Vertical, this);
     row->addWidget(m_divider);
     m_detail = new QWidget(this);
     m_detail->setObjectName(QStringLiteral("practiceDetail"));

@@ -95,7 +95,7 @@ private:
     PracticeLayout m_layout;
 
     PlansListPane* m_list;
-    QFrame* m_divider;
+    QWidget* m_divider;
     QWidget* m_detail;
     QVBoxLayout* m_detailColumn;
     QPushButton* m_back;

@@ -94,6 +94,7 @@ TEST_F(PlansJourney, OnAPhoneMakeARoundInThePlansTabStartItAndFindItOnTop)
     ASSERT_TRUE(pane->list()->isVisible());
     ASSERT_FALSE(pane->list()->rows().isEmpty());
     EXPECT_EQ(pane->list()->rows().front()->plan().name, QStringLiteral("Standard"));
+    drive([] { return false; }, 2); // the row's highlight eases out
     test::renderAtWindowSizes(root, QStringLiteral("plans-journey-list"));
 
     // The desktop rail's plans pane: its form follows the width it is given, not the window's.

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
@@ -45,6 +46,29 @@ int wrappedHeight(const QString& text, const QFont& font, double width)
     return int(std::ceil(height));
 }
 
+// The sheet's body: as tall as its wrapped chips make it at the width it gets (the frame sizes the
+// sheet from this hint).
+class NewPlanSheetBody final : public QWidget {
+public:
+    explicit NewPlanSheetBody(QWidget* parent)
+        : QWidget(parent)
+    {
+    }
+    QSize sizeHint() const override
+    {
+        const int width = this->width() > 100 ? this->width() : ui::kSheetMaxWidth - 48;
+        return {width, layout() ? layout()->heightForWidth(width) : 0};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        if (event->oldSize().width() != event->size().width())
+            updateGeometry();
+    }
+};
+
 } // namespace
 
 QString presetChipTooltip(const RoundPreset& preset)
@@ -66,6 +90,8 @@ QWidget* makePresetChip(const RoundPreset& preset, std::function<void()> onTap, 
                                           .maxLabelWidth = std::nullopt},
                                          parent);
     chip->setObjectName(QStringLiteral("presetChip"));
+    // Whole names: a row of chips scrolls or wraps instead of cutting them.
+    chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     chip->setAccessibleName(preset.name);
     return chip;
 }
@@ -183,7 +209,7 @@ QCoro::Task<std::optional<NewPlanChoice>> showNewPlanSheet(QWidget* view)
 {
     std::function<QWidget*(ui::SheetRoute&)> build = [](ui::SheetRoute& route) -> QWidget* {
         const ui::AppTheme& theme = ui::themeOf(&route);
-        auto* body = new QWidget(&route);
+        auto* body = new NewPlanSheetBody(&route);
         body->setObjectName(QStringLiteral("newPlanSheet"));
         auto* column = new QVBoxLayout(body);
         column->setContentsMargins(0, 0, 0, 8);

@@ -396,7 +396,6 @@ QCoro::Task<> PlanRow::runAction(PlanRowAction action)
     const PlanEntry plan = m_plan;
     const PlanInputs inputs = m_inputs;
     const PlanFixCallback fix = m_callbacks.fix;
-    const QPointer<PlanRow> self(this);
     const auto mode = action == PlanRowAction::startAfter ? PlanStartMode::afterCurrent
                       : action == PlanRowAction::addToQueue ? PlanStartMode::end
                                                             : PlanStartMode::now;
@@ -423,6 +422,9 @@ QCoro::Task<> PlanRow::runAction(PlanRowAction action)
             co_await renameSocial(this, inputs, *social);
         co_return;
     case PlanRowAction::remove: {
+        // The server's list may drop this row before the delete's answer arrives: the list still
+        // hears of the deletion.
+        const std::function<void()> onDeleted = m_callbacks.deleted;
         bool deleted = false;
         if (round)
             deleted = co_await deleteRound(this, inputs, *round);
@@ -430,8 +432,8 @@ QCoro::Task<> PlanRow::runAction(PlanRowAction action)
             deleted = co_await deleteHeat(this, inputs, *heat);
         else if (social)
             deleted = co_await deleteSocial(this, inputs, *social);
-        if (deleted && self && m_callbacks.deleted)
-            m_callbacks.deleted();
+        if (deleted && onDeleted)
+            onDeleted();
         co_return;
     }
     }

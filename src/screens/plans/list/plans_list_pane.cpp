@@ -100,6 +100,8 @@ PlansListPane::PlansListPane(PlanInputs inputs, PlansListCallbacks callbacks, QW
     auto* chipRow = new QHBoxLayout(chips);
     chipRow->setContentsMargins(12, 0, 12, 0);
     chipRow->setSpacing(8);
+    // As wide as the chips: the strip scrolls rather than squeezing them.
+    chipRow->setSizeConstraint(QLayout::SetMinimumSize);
     for (const RoundPreset& preset : roundPresets())
         chipRow->addWidget(makePresetChip(preset, [this, preset] {
             if (m_callbacks.presetChosen)
@@ -215,11 +217,13 @@ void PlansListPane::showRows()
             shown->setPlan(plan);
             shown->setState(rowState(plan));
         } else {
+            // The row's operations may end after the row (or the list) is gone.
+            const QPointer<PlansListPane> pane(this);
             const std::string key = plan.key;
             shown = new PlanRow(m_inputs, plan, rowState(plan),
-                                {.tapped = [this, key] { if (m_callbacks.planTapped) m_callbacks.planTapped(key); },
-                                 .deleted = [this, key] { if (m_callbacks.planDeleted) m_callbacks.planDeleted(key); },
-                                 .fix = [this](const PlanFixTarget& target) { if (m_callbacks.fix) m_callbacks.fix(target); }},
+                                {.tapped = [pane, key] { if (pane && pane->m_callbacks.planTapped) pane->m_callbacks.planTapped(key); },
+                                 .deleted = [pane, key] { if (pane && pane->m_callbacks.planDeleted) pane->m_callbacks.planDeleted(key); },
+                                 .fix = [pane](const PlanFixTarget& target) { if (pane && pane->m_callbacks.fix) pane->m_callbacks.fix(target); }},
                                 m_rowsHost);
         }
         kept[plan.key] = shown;
