@@ -36,6 +36,8 @@ PracticeScreen::PracticeScreen(PracticeScreenInputs inputs, PlanFilter initialFi
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
+    // The panes follow the width the pane is given; they never ask the window for more.
+    row->setSizeConstraint(QLayout::SetNoConstraint);
     m_list = new PlansListPane(m_inputs.plans,
                                {.filterChosen = [this](PlanFilter filter) { setFilter(filter); },
                                 .planTapped = [this](const std::string& key) { select(key); },

@@ -242,6 +242,7 @@ QCoro::Task<std::optional<NewPlanChoice>> showNewPlanSheet(QWidget* view)
 
         option(ui::icons::kLayers, PlanListTexts::kindHeat(), PlanListTexts::heatDescription(), kAnswerHeat);
         option(ui::icons::kNightlife, PlanListTexts::kindSocial(), PlanListTexts::socialDescription(), kAnswerSocial);
+        column->addStretch(1);
         auto* frame = new ui::AppSheetFrame(PlanListTexts::sheetTitle(), std::nullopt, ui::icons::kAdd, body, {}, &route);
         frame->setObjectName(QStringLiteral("newPlanSheetFrame"));
         return frame;
