@@ -86,7 +86,7 @@ PlansListPane::PlansListPane(PlanInputs inputs, PlansListCallbacks callbacks, QW
     pills->setLineAlignment(Qt::AlignLeading);
     pills->setContentsMargins(12, 0, 12, 0);
     m_column->addWidget(m_pills);
-    rebuildPills();
+    makePills();
 
     // 3. The competition presets.
     auto* strip = new QScrollArea(this);
@@ -149,16 +149,11 @@ PlansListPane::PlansListPane(PlanInputs inputs, PlansListCallbacks callbacks, QW
     m_column->addWidget(m_rowsArea, 1);
 }
 
-void PlansListPane::rebuildPills()
+void PlansListPane::makePills()
 {
     auto* layout = static_cast<ui::WrapRowLayout*>(m_pills->layout());
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     for (const PlanFilter filter : {PlanFilter::all, PlanFilter::rounds, PlanFilter::heats, PlanFilter::socials}) {
-        auto* pill = new ui::AppPill({.label = filterLabel(filter), .icon = std::nullopt,
-                                      .tone = filter == m_view.filter ? ui::AppPillTone::selected : ui::AppPillTone::neutral,
+        auto* pill = new ui::AppPill({.label = filterLabel(filter), .icon = std::nullopt, .tone = ui::AppPillTone::neutral,
                                       .color = std::nullopt,
                                       .onTap = [this, filter] {
                                           if (m_callbacks.filterChosen)
@@ -168,6 +163,21 @@ void PlansListPane::rebuildPills()
                                      m_pills);
         pill->setAccessibleName(filterLabel(filter));
         layout->addWidget(pill);
+        m_pillFrames.push_back(pill->frame());
+    }
+    tonePills();
+}
+
+void PlansListPane::tonePills()
+{
+    // The pills stay (one of them may be running its tap); only their tone follows the filter.
+    const PlanFilter filters[] = {PlanFilter::all, PlanFilter::rounds, PlanFilter::heats, PlanFilter::socials};
+    for (std::size_t i = 0; i < m_pillFrames.size(); ++i) {
+        const bool selected = filters[i] == m_view.filter;
+        const ui::AppPillTone tone = selected ? ui::AppPillTone::selected : ui::AppPillTone::neutral;
+        m_pillFrames[i]->setColorResolver([tone](const ui::AppTheme& theme) { return ui::appPillColors(theme, tone); });
+        m_pillFrames[i]->setAnnouncedSelected(selected);
+        m_pillFrames[i]->update();
     }
 }
 
@@ -185,7 +195,7 @@ void PlansListPane::present(PlansListView view, const PlanListRoomFacts& room)
     m_view = std::move(view);
     m_room = room;
     if (filterChanged)
-        rebuildPills();
+        tonePills();
     m_presets->setVisible(m_view.filter == PlanFilter::rounds || (!m_view.hasAny && !m_view.loading));
     m_roomNote->setVisible(!m_room.inRoom);
     if (m_view.loading)

@@ -24,6 +24,7 @@ class QVBoxLayout;
 
 namespace fc::ui {
 class AppEmptyState;
+class AppPillFrame;
 class SkeletonList;
 } // namespace fc::ui
 
@@ -72,7 +73,8 @@ public:
 
 private:
     enum class Body { none, loading, rows, empty };
-    void rebuildPills();
+    void makePills();
+    void tonePills();
     void showRows();
     void showEmpty();
     void setBody(Body body);
@@ -88,6 +90,7 @@ private:
     QVBoxLayout* m_column;
     QPushButton* m_newPlan;
     QWidget* m_pills;
+    std::vector<ui::AppPillFrame*> m_pillFrames;
     QWidget* m_presets;
     QLabel* m_roomNote;
     ui::SkeletonList* m_skeleton = nullptr;
