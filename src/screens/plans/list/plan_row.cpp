@@ -89,6 +89,7 @@ public:
             return;
         m_text = text;
         m_selected = selected;
+        m_linesWidth = -1;
         updateGeometry();
         update();
     }
@@ -120,7 +121,17 @@ private:
         style.weight = m_selected ? 800 : 600;
         return style.font(ui::textScaleOf(this));
     }
-    QStringList lines(int width) const
+    // The lines at a width, laid out once per text and width (layouts ask often).
+    const QStringList& lines(int width) const
+    {
+        if (width != m_linesWidth || font() != m_linesFont) {
+            m_lines = layoutLines(width);
+            m_linesWidth = width;
+            m_linesFont = font();
+        }
+        return m_lines;
+    }
+    QStringList layoutLines(int width) const
     {
         const QFont font = this->font();
         QTextLayout layout(m_text, font);
@@ -143,6 +154,9 @@ private:
 
     QString m_text;
     bool m_selected = false;
+    mutable QStringList m_lines;
+    mutable int m_linesWidth = -1;
+    mutable QFont m_linesFont;
 };
 
 // ---- the body ----
@@ -251,9 +265,15 @@ PlanRow::~PlanRow() = default;
 
 void PlanRow::setPlan(PlanEntry plan)
 {
-    const bool same = plan.plan == m_plan.plan && plan.danceLabels == m_plan.danceLabels;
+    if (plan.plan == m_plan.plan && plan.danceLabels == m_plan.danceLabels) {
+        m_plan = std::move(plan);
+        return;
+    }
+    // A new list from the server: redraw only what it changed for this plan.
+    const bool same = plan.name == m_plan.name && plan.danceLabels == m_plan.danceLabels && plan.kind == m_plan.kind;
+    const QString before = summary();
     m_plan = std::move(plan);
-    if (!same)
+    if (!same || summary() != before)
         refreshContent();
 }
 
