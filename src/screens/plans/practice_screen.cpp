@@ -225,6 +225,8 @@ QCoro::Task<> PracticeScreen::create(NewPlanChoice choice)
 
 // ---- layout and editor ----
 
+QSize PracticeScreen::minimumSizeHint() const { return {0, QWidget::minimumSizeHint().height()}; }
+
 void PracticeScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

@@ -48,6 +48,10 @@ public:
     PracticeScreen(PracticeScreenInputs inputs, PlanFilter initialFilter = PlanFilter::all, QWidget* parent = nullptr);
     ~PracticeScreen() override;
 
+    // No width of its own: the list's fixed width in the two-pane form would otherwise hold the window
+    // at that form's width, and a narrower window could never reach the one-pane form.
+    QSize minimumSizeHint() const override;
+
     PlanFilter filter() const { return m_filter; }
     const std::optional<std::string>& selectedKey() const { return m_selected; }
     const std::optional<PlanFixRequest>& fixRequest() const { return m_fix; }

@@ -14,6 +14,7 @@
 #include "ui/components/text_block.h"
 #include "ui/components/loading/skeleton_list.h"
 #include "ui/overlays/app_menu.h"
+#include "ui/overlays/app_sheet.h"
 #include "window_sizes.h"
 
 #include <QScrollArea>
@@ -351,6 +352,48 @@ TEST_F(PracticeScreenTest, NewPlansFromTheSheetAndThePresetStrip)
     EXPECT_EQ(practice(), nullptr);
     answerPrompt(QStringLiteral("Later"));
     ASSERT_TRUE(drive([&] { return orphan->done; }));
+}
+
+// A phone-wide window with the preset strip shown: neither the pane nor the new plan sheet asks for
+// more width than the window has, and the sheet is as tall as its options.
+TEST_F(PracticeScreenTest, TheNewPlanSheetFitsAPhoneWideWindow)
+{
+    // Opened two panes wide, then the window narrows to a phone's.
+    PracticeScreen* view = showPractice();
+    nextFrame();
+    QTest::mouseClick(view->list()->newPlanButton(), Qt::LeftButton);
+    ASSERT_TRUE(drive([&] { return openSheet() != nullptr; }));
+    root.resize(390, 844);
+    test::settle();
+    ASSERT_TRUE(view->list()->presetStrip()->isVisible());
+    EXPECT_LE(root.minimumSizeHint().width(), 390);
+    EXPECT_EQ(root.width(), 390);
+    auto* frame = openSheet()->findChild<ui::AppSheetFrame*>(QStringLiteral("newPlanSheetFrame"));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_LE(frame->window()->width(), 390);
+    EXPECT_LE(frame->width(), 390);
+    // Every option and chip inside the sheet, and only the margins below the last option.
+    const QRect inside = frame->rect();
+    const auto options = frame->findChildren<screens::NewPlanKindOption*>();
+    ASSERT_EQ(options.size(), 3);
+    int bottom = 0;
+    for (QWidget* part : frame->findChildren<QWidget*>(QStringLiteral("presetChip")) + QList<QWidget*>(options.begin(), options.end())) {
+        const QRect placed(part->mapTo(frame, QPoint(0, 0)), part->size());
+        EXPECT_TRUE(inside.contains(placed)) << part->accessibleName().toStdString();
+        bottom = std::max(bottom, placed.bottom());
+    }
+    // The body is as tall as its rows at the width it now has: no room left from the wider window.
+    QWidget* body = frame->findChild<QWidget*>(QStringLiteral("newPlanSheet"));
+    EXPECT_EQ(body->height(), body->layout()->heightForWidth(body->width()));
+    EXPECT_LE(frame->height() - bottom, 32);
+    // Pictures once the sheet has followed the window's width.
+    for (const QSize size : {QSize(390, 844), QSize(800, 1000)}) {
+        root.resize(size);
+        test::settle();
+        root.grab().save(QDir(test::outputDir()).filePath(QStringLiteral("practice-new-plan-sheet-settled-%1x%2.png").arg(size.width()).arg(size.height())));
+    }
+    openSheet()->dismiss();
+    ASSERT_TRUE(sheetGone());
 }
 
 TEST_F(PracticeScreenTest, FixFromAHeatUnderHeatsOpensTheRoundsDance)

@@ -8,6 +8,7 @@
 #include "ui/components/wrap_row_layout.h"
 #include "ui/overlays/app_sheet.h"
 
+#include <QAbstractScrollArea>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -64,8 +65,16 @@ protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QWidget::resizeEvent(event);
-        if (event->oldSize().width() != event->size().width())
-            updateGeometry();
+        if (event->oldSize().width() == event->size().width())
+            return;
+        updateGeometry();
+        // The scroll area around the body passes no layout request on, so the sheet would keep the
+        // height of the width it had before (rows cut off, or empty space under the last option).
+        for (QWidget* up = parentWidget(); up; up = up->parentWidget())
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(up)) {
+                area->updateGeometry();
+                break;
+            }
     }
 };
 
