@@ -19,6 +19,7 @@
 #include "ui/theme/motion.h"
 #include "util/detached_task.h"
 
+#include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -89,12 +90,16 @@ public:
             return;
         m_text = text;
         m_selected = selected;
-        m_linesWidth = -1;
+        m_lines.clear();
         updateGeometry();
         update();
     }
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return int(std::ceil(lines(width).size() * QFontMetricsF(font()).height())); }
+    int heightForWidth(int width) const override
+    {
+        const qsizetype count = lines(width).size();
+        return int(std::ceil(count * QFontMetricsF(m_linesFont).height()));
+    }
     QSize sizeHint() const override { return {120, heightForWidth(std::max(width(), 120))}; }
     QSize minimumSizeHint() const override { return {0, int(std::ceil(QFontMetricsF(font()).height()))}; }
 
@@ -121,15 +126,20 @@ private:
         style.weight = m_selected ? 800 : 600;
         return style.font(ui::textScaleOf(this));
     }
-    // The lines at a width, laid out once per text and width (layouts ask often).
+    // The lines at a width, laid out once per text, font and width: layouts ask at the row's width and
+    // at the width of the size hint, over and over on every relayout of the list.
     const QStringList& lines(int width) const
     {
-        if (width != m_linesWidth || font() != m_linesFont) {
-            m_lines = layoutLines(width);
-            m_linesWidth = width;
-            m_linesFont = font();
+        const QFont font = this->font();
+        if (font != m_linesFont) {
+            m_lines.clear();
+            m_linesFont = font;
         }
-        return m_lines;
+        if (const auto known = m_lines.constFind(width); known != m_lines.cend())
+            return *known;
+        if (m_lines.size() > 8)
+            m_lines.clear();
+        return m_lines[width] = layoutLines(width);
     }
     QStringList layoutLines(int width) const
     {
@@ -154,8 +164,7 @@ private:
 
     QString m_text;
     bool m_selected = false;
-    mutable QStringList m_lines;
-    mutable int m_linesWidth = -1;
+    mutable QHash<int, QStringList> m_lines;
     mutable QFont m_linesFont;
 };
 
