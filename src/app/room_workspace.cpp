@@ -3,7 +3,6 @@
 #include "app/account_pages.h"
 #include "app/library_page.h"
 #include "app/app_context.h"
-#include "l10n/app_localizations.h"
 #include "screens/home/audio_handoff.h"
 #include "screens/home/room_pane.h"
 #include "screens/dances/dance_chip_row.h"
@@ -13,6 +12,7 @@
 #include "screens/queue/queue_entry_row.h"
 #include "screens/queue/queue_header.h"
 #include "screens/queue/queue_onboarding.h"
+#include "screens/plans/practice_screen.h"
 #include "screens/room/room_join_poster.h"
 #include "screens/queue/settings/queue_item_settings_sheet.h"
 #include "screens/queue/settings/break_settings_sheets.h"
@@ -30,7 +30,6 @@
 
 namespace fc::app {
 
-using l10n::AppLocalizations;
 
 namespace {
 
@@ -96,7 +95,15 @@ std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, 
     places.library = [&context, &animations, memory = std::make_shared<screens::LibraryPlaceMemory>()](QWidget* parent) -> QWidget* {
         return makeLibraryScreen(context, animations, true, parent, memory);
     };
-    places.practice = [](QWidget* parent) { return screens::slotStandIn(AppLocalizations::roomNavPlans(), parent); };
+    places.practice = [&context, &animations](QWidget* parent) -> QWidget* {
+        return new screens::PracticeScreen({.plans = planInputs(context),
+                                            .picker = ui::LibrarySourcePickerInputs{.library = context.library(),
+                                                                                    .playlists = context.playlists(),
+                                                                                    .recentFolders = context.recentFolders(),
+                                                                                    .connection = context.connectionState()},
+                                            .animations = animations},
+                                           screens::PlanFilter::all, parent);
+    };
     places.roomPane = [pane](QWidget* parent) -> QWidget* { return new screens::RoomPane(pane, parent); };
     places.audioStatusLine = [pane](bool compact, QWidget* parent) -> QWidget* {
         return new screens::AudioStatusLine(pane.handoff(), compact, parent);

@@ -70,6 +70,7 @@ void DanceGlyphStrip::setDances(QStringList dances)
     m_glyphs.clear();
     for (const QString& dance : m_dances)
         m_glyphs.append(danceGlyphText(dance));
+    m_heights.clear();
     updateGeometry();
     update();
 }
@@ -129,10 +130,21 @@ QString DanceGlyphStrip::moreText() const
 
 int DanceGlyphStrip::heightForWidth(int width) const
 {
+    // Layouts ask again for every row on each relayout of a list; the answer only changes with the
+    // dances, the width and the font, and placing the tags shapes text.
+    const QFont font = danceGlyphTextStyle(themeOf(this)).font();
+    if (font != m_heightsFont) {
+        m_heights.clear();
+        m_heightsFont = font;
+    }
+    if (const auto known = m_heights.constFind(width); known != m_heights.cend())
+        return *known;
     double bottom = 0;
     for (const Tag& tag : layoutTags(width))
         bottom = std::max(bottom, tag.rect.bottom());
-    return int(std::ceil(bottom));
+    if (m_heights.size() > 16)
+        m_heights.clear();
+    return m_heights[width] = int(std::ceil(bottom));
 }
 
 QSize DanceGlyphStrip::sizeHint() const

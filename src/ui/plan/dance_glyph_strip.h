@@ -5,6 +5,8 @@
 
 #include "ui/theme/app_theme.h"
 
+#include <QFont>
+#include <QHash>
 #include <QStringList>
 #include <QWidget>
 
@@ -59,6 +61,9 @@ private:
 
     QStringList m_dances;
     QStringList m_glyphs;
+    // Heights by width for the font they were measured in.
+    mutable QHash<int, int> m_heights;
+    mutable QFont m_heightsFont;
 };
 
 } // namespace fc::ui

@@ -307,10 +307,20 @@ void PlanToggleRow::paintEvent(QPaintEvent*)
 // ---- Divider, icon button, statistic ----
 
 PlanSectionDivider::PlanSectionDivider(QWidget* parent)
+    : PlanSectionDivider(Qt::Horizontal, parent)
+{
+}
+
+PlanSectionDivider::PlanSectionDivider(Qt::Orientation orientation, QWidget* parent)
     : QWidget(parent)
 {
-    setFixedHeight(1);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    if (orientation == Qt::Horizontal) {
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    } else {
+        setFixedWidth(1);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    }
 }
 
 void PlanSectionDivider::paintEvent(QPaintEvent*)

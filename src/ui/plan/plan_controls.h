@@ -144,6 +144,8 @@ class PlanSectionDivider final : public QWidget {
     Q_OBJECT
 public:
     explicit PlanSectionDivider(QWidget* parent = nullptr);
+    // A vertical one stands between panes side by side.
+    PlanSectionDivider(Qt::Orientation orientation, QWidget* parent);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,0 +1,147 @@
+#include "screens/plans/list/plan_list_rules.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fc::screens {
+
+using protocol::HeatTemplate;
+using protocol::RoundTemplate;
+using protocol::SocialTemplate;
+
+namespace {
+
+template <class T>
+const T* planOf(const PlanEntry::Template& plan)
+{
+    const auto* held = std::get_if<protocol::Ptr<T>>(&plan);
+    return held ? held->get() : nullptr;
+}
+
+template <class Slots>
+QStringList slotLabels(const Slots& list)
+{
+    QStringList labels;
+    labels.reserve(qsizetype(list.size()));
+    for (const auto& slot : list)
+        labels.push_back(QString::fromStdString(slot->label()));
+    return labels;
+}
+
+PlanEntry makeEntry(PlanKind kind, PlanEntry::Template plan, const std::string& id, const std::string& name, QStringList labels,
+                    const PlanRecentUses& recents)
+{
+    PlanEntry entry;
+    entry.kind = kind;
+    entry.plan = std::move(plan);
+    entry.id = id;
+    entry.name = QString::fromStdString(name);
+    entry.danceLabels = std::move(labels);
+    entry.key = planKey(kind, id);
+    entry.usedAt = recents.timeOf(entry.key);
+    return entry;
+}
+
+} // namespace
+
+const RoundTemplate* PlanEntry::round() const { return planOf<RoundTemplate>(plan); }
+const HeatTemplate* PlanEntry::heat() const { return planOf<HeatTemplate>(plan); }
+const SocialTemplate* PlanEntry::social() const { return planOf<SocialTemplate>(plan); }
+
+RoundsById roundsById(const protocol::PtrList<RoundTemplate>& rounds)
+{
+    RoundsById byId;
+    byId.reserve(rounds.size());
+    for (const auto& round : rounds)
+        byId[round->id()] = round.get();
+    return byId;
+}
+
+QStringList heatDanceOrder(const HeatTemplate& heat, const RoundsById& rounds)
+{
+    std::vector<const RoundTemplate*> collected;
+    std::size_t longest = 0;
+    for (const auto& ref : heat.rounds()) {
+        const auto found = rounds.find(ref->roundTemplateId());
+        if (found == rounds.end())
+            continue;
+        collected.push_back(found->second);
+        longest = std::max(longest, found->second->slotList().size());
+    }
+    QStringList labels;
+    for (std::size_t j = 0; j < longest; ++j)
+        for (const RoundTemplate* round : collected)
+            if (j < round->slotList().size())
+                labels.push_back(QString::fromStdString(round->slotList()[j]->label()));
+    return labels;
+}
+
+bool planComesFirst(const PlanEntry& a, const PlanEntry& b)
+{
+    if (a.usedAt.has_value() != b.usedAt.has_value())
+        return a.usedAt.has_value();
+    if (a.usedAt && *a.usedAt != *b.usedAt)
+        return *a.usedAt > *b.usedAt;
+    return a.name.toLower() < b.name.toLower();
+}
+
+std::vector<PlanEntry> allPlans(const PlanListSources& sources)
+{
+    std::vector<PlanEntry> plans;
+    plans.reserve(sources.rounds.size() + sources.heats.size() + sources.socials.size());
+    for (const auto& round : sources.rounds)
+        plans.push_back(makeEntry(PlanKind::round, round, round->id(), round->name(), slotLabels(round->slotList()), sources.recents));
+    if (!sources.heats.empty()) {
+        const RoundsById rounds = roundsById(sources.rounds);
+        for (const auto& heat : sources.heats)
+            plans.push_back(makeEntry(PlanKind::heat, heat, heat->id(), heat->name(), heatDanceOrder(*heat, rounds), sources.recents));
+    }
+    for (const auto& social : sources.socials) {
+        const bool running = sources.runningSocialId && *sources.runningSocialId == social->id();
+        // A dance kept going from the dance chips makes a social of its own; it is listed only while it plays.
+        if (!running && sources.keepPlayingName && isKeepPlayingSocial(*social, sources.keepPlayingName))
+            continue;
+        plans.push_back(makeEntry(PlanKind::social, social, social->id(), social->name(), slotLabels(social->slotList()), sources.recents));
+    }
+    std::stable_sort(plans.begin(), plans.end(), planComesFirst);
+    return plans;
+}
+
+bool passes(const PlanEntry& plan, PlanFilter filter)
+{
+    switch (filter) {
+    case PlanFilter::all:
+        return true;
+    case PlanFilter::rounds:
+        return plan.kind == PlanKind::round;
+    case PlanFilter::heats:
+        return plan.kind == PlanKind::heat;
+    case PlanFilter::socials:
+        return plan.kind == PlanKind::social;
+    }
+    return true;
+}
+
+PlanListRoomFacts PlanListRoomFacts::of(const protocol::Room* room)
+{
+    PlanListRoomFacts facts;
+    if (!room)
+        return facts;
+    facts.inRoom = true;
+    if (room->activeSocial())
+        facts.runningSocialId = room->activeSocial()->templateId();
+    facts.anchorItemId = planAnchorItemId(*room);
+    return facts;
+}
+
+PracticeLayout PracticeLayout::of(int width)
+{
+    PracticeLayout layout;
+    layout.wide = width >= kWideWidth;
+    layout.twoPanes = width >= kTwoPaneWidth;
+    if (layout.twoPanes)
+        layout.listWidth = std::clamp(int(std::lround(width * 0.42)), kListMin, kListMax);
+    return layout;
+}
+
+} // namespace fc::screens

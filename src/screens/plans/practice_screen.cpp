@@ -1,0 +1,348 @@
+#include "screens/plans/practice_screen.h"
+
+#include "l10n/app_localizations.h"
+#include "l10n/plan_list_texts.h"
+#include "screens/plans/heats_actions.h"
+#include "screens/plans/heats_editor.h"
+#include "screens/plans/round_preset_sheet.h"
+#include "screens/plans/rounds_actions.h"
+#include "screens/plans/rounds_editor.h"
+#include "screens/plans/socials_actions.h"
+#include "screens/plans/socials_editor.h"
+#include "ui/components/app_empty_state.h"
+#include "ui/components/icons.h"
+#include "ui/components/theme_scope.h"
+#include "ui/plan/plan_controls.h"
+#include "util/detached_task.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace fc::screens {
+
+using l10n::AppLocalizations;
+using l10n::PlanListTexts;
+
+PracticeScreen::PracticeScreen(PracticeScreenInputs inputs, PlanFilter initialFilter, QWidget* parent)
+    : QWidget(parent)
+    , m_inputs(inputs)
+    , m_filter(initialFilter)
+    , m_room(PlanListRoomFacts::of(inputs.plans.room.value().get()))
+{
+    setObjectName(QStringLiteral("practiceScreen"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    // The panes follow the width the pane is given; they never ask the window for more.
+    row->setSizeConstraint(QLayout::SetNoConstraint);
+    m_list = new PlansListPane(m_inputs.plans,
+                               {.filterChosen = [this](PlanFilter filter) { setFilter(filter); },
+                                .planTapped = [this](const std::string& key) { select(key); },
+                                .newPlan = [this] { startDetached(newPlan(), QStringLiteral("new plan")); },
+                                .fix = [this](const PlanFixTarget& target) { onFix(target); },
+                                .presetChosen =
+                                    [this](const RoundPreset& preset) {
+                                        NewPlanChoice choice{.kind = NewPlanChoice::Kind::presetRound, .preset = preset};
+                                        startDetached(create(choice), QStringLiteral("new preset round"));
+                                    },
+                                .planDeleted =
+                                    [this](const std::string& key) {
+                                        if (m_selected == key)
+                                            select(std::nullopt);
+                                    }},
+                               this);
+    row->addWidget(m_list);
+    m_divider = new ui::PlanSectionDivider(Qt::Vertical, this);
+    row->addWidget(m_divider);
+    m_detail = new QWidget(this);
+    m_detail->setObjectName(QStringLiteral("practiceDetail"));
+    m_detailColumn = new QVBoxLayout(m_detail);
+    m_detailColumn->setContentsMargins(0, 0, 0, 0);
+    m_detailColumn->setSpacing(0);
+    m_back = new QPushButton(PlanListTexts::title(), m_detail);
+    m_back->setObjectName(QStringLiteral("practiceBack"));
+    m_back->setProperty("variant", QStringLiteral("text"));
+    m_back->setIcon(ui::glyphIcon(ui::icons::kArrowBack, 20, ui::themeOf(this).colors.onSurface));
+    m_back->setToolTip(PlanListTexts::backToPlans());
+    m_back->setAccessibleName(PlanListTexts::title());
+    m_back->setAccessibleDescription(PlanListTexts::backToPlans());
+    connect(m_back, &QPushButton::clicked, this, [this] { select(std::nullopt); });
+    m_detailColumn->addWidget(m_back, 0, Qt::AlignLeading);
+    row->addWidget(m_detail, 1);
+
+    const PlanInputs& plans = m_inputs.plans;
+    for (const StateHolder* holder : std::initializer_list<const StateHolder*>{&plans.rounds, &plans.heats, &plans.socials,
+                                                                                &plans.recents, &plans.templatesLoaded})
+        connect(holder, &StateHolder::changed, this, &PracticeScreen::rebuild);
+    connect(&plans.room, &StateHolder::changed, this, &PracticeScreen::roomChanged);
+    m_layout = PracticeLayout::of(width());
+    rebuild();
+}
+
+PracticeScreen::~PracticeScreen() = default;
+
+void PracticeScreen::roomChanged()
+{
+    const PlanListRoomFacts room = PlanListRoomFacts::of(m_inputs.plans.room.value().get());
+    if (room == m_room)
+        return;
+    const bool socialChanged = room.runningSocialId != m_room.runningSocialId;
+    m_room = room;
+    // The running social decides which socials are listed; the rest only changes the rows' controls.
+    if (socialChanged)
+        rebuild();
+    else
+        m_list->setRoom(m_room);
+}
+
+void PracticeScreen::rebuild()
+{
+    const PlanInputs& plans = m_inputs.plans;
+    m_all = allPlans({.rounds = plans.rounds.list(),
+                      .heats = plans.heats.list(),
+                      .socials = plans.socials.list(),
+                      .runningSocialId = m_room.runningSocialId,
+                      .recents = plans.recents.value(),
+                      .keepPlayingName = &AppLocalizations::danceKeepPlayingName});
+    m_loading = m_all.empty() && !plans.templatesLoaded.value();
+    PlansListView view;
+    view.hasAny = !m_all.empty();
+    view.loading = m_loading;
+    view.filter = m_filter;
+    const PlanEntry* selected = nullptr;
+    for (const PlanEntry& plan : m_all) {
+        if (passes(plan, m_filter))
+            view.visible.push_back(plan);
+        if (m_selected == plan.key)
+            selected = &plan;
+    }
+    if (selected)
+        view.selectedKey = selected->key;
+    const bool anyVisible = !view.visible.empty();
+    m_list->present(std::move(view), m_room);
+    applyLayout();
+    syncEditor(selected);
+    if (m_layout.twoPanes && !m_selected && anyVisible)
+        scheduleAutoSelect();
+}
+
+void PracticeScreen::scheduleAutoSelect()
+{
+    if (m_autoSelect)
+        return;
+    // Right after this frame; the timer dies with the view, and a selection made meanwhile wins.
+    m_autoSelect = m_inputs.plans.scheduler.singleShot(Millis(0), [this] {
+        m_autoSelect.reset();
+        if (m_selected || !m_layout.twoPanes)
+            return;
+        for (const PlanEntry& plan : m_all)
+            if (passes(plan, m_filter)) {
+                select(plan.key);
+                return;
+            }
+    });
+}
+
+void PracticeScreen::setFilter(PlanFilter filter)
+{
+    if (filter == m_filter)
+        return;
+    m_filter = filter;
+    rebuild();
+}
+
+void PracticeScreen::select(std::optional<std::string> key)
+{
+    m_selected = std::move(key);
+    m_fixKey.reset();
+    m_fix.reset();
+    rebuild();
+}
+
+void PracticeScreen::onFix(const PlanFixTarget& target)
+{
+    m_filter = PlanFilter::all;
+    m_selected = planKey(target.kind, target.planId);
+    m_fixKey = m_selected;
+    m_fix = PlanFixRequest{.slotId = target.slotId, .sequence = ++m_fixCounter};
+    rebuild();
+}
+
+QCoro::Task<> PracticeScreen::newPlan()
+{
+    const QPointer<PracticeScreen> self(this);
+    const std::optional<NewPlanChoice> choice = co_await showNewPlanSheet(this);
+    if (!choice || !self)
+        co_return;
+    co_await create(*choice);
+}
+
+QCoro::Task<> PracticeScreen::create(NewPlanChoice choice)
+{
+    const QPointer<PracticeScreen> self(this);
+    const PlanInputs plans = m_inputs.plans;
+    std::optional<std::string> key;
+    switch (choice.kind) {
+    case NewPlanChoice::Kind::round: {
+        const auto made = co_await createBlankRound(this, plans);
+        if (made)
+            key = planKey(PlanKind::round, made->id());
+        break;
+    }
+    case NewPlanChoice::Kind::presetRound: {
+        if (!choice.preset)
+            co_return;
+        const RoundDanceInputs dance{plans, m_inputs.picker};
+        const RoundPreset preset = *choice.preset;
+        const auto made = co_await createRoundFromPreset(this, dance, preset);
+        if (made)
+            key = planKey(PlanKind::round, made->id());
+        break;
+    }
+    case NewPlanChoice::Kind::heat: {
+        const auto made = co_await createHeat(this, plans);
+        if (made)
+            key = planKey(PlanKind::heat, made->id());
+        break;
+    }
+    case NewPlanChoice::Kind::social: {
+        const auto made = co_await createSocial(this, plans);
+        if (made)
+            key = planKey(PlanKind::social, made->id());
+        break;
+    }
+    }
+    if (!key || !self)
+        co_return;
+    // One change: the new plan selected and listed; a fix request in hand stays.
+    m_selected = key;
+    m_filter = PlanFilter::all;
+    rebuild();
+}
+
+// ---- layout and editor ----
+
+QSize PracticeScreen::minimumSizeHint() const { return {0, QWidget::minimumSizeHint().height()}; }
+
+void PracticeScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const PracticeLayout layout = PracticeLayout::of(event->size().width());
+    if (layout == m_layout)
+        return;
+    const bool panesChanged = layout.twoPanes != m_layout.twoPanes || layout.wide != m_layout.wide;
+    m_layout = layout;
+    if (panesChanged)
+        rebuild();
+    else
+        applyLayout();
+}
+
+void PracticeScreen::applyLayout()
+{
+    if (m_layout.twoPanes) {
+        m_list->setFixedWidth(m_layout.listWidth);
+        m_list->show();
+        m_divider->show();
+        m_detail->show();
+        m_back->hide();
+        return;
+    }
+    m_list->setMinimumWidth(0);
+    m_list->setMaximumWidth(QWIDGETSIZE_MAX);
+    m_divider->hide();
+    m_list->setVisible(!m_selected);
+    m_detail->setVisible(m_selected.has_value());
+    m_back->setVisible(m_selected.has_value());
+}
+
+std::optional<PlanFixRequest> PracticeScreen::fixFor(const PlanEntry& plan) const
+{
+    return plan.key == m_fixKey ? m_fix : std::nullopt;
+}
+
+void PracticeScreen::syncEditor(const PlanEntry* selected)
+{
+    const bool wide = m_layout.twoPanes && m_layout.wide;
+    if (!selected) {
+        dropEditor();
+        // Nothing while loading; else the panel that asks for a pick.
+        showPickPanel(!m_loading && (m_layout.twoPanes || m_selected));
+        return;
+    }
+    showPickPanel(false);
+    if (m_editor && m_editorKey == selected->key) {
+        if (auto* round = qobject_cast<RoundEditorView*>(m_editor))
+            round->setInputs(std::get<protocol::Ptr<protocol::RoundTemplate>>(selected->plan), wide, fixFor(*selected));
+        else if (auto* heat = qobject_cast<HeatEditorView*>(m_editor)) {
+            heat->setHeat(std::get<protocol::Ptr<protocol::HeatTemplate>>(selected->plan));
+            heat->setWide(wide);
+        } else if (auto* social = qobject_cast<SocialEditorView*>(m_editor))
+            social->setSocial(std::get<protocol::Ptr<protocol::SocialTemplate>>(selected->plan), fixFor(*selected));
+        return;
+    }
+    // Another plan: a fresh editor with fresh state.
+    dropEditor();
+    m_editor = editorFor(*selected, wide);
+    m_editorKey = selected->key;
+    m_detailColumn->addWidget(m_editor, 1);
+    m_editor->show();
+}
+
+void PracticeScreen::dropEditor()
+{
+    // Later, not now: the editor may be the one whose callback (a heat's Fix) got here.
+    if (m_editor) {
+        m_editor->hide();
+        m_editor->deleteLater();
+    }
+    m_editor = nullptr;
+    m_editorKey.clear();
+}
+
+QWidget* PracticeScreen::editorFor(const PlanEntry& plan, bool wide)
+{
+    const PlanInputs& plans = m_inputs.plans;
+    QWidget* editor = nullptr;
+    if (const auto* round = std::get_if<protocol::Ptr<protocol::RoundTemplate>>(&plan.plan)) {
+        editor = new RoundEditorView(RoundDanceInputs{plans, m_inputs.picker}, *round, wide, fixFor(plan), m_detail);
+        editor->setObjectName(QStringLiteral("round-editor-") + QString::fromStdString(plan.id));
+    } else if (const auto* heat = std::get_if<protocol::Ptr<protocol::HeatTemplate>>(&plan.plan)) {
+        editor = new HeatEditorView(HeatEditorInputs{plans, m_inputs.picker, m_inputs.animations}, *heat, wide,
+                                    [this](const PlanFixTarget& target) { onFix(target); }, m_detail);
+        editor->setObjectName(QStringLiteral("heat-editor-") + QString::fromStdString(plan.id));
+    } else if (const auto* social = std::get_if<protocol::Ptr<protocol::SocialTemplate>>(&plan.plan)) {
+        editor = new SocialEditorView(SocialEditorInputs{plans, m_inputs.picker}, *social, fixFor(plan), m_detail);
+        editor->setObjectName(QStringLiteral("social-editor-") + QString::fromStdString(plan.id));
+    }
+    return editor;
+}
+
+void PracticeScreen::showPickPanel(bool show)
+{
+    if (!show) {
+        if (m_pick) {
+            m_pick->hide();
+            m_pick->deleteLater();
+            m_pick = nullptr;
+        }
+        return;
+    }
+    if (m_pick)
+        return;
+    auto* pick = new ui::AppEmptyState({.icon = ui::icons::kEventNote,
+                                        .title = PlanListTexts::pickPlan(),
+                                        .message = PlanListTexts::pickPlanMessage(),
+                                        .actions = {},
+                                        .size = ui::AppEmptyStateSize::regular},
+                                       m_detail);
+    pick->setObjectName(QStringLiteral("practicePickPlan"));
+    m_detailColumn->addWidget(pick, 1);
+    pick->show();
+    m_pick = pick;
+}
+
+} // namespace fc::screens

@@ -1,0 +1,112 @@
+// A teacher's first class plan through the real root view on a phone (390×844) against the test
+// peer (room session, library and plans on one port; virtual time; decks that play in virtual
+// time): the development sign-in, a room created in the lobby, the "Plans" tab, "New plan" →
+// "Round", its name, "Add dance" from a folder, "Start now": a song plays; back under "Class plans"
+// the round tops the list. At 1280×800 and 1600×1000 the rail's plans pane takes the form its own
+// width gives. Renders the pane at each window size.
+#include "plan_journey_fixture.h"
+#include "round_editor_host.h"
+#include "screens/plans/list/new_plan_sheet.h"
+#include "screens/plans/practice_screen.h"
+#include "screens/plans/rounds_editor.h"
+#include "window_sizes.h"
+
+namespace fc {
+namespace {
+
+using screens::PracticeScreen;
+
+class PlansJourney : public test::PlanJourneyTest {
+protected:
+    void TearDown() override
+    {
+        for (auto* overlay : root.findChildren<ui::ModalOverlay*>())
+            overlay->dismiss();
+        test::settle();
+    }
+    QAbstractButton* button(const QString& name) const
+    {
+        for (auto* candidate : root.findChildren<QAbstractButton*>())
+            if (candidate->isVisible() && (candidate->accessibleName() == name || candidate->text() == name))
+                return candidate;
+        return nullptr;
+    }
+    PracticeScreen* practice() const { return visible<PracticeScreen>(QStringLiteral("practiceScreen")); }
+};
+
+TEST_F(PlansJourney, OnAPhoneMakeARoundInThePlansTabStartItAndFindItOnTop)
+{
+    root.resize(390, 844);
+    const std::string user = signIn(QStringLiteral("Nora"));
+    ASSERT_FALSE(user.empty());
+    const std::string waltz = libraries.addFolder(user, "Waltz");
+    libraries.addTrack(user, "Moon River", waltz);
+    ASSERT_TRUE(openRoom(QStringLiteral("Thursday class")));
+    ASSERT_TRUE(drive([&] { return context.library().value() && context.library().value()->tracks().size() == 1; }));
+
+    // The "Plans" tab.
+    QAbstractButton* tab = button(QStringLiteral("Plans"));
+    ASSERT_NE(tab, nullptr);
+    QTest::mouseClick(tab, Qt::LeftButton);
+    ASSERT_TRUE(drive([&] { return practice() != nullptr; }));
+    PracticeScreen* pane = practice();
+    EXPECT_FALSE(pane->layoutNow().twoPanes);
+
+    // "New plan" → "Round", named "Standard".
+    QTest::mouseClick(pane->list()->newPlanButton(), Qt::LeftButton);
+    ASSERT_TRUE(drive([&] { return root.findChild<screens::NewPlanKindOption*>() != nullptr; }));
+    for (auto* option : root.findChildren<screens::NewPlanKindOption*>())
+        if (option->text() == QStringLiteral("Round"))
+            QTest::mouseClick(option, Qt::LeftButton);
+    ASSERT_TRUE(drive([&] { return test::openDialog(root) != nullptr; }));
+    auto* name = test::openDialog(root)->findChild<QLineEdit*>(QStringLiteral("promptField"));
+    ASSERT_NE(name, nullptr);
+    name->setText(QStringLiteral("Standard"));
+    QTest::keyClick(name, Qt::Key_Return);
+
+    // Its editor opens in place of the list, under "Class plans".
+    ASSERT_TRUE(drive([&] { return qobject_cast<screens::RoundEditorView*>(pane->editor()) != nullptr; }));
+    auto* editor = qobject_cast<screens::RoundEditorView*>(pane->editor());
+    EXPECT_TRUE(pane->backButton()->isVisible());
+    EXPECT_FALSE(pane->list()->isVisible());
+
+    // "Add dance": the Waltz folder, at random.
+    QTest::mouseClick(editor->addDanceButton(), Qt::LeftButton);
+    ASSERT_TRUE(drive([&] { return test::openPicker(root) != nullptr; }));
+    ASSERT_TRUE(test::clickPickerRow(root, QStringLiteral("Waltz")));
+    ASSERT_TRUE(test::clickPickerRow(root, QStringLiteral("Random from Waltz")));
+    ASSERT_TRUE(drive([&] { return editor->rows().size() == 1; }));
+
+    // "Start now": a Waltz plays on this device.
+    ASSERT_TRUE(editor->startNowButton()->isEnabled());
+    QTest::mouseClick(editor->startNowButton(), Qt::LeftButton);
+    ASSERT_TRUE(drive([&] {
+        const auto& state = context.player().value();
+        return state.item() && state.item()->roundInstanceId() && state.playing();
+    })) << context.player().value().error().value_or(QString()).toStdString();
+    ASSERT_TRUE(context.player().value().item()->track());
+    EXPECT_EQ(context.player().value().item()->track()->folderId(), std::optional(waltz));
+    ASSERT_TRUE(drive([&] { return !editor->busy(); }));
+
+    // Back to "Class plans": the round tops the list.
+    QTest::mouseClick(pane->backButton(), Qt::LeftButton);
+    test::settle();
+    ASSERT_TRUE(pane->list()->isVisible());
+    ASSERT_FALSE(pane->list()->rows().isEmpty());
+    EXPECT_EQ(pane->list()->rows().front()->plan().name, QStringLiteral("Standard"));
+    drive([] { return false; }, 2); // the row's highlight eases out
+    test::renderAtWindowSizes(root, QStringLiteral("plans-journey-list"));
+
+    // The desktop rail's plans pane: its form follows the width it is given, not the window's.
+    for (const QSize size : {QSize(1280, 800), QSize(1600, 1000)}) {
+        root.resize(size);
+        test::settle();
+        ASSERT_TRUE(drive([&] { return practice() != nullptr; })) << size.width();
+        PracticeScreen* shown = practice();
+        EXPECT_EQ(shown->layoutNow(), screens::PracticeLayout::of(shown->width())) << size.width();
+        EXPECT_LT(shown->width(), size.width()) << "the console stays beside it";
+    }
+}
+
+} // namespace
+} // namespace fc
