@@ -9,6 +9,7 @@
 #include "ui/art/cover_pipeline.h"
 #include "ui/components/theme_scope.h"
 #include "ui/navigation/app_routes.h"
+#include "ui/overlays/app_sheet.h"
 #include "ui/overlays/notices.h"
 #include "util/detached_task.h"
 
