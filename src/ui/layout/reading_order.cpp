@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QScrollArea>
+#include <QSet>
 
 #include <algorithm>
 
@@ -9,28 +10,28 @@ namespace fc::ui {
 
 namespace {
 
-bool takesTab(const QWidget* widget)
-{
-    return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget->isVisible() && widget->isEnabled()
-        && !widget->focusProxy();
-}
-
 // The Tab stops of `scope` and below, in the window's focus chain order.
 QList<QWidget*> chainStops(QWidget* scope)
 {
     QList<QWidget*> stops;
     if (!scope || !scope->isVisible())
         return stops;
-    if (takesTab(scope))
+    if (takesTabFocus(scope))
         stops << scope;
     for (QWidget* at = scope->nextInFocusChain(); at && at != scope; at = at->nextInFocusChain()) {
-        if (scope->isAncestorOf(at) && takesTab(at))
+        if (scope->isAncestorOf(at) && takesTabFocus(at))
             stops << at;
     }
     return stops;
 }
 
 } // namespace
+
+bool takesTabFocus(const QWidget* widget)
+{
+    return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget->isVisible() && widget->isEnabled()
+        && !widget->focusProxy();
+}
 
 QList<QWidget*> tabStopsOf(const ReadingRegion& region)
 {
@@ -47,16 +48,20 @@ QList<QWidget*> tabStopsOf(const ReadingRegion& region)
 QList<QWidget*> readingOrderOf(QWidget* scope, const QList<ReadingRegion>& regions)
 {
     QList<QWidget*> order;
-    for (const ReadingRegion& region : regions) {
-        for (QWidget* stop : tabStopsOf(region)) {
-            if (!order.contains(stop))
-                order << stop;
-        }
-    }
-    for (QWidget* stop : chainStops(scope)) {
-        if (!order.contains(stop))
+    // Asked on every Tab press, over every control of a long queue: the seen set keeps it linear.
+    QSet<QWidget*> seen;
+    const auto add = [&](QWidget* stop) {
+        if (!seen.contains(stop)) {
+            seen.insert(stop);
             order << stop;
+        }
+    };
+    for (const ReadingRegion& region : regions) {
+        for (QWidget* stop : tabStopsOf(region))
+            add(stop);
     }
+    for (QWidget* stop : chainStops(scope))
+        add(stop);
     return order;
 }
 

@@ -15,6 +15,9 @@ struct ReadingRegion {
     bool leftToRight = false; // a single row: its controls in the order they stand
 };
 
+// Whether Tab stops at `widget` now: shown, enabled, taking Tab focus, and not handing it on.
+bool takesTabFocus(const QWidget* widget);
+
 // The controls of `region` that Tab stops at (shown, enabled, taking Tab focus), in its focus
 // chain's order or, with `leftToRight`, by where they stand.
 QList<QWidget*> tabStopsOf(const ReadingRegion& region);

@@ -315,14 +315,6 @@ void ModalOverlay::mouseReleaseEvent(QMouseEvent* event)
     m_dragStartY.reset();
 }
 
-namespace {
-bool takesTabFocus(const QWidget* widget)
-{
-    return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget->isVisible() && widget->isEnabled()
-        && !widget->focusProxy();
-}
-} // namespace
-
 bool ModalOverlay::focusNextPrevChild(bool next)
 {
     if (m_closed || !isVisible())
