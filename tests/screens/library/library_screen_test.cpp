@@ -236,6 +236,36 @@ TEST_F(LibraryScreenTests, OfTwoJumpsBeforeAnyScreenMountsOnlyTheLaterRunsOnMoun
     EXPECT_EQ(screen->folderId(), rumba);
 }
 
+// The room rebuilds its Music place when the window changes form; the new screen opens where the old
+// one stood, also when the place was a member's folder still loading, and a jump sent meanwhile is
+// carried out by the screen on show, not by the one that was taken away.
+TEST_F(LibraryScreenTests, TheMusicPlaceKeepsItsFolderAcrossWindowFormsAndTheShownScreenTakesJumps)
+{
+    signIn();
+    enterRoomWithBea();
+    root.resize(1280, 800);
+    context.roomDestination().set(RoomDestination::music);
+    ASSERT_TRUE(drive([&] { return embedded() != nullptr && embedded()->viewState().has_value(); }));
+    embedded()->openFolder(slowWaltz, std::nullopt);
+    for (const QSize size : {QSize(800, 1000), QSize(1280, 800)}) {
+        root.resize(size);
+        ASSERT_TRUE(drive([&] { return embedded() != nullptr && embedded()->viewState().has_value(); }));
+        EXPECT_EQ(embedded()->folderId(), slowWaltz) << size.width();
+    }
+
+    // Bea's folder, asked for before her library has arrived, then the form changes at once.
+    context.libraryFolderJumpSignal().request(rumba, "bea");
+    root.resize(800, 1000);
+    ASSERT_TRUE(drive([&] { return embedded() != nullptr && embedded()->viewState() && embedded()->viewState()->ownerId == "bea"; }));
+    EXPECT_EQ(embedded()->folderId(), rumba);
+
+    // Right after a change of form the old screen still exists until the event loop deletes it.
+    root.resize(1280, 800);
+    context.libraryFolderJumpSignal().request(tango, std::nullopt);
+    ASSERT_TRUE(drive([&] { return embedded() != nullptr && embedded()->folderId() == tango; }));
+    EXPECT_EQ(context.libraryFolderJumpSignal().value(), std::nullopt);
+}
+
 // A jump or a link that arrives while the screen is detached waits, and is carried out when the
 // screen is attached again.
 TEST_F(LibraryScreenTests, AJumpAndALinkWaitingWhileDetachedAreCarriedOutOnReattach)
