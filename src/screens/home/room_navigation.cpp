@@ -240,6 +240,17 @@ void RoomNavigation::syncBadge()
 
 // ---- member libraries ----
 
+ui::LibraryAvatar::Fields memberAvatarFields(const MemberRailEntry& entry, bool selected, std::function<void()> onTap)
+{
+    return {.label = entry.label,
+            .name = entry.name,
+            .pictureUrl = entry.pictureUrl,
+            .shareLevel = entry.shareLevel,
+            .selected = selected,
+            .onTap = std::move(onTap),
+            .isSelf = entry.isSelf};
+}
+
 MemberLibraryRail::MemberLibraryRail(const RoomViewInputs& inputs, QWidget* parent)
     : QWidget(parent), m_in(inputs)
 {
@@ -288,17 +299,10 @@ void MemberLibraryRail::sync()
     for (std::size_t i = 0; i < m_model.entries.size(); ++i) {
         const MemberRailEntry& entry = m_model.entries[i];
         const std::string userId = entry.userId.toStdString();
-        ui::LibraryAvatar::Fields fields{.label = entry.label,
-                                         .name = entry.name,
-                                         .pictureUrl = entry.pictureUrl,
-                                         .shareLevel = entry.shareLevel,
-                                         .selected = static_cast<int>(i) == m_model.selected,
-                                         .onTap =
-                                             [this, userId, self = entry.isSelf] {
-                                                 m_in.viewedOwner.set(self ? std::nullopt : std::optional(userId));
-                                                 m_in.destination.set(RoomDestination::music);
-                                             },
-                                         .isSelf = entry.isSelf};
+        ui::LibraryAvatar::Fields fields = memberAvatarFields(entry, static_cast<int>(i) == m_model.selected, [this, userId, self = entry.isSelf] {
+            m_in.viewedOwner.set(self ? std::nullopt : std::optional(userId));
+            m_in.destination.set(RoomDestination::music);
+        });
         if (sameSlots) {
             m_zones[static_cast<int>(i)]->findChild<ui::LibraryAvatar*>()->setFields(std::move(fields));
             static_cast<ui::AvatarDropZone*>(m_zones[static_cast<int>(i)])

@@ -4,15 +4,16 @@
 
 #include "screens/home/room_view_inputs.h"
 #include "screens/home/room_view_rules.h"
+#include "ui/art/library_avatar.h"
 
 #include <QAbstractButton>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace fc::ui {
 class Animation;
-class LibraryAvatar;
 } // namespace fc::ui
 
 namespace fc::screens {
@@ -64,6 +65,10 @@ private:
     BadgeSongs m_badgeSongs;
     int m_unseen = 0;
 };
+
+// The avatar of one member rail entry: its label, picture and share level, whether it is the one
+// shown, and what a tap does.
+ui::LibraryAvatar::Fields memberAvatarFields(const MemberRailEntry& entry, bool selected, std::function<void()> onTap);
 
 // The member avatars under the desktop rail: the own library, then each member sharing theirs; the
 // ring slides to the library shown, and each avatar takes dropped songs where that member allows.

@@ -1,6 +1,7 @@
 #include "screens/library/library_rail.h"
 
 #include "l10n/library_texts.h"
+#include "screens/home/room_navigation.h"
 #include "screens/home/room_view_inputs.h"
 #include "screens/library/library_screen_rules.h"
 #include "ui/art/library_avatar.h"
@@ -86,14 +87,11 @@ void UserRail::rebuild()
     for (std::size_t i = 0; i < m_model.entries.size(); ++i) {
         const MemberRailEntry& entry = m_model.entries[i];
         const std::string userId = entry.userId.toStdString();
-        ui::LibraryAvatar::Fields fields{.label = entry.label,
-                                         .name = entry.name,
-                                         .pictureUrl = entry.pictureUrl,
-                                         .shareLevel = entry.shareLevel,
-                                         .selected = static_cast<int>(i) == m_model.selected,
-                                         .onTap = [this, userId] { if (m_onSelect) m_onSelect(userId); },
-                                         .isSelf = entry.isSelf,
-                                         .selectionRing = true};
+        ui::LibraryAvatar::Fields fields = memberAvatarFields(entry, static_cast<int>(i) == m_model.selected, [this, userId] {
+            if (m_onSelect)
+                m_onSelect(userId);
+        });
+        fields.selectionRing = true;
         auto* avatar = new ui::LibraryAvatar(std::move(fields), nullptr, ui::animationDriverOf(this));
         avatar->setAccessibleName(entry.label);
         auto* zone = new ui::AvatarDropZone(&m_drops, entry.userId, entry.shareLevel, entry.isSelf, avatar, strip);

@@ -66,6 +66,9 @@ DanceGlyphStrip::DanceGlyphStrip(QStringList dances, QWidget* parent)
 
 void DanceGlyphStrip::setDances(QStringList dances)
 {
+    // Rows pass their dances again on every change of state; the measured heights stay good.
+    if (dances == m_dances && m_glyphs.size() == m_dances.size())
+        return;
     m_dances = std::move(dances);
     m_glyphs.clear();
     for (const QString& dance : m_dances)

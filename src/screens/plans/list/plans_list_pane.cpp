@@ -263,7 +263,12 @@ void PlansListPane::showRows()
 void PlansListPane::showEmpty()
 {
     if (!m_empty || m_emptyHasAny != m_view.hasAny) {
-        delete m_empty;
+        // The panel's own "New plan" button may be what led here.
+        if (m_empty) {
+            m_empty->hide();
+            m_empty->setObjectName(QString());
+            m_empty->deleteLater();
+        }
         QPushButton* action = makeNewPlanButton(this);
         action->setObjectName(QStringLiteral("plansEmptyNewPlan"));
         connect(action, &QPushButton::clicked, this, [this] {
