@@ -12,6 +12,7 @@
 #include "ui/components/app_empty_state.h"
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
+#include "ui/layout/reading_order.h"
 #include "ui/plan/plan_controls.h"
 #include "util/detached_task.h"
 
@@ -125,6 +126,9 @@ void PracticeScreen::rebuild()
     m_list->present(std::move(view), m_room);
     applyLayout();
     syncEditor(selected);
+    // The editor is made after the list and the console: Tab goes from the rows (or "Class plans")
+    // into it.
+    ui::chainTabOrder({m_list, m_back, m_editor.data()});
     if (m_layout.twoPanes && !m_selected && anyVisible)
         scheduleAutoSelect();
 }

@@ -459,6 +459,26 @@ TEST_F(PracticeScreenTest, EveryControlIsNamedAndTheKeyboardWalksTheList)
     row(key(*beta))->body()->setFocus();
     QTest::keyClick(row(key(*beta))->body(), Qt::Key_Return);
     EXPECT_EQ(view->selectedKey(), key(*beta));
+
+    // A plan that arrives later stands first, and Tab still reads the rows as they stand, then the editor.
+    const auto aardvark = makeRound(QStringLiteral("Aardvark"), 1);
+    nextFrame();
+    ASSERT_NE(row(key(*aardvark)), nullptr);
+    view->list()->newPlanButton()->setFocus();
+    QList<QWidget*> walk;
+    for (int i = 0; i < 20; ++i) {
+        walk << QApplication::focusWidget();
+        QTest::keyClick(walk.back(), Qt::Key_Tab);
+    }
+    const auto at = [&](QWidget* widget) { return int(walk.indexOf(widget)); };
+    const int first = at(row(key(*aardvark))->body());
+    ASSERT_GT(first, 0);
+    EXPECT_LT(first, at(row(key(*alpha))->body()));
+    EXPECT_LT(at(row(key(*alpha))->body()), at(row(key(*beta))->body()));
+    ASSERT_NE(view->editor(), nullptr);
+    const int lastRow = at(row(key(*beta))->body());
+    ASSERT_LT(lastRow + 3, int(walk.size()));
+    EXPECT_TRUE(view->editor()->isAncestorOf(walk[lastRow + 3])) << walk[lastRow + 3]->accessibleName().toStdString();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "ui/components/loading/skeleton_list.h"
 #include "ui/components/theme_scope.h"
 #include "ui/components/wrap_row_layout.h"
+#include "ui/layout/reading_order.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -255,6 +256,12 @@ void PlansListPane::showRows()
     for (const auto& key : order)
         if (kept[key]->isHidden())
             kept[key]->show();
+    // A row made after the first build joins the end of the window's focus chain: Tab reads the
+    // pills, the strip, then the rows as they stand.
+    QList<QWidget*> reading{m_pills, m_presets};
+    for (const auto& key : order)
+        reading << kept[key];
+    ui::chainTabOrder(reading);
     m_rows = std::move(kept);
     m_order = std::move(order);
     setBody(Body::rows);
