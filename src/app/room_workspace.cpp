@@ -97,10 +97,7 @@ std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, 
     };
     places.practice = [&context, &animations](QWidget* parent) -> QWidget* {
         return new screens::PracticeScreen({.plans = planInputs(context),
-                                            .picker = ui::LibrarySourcePickerInputs{.library = context.library(),
-                                                                                    .playlists = context.playlists(),
-                                                                                    .recentFolders = context.recentFolders(),
-                                                                                    .connection = context.connectionState()},
+                                            .picker = sourcePickerInputs(context),
                                             .animations = animations},
                                            screens::PlanFilter::all, parent);
     };
@@ -136,10 +133,7 @@ std::shared_ptr<screens::RoomViewInputs> makeRoomWorkspace(AppContext& context, 
                                                .animations = animations,
                                                .hasHoverPointer = [&context] { return context.hasHoverPointer(); },
                                                .filePicker = &context.filePicker(),
-                                               .sourcePicker = ui::LibrarySourcePickerInputs{.library = context.library(),
-                                                                                             .playlists = context.playlists(),
-                                                                                             .recentFolders = context.recentFolders(),
-                                                                                             .connection = context.connectionState()}},
+                                               .sourcePicker = sourcePickerInputs(context)},
                                               {.workspaceMode = args.workspace,
                                                .onOpenWorkspace = std::move(args.onOpenWorkspace),
                                                .onCloseWorkspace = std::move(args.onCloseWorkspace)},
@@ -226,6 +220,14 @@ void openRoundSettings(AppContext& context, QWidget* from, const std::string& ro
 {
     startDetached(screens::showRoundSettingsSheet(from, queueSettingsServices(context), roundInstanceId),
                   QStringLiteral("round settings"));
+}
+
+ui::LibrarySourcePickerInputs sourcePickerInputs(AppContext& context)
+{
+    return {.library = context.library(),
+            .playlists = context.playlists(),
+            .recentFolders = context.recentFolders(),
+            .connection = context.connectionState()};
 }
 
 screens::PlanInputs planInputs(AppContext& context)

@@ -6,6 +6,7 @@
 
 #include "screens/plans/plan_inputs.h"
 #include "screens/queue/settings/queue_settings_services.h"
+#include "ui/pickers/library_source_picker.h"
 
 #include <memory>
 #include <string>
@@ -36,5 +37,9 @@ void openRoundSettings(AppContext& context, QWidget* from, const std::string& ro
 // What the plans' operations (the plan list's rows, the plan editors) read and command, from the
 // composition root.
 screens::PlanInputs planInputs(AppContext& context);
+
+// What the song and folder pickers of the plans and the queue offer: the own library, playlists
+// and recent folders.
+ui::LibrarySourcePickerInputs sourcePickerInputs(AppContext& context);
 
 } // namespace fc::app
