@@ -13,6 +13,7 @@
 #include "plan_test_support.h"
 #include "playback_doubles.h"
 #include "screens/home/home_screen.h"
+#include "screens/plans/rounds_editor.h"
 #include "util/store/in_memory_secure_store.h"
 #include "virtual_time.h"
 
@@ -87,6 +88,22 @@ protected:
         roomName->setText(roomTitle);
         QTest::keyClick(roomName, Qt::Key_Return);
         return drive([&] { return body() == screens::HomeBody::room && context.sessionValues().isMaster().value(); });
+    }
+
+    // "Start now" on a round: a song of `folderId` becomes the round's playing song on this device,
+    // and the editor is no longer busy. Call under ASSERT_NO_FATAL_FAILURE.
+    void startRoundNowAndHearFrom(screens::RoundEditorView* editor, const std::string& folderId)
+    {
+        ASSERT_TRUE(editor->startNowButton()->isEnabled());
+        QTest::mouseClick(editor->startNowButton(), Qt::LeftButton);
+        ASSERT_TRUE(drive([&] {
+            const auto& state = context.player().value();
+            return state.item() && state.item()->roundInstanceId() && state.playing();
+        })) << context.player().value().error().value_or(QString()).toStdString();
+        ASSERT_TRUE(context.player().value().item()->track());
+        EXPECT_EQ(context.player().value().item()->track()->folderId(), std::optional(folderId));
+        EXPECT_EQ(context.room().value()->activeItemId(), context.player().value().item()->id());
+        ASSERT_TRUE(drive([&] { return !editor->busy(); }));
     }
 
     TestPeer peer;

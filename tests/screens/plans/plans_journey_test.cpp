@@ -78,15 +78,7 @@ TEST_F(PlansJourney, OnAPhoneMakeARoundInThePlansTabStartItAndFindItOnTop)
     ASSERT_TRUE(drive([&] { return editor->rows().size() == 1; }));
 
     // "Start now": a Waltz plays on this device.
-    ASSERT_TRUE(editor->startNowButton()->isEnabled());
-    QTest::mouseClick(editor->startNowButton(), Qt::LeftButton);
-    ASSERT_TRUE(drive([&] {
-        const auto& state = context.player().value();
-        return state.item() && state.item()->roundInstanceId() && state.playing();
-    })) << context.player().value().error().value_or(QString()).toStdString();
-    ASSERT_TRUE(context.player().value().item()->track());
-    EXPECT_EQ(context.player().value().item()->track()->folderId(), std::optional(waltz));
-    ASSERT_TRUE(drive([&] { return !editor->busy(); }));
+    ASSERT_NO_FATAL_FAILURE(startRoundNowAndHearFrom(editor, waltz));
 
     // Back to "Class plans": the round tops the list.
     QTest::mouseClick(pane->backButton(), Qt::LeftButton);

@@ -51,16 +51,7 @@ TEST_F(RoundDanceJourney, SignInOpenARoomAddADanceByThePickerStartItAndHearIt)
     EXPECT_EQ(editor->rows()[0]->accessibleName(), QStringLiteral("Tango"));
 
     // "Start now": the round's first song is the active item and plays here.
-    ASSERT_TRUE(editor->startNowButton()->isEnabled());
-    QTest::mouseClick(editor->startNowButton(), Qt::LeftButton);
-    ASSERT_TRUE(drive([&] {
-        const auto& state = context.player().value();
-        return state.item() && state.item()->roundInstanceId() && state.playing();
-    })) << context.player().value().error().value_or(QString()).toStdString();
-    ASSERT_TRUE(context.player().value().item()->track());
-    EXPECT_EQ(context.player().value().item()->track()->folderId(), std::optional(tango));
-    EXPECT_EQ(context.room().value()->activeItemId(), context.player().value().item()->id());
-    ASSERT_TRUE(drive([&] { return !editor->busy(); }));
+    ASSERT_NO_FATAL_FAILURE(startRoundNowAndHearFrom(editor, tango));
     test::renderAtWindowSizes(root, QStringLiteral("round-editor-journey-playing"));
 }
 
