@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,45 @@ inline Names unnamedControls(QWidget& root)
             todo.push_back(node->child(i));
     }
     return found;
+}
+
+
+// The first shown node under `root` named `name` (with `role`, when given), in the tree's order as
+// a screen reader's search meets it; null when there is none.
+inline QAccessibleInterface* findAccessible(QWidget& root, const QString& name, std::optional<QAccessible::Role> role = {})
+{
+    std::vector<QAccessibleInterface*> todo{QAccessible::queryAccessibleInterface(&root)};
+    while (!todo.empty()) {
+        QAccessibleInterface* node = todo.front();
+        todo.erase(todo.begin());
+        if (!node || !node->isValid() || node->state().invisible)
+            continue;
+        if (auto* widget = qobject_cast<QWidget*>(node->object()); widget && !widget->isVisible())
+            continue;
+        if (node->text(QAccessible::Name) == name && (!role || node->role() == *role))
+            return node;
+        for (int i = 0; i < node->childCount(); ++i)
+            todo.push_back(node->child(i));
+    }
+    return nullptr;
+}
+
+// Runs a node's press action as a screen reader does (a toggle's toggle action where it has no
+// press), and lets the window settle; false when the node offers neither.
+inline bool pressAccessible(QAccessibleInterface* node)
+{
+    QAccessibleActionInterface* actions = node ? node->actionInterface() : nullptr;
+    if (!actions)
+        return false;
+    const QStringList names = actions->actionNames();
+    for (const QString& action : {QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::toggleAction()}) {
+        if (names.contains(action)) {
+            actions->doAction(action);
+            QCoreApplication::processEvents();
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace fc::test

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "ui/components/theme_scope.h"
+#include "ui/layout/reading_order.h"
 #include "ui/layout/retire_widget.h"
 #include "ui/theme/color_tokens.h"
 
@@ -282,10 +283,16 @@ QWidget* RoomView::shownContent() const
 QList<QWidget*> RoomView::readingRegions() const
 {
     QList<QWidget*> regions;
-    for (QWidget* region : {static_cast<QWidget*>(m_rail), shownContent(), static_cast<QWidget*>(m_console), m_dock}) {
+    for (QWidget* region : {static_cast<QWidget*>(m_rail), shownContent()}) {
         if (region)
             regions << region;
     }
+    // The console top down as it stands (status, hints, player, queue), whenever each part got its
+    // controls: the player's come when a song is cued, long after the queue's.
+    if (m_console)
+        regions << ui::widgetsOfLayout(m_console->column()) << m_console;
+    if (m_dock)
+        regions << m_dock;
     return regions;
 }
 

@@ -12,6 +12,7 @@
 #include "ui/components/component_rules.h"
 #include "ui/components/elided_label.h"
 #include "ui/components/theme_scope.h"
+#include "ui/layout/reading_order.h"
 #include "ui/playback/beat_pulse.h"
 #include "ui/theme/motion.h"
 #include "util/library/tempo.h"
@@ -252,6 +253,12 @@ void ActiveLayout::setSong(ActiveSong song)
                            : m_kind == ActiveLayoutKind::compact ? QStringLiteral("track-")
                                                                  : QStringLiteral("search-mini-");
     m_switcher->switchTo(trackSwitchKey(prefix, *m_song.item), [this] { return makeRow(m_song); });
+    keepReadingOrder();
+}
+
+void ActiveLayout::keepReadingOrder()
+{
+    ui::chainTabOrder(ui::widgetsOfLayout(layout()));
 }
 
 QWidget* ActiveLayout::makeRow(const ActiveSong& active)
@@ -374,6 +381,7 @@ void ActiveLayout::buildHero()
     column->addWidget(m_switcher);
     column->addSpacing(24);
     m_scrub = new ScrubRowWatcher(m_services, this);
+    connect(m_scrub, &ScrubRowWatcher::rowReplaced, this, &ActiveLayout::keepReadingOrder);
     column->addWidget(m_scrub);
     column->addSpacing(18);
     auto* transport = new QHBoxLayout;
@@ -404,6 +412,7 @@ void ActiveLayout::buildCompact()
     column->addWidget(m_switcher);
     column->addSpacing(6);
     m_scrub = new ScrubRowWatcher(m_services, this);
+    connect(m_scrub, &ScrubRowWatcher::rowReplaced, this, &ActiveLayout::keepReadingOrder);
     column->addWidget(m_scrub);
 
     m_transport = new QWidget(this);

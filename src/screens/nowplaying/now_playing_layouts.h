@@ -130,6 +130,9 @@ private:
     void buildCompact();
     void buildSearch();
     void arrangeCompactControls();
+    // Tab reads the layout top down as it stands, also after a part made new controls (a song's row,
+    // the position row once a song has loaded).
+    void keepReadingOrder();
 
     BarServices m_services;
     ActiveLayoutKind m_kind;

@@ -7,6 +7,7 @@
 #include "ui/components/component_accessibility.h"
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
+#include "ui/layout/reading_order.h"
 #include "ui/playback/waveform_scrub.h"
 #include "ui/theme/color_tokens.h"
 #include "ui/theme/motion.h"
@@ -377,6 +378,7 @@ ScrubRow::ScrubRow(BarServices services, ScrubRowInputs inputs, QWidget* parent)
     row->addWidget(m_forward, 0, Qt::AlignVCenter);
     row->addSpacing(4);
     row->addWidget(m_right);
+    ui::chainTabOrder(ui::widgetsOfLayout(row)); // Tab reads the row as it stands, not as it was built
 
     connect(m_left, &QAbstractButton::clicked, this, [this] { m_services.clockMode.toggle(); });
     connect(m_right, &QAbstractButton::clicked, this, [this] { m_services.clockMode.toggle(); });
@@ -647,6 +649,7 @@ void ScrubRowWatcher::rebuild()
     m_row = new ScrubRow(m_services, std::move(inputs), this);
     layout()->addWidget(m_row);
     m_row->show();
+    emit rowReplaced();
 }
 
 } // namespace fc::screens

@@ -182,6 +182,11 @@ public:
     ScrubRow* row() const { return m_row.data(); }
     ScrubLoadingRow* loadingRow() const { return m_loading.data(); }
 
+signals:
+    // A new row with its own controls stands here (after loading): its holder puts them back in
+    // reading order.
+    void rowReplaced();
+
 private:
     void rebuild();
 

@@ -13,6 +13,7 @@
 #include "ui/components/theme_scope.h"
 #include "ui/dragdrop/drop_index_rules.h"
 #include "ui/dragdrop/os_drop_widgets.h"
+#include "ui/layout/reading_order.h"
 #include "ui/overlays/app_sheet.h"
 #include "ui/overlays/notices.h"
 #include "util/detached_task.h"
@@ -218,6 +219,8 @@ QueuePanel::QueuePanel(Services services, Fields fields, QWidget* parent)
     m_slots[int(QueuePanelSlot::pinnedHeader)] = makeSlot("queuePinnedHeaderSlot", m_areaWidget);
     m_slots[int(QueuePanelSlot::sidePanel)] = makeSlot("queueSidePanelSlot", m_areaWidget);
     m_slots[int(QueuePanelSlot::floatingActions)] = makeSlot("queueFloatingActionsSlot", m_areaWidget);
+    // The floating actions stand over the list's bottom: Tab meets them after the rows.
+    ui::readLast(m_slots[int(QueuePanelSlot::floatingActions)]);
 
     auto* region = new ui::OsDropRegion(
         &m_drops, [this](QPointF at) { return ui::OsDropHover{m_fileDrops->insertIndexForGlobalY(at.y()), std::nullopt}; },

@@ -1,6 +1,7 @@
 #include "ui/layout/reading_order.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QScrollArea>
 #include <QSet>
 
@@ -25,7 +26,37 @@ QList<QWidget*> chainStops(QWidget* scope)
     return stops;
 }
 
+constexpr const char* kReadLast = "fcReadLast";
+
+bool insideReadLast(const QWidget* widget, const QWidget* region)
+{
+    for (const QWidget* at = widget; at && at != region; at = at->parentWidget()) {
+        if (at->property(kReadLast).toBool())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+void readLast(QWidget* widget)
+{
+    if (widget)
+        widget->setProperty(kReadLast, true);
+}
+
+QList<QWidget*> widgetsOfLayout(const QLayout* layout)
+{
+    QList<QWidget*> widgets;
+    for (int i = 0; layout && i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* widget = item->widget())
+            widgets << widget;
+        else if (const QLayout* inner = item->layout())
+            widgets << widgetsOfLayout(inner);
+    }
+    return widgets;
+}
 
 bool takesTabFocus(const QWidget* widget)
 {
@@ -36,6 +67,7 @@ bool takesTabFocus(const QWidget* widget)
 QList<QWidget*> tabStopsOf(const ReadingRegion& region)
 {
     QList<QWidget*> stops = chainStops(region.widget);
+    std::stable_partition(stops.begin(), stops.end(), [&](QWidget* stop) { return !insideReadLast(stop, region.widget); });
     if (region.leftToRight) {
         QWidget* row = region.widget;
         std::stable_sort(stops.begin(), stops.end(), [row](QWidget* a, QWidget* b) {

@@ -8,12 +8,21 @@
 #include <QPointer>
 #include <QWidget>
 
+class QLayout;
+
 namespace fc::ui {
 
 struct ReadingRegion {
     QPointer<QWidget> widget;
     bool leftToRight = false; // a single row: its controls in the order they stand
 };
+
+// Marks `widget` as read after the rest of any region that holds it: controls floating over the
+// bottom of a list are met once the list has been read, whenever they were built.
+void readLast(QWidget* widget);
+
+// The widgets a layout holds directly, in the order they stand in it (nested layouts flattened).
+QList<QWidget*> widgetsOfLayout(const QLayout* layout);
 
 // Whether Tab stops at `widget` now: shown, enabled, taking Tab focus, and not handing it on.
 bool takesTabFocus(const QWidget* widget);

@@ -20,6 +20,9 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include <cmath>
+#include <optional>
+
 
 using namespace fc;
 
@@ -27,23 +30,48 @@ namespace {
 
 using RoomData = test::PeerRoomModel::RoomData;
 
-struct KeyboardAccess : test::SignedInRoom {
-    void addSongs(std::initializer_list<const char*> ids)
-    {
-        peer.rooms().edit(roomId, [&](RoomData& room) {
-            for (const char* id : ids) {
-                test::PeerRoomModel::ItemData item;
-                item.id = id;
-                item.trackId = std::string("t-") + id;
-                item.addedBy = "x";
-                item.title = std::string("Song ") + id;
-                room.queue.push_back(item);
-            }
-        });
-        const std::size_t count = peer.rooms().room(roomId)->queue.size();
-        ASSERT_TRUE(waitFor([&] { return context.room().value() && context.room().value()->queue().size() == count; }));
-        QCoreApplication::processEvents();
+// Whether `names` appear in `walk` in this order (others may stand between them).
+bool inOrder(const test::Names& walk, const test::Names& names)
+{
+    auto at = walk.begin();
+    for (const std::string& name : names) {
+        at = std::find(at, walk.end(), name);
+        if (at == walk.end())
+            return false;
     }
+    return true;
+}
+
+// Songs "Song <id>" at the end of the room's queue on the peer, once the client has them.
+void addSongsTo(test::TestPeer& peer, AppContext& context, const std::string& roomId, std::initializer_list<const char*> ids)
+{
+    peer.rooms().edit(roomId, [&](RoomData& room) {
+        for (const char* id : ids) {
+            test::PeerRoomModel::ItemData item;
+            item.id = id;
+            item.trackId = std::string("t-") + id;
+            item.addedBy = "x";
+            item.title = std::string("Song ") + id;
+            room.queue.push_back(item);
+        }
+    });
+    const std::size_t count = peer.rooms().room(roomId)->queue.size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return context.room().value() && context.room().value()->queue().size() == count; }, 10000));
+    QCoreApplication::processEvents();
+}
+
+// The speed the peer holds for the room's queue entry `id`, if any.
+std::optional<double> peerSpeedOf(test::TestPeer& peer, const std::string& roomId, const std::string& id)
+{
+    for (const auto& item : peer.rooms().room(roomId)->queue) {
+        if (item.id == id)
+            return item.speedMultiplier;
+    }
+    return std::nullopt;
+}
+
+struct KeyboardAccess : test::SignedInRoom {
+    void addSongs(std::initializer_list<const char*> ids) { addSongsTo(peer, context, roomId, ids); }
 
     QWidget* focused() const { return QApplication::focusWidget(); }
 
@@ -102,12 +130,11 @@ TEST_F(KeyboardAccess, TheRoomIsWalkedInReadingOrderAndNamesEveryControl)
                                "Music", "Plans", "Room",
                                "Join code", "Copy join code", "Room link", "Copy room link", "Member actions",
                                "Library sharing for this room", "Leave room", "Close room",
-                               "Queue", "Add a break", "Open queue workspace", "Clear queue"};
+                               "Dismiss", "Queue", "Start here: Song a"};
     ASSERT_GE(walk.size(), expected.size());
     EXPECT_EQ(test::Names(walk.begin(), walk.begin() + qsizetype(expected.size())), expected);
-    const auto a = std::find(walk.begin(), walk.end(), "Start here: Song a");
-    const auto b = std::find(walk.begin(), walk.end(), "Start here: Song b");
-    EXPECT_TRUE(a != walk.end() && b != walk.end() && a < b) << "the queue's rows in their order";
+    EXPECT_TRUE(inOrder(walk, {"Start here: Song a", "Start here: Song b", "Add a break", "Open queue workspace", "Clear queue"}))
+        << "the rows in their order, then the actions floating over the list's bottom";
     EXPECT_EQ(test::unnamedControls(*root), test::Names{});
 
     // The menus and sheets opened from the room name their controls too, and Escape closes each.
@@ -302,6 +329,17 @@ TEST_F(KeyboardAccess, AKeyboardUserStartsASongAddsABreakAndOpensAndLeavesTheSta
     press(Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return peer.rooms().room(roomId)->activeItemId == std::optional<std::string>("b"); }));
 
+    // The console top down: the position row, the transport, the speed, then the queue and its
+    // floating actions.
+    EXPECT_TRUE(inOrder(test::tabWalk(*root),
+                        {"Time played", "Back 15 seconds", "Playback position", "Forward 15 seconds", "Time left",
+                         "Previous (Ctrl+←)", "Play (Space)", "Next (Ctrl+→)", "Slower (−1%)", "Faster (+1%)", "Speed", "Queue",
+                         "Start here: Break · 0:10", "Add a break after this song", "Clear queue"}));
+    // A step faster from the console's speed control.
+    ASSERT_TRUE(tabTo(QStringLiteral("Faster (+1%)")));
+    press(Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return std::abs(peerSpeedOf(peer, roomId, "b").value_or(1.0) - 1.01) < 1e-6; }));
+
     // Open the stage view and leave it again.
     ASSERT_TRUE(tabTo(QStringLiteral("Stage view")));
     QWidget* stage = focused();
@@ -309,4 +347,69 @@ TEST_F(KeyboardAccess, AKeyboardUserStartsASongAddsABreakAndOpensAndLeavesTheSta
     ASSERT_TRUE(waitFor([&] { return root->routes().topName() == "/stage"; }));
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitFor([&] { return root->routes().topName() == "/" && focused() == stage; }));
+}
+
+// A screen reader's user drives the client through the accessibility tree alone: each control found
+// by its name and pressed through its action, the fields typed through their value, nothing by mouse
+// or keyboard.
+TEST(ScreenReaderJourney, SignsInMakesARoomStartsASongChangesItsSpeedAddsABreakAndVisitsTheStage)
+{
+    test::TestPeer peer;
+    ASSERT_TRUE(peer.start());
+    peer.rooms();
+    AppContext context{std::make_unique<SystemScheduler>(), std::make_unique<InMemorySecureStore>()};
+    context.serverUrl().update(peer.wsUrl().toString());
+    app::FloorcastApp root(context);
+    root.resize(1280, 800);
+    root.show();
+    QCoreApplication::processEvents();
+    const auto node = [&](const QString& name, std::optional<QAccessible::Role> role = {}) {
+        QAccessibleInterface* found = nullptr;
+        return QTest::qWaitFor([&] { return (found = test::findAccessible(root, name, role)) != nullptr; }, 10000) ? found : nullptr;
+    };
+    const auto press = [&](const QString& name, std::optional<QAccessible::Role> role = {}) {
+        return test::pressAccessible(node(name, role));
+    };
+    const auto type = [&](const QString& name, const QString& text) {
+        QAccessibleInterface* field = node(name, QAccessible::EditableText);
+        if (field)
+            field->setText(QAccessible::Value, text);
+        return field != nullptr;
+    };
+    const auto waitFor = [](const std::function<bool()>& holds) { return QTest::qWaitFor(holds, 10000); };
+
+    // Sign in with a development name, then make a room.
+    ASSERT_TRUE(press(QStringLiteral("Advanced")));
+    ASSERT_TRUE(type(QStringLiteral("Display name (dev mode)"), QStringLiteral("Ada")));
+    ASSERT_TRUE(press(QStringLiteral("Continue as dev user")));
+    ASSERT_TRUE(type(QStringLiteral("Room name"), QStringLiteral("Friday")));
+    ASSERT_TRUE(press(QStringLiteral("Create")));
+    ASSERT_TRUE(waitFor([&] { return context.room().value() != nullptr; }));
+    const std::string roomId = context.room().value()->id();
+
+    // Start the second song from the queue.
+    addSongsTo(peer, context, roomId, {"a", "b"});
+    ASSERT_TRUE(press(QStringLiteral("Start here: Song b"), QAccessible::Button));
+    ASSERT_TRUE(waitFor([&] { return peer.rooms().room(roomId)->activeItemId == std::optional<std::string>("b"); }));
+
+    // A step faster: the song keeps its new speed.
+    ASSERT_TRUE(press(QStringLiteral("Faster (+1%)")));
+    ASSERT_TRUE(waitFor([&] { return std::abs(peerSpeedOf(peer, roomId, "b").value_or(1.0) - 1.01) < 1e-6; }));
+
+    // A break from the queue's header menu (named for the song that plays).
+    ASSERT_TRUE(press(QStringLiteral("Add a break after this song"), QAccessible::Button));
+    QAccessibleInterface* entry = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        const auto entries = root.findChildren<ui::AppMenuEntry*>();
+        entry = entries.isEmpty() ? nullptr : QAccessible::queryAccessibleInterface(entries.first());
+        return entry != nullptr;
+    }));
+    ASSERT_TRUE(test::pressAccessible(entry));
+    ASSERT_TRUE(waitFor([&] { return peer.rooms().room(roomId)->queue.size() == 3; }));
+
+    // The stage view and back.
+    ASSERT_TRUE(press(QStringLiteral("Stage view")));
+    ASSERT_TRUE(waitFor([&] { return root.routes().topName() == "/stage"; }));
+    ASSERT_TRUE(press(QStringLiteral("Exit stage view (Esc)")));
+    ASSERT_TRUE(waitFor([&] { return root.routes().topName() == "/"; }));
 }
