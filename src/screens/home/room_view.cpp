@@ -287,10 +287,11 @@ QList<QWidget*> RoomView::readingRegions() const
         if (region)
             regions << region;
     }
-    // The console top down as it stands (status, hints, player, queue), whenever each part got its
-    // controls: the player's come when a song is cued, long after the queue's.
+    // The console top down as it stands (status, hints, player, then the queue's header before its
+    // rows), whenever each part got its controls: the player's come when a song is cued, long after
+    // the queue's, and the queue's settings bar after its first rows.
     if (m_console)
-        regions << ui::widgetsOfLayout(m_console->column()) << m_console;
+        regions << ui::layoutParts(m_console, 4);
     if (m_dock)
         regions << m_dock;
     return regions;

@@ -204,9 +204,12 @@ QueuePanel::QueuePanel(Services services, Fields fields, QWidget* parent)
         m_reordering = false;
         schedulePinnedHeaderRecompute();
     };
-    state.onReorder = [this](int, int to) {
-        // The moved entry is the one that was grabbed, never whatever stands at its old index now.
-        const QString id = idOfKey(m_dragKey);
+    state.onReorder = [this](int from, int to) {
+        // The moved entry is the one that was grabbed, never whatever stands at its old index now; a
+        // move from the keyboard or a screen reader's action grabs nothing and moves the row at
+        // `from`, as it stands at once.
+        const QString key = !m_dragKey.isEmpty() ? m_dragKey : from < m_delegate->itemCount() ? m_delegate->itemKey(from) : QString();
+        const QString id = idOfKey(key);
         m_dragKey.clear();
         // A move that did not go out leaves the rows in the room's order.
         if (!id.isEmpty() && !m_actions->reorder(id.toStdString(), to))

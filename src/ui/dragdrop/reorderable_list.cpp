@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 
 #include "ui/components/theme_scope.h"
+#include "ui/layout/reading_order.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -707,6 +708,38 @@ void ReorderableList::keyPressEvent(QKeyEvent* event)
         }
     }
     QAbstractScrollArea::keyPressEvent(event);
+}
+
+bool ReorderableList::focusNextPrevChild(bool next)
+{
+    const int index = indexOfFocusedRow();
+    QWidget* focused = QApplication::focusWidget();
+    if (index >= 0 && focused && !m_state.isDragging()) {
+        const QList<QWidget*> stops = tabStopsOf({rowWidget(m_keys.value(index)), false});
+        if (!stops.isEmpty() && focused == (next ? stops.last() : stops.first())) {
+            for (int target = index + (next ? 1 : -1); target >= 0 && target < count(); target += next ? 1 : -1) {
+                revealItem(target);
+                const QList<QWidget*> into = tabStopsOf({rowWidget(m_keys.value(target)), false});
+                if (into.isEmpty())
+                    continue; // a row without controls (a heading): read past it
+                into[next ? 0 : into.size() - 1]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        }
+    }
+    return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
+void ReorderableList::revealItem(int index)
+{
+    const QRectF rect = itemRect(index);
+    if (rect.isNull())
+        return;
+    const double height = viewport()->height();
+    if (rect.top() < 0 || rect.height() > height)
+        scrollToOffset(m_scrollY + rect.top());
+    else if (rect.bottom() > height)
+        scrollToOffset(m_scrollY + rect.bottom() - height);
 }
 
 int ReorderableList::indexOfFocusedRow() const

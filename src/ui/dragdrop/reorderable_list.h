@@ -117,6 +117,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab leaving a row goes on to the next row (Shift+Tab to the previous one), scrolling a row out
+    // of view into it: rows off screen have no widgets in the focus chain until they are shown.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     class CanvasRow;
@@ -125,6 +128,8 @@ private:
 
     // The row whose widget holds the keyboard focus, or -1.
     int indexOfFocusedRow() const;
+    // Scrolls the least that shows row `index` whole (its top when it is taller than the view).
+    void revealItem(int index);
     double contentTop(int index) const;
     void setScrollOffset(double offset);
     double contentHeight() const;

@@ -58,6 +58,19 @@ QList<QWidget*> widgetsOfLayout(const QLayout* layout)
     return widgets;
 }
 
+QList<QWidget*> layoutParts(QWidget* widget, int depth)
+{
+    QList<QWidget*> parts;
+    if (!widget)
+        return parts;
+    if (depth > 0) {
+        for (QWidget* part : widgetsOfLayout(widget->layout()))
+            parts << layoutParts(part, depth - 1);
+    }
+    parts << widget;
+    return parts;
+}
+
 bool takesTabFocus(const QWidget* widget)
 {
     return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget->isVisible() && widget->isEnabled()

@@ -24,6 +24,11 @@ void readLast(QWidget* widget);
 // The widgets a layout holds directly, in the order they stand in it (nested layouts flattened).
 QList<QWidget*> widgetsOfLayout(const QLayout* layout);
 
+// `widget`'s parts as they stand in its layout, each taken apart the same way `depth` levels down,
+// then `widget` itself (for what stands outside its layout): reading regions in the order a person
+// reads them, whatever order their controls were built in.
+QList<QWidget*> layoutParts(QWidget* widget, int depth);
+
 // Whether Tab stops at `widget` now: shown, enabled, taking Tab focus, and not handing it on.
 bool takesTabFocus(const QWidget* widget);
 

@@ -130,7 +130,8 @@ TEST_F(KeyboardAccess, TheRoomIsWalkedInReadingOrderAndNamesEveryControl)
                                "Music", "Plans", "Room",
                                "Join code", "Copy join code", "Room link", "Copy room link", "Member actions",
                                "Library sharing for this room", "Leave room", "Close room",
-                               "Dismiss", "Queue", "Start here: Song a"};
+                               "Dismiss", "Playback settings: Play through, then stop. Full songs. New breaks 0:10.", "Queue",
+                               "Start here: Song a"};
     ASSERT_GE(walk.size(), expected.size());
     EXPECT_EQ(test::Names(walk.begin(), walk.begin() + qsizetype(expected.size())), expected);
     EXPECT_TRUE(inOrder(walk, {"Start here: Song a", "Start here: Song b", "Add a break", "Open queue workspace", "Clear queue"}))
@@ -329,11 +330,12 @@ TEST_F(KeyboardAccess, AKeyboardUserStartsASongAddsABreakAndOpensAndLeavesTheSta
     press(Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return peer.rooms().room(roomId)->activeItemId == std::optional<std::string>("b"); }));
 
-    // The console top down: the position row, the transport, the speed, then the queue and its
-    // floating actions.
+    // The console top down: the position row, the transport, the speed, then the queue's header, its
+    // rows and its floating actions.
     EXPECT_TRUE(inOrder(test::tabWalk(*root),
                         {"Time played", "Back 15 seconds", "Playback position", "Forward 15 seconds", "Time left",
-                         "Previous (Ctrl+←)", "Play (Space)", "Next (Ctrl+→)", "Slower (−1%)", "Faster (+1%)", "Speed", "Queue",
+                         "Previous (Ctrl+←)", "Play (Space)", "Next (Ctrl+→)", "Slower (−1%)", "Faster (+1%)", "Speed",
+                         "Playback settings: Play through, then stop. Full songs. New breaks 0:10.", "Queue",
                          "Start here: Break · 0:10", "Add a break after this song", "Clear queue"}));
     // A step faster from the console's speed control.
     ASSERT_TRUE(tabTo(QStringLiteral("Faster (+1%)")));
@@ -412,4 +414,25 @@ TEST(ScreenReaderJourney, SignsInMakesARoomStartsASongChangesItsSpeedAddsABreakA
     ASSERT_TRUE(waitFor([&] { return root.routes().topName() == "/stage"; }));
     ASSERT_TRUE(press(QStringLiteral("Exit stage view (Esc)")));
     ASSERT_TRUE(waitFor([&] { return root.routes().topName() == "/"; }));
+}
+
+TEST_F(KeyboardAccess, TabReachesQueueRowsOutOfViewAndAltArrowsMoveTheFocusedRow)
+{
+    addSongs({"s01", "s02", "s03", "s04", "s05", "s06", "s07", "s08", "s09", "s10", "s11", "s12", "s13", "s14", "s15", "s16",
+              "s17", "s18", "s19", "s20"});
+    auto* list = root->findChild<QAbstractScrollArea*>(QStringLiteral("queueTimeline"));
+    ASSERT_NE(list, nullptr);
+
+    // The last row lies below the list's bottom; Tab scrolls the list to each row it reaches.
+    ASSERT_TRUE(tabTo(QStringLiteral("Start here: Song s20")));
+    const QRect shown = list->viewport()->rect();
+    const QRect row(focused()->mapTo(list->viewport(), QPoint(0, 0)), focused()->size());
+    EXPECT_TRUE(shown.contains(row.center())) << "the focused row is in view";
+
+    // Alt+Up moves the focused row one place up, as its "Move up" action does.
+    press(Qt::Key_Up, Qt::AltModifier);
+    ASSERT_TRUE(waitFor([&] {
+        const auto& queue = peer.rooms().room(roomId)->queue;
+        return queue.size() == 20 && queue[18].id == "s20" && queue[19].id == "s19";
+    }));
 }
