@@ -317,11 +317,14 @@ TEST_F(KeyboardAccess, AKeyboardUserStartsASongAddsABreakAndOpensAndLeavesTheSta
     QWidget* addBreak = focused();
     press(Qt::Key_Space);
     ASSERT_TRUE(waitFor([&] { return openOverlay() && !openOverlay()->findChildren<ui::AppMenuEntry*>().isEmpty(); }));
-    // Its menu's first entry, pressed as a screen reader presses it.
+    // Its menu's first entry, reached with Tab and chosen with Return.
     ui::AppMenuEntry* timed = openOverlay()->findChildren<ui::AppMenuEntry*>().first();
-    QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(timed);
-    EXPECT_EQ(entry->role(), QAccessible::MenuItem);
-    entry->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(timed)->role(), QAccessible::MenuItem);
+    ASSERT_TRUE(waitFor([&] { return focused() && openOverlay()->isAncestorOf(focused()); })) << "the menu takes the focus";
+    for (int i = 0; i < 20 && focused() != timed; ++i)
+        test::pressTab(*root);
+    ASSERT_EQ(focused(), timed);
+    press(Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return peer.rooms().room(roomId)->queue.size() == before + 1; }));
     ASSERT_TRUE(waitFor([&] { return openOverlay() == nullptr && focused() == addBreak; })) << "the menu gives the focus back";
 
