@@ -2,6 +2,7 @@
 // tempo's start and steps, the destination tree with a subtree left out, the share preset, the
 // erase word, the dance sort's groups and the folder art sheet's choices and save plan.
 #include "screens/library/dialogs/library_dialog_rules.h"
+#include "ui/art/art_text.h"
 
 #include <gtest/gtest.h>
 

@@ -38,14 +38,14 @@ protected:
         return screen;
     }
 
-    protocol::Ptr<protocol::Track> track(const std::string& title) const
+    protocol::Ptr<protocol::Track> track(const std::string& title)
     {
         for (const auto& song : context.library().value()->tracks())
             if (song->title() == title)
                 return song;
         return nullptr;
     }
-    protocol::Ptr<protocol::Folder> folder(const std::string& id) const
+    protocol::Ptr<protocol::Folder> folder(const std::string& id)
     {
         for (const auto& entry : context.library().value()->folders())
             if (entry->id() == id)
