@@ -13,6 +13,7 @@
 #include "screens/library/dialogs/library_maintenance_dialogs.h"
 #include "screens/library/dialogs/tempo_dialogs.h"
 #include "ui/components/app_segmented_choice.h"
+#include "ui/pickers/picker_list.h"
 #include "util/log.h"
 
 #include <QApplication>
@@ -78,9 +79,14 @@ protected:
     {
         return drive([&] { return named<QWidget>(dialog) == nullptr; });
     }
+    // A shown button of that name in the open dialog or sheet on top (else anywhere).
     QAbstractButton* button(const QString& accessibleName) const
     {
-        for (auto* b : root.findChildren<QAbstractButton*>())
+        const QWidget* under = &root;
+        for (auto* overlay : root.findChildren<ui::ModalOverlay*>())
+            if (!overlay->isClosed())
+                under = overlay;
+        for (auto* b : under->findChildren<QAbstractButton*>())
             if (b->isVisible() && b->accessibleName() == accessibleName)
                 return b;
         return nullptr;
@@ -157,6 +163,7 @@ TEST_F(LibraryDialogsTest, CorrectBpmTakesTypedTempoInRangeAndTapsAlong)
     settle();
     EXPECT_NE(named<QWidget>(QStringLiteral("correctBpmDialog")), nullptr) << "Enter on an invalid tempo keeps it open";
     expectNamedControls(QStringLiteral("correctBpmDialog"));
+    field->setText(QStringLiteral("98"));
     EXPECT_EQ(tabOrder(field, 4), (QStringList{"BPM", "Tap along with the beat", "Cancel", "Save"}));
 
     auto* tap = named(QStringLiteral("correctBpmTap"));
@@ -176,6 +183,8 @@ TEST_F(LibraryDialogsTest, CorrectBpmTakesTypedTempoInRangeAndTapsAlong)
     time.advance(2000ms);
     click(tap);
     EXPECT_EQ(tap->accessibleName(), "Keep tapping · 2 taps") << "exactly 2 s continues";
+    time.advance(2500ms);
+    click(tap);
     click(tap);
     EXPECT_EQ(field->text(), "300") << "two taps in one millisecond";
 
@@ -380,14 +389,28 @@ TEST_F(LibraryDialogsTest, ABulkMoveKeepsTheFailedSongsSelected)
                          PeerHttpAnswer::json(500, R"({"message":"Disk full"})"));
     log::LogCapture log;
     startDetached(screens::bulkMove(*screen), QStringLiteral("bulk move"));
-    ASSERT_TRUE(drive([&] { return named<QWidget>(QStringLiteral("pickerSheet")) != nullptr || button(QStringLiteral("Tango")); }));
+    ASSERT_TRUE(drive([&] { return root.findChild<ui::PickerListView*>(QStringLiteral("pickerList")) != nullptr; }));
     renderDialog(QStringLiteral("move-picker"));
-    EXPECT_NE(root.findChild<QLabel*>(QStringLiteral("pickerSubtitle")), nullptr);
-    ASSERT_NE(button(QStringLiteral("Tango")), nullptr);
-    click(button(QStringLiteral("Tango")));
+    const auto choose = [&](const QString& title) {
+        auto* list = root.findChild<ui::PickerListView*>(QStringLiteral("pickerList"));
+        ASSERT_NE(list, nullptr);
+        ui::PickerListModel* model = list->pickerModel();
+        for (int i = 0; i < model->rowCount(); ++i)
+            if (model->index(i).data().toString() == title) {
+                emit list->chosen(i);
+                settle();
+                return;
+            }
+        FAIL() << title.toStdString();
+    };
+    bool subtitled = false;
+    for (auto* label : root.findChildren<QLabel*>())
+        subtitled = subtitled || (label->isVisible() && label->text() == "Pick a destination folder.");
+    EXPECT_TRUE(subtitled);
+    choose(QStringLiteral("Tango"));
     // The folder opens in the picker; its call-to-action moves there.
-    ASSERT_TRUE(drive([&] { return button(QStringLiteral("Move to Tango")) != nullptr; }));
-    click(button(QStringLiteral("Move to Tango")));
+    drive([] { return false; }, 2);
+    choose(QStringLiteral("Move to Tango"));
     ASSERT_TRUE(drive([&] { return requests("PATCH", "/api/tracks/").size() == 5; }));
     ASSERT_TRUE(drive([&] {
         for (const QString& line : log.withTag(QStringLiteral("[snackbar/error]")))
