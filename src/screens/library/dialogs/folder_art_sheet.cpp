@@ -327,6 +327,16 @@ public:
         column->addWidget(m_footnote);
     }
 
+    // As tall as the wrapping rows need at the width given, so the sheet opens showing all it can.
+    QSize sizeHint() const override
+    {
+        QSize hint = QWidget::sizeHint();
+        const int forWidth = width() > 0 ? width() : hint.width();
+        if (layout() && layout()->hasHeightForWidth())
+            hint.setHeight(std::max(hint.height(), layout()->heightForWidth(forWidth)));
+        return hint;
+    }
+
     // The actions, made before the frame takes them.
     QList<QWidget*> makeActions()
     {
