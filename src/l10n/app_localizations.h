@@ -1261,6 +1261,7 @@ struct AppLocalizations {
     static QString pickerTitleSocialDance() { return QStringLiteral("Pick a dance folder"); }
     static QString pickerTitleAddSong() { return QStringLiteral("Add a song"); }
     static QString pickerTitleMove() { return QStringLiteral("Move to…"); }
+    static QString pickerMoveSubtitle() { return QStringLiteral("Pick a destination folder."); }
     static QString pickerModeLibrary() { return QStringLiteral("Library"); }
     static QString pickerModePlaylist() { return QStringLiteral("Playlist"); }
     static QString pickerModeLabel() { return QStringLiteral("Pick from"); }

@@ -455,15 +455,19 @@ std::optional<PeerHttpAnswer> PeerLibraryModel::answer(const PeerHttpRequest& re
         return std::nullopt;
     const QStringList segments = segmentsOf(request.rawPath);
     const QString area = segments.value(0);
+    const bool eraseRoute = area == QLatin1String("library") && segments.size() == 1 && request.method == "DELETE";
+    const bool artRoute = area == QLatin1String("folders") && segments.size() == 3
+        && ((segments[2] == QLatin1String("art-image") && (request.method == "POST" || request.method == "DELETE"))
+            || (segments[2] == QLatin1String("art-ai") && request.method == "POST"));
     const bool libraryRoute = area == QLatin1String("folders") || area == QLatin1String("tracks")
-        || area == QLatin1String("upload")
+        || area == QLatin1String("upload") || eraseRoute
         || (area == QLatin1String("library") && segments.value(1) == QLatin1String("shared") && segments.size() == 3);
     const bool isPlaylist = area == QLatin1String("playlists") && segments.value(1) != QLatin1String("spotify")
         && segments.value(1) != QLatin1String("appleMusic");
     if (!libraryRoute && !isPlaylist)
         return std::nullopt;
     // Routes the model does not keep (sync, art, re-analysis) pass on.
-    if ((area == QLatin1String("folders") || area == QLatin1String("tracks")) && segments.size() > 2)
+    if ((area == QLatin1String("folders") || area == QLatin1String("tracks")) && segments.size() > 2 && !artRoute)
         return std::nullopt;
 
     const std::optional<std::string> user = caller(request);
@@ -471,6 +475,8 @@ std::optional<PeerHttpAnswer> PeerLibraryModel::answer(const PeerHttpRequest& re
         return message(401, "Not signed in");
     if (isPlaylist)
         return playlistRoute(request, *user, segments);
+    if (eraseRoute)
+        return erase(*user);
     if (area == QLatin1String("library"))
         return shared(request, *user, segments.value(2).toStdString());
 
@@ -480,6 +486,8 @@ std::optional<PeerHttpAnswer> PeerLibraryModel::answer(const PeerHttpRequest& re
     const std::string& owner = std::get<std::string>(target);
     if (area == QLatin1String("upload") && request.method == "POST")
         return upload(request, owner);
+    if (artRoute)
+        return folderArt(request, owner, segments[1].toStdString(), segments[2]);
 
     const std::optional<Json> body = bodyObject(request);
     if (!body)
@@ -573,6 +581,45 @@ PeerHttpAnswer PeerLibraryModel::upload(const PeerHttpRequest& request, const st
     }
     data.tracks.push_back(track);
     return jsonAnswer(201, track);
+}
+
+PeerHttpAnswer PeerLibraryModel::erase(const std::string& owner)
+{
+    UserData& data = m_users[owner];
+    const Json counts{{"folders", data.folders.size()}, {"tracks", data.tracks.size()}};
+    data.folders = Json::array();
+    data.tracks = Json::array();
+    return jsonAnswer(200, counts);
+}
+
+PeerHttpAnswer PeerLibraryModel::folderArt(const PeerHttpRequest& request, const std::string& owner, const std::string& folderId,
+                                           const QString& route)
+{
+    Json* folder = findById(m_users[owner].folders, folderId);
+    if (!folder)
+        return message(404, "Not found");
+    if (route == QLatin1String("art-ai")) {
+        const std::optional<Json> body = bodyObject(request);
+        if (!body || !body->contains("text"))
+            return message(400, "text is required");
+        (*folder)["artAi"] = "pending";
+        return jsonAnswer(202, *folder);
+    }
+    if (request.method == "DELETE") {
+        folder->erase("artImageUrl");
+        folder->erase("artImageAi");
+        return jsonAnswer(200, *folder);
+    }
+    const PeerMultipartPart* file = nullptr;
+    for (const PeerMultipartPart& part : request.parts)
+        if (part.fileName)
+            file = &part;
+    if (!file || file->data.isEmpty())
+        return message(400, "No file");
+    (*folder)["artImageUrl"] = "/art/" + folderId + "-" + nextId("a") + ".png";
+    (*folder)["artImageAi"] = false;
+    folder->erase("artAi");
+    return jsonAnswer(200, *folder);
 }
 
 PeerHttpAnswer PeerLibraryModel::shared(const PeerHttpRequest& request, const std::string& user,

@@ -15,6 +15,10 @@
 // /api/playlists/{id}/items (404 "track_not_found" for a song of another library); PATCH and DELETE
 // /api/playlists/{id}/items/{item}; with the rooms (setRooms), POST /api/playlists/{id}/play, which
 // appends the playlist's songs still in the library to the room's queue ({"appended", "skipped"}).
+// DELETE /api/library erases the caller's folders and songs and answers their counts ({"folders",
+// "tracks"}); POST /api/folders/{id}/art-image (multipart: a file part) gives the folder a picture
+// address, DELETE takes it away (both 200 with the folder); POST /api/folders/{id}/art-ai ({"text"})
+// marks a drawing as pending (202 with the folder).
 // Playlists travel with their items in position order. Anything else passes on to the server's other
 // routes.
 //
@@ -142,6 +146,9 @@ private:
     PeerHttpAnswer editRecord(Json& list, const std::string& id, const Json& body, int deleteStatus, bool remove);
     PeerHttpAnswer upload(const PeerHttpRequest& request, const std::string& owner);
     PeerHttpAnswer shared(const PeerHttpRequest& request, const std::string& user, const std::string& owner);
+    PeerHttpAnswer erase(const std::string& owner);
+    PeerHttpAnswer folderArt(const PeerHttpRequest& request, const std::string& owner, const std::string& folderId,
+                             const QString& route);
     std::optional<PeerHttpAnswer> playInRoom(const PeerHttpRequest& request, const std::string& user, const std::string& playlistId);
     std::optional<PeerHttpAnswer> playlistRoute(const PeerHttpRequest& request, const std::string& user, const QStringList& segments);
 

@@ -89,6 +89,7 @@ LibrarySourcePickerConfig LibrarySourcePickerConfig::queueAddSong()
 LibrarySourcePickerConfig LibrarySourcePickerConfig::libraryMove(std::optional<std::string> movedFolderId)
 {
     LibrarySourcePickerConfig config = make(L::pickerTitleMove(), false, false, false, true);
+    config.subtitle = L::pickerMoveSubtitle();
     config.folderCtaLabel = [](const QString& scope) { return L::pickerMoveTo(scope); };
     config.excludeFolderId = std::move(movedFolderId);
     return config;
