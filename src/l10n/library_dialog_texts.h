@@ -1,7 +1,7 @@
 #pragma once
 // The English texts of the library's dialogs: the tempo dialogs, the folder art sheet, the folder
-// pickers, the folder share dialog, erasing the library and sorting songs into dance folders. Part
-// of the catalogue, kept apart so their wording changes without touching the main catalogue.
+// pickers, the folder share dialog, erasing the library and sorting songs into dance folders, kept
+// apart so their wording changes without touching the main catalogue.
 
 #include <QString>
 
