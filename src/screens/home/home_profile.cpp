@@ -340,9 +340,6 @@ ProfileSheet::ProfileSheet(const ProfileInputs& inputs, ui::ModalOverlay& route,
     setObjectName(QStringLiteral("ProfileSheet"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    // A window shorter than the sheet scrolls its content (the overlay keeps the sheet inside it).
-    m_scroll = new ui::FittedScrollArea(this);
-    column->addWidget(m_scroll);
     for (const StateHolder* input : std::initializer_list<const StateHolder*>{
              &m_in.connection, &m_in.themeColor, &m_in.appUpdate, m_in.voice})
         if (input)
@@ -525,7 +522,7 @@ void ProfileSheet::rebuild()
     links->addStretch(1);
     column->addLayout(links);
 
-    m_scroll->setContent(m_content);
+    layout()->addWidget(m_content);
     updateGeometry();
     if (QWidget* again = refocus.isEmpty() ? nullptr : m_content->findChild<QWidget*>(refocus)) {
         m_content->show();

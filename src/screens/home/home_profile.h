@@ -35,7 +35,6 @@ namespace fc::ui {
 class CoverImagePipeline;
 class CoverPicture;
 class ModalOverlay;
-class FittedScrollArea;
 } // namespace fc::ui
 
 namespace fc::screens {
@@ -138,7 +137,6 @@ private:
     const ProfileInputs& m_in;
     QPointer<ui::ModalOverlay> m_route;
     QWidget* m_content = nullptr;
-    ui::FittedScrollArea* m_scroll = nullptr;
 };
 
 QCoro::Task<> showProfileSheet(QWidget* context, const ProfileInputs& inputs);

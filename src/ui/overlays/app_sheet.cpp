@@ -164,6 +164,11 @@ void FittedScrollArea::setContent(QWidget* content)
         content->setAutoFillBackground(false);
         content->installEventFilter(this);
     }
+    // Layouts ask a widget without a layout of its own for its height at a width only when its
+    // size policy says so.
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(content && content->hasHeightForWidth());
+    setSizePolicy(policy);
     updateGeometry();
 }
 
@@ -185,7 +190,10 @@ bool FittedScrollArea::hasHeightForWidth() const
 
 int FittedScrollArea::heightForWidth(int width) const
 {
-    return widget() ? widget()->heightForWidth(width) : -1;
+    if (!widget())
+        return -1;
+    const int forWidth = widget()->heightForWidth(width);
+    return forWidth > 0 ? forWidth : widget()->sizeHint().height();
 }
 
 bool FittedScrollArea::eventFilter(QObject* watched, QEvent* event)

@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QScrollArea>
-#include <QScroller>
 #include <QStyleOption>
 #include <QStyle>
 #include <QStyleFactory>
@@ -51,12 +50,6 @@ public:
         QProxyStyle::polish(widget);
         if (qobject_cast<QScrollArea*>(widget) && widget->focusPolicy() != Qt::NoFocus)
             widget->setFocusPolicy(Qt::NoFocus);
-        // Every scrolling list follows a finger, with the flick running on (the wheel and the
-        // scroll bars stay as they are). Touch only: a mouse drag keeps selecting and dragging rows.
-        if (auto* area = qobject_cast<QAbstractScrollArea*>(widget); area && !area->property("fcKinetic").toBool()) {
-            area->setProperty("fcKinetic", true);
-            QScroller::grabGesture(area->viewport(), QScroller::TouchGesture);
-        }
     }
     using QProxyStyle::polish;
 

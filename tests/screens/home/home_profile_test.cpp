@@ -31,8 +31,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -497,28 +495,4 @@ TEST(UserAvatarTest, ThePictureWhenItLoadsThePlaceholderWithoutOneOrWhenItFails)
     // Signed out, or another user without a picture: the placeholder again.
     shown.setUser(user(std::nullopt));
     EXPECT_FALSE(shown.showsPicture());
-}
-
-TEST_F(ProfileJourney, ASheetTallerThanTheWindowScrollsToItsLastControl)
-{
-    signIn(QStringLiteral("Ada Lovelace"));
-    root->resize(640, 480);
-    QCoreApplication::processEvents();
-    ProfileSheet* sheet = openSheet();
-    ASSERT_NE(sheet, nullptr);
-    QCoreApplication::processEvents();
-    auto* scroll = sheet->findChild<QScrollArea*>(QStringLiteral("fittedScroll"));
-    ASSERT_NE(scroll, nullptr);
-    const QRect inWindow(sheet->mapTo(root.get(), QPoint(0, 0)), sheet->size());
-    EXPECT_TRUE(root->rect().contains(inWindow)) << "the sheet stays inside the window";
-    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << "what does not fit scrolls";
-    // The last control is reached by scrolling, whole.
-    auto* last = child<QWidget>(*root, "legalLicensing");
-    scroll->ensureWidgetVisible(last, 0, 0);
-    const QRect lastInView(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size());
-    EXPECT_TRUE(scroll->viewport()->rect().contains(lastInView));
-    render(*root, "profile-sheet-short");
-    root->resize(800, 1000);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "a tall window shows it whole";
 }
