@@ -231,8 +231,13 @@ HomeScreen::HomeScreen(Inputs inputs, QWidget* parent)
         presence->hide();
         m_presence = presence;
         title->addWidget(presence, 0);
-        title->addStretch(1);
+        // Only takes what nothing else wants: on phones the room's name (stretch 1) gets the whole
+        // rest of the bar before it is cut.
+        title->addStretch(0);
     }
+    // The title gives way before the actions: it asks for no width of its own (a phone's bar holds
+    // every action at 390 px), and takes what the actions leave.
+    m_titleArea->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addWidget(m_titleArea, 1);
 
     auto* actions = new QHBoxLayout;
@@ -308,9 +313,14 @@ HomeScreen::HomeScreen(Inputs inputs, QWidget* parent)
     m_column->addWidget(m_noticeBanner);
 
     m_updateBanner = new Banner(QStringLiteral("updateBanner"), this);
-    m_updateBanner->setAccent(theme.colors.primary);
     m_updateBanner->setRadius(12);
-    m_updateBanner->row()->addWidget(new Glyph(ui::icons::kSystemUpdate, 18, theme.colors.primary, m_updateBanner));
+    auto* updateIcon = new Glyph(ui::icons::kSystemUpdate, 18, theme.colors.primary, m_updateBanner);
+    m_updateBanner->row()->addWidget(updateIcon);
+    ui::followTheme(m_updateBanner, [this, updateIcon] {
+        const quint32 primary = ui::themeOf(this).colors.primary;
+        m_updateBanner->setAccent(primary);
+        updateIcon->set(ui::icons::kSystemUpdate, primary);
+    });
     m_updateBanner->row()->addWidget(m_updateBanner->text(), 1);
     auto* update = new QPushButton(AppLocalizations::updateButton(), m_updateBanner);
     update->setObjectName(QStringLiteral("updateStart"));
@@ -333,6 +343,8 @@ HomeScreen::HomeScreen(Inputs inputs, QWidget* parent)
     connect(&m_in.room, &StateHolder::changed, this, &HomeScreen::sync);
     connect(&m_in.roomList, &StateHolder::changed, this, &HomeScreen::syncTitle);
     connect(&m_in.isMaster, &StateHolder::changed, this, &HomeScreen::syncBanners);
+    // The banners' accents are theme colours.
+    connect(&ui::ThemeBroadcast::instance(), &ui::ThemeBroadcast::changed, this, &HomeScreen::syncBanners);
     connect(&m_in.fullScreen, &StateHolder::changed, this, &HomeScreen::syncActions);
     connect(&m_in.appUpdate, &StateHolder::changed, this, &HomeScreen::followUpdateController);
     if (ui::AppLayoutScope* scope = ui::AppLayoutScope::of(parent ? parent : this))
@@ -608,7 +620,7 @@ QWidget* HomeScreen::reconnectCard(int attempt)
     auto* retry = new QPushButton(AppLocalizations::retryNowButton(), card);
     retry->setObjectName(QStringLiteral("retryNow"));
     retry->setProperty("variant", QStringLiteral("outlined"));
-    retry->setIcon(glyphIcon(ui::icons::kRefresh, 18, theme.colors.primary));
+    ui::followTheme(retry, [retry] { retry->setIcon(glyphIcon(ui::icons::kRefresh, 18, ui::themeOf(retry).colors.primary)); });
     connect(retry, &QPushButton::clicked, this, [this] { m_in.connection.retryNow(); });
     column->addWidget(retry, 0, Qt::AlignHCenter);
     column->addStretch(1);

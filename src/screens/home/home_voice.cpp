@@ -304,7 +304,9 @@ AiCommandDialog::AiCommandDialog(const VoiceDialogInputs& inputs, std::function<
     m_statusLabel->setProperty("tone", QStringLiteral("muted"));
     column->addWidget(m_statusLabel);
     m_errorLabel = textLabel({}, this, "voiceError");
-    m_errorLabel->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(ui::themeOf(this).colors.error).name()));
+    ui::followTheme(m_errorLabel, [this] {
+        m_errorLabel->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(ui::themeOf(this).colors.error).name()));
+    });
     column->addWidget(m_errorLabel);
     m_cardHolder = new QVBoxLayout;
     m_cardHolder->setContentsMargins(0, 0, 0, 0);
@@ -624,7 +626,10 @@ QCoro::Task<> showAiCommandDialog(QWidget* context, const VoiceDialogInputs& inp
             guard->dismiss();
     });
     overlay->setReturnFocus(context);
-    overlay->setContent(dialog);
+    // A window shorter than the dialog (a plan card opened) scrolls it rather than cutting it off.
+    auto* scroll = new ui::FittedScrollArea;
+    scroll->setContent(dialog);
+    overlay->setContent(scroll);
     co_await overlay->closed();
 }
 

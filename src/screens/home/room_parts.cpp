@@ -43,25 +43,27 @@ void GlyphLabel::paintEvent(QPaintEvent*)
 
 QPushButton* glyphButton(const QString& label, std::optional<char16_t> glyph, const QString& variant, bool error, QWidget* parent)
 {
-    const ui::AppTheme& theme = ui::themeOf(parent);
     auto* button = new QPushButton(label, parent);
     button->setAccessibleName(label);
     if (!variant.isEmpty())
         button->setProperty("variant", variant);
-    quint32 color = variant.isEmpty()                    ? theme.colors.onPrimary
-                    : variant == QStringLiteral("tonal") ? theme.colors.onSecondaryContainer
-                                                         : theme.colors.onSurface;
-    if (error) {
-        color = theme.colors.error;
-        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(css(color)));
-    } else if (variant == QStringLiteral("text")) {
-        color = theme.accent.accentText;
-        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(css(color)));
-    }
-    if (glyph) {
-        button->setIcon(glyphIcon(*glyph, 18, color));
+    if (glyph)
         button->setIconSize(QSize(18, 18));
-    }
+    ui::followTheme(button, [button, glyph, variant, error] {
+        const ui::AppTheme& theme = ui::themeOf(button);
+        quint32 color = variant.isEmpty()                    ? theme.colors.onPrimary
+                        : variant == QStringLiteral("tonal") ? theme.colors.onSecondaryContainer
+                                                             : theme.colors.onSurface;
+        if (error) {
+            color = theme.colors.error;
+            button->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(css(color)));
+        } else if (variant == QStringLiteral("text")) {
+            color = theme.accent.accentText;
+            button->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(css(color)));
+        }
+        if (glyph)
+            button->setIcon(glyphIcon(*glyph, 18, color));
+    });
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }

@@ -83,6 +83,11 @@ RoomView::RoomView(RoomViewInputs inputs, QWidget* parent)
 
 RoomView::~RoomView() = default;
 
+QSize RoomView::minimumSizeHint() const
+{
+    return {0, QWidget::minimumSizeHint().height()};
+}
+
 void RoomView::openQueueWorkspace()
 {
     if (m_workspaceOpen)

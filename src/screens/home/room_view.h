@@ -48,6 +48,11 @@ public:
     // The gap above the bar in the tab form (8 while the library is searched, else 12).
     int barGap() const;
 
+    // No wider than a phone needs: each form is built for its window class, and a form that asked for
+    // its own minimum would hold the window at that width (a window narrowed in one step from the
+    // desktop split, or the rail's form above a phone's width) before the narrower form can take over.
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -49,13 +49,13 @@ QLabel* plainLabel(QWidget* parent, const QString& text)
 
 void styleLabel(QLabel* label, const ui::TextStyle& style, quint32 argb, bool bold)
 {
-    QFont font = style.font();
+    QFont font = style.font(ui::textScaleOf(label));
     if (bold)
         font.setWeight(QFont::Bold);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor::fromRgba(argb));
-    label->setPalette(palette);
+    // The application's style sheet colours every label and wins over a palette; a sheet of the
+    // label's own wins over it.
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(argb).name(QColor::HexArgb)));
 }
 
 GlyphTile::GlyphTile(char16_t glyph, int size, QWidget* parent)
@@ -211,12 +211,17 @@ ActionRow::Geometry ActionRow::geometryFor(int width) const
     const int fieldWidth = wide ? std::max(0, width - kGap - buttonHint.width()) : width;
     const int fieldHeight = std::max(m_field->sizeHint().height(), m_field->minimumHeight());
     g.field = QRect(0, 0, fieldWidth, fieldHeight);
-    int columnHeight = fieldHeight;
+    // The error's first line is kept free under the field whether or not an error shows: an error
+    // that appears moves neither the field nor what follows the row.
+    int errorHeight = m_error->fontMetrics().lineSpacing();
     if (!m_error->isHidden()) {
-        const int errorHeight = std::max(m_error->heightForWidth(fieldWidth), m_error->sizeHint().height());
-        g.error = QRect(0, fieldHeight + kErrorGap, fieldWidth, errorHeight);
-        columnHeight += kErrorGap + errorHeight;
+        // The height at the field's width: a wrapped label's own size hint is that of a narrow
+        // paragraph, many lines tall.
+        const int forWidth = m_error->heightForWidth(fieldWidth);
+        errorHeight = std::max(errorHeight, forWidth > 0 ? forWidth : m_error->sizeHint().height());
     }
+    g.error = QRect(0, fieldHeight + kErrorGap, fieldWidth, errorHeight);
+    const int columnHeight = fieldHeight + kErrorGap + errorHeight;
     if (wide) {
         g.button = QRect(width - buttonHint.width(), 0, buttonHint.width(), buttonHint.height());
         g.height = std::max(columnHeight, buttonHint.height());

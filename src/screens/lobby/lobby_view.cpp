@@ -223,6 +223,8 @@ LobbyView::LobbyView(Inputs inputs, QWidget* parent)
     syncRooms();
     updateLayoutMode();
     updateTabOrder();
+    // Colours and text sizes are handed to the labels and icons: again whenever the theme changes.
+    ui::followTheme(this, [this] { applyTheme(); });
 }
 
 LobbyView::~LobbyView() = default;
@@ -420,6 +422,8 @@ void LobbyView::applyTheme()
         if (!fieldActions.isEmpty())
             fieldActions.first()->setIcon(lobby_parts::glyphIcon(glyph, theme.colors.onSurfaceVariant));
     }
+    m_createButton->setIcon(lobby_parts::glyphIcon(ui::icons::kAdd, theme.colors.onPrimary, 18));
+    m_joinButton->setIcon(lobby_parts::glyphIcon(ui::icons::kLogin, theme.colors.onPrimary, 18));
 }
 
 void LobbyView::resizeEvent(QResizeEvent* event)

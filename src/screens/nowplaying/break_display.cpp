@@ -28,7 +28,7 @@ QLabel* breakLineLabel(const ui::TextStyle& style, QWidget* parent)
 {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(style.font());
+    label->setFont(style.font(ui::textScaleOf(parent)));
     label->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(QColor::fromRgba(style.color).name(QColor::HexArgb)));
     label->setAlignment(Qt::AlignCenter);
@@ -69,7 +69,7 @@ TransportIconButton* breakNextButton(audio::PlayerController& player, std::optio
 TabularText::TabularText(const ui::TextStyle& style, QWidget* parent)
     : QWidget(parent)
     , m_style(style)
-    , m_font(style.font())
+    , m_font(style.font(ui::textScaleOf(parent)))
 {
     const QFontMetricsF metrics(m_font);
     for (QChar digit = u'0'; digit <= u'9'; digit = QChar(digit.unicode() + 1))
@@ -255,6 +255,15 @@ void BreakSlot::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     place();
+}
+
+bool BreakSlot::event(QEvent* event)
+{
+    // The content asks again when a break of the other kind (timer or clap) changes what it holds;
+    // the slot has no layout of its own to take that request, so it places the content itself.
+    if (event->type() == QEvent::LayoutRequest)
+        place();
+    return QWidget::event(event);
 }
 
 void BreakSlot::place()

@@ -47,7 +47,7 @@ public:
         row->addSpacing(12);
         auto* text = new QLabel(AppLocalizations::nowPlayingEmptyHint(), this);
         text->setObjectName(QStringLiteral("nowPlayingEmptyText"));
-        text->setFont(theme.text.bodyMedium.font());
+        text->setFont(theme.text.bodyMedium.font(ui::textScaleOf(text)));
         text->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(QColor::fromRgba(theme.colors.onSurfaceVariant).name()));
         text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(text, 1, Qt::AlignVCenter);

@@ -80,7 +80,7 @@ PulsingArtwork::PulsingArtwork(BarServices services, protocol::Ptr<protocol::Tra
     m_pulse->setGeometry(0, 0, side, side);
     m_pulse->setPeakScale(pulsePeakScale(size));
     m_pulse->setCornerRadius(radius);
-    m_pulse->setGlowColor(ui::themeOf(this).colors.primary);
+    ui::followTheme(m_pulse, [this] { m_pulse->setGlowColor(ui::themeOf(this).colors.primary); });
 
     // The position reaches the pulse directly: it neither rebuilds the cover nor the row.
     m_pulse->setPosition(services.player.value().position());
@@ -264,6 +264,8 @@ void ActiveLayout::keepReadingOrder()
 QWidget* ActiveLayout::makeRow(const ActiveSong& active)
 {
     const ui::AppTheme& theme = ui::themeOf(this);
+    // The desktop's text size reaches every text; the hero's title grows no more than 1.6 times.
+    const double scale = ui::textScaleOf(this);
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("songRow"));
     auto* line = new QHBoxLayout(row);
@@ -303,13 +305,13 @@ QWidget* ActiveLayout::makeRow(const ActiveSong& active)
         style.letterSpacing = -1.2;
         style.height = 1.05;
         style.color = theme.colors.onSurface;
-        titleLabel = barTextLabel(title, style, heroTitleTextScale(1.0), 2, row);
+        titleLabel = barTextLabel(title, style, heroTitleTextScale(scale), 2, row);
         column->addWidget(titleLabel);
         if (hasArtist) {
             column->addSpacing(6);
             ui::TextStyle artistStyle = theme.text.titleMedium;
             artistStyle.color = theme.colors.onSurfaceVariant;
-            auto* label = barTextLabel(*artist, artistStyle, 1.0, 1, row);
+            auto* label = barTextLabel(*artist, artistStyle, scale, 1, row);
             label->setObjectName(QStringLiteral("artist"));
             ui::keepElided(label);
             column->addWidget(label);
@@ -321,14 +323,14 @@ QWidget* ActiveLayout::makeRow(const ActiveSong& active)
         style.letterSpacing = -0.4;
         style.height = 1.1;
         style.color = theme.colors.onSurface;
-        titleLabel = barTextLabel(title, style, 1.0, 1, row);
+        titleLabel = barTextLabel(title, style, scale, 1, row);
         ui::keepElided(titleLabel);
         column->addWidget(titleLabel);
         if (hasArtist) {
             column->addSpacing(2);
             ui::TextStyle artistStyle = theme.text.bodyMedium;
             artistStyle.color = theme.colors.onSurfaceVariant;
-            auto* label = barTextLabel(*artist, artistStyle, 1.0, 1, row);
+            auto* label = barTextLabel(*artist, artistStyle, scale, 1, row);
             label->setObjectName(QStringLiteral("artist"));
             ui::keepElided(label);
             column->addWidget(label);
@@ -338,14 +340,14 @@ QWidget* ActiveLayout::makeRow(const ActiveSong& active)
         style.weight = 700;
         style.height = 1.15;
         style.color = theme.colors.onSurface;
-        titleLabel = barTextLabel(title, style, 1.0, 1, row);
+        titleLabel = barTextLabel(title, style, scale, 1, row);
         ui::keepElided(titleLabel);
         column->addWidget(titleLabel);
         if (hasArtist) {
             ui::TextStyle artistStyle = theme.text.bodySmall;
             artistStyle.height = 1.15;
             artistStyle.color = theme.colors.onSurfaceVariant;
-            auto* label = barTextLabel(*artist, artistStyle, 1.0, 1, row);
+            auto* label = barTextLabel(*artist, artistStyle, scale, 1, row);
             label->setObjectName(QStringLiteral("artist"));
             ui::keepElided(label);
             column->addWidget(label);

@@ -303,7 +303,7 @@ QSize NowClock::sizeHint() const
         return {0, 0};
     if (m_model.kind == NowClockModel::Kind::clap) {
         const ClockStyles styles = clockStylesOf(ui::themeOf(this), m_compact);
-        return {320, (m_compact ? 44 : 56) + 8 + int(std::ceil(QFontMetricsF(styles.clap.font()).height())) * 2};
+        return {320, (m_compact ? 44 : 56) + 8 + int(std::ceil(QFontMetricsF(styles.clap.font(ui::textScaleOf(this))).height())) * 2};
     }
     return {320, clockHeight() + 48};
 }
@@ -394,7 +394,7 @@ void NowClock::paintEvent(QPaintEvent*)
         const int icon = m_compact ? 44 : 56;
         ui::paintIcon(painter, QRectF((width() - icon) / 2.0, 0, icon, icon), ui::icons::kPanTool, icon,
                       m_model.listening ? theme.accent.accentText : theme.colors.onSurfaceVariant);
-        const QFont font = styles.clap.font();
+        const QFont font = styles.clap.font(ui::textScaleOf(this));
         painter.setFont(font);
         painter.setPen(colorOf(styles.clap.color));
         const QString text =
@@ -402,7 +402,7 @@ void NowClock::paintEvent(QPaintEvent*)
         painter.drawText(QRectF(0, icon + 8, width(), height() - icon - 8), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text);
         return;
     }
-    const QFont countdownFont = styles.countdown.font(), leftFont = styles.left.font();
+    const QFont countdownFont = styles.countdown.font(ui::textScaleOf(this)), leftFont = styles.left.font(ui::textScaleOf(this));
     const QFontMetricsF countdown(countdownFont), left(leftFont);
     const QString leftText = AppLocalizations::nowLeft();
     const double natural = countdown.horizontalAdvance(m_model.countdown) + 8 + left.horizontalAdvance(leftText);

@@ -305,8 +305,8 @@ NowUpNext::NowUpNext(NowTabInputs& inputs, QWidget* parent)
 {
     setObjectName(QStringLiteral("nowUpNext"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* swap = new QPushButton(ui::glyphIcon(ui::icons::kShuffle, 18, ui::themeOf(parent).accent.accentText),
-                                 AppLocalizations::nowSwap(), this);
+    auto* swap = new QPushButton(AppLocalizations::nowSwap(), this);
+    ui::followTheme(swap, [swap] { swap->setIcon(ui::glyphIcon(ui::icons::kShuffle, 18, ui::themeOf(swap).accent.accentText)); });
     swap->setObjectName(QStringLiteral("now-swap-next"));
     swap->setAccessibleName(AppLocalizations::nowSwapNext());
     swap->setFlat(true);
@@ -366,8 +366,8 @@ void NowUpNext::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(panel, 8, 8);
     const double right = m_swap->isVisible() ? m_swap->x() - 8 : panel.right() - 16;
     const double textWidth = std::max(0.0, right - 16);
-    const QFont caption = styled(theme.text.labelSmall, 700, 1.4).font();
-    const QFont main = styled(theme.text.titleMedium, 600).font();
+    const QFont caption = styled(theme.text.labelSmall, 700, 1.4).font(ui::textScaleOf(this));
+    const QFont main = styled(theme.text.titleMedium, 600).font(ui::textScaleOf(this));
     const QFontMetricsF captionMetrics(caption), mainMetrics(main);
     const double total = captionMetrics.height() + 2 + mainMetrics.height();
     const double top = panel.top() + (panel.height() - total) / 2;
@@ -389,7 +389,7 @@ QLabel* centredLabel(const QString& text, const ui::TextStyle& style, QWidget* p
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignHCenter);
-    label->setFont(style.font());
+    label->setFont(style.font(ui::textScaleOf(parent)));
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colorOf(style.color).name(QColor::HexArgb)));
     return label;
 }

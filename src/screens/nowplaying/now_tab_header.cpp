@@ -106,7 +106,7 @@ void NowHeader::paintEvent(QPaintEvent*)
     const quint32 color = theme.colors.onSurfaceVariant;
     const QRectF icon(0, (height() - 16) / 2.0, 16, 16);
     ui::paintIcon(painter, icon, headerGlyph(m_line.icon), 16, color);
-    const QFont font = styled(theme.text.labelLarge, 500).font();
+    const QFont font = styled(theme.text.labelLarge, 500).font(ui::textScaleOf(this));
     painter.setFont(font);
     painter.setPen(colorOf(color));
     const double left = 16 + 8;
@@ -247,7 +247,7 @@ NowHeadline::Lines NowHeadline::linesFor(int width) const
     lines.artistStyle = theme.text.bodyLarge;
     lines.artistStyle.color = theme.colors.onSurfaceVariant;
     const double textWidth = std::max(1, width - (m_model.swap == NowHeadlineModel::SwapPlace::headline ? 2 * 44 : 0));
-    lines.headline = stageTextLines(m_model.headline, lines.headlineStyle.font(), textWidth, 2);
+    lines.headline = stageTextLines(m_model.headline, lines.headlineStyle.font(ui::textScaleOf(this)), textWidth, 2);
     lines.headlineHeight = std::max<qsizetype>(1, lines.headline.size()) * lineHeightOf(lines.headlineStyle);
     double y = lines.headlineHeight;
     const bool random = m_model.randomPick;
@@ -302,7 +302,7 @@ void NowHeadline::placeSwap()
     if (!m_model.randomPick)
         return;
     const Lines lines = linesFor(width());
-    const QFont titleFont = lines.titleStyle.font(), artistFont = lines.artistStyle.font();
+    const QFont titleFont = lines.titleStyle.font(ui::textScaleOf(this)), artistFont = lines.artistStyle.font(ui::textScaleOf(this));
     double lineWidth = 0, top = 0, lineHeight = 0;
     switch (m_model.swap) {
     case NowHeadlineModel::SwapPlace::title:
@@ -316,7 +316,7 @@ void NowHeadline::placeSwap()
         lineHeight = lines.artistHeight;
         break;
     case NowHeadlineModel::SwapPlace::headline: {
-        const QFontMetricsF metrics(lines.headlineStyle.font());
+        const QFontMetricsF metrics(lines.headlineStyle.font(ui::textScaleOf(this)));
         for (const QString& line : lines.headline)
             lineWidth = std::max(lineWidth, metrics.horizontalAdvance(ui::layoutText(line)));
         top = 0;
@@ -340,7 +340,7 @@ void NowHeadline::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::TextAntialiasing);
     // The tint made readable on the washed surface, else the accent text.
     const quint32 headlineColor = m_wash.labelColor(theme);
-    const QFont headlineFont = lines.headlineStyle.font();
+    const QFont headlineFont = lines.headlineStyle.font(ui::textScaleOf(this));
     const QFontMetricsF metrics(headlineFont);
     const double step = lineHeightOf(lines.headlineStyle);
     const double textWidth = std::max(1, width() - (m_model.swap == NowHeadlineModel::SwapPlace::headline ? 2 * 44 : 0));
@@ -367,7 +367,7 @@ void NowHeadline::paintEvent(QPaintEvent*)
         paintHeadline(lines.headline, 1);
     }
     auto paintLine = [&](const QString& text, const ui::TextStyle& style, double top, double h) {
-        const QFont font = style.font();
+        const QFont font = style.font(ui::textScaleOf(this));
         const QFontMetricsF lineMetrics(font);
         painter.setFont(font);
         painter.setPen(colorOf(style.color));
@@ -443,7 +443,7 @@ void NowPlanLine::paintEvent(QPaintEvent*)
     const ui::AppTheme& theme = ui::themeOf(this);
     ui::TextStyle style = theme.text.labelLarge;
     style.tabularFigures = true;
-    const QFont font = style.font();
+    const QFont font = style.font(ui::textScaleOf(this));
     QPainter painter(this);
     painter.setFont(font);
     painter.setPen(colorOf(theme.colors.onSurfaceVariant));

@@ -134,7 +134,7 @@ void PhoneMiniSubtitle::paintEvent(QPaintEvent*)
     const ui::AppTheme& theme = ui::themeOf(this);
     ui::TextStyle style = theme.text.bodySmall;
     style.height = 1.15;
-    const QFont font = style.font();
+    const QFont font = style.font(ui::textScaleOf(this));
     QPainter painter(this);
     painter.setFont(font);
     painter.setPen(QColor::fromRgba(theme.colors.onSurfaceVariant));

@@ -50,7 +50,7 @@ QLabel* sheetLabel(const QString& text, ui::TextStyle style, int maxLines, QWidg
 {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(style.font());
+    label->setFont(style.font(ui::textScaleOf(parent)));
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(QColor::fromRgba(style.color).name(QColor::HexArgb)));
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setWordWrap(maxLines > 1);
@@ -158,10 +158,10 @@ QSize NowPlayingBpmBadge::sizeHint() const
     if (!m_value)
         return {0, 0};
     const ui::AppTheme& theme = ui::themeOf(this);
-    QFont number = theme.text.headlineSmall.font();
+    QFont number = theme.text.headlineSmall.font(ui::textScaleOf(this));
     number.setFamily(ui::kMonoFamily);
     number.setWeight(QFont::Bold);
-    QFont unit = theme.text.labelSmall.font();
+    QFont unit = theme.text.labelSmall.font(ui::textScaleOf(this));
     unit.setWeight(QFont::Bold);
     unit.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     const int width = std::max(QFontMetrics(number).horizontalAdvance(QString::number(*m_value)),
@@ -183,10 +183,10 @@ void NowPlayingBpmBadge::paintEvent(QPaintEvent*)
     painter.setBrush(fill);
     const QRectF box(rect());
     painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    QFont number = theme.text.headlineSmall.font();
+    QFont number = theme.text.headlineSmall.font(ui::textScaleOf(this));
     number.setFamily(ui::kMonoFamily);
     number.setWeight(QFont::Bold);
-    QFont unit = theme.text.labelSmall.font();
+    QFont unit = theme.text.labelSmall.font(ui::textScaleOf(this));
     unit.setWeight(QFont::Bold);
     unit.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     painter.setPen(QColor::fromRgba(theme.accent.accentText));

@@ -78,7 +78,7 @@ public:
         ui::TextStyle style = theme.text.titleSmall;
         style.family = ui::kMonoFamily;
         style.weight = 700;
-        setFont(style.font());
+        setFont(style.font(ui::textScaleOf(this)));
         m_fill = theme.colors.inverseSurface ? theme.colors.inverseSurface : theme.colors.onSurface;
         m_ink = theme.colors.inverseOnSurface ? theme.colors.inverseOnSurface : theme.colors.surface;
     }
@@ -184,7 +184,7 @@ void ScrubClock::paintEvent(QPaintEvent*)
 {
     const ui::AppTheme& theme = ui::themeOf(this);
     const ui::TextStyle style = clockStyle(theme, m_strong);
-    QFont font = style.font();
+    QFont font = style.font(ui::textScaleOf(this));
     // The text shrinks to the box (less room for the focus ring), never grows.
     const QRect box = rect().adjusted(4, 0, -4, 0);
     const double advance = QFontMetricsF(font).horizontalAdvance(text());
@@ -582,7 +582,7 @@ void ScrubLoadingRow::paintEvent(QPaintEvent*)
     const ui::AppTheme& theme = ui::themeOf(this);
     ui::TextStyle style = theme.text.labelSmall;
     style.tabularFigures = true;
-    const QFont font = style.font();
+    const QFont font = style.font(ui::textScaleOf(this));
     const QString text = AppLocalizations::scrubLoading();
     const double textWidth = QFontMetricsF(font).horizontalAdvance(text);
     const double barWidth = std::max(0.0, width() - 10 - textWidth);

@@ -122,7 +122,7 @@ void SpeedReadoutText::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::TextAntialiasing);
     const double natural = naturalWidth(m_text);
     const double scale = natural > width() ? width() / natural : 1.0;
-    painter.setFont(m_style.font());
+    painter.setFont(m_style.font(ui::textScaleOf(this)));
     painter.setPen(QColor::fromRgba(m_style.color));
     const QPointF centre = QRectF(rect()).center();
     painter.translate(centre);
@@ -328,7 +328,7 @@ HeroSpeedRow::HeroSpeedRow(audio::PlayerController& player, Scheduler& scheduler
     ui::TextStyle labelStyle = theme.text.labelSmall;
     labelStyle.weight = 700;
     labelStyle.letterSpacing = 1.4;
-    label->setFont(labelStyle.font());
+    label->setFont(labelStyle.font(ui::textScaleOf(parent)));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(theme.colors.onSurfaceVariant).name()));
     label->setAlignment(Qt::AlignCenter);
     middleColumn->addWidget(m_readout);

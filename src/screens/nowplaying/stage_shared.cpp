@@ -218,7 +218,7 @@ void StageStatusLine::restyle()
     const ui::AppTheme& theme = ui::themeOf(this);
     ui::TextStyle label = theme.text.titleMedium;
     label.weight = 600;
-    m_playHere->setFont(label.font());
+    m_playHere->setFont(label.font(ui::textScaleOf(this)));
     m_playHere->setIcon(ui::glyphIcon(ui::icons::kSpeaker, 22, theme.colors.onSecondaryContainer));
     m_playHere->setIconSize(QSize(22, 22));
     m_playHere->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 28px;"
@@ -279,7 +279,7 @@ int StageStatusLine::lineHeightFor(int width) const
     if (!m_status)
         return 0;
     const ui::TextStyle style = statusTextStyle(ui::themeOf(this), m_compact);
-    const QFont font = style.font();
+    const QFont font = style.font(ui::textScaleOf(this));
     const int icon = iconSizeFor(m_compact);
     const QStringList lines = stageTextLines(m_status->text, font, std::max(1, width - icon - kGap), 2);
     const int textHeight = int(std::ceil(lines.size() * style.size * style.height));
@@ -301,7 +301,7 @@ QSize StageStatusLine::sizeHint() const
     if (!m_status)
         return {0, 0};
     const ui::TextStyle style = statusTextStyle(ui::themeOf(this), m_compact);
-    const int textWidth = int(std::ceil(QFontMetricsF(style.font()).horizontalAdvance(ui::layoutText(m_status->text))));
+    const int textWidth = int(std::ceil(QFontMetricsF(style.font(ui::textScaleOf(this))).horizontalAdvance(ui::layoutText(m_status->text))));
     const int lineWidth = iconSizeFor(m_compact) + kGap + textWidth;
     const int width = std::max(lineWidth, m_status->playHere ? m_playHere->sizeHint().width() : 0);
     return {width, heightForWidth(width)};
@@ -336,7 +336,7 @@ void StageStatusLine::paintEvent(QPaintEvent*)
     const int icon = iconSizeFor(m_compact);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QFont font = style.font();
+    const QFont font = style.font(ui::textScaleOf(this));
     const QStringList lines = stageTextLines(m_status->text, font, std::max(1, line.width() - icon - kGap), 2);
     const double lineHeight = style.size * style.height;
     // The icon sits level with the first line.

@@ -35,7 +35,7 @@ QLabel* footnoteLabel(const ui::TextStyle& style, QWidget* parent)
 {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(style.font());
+    label->setFont(style.font(ui::textScaleOf(parent)));
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colorCss(style.color)));
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;

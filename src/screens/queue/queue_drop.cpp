@@ -217,7 +217,6 @@ QueueUploadErrorLine::QueueUploadErrorLine(QueueActions& actions, QWidget* paren
     , m_actions(actions)
 {
     setObjectName(QStringLiteral("queueUploadErrorLine"));
-    const ui::AppTheme& theme = ui::themeOf(this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 4, 4, 4);
     row->setSpacing(4);
@@ -225,14 +224,17 @@ QueueUploadErrorLine::QueueUploadErrorLine(QueueActions& actions, QWidget* paren
     m_text->setObjectName(QStringLiteral("queueUploadErrorText"));
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
-    m_text->setFont(theme.text.bodySmall.font());
-    // The application's style sheet colours labels; the error colour goes the same way.
-    m_text->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(theme.colors.error).name(QColor::HexArgb)));
     row->addWidget(m_text, 1);
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("queueUploadErrorDismiss"));
     close->setAutoRaise(true);
-    close->setIcon(ui::glyphIcon(ui::icons::kClose, 16, theme.colors.onSurfaceVariant));
+    ui::followTheme(this, [this, close] {
+        const ui::AppTheme& theme = ui::themeOf(this);
+        m_text->setFont(theme.text.bodySmall.font(ui::textScaleOf(this)));
+        // The application's style sheet colours labels; the error colour goes the same way.
+        m_text->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(theme.colors.error).name(QColor::HexArgb)));
+        close->setIcon(ui::glyphIcon(ui::icons::kClose, 16, theme.colors.onSurfaceVariant));
+    });
     close->setIconSize(QSize(16, 16));
     close->setFixedSize(32, 32);
     close->setToolTip(AppLocalizations::dismissButton());

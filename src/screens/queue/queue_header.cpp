@@ -205,6 +205,7 @@ TimelineActions::TimelineActions(TimelineActionsCallbacks callbacks, QWidget* pa
     });
     m_clear = new ui::GlyphButton(ui::icons::kPlaylistRemove, AppLocalizations::queueClear(), ui::GlyphButtonLook::toolbar(ui::themeOf(this).colors.error), m_buttons);
     m_clear->setObjectName(QStringLiteral("queueClearButton"));
+    ui::followTheme(m_clear, [this] { m_clear->setColor(ui::themeOf(m_clear).colors.error); });
     connect(m_clear, &QAbstractButton::clicked, this, [this] {
         if (m_callbacks.onClear)
             m_callbacks.onClear();

@@ -284,10 +284,9 @@ void WorkspaceNowNextRow::paintEvent(QPaintEvent*)
 WorkspaceActionButton::WorkspaceActionButton(char16_t icon, const QString& label, std::function<void()> action, QWidget* parent)
     : QPushButton(label, parent)
 {
-    const ui::AppTheme& theme = ui::themeOf(this);
     setProperty("variant", QStringLiteral("outlined"));
     setAccessibleName(label);
-    setIcon(ui::glyphIcon(icon, wv::kPanelIcon, theme.colors.onSurface));
+    ui::followTheme(this, [this, icon] { setIcon(ui::glyphIcon(icon, wv::kPanelIcon, ui::themeOf(this).colors.onSurface)); });
     setIconSize(QSize(wv::kPanelIcon, wv::kPanelIcon));
     setCursor(Qt::PointingHandCursor);
     // Compact: less padding than the standard outlined button.

@@ -155,7 +155,10 @@ ConnectForm::ConnectForm(Inputs inputs, QWidget* parent)
         edit->setAccessibleName(label);
         edit->setAccessibleDescription(note);
         caption->setBuddy(edit);
-        ui::addLeadingIcon(edit, signin_parts::glyphIcon(glyph, 20, signin_parts::theme(this).colors.onSurfaceVariant));
+        QAction* icon = ui::addLeadingIcon(edit, QIcon());
+        ui::followTheme(edit, [edit, icon, glyph] {
+            icon->setIcon(signin_parts::glyphIcon(glyph, 20, signin_parts::theme(edit).colors.onSurfaceVariant));
+        });
         auto* error = signin_parts::plainLabel(QString(), m_advancedSection);
         error->setVisible(false);
         auto* hint = signin_parts::plainLabel(note, m_advancedSection);
@@ -180,8 +183,7 @@ ConnectForm::ConnectForm(Inputs inputs, QWidget* parent)
     m_serverError->setObjectName(QStringLiteral("serverFieldError"));
     m_nameError->setObjectName(QStringLiteral("displayNameError"));
     advanced->addSpacing(10);
-    m_devButton = new QPushButton(signin_parts::glyphIcon(ui::icons::kFlashOn, 18, signin_parts::theme(this).accent.accentText),
-                                  Text::devUserButton(), m_advancedSection);
+    m_devButton = new QPushButton(Text::devUserButton(), m_advancedSection);
     m_devButton->setObjectName(QStringLiteral("devSignIn"));
     m_devButton->setProperty("variant", QStringLiteral("outlined"));
     advanced->addWidget(m_devButton);
@@ -197,19 +199,22 @@ ConnectForm::ConnectForm(Inputs inputs, QWidget* parent)
         version->setVisible(false); // no version: the line takes no space
     column->addWidget(version);
 
-    // Colours and fonts of the theme in scope.
-    const ui::AppTheme& t = signin_parts::theme(this);
-    signin_parts::styleText(header->title, t.text.titleLarge, t.colors.onSurface);
-    signin_parts::styleText(header->subtitle, t.text.bodySmall, t.colors.onSurfaceVariant);
-    for (QLabel* caption : {serverCaption, nameCaption})
-        signin_parts::styleText(caption, t.text.labelMedium, t.colors.onSurfaceVariant);
-    for (QLabel* note : {serverNote, nameNote})
-        signin_parts::styleText(note, t.text.bodySmall, t.colors.onSurfaceVariant);
-    for (QLabel* error : {m_serverError, m_nameError})
-        signin_parts::styleText(error, t.text.bodySmall, t.colors.error);
-    signin_parts::styleText(version, t.text.bodySmall, t.colors.onSurfaceVariant);
-    toggle->setFont(t.text.labelLarge.font());
-    banner->applyTheme();
+    // Colours and fonts of the theme in scope, again whenever the user picks another theme colour.
+    ui::followTheme(this, [this, header, serverCaption, nameCaption, serverNote, nameNote, version, toggle, banner] {
+        const ui::AppTheme& t = signin_parts::theme(this);
+        signin_parts::styleText(header->title, t.text.titleLarge, t.colors.onSurface);
+        signin_parts::styleText(header->subtitle, t.text.bodySmall, t.colors.onSurfaceVariant);
+        for (QLabel* caption : {serverCaption, nameCaption})
+            signin_parts::styleText(caption, t.text.labelMedium, t.colors.onSurfaceVariant);
+        for (QLabel* note : {serverNote, nameNote})
+            signin_parts::styleText(note, t.text.bodySmall, t.colors.onSurfaceVariant);
+        for (QLabel* error : {m_serverError, m_nameError})
+            signin_parts::styleText(error, t.text.bodySmall, t.colors.error);
+        signin_parts::styleText(version, t.text.bodySmall, t.colors.onSurfaceVariant);
+        toggle->setFont(t.text.labelLarge.font(ui::textScaleOf(this)));
+        banner->applyTheme();
+        m_devButton->setIcon(signin_parts::glyphIcon(ui::icons::kFlashOn, 18, t.accent.accentText));
+    });
 
     // Keys and actions.
     connect(m_google, &QAbstractButton::clicked, this, [this] { startDetached(signInGoogle(), QStringLiteral("google sign-in")); });

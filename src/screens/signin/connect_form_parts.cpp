@@ -52,7 +52,7 @@ QLabel* plainLabel(const QString& text, QWidget* parent)
 
 void styleText(QLabel* label, const ui::TextStyle& style, quint32 color)
 {
-    label->setFont(style.font());
+    label->setFont(style.font(ui::textScaleOf(label)));
     // The application's style sheet colours every label; a sheet of the label's own wins over it.
     label->setStyleSheet(QStringLiteral("color: %1;").arg(argb(color).name(QColor::HexArgb)));
 }

@@ -56,46 +56,67 @@ void StageTextLine::setStyle(ui::TextStyle style)
     update();
 }
 
+QFont StageTextLine::font() const
+{
+    return m_style.font(ui::textScaleOf(this));
+}
+
 double StageTextLine::lineHeight() const
 {
-    const double height = m_style.height > 0 ? m_style.size * m_style.height : QFontMetricsF(m_style.font()).height();
+    const QFont f = font();
+    const double height = m_style.height > 0 ? f.pixelSize() * m_style.height : QFontMetricsF(f).height();
     return std::ceil(height);
+}
+
+double StageTextLine::inkOverflow() const
+{
+    // A line height under the font's own (the title's 1.05) lets ascenders and descenders reach past
+    // the line box: the widget keeps that much room above its first and below its last line.
+    return std::ceil(std::max(0.0, (QFontMetricsF(font()).height() - lineHeight()) / 2));
 }
 
 QStringList StageTextLine::lines() const
 {
-    return stageTextLines(m_text, m_style.font(), std::max(1, width()), m_maxLines);
+    return stageTextLines(m_text, font(), std::max(1, width()), m_maxLines);
 }
 
 int StageTextLine::heightForWidth(int width) const
 {
     if (m_text.isEmpty())
         return 0;
-    const int count = int(stageTextLines(m_text, m_style.font(), std::max(1, width), m_maxLines).size());
-    return int(std::ceil(std::max(1, count) * lineHeight()));
+    const int count = int(stageTextLines(m_text, font(), std::max(1, width), m_maxLines).size());
+    return int(std::ceil(std::max(1, count) * lineHeight() + 2 * inkOverflow()));
 }
 
 QSize StageTextLine::sizeHint() const
 {
-    const int width = int(std::ceil(QFontMetricsF(m_style.font()).horizontalAdvance(ui::layoutText(m_text))));
-    return {width, int(lineHeight())};
+    const int width = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(ui::layoutText(m_text))));
+    return {width, int(lineHeight() + 2 * inkOverflow())};
 }
 
 QSize StageTextLine::minimumSizeHint() const
 {
-    return {0, m_text.isEmpty() ? 0 : int(lineHeight())};
+    return {0, m_text.isEmpty() ? 0 : int(lineHeight() + 2 * inkOverflow())};
+}
+
+void StageTextLine::changeEvent(QEvent* event)
+{
+    // The text scale arrives with the theme (the application font changes with it).
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        updateGeometry();
+    QWidget::changeEvent(event);
 }
 
 void StageTextLine::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const QFont font = m_style.font();
-    painter.setFont(font);
+    const QFont f = font();
+    painter.setFont(f);
     painter.setPen(colorOf(m_style.color));
-    const QFontMetricsF metrics(font);
+    const QFontMetricsF metrics(f);
     const double step = lineHeight();
-    double y = 0;
+    double y = inkOverflow();
     for (const QString& line : lines()) {
         const double baseline = y + (step - metrics.height()) / 2 + metrics.ascent();
         painter.drawText(QPointF(0, baseline), line);
@@ -179,8 +200,9 @@ void StageClock::refresh()
 QSize StageClock::sizeHint() const
 {
     const ClockFonts fonts = clockFontsOf(ui::themeOf(this));
-    const QFontMetricsF countdown(fonts.countdown.font());
-    const QFontMetricsF value(fonts.value.font()), caption(fonts.caption.font());
+    const double scale = ui::textScaleOf(this);
+    const QFontMetricsF countdown(fonts.countdown.font(scale));
+    const QFontMetricsF value(fonts.value.font(scale)), caption(fonts.caption.font(scale));
     const double statDescent = value.descent() + 4 + caption.height();
     const double rowHeight = std::max(countdown.ascent(), value.ascent()) + std::max(countdown.descent(), statDescent);
     return {360, int(std::ceil(rowHeight)) + kBarGap + kBarHeight};
@@ -198,8 +220,9 @@ void StageClock::paintEvent(QPaintEvent*)
     const ClockFonts fonts = clockFontsOf(theme);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QFont countdownFont = fonts.countdown.font(), leftFont = fonts.left.font();
-    const QFont valueFont = fonts.value.font(), captionFont = fonts.caption.font();
+    const double scale = ui::textScaleOf(this);
+    const QFont countdownFont = fonts.countdown.font(scale), leftFont = fonts.left.font(scale);
+    const QFont valueFont = fonts.value.font(scale), captionFont = fonts.caption.font(scale);
     const QFontMetricsF countdown(countdownFont), left(leftFont), value(valueFont), caption(captionFont);
     const double baseline = std::max(countdown.ascent(), value.ascent());
 
@@ -272,12 +295,19 @@ StageText::StageText(audio::PlayerController& player, const StageWash& wash, QWi
     column->addWidget(m_clock);
 
     const auto recolor = [this] {
-        ui::TextStyle style = m_label->style();
-        style.color = m_wash.labelColor(ui::themeOf(this));
-        m_label->setStyle(style);
+        const ui::AppTheme& now = ui::themeOf(this);
+        ui::TextStyle labelStyle = m_label->style();
+        labelStyle.color = m_wash.labelColor(now);
+        m_label->setStyle(labelStyle);
+        ui::TextStyle titleStyle = m_title->style();
+        titleStyle.color = now.colors.onSurface;
+        m_title->setStyle(titleStyle);
+        ui::TextStyle artistStyle = m_artist->style();
+        artistStyle.color = now.colors.onSurfaceVariant;
+        m_artist->setStyle(artistStyle);
     };
     connect(&m_wash, &StageWash::changed, this, recolor);
-    recolor();
+    ui::followTheme(this, recolor);
     watchPlayerSelection<protocol::Ptr<protocol::QueueItem>>(
         this, player, [](const audio::PlayerState& s) { return s.item(); },
         [this](const protocol::Ptr<protocol::QueueItem>& item) { apply(item); });

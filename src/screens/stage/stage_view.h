@@ -86,9 +86,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    QFont font() const; // the style at the theme's text scale
     double lineHeight() const;
+    double inkOverflow() const;
 
     QString m_text;
     ui::TextStyle m_style;

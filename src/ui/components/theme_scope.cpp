@@ -16,7 +16,35 @@ namespace fc::ui {
 namespace {
 constexpr const char* kThemeProperty = "fcThemeController";
 constexpr const char* kDriverProperty = "fcAnimationDriver";
+
+// Lives as a child of the widget it serves: re-applies the theme when the widget changes parent.
+class ThemeFollower final : public QObject {
+public:
+    ThemeFollower(QWidget* widget, std::function<void()> apply)
+        : QObject(widget)
+        , m_apply(std::move(apply))
+    {
+        widget->installEventFilter(this);
+        QObject::connect(&ThemeBroadcast::instance(), &ThemeBroadcast::changed, this, [this] { m_apply(); });
+        m_apply();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parent() && event->type() == QEvent::ParentChange)
+            m_apply();
+        return false;
+    }
+
+private:
+    std::function<void()> m_apply;
+};
 } // namespace
+
+void followTheme(QWidget* widget, std::function<void()> apply)
+{
+    new ThemeFollower(widget, std::move(apply));
+}
 
 void setThemeScope(QWidget* root, const ThemeController* controller)
 {

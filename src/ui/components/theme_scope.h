@@ -7,6 +7,8 @@
 
 #include <QChar>
 
+#include <functional>
+
 class QWidget;
 class QPainter;
 class QRectF;
@@ -21,6 +23,11 @@ void setThemeScope(QWidget* root, const ThemeController* controller);
 const AppTheme& themeOf(const QWidget* widget);
 // The clamped system text scale of that same controller; 1 without one.
 double textScaleOf(const QWidget* widget);
+
+// Runs `apply` now, again whenever the theme changes, and when `widget` moves to another parent (its
+// scope may change), for as long as `widget` lives. For what a widget hands to Qt once instead of
+// reading the theme when it paints: a style sheet, a palette, an icon, a font at the text scale.
+void followTheme(QWidget* widget, std::function<void()> apply);
 
 // The animation driver components below `root` animate with (the root view's one driver). Without
 // one up the tree, `animationDriverOf` is null and components show their end state at once.

@@ -236,7 +236,8 @@ QSize AppMenuList::sizeHint() const
         width = std::max(width, hint.width());
         height += hint.height();
     }
-    return {std::clamp(width, kAppMenuMinWidth, kAppMenuMaxWidth), height};
+    // As wide as the widest entry: the window (appMenuGeometry) is the only bound.
+    return {std::max(width, kAppMenuMinWidth), height};
 }
 
 int AppMenuList::focusedIndex() const
@@ -323,7 +324,7 @@ QCoro::Task<std::optional<QVariant>> showAppMenu(QWidget* anchor, QList<AppMenuI
     if (!anchor || !anchor->isVisible() || !anyEntry)
         co_return std::nullopt;
     QWidget* window = anchor->window();
-    auto* overlay = new ModalOverlay(window, ModalOverlay::Kind::menu, kAppMenuMaxWidth);
+    auto* overlay = new ModalOverlay(window, ModalOverlay::Kind::menu, QWIDGETSIZE_MAX);
     overlay->setReturnFocus(anchor);
     // The anchor's place is read again when the window changes size; once the anchor is gone the
     // menu stays where it was.

@@ -41,7 +41,6 @@ struct AppMenuItem {
 inline constexpr int kAppMenuItemHeight = 48;
 inline constexpr int kAppMenuDividerHeight = 16;
 inline constexpr int kAppMenuMinWidth = 112;
-inline constexpr int kAppMenuMaxWidth = 280;
 inline constexpr int kAppMenuWindowMargin = 8; // the menu keeps this far from the window's edges
 
 // Where a menu of (preferred) size `menu` opens for a control at `anchor`, both in the coordinates

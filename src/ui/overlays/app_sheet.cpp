@@ -146,6 +146,64 @@ void ModalOverlay::wakeWaiters()
     }
 }
 
+FittedScrollArea::FittedScrollArea(QWidget* parent)
+    : QScrollArea(parent)
+{
+    setObjectName(QStringLiteral("fittedScroll"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+}
+
+void FittedScrollArea::setContent(QWidget* content)
+{
+    setWidget(content);
+    if (content) {
+        content->setAutoFillBackground(false);
+        content->installEventFilter(this);
+    }
+    // Layouts ask a widget without a layout of its own for its height at a width only when its
+    // size policy says so.
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(content && content->hasHeightForWidth());
+    setSizePolicy(policy);
+    updateGeometry();
+}
+
+QSize FittedScrollArea::sizeHint() const
+{
+    return widget() ? widget()->sizeHint() : QSize();
+}
+
+QSize FittedScrollArea::minimumSizeHint() const
+{
+    // Never taller than a line: the content scrolls instead of pushing the window.
+    return widget() ? QSize(widget()->minimumSizeHint().width(), 0) : QSize();
+}
+
+bool FittedScrollArea::hasHeightForWidth() const
+{
+    return widget() && widget()->hasHeightForWidth();
+}
+
+int FittedScrollArea::heightForWidth(int width) const
+{
+    if (!widget())
+        return -1;
+    const int forWidth = widget()->heightForWidth(width);
+    return forWidth > 0 ? forWidth : widget()->sizeHint().height();
+}
+
+bool FittedScrollArea::eventFilter(QObject* watched, QEvent* event)
+{
+    // The content's new height reaches the sheet (a row that turns up makes it taller).
+    if (watched == widget() && event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
+}
+
 void ModalOverlay::setContent(QWidget* content)
 {
     m_content = content;

@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 #include <QPointer>
 #include <QVariant>
+#include <QScrollArea>
 #include <QWidget>
 
 #include <coroutine>
@@ -134,6 +135,25 @@ QCoro::Task<std::optional<T>> showAppSheet(QWidget* context, std::function<QWidg
         co_return std::nullopt;
     co_return value->value<T>();
 }
+
+// A scrolling area that asks for its content's own size (height for width included): a sheet's or
+// dialog's content in it takes the height it needs while the window has it, and scrolls once the
+// window is shorter.
+class FittedScrollArea final : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit FittedScrollArea(QWidget* parent = nullptr);
+    // Takes `content` (and turns off the background QScrollArea::setWidget turns on).
+    void setContent(QWidget* content);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
 
 // The standard content of a sheet: a header (icon tile, title, optional subtitle), the body in a
 // scrolling area, and the actions right-aligned at the bottom (stacked when they do not fit). It is

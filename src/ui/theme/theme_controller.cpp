@@ -22,6 +22,12 @@ double systemTextScale()
     return scale;
 }
 
+ThemeBroadcast& ThemeBroadcast::instance()
+{
+    static ThemeBroadcast broadcast;
+    return broadcast;
+}
+
 ThemeController::ThemeController(AnimationDriver& driver, QApplication* app, double textScale, QObject* parent)
     : QObject(parent)
     , m_driver(driver)
@@ -57,6 +63,7 @@ void ThemeController::show(const AppTheme& theme)
     if (m_app)
         applyAppTheme(*m_app, m_shown, m_textScale);
     emit themeChanged();
+    emit ThemeBroadcast::instance().changed();
 }
 
 } // namespace fc::ui

@@ -46,6 +46,17 @@ private:
     std::unique_ptr<Animation> m_animation;
 };
 
+// Every controller's changes in one place: a widget that hands colours to Qt once (a style sheet, a
+// palette, an icon) listens here, as it may be made before it sits under the root view's scope.
+class ThemeBroadcast final : public QObject {
+    Q_OBJECT
+public:
+    static ThemeBroadcast& instance();
+
+signals:
+    void changed();
+};
+
 // The desktop's text scale: its general font size relative to the 10 pt that layouts are made for.
 // Read before the application font is replaced by the theme's.
 double systemTextScale();

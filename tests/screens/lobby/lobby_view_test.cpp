@@ -436,3 +436,46 @@ TEST_F(LobbyOnPeer, ARoomLostWithTheConnectionIsOfferedAgainUntilDismissedOrRecr
             context->connection().leaveRoom();
     }
 }
+
+TEST_F(LobbyOnPeer, AFieldsErrorSitsUnderItsFieldAndMovesNothing)
+{
+    addRoom("Tuesday", 2, "TUE123");
+    ASSERT_TRUE(waitForRooms(1));
+    for (const QSize size : {QSize(390, 844), QSize(800, 1000), QSize(1280, 800), QSize(1600, 1000)}) {
+        SCOPED_TRACE(QString("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        lobby->resize(size);
+        for (int pass = 0; pass < 3; ++pass) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+        auto* nameField = child<QLineEdit>("roomName");
+        auto* joinField = child<QLineEdit>("joinField");
+        auto* join = child<QPushButton>("join");
+        const auto place = [&](QWidget* w) { return QRect(w->mapTo(lobby.get(), QPoint(0, 0)), w->size()); };
+        const QRect nameBefore = place(nameField), joinFieldBefore = place(joinField), joinBefore = place(join);
+        nameField->clear();
+        QTest::mouseClick(child<QPushButton>("create"), Qt::LeftButton);
+        joinField->setText("IL0O12");
+        QTest::mouseClick(join, Qt::LeftButton);
+        for (int pass = 0; pass < 3; ++pass) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+        auto* createError = child<QLabel>("createError");
+        ASSERT_TRUE(createError->isVisible());
+        ASSERT_TRUE(child<QLabel>("joinError")->isVisible());
+        EXPECT_EQ(place(nameField), nameBefore) << "the field keeps its place and its border";
+        EXPECT_EQ(place(joinField), joinFieldBefore);
+        EXPECT_EQ(place(join), joinBefore) << "Join stays where it was";
+        const QRect error = place(createError);
+        EXPECT_GE(error.top(), nameBefore.bottom()) << "the error sits under its field";
+        EXPECT_LE(error.top() - nameBefore.bottom(), 12);
+        if (size == QSize(1280, 800)) {
+            EXPECT_LE(place(join).bottom(), lobby->height()) << "Join is in view without scrolling";
+        }
+        // Editing clears both errors for the next size.
+        QTest::keyClicks(nameField, "F");
+        joinField->clear();
+    }
+    render("lobby-errors-kept");
+}

@@ -4,6 +4,7 @@
 // cover, the phone bar's tint, and pictures of each layout at each window size.
 #include "player_fixture.h"
 
+#include "screens/nowplaying/break_display.h"
 #include "screens/nowplaying/now_playing_bar.h"
 #include "screens/nowplaying/speed_controls.h"
 #include "screens/nowplaying/transport_buttons.h"
@@ -473,6 +474,32 @@ TEST_F(NowPlayingBarTest, APhoneBarTakesTheCoverTintOnlyWhileASongPlays)
 
     NowPlayingBar* console = barIn(*master, {1600, 1000}, 900, {true, false, 500});
     EXPECT_EQ(console->boxColor(), std::nullopt);
+}
+
+TEST_F(NowPlayingBarTest, TheBreakSlotLaysItsContentOutAgainForABreakOfTheOtherKind)
+{
+    ItemData timer{"timer", std::nullopt, 20'000};
+    timer.spacerMode = "silent";
+    ItemData clap{"clap", std::nullopt, 20'000};
+    clap.spacerMode = "clap";
+    ItemData timerAgain{"timer-2", std::nullopt, 20'000};
+    timerAgain.spacerMode = "silent";
+    ASSERT_TRUE(masterWith({timer, clap, timerAgain}, "timer"));
+    NowPlayingBar* bar = barIn(*master, {1280, 800}, 800, {true, false, 580});
+    ASSERT_EQ(bar->content(), BarContent::breakSlot);
+    auto* slot = bar->findChild<BreakSlot*>(QStringLiteral("nowPlayingBreakSlot"));
+    ASSERT_NE(slot, nullptr);
+    for (const char* next : {"clap", "timer-2"}) {
+        SCOPED_TRACE(next);
+        peer.rooms().edit(roomId, [&](RoomData& r) { r.activeItemId = next; });
+        ASSERT_TRUE(waitFor([&] { return master->state().item() && master->state().item()->id() == next; }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        // The same slot (no resize) holds the other kind's content at that content's own height.
+        ASSERT_EQ(bar->findChild<BreakSlot*>(QStringLiteral("nowPlayingBreakSlot")), slot);
+        EXPECT_EQ(slot->content()->height(), slot->content()->sizeHint().height());
+        render(bar, QStringLiteral("break_slot_after_%1").arg(QString::fromUtf8(next)));
+    }
 }
 
 TEST_F(NowPlayingBarTest, EachLayoutAtEachWindowSize)

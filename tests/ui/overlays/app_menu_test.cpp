@@ -290,3 +290,34 @@ TEST_F(AppMenuTest, EntriesAreNamedMenuItemsOfAPopupMenu)
 }
 
 } // namespace
+
+TEST_F(AppMenuTest, AMenuIsAsWideAsItsWidestEntryUpToTheWindow)
+{
+    // Long labels of the room's own menus: none may be cut while the window has room for it.
+    const QList<AppMenuItem> items = {entry("Song settings and fades for this song", 0, icons::kEdit),
+                                      entry("Invite · join code & poster for the room's members", 1, icons::kQueueMusic)};
+    struct Case {
+        const char* name;
+        int windowWidth;
+    };
+    for (const Case& c : {Case{"wide window: every label whole", 800}, Case{"narrow window: cut to the window", 300}}) {
+        SCOPED_TRACE(c.name);
+        window.resize(c.windowWidth, 600);
+        Result result;
+        collect(showAppMenu(anchor, items), result);
+        ASSERT_NE(menu(), nullptr);
+        int widest = 0;
+        for (AppMenuEntry* e : menu()->entries())
+            widest = std::max(widest, e->naturalWidth());
+        const QRect panel = overlay()->panel()->geometry();
+        if (widest <= c.windowWidth - 2 * kAppMenuWindowMargin) {
+            for (AppMenuEntry* e : menu()->entries())
+                EXPECT_GE(e->width(), e->naturalWidth()) << e->item().label.toStdString();
+        } else {
+            EXPECT_EQ(panel.width(), c.windowWidth - 2 * kAppMenuWindowMargin);
+        }
+        EXPECT_TRUE(window.rect().adjusted(8, 8, -8, -8).contains(panel));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        settle();
+    }
+}

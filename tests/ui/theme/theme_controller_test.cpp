@@ -6,6 +6,8 @@
 
 #include "virtual_time.h"
 
+#include "ui/components/theme_scope.h"
+
 #include <QApplication>
 #include <QSignalSpy>
 #include <QWidget>
@@ -114,4 +116,27 @@ TEST(TextScale, SystemScaleIsBoundedToOneToTwo)
     AnimationDriver driver(time);
     EXPECT_DOUBLE_EQ(ThemeController(driver, nullptr, 2.5).textScale(), 2.0);
     EXPECT_DOUBLE_EQ(ThemeController(driver, nullptr, 0.85).textScale(), 1.0);
+}
+
+TEST(ThemeController, AFollowerTakesEveryChangeForAsLongAsItsWidgetLives)
+{
+    fc::test::VirtualTime time;
+    AnimationDriver driver(time);
+    ThemeController controller(driver, nullptr, 1.0);
+    controller.setSeed(kSeedA, true);
+    QWidget root;
+    setThemeScope(&root, &controller);
+    std::vector<quint32> seen;
+    auto* widget = new QWidget;
+    followTheme(widget, [&seen, widget] { seen.push_back(themeOf(widget).colors.primary); });
+    ASSERT_EQ(seen.size(), 1u); // at once, before it has a place
+    widget->setParent(&root); // a new parent may bring another scope: applied again
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen.back(), kSeedA);
+    controller.setSeed(kSeedB, true);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen.back(), kSeedB);
+    delete widget;
+    controller.setSeed(kSeedA, true); // nobody left to call
+    EXPECT_EQ(seen.size(), 3u);
 }

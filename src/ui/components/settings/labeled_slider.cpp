@@ -62,8 +62,10 @@ LabeledSlider::LabeledSlider(Scheduler& scheduler, LabeledSliderConfig config, Q
     m_reset->setObjectName(QStringLiteral("labeledSliderReset"));
     m_reset->setProperty("variant", QStringLiteral("text"));
     // Compact: a short text button that keeps the heading row low.
-    m_reset->setStyleSheet(QStringLiteral("QPushButton { padding: 2px 8px; min-height: 28px; min-width: 0px; color: %1; }")
-                               .arg(sliderCss(theme.accent.accentText)));
+    followTheme(m_reset, [this] {
+        m_reset->setStyleSheet(QStringLiteral("QPushButton { padding: 2px 8px; min-height: 28px; min-width: 0px; color: %1; }")
+                                   .arg(sliderCss(themeOf(this).accent.accentText)));
+    });
     m_reset->setCursor(Qt::PointingHandCursor);
     connect(m_reset, &QPushButton::clicked, this, [this] {
         if (const auto onReset = m_config.onReset)
@@ -103,8 +105,11 @@ LabeledSlider::LabeledSlider(Scheduler& scheduler, LabeledSliderConfig config, Q
     m_indicator->setObjectName(QStringLiteral("sliderValueIndicator"));
     m_indicator->setTextFormat(Qt::PlainText);
     m_indicator->setFont(theme.text.labelMedium.font());
-    m_indicator->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 12px; padding: 2px 8px;")
-                                   .arg(sliderCss(theme.colors.onPrimary), sliderCss(theme.colors.primary)));
+    followTheme(m_indicator, [this] {
+        const AppTheme& now = themeOf(this);
+        m_indicator->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 12px; padding: 2px 8px;")
+                                       .arg(sliderCss(now.colors.onPrimary), sliderCss(now.colors.primary)));
+    });
     m_indicator->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_indicator->hide();
     apply();

@@ -17,7 +17,7 @@ OverrideBadge::OverrideBadge(bool custom, QWidget* parent)
     style.weight = 700;
     style.letterSpacing = 0.4;
     setFont(style.font());
-    apply();
+    followTheme(this, [this] { apply(); });
 }
 
 void OverrideBadge::setCustom(bool custom)
