@@ -6,6 +6,7 @@
 
 #include "screens/home/home_screen.h"
 #include "screens/home/room_navigation.h"
+#include "screens/queue/queue_entry_row.h"
 #include "ui/art/library_avatar.h"
 #include "ui/navigation/route_stack.h"
 
@@ -22,13 +23,7 @@ protected:
         return home ? home->body() : screens::HomeBody::status;
     }
 
-    bool showsFolder(const QString& name) const
-    {
-        for (auto* row : root.findChildren<QAbstractButton*>(QStringLiteral("libraryFolderRow")))
-            if (row->isVisible() && row->accessibleName() == name)
-                return true;
-        return false;
-    }
+    bool showsFolder(const QString& name) const { return showsItem(name); }
 
     ui::LibraryAvatar* roomRailAvatar(const QString& label) const
     {
@@ -87,6 +82,29 @@ TEST_F(LibraryJourneyTest, LobbyLibraryBackThenTheRoomsMusicWithBeasLibraryAndTh
     click(roomRailAvatar(QStringLiteral("You")));
     ASSERT_TRUE(drive([&] { return showsFolder(QStringLiteral("Waltz")); }));
     EXPECT_TRUE(embedded()->viewState()->isOwn);
+}
+
+TEST_F(LibraryJourneyTest, InHerRoomATapOnTheWaltzTileThenOnASongQueuesItAndTheQueueShowsIt)
+{
+    signIn();
+    context.connection().createRoom("Friday");
+    ASSERT_TRUE(drive([&] { return body() == screens::HomeBody::room && context.room().value(); }));
+    root.resize(1280, 800);
+    click(named(QStringLiteral("roomNav-Music")));
+    ASSERT_TRUE(drive([&] { return embedded() != nullptr && showsItem(QStringLiteral("Waltz")); }));
+    ASSERT_TRUE(browse()->usesGrid());
+    clickItem(QStringLiteral("Waltz"));
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Moon River")); }));
+    clickItem(QStringLiteral("Moon River"));
+    ASSERT_TRUE(drive([&] { return !peer.ws().framesOfType("queue_add").isEmpty(); }));
+    // The queue beside the library shows the song.
+    ASSERT_TRUE(drive([&] {
+        for (auto* row : root.findChildren<screens::QueueEntryRow*>())
+            if (row->isVisible() && row->title() == QStringLiteral("Moon River"))
+                return true;
+        return false;
+    }));
+    render(QStringLiteral("journey-queued"));
 }
 
 } // namespace
