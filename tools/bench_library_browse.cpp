@@ -84,7 +84,7 @@ public:
     }
 };
 
-bool waitFor(VirtualTime& time, const std::function<bool()>& done, int steps = 600)
+bool waitFor(test::VirtualTime& time, const std::function<bool()>& done, int steps = 600)
 {
     for (int i = 0; i < steps && !done(); ++i) {
         if (!QTest::qWaitFor(done, 20))

@@ -162,8 +162,8 @@ TEST_F(LibraryBrowseTest, AReadOnlySharedLibraryKeepsItsHandlesAndGripsButOffers
     ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Bea's rumba")); }));
     EXPECT_FALSE(screen->canWrite());
     LibraryBrowseView* view = browse();
-    const int rumba = itemNamed(QStringLiteral("Bea's rumba"));
-    EXPECT_EQ(view->controlLabels(rumba), (QStringList{"Drag to reorder", "Folder actions"})) << "the room offers the queue entries";
+    const int rumbaItem = itemNamed(QStringLiteral("Bea's rumba"));
+    EXPECT_EQ(view->controlLabels(rumbaItem), (QStringList{"Drag to reorder", "Folder actions"})) << "the room offers the queue entries";
     // The room closes while Bea's library still shows: only the handle remains.
     context.room().clear();
     ASSERT_TRUE(drive([&] { return !screen->inRoom(); }));
@@ -182,14 +182,14 @@ TEST_F(LibraryBrowseTest, TileControlsHideForMouseUsersUntilHoverOrFocusAndShowA
     ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Waltz")); }));
     LibraryBrowseView* view = browse();
     ASSERT_TRUE(view->usesGrid());
-    const int waltz = itemNamed(QStringLiteral("Waltz"));
+    const int waltzItem = itemNamed(QStringLiteral("Waltz"));
     screens::LibraryPointerMode& mode = screens::LibraryPointerMode::ensureTracking();
     mode.notePress(false);
     EXPECT_EQ(mode.hides(), ui::hasHoverPointer());
-    EXPECT_EQ(view->cornerOpacity(waltz), ui::hasHoverPointer() ? 0.0 : 0.95);
+    EXPECT_EQ(view->cornerOpacity(waltzItem), ui::hasHoverPointer() ? 0.0 : 0.95);
     // The pointer over the tile shows them.
-    mouse(view->viewport(), QEvent::MouseMove, view->viewportRect(waltz).center());
-    EXPECT_EQ(view->cornerOpacity(waltz), 0.95);
+    mouse(view->viewport(), QEvent::MouseMove, view->viewportRect(waltzItem).center());
+    EXPECT_EQ(view->cornerOpacity(waltzItem), 0.95);
     EXPECT_EQ(view->cornerOpacity(itemNamed(QStringLiteral("Tango"))), ui::hasHoverPointer() ? 0.0 : 0.95);
     // A touch shows them on every tile until the next mouse press.
     mode.notePress(true);
@@ -258,8 +258,8 @@ TEST_F(LibraryBrowseTest, RowsAndTilesReadTheirTitleSubtitleAndControlsAndTabWal
     for (int i = 0; i < song->childCount(); ++i)
         controls << song->child(i)->text(QAccessible::Name);
     EXPECT_EQ(controls, (QStringList{"Drag to reorder", "More actions"}));
-    QAccessibleInterface* waltz = list->child(itemNamed(QStringLiteral("Waltz")));
-    EXPECT_EQ(waltz->text(QAccessible::Description).remove(QChar(0x2068)).remove(QChar(0x2069)), QStringLiteral("1 song"));
+    QAccessibleInterface* waltzItem = list->child(itemNamed(QStringLiteral("Waltz")));
+    EXPECT_EQ(waltzItem->text(QAccessible::Description).remove(QChar(0x2068)).remove(QChar(0x2069)), QStringLiteral("1 song"));
 
     // Tab walks the items in reading order; Enter opens the focused folder.
     view->setFocus(Qt::TabFocusReason);

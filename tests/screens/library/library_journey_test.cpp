@@ -92,7 +92,7 @@ TEST_F(LibraryJourneyTest, InHerRoomATapOnTheWaltzTileThenOnASongQueuesItAndTheQ
     root.resize(1280, 800);
     click(named(QStringLiteral("roomNav-Music")));
     ASSERT_TRUE(drive([&] { return embedded() != nullptr && showsItem(QStringLiteral("Waltz")); }));
-    ASSERT_TRUE(browse()->usesGrid());
+    EXPECT_TRUE(browse()->usesGrid()) << "the library pane is " << browse()->width() << " wide";
     clickItem(QStringLiteral("Waltz"));
     ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Moon River")); }));
     clickItem(QStringLiteral("Moon River"));

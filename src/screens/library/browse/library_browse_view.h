@@ -25,6 +25,7 @@
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QPointer>
+#include <QPushButton>
 #include <QSet>
 
 #include <functional>
@@ -33,8 +34,6 @@
 #include <unordered_map>
 #include <vector>
 
-class QAbstractButton;
-class QPushButton;
 
 namespace fc::ui {
 class AnimationDriver;
