@@ -83,38 +83,76 @@ QImage LibraryBrowseView::coverPicture(const std::optional<QString>& address, do
     return {};
 }
 
+void LibraryBrowseView::paintCachedArt(QPainter& p, const QString& key, const QRectF& box, double radius,
+                                       const std::function<void(QPainter&, const QRectF&)>& draw) const
+{
+    // Gradients, glyphs and tempo bars cost more than the rest of a row: each look is drawn once
+    // per size. The cache is bounded; when it fills up it starts afresh.
+    const double ratio = devicePixelRatioF();
+    const QString full = key + QLatin1Char('|') + QString::number(box.width()) + QLatin1Char('x') + QString::number(box.height())
+                         + QLatin1Char('|') + QString::number(radius) + QLatin1Char('|') + QString::number(ratio);
+    auto it = m_artCache.constFind(full);
+    if (it == m_artCache.cend()) {
+        if (m_artCache.size() > 800)
+            m_artCache.clear();
+        QPixmap pixmap((box.size() * ratio).toSize());
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF local(QPointF(0, 0), box.size());
+        QPainterPath clip;
+        clip.addRoundedRect(local, radius, radius);
+        painter.setClipPath(clip);
+        draw(painter, local);
+        painter.end();
+        it = m_artCache.insert(full, pixmap);
+    }
+    p.drawPixmap(box.topLeft(), *it);
+}
+
 void LibraryBrowseView::paintFolderCover(QPainter& p, const protocol::Folder& folder, const QRectF& box, double radius) const
 {
     const QString id = QString::fromStdString(folder.id());
     const ui::FolderArtSpec spec =
         (m_art ? m_art->specFor(id) : std::nullopt).value_or(ui::FolderArtSpec::fromName(QString::fromStdString(folder.name())));
-    p.save();
-    QPainterPath clip;
-    clip.addRoundedRect(box, radius, radius);
-    p.setClipPath(clip);
     const QImage picture = coverPicture(spec.imageUrl, box.width());
-    if (!picture.isNull())
+    if (!picture.isNull()) {
+        p.save();
+        QPainterPath clip;
+        clip.addRoundedRect(box, radius, radius);
+        p.setClipPath(clip);
         ui::paintCoverPicture(p, box, picture);
-    else
-        ui::paintFolderArt(p, box, spec);
-    p.restore();
+        p.restore();
+        return;
+    }
+    QStringList hues;
+    for (const double hue : spec.hues)
+        hues << QString::number(hue);
+    const QString key = QStringLiteral("f|") + hues.join(QLatin1Char(',')) + QLatin1Char('|') + spec.glyph + QLatin1Char('|')
+                        + QString::number(spec.seed) + QLatin1Char('|') + (spec.bpm ? QString::number(*spec.bpm) : QString())
+                        + QLatin1Char('|') + QString::number(spec.trackCount) + (spec.aiPending ? QStringLiteral("|ai") : QString());
+    paintCachedArt(p, key, box, radius, [&spec](QPainter& painter, const QRectF& local) { ui::paintFolderArt(painter, local, spec); });
 }
 
 void LibraryBrowseView::paintSongCover(QPainter& p, const protocol::Track& song, const QRectF& box, double radius) const
 {
-    p.save();
-    QPainterPath clip;
-    clip.addRoundedRect(box, radius, radius);
-    p.setClipPath(clip);
     const std::optional<QString> address = song.coverUrl() ? std::optional(QString::fromStdString(*song.coverUrl())) : std::nullopt;
     const QImage picture = coverPicture(address, box.width());
     if (!picture.isNull()) {
+        p.save();
+        QPainterPath clip;
+        clip.addRoundedRect(box, radius, radius);
+        p.setClipPath(clip);
         ui::paintCoverPicture(p, box, picture);
-    } else {
-        const std::optional<QString> folderId = song.folderId() ? std::optional(QString::fromStdString(*song.folderId())) : std::nullopt;
-        ui::paintMonogram(p, box, QString::fromStdString(song.title()), m_art ? m_art->colorSeedFor(folderId) : std::nullopt);
+        p.restore();
+        return;
     }
-    p.restore();
+    const std::optional<QString> folderId = song.folderId() ? std::optional(QString::fromStdString(*song.folderId())) : std::nullopt;
+    const std::optional<QString> seed = m_art ? m_art->colorSeedFor(folderId) : std::nullopt;
+    const QString title = QString::fromStdString(song.title());
+    paintCachedArt(p, QStringLiteral("s|") + title + QLatin1Char('|') + seed.value_or(QString()), box, radius,
+                   [&title, &seed](QPainter& painter, const QRectF& local) { ui::paintMonogram(painter, local, title, seed); });
 }
 
 void LibraryBrowseView::paintHeader(QPainter& p, const QRectF& rect, const QString& title) const

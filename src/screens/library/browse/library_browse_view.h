@@ -24,6 +24,7 @@
 
 #include <QAbstractScrollArea>
 #include <QHash>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
@@ -187,6 +188,9 @@ private:
     void paintFolderCover(QPainter& p, const protocol::Folder& folder, const QRectF& box, double radius) const;
     void paintSongCover(QPainter& p, const protocol::Track& song, const QRectF& box, double radius) const;
     QImage coverPicture(const std::optional<QString>& address, double size) const;
+    // A generated cover drawn once per look and size and kept as a picture, clipped to its corners.
+    void paintCachedArt(QPainter& p, const QString& key, const QRectF& box, double radius,
+                        const std::function<void(QPainter&, const QRectF&)>& draw) const;
     // Rectangles of a row's or tile's parts, from the item's rectangle.
     QRectF rowCoverRect(const QRectF& rect) const;
     QRectF tileCoverRect(const QRectF& rect) const;
@@ -237,6 +241,7 @@ private:
 
     mutable std::unordered_map<std::string, Pop> m_pops;
     mutable QSet<QString> m_waitingCovers;
+    mutable QHash<QString, QPixmap> m_artCache;
 
     // The widgets among the painted items.
     QPointer<QWidget> m_banner;
