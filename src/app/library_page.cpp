@@ -39,7 +39,10 @@ screens::LibraryScreenInputs libraryScreenInputs(AppContext& context, ui::Animat
             .searchFocus = context.librarySearchFocusSignal(),
             .searchActive = context.librarySearchActive(),
             .playlists = playlistServices(context, animations),
-            .import = linkImportInputs(context)};
+            .import = linkImportInputs(context),
+            .covers = nullptr,
+            .tileSize = &context.libraryTileSize(),
+            .rowDensity = &context.libraryRowDensity()};
 }
 
 screens::LibraryScreen* makeLibraryScreen(AppContext& context, ui::AnimationDriver& animations, bool embedded, QWidget* parent,

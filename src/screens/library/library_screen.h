@@ -11,10 +11,12 @@
 // and imports a waiting link whenever it can act: after its first frame, when the link or the REST
 // client changes, when a busy operation ends, and when it is attached to a window again.
 //
-// The toolbar and navigation header, the browse view, the search and the playlist and streaming tabs
-// are built by later parts of the screen; until then each place holds a labelled stand-in built in
+// The toolbar and navigation header, the search and the playlist and streaming tabs are built by
+// later parts of the screen; until then each place holds a labelled stand-in built in
 // library_stand_ins.cpp, which is where those parts plug in.
 
+#include "screens/library/browse/library_browse_rules.h"
+#include "screens/library/browse/library_item_actions.h"
 #include "screens/library/library_screen_inputs.h"
 #include "screens/library/library_screen_rules.h"
 #include "services/library/playlists_api.h"
@@ -55,6 +57,8 @@ public:
     const std::optional<AppleMusicPlaylistSummary>& openAppleMusicPlaylist() const { return m_openAppleMusicPlaylist; }
     // The library shown at the last build; none while the placeholder shows.
     const std::optional<ViewedLibraryState>& viewState() const { return m_viewState; }
+    // The library value shown (the own holder's while the own library shows); null with the placeholder.
+    const protocol::Ptr<protocol::Library>& library() const { return m_library; }
     // The library's folders and songs as the Library tab shows them, and the path to the open folder.
     const VisibleContents& visible() const { return m_visible; }
     const protocol::PtrList<protocol::Folder>& crumbs() const { return m_crumbs; }
@@ -69,6 +73,8 @@ public:
     ui::OsDropController& osDrop() { return m_osDrop; }
     ui::RowGeometryRegistry& trackAnchors() { return m_trackAnchors; }
     ui::RowGeometryRegistry& folderAnchors() { return m_folderAnchors; }
+    // The id of the folder a drag or a desktop drop currently targets (its row or tile tints).
+    SettableHolder<std::optional<std::string>>& folderTargetSignal() { return m_folderTargetSignal; }
     LibraryRailFrame* frame() const { return m_frame; }
 
     // ---- navigation ----
@@ -85,6 +91,18 @@ public:
     void onRailSelect(const std::string& chosenUserId, const std::optional<std::string>& ownUserId);
     void clearOwnerScopedState();
     void refetchViewedContent();
+
+    // ---- item actions (browse/library_item_actions.cpp) ----
+    LibraryTrackActions trackActionsFor(const protocol::Ptr<protocol::Track>& song);
+    LibraryFolderActions folderActionsFor(const protocol::Ptr<protocol::Folder>& folder);
+    // Queues the song (a notice outside a room); plays it next without waiting for the queue.
+    void addToQueue(const protocol::Ptr<protocol::Track>& song);
+    void playTrackNext(const protocol::Ptr<protocol::Track>& song);
+    void toggleSelected(const std::string& songId);
+    // Shows a section in its new order at once, until the next library value replaces the one the
+    // folder view was made from; nothing without a library service, for from == to or a from
+    // outside `ids`.
+    void holdReorderedOrder(const std::vector<std::string>& ids, int from, int to, bool folders);
 
     // ---- lookups ----
     static protocol::Ptr<protocol::Folder> folderById(const protocol::Library* library, const std::optional<std::string>& folderId);
@@ -160,6 +178,7 @@ private:
     ui::RowGeometryRegistry m_folderAnchors;
     std::optional<std::string> m_hiddenItemId;
     std::optional<HeldOrder> m_heldOrder;
+    SettableHolder<std::optional<std::string>> m_folderTargetSignal{std::nullopt};
 
     // ---- what the last build found, and the widgets ----
     std::optional<std::string> m_lastViewedOwner;

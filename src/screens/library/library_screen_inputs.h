@@ -9,6 +9,7 @@
 #include "screens/playlists/playlist_services.h"
 #include "session/viewed_library.h"
 #include "state/async_value.h"
+#include "state/interface_preferences.h"
 #include "state/navigation_signals.h"
 #include "state/pending_links.h"
 
@@ -58,6 +59,9 @@ struct LibraryScreenInputs {
     LinkImportInputs import;
     // The cover pipeline whose cache the screen raises (none: the process's).
     ui::CoverImagePipeline* covers = nullptr;
+    // The grid's tile size and the rows' density (none: 168 and compact until chosen).
+    const LibraryTileSizeNotifier* tileSize = nullptr;
+    const LibraryRowDensityNotifier* rowDensity = nullptr;
     // Kept for the next screen of the same place; none: every screen starts afresh.
     std::shared_ptr<LibraryPlaceMemory> memory = nullptr;
 };

@@ -5,9 +5,11 @@
 #include "l10n/library_texts.h"
 #include "screens/home/room_slots.h"
 #include "screens/home/room_view_inputs.h"
+#include "screens/library/browse/library_browse_view.h"
 #include "screens/library/library_chrome.h"
 #include "screens/library/library_screen.h"
 #include "screens/playlists/playlist_detail_view.h"
+#include "ui/art/cover_pipeline.h"
 #include "ui/components/glyph_button.h"
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
@@ -57,16 +59,6 @@ QLabel* captionLabel(const QString& text, QWidget* parent)
     palette.setColor(QPalette::WindowText, QColor::fromRgba(theme.colors.onSurfaceVariant));
     label->setPalette(palette);
     return label;
-}
-
-QPushButton* rowButton(char16_t glyph, const QString& text, QWidget* parent)
-{
-    const ui::AppTheme& theme = ui::themeOf(parent);
-    auto* button = new QPushButton(ui::glyphIcon(glyph, 20, theme.colors.onSurfaceVariant), text, parent);
-    button->setAccessibleName(text);
-    button->setProperty("variant", QStringLiteral("text"));
-    button->setStyleSheet(QStringLiteral("text-align: left; padding: 8px 12px;"));
-    return button;
 }
 
 } // namespace
@@ -261,54 +253,33 @@ void LibraryStandIns::updateBrowse()
     const auto& state = m_screen.viewState();
     if (!state)
         return;
-    const QString key = QString::fromStdString(state->ownerId) + QLatin1Char(':')
-                        + (m_screen.folderId() ? QString::fromStdString(*m_screen.folderId()) : QStringLiteral("__root__"));
-    std::vector<std::string> ids;
-    for (const auto& folder : m_screen.visible().folders)
-        ids.push_back(folder->id() + "/" + folder->name());
-    for (const auto& song : m_screen.visible().tracks)
-        ids.push_back(song->id() + "/" + song->title());
+    // Another owner or folder switches the whole column with the zoom; anything else (a rename, a
+    // new order, a selection) redraws the view in place.
+    const QString key = libraryViewKey(state->ownerId, m_screen.folderId());
     const bool newFolder = key != m_viewKey;
-    if (!newFolder && ids == m_shownIds && m_switcher->view())
+    if (!newFolder && m_browse) {
+        m_browse->refresh();
         return;
+    }
     const bool animate = newFolder && m_viewKey.has_value();
     m_viewKey = key;
-    m_shownIds = std::move(ids);
-    m_switcher->switchTo(makeBrowseView(), m_screen.scaleAlignment(), animate);
+    LibraryBrowseView* view = makeBrowseView();
+    m_browse = view;
+    m_switcher->switchTo(view, m_screen.scaleAlignment(), animate);
 }
 
-QWidget* LibraryStandIns::makeBrowseView()
+LibraryBrowseView* LibraryStandIns::makeBrowseView()
 {
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("libraryBrowseStandIn"));
-    scroll->setAccessibleName(LibraryTexts::browseStandIn());
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setFocusPolicy(Qt::NoFocus); // the rows take the focus
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(12, 8, 12, 12);
-    column->setSpacing(0);
-    column->addWidget(captionLabel(AppLocalizations::slotNotInBuild(LibraryTexts::browseStandIn()), body));
-    for (const auto& folder : m_screen.visible().folders) {
-        QPushButton* row = rowButton(ui::icons::kFolder, QString::fromStdString(folder->name()), body);
-        row->setObjectName(QStringLiteral("libraryFolderRow"));
-        QObject::connect(row, &QPushButton::clicked, row, [screen = &m_screen, row, id = folder->id()] {
-            screen->openFolder(id, QRectF(QRect(row->mapToGlobal(QPoint(0, 0)), row->size())));
-        });
-        column->addWidget(row);
-    }
-    for (const auto& song : m_screen.visible().tracks) {
-        QLabel* row = captionLabel(QString::fromStdString(song->title()), body);
-        row->setObjectName(QStringLiteral("librarySongRow"));
-        row->setContentsMargins(12, 8, 12, 8);
-        column->addWidget(row);
-    }
-    column->addStretch(1);
-    scroll->setWidget(body);
-    body->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    return scroll;
+    const LibraryScreenInputs& in = m_screen.inputs();
+    LibraryBrowseViewInputs inputs{.scheduler = in.playlists.scheduler,
+                                   .animations = in.playlists.animations,
+                                   .covers = in.covers ? *in.covers : ui::CoverImagePipeline::shared(),
+                                   .clock = in.actions.clock,
+                                   .tileSize = in.tileSize,
+                                   .rowDensity = in.rowDensity,
+                                   .serverUrl = &in.playlists.serverUrl};
+    // The dance sort and the upload are offered disabled until their dialogs are wired here.
+    return new LibraryBrowseView(m_screen, std::move(inputs));
 }
 
 void LibraryStandIns::updatePlaylists()

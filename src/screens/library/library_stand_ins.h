@@ -1,7 +1,7 @@
 #pragma once
 // The library screen's content until its later parts take their places: a toolbar of the four tabs
 // with the import from a link (and a new playlist on My playlists), the breadcrumb of the open folder,
-// and the tab bodies: the Library tab's folders and songs as plain rows inside the folder-switch zoom
+// and the tab bodies: the Library tab's browse view (folders and songs) inside the folder-switch zoom
 // with the note outside a room, the own playlists' list and pages on My playlists, and labelled
 // stand-ins for the rest. Each place is one member here, so the part that replaces it plugs in there.
 
@@ -24,6 +24,7 @@ class QWidget;
 namespace fc::screens {
 
 class FolderSwitcher;
+class LibraryBrowseView;
 class LibraryScreen;
 
 class LibraryStandIns {
@@ -40,6 +41,8 @@ public:
     FolderSwitcher* switcher() const { return m_switcher; }
     QAbstractButton* tabButton(LibraryTab tab) const;
     PlaylistsPage* playlistsPage() const { return m_playlistsPage; }
+    // The open folder's view (null before the first library shows).
+    LibraryBrowseView* browseView() const { return m_browse; }
 
 private:
     QWidget* makeToolbar(QWidget* parent);
@@ -47,7 +50,7 @@ private:
     void updateCrumbs();
     void updateBrowse();
     void updatePlaylists();
-    QWidget* makeBrowseView();
+    LibraryBrowseView* makeBrowseView();
 
     LibraryScreen& m_screen;
     QPointer<QWidget> m_content;
@@ -61,7 +64,7 @@ private:
     FolderSwitcher* m_switcher = nullptr;
     QPointer<QWidget> m_noRoom;
     std::optional<QString> m_viewKey;
-    std::vector<std::string> m_shownIds;
+    QPointer<LibraryBrowseView> m_browse;
     QPointer<QWidget> m_playlistsHost;
     QPointer<PlaylistsPage> m_playlistsPage;
     QPointer<QWidget> m_memberPlaylists;

@@ -10,6 +10,7 @@
 #include "peer/library_model.h"
 #include "peer/one_port_front.h"
 #include "peer/test_peer.h"
+#include "screens/library/browse/library_browse_view.h"
 #include "screens/library/library_screen.h"
 #include "ui/navigation/app_routes.h"
 #include "services/signin/user_profile.h"
@@ -121,6 +122,41 @@ protected:
             if (widget->isVisible())
                 return widget;
         return nullptr;
+    }
+
+    // The open folder's view that is on screen, and its items by title.
+    screens::LibraryBrowseView* browse() const
+    {
+        for (auto* view : root.findChildren<screens::LibraryBrowseView*>())
+            if (view->isVisible())
+                return view;
+        return nullptr;
+    }
+
+    int itemNamed(const QString& title) const
+    {
+        screens::LibraryBrowseView* view = browse();
+        for (int i = 0; view && i < int(view->items().size()); ++i)
+            if (view->itemTitle(i) == title)
+                return i;
+        return -1;
+    }
+
+    bool showsItem(const QString& title) const { return itemNamed(title) >= 0; }
+
+    // A mouse click on a row's or tile's control (the item itself by default), scrolled into view.
+    void clickItem(const QString& title, screens::LibraryBrowseView::Control control = screens::LibraryBrowseView::Control::body)
+    {
+        screens::LibraryBrowseView* view = browse();
+        const int item = itemNamed(title);
+        ASSERT_TRUE(view && item >= 0) << title.toStdString();
+        view->ensureItemVisible(item);
+        QRectF rect = view->controlRect(item, control);
+        ASSERT_FALSE(rect.isEmpty()) << title.toStdString();
+        if (control == screens::LibraryBrowseView::Control::body) // clear of the handle and buttons
+            rect = QRectF(rect.center() - QPointF(0, 2), QSizeF(1, 1));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center().toPoint());
+        settle();
     }
 
     void click(QAbstractButton* button)

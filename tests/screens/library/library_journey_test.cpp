@@ -6,6 +6,8 @@
 
 #include "screens/home/home_screen.h"
 #include "screens/home/room_navigation.h"
+#include "screens/queue/queue_panel.h"
+#include "screens/queue/queue_timeline_model.h"
 #include "ui/art/library_avatar.h"
 #include "ui/navigation/route_stack.h"
 
@@ -22,13 +24,7 @@ protected:
         return home ? home->body() : screens::HomeBody::status;
     }
 
-    bool showsFolder(const QString& name) const
-    {
-        for (auto* row : root.findChildren<QAbstractButton*>(QStringLiteral("libraryFolderRow")))
-            if (row->isVisible() && row->accessibleName() == name)
-                return true;
-        return false;
-    }
+    bool showsFolder(const QString& name) const { return showsItem(name); }
 
     ui::LibraryAvatar* roomRailAvatar(const QString& label) const
     {
@@ -87,6 +83,41 @@ TEST_F(LibraryJourneyTest, LobbyLibraryBackThenTheRoomsMusicWithBeasLibraryAndTh
     click(roomRailAvatar(QStringLiteral("You")));
     ASSERT_TRUE(drive([&] { return showsFolder(QStringLiteral("Waltz")); }));
     EXPECT_TRUE(embedded()->viewState()->isOwn);
+}
+
+TEST_F(LibraryJourneyTest, InHerRoomATapOnTheWaltzTileThenOnASongQueuesItAndTheQueueShowsIt)
+{
+    signIn();
+    context.connection().createRoom("Friday");
+    ASSERT_TRUE(drive([&] { return body() == screens::HomeBody::room && context.room().value(); }));
+    root.resize(1280, 800);
+    click(named(QStringLiteral("roomNav-Music")));
+    ASSERT_TRUE(drive([&] { return embedded() != nullptr && showsItem(QStringLiteral("Waltz")); }));
+    // Beside the console the library pane is under 720 wide: the folders show as rows.
+    clickItem(QStringLiteral("Waltz"));
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Moon River")); }));
+    ASSERT_TRUE(embedded()->inRoom());
+    EXPECT_TRUE(browse()->controlLabels(itemNamed(QStringLiteral("Moon River"))).contains(QStringLiteral("Add to queue")))
+        << browse()->controlLabels(itemNamed(QStringLiteral("Moon River"))).join(", ").toStdString();
+    clickItem(QStringLiteral("Moon River"));
+    ASSERT_TRUE(drive([&] { return !peer.ws().framesOfType("queue_add").isEmpty(); }))
+        << "frames: " << peer.ws().frames().size() << " zooming " << browse()->isVisible();
+    // The queue beside the library shows the song.
+    std::string itemId;
+    ASSERT_TRUE(drive([&] {
+        for (const auto& item : context.room().value()->queue())
+            if (item->track() && item->track()->id() == peer.ws().framesOfType("queue_add")[0].json->value("trackId", std::string()))
+                itemId = item->id();
+        return !itemId.empty();
+    }));
+    auto* panel = named<screens::QueuePanel>(QStringLiteral("queuePanel"));
+    if (!panel)
+        for (auto* candidate : root.findChildren<screens::QueuePanel*>())
+            if (candidate->isVisible())
+                panel = candidate;
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(drive([&] { return panel->list()->indexOfKey(screens::queueRowKey(itemId)) >= 0; }));
+    render(QStringLiteral("journey-queued"));
 }
 
 } // namespace

@@ -42,14 +42,6 @@ protected:
         return zone ? zone->findChild<ui::LibraryAvatar*>() : nullptr;
     }
 
-    QAbstractButton* folderRow(const QString& name) const
-    {
-        for (auto* row : root.findChildren<QAbstractButton*>(QStringLiteral("libraryFolderRow")))
-            if (row->isVisible() && row->accessibleName() == name)
-                return row;
-        return nullptr;
-    }
-
     QAbstractButton* tab(const char* name) const { return named(QString::fromLatin1(name)); }
 
     bool sheetOpen() const { return named(QStringLiteral("importSubmit")) != nullptr; }
@@ -83,14 +75,14 @@ TEST_F(LibraryScreenTests, AMemberWhoStopsSharingShowsWhyAndBackToMyLibraryShows
     enterRoomWithBea();
     screens::LibraryScreen* screen = openPage();
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(drive([&] { return folderRow(QStringLiteral("Waltz")) != nullptr; }));
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Waltz")); }));
     render(QStringLiteral("own-page"));
 
     click(avatar(QStringLiteral("bea")));
     EXPECT_EQ(context.viewedLibraryOwner().value(), std::optional<std::string>("bea"));
     if (named<QWidget>(QStringLiteral("librarySkeleton")))
         render(QStringLiteral("skeleton"));
-    ASSERT_TRUE(drive([&] { return folderRow(QStringLiteral("Bea's rumba")) != nullptr; }));
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Bea's rumba")); }));
     EXPECT_FALSE(screen->viewState()->isOwn);
     EXPECT_FALSE(screen->canWrite()) << "Bea shares read-only";
     EXPECT_EQ(named(QStringLiteral("libraryImportFromLink")), nullptr) << "nothing to import into";
@@ -101,7 +93,7 @@ TEST_F(LibraryScreenTests, AMemberWhoStopsSharingShowsWhyAndBackToMyLibraryShows
     setBeaShareLevel("none", protocol::MemberLibraryShareLevel::none);
     ASSERT_TRUE(drive([&] { return named<QLabel>(QStringLiteral("viewedLibraryErrorText")) != nullptr; }));
     EXPECT_EQ(named<QLabel>(QStringLiteral("viewedLibraryErrorText"))->text(), LibraryTexts::memberStoppedSharing());
-    EXPECT_EQ(folderRow(QStringLiteral("Bea's rumba")), nullptr);
+    EXPECT_FALSE(showsItem(QStringLiteral("Bea's rumba")));
     render(QStringLiteral("error"));
 
     QAbstractButton* back = named(QStringLiteral("backToMyLibrary"));
@@ -113,19 +105,19 @@ TEST_F(LibraryScreenTests, AMemberWhoStopsSharingShowsWhyAndBackToMyLibraryShows
     EXPECT_TRUE(screen->viewState()->isOwn);
     EXPECT_EQ(context.viewedLibraryOwner().value(), std::nullopt);
     settle();
-    EXPECT_NE(folderRow(QStringLiteral("Waltz")), nullptr);
+    EXPECT_TRUE(showsItem(QStringLiteral("Waltz")));
 }
 
 TEST_F(LibraryScreenTests, TheCurrentTabChosenAgainReturnsToItsTopAnotherTabKeepsEachTabsPlace)
 {
     signIn();
     screens::LibraryScreen* screen = openPage();
-    ASSERT_TRUE(drive([&] { return folderRow(QStringLiteral("Waltz")) != nullptr; }));
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Waltz")); }));
     EXPECT_NE(named(QStringLiteral("noRoomRooms")), nullptr) << "the page outside a room offers the rooms";
-    click(folderRow(QStringLiteral("Waltz")));
+    clickItem(QStringLiteral("Waltz"));
     EXPECT_EQ(screen->folderId(), waltz);
     EXPECT_LT(screen->scaleAlignment().y(), 0) << "the zoom grows from the tapped row near the top";
-    EXPECT_NE(folderRow(QStringLiteral("Slow waltz")), nullptr);
+    EXPECT_TRUE(showsItem(QStringLiteral("Slow waltz")));
     ASSERT_EQ(screen->crumbs().size(), 1u);
 
     click(tab("libraryTab-myPlaylists"));
@@ -375,7 +367,7 @@ TEST_F(LibraryScreenTests, EveryControlIsNamedAndTabGoesInReadingOrder)
     signIn();
     enterRoomWithBea();
     screens::LibraryScreen* screen = openPage();
-    ASSERT_TRUE(drive([&] { return folderRow(QStringLiteral("Tango")) != nullptr && screen->frame()->rail(); }));
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Tango")) && screen->frame()->rail(); }));
     for (QAbstractButton* button : screen->findChildren<QAbstractButton*>()) {
         if (button->isVisible()) {
             EXPECT_FALSE(button->accessibleName().isEmpty()) << button->objectName().toStdString();
@@ -386,7 +378,8 @@ TEST_F(LibraryScreenTests, EveryControlIsNamedAndTabGoesInReadingOrder)
     at->setFocus();
     QStringList order;
     for (int i = 0; i < 10 && at; ++i) {
-        order << at->accessibleName();
+        auto* view = qobject_cast<screens::LibraryBrowseView*>(at);
+        order << (view ? view->focusedTitle() : at->accessibleName());
         QTest::keyClick(at, Qt::Key_Tab);
         settle();
         at = QApplication::focusWidget();

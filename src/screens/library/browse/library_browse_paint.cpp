@@ -1,0 +1,499 @@
+// How the browse view paints its headers, rows and tiles.
+#include "screens/library/browse/library_browse_view.h"
+
+#include "l10n/library_browse_texts.h"
+#include "screens/library/browse/library_pointer_mode.h"
+#include "screens/library/library_screen.h"
+#include "ui/art/cover_image.h"
+#include "ui/art/cover_pipeline.h"
+#include "ui/components/icons.h"
+#include "ui/components/theme_scope.h"
+#include "ui/layout/app_layout.h"
+#include "ui/pickers/picker_list.h"
+#include "ui/theme/brand.h"
+#include "ui/theme/color_tokens.h"
+
+#include <QFontMetricsF>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace fc::screens {
+
+namespace {
+
+constexpr quint32 kLockGreen = 0xFF1DB954;
+
+void paintElided(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, quint32 argb, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    if (text.isEmpty() || rect.width() <= 0)
+        return;
+    p.setFont(font);
+    p.setPen(QColor::fromRgba(argb));
+    const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, rect.width());
+    p.drawText(rect, int(align) | Qt::TextSingleLine, shown);
+}
+
+void paintLockBadge(QPainter& p, QPointF centre, double diameter)
+{
+    const QRectF circle(centre - QPointF(diameter / 2, diameter / 2), QSizeF(diameter, diameter));
+    p.setPen(QPen(Qt::white, 1.5));
+    p.setBrush(QColor::fromRgba(kLockGreen));
+    p.drawEllipse(circle);
+    p.setPen(Qt::NoPen);
+    ui::paintIcon(p, circle, ui::icons::kSync, diameter * 0.62, 0xFFFFFFFF);
+}
+
+// A translucent dark circle or chip with a white glyph: the tile's menu button and grip.
+void paintCornerChip(QPainter& p, const QRectF& rect, char16_t glyph, double opacity)
+{
+    if (opacity <= 0)
+        return;
+    p.save();
+    p.setOpacity(p.opacity() * opacity);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 89)); // black at 35 %
+    p.drawRoundedRect(rect, rect.height() / 2, rect.height() / 2);
+    ui::paintIcon(p, rect, glyph, 18, 0xFFFFFFFF);
+    p.restore();
+}
+
+} // namespace
+
+QImage LibraryBrowseView::coverPicture(const std::optional<QString>& address, double size) const
+{
+    const std::optional<QString> url = ui::resolveCoverUrl(address, m_httpBase);
+    if (!url)
+        return {};
+    const std::shared_ptr<ui::CoverImageSource> source = m_in.covers.coverImageProvider(*url, ui::coverDecodeBucket(size, devicePixelRatioF()));
+    if (source->status() == ui::CoverImageSource::Status::ready)
+        return source->image();
+    if (source->status() == ui::CoverImageSource::Status::idle && !m_waitingCovers.contains(source->key())) {
+        // One repaint when the picture arrives; the source is kept by the pipeline's LRU map.
+        m_waitingCovers.insert(source->key());
+        QPointer<QWidget> target = viewport();
+        connect(source.get(), &ui::CoverImageSource::loaded, viewport(), [target] {
+            if (target)
+                target->update();
+        });
+        source->resolve();
+    }
+    return {};
+}
+
+void LibraryBrowseView::paintCachedArt(QPainter& p, const QString& key, const QRectF& box, double radius,
+                                       const std::function<void(QPainter&, const QRectF&)>& draw) const
+{
+    // Gradients, glyphs and tempo bars cost more than the rest of a row: each look is drawn once
+    // per size. The cache is bounded; when it fills up it starts afresh.
+    const double ratio = devicePixelRatioF();
+    const QString full = key + QLatin1Char('|') + QString::number(box.width()) + QLatin1Char('x') + QString::number(box.height())
+                         + QLatin1Char('|') + QString::number(radius) + QLatin1Char('|') + QString::number(ratio);
+    auto it = m_artCache.constFind(full);
+    if (it == m_artCache.cend()) {
+        if (m_artCache.size() > 800)
+            m_artCache.clear();
+        QPixmap pixmap((box.size() * ratio).toSize());
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF local(QPointF(0, 0), box.size());
+        QPainterPath clip;
+        clip.addRoundedRect(local, radius, radius);
+        painter.setClipPath(clip);
+        draw(painter, local);
+        painter.end();
+        it = m_artCache.insert(full, pixmap);
+    }
+    p.drawPixmap(box.topLeft(), *it);
+}
+
+void LibraryBrowseView::paintFolderCover(QPainter& p, const protocol::Folder& folder, const QRectF& box, double radius) const
+{
+    const QString id = QString::fromStdString(folder.id());
+    const ui::FolderArtSpec spec =
+        (m_art ? m_art->specFor(id) : std::nullopt).value_or(ui::FolderArtSpec::fromName(QString::fromStdString(folder.name())));
+    const QImage picture = coverPicture(spec.imageUrl, box.width());
+    if (!picture.isNull()) {
+        p.save();
+        QPainterPath clip;
+        clip.addRoundedRect(box, radius, radius);
+        p.setClipPath(clip);
+        ui::paintCoverPicture(p, box, picture);
+        p.restore();
+        return;
+    }
+    QStringList hues;
+    for (const double hue : spec.hues)
+        hues << QString::number(hue);
+    const QString key = QStringLiteral("f|") + hues.join(QLatin1Char(',')) + QLatin1Char('|') + spec.glyph + QLatin1Char('|')
+                        + QString::number(spec.seed) + QLatin1Char('|') + (spec.bpm ? QString::number(*spec.bpm) : QString())
+                        + QLatin1Char('|') + QString::number(spec.trackCount) + (spec.aiPending ? QStringLiteral("|ai") : QString());
+    paintCachedArt(p, key, box, radius, [&spec](QPainter& painter, const QRectF& local) { ui::paintFolderArt(painter, local, spec); });
+}
+
+void LibraryBrowseView::paintSongCover(QPainter& p, const protocol::Track& song, const QRectF& box, double radius) const
+{
+    const std::optional<QString> address = song.coverUrl() ? std::optional(QString::fromStdString(*song.coverUrl())) : std::nullopt;
+    const QImage picture = coverPicture(address, box.width());
+    if (!picture.isNull()) {
+        p.save();
+        QPainterPath clip;
+        clip.addRoundedRect(box, radius, radius);
+        p.setClipPath(clip);
+        ui::paintCoverPicture(p, box, picture);
+        p.restore();
+        return;
+    }
+    const std::optional<QString> folderId = song.folderId() ? std::optional(QString::fromStdString(*song.folderId())) : std::nullopt;
+    const std::optional<QString> seed = m_art ? m_art->colorSeedFor(folderId) : std::nullopt;
+    const QString title = QString::fromStdString(song.title());
+    paintCachedArt(p, QStringLiteral("s|") + title + QLatin1Char('|') + seed.value_or(QString()), box, radius,
+                   [&title, &seed](QPainter& painter, const QRectF& local) { ui::paintMonogram(painter, local, title, seed); });
+}
+
+void LibraryBrowseView::paintHeader(QPainter& p, const QRectF& rect, const QString& title) const
+{
+    const ui::AppTheme& theme = ui::themeOf(this);
+    QFont font = theme.text.labelSmall.font(ui::textScaleOf(this));
+    font.setBold(true);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    const QString caps = title.toUpper();
+    p.setFont(font);
+    const double textWidth = QFontMetricsF(font).horizontalAdvance(caps);
+    const QRectF textRect(rect.left() + 16, rect.top(), textWidth + 1, rect.height());
+    paintElided(p, textRect, caps, font, theme.colors.onSurfaceVariant);
+    double lineEnd = rect.right() - 16;
+    if (m_offer && m_offer->isVisible() && m_songsHeader && rect.top() == m_songsHeader->top() - m_scrollY)
+        lineEnd = m_offer->geometry().left() - 8;
+    if (lineEnd > textRect.right() + 12) {
+        p.setPen(QPen(QColor::fromRgba(theme.colors.outlineVariant), 1));
+        p.drawLine(QPointF(textRect.right() + 12, rect.center().y()), QPointF(lineEnd, rect.center().y()));
+    }
+}
+
+void LibraryBrowseView::paintItem(QPainter& p, int item, const QRectF& rect, bool proxy) const
+{
+    const Item& entry = m_items[std::size_t(item)];
+    p.save();
+    if (proxy)
+        p.setOpacity(0.6);
+    if (entry.section == Section::songs && !proxy) {
+        // The pop of a queued song scales it about its centre.
+        if (const auto song = songAtItem(item)) {
+            const double scale = popScale(song->id());
+            if (scale != 1) {
+                p.translate(rect.center());
+                p.scale(scale, scale);
+                p.translate(-rect.center());
+            }
+        }
+    }
+    if (entry.phantom) {
+        const ui::AppTheme& theme = ui::themeOf(this);
+        p.setPen(QPen(QColor::fromRgba(theme.colors.outline), 1, Qt::DashLine));
+        p.setBrush(QColor::fromRgba(theme.colors.surfaceContainerLow));
+        p.drawRoundedRect(tileCoverRect(rect).adjusted(1, 1, -1, -1), 12, 12);
+    } else if (m_grid) {
+        entry.section == Section::folders ? paintFolderTile(p, item, rect) : paintSongTile(p, item, rect);
+    } else {
+        entry.section == Section::folders ? paintFolderRow(p, item, rect) : paintSongRow(p, item, rect);
+    }
+    if (m_focus == item && hasFocus() && !proxy) {
+        const ui::AppTheme& theme = ui::themeOf(this);
+        p.setPen(QPen(QColor::fromRgba(theme.colors.primary), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(rect.adjusted(1, 1, -1, -1), 10, 10);
+    }
+    p.restore();
+}
+
+void LibraryBrowseView::paintFolderRow(QPainter& p, int item, const QRectF& rect) const
+{
+    const ui::AppTheme& theme = ui::themeOf(this);
+    const double scale = ui::textScaleOf(this);
+    const auto folder = folderAt(m_items[std::size_t(item)].index);
+    const LibraryRowMetrics m = libraryRowMetrics(m_density);
+    const QRectF background = rect.adjusted(m.side, m.outer, -m.side, -m.outer);
+    const bool targeted = m_screen.folderTargetSignal().value() == folder->id();
+    const bool hovered = m_hovered == item;
+    p.setPen(Qt::NoPen);
+    if (targeted)
+        p.setBrush(QColor::fromRgba(ui::blendOver(theme.colors.primary, 0.18, theme.colors.surfaceContainer)));
+    else if (hovered)
+        p.setBrush(QColor::fromRgba(theme.colors.surfaceContainerLow));
+    else
+        p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(background, 10, 10);
+
+    const double affordance = ui::rowAffordanceOpacity(hovered);
+    p.save();
+    p.setOpacity(p.opacity() * affordance);
+    ui::paintIcon(p, controlRect(item, Control::handle), ui::icons::kDragIndicator, 22, theme.colors.onSurfaceVariant);
+    p.restore();
+
+    const QRectF cover = rowCoverRect(rect);
+    paintFolderCover(p, *folder, cover, 8);
+    if (folder->lockedSource())
+        paintLockBadge(p, cover.bottomRight() - QPointF(4, 4), 14);
+
+    const QRectF menu = controlRect(item, Control::menu);
+    const double textLeft = cover.right() + 12;
+    const double textRight = (menu.isEmpty() ? background.right() - 8 : menu.left() - 4);
+    const auto lines = folderSubtitleLines(*folder, m_art ? m_art->specFor(QString::fromStdString(folder->id())) : std::nullopt, m_nowMs,
+                                           LibraryItemForm::row);
+    const QFont titleFont = theme.text.titleSmall.font(scale);
+    const QFont subFont = theme.text.bodySmall.font(scale);
+    const double titleHeight = QFontMetricsF(titleFont).height();
+    const double subHeight = QFontMetricsF(subFont).height();
+    const double block = titleHeight + subHeight * double(lines.size());
+    double y = background.center().y() - block / 2;
+    paintElided(p, QRectF(textLeft, y, textRight - textLeft, titleHeight), QString::fromStdString(folder->name()), titleFont,
+                theme.colors.onSurface);
+    y += titleHeight;
+    for (const LibrarySubtitleLine& line : lines) {
+        const quint32 color = line.tone == LibraryLineTone::error     ? theme.colors.error
+                              : line.tone == LibraryLineTone::regular ? theme.colors.onSurface
+                                                                      : theme.colors.onSurfaceVariant;
+        paintElided(p, QRectF(textLeft, y, textRight - textLeft, subHeight), line.text, subFont, color);
+        y += subHeight;
+    }
+    if (!menu.isEmpty()) {
+        p.save();
+        p.setOpacity(p.opacity() * affordance);
+        ui::paintIcon(p, menu, ui::icons::kMoreVert, 22, theme.colors.onSurfaceVariant);
+        p.restore();
+    }
+}
+
+void LibraryBrowseView::paintSongRow(QPainter& p, int item, const QRectF& rect) const
+{
+    const ui::AppTheme& theme = ui::themeOf(this);
+    const double scale = ui::textScaleOf(this);
+    const auto song = songAtItem(item);
+    if (!song)
+        return;
+    const LibraryRowMetrics m = libraryRowMetrics(m_density);
+    const QRectF background = rect.adjusted(m.side, m.outer, -m.side, -m.outer);
+    const bool selectMode = selecting();
+    const bool selected = selectMode && m_screen.selection().contains(song->id());
+    const bool hovered = m_hovered == item;
+    p.setPen(Qt::NoPen);
+    if (selected)
+        p.setBrush(QColor::fromRgba(theme.colors.surfaceContainerHigh));
+    else if (hovered)
+        p.setBrush(QColor::fromRgba(theme.colors.surfaceContainerLow));
+    else
+        p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(background, 10, 10);
+
+    const double affordance = ui::rowAffordanceOpacity(hovered);
+    const QRectF handleBox(background.left(), background.top(), 24 + 2 * m.handle, background.height());
+    if (selectMode) {
+        ui::paintIcon(p, handleBox, selected ? ui::icons::kCheckCircle : ui::icons::kRadioButtonUnchecked, 22,
+                      selected ? theme.colors.onSurface : theme.colors.onSurfaceVariant);
+    } else {
+        p.save();
+        p.setOpacity(p.opacity() * affordance);
+        ui::paintIcon(p, handleBox, ui::icons::kDragIndicator, 22, theme.colors.onSurfaceVariant);
+        p.restore();
+    }
+
+    const QRectF cover = rowCoverRect(rect);
+    paintSongCover(p, *song, cover, 6);
+    const ui::TrackSourceVisual& visual = ui::trackSourceVisual(*song);
+    if (visual.icon != ui::TrackSourceIcon::upload) {
+        p.setPen(QPen(QColor::fromRgba(theme.colors.surface), 1.5));
+        p.setBrush(visual.color());
+        p.drawEllipse(QRectF(cover.right() - 8, cover.bottom() - 8, 10, 10));
+        p.setPen(Qt::NoPen);
+    }
+
+    const QRectF menu = controlRect(item, Control::menu);
+    const QRectF add = controlRect(item, Control::addToQueue);
+    const double textLeft = cover.right() + 12;
+    const double firstControl = !add.isEmpty() ? add.left() : !menu.isEmpty() ? menu.left() : background.right() - 4;
+    const double textRight = firstControl - 4;
+    const QFont titleFont = theme.text.titleSmall.font(scale);
+    const QFont subFont = theme.text.bodySmall.font(scale);
+    const double titleHeight = QFontMetricsF(titleFont).height();
+    const double subHeight = QFontMetricsF(subFont).height();
+    const QString subtitle = trackSubtitle(*song, LibraryItemForm::row);
+    const double block = titleHeight + (subtitle.isEmpty() ? 0 : subHeight);
+    const double y = background.center().y() - block / 2;
+    paintElided(p, QRectF(textLeft, y, textRight - textLeft, titleHeight), QString::fromStdString(song->title()), titleFont,
+                theme.colors.onSurface);
+    paintElided(p, QRectF(textLeft, y + titleHeight, textRight - textLeft, subHeight), subtitle, subFont, theme.colors.onSurfaceVariant);
+    p.save();
+    p.setOpacity(p.opacity() * affordance);
+    if (!add.isEmpty())
+        ui::paintIcon(p, add, ui::icons::kAddToQueue, 22, theme.colors.onSurfaceVariant);
+    if (!menu.isEmpty())
+        ui::paintIcon(p, menu, ui::icons::kMoreVert, 22, theme.colors.onSurfaceVariant);
+    p.restore();
+}
+
+void LibraryBrowseView::paintFolderTile(QPainter& p, int item, const QRectF& rect) const
+{
+    const ui::AppTheme& theme = ui::themeOf(this);
+    const double scale = ui::textScaleOf(this);
+    const auto folder = folderAt(m_items[std::size_t(item)].index);
+    const QRectF cover = tileCoverRect(rect);
+    const bool hovered = m_hovered == item;
+    if (hovered) {
+        p.setPen(Qt::NoPen);
+        for (int i = 3; i >= 1; --i) {
+            p.setBrush(QColor(0, 0, 0, 22));
+            p.drawRoundedRect(cover.adjusted(-i, -i + 2, i, i + 3), 12 + i, 12 + i);
+        }
+    }
+    paintFolderCover(p, *folder, cover, 12);
+    if (folder->lockedSource())
+        paintLockBadge(p, cover.topLeft() + QPointF(16, 16), 20);
+    if (m_screen.folderTargetSignal().value() == folder->id()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(ui::fadedColor(theme.colors.primary, 0.3));
+        p.drawRoundedRect(cover, 12, 12);
+    }
+    const double corner = cornerOpacity(item);
+    paintCornerChip(p, controlRect(item, Control::menu), ui::icons::kMoreHoriz, corner);
+    paintCornerChip(p, controlRect(item, Control::grip), ui::icons::kDragIndicator, corner);
+
+    const QFont titleFont = theme.text.titleSmall.font(scale);
+    const QFont subFont = theme.text.bodySmall.font(scale);
+    const double titleHeight = QFontMetricsF(titleFont).height();
+    const double top = cover.bottom() + 6;
+    paintElided(p, QRectF(rect.left() + 2, top, rect.width() - 4, titleHeight), QString::fromStdString(folder->name()), titleFont,
+                theme.colors.onSurface);
+    const auto lines = folderSubtitleLines(*folder, m_art ? m_art->specFor(QString::fromStdString(folder->id())) : std::nullopt, m_nowMs,
+                                           LibraryItemForm::tile);
+    if (!lines.empty()) {
+        const LibrarySubtitleLine& line = lines.front();
+        const quint32 color = line.tone == LibraryLineTone::error     ? theme.colors.error
+                              : line.tone == LibraryLineTone::regular ? theme.colors.onSurface
+                                                                      : theme.colors.onSurfaceVariant;
+        paintElided(p, QRectF(rect.left() + 2, top + titleHeight, rect.width() - 4, QFontMetricsF(subFont).height()), line.text, subFont, color);
+    }
+}
+
+void LibraryBrowseView::paintSongTile(QPainter& p, int item, const QRectF& rect) const
+{
+    const ui::AppTheme& theme = ui::themeOf(this);
+    const double scale = ui::textScaleOf(this);
+    const auto song = songAtItem(item);
+    if (!song)
+        return;
+    const QRectF cover = tileCoverRect(rect);
+    const bool hovered = m_hovered == item;
+    const bool selectMode = selecting();
+    const bool selected = selectMode && m_screen.selection().contains(song->id());
+    if (hovered) {
+        p.setPen(Qt::NoPen);
+        for (int i = 3; i >= 1; --i) {
+            p.setBrush(QColor(0, 0, 0, 22));
+            p.drawRoundedRect(cover.adjusted(-i, -i + 2, i, i + 3), 12 + i, 12 + i);
+        }
+    }
+    paintSongCover(p, *song, cover, 12);
+    // The source pill near the top-left corner.
+    const QRectF pill(cover.left() + 8, cover.top() + 8, 22, 22);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 115)); // black at 45 %
+    p.drawEllipse(pill);
+    const ui::TrackSourceVisual& visual = ui::trackSourceVisual(*song);
+    ui::paintIcon(p, pill, ui::trackSourceGlyph(*song), 12, visual.argb);
+    if (hovered && m_inRoom && !selectMode) {
+        p.setBrush(QColor(0, 0, 0, 71)); // black at 28 %
+        QPainterPath veil;
+        veil.addRoundedRect(cover, 12, 12);
+        p.drawPath(veil);
+        ui::paintIcon(p, cover, ui::icons::kPlayArrow, std::min(56.0, cover.width() * 0.4), 0xFFFFFFFF);
+    }
+    if (selectMode) {
+        if (selected) {
+            p.setBrush(QColor(0, 0, 0, 102)); // black at 40 %
+            p.drawRoundedRect(cover, 12, 12);
+            ui::paintIcon(p, cover, ui::icons::kCheckCircle, 36, 0xFFFFFFFF);
+        }
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QColor::fromRgba(selected ? theme.colors.onSurface : theme.colors.outline), 2));
+        p.drawRoundedRect(cover.adjusted(1, 1, -1, -1), 12, 12);
+        p.setPen(Qt::NoPen);
+    } else {
+        const double corner = cornerOpacity(item);
+        paintCornerChip(p, controlRect(item, Control::menu), ui::icons::kMoreHoriz, corner);
+        paintCornerChip(p, controlRect(item, Control::grip), ui::icons::kDragIndicator, corner);
+    }
+    const QFont titleFont = theme.text.titleSmall.font(scale);
+    const QFont subFont = theme.text.bodySmall.font(scale);
+    const double titleHeight = QFontMetricsF(titleFont).height();
+    const double top = cover.bottom() + 6;
+    paintElided(p, QRectF(rect.left() + 2, top, rect.width() - 4, titleHeight), QString::fromStdString(song->title()), titleFont,
+                theme.colors.onSurface);
+    paintElided(p, QRectF(rect.left() + 2, top + titleHeight, rect.width() - 4, QFontMetricsF(subFont).height()),
+                trackSubtitle(*song, LibraryItemForm::tile), subFont, theme.colors.onSurfaceVariant);
+}
+
+void LibraryBrowseView::paintEvent(QPaintEvent* event)
+{
+    QPainter p(viewport());
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF exposed = event->rect();
+    const ui::AppTheme& theme = ui::themeOf(this);
+    p.fillRect(exposed, QColor::fromRgba(theme.colors.surface));
+    if (m_foldersHeader)
+        paintHeader(p, m_foldersHeader->translated(0, -m_scrollY), l10n::LibraryBrowseTexts::foldersHeader());
+    if (m_songsHeader)
+        paintHeader(p, m_songsHeader->translated(0, -m_scrollY), l10n::LibraryBrowseTexts::songsHeader());
+    // Only the items in view: a binary search finds the first, the walk stops below the view.
+    const double top = m_scrollY + exposed.top();
+    const double bottom = m_scrollY + exposed.bottom();
+    auto it = std::lower_bound(m_items.begin(), m_items.end(), top - 64, [](const Item& item, double v) { return item.rect.bottom() <= v; });
+    for (; it != m_items.end() && it->rect.top() <= bottom + 64; ++it) {
+        const int item = int(it - m_items.begin());
+        bool dragging = false;
+        if (m_grid) {
+            const auto& grid = it->section == Section::folders ? m_folderGrid : m_trackGrid;
+            const auto* tile = grid->itemAt(it->index);
+            dragging = grid->isDragging() && tile && tile->dragging;
+        } else {
+            const auto& list = it->section == Section::folders ? m_folderList : m_trackList;
+            const auto* row = list->itemAt(it->index);
+            dragging = list->isDragging() && row && row->dragging;
+        }
+        if (dragging)
+            continue; // the dragged item's place stays open; its proxy follows the pointer
+        const QRectF rect = shiftedRect(item);
+        if (rect.bottom() < exposed.top() - 8 || rect.top() > exposed.bottom() + 8)
+            continue;
+        paintItem(p, item, rect, false);
+    }
+    // The proxy of a drag under way.
+    const auto proxyOf = [&](Section section, int index, const QRectF& rect) {
+        for (int i = 0; i < int(m_items.size()); ++i)
+            if (m_items[std::size_t(i)].section == section && m_items[std::size_t(i)].index == index) {
+                p.save();
+                p.setPen(Qt::NoPen);
+                p.setBrush(QColor(0, 0, 0, 40));
+                p.drawRoundedRect(rect.adjusted(-2, 1, 2, 5), 12, 12);
+                p.setBrush(QColor::fromRgba(theme.colors.surfaceContainer));
+                p.drawRoundedRect(rect, 10, 10);
+                p.restore();
+                paintItem(p, i, rect, true);
+                return;
+            }
+    };
+    if (m_folderList->isDragging())
+        proxyOf(Section::folders, *m_folderList->dragIndex(), m_folderList->proxyRect());
+    if (m_trackList->isDragging())
+        proxyOf(Section::songs, *m_trackList->dragIndex(), m_trackList->proxyRect());
+    if (m_folderGrid->isDragging())
+        proxyOf(Section::folders, *m_folderGrid->dragIndex(), m_folderGrid->proxyRect());
+    if (m_trackGrid->isDragging())
+        proxyOf(Section::songs, *m_trackGrid->dragIndex(), m_trackGrid->proxyRect());
+}
+
+} // namespace fc::screens

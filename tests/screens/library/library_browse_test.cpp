@@ -1,0 +1,306 @@
+// The browse view on the test peer (library_fixture.h): rows or grids by width, a reorder by hand
+// shown at once and stored as a fractional sort order, queueing taps with their pop, the controls a
+// read-only library keeps, the tiles' corner controls by pointer kind, the dance-sort offer, the
+// error banner, what animates, what assistive technology and the keyboard reach, and renders.
+#include "library_fixture.h"
+
+#include "screens/library/browse/library_pointer_mode.h"
+#include "screens/library/library_chrome.h"
+#include "ui/layout/app_layout.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMouseEvent>
+
+namespace fc::test {
+namespace {
+
+using screens::LibraryBrowseView;
+using Control = LibraryBrowseView::Control;
+
+class LibraryBrowseTest : public LibraryScreenTest {
+protected:
+    // Three unfiled songs at the top level, in the orders 1, 2 and 3.
+    void addThreeSongs()
+    {
+        libraries.batch([&] {
+            for (int i = 0; i < 3; ++i) {
+                const std::string id = libraries.addTrack(ada, std::string("Song ") + char('A' + i));
+                libraries.patchTrack(ada, id, {{"sortOrder", i + 1}, {"durationMs", 187999}, {"manualBpm", 120}});
+                songIds.push_back(id);
+            }
+        });
+        ASSERT_TRUE(drive([&] { return context.library().value() && context.library().value()->tracks().size() == 4; }));
+    }
+
+    QStringList songOrder(screens::LibraryScreen* screen) const
+    {
+        QStringList titles;
+        for (const auto& song : screen->visible().tracks)
+            titles << QString::fromStdString(song->title());
+        return titles;
+    }
+
+    void mouse(QWidget* target, QEvent::Type type, QPointF position)
+    {
+        QMouseEvent event(type, position, target->mapToGlobal(position), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    }
+
+    // Presses at `from`, moves in steps to `to` and releases there.
+    void dragOn(QWidget* target, QPointF from, QPointF to)
+    {
+        mouse(target, QEvent::MouseButtonPress, from);
+        for (int i = 1; i <= 8; ++i) {
+            mouse(target, QEvent::MouseMove, from + (to - from) * (i / 8.0));
+            drive([] { return false; }, 1);
+        }
+        mouse(target, QEvent::MouseButtonRelease, to);
+    }
+
+    int queueAdds() const { return int(peer.ws().framesOfType("queue_add").size()); }
+
+    std::vector<std::string> songIds;
+};
+
+TEST_F(LibraryBrowseTest, RowsBelow720GridsFrom720AndDensityWhenChosen)
+{
+    signIn();
+    screens::LibraryScreen* screen = openPage();
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Waltz")); }));
+    LibraryBrowseView* view = browse();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->usesGrid()) << "1280 wide";
+    EXPECT_EQ(view->gridGeometry(), screens::libraryGridGeometry(view->viewport()->width() - 16, 168));
+    view->resize(720, 600);
+    EXPECT_TRUE(view->usesGrid());
+    view->resize(719, 600);
+    EXPECT_FALSE(view->usesGrid());
+    EXPECT_EQ(view->density(), LibraryRowDensity::compact);
+    EXPECT_DOUBLE_EQ(view->items()[0].rect.height(), 56);
+    context.libraryRowDensity().set(LibraryRowDensity::comfortable);
+    EXPECT_EQ(view->density(), LibraryRowDensity::comfortable);
+    EXPECT_DOUBLE_EQ(view->items()[0].rect.height(), 66);
+    (void)screen;
+}
+
+TEST_F(LibraryBrowseTest, AMouseDragOfTheFirstSongShowsTheNewOrderAtOnceAndPatchesItsSortOrder)
+{
+    signIn();
+    addThreeSongs();
+    root.resize(600, 900);
+    screens::LibraryScreen* screen = openPage();
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Song A")); }));
+    LibraryBrowseView* view = browse();
+    ASSERT_FALSE(view->usesGrid());
+    EXPECT_EQ(songOrder(screen), (QStringList{"Song A", "Song B", "Song C"}));
+    const int first = itemNamed(QStringLiteral("Song A"));
+    const QPointF handle = view->controlRect(first, Control::handle).center();
+    const double row = view->items()[std::size_t(first)].rect.height();
+    http.clearRequests();
+    dragOn(view->viewport(), handle, handle + QPointF(0, row * 1.3));
+    // The settle runs out; the order shows before the server answers.
+    ASSERT_TRUE(drive([&] { return songOrder(screen) == QStringList({"Song B", "Song A", "Song C"}); }));
+    ASSERT_TRUE(drive([&] {
+        for (const PeerHttpRequest& request : http.requests())
+            if (request.method == "PATCH" && request.path() == QStringLiteral("/api/tracks/") + QString::fromStdString(songIds[0]))
+                return true;
+        return false;
+    }));
+    for (const PeerHttpRequest& request : http.requests()) {
+        if (request.method != "PATCH")
+            continue;
+        EXPECT_EQ(request.path(), QStringLiteral("/api/tracks/") + QString::fromStdString(songIds[0]));
+        EXPECT_EQ(QJsonDocument::fromJson(request.body).object(), QJsonObject({{"sortOrder", 2.5}}));
+    }
+    // The server's library keeps it there.
+    ASSERT_TRUE(drive([&] {
+        return screen->library() && screen->library() != nullptr && songOrder(screen) == QStringList({"Song B", "Song A", "Song C"});
+    }));
+}
+
+TEST_F(LibraryBrowseTest, InARoomTwoQuickTapsQueueTwiceAndRestartThePopOutsideNothing)
+{
+    signIn();
+    addThreeSongs();
+    root.resize(600, 900);
+    screens::LibraryScreen* screen = openPage();
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Song B")); }));
+    // Outside a room a song's tap queues nothing and shows no queue control.
+    const int before = queueAdds();
+    clickItem(QStringLiteral("Song B"));
+    EXPECT_EQ(queueAdds(), before);
+    EXPECT_FALSE(browse()->controlLabels(itemNamed(QStringLiteral("Song B"))).contains(QStringLiteral("Add to queue")));
+    EXPECT_EQ(browse()->popScale(songIds[1]), 1);
+
+    enterRoomWithBea();
+    ASSERT_TRUE(drive([&] { return screen->inRoom(); }));
+    LibraryBrowseView* view = browse();
+    EXPECT_EQ(view->controlLabels(itemNamed(QStringLiteral("Song B"))),
+              (QStringList{"Drag to reorder", "Add to queue", "Song actions"}));
+    ui::AnimationDriver::setAnimationsEnabled(true);
+    clickItem(QStringLiteral("Song B"));
+    time.advance(std::chrono::milliseconds(80));
+    const double firstPop = view->popScale(songIds[1]);
+    EXPECT_GT(firstPop, 1.0);
+    clickItem(QStringLiteral("Song B"));
+    EXPECT_LT(view->popScale(songIds[1]), firstPop) << "the second tap starts the pop again";
+    ui::AnimationDriver::setAnimationsEnabled(false);
+    ASSERT_TRUE(drive([&] { return queueAdds() == before + 2; }));
+}
+
+TEST_F(LibraryBrowseTest, AReadOnlySharedLibraryKeepsItsHandlesAndGripsButOffersNoMenusWithoutARoom)
+{
+    signIn();
+    enterRoomWithBea();
+    root.resize(600, 900);
+    screens::LibraryScreen* screen = openPage();
+    context.viewedLibraryOwner().set(std::string("bea"));
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Bea's rumba")); }));
+    EXPECT_FALSE(screen->canWrite());
+    LibraryBrowseView* view = browse();
+    const int rumbaItem = itemNamed(QStringLiteral("Bea's rumba"));
+    EXPECT_EQ(view->controlLabels(rumbaItem), (QStringList{"Drag to reorder", "Folder actions"})) << "the room offers the queue entries";
+    // The room closes while Bea's library still shows: only the handle remains.
+    context.room().clear();
+    ASSERT_TRUE(drive([&] { return !screen->inRoom(); }));
+    if (showsItem(QStringLiteral("Bea's rumba"))) {
+        EXPECT_EQ(browse()->controlLabels(itemNamed(QStringLiteral("Bea's rumba"))), QStringList{"Drag to reorder"});
+        browse()->resize(900, 600);
+        ASSERT_TRUE(browse()->usesGrid());
+        EXPECT_EQ(browse()->controlLabels(itemNamed(QStringLiteral("Bea's rumba"))), QStringList{"Drag to reorder"});
+    }
+}
+
+TEST_F(LibraryBrowseTest, TileControlsHideForMouseUsersUntilHoverOrFocusAndShowAfterATouch)
+{
+    signIn();
+    openPage();
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Waltz")); }));
+    LibraryBrowseView* view = browse();
+    ASSERT_TRUE(view->usesGrid());
+    const int waltzItem = itemNamed(QStringLiteral("Waltz"));
+    screens::LibraryPointerMode& mode = screens::LibraryPointerMode::ensureTracking();
+    mode.notePress(false);
+    EXPECT_EQ(mode.hides(), ui::hasHoverPointer());
+    EXPECT_EQ(view->cornerOpacity(waltzItem), ui::hasHoverPointer() ? 0.0 : 0.95);
+    // The pointer over the tile shows them.
+    mouse(view->viewport(), QEvent::MouseMove, view->viewportRect(waltzItem).center());
+    EXPECT_EQ(view->cornerOpacity(waltzItem), 0.95);
+    EXPECT_EQ(view->cornerOpacity(itemNamed(QStringLiteral("Tango"))), ui::hasHoverPointer() ? 0.0 : 0.95);
+    // A touch shows them on every tile until the next mouse press.
+    mode.notePress(true);
+    EXPECT_FALSE(mode.hides());
+    EXPECT_EQ(view->cornerOpacity(itemNamed(QStringLiteral("Tango"))), 0.95);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(view->viewport()->width() - 4, view->viewport()->height() - 4));
+    EXPECT_EQ(mode.hides(), ui::hasHoverPointer());
+    EXPECT_EQ(screens::tileCornerOpacity(false, true, true), 0.95) << "focus shows them as hover does";
+    EXPECT_EQ(screens::tileCornerOpacity(false, false, true), 0.0);
+}
+
+TEST_F(LibraryBrowseTest, TheDanceSortOfferShowsAtAnEditableRootWithAMatchAndNotInASubfolder)
+{
+    signIn();
+    libraries.batch([&] { libraries.addTrack(ada, "Moon River (Waltz)"); });
+    ASSERT_TRUE(drive([&] { return context.library().value()->tracks().size() == 2; }));
+    root.resize(600, 900);
+    openPage();
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Moon River (Waltz)")); }));
+    QPushButton* offer = browse()->danceSortOffer();
+    ASSERT_NE(offer, nullptr);
+    EXPECT_TRUE(offer->isVisible());
+    EXPECT_EQ(offer->text(), QStringLiteral("Sort 1 song into its dance folder"));
+    EXPECT_FALSE(offer->isEnabled()) << "until the dance sort is wired";
+    clickItem(QStringLiteral("Waltz"));
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Moon River")); }));
+    EXPECT_FALSE(browse()->danceSortOffer()->isVisible());
+}
+
+TEST_F(LibraryBrowseTest, AFailedEditShowsTheBannerUntilDismissAndAFolderChangeSwitchesTheViewARenameNot)
+{
+    signIn();
+    screens::LibraryScreen* screen = openPage();
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Waltz")); }));
+    LibraryBrowseView* view = browse();
+    screen->actions().reportError(QStringLiteral("Could not rename the folder."), true);
+    ASSERT_NE(view->banner(), nullptr);
+    EXPECT_TRUE(view->banner()->isVisible());
+    EXPECT_GT(view->items()[0].rect.top(), 40) << "the banner pushes the sections down";
+    click(named(QStringLiteral("libraryErrorDismiss"), view));
+    EXPECT_FALSE(view->banner()->isVisible());
+
+    // A rename redraws the same view; a folder change brings a new one.
+    libraries.patchFolder(ada, tango, {{"name", "Tango nuevo"}});
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Tango nuevo")); }));
+    EXPECT_EQ(browse(), view);
+    clickItem(QStringLiteral("Waltz"));
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Slow waltz")); }));
+    EXPECT_NE(browse(), view);
+}
+
+TEST_F(LibraryBrowseTest, RowsAndTilesReadTheirTitleSubtitleAndControlsAndTabWalksThemEnterOpens)
+{
+    signIn();
+    addThreeSongs();
+    screens::LibraryScreen* screen = openPage();
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Song A")); }));
+    LibraryBrowseView* view = browse();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
+    ASSERT_NE(list, nullptr);
+    QAccessibleInterface* song = list->child(itemNamed(QStringLiteral("Song A")));
+    ASSERT_NE(song, nullptr);
+    EXPECT_EQ(song->text(QAccessible::Name), QStringLiteral("Song A"));
+    EXPECT_EQ(song->text(QAccessible::Description).remove(QChar(0x2068)).remove(QChar(0x2069)), QStringLiteral("120 BPM · 03:07"));
+    QStringList controls;
+    for (int i = 0; i < song->childCount(); ++i)
+        controls << song->child(i)->text(QAccessible::Name);
+    EXPECT_EQ(controls, (QStringList{"Drag to reorder", "More actions"}));
+    QAccessibleInterface* waltzItem = list->child(itemNamed(QStringLiteral("Waltz")));
+    EXPECT_EQ(waltzItem->text(QAccessible::Description).remove(QChar(0x2068)).remove(QChar(0x2069)), QStringLiteral("1 song"));
+
+    // Tab walks the items in reading order; Enter opens the focused folder.
+    view->setFocus(Qt::TabFocusReason);
+    QStringList order{view->focusedTitle()};
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(view, Qt::Key_Tab);
+        order << view->focusedTitle();
+    }
+    EXPECT_EQ(order, (QStringList{"Waltz", "Tango", "Song A", "Song B"}));
+    QTest::keyClick(view, Qt::Key_Backtab);
+    QTest::keyClick(view, Qt::Key_Backtab);
+    EXPECT_EQ(view->focusedTitle(), QStringLiteral("Tango"));
+    QTest::keyClick(view, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(screen->folderId(), tango);
+}
+
+TEST_F(LibraryBrowseTest, RendersRowsAndGridsAtTheFourSizes)
+{
+    signIn();
+    addThreeSongs();
+    libraries.batch([&] {
+        const std::string synced = libraries.addFolder(ada, "Friday synced");
+        libraries.patchFolder(ada, synced, {{"lockedSource", "spotify"}, {"syncState", "error"}, {"targetBpm", 126}});
+        for (int i = 0; i < 8; ++i) {
+            const std::string id = libraries.addTrack(ada, "Por una cabeza " + std::to_string(i + 1));
+            libraries.patchTrack(ada, id, {{"artist", "Carlos Gardel"}, {"durationMs", 150000 + i * 7000}, {"detectedBpm", 118.4 + i}});
+        }
+    });
+    ASSERT_TRUE(drive([&] { return context.library().value()->tracks().size() == 12; }));
+    openPage();
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Friday synced")); }));
+    context.libraryRowDensity().set(LibraryRowDensity::compact);
+    render(QStringLiteral("browse-compact"));
+    context.libraryRowDensity().set(LibraryRowDensity::comfortable);
+    render(QStringLiteral("browse-comfortable"));
+    context.libraryTileSize().setContinuous(120);
+    render(QStringLiteral("browse-grid120"));
+    context.libraryTileSize().setContinuous(280);
+    render(QStringLiteral("browse-grid280"));
+}
+
+} // namespace
+} // namespace fc::test

@@ -1,0 +1,277 @@
+// The library's browse view, run by hand (never a test):
+//   QT_QPA_PLATFORM=offscreen ./build/tools/bench_library_browse
+//
+// Ada signs in on the test peer with 20,000 songs in 1,000 folders: 300 folders and 5,000 songs at
+// the top level, the other 700 folders inside the first one and the other 15,000 songs spread over
+// the folders. Each figure stands beside a plain canvas painting the same titles in the same run (a
+// QAbstractScrollArea drawing one line of text per item, nothing else):
+//  - creation to first paint of the library page at 1280×800 (goal under 100 ms);
+//  - scrolling the top level from top to bottom in 120 px steps, each step repainted, as rows (600
+//    wide, compact) and as a grid (1280 wide, 168 px tiles), after one pass that lets the folder art
+//    settle (every frame under 16 ms);
+//  - the redraw after one rename arrives: the library holder gets the renamed library, the screen
+//    builds and the view repaints (under 16 ms).
+// Printed: mean, p95, p99 and worst in milliseconds.
+#include "app/app_context.h"
+#include "app/library_page.h"
+#include "frame_figures.h"
+#include "peer/http_server.h"
+#include "peer/library_model.h"
+#include "peer/one_port_front.h"
+#include "peer/test_peer.h"
+#include "screens/library/browse/library_browse_view.h"
+#include "screens/library/library_screen.h"
+#include "ui/components/theme_scope.h"
+#include "ui/theme/app_style.h"
+#include "ui/theme/motion.h"
+#include "util/detached_task.h"
+#include "util/store/in_memory_secure_store.h"
+#include "virtual_time.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTest>
+
+#include <cstdio>
+
+using namespace fc;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The reference: the same titles as plain text lines, one per row or tile cell, painted in view only.
+class PlainCanvas final : public QAbstractScrollArea {
+public:
+    QStringList titles;
+    double rowHeight = 56;
+    int columns = 1;
+
+    void reload()
+    {
+        verticalScrollBar()->setRange(0, std::max(0, int((titles.size() + columns - 1) / columns * rowHeight) - viewport()->height()));
+        viewport()->update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter p(viewport());
+        p.fillRect(event->rect(), Qt::black);
+        p.setPen(Qt::white);
+        const int top = verticalScrollBar()->value();
+        const int first = std::max(0, int(top / rowHeight)) * columns;
+        const int last = std::min(int(titles.size()), int((top + viewport()->height()) / rowHeight + 1) * columns);
+        const double cell = double(viewport()->width()) / columns;
+        for (int i = first; i < last; ++i)
+            p.drawText(QRectF((i % columns) * cell + 8, (i / columns) * rowHeight - top, cell - 16, rowHeight), Qt::AlignVCenter,
+                       titles[i]);
+    }
+};
+
+// Paints of one widget, counted by an event filter.
+class PaintCounter final : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+bool waitFor(test::VirtualTime& time, const std::function<bool()>& done, int steps = 600)
+{
+    for (int i = 0; i < steps && !done(); ++i) {
+        if (!QTest::qWaitFor(done, 20))
+            time.advance(100ms);
+    }
+    return done();
+}
+
+template <class Step>
+bench::Figures scrollFrames(QAbstractScrollArea* area, const Step& scrollTo)
+{
+    bench::Figures figures;
+    const int maximum = area->verticalScrollBar()->maximum();
+    for (int y = 0; y <= maximum; y += 120)
+        figures.add(bench::frame([&] {
+            scrollTo(y);
+            area->viewport()->repaint();
+        }));
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ui::AnimationDriver::setAnimationsEnabled(false);
+    ui::applyAppTheme(app, ui::buildAppTheme(ui::kBrandSeed), 1.0);
+
+    test::TestPeer peer;
+    test::PeerHttpServer http;
+    test::PeerLibraryModel libraries{http};
+    test::OnePortFront front{peer.ws(), http};
+    auto* time = new test::VirtualTime;
+    AppContext context{std::unique_ptr<Scheduler>(time), std::make_unique<InMemorySecureStore>()};
+    if (!front.listen()) {
+        std::printf("the test peer could not listen\n");
+        return 1;
+    }
+    peer.rooms();
+    libraries.pushStatesOver(peer.ws());
+    context.serverUrl().update(front.wsUrl().toString());
+    startDetached(context.connection().connect(Session::dev(QStringLiteral("Ada"))), QStringLiteral("sign-in"));
+    if (!waitFor(*time, [&] { return context.connection().value().status() == Status::ready; })) {
+        std::printf("sign-in failed\n");
+        return 1;
+    }
+    const std::string ada = context.connection().value().user()->id();
+    std::vector<std::string> folders;
+    libraries.batch([&] {
+        for (int i = 0; i < 1000; ++i)
+            folders.push_back(libraries.addFolder(ada, "Folder " + std::to_string(i + 1), i < 300 ? std::nullopt : std::optional(folders[0])));
+        for (int i = 0; i < 20000; ++i) {
+            const std::optional<std::string> folder = i < 5000 ? std::nullopt : std::optional(folders[std::size_t(i % 1000)]);
+            const std::string id = libraries.addTrack(ada, "Song " + std::to_string(i + 1) + " (Waltz mix)", folder);
+            libraries.patchTrack(ada, id, {{"artist", "Artist " + std::to_string(i % 97)}, {"durationMs", 150000 + i % 90000},
+                                           {"detectedBpm", 90 + i % 80}});
+        }
+    });
+    if (!waitFor(*time, [&] { return context.library().value() && context.library().value()->tracks().size() == 20000; })) {
+        std::printf("the library did not arrive\n");
+        return 1;
+    }
+    std::printf("library: %zu folders, %zu songs; top level: 300 folders, 5,000 songs\n\n", context.library().value()->folders().size(),
+                context.library().value()->tracks().size());
+
+    QWidget window;
+    window.resize(1280, 800);
+    window.show();
+    ui::AnimationDriver driver(context.scheduler());
+    ui::setAnimationScope(&window, &driver);
+
+    // ---- creation to first paint ----
+    QStringList titles;
+    for (int i = 0; i < 300; ++i)
+        titles << QStringLiteral("Folder %1").arg(i + 1);
+    for (int i = 0; i < 5000; ++i)
+        titles << QStringLiteral("Song %1 (Waltz mix)").arg(i + 1);
+    bench::Figures createFigures, plainCreate;
+    screens::LibraryScreen* screen = nullptr;
+    for (int run = 0; run < 7; ++run) {
+        delete screen;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QElapsedTimer timer;
+        timer.start();
+        const double cpu = bench::threadCpuMs();
+        screen = app::makeLibraryScreen(context, driver, false, &window);
+        screen->setGeometry(window.rect());
+        screen->show();
+        auto* view = screen->findChild<screens::LibraryBrowseView*>();
+        PaintCounter counter;
+        if (view)
+            view->viewport()->installEventFilter(&counter);
+        while (view && counter.paints == 0)
+            QCoreApplication::processEvents();
+        createFigures.add({double(timer.nsecsElapsed()) / 1e6, bench::threadCpuMs() - cpu});
+        if (view)
+            view->viewport()->removeEventFilter(&counter);
+
+        QElapsedTimer plainTimer;
+        plainTimer.start();
+        const double plainCpu = bench::threadCpuMs();
+        auto* plain = new PlainCanvas;
+        plain->setParent(&window);
+        plain->titles = titles;
+        plain->setGeometry(window.rect());
+        plain->show();
+        plain->reload();
+        PaintCounter plainCounter;
+        plain->viewport()->installEventFilter(&plainCounter);
+        while (plainCounter.paints == 0)
+            QCoreApplication::processEvents();
+        plainCreate.add({double(plainTimer.nsecsElapsed()) / 1e6, bench::threadCpuMs() - plainCpu});
+        plain->viewport()->removeEventFilter(&plainCounter);
+        delete plain;
+    }
+    createFigures.report("library page: creation to first paint (1280x800), goal under 100 ms");
+    plainCreate.report("  plain canvas of the same 5,300 titles: creation to first paint");
+
+    auto* view = screen->findChild<screens::LibraryBrowseView*>();
+    if (!view) {
+        std::printf("no browse view\n");
+        return 1;
+    }
+
+    // ---- scrolling: grid at 1280, rows at 600 ----
+    const auto scrollView = [&](int y) { view->scrollToOffset(y); };
+    scrollFrames(view, scrollView); // the folder art and text caches settle
+    scrollFrames(view, scrollView).report("\nscrolling the top level as a grid (1280 wide, 168 px tiles), 120 px steps");
+    PlainCanvas plain;
+    plain.setParent(&window);
+    plain.titles = titles;
+    plain.setGeometry(view->geometry());
+    plain.columns = view->gridGeometry().columns;
+    plain.rowHeight = screens::libraryTileHeight(view->gridGeometry().tileWidth) + 8;
+    plain.show();
+    plain.reload();
+    const auto scrollPlain = [&](int y) { plain.verticalScrollBar()->setValue(y); };
+    scrollFrames(&plain, scrollPlain).report("  plain canvas, same cells");
+    plain.hide();
+
+    window.resize(600, 1000);
+    screen->setGeometry(window.rect());
+    QCoreApplication::processEvents();
+    if (view->usesGrid()) {
+        std::printf("the view did not switch to rows\n");
+        return 1;
+    }
+    scrollFrames(view, scrollView);
+    scrollFrames(view, scrollView).report("\nscrolling the top level as rows (600 wide, compact), 120 px steps");
+    plain.setGeometry(view->geometry());
+    plain.columns = 1;
+    plain.rowHeight = screens::libraryRowHeight(LibraryRowDensity::compact);
+    plain.show();
+    plain.reload();
+    scrollFrames(&plain, scrollPlain).report("  plain canvas, same rows");
+    plain.hide();
+
+    // ---- a rename arrives ----
+    window.resize(1280, 800);
+    screen->setGeometry(window.rect());
+    QCoreApplication::processEvents();
+    view->scrollToOffset(0);
+    bench::Figures rename, plainRename;
+    for (int i = 0; i < 30; ++i) {
+        const protocol::Ptr<protocol::Library> before = context.library().value();
+        protocol::PtrList<protocol::Folder> renamed = before->folders();
+        protocol::Folder::Fields fields = renamed[0]->fields();
+        fields.name = "Folder 1 renamed " + std::to_string(i);
+        renamed[0] = std::make_shared<const protocol::Folder>(fields);
+        auto next = std::make_shared<const protocol::Library>(
+            protocol::Library({.userId = before->userId(), .folders = std::move(renamed), .tracks = before->tracks()}));
+        rename.add(bench::frame([&] {
+            context.library().set(next);
+            view = screen->findChild<screens::LibraryBrowseView*>();
+            view->viewport()->repaint();
+        }));
+        plain.show();
+        plainRename.add(bench::frame([&] {
+            plain.titles[0] = QString::fromStdString(fields.name);
+            plain.reload();
+            plain.viewport()->repaint();
+        }));
+        plain.hide();
+    }
+    rename.report("\nredraw after one rename arrives (library holder to repainted view), goal under 16 ms");
+    plainRename.report("  plain canvas: the title replaced and repainted");
+    delete screen;
+    return 0;
+}
