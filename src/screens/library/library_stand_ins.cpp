@@ -6,6 +6,7 @@
 #include "screens/home/room_slots.h"
 #include "screens/home/room_view_inputs.h"
 #include "screens/library/browse/library_browse_view.h"
+#include "screens/library/dialogs/library_maintenance_dialogs.h"
 #include "screens/library/library_chrome.h"
 #include "screens/library/library_screen.h"
 #include "screens/playlists/playlist_detail_view.h"
@@ -278,7 +279,11 @@ LibraryBrowseView* LibraryStandIns::makeBrowseView()
                                    .tileSize = in.tileSize,
                                    .rowDensity = in.rowDensity,
                                    .serverUrl = &in.playlists.serverUrl};
-    // The dance sort and the upload are offered disabled until their dialogs are wired here.
+    inputs.sortIntoDances = [screen = QPointer<LibraryScreen>(&m_screen)](const QList<DanceSortSuggestion>& suggestions) {
+        if (screen)
+            startDetached(sortIntoDances(*screen, suggestions), QStringLiteral("dance sort"));
+    };
+    // The upload is offered disabled until its picker is wired here.
     return new LibraryBrowseView(m_screen, std::move(inputs));
 }
 

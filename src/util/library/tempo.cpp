@@ -34,6 +34,8 @@ double snapSpeed(double speed)
     return std::abs(speed - 1.0) < kSnapDistance ? 1.0 : speed;
 }
 
+int roundedBpm(double bpm) { return int(std::lround(bpm)); }
+
 double roundSpeedToHundredths(double speed)
 {
     return std::round(speed * 100.0) / 100.0;

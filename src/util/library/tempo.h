@@ -30,6 +30,9 @@ double playableSpeed(std::optional<double> multiplier);
 // Rounded to hundredths, halves away from zero (what a ±0.01 nudge lands on).
 double roundSpeedToHundredths(double speed);
 
+// A tempo as a whole number of beats per minute, halves away from zero.
+int roundedBpm(double bpm);
+
 // The song's own tempo (its manual BPM, else its detected BPM) times the speed; none without a
 // song or without a tempo.
 std::optional<double> effectiveBpm(const protocol::Track* track, double speed);

@@ -213,7 +213,32 @@ TEST_F(LibraryBrowseTest, TheDanceSortOfferShowsAtAnEditableRootWithAMatchAndNot
     ASSERT_NE(offer, nullptr);
     EXPECT_TRUE(offer->isVisible());
     EXPECT_EQ(offer->text(), QStringLiteral("Sort 1 song into its dance folder"));
-    EXPECT_FALSE(offer->isEnabled()) << "until the dance sort is wired";
+    ASSERT_TRUE(offer->isEnabled());
+    // Tab reads the offer in the songs' header: after the last folder, before the first song.
+    screens::LibraryBrowseView* view = browse();
+    int lastFolder = -1;
+    for (int i = 0; i < int(view->items().size()); ++i)
+        if (view->items()[std::size_t(i)].section == screens::LibraryBrowseView::Section::folders)
+            lastFolder = i;
+    ASSERT_GE(lastFolder, 0);
+    view->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 40 && view->focusedItem() != lastFolder; ++i)
+        QTest::keyClick(view, Qt::Key_Tab);
+    ASSERT_EQ(view->focusedItem(), lastFolder);
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), offer);
+    QTest::keyClick(offer, Qt::Key_Tab);
+    EXPECT_TRUE(view->hasFocus());
+    EXPECT_EQ(view->items()[std::size_t(view->focusedItem())].section, screens::LibraryBrowseView::Section::songs);
+    click(offer);
+    ASSERT_TRUE(drive([&] { return root.findChild<QWidget*>(QStringLiteral("danceSortSheet")) != nullptr; }))
+        << "the offer opens the dance sort";
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &root, Qt::Key_Escape);
+    ASSERT_TRUE(drive([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto* sheet = root.findChild<QWidget*>(QStringLiteral("danceSortSheet"));
+        return !sheet || !sheet->isVisible();
+    }));
     clickItem(QStringLiteral("Waltz"));
     ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Moon River")); }));
     EXPECT_FALSE(browse()->danceSortOffer()->isVisible());

@@ -4,6 +4,7 @@
 #include "l10n/library_browse_texts.h"
 #include "util/library/bidi.h"
 #include "util/library/library_duration.h"
+#include "util/library/tempo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,11 +23,6 @@ namespace {
 double gridTileWidthFor(double width, int columns)
 {
     return std::max(0.0, (width - kLibraryGridGap * (columns - 1)) / columns);
-}
-
-int roundedBpm(double bpm)
-{
-    return int(std::round(bpm)); // halves away from zero
 }
 
 } // namespace

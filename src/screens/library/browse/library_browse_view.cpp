@@ -171,6 +171,8 @@ LibraryBrowseView::LibraryBrowseView(LibraryScreen& screen, LibraryBrowseViewInp
         line->addWidget(text, 1);
         auto* dismiss = new ui::GlyphButton(ui::icons::kClose, LibraryBrowseTexts::dismiss(), 20, banner);
         dismiss->setObjectName(QStringLiteral("libraryErrorDismiss"));
+        dismiss->setFocusPolicy(Qt::ClickFocus); // Tab reaches it through the column's own walk
+
         connect(dismiss, &QAbstractButton::clicked, this, [this] { m_screen.actions().dismissError(); });
         line->addWidget(dismiss);
     }
@@ -179,6 +181,7 @@ LibraryBrowseView::LibraryBrowseView(LibraryScreen& screen, LibraryBrowseViewInp
 
     auto* offer = new QPushButton(ui::glyphIcon(ui::icons::kAutoFixHigh, 18, ui::themeOf(&screen).colors.primary), QString(), viewport());
     offer->setObjectName(QStringLiteral("libraryDanceSortOffer"));
+    offer->setFocusPolicy(Qt::ClickFocus); // Tab reaches it through the column's own walk
     offer->setProperty("variant", QStringLiteral("text"));
     offer->setEnabled(static_cast<bool>(m_in.sortIntoDances));
     connect(offer, &QPushButton::clicked, this, [this] {
@@ -964,7 +967,12 @@ void LibraryBrowseView::openMenu(int item, const QRectF& control)
         }
         auto* menu = new QMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        connect(menu->addAction(LibraryBrowseTexts::openFolder()), &QAction::triggered, this, [this, item] { activate(item, Control::body); });
+        // The folder itself, never the index: the library may change while the menu is open.
+        connect(menu->addAction(LibraryBrowseTexts::openFolder()), &QAction::triggered, this, [this, folder] {
+            const LibraryFolderActions actions = m_screen.folderActionsFor(folder);
+            if (actions.open)
+                actions.open(std::nullopt);
+        });
         menu->popup(viewport()->mapToGlobal(control.bottomLeft().toPoint()));
         return;
     }
@@ -1040,9 +1048,11 @@ void LibraryBrowseView::focusInEvent(QFocusEvent* event)
     QAbstractScrollArea::focusInEvent(event);
     if (m_items.empty())
         return;
+    // Only Tab picks an item to focus (and scrolls to it): a click gives the focus before its press
+    // arrives, and a scroll then would move another item under the pointer.
     if (event->reason() == Qt::BacktabFocusReason)
         setFocusItem(int(m_items.size()) - 1);
-    else if (m_focus < 0 || event->reason() == Qt::TabFocusReason)
+    else if (event->reason() == Qt::TabFocusReason)
         setFocusItem(0);
     else
         viewport()->update();
@@ -1056,15 +1066,59 @@ void LibraryBrowseView::focusOutEvent(QFocusEvent* event)
 
 bool LibraryBrowseView::focusNextPrevChild(bool next)
 {
-    // Tab walks the rows and tiles in reading order before it leaves the column.
-    if (hasFocus() && !m_items.empty()) {
-        const int to = m_focus + (next ? 1 : -1);
-        if (to >= 0 && to < int(m_items.size())) {
-            setFocusItem(to);
+    // Tab walks the column in reading order before it leaves it: the banner's "Dismiss", the
+    // folders, the dance-sort offer in the songs' header, the songs.
+    struct Stop {
+        int item = -1;
+        QWidget* widget = nullptr;
+    };
+    std::vector<Stop> stops;
+    QWidget* dismiss = m_banner && m_banner->isVisible() ? m_banner->findChild<QWidget*>(QStringLiteral("libraryErrorDismiss")) : nullptr;
+    if (dismiss)
+        stops.push_back({.widget = dismiss});
+    const bool offer = m_offer && m_offer->isVisible() && m_offer->isEnabled();
+    for (int i = 0; i < int(m_items.size()); ++i) {
+        if (offer && m_items[std::size_t(i)].section == Section::songs && (i == 0 || m_items[std::size_t(i) - 1].section != Section::songs))
+            stops.push_back({.widget = m_offer});
+        stops.push_back({.item = i});
+    }
+    QWidget* focused = QApplication::focusWidget();
+    const auto at = std::find_if(stops.begin(), stops.end(), [&](const Stop& stop) {
+        return stop.widget ? stop.widget == focused : hasFocus() && stop.item == m_focus;
+    });
+    if (at != stops.end()) {
+        const auto to = at - stops.begin() + (next ? 1 : -1);
+        if (to >= 0 && to < std::ptrdiff_t(stops.size())) {
+            const Stop& stop = stops[std::size_t(to)];
+            const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+            if (stop.widget) {
+                ensureVisibleWidget(stop.widget);
+                stop.widget->setFocus(reason);
+            } else {
+                if (!hasFocus()) {
+                    m_focus = stop.item; // focusInEvent must not pick another item
+                    setFocus(Qt::OtherFocusReason);
+                }
+                setFocusItem(stop.item);
+            }
             return true;
         }
+        // Leaving the column: from the view itself, so its own widgets are not read again.
+        if (!hasFocus())
+            setFocus(Qt::OtherFocusReason);
     }
     return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
+void LibraryBrowseView::ensureVisibleWidget(QWidget* widget)
+{
+    const QRect shown = viewport()->rect();
+    const QRect rect(widget->mapTo(viewport(), QPoint(0, 0)), widget->size());
+    QScrollBar* bar = verticalScrollBar();
+    if (rect.top() < shown.top())
+        bar->setValue(bar->value() + rect.top() - shown.top());
+    else if (rect.bottom() > shown.bottom())
+        bar->setValue(bar->value() + rect.bottom() - shown.bottom());
 }
 
 void LibraryBrowseView::keyPressEvent(QKeyEvent* event)

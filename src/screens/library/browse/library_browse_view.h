@@ -140,6 +140,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    // Scrolls the least that shows `widget`, one of the column's own widgets.
+    void ensureVisibleWidget(QWidget* widget);
 
 private:
     class Anchor;

@@ -52,8 +52,6 @@ std::optional<double> TapTempo::tap(std::int64_t instantUs)
     return std::clamp(bpm, kMinBpm, kMaxBpm);
 }
 
-int roundedBpm(double bpm) { return int(std::lround(bpm)); }
-
 double clampTargetBpm(double bpm) { return std::clamp(bpm, kMinTargetBpm, kMaxTargetBpm); }
 
 double folderTargetStart(const Folder& folder) { return clampTargetBpm(folder.targetBpm().value_or(120)); }

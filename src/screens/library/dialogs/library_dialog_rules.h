@@ -9,6 +9,7 @@
 #include "ui/art/folder_art.h"
 #include "util/dance/dance_sort.h"
 #include "util/library/folder_tree.h"
+#include "util/library/tempo.h"
 
 #include <QByteArray>
 #include <QList>
@@ -54,8 +55,6 @@ private:
     std::vector<std::int64_t> m_taps;
 };
 
-// A whole number, halves away from zero.
-int roundedBpm(double bpm);
 double clampTargetBpm(double bpm);
 // Where the target dialogs start: the folder's target, else 120; the song's target, else its
 // manual, else its detected tempo, else 120; always within the target range.

@@ -11,6 +11,7 @@
 #include "ui/components/theme_scope.h"
 #include "util/library/bidi.h"
 #include "util/library/track_ext.h"
+#include "util/library/tempo.h"
 
 #include <QBoxLayout>
 #include <QLabel>
