@@ -88,9 +88,8 @@ protected:
 TEST_F(DevServerRoutes, RoutesItDoesNotServeAnswer501NamingTheRoute)
 {
     const std::pair<QByteArray, QString> unserved[] = {
-        {"POST", "/api/import-url"},          {"POST", "/api/folders/f1/sync"},     {"POST", "/api/tracks/t1/reanalyze-bpm"},
-        {"DELETE", "/api/library"},           {"POST", "/api/library/copy"},        {"GET", "/api/playlists/spotify"},
-        {"POST", "/api/folders/f1/art-ai"},
+        {"POST", "/api/import-url"},   {"POST", "/api/folders/f1/sync"},    {"POST", "/api/tracks/t1/reanalyze-bpm"},
+        {"POST", "/api/library/copy"}, {"GET", "/api/playlists/spotify"},
     };
     for (const auto& [method, path] : unserved) {
         SCOPED_TRACE((method + ' ' + path).toStdString());
