@@ -118,9 +118,17 @@ void RoomView::resizeEvent(QResizeEvent* event)
 
 bool RoomView::eventFilter(QObject* watched, QEvent* event)
 {
-    // The wide bar's bound follows the console's own height.
+    // The wide bar's bound follows the console's own height and what it leaves the queue's rows.
     if (watched == m_console && event->type() == QEvent::Resize)
         syncBarInputs();
+    // The rows are resized inside the console's layout pass: the bar changes its content after it.
+    if (watched == m_queueRows && event->type() == QEvent::Resize && !m_barSyncQueued) {
+        m_barSyncQueued = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_barSyncQueued = false;
+            syncBarInputs();
+        }, Qt::QueuedConnection);
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -150,6 +158,7 @@ void RoomView::rebuild()
     std::fill(std::begin(m_contentPanes), std::end(m_contentPanes), nullptr);
     m_console = nullptr;
     m_queue = nullptr;
+    m_queueRows = nullptr;
     m_bar = {};
     m_body = new QWidget(this);
     m_body->setObjectName(form == Form::tabs ? QStringLiteral("roomTabs") : QStringLiteral("roomDesktop"));
@@ -205,6 +214,11 @@ void RoomView::buildConsoleColumn(QVBoxLayout* column, QueueSlotArgs queue)
     m_queue = m_in.roomSlots.queuePanel ? m_in.roomSlots.queuePanel(std::move(queue), host)
                                     : slotStandIn(AppLocalizations::roomNavQueue(), host);
     column->addWidget(m_queue, 1);
+    // The queue's rows are measured after each layout: the bar gives way before they drop below
+    // their least.
+    m_queueRows = m_queue->findChild<QWidget*>(QStringLiteral("queueTimeline"));
+    if (m_queueRows)
+        m_queueRows->installEventFilter(this);
 }
 
 void RoomView::buildTabs()
@@ -342,7 +356,16 @@ void RoomView::syncBarInputs()
                        .search = barGap() == 8,
                        .maxHeight = std::max(0.0, tabBarMaxHeight(height()))};
     } else if (m_console) {
-        m_barInputs = {.wide = true, .search = false, .maxHeight = std::max(0.0, consoleBarMaxHeight(m_console->height()))};
+        double most = consoleBarMaxHeight(m_console->height());
+        // What the bar and the queue's rows share now: the bar yields first (a shorter tier), so
+        // that the queue keeps its least rows. Before the first layout there is nothing to share.
+        if (m_bar.widget && m_queueRows && m_queueRows->height() > 0) {
+            // The bound is the bar's slot, inside its own padding.
+            const QMargins pad = m_bar.widget->layout() ? m_bar.widget->layout()->contentsMargins() : QMargins();
+            const int shared = m_bar.widget->height() - pad.top() - pad.bottom() + m_queueRows->height();
+            most = std::min(most, consoleBarShare(shared));
+        }
+        m_barInputs = {.wide = true, .search = false, .maxHeight = std::max(0.0, most)};
     }
     if (m_bar.setInputs)
         m_bar.setInputs(m_barInputs);

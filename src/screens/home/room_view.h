@@ -12,6 +12,7 @@
 #include "screens/home/room_navigation.h"
 #include "ui/layout/app_layout.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QStackedWidget;
@@ -82,6 +83,8 @@ private:
     QWidget* m_contentPanes[3] = {nullptr, nullptr, nullptr};
     PlaybackConsoleShell* m_console = nullptr;
     QWidget* m_queue = nullptr;
+    QPointer<QWidget> m_queueRows; // the queue's list, when the slot holds the queue panel
+    bool m_barSyncQueued = false;
     BarSlot m_bar;
     NowPlayingBarInputs m_barInputs;
 };

@@ -141,6 +141,12 @@ std::vector<RoomActionEntry> roomActionEntries(const protocol::Room& room, const
 double tabBarMaxHeight(double roomViewHeight);
 // The wide bar's maximum height in the console.
 inline double consoleBarMaxHeight(double consoleHeight) { return consoleHeight - 220; }
+// The queue keeps at least this many song rows under the bar in the console.
+inline constexpr int kConsoleLeastQueueRows = 4;
+inline constexpr double kConsoleQueueRowHeight = 66; // a song row
+// The most the bar may take of the height it shares with the queue's rows (`shared`: the bar's and
+// the rows' heights now), leaving the rows their least.
+inline double consoleBarShare(double shared) { return shared - kConsoleLeastQueueRows * kConsoleQueueRowHeight; }
 
 // What the desktop's content pane shows for a destination.
 enum class DesktopContent { library, practice, room };

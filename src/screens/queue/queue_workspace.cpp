@@ -368,7 +368,6 @@ QueueWorkspaceSidePanel::QueueWorkspaceSidePanel(const RoomValue& room, const Va
 
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("queueWorkspaceSideContent"));
-    content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(wv::kPanelPad, wv::kPanelPad, wv::kPanelPad, wv::kPanelPad);
     column->setSpacing(8);
@@ -410,7 +409,10 @@ QueueWorkspaceSidePanel::QueueWorkspaceSidePanel(const RoomValue& room, const Va
     column->addWidget(m_note);
     column->addStretch(1);
     m_scroll->setWidget(content);
-    content->setAttribute(Qt::WA_TranslucentBackground);
+    // The panel's own ground shows through: setWidget turns the content's fill on. A translucent
+    // content would instead be cleared to nothing before it paints, wiping the panel's ground and
+    // leaving whatever the window held there before (slices of rows after a resize).
+    content->setAutoFillBackground(false);
 
     connect(&m_room, &StateHolder::changed, this, &QueueWorkspaceSidePanel::refresh);
     connect(&m_position, &StateHolder::changed, this, &QueueWorkspaceSidePanel::refresh);

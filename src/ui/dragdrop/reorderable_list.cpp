@@ -199,6 +199,9 @@ ReorderableList::ReorderableList(ReorderableListDelegate& delegate, Scheduler& s
     Q_UNUSED(factoryInstalled);
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
+    // Its rows read their own touches (a tap that only reveals, a swipe): no kinetic scroller
+    // stands in front of them.
+    setProperty("fcOwnTouch", true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setMouseTracking(false);
     m_state.onChanged = [this] { invalidateChanged(); };

@@ -63,7 +63,6 @@ RecentFoldersStrip::RecentFoldersStrip(const RecentFoldersNotifier& recent, Rece
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget { background: transparent; border: none; }"));
     m_chips = new QWidget;
     m_chips->setAutoFillBackground(false);
-    m_chips->setAttribute(Qt::WA_TranslucentBackground);
     m_chipRow = new QHBoxLayout(m_chips);
     m_chipRow->setContentsMargins(0, 0, 0, 0);
     m_chipRow->setSpacing(6);

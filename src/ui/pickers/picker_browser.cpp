@@ -69,7 +69,6 @@ PickerBrowser::PickerBrowser(const LibrarySourcePickerInputs& inputs, const Libr
     crumbScroll->viewport()->setAutoFillBackground(false);
     m_crumbs = new QWidget;
     m_crumbs->setAutoFillBackground(false);
-    m_crumbs->setAttribute(Qt::WA_TranslucentBackground);
     m_crumbs->setObjectName(QStringLiteral("pickerBreadcrumb"));
     m_crumbs->setAccessibleName(L::pickerBreadcrumbLabel());
     m_crumbRow = new QHBoxLayout(m_crumbs);

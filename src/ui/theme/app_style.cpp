@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QScrollArea>
+#include <QScroller>
 #include <QStyleOption>
 #include <QStyle>
 #include <QStyleFactory>
@@ -50,6 +51,15 @@ public:
         QProxyStyle::polish(widget);
         if (qobject_cast<QScrollArea*>(widget) && widget->focusPolicy() != Qt::NoFocus)
             widget->setFocusPolicy(Qt::NoFocus);
+        // Every scrolling list follows a finger, with the flick running on (the wheel and the
+        // scroll bars stay as they are). Touch only: a mouse drag keeps selecting and dragging rows.
+        // A list that reads its rows' touches itself (taps that only reveal, swipes, drags by the
+        // handle) says so with "fcOwnTouch": a scroller would hold back and replay its presses.
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(widget);
+            area && !area->property("fcKinetic").toBool() && !area->property("fcOwnTouch").toBool()) {
+            area->setProperty("fcKinetic", true);
+            QScroller::grabGesture(area->viewport(), QScroller::TouchGesture);
+        }
     }
     using QProxyStyle::polish;
 

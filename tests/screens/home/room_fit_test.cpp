@@ -6,6 +6,7 @@
 #include "signed_in_room.h"
 
 #include "screens/home/room_navigation.h"
+#include "screens/nowplaying/now_playing_bar.h"
 #include "screens/queue/queue_entry_row.h"
 #include "test_support.h"
 #include "ui/components/elided_label.h"
@@ -126,6 +127,35 @@ TEST_F(RoomFit, TheQueueWorkspaceKeepsFourRowsUnderThePlayer)
         ASSERT_NE(list, nullptr);
         EXPECT_GE(list->height(), 4 * kSongRowHeight) << "the player yields before the queue";
         render("room-fit-workspace");
+        view()->closeQueueWorkspace();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(RoomFit, WithASongPlayingThePlayerYieldsBeforeTheQueuesFourRows)
+{
+    addSongs(12);
+    peer.rooms().edit(roomId, [](RoomData& room) {
+        room.activeItemId = "s0";
+        room.playing = true;
+    });
+    for (const QSize size : {QSize(1600, 1000), QSize(1280, 800), QSize(960, 700)}) {
+        SCOPED_TRACE(QString("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        resize(size.width(), size.height());
+        view()->openQueueWorkspace();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto* bar = qobject_cast<NowPlayingBar*>(view()->bar());
+        ASSERT_NE(bar, nullptr);
+        // The song reaches the bar (in whichever tier fits).
+        ASSERT_TRUE(waitFor([&] { return bar->content() != BarContent::empty && bar->content() != BarContent::hidden; }))
+            << int(bar->content());
+        for (int turn = 0; turn < 4; ++turn)
+            QCoreApplication::processEvents();
+        QWidget* list = view()->queuePanel()->findChild<QWidget*>(QStringLiteral("queueTimeline"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_GE(list->height(), 4 * kSongRowHeight) << "the player yields before the queue; bar " << bar->height();
+        render("room-fit-workspace-playing");
         view()->closeQueueWorkspace();
         QCoreApplication::processEvents();
     }

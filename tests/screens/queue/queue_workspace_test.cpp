@@ -14,6 +14,7 @@
 #include "state/interface_preferences.h"
 #include "state/topic_holders.h"
 #include "test_support.h"
+#include "ui/components/theme_scope.h"
 #include "ui/overlays/app_sheet.h"
 #include "ui/theme/app_style.h"
 #include "util/store/in_memory_secure_store.h"
@@ -23,6 +24,8 @@
 #include <QDir>
 #include <QScrollArea>
 #include <QWheelEvent>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -317,6 +320,38 @@ TEST_F(QueueWorkspaceTest, TheSummaryBarCountsTheQueueAndLeadsBackToTheConsole)
         EXPECT_EQ(sidePanel()->isVisible(), shown);
         delete panel.data();
     }
+}
+
+TEST_F(QueueWorkspaceTest, TheSidePanelPaintsItsOwnGroundAfterAResize)
+{
+    ASSERT_TRUE(edit([](auto& r) {
+        r.queue = evening();
+        r.activeItemId = "h01";
+    }));
+    ui::applyAppTheme(*qApp, ui::buildAppTheme(ui::kBrandSeed), 1.0);
+    window.resize(1600, 1000);
+    open({.workspaceMode = true, .onCloseWorkspace = [] {}});
+    QCoreApplication::processEvents();
+    // Narrowed as a user drags the window: the panel at its new place shows nothing of the rows.
+    for (const QSize size : {QSize(1400, 900), QSize(1280, 800)}) {
+        window.resize(size);
+        QCoreApplication::processEvents();
+    }
+    QWidget* side = panel->slot(screens::QueuePanelSlot::sidePanel);
+    ASSERT_TRUE(side->isVisible());
+    const QImage picture = window.grab().toImage();
+    const QRect box(side->mapTo(&window, QPoint(0, 0)), side->size());
+    const QColor ground = QColor::fromRgba(ui::themeOf(side).colors.surfaceContainerLow);
+    // A strip down the panel's left inner edge, inside its border and rounded corners, holds only
+    // the panel's ground.
+    int off = 0;
+    for (int y = box.top() + 20; y < box.bottom() - 20; y += 4) {
+        const QColor at = picture.pixelColor(box.left() + 4, y);
+        if (std::abs(at.red() - ground.red()) + std::abs(at.green() - ground.green()) + std::abs(at.blue() - ground.blue()) > 6)
+            ++off;
+    }
+    EXPECT_EQ(off, 0);
+    png(window, QStringLiteral("queue-workspace-resized-1280x800.png"));
 }
 
 TEST_F(QueueWorkspaceTest, PicturesOfTheWorkspace)

@@ -9,6 +9,12 @@
 #include "ui/components/theme_scope.h"
 
 #include <QApplication>
+#include <QListWidget>
+#include <QPointingDevice>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QScroller>
+#include <QTest>
 #include <QSignalSpy>
 #include <QWidget>
 
@@ -139,4 +145,40 @@ TEST(ThemeController, AFollowerTakesEveryChangeForAsLongAsItsWidgetLives)
     delete widget;
     controller.setSeed(kSeedA, true); // nobody left to call
     EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST(ThemeController, EveryScrollingListFollowsAFinger)
+{
+    applyAppTheme(*qApp, buildAppTheme(kSeedA), 1.0);
+    QScrollArea area;
+    area.resize(300, 300);
+    auto* content = new QWidget;
+    content->setFixedSize(280, 3000);
+    area.setWidget(content);
+    QListWidget list;
+    list.resize(300, 300);
+    for (int i = 0; i < 200; ++i)
+        list.addItem(QStringLiteral("Row %1").arg(i));
+    for (QAbstractScrollArea* scrolling : std::initializer_list<QAbstractScrollArea*>{&area, &list}) {
+        scrolling->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(scrolling));
+        EXPECT_TRUE(QScroller::hasScroller(scrolling->viewport()));
+        EXPECT_EQ(QScroller::scroller(scrolling->viewport())->state(), QScroller::Inactive);
+    }
+    // A list that reads its rows' touches itself keeps them.
+    QListWidget own;
+    own.setProperty("fcOwnTouch", true);
+    own.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&own));
+    EXPECT_FALSE(QScroller::hasScroller(own.viewport()));
+    // A finger dragged up over the page moves it down.
+    static QPointingDevice* finger = QTest::createTouchDevice();
+    QWidget* viewport = area.viewport();
+    const int before = area.verticalScrollBar()->value();
+    QTest::touchEvent(&area, finger).press(0, QPoint(150, 250), viewport);
+    for (int y = 240; y >= 60; y -= 10)
+        QTest::touchEvent(&area, finger).move(0, QPoint(150, y), viewport);
+    QTest::touchEvent(&area, finger).release(0, QPoint(150, 60), viewport);
+    QCoreApplication::processEvents();
+    EXPECT_GT(area.verticalScrollBar()->value(), before);
 }
