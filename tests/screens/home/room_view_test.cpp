@@ -154,7 +154,10 @@ TEST_F(Workspace, EachWindowClassPlacesTheRoomAndTheDestinationSurvives)
     ASSERT_NE(view()->split(), nullptr);
     EXPECT_EQ(shownDestination(), RoomDestination::practice);
     EXPECT_TRUE(view()->barInputs().wide);
-    EXPECT_DOUBLE_EQ(view()->barInputs().maxHeight, view()->console()->height() - 220);
+    // At most the console less 220, less still where the queue would keep fewer than four rows
+    // (RoomFit.WithASongPlayingThePlayerYieldsBeforeTheQueuesFourRows).
+    EXPECT_LE(view()->barInputs().maxHeight, view()->console()->height() - 220);
+    EXPECT_GT(view()->barInputs().maxHeight, 0);
     click("Room", view()->rail());
     EXPECT_EQ(shownDestination(), RoomDestination::room);
     EXPECT_EQ(context.roomDestination().value(), RoomDestination::room);
