@@ -157,14 +157,31 @@ TEST_F(KeyboardAccess, TheRoomIsWalkedInReadingOrderAndNamesEveryControl)
     }
 }
 
-TEST(KeyboardAccessSignIn, TheSignInFormAndTheLobbyAreWalkedInReadingOrderAndReachedByKeyboardAlone)
-{
+namespace {
+
+// The root view at the sign-in form, its server the test peer.
+struct SignedOut : ::testing::Test {
+    void SetUp() override
+    {
+        ASSERT_TRUE(peer.start());
+        peer.rooms();
+        context.serverUrl().update(peer.wsUrl().toString());
+        window = std::make_unique<app::FloorcastApp>(context);
+    }
+
     test::TestPeer peer;
-    ASSERT_TRUE(peer.start());
-    peer.rooms();
     AppContext context{std::make_unique<SystemScheduler>(), std::make_unique<InMemorySecureStore>()};
-    context.serverUrl().update(peer.wsUrl().toString());
-    app::FloorcastApp root(context);
+    std::unique_ptr<app::FloorcastApp> window;
+};
+
+using KeyboardAccessSignIn = SignedOut;
+using ScreenReaderJourney = SignedOut;
+
+} // namespace
+
+TEST_F(KeyboardAccessSignIn, TheSignInFormAndTheLobbyAreWalkedInReadingOrderAndReachedByKeyboardAlone)
+{
+    app::FloorcastApp& root = *window;
     root.resize(390, 844);
     root.show();
     QCoreApplication::processEvents();
@@ -357,14 +374,9 @@ TEST_F(KeyboardAccess, AKeyboardUserStartsASongAddsABreakAndOpensAndLeavesTheSta
 // A screen reader's user drives the client through the accessibility tree alone: each control found
 // by its name and pressed through its action, the fields typed through their value, nothing by mouse
 // or keyboard.
-TEST(ScreenReaderJourney, SignsInMakesARoomStartsASongChangesItsSpeedAddsABreakAndVisitsTheStage)
+TEST_F(ScreenReaderJourney, SignsInMakesARoomStartsASongChangesItsSpeedAddsABreakAndVisitsTheStage)
 {
-    test::TestPeer peer;
-    ASSERT_TRUE(peer.start());
-    peer.rooms();
-    AppContext context{std::make_unique<SystemScheduler>(), std::make_unique<InMemorySecureStore>()};
-    context.serverUrl().update(peer.wsUrl().toString());
-    app::FloorcastApp root(context);
+    app::FloorcastApp& root = *window;
     root.resize(1280, 800);
     root.show();
     QCoreApplication::processEvents();
