@@ -208,7 +208,8 @@ QueuePanel::QueuePanel(Services services, Fields fields, QWidget* parent)
         // The moved entry is the one that was grabbed, never whatever stands at its old index now; a
         // move from the keyboard or a screen reader's action grabs nothing and moves the row at
         // `from`, as it stands at once.
-        const QString key = !m_dragKey.isEmpty() ? m_dragKey : from < m_delegate->itemCount() ? m_delegate->itemKey(from) : QString();
+        const bool dragged = m_list->state().isDragging() && !m_dragKey.isEmpty();
+        const QString key = dragged ? m_dragKey : from < m_delegate->itemCount() ? m_delegate->itemKey(from) : QString();
         const QString id = idOfKey(key);
         m_dragKey.clear();
         // A move that did not go out leaves the rows in the room's order.

@@ -120,7 +120,7 @@ public:
     }
     void doAction(const QString& name) override
     {
-        if (!isValid())
+        if (!isValid() || m_list->state().isDragging())
             return;
         for (const ReorderAction& action : reorderActions(m_index, m_list->count())) {
             if (action.label == name) {
@@ -494,6 +494,7 @@ void ReorderableList::placeRowWidgets()
             m_proxyKey.clear();
         it = m_rowWidgets.erase(it);
     }
+    bool made = false;
     for (int i = m_first; i <= m_last; ++i) {
         const QString& key = m_keys[i];
         auto it = m_rowWidgets.find(key);
@@ -503,6 +504,7 @@ void ReorderableList::placeRowWidgets()
             if (!widget)
                 continue;
             m_rowWidgets[key] = widget;
+            made = true;
         }
         m_delegate.updateRowWidget(widget, i);
         const ReorderableItemState* item = m_state.itemAt(i);
@@ -521,6 +523,15 @@ void ReorderableList::placeRowWidgets()
     if (!m_state.isDragging() && !m_proxyKey.isEmpty()) {
         m_proxyKey.clear();
         m_proxyPixmap = QPixmap();
+    }
+    if (made) {
+        // A row scrolled back into view gets a new widget at the end of the focus chain: Tab reads
+        // the rows in their order again.
+        QList<QWidget*> rows;
+        for (int i = m_first; i <= m_last; ++i)
+            if (QWidget* widget = rowWidget(m_keys[i]))
+                rows << widget;
+        chainTabOrder(rows);
     }
 }
 

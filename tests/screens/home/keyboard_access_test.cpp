@@ -450,4 +450,12 @@ TEST_F(KeyboardAccess, TabReachesQueueRowsOutOfViewAndAltArrowsMoveTheFocusedRow
         const auto& queue = peer.rooms().room(roomId)->queue;
         return queue.size() == 20 && queue[18].id == "s20" && queue[19].id == "s19";
     }));
+
+    // Back up with Shift+Tab, past rows made anew as they scroll into view, to the first row and then
+    // to the list itself, which stands before its rows.
+    for (int i = 0; i < 200 && test::accessibleNameOf(focused()) != QStringLiteral("Start here: Song s01"); ++i)
+        test::pressTab(*root, true);
+    ASSERT_EQ(test::accessibleNameOf(focused()), QStringLiteral("Start here: Song s01"));
+    test::pressTab(*root, true);
+    EXPECT_EQ(focused(), list) << "Shift+Tab leaves the rows for the list itself: " << test::stopName(focused());
 }

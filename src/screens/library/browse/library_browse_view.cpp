@@ -1083,9 +1083,21 @@ bool LibraryBrowseView::focusNextPrevChild(bool next)
         stops.push_back({.item = i});
     }
     QWidget* focused = QApplication::focusWidget();
-    const auto at = std::find_if(stops.begin(), stops.end(), [&](const Stop& stop) {
+    auto at = std::find_if(stops.begin(), stops.end(), [&](const Stop& stop) {
         return stop.widget ? stop.widget == focused : hasFocus() && stop.item == m_focus;
     });
+    if (at == stops.end() && hasFocus() && m_focus < 0 && !stops.empty()) {
+        // Focused by a click, on no item yet: Tab starts at the column's first stop, Shift+Tab at
+        // its last.
+        const Stop& stop = next ? stops.front() : stops.back();
+        if (stop.widget) {
+            ensureVisibleWidget(stop.widget);
+            stop.widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        } else {
+            setFocusItem(stop.item);
+        }
+        return true;
+    }
     if (at != stops.end()) {
         const auto to = at - stops.begin() + (next ? 1 : -1);
         if (to >= 0 && to < std::ptrdiff_t(stops.size())) {
