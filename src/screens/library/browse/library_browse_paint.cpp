@@ -60,6 +60,20 @@ void paintCornerChip(QPainter& p, const QRectF& rect, char16_t glyph, double opa
     p.restore();
 }
 
+// A tile's caption under its cover: the title, then one line under it.
+void paintTileCaption(QPainter& p, const ui::AppTheme& theme, double scale, const QRectF& tile, const QRectF& cover, const QString& title,
+                      const QString& subtitle, quint32 subtitleArgb)
+{
+    const QFont titleFont = theme.text.titleSmall.font(scale);
+    const QFont subFont = theme.text.bodySmall.font(scale);
+    const double titleHeight = QFontMetricsF(titleFont).height();
+    const double top = cover.bottom() + 6;
+    paintElided(p, QRectF(tile.left() + 2, top, tile.width() - 4, titleHeight), title, titleFont, theme.colors.onSurface);
+    if (!subtitle.isEmpty())
+        paintElided(p, QRectF(tile.left() + 2, top + titleHeight, tile.width() - 4, QFontMetricsF(subFont).height()), subtitle, subFont,
+                    subtitleArgb);
+}
+
 } // namespace
 
 QImage LibraryBrowseView::coverPicture(const std::optional<QString>& address, double size) const
@@ -362,21 +376,13 @@ void LibraryBrowseView::paintFolderTile(QPainter& p, int item, const QRectF& rec
     paintCornerChip(p, controlRect(item, Control::menu), ui::icons::kMoreHoriz, corner);
     paintCornerChip(p, controlRect(item, Control::grip), ui::icons::kDragIndicator, corner);
 
-    const QFont titleFont = theme.text.titleSmall.font(scale);
-    const QFont subFont = theme.text.bodySmall.font(scale);
-    const double titleHeight = QFontMetricsF(titleFont).height();
-    const double top = cover.bottom() + 6;
-    paintElided(p, QRectF(rect.left() + 2, top, rect.width() - 4, titleHeight), QString::fromStdString(folder->name()), titleFont,
-                theme.colors.onSurface);
     const auto lines = folderSubtitleLines(*folder, m_art ? m_art->specFor(QString::fromStdString(folder->id())) : std::nullopt, m_nowMs,
                                            LibraryItemForm::tile);
-    if (!lines.empty()) {
-        const LibrarySubtitleLine& line = lines.front();
-        const quint32 color = line.tone == LibraryLineTone::error     ? theme.colors.error
-                              : line.tone == LibraryLineTone::regular ? theme.colors.onSurface
-                                                                      : theme.colors.onSurfaceVariant;
-        paintElided(p, QRectF(rect.left() + 2, top + titleHeight, rect.width() - 4, QFontMetricsF(subFont).height()), line.text, subFont, color);
-    }
+    const LibrarySubtitleLine line = lines.empty() ? LibrarySubtitleLine{} : lines.front();
+    const quint32 color = line.tone == LibraryLineTone::error     ? theme.colors.error
+                          : line.tone == LibraryLineTone::regular ? theme.colors.onSurface
+                                                                  : theme.colors.onSurfaceVariant;
+    paintTileCaption(p, theme, scale, rect, cover, QString::fromStdString(folder->name()), line.text, color);
 }
 
 void LibraryBrowseView::paintSongTile(QPainter& p, int item, const QRectF& rect) const
@@ -427,14 +433,8 @@ void LibraryBrowseView::paintSongTile(QPainter& p, int item, const QRectF& rect)
         paintCornerChip(p, controlRect(item, Control::menu), ui::icons::kMoreHoriz, corner);
         paintCornerChip(p, controlRect(item, Control::grip), ui::icons::kDragIndicator, corner);
     }
-    const QFont titleFont = theme.text.titleSmall.font(scale);
-    const QFont subFont = theme.text.bodySmall.font(scale);
-    const double titleHeight = QFontMetricsF(titleFont).height();
-    const double top = cover.bottom() + 6;
-    paintElided(p, QRectF(rect.left() + 2, top, rect.width() - 4, titleHeight), QString::fromStdString(song->title()), titleFont,
-                theme.colors.onSurface);
-    paintElided(p, QRectF(rect.left() + 2, top + titleHeight, rect.width() - 4, QFontMetricsF(subFont).height()),
-                trackSubtitle(*song, LibraryItemForm::tile), subFont, theme.colors.onSurfaceVariant);
+    paintTileCaption(p, theme, scale, rect, cover, QString::fromStdString(song->title()), trackSubtitle(*song, LibraryItemForm::tile),
+                     theme.colors.onSurfaceVariant);
 }
 
 void LibraryBrowseView::paintEvent(QPaintEvent* event)

@@ -154,16 +154,19 @@ LibraryBrowseView::LibraryBrowseView(LibraryScreen& screen, LibraryBrowseViewInp
     banner->setObjectName(QStringLiteral("libraryErrorBanner"));
     banner->setAutoFillBackground(true);
     {
-        const ui::AppTheme& theme = ui::themeOf(&screen);
-        QPalette palette = banner->palette();
-        palette.setColor(QPalette::Window, QColor::fromRgba(theme.colors.errorContainer));
-        palette.setColor(QPalette::WindowText, QColor::fromRgba(theme.colors.onErrorContainer));
-        banner->setPalette(palette);
         auto* line = new QHBoxLayout(banner);
         line->setContentsMargins(12, 6, 6, 6);
         auto* icon = new QLabel(banner);
-        icon->setPixmap(ui::glyphIcon(ui::icons::kErrorOutline, 20, theme.colors.onErrorContainer).pixmap(20, 20));
         line->addWidget(icon);
+        // The banner's colours follow the theme while it lives, not only as it was built.
+        ui::followTheme(banner, [banner, icon, &screen] {
+            const ui::AppTheme& theme = ui::themeOf(&screen);
+            QPalette palette = banner->palette();
+            palette.setColor(QPalette::Window, QColor::fromRgba(theme.colors.errorContainer));
+            palette.setColor(QPalette::WindowText, QColor::fromRgba(theme.colors.onErrorContainer));
+            banner->setPalette(palette);
+            icon->setPixmap(ui::glyphIcon(ui::icons::kErrorOutline, 20, theme.colors.onErrorContainer).pixmap(20, 20));
+        });
         auto* text = new QLabel(banner);
         text->setObjectName(QStringLiteral("libraryErrorText"));
         text->setTextFormat(Qt::PlainText);
@@ -179,7 +182,8 @@ LibraryBrowseView::LibraryBrowseView(LibraryScreen& screen, LibraryBrowseViewInp
     banner->hide();
     m_banner = banner;
 
-    auto* offer = new QPushButton(ui::glyphIcon(ui::icons::kAutoFixHigh, 18, ui::themeOf(&screen).colors.primary), QString(), viewport());
+    auto* offer = new QPushButton(QString(), viewport());
+    ui::followTheme(offer, [offer, &screen] { offer->setIcon(ui::glyphIcon(ui::icons::kAutoFixHigh, 18, ui::themeOf(&screen).colors.primary)); });
     offer->setObjectName(QStringLiteral("libraryDanceSortOffer"));
     offer->setFocusPolicy(Qt::ClickFocus); // Tab reaches it through the column's own walk
     offer->setProperty("variant", QStringLiteral("text"));
