@@ -89,6 +89,8 @@ struct QueueAddResult {
     std::set<std::string> songIds;
     // The signed-in user at the time of the add; none when nobody was signed in.
     std::optional<std::string> userId;
+    // False when the session refused to send an add (no room open any more, no connection).
+    bool sent = true;
 };
 
 struct LibraryOpStatus {

@@ -53,8 +53,8 @@ QueueAddResult LibraryActions::addTracksToQueue(const TrackList& songs)
 {
     QueueAddResult result{idsOf(m_in.room.value().get()), {}, signedInUser(m_in.connection)};
     for (const auto& song : songs) {
-        if (m_in.commands)
-            m_in.commands->addToQueue(song->id());
+        if (m_in.commands && !m_in.commands->addToQueue(song->id()))
+            result.sent = false;
         result.songIds.insert(song->id());
     }
     std::set<std::string> seen;

@@ -180,6 +180,7 @@ TEST_F(LibraryQueueingTest, WithoutARoomNothingIsSentAndTheUserIsAsked)
     EXPECT_FALSE(*outcome->value);
     EXPECT_FALSE(actions->addRandomToQueue("f1", "Waltz", std::nullopt));
     EXPECT_EQ(notices, QStringList(2, QStringLiteral("Start or join a room to queue songs.")));
+    EXPECT_FALSE(actions->addTracksToQueue({song("song-x")}).sent) << "an add the session refuses is not told as done";
 }
 
 TEST_F(LibraryQueueingTest, ARemovalTheServerIgnoresIsReportedAfterFiveSecondsOnlyWhenTheItemStays)

@@ -96,7 +96,8 @@ public:
     LibraryTrackActions trackActionsFor(const protocol::Ptr<protocol::Track>& song);
     LibraryFolderActions folderActionsFor(const protocol::Ptr<protocol::Folder>& folder);
     // Queues the song (a notice outside a room); plays it next without waiting for the queue.
-    void addToQueue(const protocol::Ptr<protocol::Track>& song);
+    // False, with the not-saved notice, when the add could not go out.
+    bool addToQueue(const protocol::Ptr<protocol::Track>& song);
     void playTrackNext(const protocol::Ptr<protocol::Track>& song);
     void toggleSelected(const std::string& songId);
     // Shows a section in its new order at once, until the next library value replaces the one the

@@ -940,8 +940,8 @@ void LibraryBrowseView::tapSong(const protocol::Ptr<protocol::Track>& song, bool
         return; // outside a room a song's tap does nothing
     const std::string id = song->id();
     QPointer<LibraryBrowseView> guard(this);
-    actions.addToQueue();
-    if (guard)
+    // The pop tells the add went out; a refused one shows the not-saved notice instead.
+    if (actions.addToQueue() && guard)
         confirmQueued(id);
 }
 

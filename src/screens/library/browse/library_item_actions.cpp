@@ -3,6 +3,7 @@
 // that carries the new sort orders arrives.
 #include "screens/library/library_screen.h"
 
+#include "ui/overlays/notices.h"
 #include "util/detached_task.h"
 
 namespace fc::screens {
@@ -13,10 +14,7 @@ LibraryTrackActions LibraryScreen::trackActionsFor(const protocol::Ptr<protocol:
     if (!song || !inRoom())
         return actions;
     QPointer<LibraryScreen> guard(this);
-    actions.addToQueue = [guard, song] {
-        if (guard)
-            guard->addToQueue(song);
-    };
+    actions.addToQueue = [guard, song] { return guard && guard->addToQueue(song); };
     actions.playNext = [guard, song] {
         if (guard)
             guard->playTrackNext(song);
@@ -37,11 +35,14 @@ LibraryFolderActions LibraryScreen::folderActionsFor(const protocol::Ptr<protoco
     return actions;
 }
 
-void LibraryScreen::addToQueue(const protocol::Ptr<protocol::Track>& song)
+bool LibraryScreen::addToQueue(const protocol::Ptr<protocol::Track>& song)
 {
     if (!song || !m_actions->requireRoom())
-        return;
-    m_actions->addTracksToQueue({song});
+        return false;
+    if (m_actions->addTracksToQueue({song}).sent)
+        return true;
+    ui::showRoomChangeNotSaved(this);
+    return false;
 }
 
 void LibraryScreen::playTrackNext(const protocol::Ptr<protocol::Track>& song)

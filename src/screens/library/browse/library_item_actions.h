@@ -12,7 +12,8 @@ namespace fc::screens {
 
 struct LibraryTrackActions {
     // Present only while a room is open.
-    std::function<void()> addToQueue;
+    // True when the add went out (the not-saved notice tells otherwise).
+    std::function<bool()> addToQueue;
     std::function<void()> playNext;
 };
 
