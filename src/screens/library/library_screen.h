@@ -29,6 +29,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -104,6 +105,31 @@ public:
     // folder view was made from; nothing without a library service, for from == to or a from
     // outside `ids`.
     void holdReorderedOrder(const std::vector<std::string>& ids, int from, int to, bool folders);
+
+    // ---- library, selection and random-song handlers (library_handlers.cpp) ----
+    // The toolbar's "New folder…" (inside the open folder, else at the top level) and library-wide
+    // "Re-analyze BPM"; "Select songs…" clears the search and turns selection mode on.
+    QCoro::Task<> createFolderDialog();
+    QCoro::Task<> reanalyzeBpm();
+    void enterSelection();
+    void exitSelection();
+    // Selects every song given, or deselects them all when each one is selected already; songs of
+    // other folders keep their selection.
+    void toggleSelectAllVisible(const protocol::PtrList<protocol::Track>& shown);
+    // The selected songs that exist in the library shown, in library order.
+    protocol::PtrList<protocol::Track> selectedTracks() const;
+    void bulkAddToQueue();
+    QCoro::Task<> bulkMoveSelected();
+    QCoro::Task<> bulkDelete();
+    // A random song of the folder (none: the whole library shown) played next or queued.
+    void playRandomNext(const protocol::Ptr<protocol::Folder>& folder);
+    void addRandom(const protocol::Ptr<protocol::Folder>& folder);
+    // Makes the random-song button for the open folder (compact or not), or is empty when the button
+    // is not offered (outside a room, in selection mode, or nothing to draw from).
+    std::function<QWidget*(bool compact, QWidget* parent)> randomSongButton();
+    // True while the signed-in user's own library is shown: library-wide maintenance ("Erase
+    // library…", the library's "Re-analyze BPM") always acts on the own library.
+    bool showsOwnLibrary() const { return m_viewState && m_viewState->isOwn; }
 
     // ---- lookups ----
     static protocol::Ptr<protocol::Folder> folderById(const protocol::Library* library, const std::optional<std::string>& folderId);
