@@ -131,6 +131,22 @@ public:
     // library…", the library's "Re-analyze BPM") always acts on the own library.
     bool showsOwnLibrary() const { return m_viewState && m_viewState->isOwn; }
 
+    // ---- the search (library_search.cpp) ----
+    // The search field's text as typed, and trimmed (the query the results follow).
+    const QString& searchText() const { return m_searchText; }
+    QString searchQuery() const { return m_searchText.trimmed(); }
+    // The field reports every change; the screen redraws.
+    void setSearchText(const QString& text);
+    bool searchOpen() const { return m_searchOpen; }
+    // Takes the focus from the field, empties it and closes the narrow search.
+    void clearSearch();
+    // Opens the search (and focuses the field after the frame) when it is closed and empty, else clears it.
+    void toggleSearch();
+    // Ctrl+K: the Library tab, selection mode left, the search open and its field focused after the frame.
+    void focusSearch();
+    // Hands the flag to the application-wide LibrarySearchActive with this screen as its owner.
+    void publishSearchActive(bool active);
+
     // ---- lookups ----
     static protocol::Ptr<protocol::Folder> folderById(const protocol::Library* library, const std::optional<std::string>& folderId);
     protocol::Ptr<protocol::Folder> viewedFolderById(const std::optional<std::string>& folderId) const;
@@ -157,6 +173,10 @@ public:
 signals:
     // After every build (tests and later parts follow the screen through it).
     void built();
+    // The search field should take the keyboard focus (the field that is shown listens).
+    void searchFocusRequested();
+    // The field should drop the keyboard focus.
+    void searchFocusReleased();
 
 protected:
     bool event(QEvent* event) override;
@@ -185,6 +205,7 @@ private:
     std::optional<QRectF> m_openOrigin;
     QPointF m_scaleAlignment{0, 0};
     bool m_searchOpen = false;
+    QString m_searchText;
     LibrarySelection m_selection;
     std::unique_ptr<LibraryActions> m_actions;
     std::optional<std::string> m_openPlaylistId;
