@@ -11,6 +11,7 @@
 //    settle (every frame under 16 ms);
 //  - the redraw after one rename arrives: the library holder gets the renamed library, the screen
 //    builds and the view repaints (under 16 ms).
+// `--only grid|rows|rename` runs that part alone (after one creation), for a profiler.
 // Printed: mean, p95, p99 and worst in milliseconds.
 #include "app/app_context.h"
 #include "app/library_page.h"
@@ -111,6 +112,10 @@ bench::Figures scrollFrames(QAbstractScrollArea* area, const Step& scrollTo)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    const qsizetype onlyAt = args.indexOf(QStringLiteral("--only"));
+    const QString only = onlyAt >= 0 && onlyAt + 1 < args.size() ? args[onlyAt + 1] : QString();
+    const auto runs = [&only](const char* part) { return only.isEmpty() || only == QLatin1String(part); };
     ui::AnimationDriver::setAnimationsEnabled(false);
     ui::applyAppTheme(app, ui::buildAppTheme(ui::kBrandSeed), 1.0);
 
@@ -165,7 +170,7 @@ int main(int argc, char** argv)
         titles << QStringLiteral("Song %1 (Waltz mix)").arg(i + 1);
     bench::Figures createFigures, plainCreate;
     screens::LibraryScreen* screen = nullptr;
-    for (int run = 0; run < 7; ++run) {
+    for (int run = 0; run < (only.isEmpty() ? 7 : 1); ++run) {
         delete screen;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QElapsedTimer timer;
@@ -212,26 +217,30 @@ int main(int argc, char** argv)
 
     // ---- scrolling: grid at 1280, rows at 600 ----
     const auto scrollView = [&](int y) { view->scrollToOffset(y); };
-    scrollFrames(view, scrollView); // the folder art and text caches settle
-    scrollFrames(view, scrollView).report("\nscrolling the top level as a grid (1280 wide, 168 px tiles), 120 px steps");
     PlainCanvas plain;
     plain.setParent(&window);
     plain.titles = titles;
-    plain.setGeometry(view->geometry());
-    plain.columns = view->gridGeometry().columns;
-    plain.rowHeight = screens::libraryTileHeight(view->gridGeometry().tileWidth) + 8;
-    plain.show();
-    plain.reload();
-    const auto scrollPlain = [&](int y) { plain.verticalScrollBar()->setValue(y); };
-    scrollFrames(&plain, scrollPlain).report("  plain canvas, same cells");
     plain.hide();
+    const auto scrollPlain = [&](int y) { plain.verticalScrollBar()->setValue(y); };
+    if (runs("grid")) {
+        scrollFrames(view, scrollView); // the folder art and text caches settle
+        scrollFrames(view, scrollView).report("\nscrolling the top level as a grid (1280 wide, 168 px tiles), 120 px steps");
+        plain.setGeometry(view->geometry());
+        plain.columns = view->gridGeometry().columns;
+        plain.rowHeight = screens::libraryTileHeight(view->gridGeometry().tileWidth) + 8;
+        plain.show();
+        plain.reload();
+        scrollFrames(&plain, scrollPlain).report("  plain canvas, same cells");
+        plain.hide();
+    }
 
-    window.resize(600, 1000);
-    screen->setGeometry(window.rect());
-    QCoreApplication::processEvents();
-    if (view->usesGrid()) {
-        std::printf("the view did not switch to rows\n");
-        return 1;
+    if (runs("rows")) {
+        window.resize(600, 1000);
+        screen->setGeometry(window.rect());
+        QCoreApplication::processEvents();
+        if (view->usesGrid()) {
+            std::printf("the view did not switch to rows\n");
+            return 1;
     }
     scrollFrames(view, scrollView);
     scrollFrames(view, scrollView).report("\nscrolling the top level as rows (600 wide, compact), 120 px steps");
@@ -242,8 +251,13 @@ int main(int argc, char** argv)
     plain.reload();
     scrollFrames(&plain, scrollPlain).report("  plain canvas, same rows");
     plain.hide();
+    }
 
     // ---- a rename arrives ----
+    if (!runs("rename")) {
+        delete screen;
+        return 0;
+    }
     window.resize(1280, 800);
     screen->setGeometry(window.rect());
     QCoreApplication::processEvents();

@@ -4,6 +4,8 @@
 #include "ui/art/art_text.h"
 #include "ui/art/art_tile_cache.h"
 
+#include <QCache>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
@@ -48,11 +50,11 @@ int artRingCount(double side, quint32 seed)
     return n;
 }
 
-void paintArtRings(QPainter& painter, const QRectF& box, quint32 seed)
+namespace {
+
+void strokeArtRings(QPainter& painter, const QRectF& box, quint32 seed)
 {
     const double s = std::min(box.width(), box.height());
-    if (s < 24)
-        return;
     const QPointF centre(box.left() + ((seed & 1u) ? -0.05 : 1.05) * box.width(),
                          box.top() + ((seed & 2u) ? -0.05 : 1.05) * box.height());
     painter.save();
@@ -63,6 +65,45 @@ void paintArtRings(QPainter& painter, const QRectF& box, quint32 seed)
     for (double r = 0.28 * s; r < 1.5 * s; r += gap)
         painter.drawEllipse(centre, r, r);
     painter.restore();
+}
+
+} // namespace
+
+void paintArtRings(QPainter& painter, const QRectF& box, quint32 seed)
+{
+    const double s = std::min(box.width(), box.height());
+    if (s < 24)
+        return;
+    // A dozen antialiased circles cost more than the rest of a generated picture, yet they only
+    // vary with the picture's size, their corner and their spacing: each of those sixteen looks is
+    // stroked once per size and laid over the picture after that.
+    const QTransform device = painter.deviceTransform();
+    const double scale = device.m11();
+    const QSize pixels(int(std::ceil(box.width() * scale)), int(std::ceil(box.height() * scale)));
+    if (device.type() > QTransform::TxScale || std::abs(device.m22() - scale) > 1e-9 || pixels.isEmpty() || pixels.width() > 1024
+        || pixels.height() > 1024) {
+        strokeArtRings(painter, box, seed);
+        return;
+    }
+    static QCache<QString, QImage> layers(16 * 1024); // cost in KiB
+    const QString key = QStringLiteral("%1x%2:%3x%4:%5").arg(box.width()).arg(box.height()).arg(pixels.width()).arg(pixels.height()).arg(
+        (seed & 3u) | (((seed >> 13) & 3u) << 2));
+    const QImage* layer = layers.object(key);
+    if (!layer) {
+        auto* made = new QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        made->fill(Qt::transparent);
+        made->setDevicePixelRatio(scale);
+        {
+            QPainter p(made);
+            strokeArtRings(p, QRectF(QPointF(0, 0), box.size()), seed);
+        }
+        layer = made;
+        if (!layers.insert(key, made, std::max(1, int(made->sizeInBytes() / 1024)))) {
+            strokeArtRings(painter, box, seed);
+            return;
+        }
+    }
+    painter.drawImage(box.topLeft(), *layer);
 }
 
 QRectF generatedInitialsBox(const QRectF& box, const QString& initials)
@@ -84,13 +125,33 @@ void paintGeneratedLayers(QPainter& painter, const QRectF& box, const QString& c
     const double s = std::min(box.width(), box.height());
 
     painter.save();
-    QLinearGradient base(box.topLeft(), box.bottomRight());
-    base.setColorAt(0, argb(c1));
-    base.setColorAt(1, argb(c2));
-    fillInBands(painter, box, base);
-    radialGlow(painter, box, boxPoint(box, double((hash >> 5) % 7u) * 0.12 - 0.9, double((hash >> 9) % 5u) * 0.12 - 0.9),
-               s, c3, 0.5);
-    radialGlow(painter, box, boxPoint(box, 1.0, 1.1), 0.9 * s, c4, 0.32);
+    const auto paintGround = [&](QPainter& p) {
+        QLinearGradient base(box.topLeft(), box.bottomRight());
+        base.setColorAt(0, argb(c1));
+        base.setColorAt(1, argb(c2));
+        fillInBands(p, box, base);
+        radialGlow(p, box, boxPoint(box, double((hash >> 5) % 7u) * 0.12 - 0.9, double((hash >> 9) % 5u) * 0.12 - 0.9), s, c3, 0.5);
+        radialGlow(p, box, boxPoint(box, 1.0, 1.1), 0.9 * s, c4, 0.32);
+    };
+    // The ground is three soft gradients with nothing sharp in them: painted at a quarter of the
+    // resolution and smoothly stretched it looks the same, for a sixteenth of the fill work (a
+    // long library scrolled as tiles paints hundreds of these).
+    const double scale = std::abs(painter.deviceTransform().m11());
+    const QSize small(std::max(8, int(std::ceil(box.width() * scale / 4))), std::max(8, int(std::ceil(box.height() * scale / 4))));
+    if (painter.deviceTransform().type() <= QTransform::TxScale && box.width() * scale >= 48 && box.height() * scale >= 48) {
+        QImage ground(small, QImage::Format_ARGB32_Premultiplied);
+        ground.fill(Qt::transparent);
+        {
+            QPainter p(&ground);
+            p.scale(small.width() / box.width(), small.height() / box.height());
+            p.translate(-box.topLeft());
+            paintGround(p);
+        }
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(box, ground);
+    } else {
+        paintGround(painter);
+    }
     paintArtRings(painter, box, hash);
     if (!initials.isEmpty()) {
         FittedText text;

@@ -52,11 +52,20 @@ QString withoutTempo(QString text)
 
 std::optional<QString> danceMarkedInTitle(const QString& title)
 {
+    // Every new library value asks again for every top-level title, and the candidates are found
+    // with regular expressions: each title's answer is kept (per thread; started afresh when large).
+    thread_local QHash<QString, std::optional<QString>> known;
+    if (const auto it = known.constFind(title); it != known.cend())
+        return *it;
+    std::optional<QString> found;
     for (const QString& candidate : titleCandidates(title)) {
-        if (auto dance = canonicalDance(withoutTempo(candidate), true))
-            return dance;
+        if ((found = canonicalDance(withoutTempo(candidate), true)))
+            break;
     }
-    return std::nullopt;
+    if (known.size() > 50000)
+        known.clear();
+    known.insert(title, found);
+    return found;
 }
 
 QList<DanceSortSuggestion> danceSortSuggestions(const protocol::Library& library)

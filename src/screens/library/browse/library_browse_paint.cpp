@@ -14,11 +14,15 @@
 #include "ui/theme/color_tokens.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QStaticText>
 
 #include <cmath>
+#include <functional>
 
 namespace fc::screens {
 
@@ -26,14 +30,52 @@ namespace {
 
 constexpr quint32 kLockGreen = 0xFF1DB954;
 
-void paintElided(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, quint32 argb, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
+void paintElided(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, quint32 argb)
 {
     if (text.isEmpty() || rect.width() <= 0)
         return;
     p.setFont(font);
     p.setPen(QColor::fromRgba(argb));
-    const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, rect.width());
-    p.drawText(rect, int(align) | Qt::TextSingleLine, shown);
+    // Eliding measures the whole text and drawing shapes it again; a scrolled list or grid shows
+    // the same captions over and over, so each cut is measured and laid out once (the cache starts
+    // afresh when it fills up). The line is centred in its box, starting at its left edge.
+    static QHash<QString, QStaticText> laidOut;
+    const QString key = text + QLatin1Char('\x1f') + QString::number(qRound(rect.width() * 4)) + QLatin1Char('\x1f')
+                        + QString::number(qHash(font));
+    auto it = laidOut.find(key);
+    if (it == laidOut.end()) {
+        if (laidOut.size() > 24576)
+            laidOut.clear();
+        QStaticText line(QFontMetricsF(font).elidedText(text, Qt::ElideRight, rect.width()));
+        line.setTextFormat(Qt::PlainText);
+        line.prepare(QTransform(), font);
+        it = laidOut.insert(key, line);
+    }
+    p.drawStaticText(QPointF(rect.left(), rect.top() + (rect.height() - it->size().height()) / 2), *it);
+}
+
+// A small overlay that looks the same on every tile (a corner chip, a source pill): drawn once per
+// look, size and pixel ratio, then stamped.
+void paintStamp(QPainter& p, const QRectF& rect, const QString& look, const std::function<void(QPainter&, const QRectF&)>& draw)
+{
+    static QHash<QString, QPixmap> stamps;
+    const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const QString key = look + QLatin1Char('|') + QString::number(rect.width()) + QLatin1Char('x') + QString::number(rect.height())
+                        + QLatin1Char('|') + QString::number(ratio);
+    auto it = stamps.constFind(key);
+    if (it == stamps.cend()) {
+        if (stamps.size() > 256)
+            stamps.clear();
+        QPixmap pixmap((rect.size() * ratio).toSize());
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        draw(painter, QRectF(QPointF(0, 0), rect.size()));
+        painter.end();
+        it = stamps.insert(key, pixmap);
+    }
+    p.drawPixmap(rect.topLeft(), *it);
 }
 
 void paintLockBadge(QPainter& p, QPointF centre, double diameter)
@@ -53,10 +95,12 @@ void paintCornerChip(QPainter& p, const QRectF& rect, char16_t glyph, double opa
         return;
     p.save();
     p.setOpacity(p.opacity() * opacity);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 89)); // black at 35 %
-    p.drawRoundedRect(rect, rect.height() / 2, rect.height() / 2);
-    ui::paintIcon(p, rect, glyph, 18, 0xFFFFFFFF);
+    paintStamp(p, rect, QStringLiteral("chip%1").arg(int(glyph)), [glyph](QPainter& painter, const QRectF& local) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 89)); // black at 35 %
+        painter.drawRoundedRect(local, local.height() / 2, local.height() / 2);
+        ui::paintIcon(painter, local, glyph, 18, 0xFFFFFFFF);
+    });
     p.restore();
 }
 
@@ -406,11 +450,16 @@ void LibraryBrowseView::paintSongTile(QPainter& p, int item, const QRectF& rect)
     paintSongCover(p, *song, cover, 12);
     // The source pill near the top-left corner.
     const QRectF pill(cover.left() + 8, cover.top() + 8, 22, 22);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 115)); // black at 45 %
-    p.drawEllipse(pill);
     const ui::TrackSourceVisual& visual = ui::trackSourceVisual(*song);
-    ui::paintIcon(p, pill, ui::trackSourceGlyph(*song), 12, visual.argb);
+    const char16_t sourceGlyph = ui::trackSourceGlyph(*song);
+    paintStamp(p, pill, QStringLiteral("pill%1:%2").arg(int(sourceGlyph)).arg(visual.argb),
+               [sourceGlyph, argb = visual.argb](QPainter& painter, const QRectF& local) {
+                   painter.setPen(Qt::NoPen);
+                   painter.setBrush(QColor(0, 0, 0, 115)); // black at 45 %
+                   painter.drawEllipse(local);
+                   ui::paintIcon(painter, local, sourceGlyph, 12, argb);
+               });
+    p.setPen(Qt::NoPen);
     if (hovered && m_inRoom && !selectMode) {
         p.setBrush(QColor(0, 0, 0, 71)); // black at 28 %
         QPainterPath veil;
