@@ -79,9 +79,10 @@ public:
     bool isMounted() const override { return true; }
     std::optional<QRectF> windowRect() const override
     {
-        const int item = m_view->itemOf(m_id);
+        const int item = m_view->itemOf(m_id, m_hint);
         if (item < 0 || !m_view->isVisible())
             return std::nullopt;
+        m_hint = item;
         QRectF rect = m_view->viewportRect(item);
         const LibraryBrowseView::Item& entry = m_view->items()[std::size_t(item)];
         // A folder tile's drop anchor is its cover, not the name below it.
@@ -93,11 +94,15 @@ public:
         return rect.translated(origin);
     }
     QWidget* context() const override { return m_view; }
+    // Where the item stood when last seen: checked first, so a drag asking for every anchor's
+    // rectangle on each move does not search the whole folder each time.
+    void setHint(int item) { m_hint = item; }
 
 private:
     LibraryBrowseView* m_view;
     std::string m_id;
     ui::RowGeometryRegistry* m_registry;
+    mutable int m_hint = -1;
 };
 
 LibraryBrowseView::LibraryBrowseView(LibraryScreen& screen, LibraryBrowseViewInputs inputs, QWidget* parent)
@@ -296,17 +301,22 @@ protocol::Ptr<protocol::Track> LibraryBrowseView::songAtItem(int item) const
     return song && *song >= 0 && *song < int(m_songs.size()) ? m_songs[std::size_t(*song)] : nullptr;
 }
 
-int LibraryBrowseView::itemOf(const std::string& id) const
+int LibraryBrowseView::itemOf(const std::string& id, int hint) const
 {
-    for (int i = 0; i < int(m_items.size()); ++i) {
+    const auto holds = [this, &id](int i) {
         const Item& entry = m_items[std::size_t(i)];
         if (entry.section == Section::folders) {
-            if (const auto folder = folderAt(entry.index); folder && folder->id() == id)
-                return i;
-        } else if (const auto song = songAtItem(i); song && song->id() == id) {
-            return i;
+            const auto folder = folderAt(entry.index);
+            return folder && folder->id() == id;
         }
-    }
+        const auto song = songAtItem(i);
+        return song && song->id() == id;
+    };
+    if (hint >= 0 && hint < int(m_items.size()) && holds(hint))
+        return hint;
+    for (int i = 0; i < int(m_items.size()); ++i)
+        if (holds(i))
+            return i;
     return -1;
 }
 
@@ -427,13 +437,15 @@ void LibraryBrowseView::registerVisible()
         }
         if (!registry)
             continue;
-        auto it = m_anchors.find(id);
-        if (it != m_anchors.end()) {
-            anchors.emplace(id, std::move(it->second));
-            m_anchors.erase(it);
+        std::unique_ptr<Anchor> anchor;
+        if (auto kept = m_anchors.find(id); kept != m_anchors.end()) {
+            anchor = std::move(kept->second);
+            m_anchors.erase(kept);
         } else {
-            anchors.emplace(id, std::make_unique<Anchor>(this, id, registry));
+            anchor = std::make_unique<Anchor>(this, id, registry);
         }
+        anchor->setHint(i);
+        anchors.emplace(id, std::move(anchor));
     }
     for (const QString& registered : std::as_const(m_registered)) {
         if (shown.contains(registered))

@@ -98,8 +98,8 @@ public:
     LibraryRowDensity density() const { return m_density; }
     LibraryGridGeometry gridGeometry() const { return m_gridGeometry; }
     const std::vector<Item>& items() const { return m_items; }
-    // The item's position in items() of a folder or song id; -1 when not shown.
-    int itemOf(const std::string& id) const;
+    // The item's position in items() of a folder or song id (checked at `hint` first); -1 when not shown.
+    int itemOf(const std::string& id, int hint = -1) const;
     QString itemTitle(int item) const;
     QString itemSubtitle(int item) const;
     // The labels of the item's controls as shown now, in reading order.
