@@ -14,11 +14,12 @@ namespace {
 
 using Control = LibraryBrowseView::Control;
 
-Control controlOfLabel(const QString& label)
+// A row's reorder handle is a tile's grip.
+Control controlOfLabel(const QString& label, bool grid)
 {
     using T = l10n::LibraryBrowseTexts;
     if (label == T::dragToReorder())
-        return Control::handle;
+        return grid ? Control::grip : Control::handle;
     if (label == T::addToQueue())
         return Control::addToQueue;
     return Control::menu;
@@ -52,7 +53,7 @@ public:
     {
         if (!isValid())
             return {};
-        const QRect local = m_view->controlRect(m_item, controlOfLabel(text(QAccessible::Name))).toAlignedRect();
+        const QRect local = m_view->controlRect(m_item, controlOfLabel(text(QAccessible::Name), m_view->usesGrid())).toAlignedRect();
         return QRect(m_view->viewport()->mapToGlobal(local.topLeft()), local.size());
     }
     QAccessible::Role role() const override { return QAccessible::Button; }
@@ -65,7 +66,7 @@ public:
     void doAction(const QString& name) override
     {
         if (name == pressAction() && isValid())
-            m_view->activate(m_item, controlOfLabel(text(QAccessible::Name)));
+            m_view->activate(m_item, controlOfLabel(text(QAccessible::Name), m_view->usesGrid()));
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
