@@ -99,19 +99,21 @@ void SpeedReadoutText::setText(const QString& text, const ui::TextStyle& style)
     update();
 }
 
-double readoutWidthOf(const QString& text, const ui::TextStyle& style)
+double readoutWidthOf(const QString& text, const ui::TextStyle& style, double textScale)
 {
-    return readoutTextWidth(QFontMetricsF(style.font()).horizontalAdvance(text));
+    return readoutTextWidth(QFontMetricsF(style.font(textScale)).horizontalAdvance(text));
 }
 
 double SpeedReadoutText::naturalWidth(const QString& text) const
 {
-    return readoutWidthOf(text, m_style);
+    // Measured in the font it is painted in, so a larger desktop text size widens it rather than
+    // cutting its ends off.
+    return readoutWidthOf(text, m_style, ui::textScaleOf(this));
 }
 
 QSize SpeedReadoutText::sizeHint() const
 {
-    return {qCeil(naturalWidth(m_text)), qCeil(m_style.size * 1.2)};
+    return {qCeil(naturalWidth(m_text)), qCeil(m_style.size * ui::textScaleOf(this) * 1.2)};
 }
 
 void SpeedReadoutText::paintEvent(QPaintEvent*)
@@ -276,7 +278,8 @@ void SpeedSlider::layoutInline()
     const ui::TextStyle style = readoutStyle();
     const QString full = speedReadout(track, m_speed);
     const QString shortText = speedReadoutShort(track, m_speed);
-    const InlineReadoutChoice choice = inlineReadoutChoice(w, readoutWidthOf(full, style), readoutWidthOf(shortText, style));
+    const InlineReadoutChoice choice = inlineReadoutChoice(w, readoutWidthOf(full, style, ui::textScaleOf(this)),
+                                                           readoutWidthOf(shortText, style, ui::textScaleOf(this)));
     m_readout->setText(choice.full ? full : shortText, style);
     m_stepper->setConfig(speedStepperConfig(m_actions, m_speed, track, m_enabled, ui::AppStepperTone::ghost, choice.shownWidth));
     const int shown = static_cast<int>(choice.shownWidth);

@@ -29,8 +29,9 @@ namespace fc::screens {
 
 class SpeedResetButton;
 
-// A text's width in `style` as the inline row counts it: measured on one line, rounded up, plus 1.
-double readoutWidthOf(const QString& text, const ui::TextStyle& style);
+// A text's width in `style` at the desktop's text scale as the inline row counts it: measured on one
+// line, rounded up, plus 1.
+double readoutWidthOf(const QString& text, const ui::TextStyle& style, double textScale);
 
 // One line of text scaled down (never up) to fit its width; a double click runs its reset action.
 class SpeedReadoutText final : public QWidget {

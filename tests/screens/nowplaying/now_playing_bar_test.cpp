@@ -16,6 +16,7 @@
 #include "ui/theme/app_style.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/motion.h"
+#include "ui/theme/theme_controller.h"
 #include "services/task_probe.h"
 #include "services/waveform_peaks.h"
 #include "test_support.h"
@@ -136,10 +137,18 @@ protected:
     }
 
     // The bar of `d` alone in a window of `windowSize`, `barWidth` wide.
-    NowPlayingBar* barIn(PlayerDevice& d, QSize windowSize, int barWidth, NowPlayingBarInputs inputs)
+    NowPlayingBar* barIn(PlayerDevice& d, QSize windowSize, int barWidth, NowPlayingBarInputs inputs,
+                         std::optional<double> textScale = std::nullopt)
     {
+        window.reset();
+        theme.reset();
         window = std::make_unique<QWidget>();
         window->resize(windowSize);
+        if (textScale) {
+            theme = std::make_unique<ui::ThemeController>(driver, nullptr, *textScale);
+            theme->setSeed(ui::kBrandSeed, true);
+            ui::setThemeScope(window.get(), theme.get());
+        }
         if (!clockMode)
             clockMode = std::make_unique<PlaybackClockModeNotifier>(d.store);
         auto* bar = new NowPlayingBar({.player = *d.player,
@@ -181,6 +190,7 @@ protected:
     std::unique_ptr<PlaybackClockModeNotifier> clockMode;
     WaveformPeaksStore peaks{time};
     SettableHolder<bool> isMaster{true};
+    std::unique_ptr<ui::ThemeController> theme;
     std::unique_ptr<QWidget> window;
     std::string roomId;
 };
@@ -409,6 +419,38 @@ TEST_F(NowPlayingBarTest, TheSameSongAsTheNextItemStillSwitchesTheRowWithoutOver
     EXPECT_TRUE(sawLeaving);
     EXPECT_TRUE(sawEntering);
     EXPECT_DOUBLE_EQ(switcher->enteringOpacity(), 1.0);
+}
+
+TEST_F(NowPlayingBarTest, TheDesktopsTextSizeReachesTheHeroAndItsTitleGrowsNoMoreThanOnePointSixTimes)
+{
+    ASSERT_TRUE(masterWith({described("item-1", "song-1")}, "item-1"));
+    const auto fontsAt = [&](double scale) {
+        NowPlayingBar* bar = barIn(*master, {1600, 1000}, 1000, {true, false, 500}, scale);
+        EXPECT_EQ(bar->content(), BarContent::hero) << scale;
+        auto* title = bar->activeLayout()->findChild<QLabel*>(QStringLiteral("title"));
+        auto* artist = bar->activeLayout()->findChild<QLabel*>(QStringLiteral("artist"));
+        EXPECT_NE(title, nullptr);
+        EXPECT_NE(artist, nullptr);
+        auto* readout = bar->activeLayout()->findChild<SpeedReadoutText*>(QStringLiteral("heroSpeedReadout"));
+        EXPECT_NE(readout, nullptr);
+        if (scale == 1.3)
+            render(bar, QStringLiteral("hero_text_scale_1.3_1600x1000"));
+        struct Sizes {
+            int title, artist;
+            double readout;
+        };
+        return Sizes{title ? title->font().pixelSize() : 0, artist ? artist->font().pixelSize() : 0,
+                     readout ? readout->naturalWidth(readout->text()) : 0};
+    };
+    const auto at10 = fontsAt(1.0);
+    const auto at13 = fontsAt(1.3);
+    const auto at20 = fontsAt(2.0);
+    EXPECT_NEAR(double(at13.title) / at10.title, 1.3, 0.05);
+    EXPECT_NEAR(double(at13.artist) / at10.artist, 1.3, 0.08);
+    EXPECT_NEAR(double(at20.title) / at10.title, 1.6, 0.05) << "the hero's title is capped";
+    EXPECT_GT(at20.artist, at13.artist);
+    // The speed readout is measured in the font it is painted in, so it is not cut at its ends.
+    EXPECT_NEAR(at13.readout / at10.readout, 1.3, 0.05);
 }
 
 TEST_F(NowPlayingBarTest, TheHeroCoverPulsesWithTheBeatAndTicksRebuildNothing)
