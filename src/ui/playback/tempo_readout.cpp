@@ -45,7 +45,7 @@ QFont TempoResetChip::labelFont() const
 {
     TextStyle style = themeOf(this).text.labelLarge;
     style.tabularFigures = true;
-    return style.font();
+    return style.font(textScaleOf(this));
 }
 
 QSizeF TempoResetChip::naturalSize() const
@@ -125,7 +125,7 @@ QFont TempoReadout::readoutFont() const
 {
     TextStyle style = m_fields.textStyle;
     style.height = 1.0;
-    return style.font();
+    return style.font(textScaleOf(this));
 }
 
 QFont TempoReadout::captionFont() const
@@ -133,7 +133,7 @@ QFont TempoReadout::captionFont() const
     TextStyle style = themeOf(this).text.labelSmall;
     style.weight = 700;
     style.letterSpacing = tokens::kTempoCaptionLetterSpacing;
-    return style.font();
+    return style.font(textScaleOf(this));
 }
 
 QSizeF TempoReadout::naturalSize() const

@@ -292,6 +292,11 @@ TEST_F(NowTabTest, LayoutFollowsTheBoxAndTheThemesTextScale)
         EXPECT_EQ(tab->body()->transport()->next()->width(), 72) << what;
         EXPECT_EQ(tab->body()->tempo()->faster()->width(), c.compact ? 52 : 60) << what;
     }
+    // The desktop's text size reaches the tab's texts without cutting any.
+    for (const double scale : {1.0, 1.3}) {
+        show(*masterTab, {800, 1000}, scale);
+        render(QStringLiteral("text_scale_%1").arg(scale, 0, 'f', 1));
+    }
 }
 
 TEST_F(NowTabTest, HeaderPillMenuStageAndKeepAwake)
