@@ -15,6 +15,7 @@
 #include "ui/theme/color_tokens.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/motion.h"
+#include "ui/theme/theme_controller.h"
 #include "util/detached_task.h"
 #include "test_support.h"
 
@@ -153,9 +154,17 @@ protected:
         return waitFor([&] { return member->room.value() && member->room.value()->members().size() == 2; });
     }
 
-    StageView* show(StageHarness& harness, QSize size)
+    StageView* show(StageHarness& harness, QSize size, std::optional<double> textScale = std::nullopt)
     {
+        stage.reset();
+        theme.reset();
         stage.reset(new StageView(harness.inputs(driver)));
+        if (textScale) {
+            // In the app the stage opens inside the root view, which carries the theme.
+            theme = std::make_unique<ui::ThemeController>(driver, nullptr, *textScale);
+            theme->setSeed(ui::kBrandSeed, true);
+            ui::setThemeScope(stage.get(), theme.get());
+        }
         stage->resize(size);
         stage->show();
         QCoreApplication::processEvents();
@@ -188,6 +197,7 @@ protected:
     ui::AnimationDriver driver{time};
     std::unique_ptr<PlayerDevice> master, member;
     std::unique_ptr<StageHarness> masterStage, memberStage;
+    std::unique_ptr<ui::ThemeController> theme;
     std::unique_ptr<StageView> stage;
     std::string roomId;
 };
@@ -457,6 +467,16 @@ TEST_F(StageViewTest, StatsOfASongAtItsSpeed)
     time.advance(3s);
     QCoreApplication::processEvents();
     EXPECT_EQ(view->body()->rebuilds(), rebuilds);
+}
+
+TEST_F(StageViewTest, TheDesktopsTextSizeReachesTheStage)
+{
+    ASSERT_TRUE(masterWith({songItem("item-1", "song-1", "Moon River", 120)}, "item-1"));
+    for (const double scale : {1.0, 1.3}) {
+        show(*masterStage, {1280, 800}, scale);
+        time.advance(40s);
+        render(QStringLiteral("text_scale_%1").arg(scale, 0, 'f', 1));
+    }
 }
 
 TEST_F(StageViewTest, PicturesOfEachStateAtEachSize)
