@@ -285,7 +285,9 @@ void ExpandedPlayerSheet::build()
     const double side = coverSideNow();
     m_builtSide = side;
 
-    auto* content = new QWidget;
+    // Made inside the sheet, so its texts find the theme and the desktop's text size at once (the
+    // scroll area takes it over below).
+    auto* content = new QWidget(this);
     content->setObjectName(QStringLiteral("playerSheetContent"));
     content->setAutoFillBackground(false);
     // As wide as the sheet, whatever its pieces would like: only the height scrolls.

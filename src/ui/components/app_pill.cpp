@@ -79,7 +79,7 @@ QFont AppPillFrame::labelFont() const
     style.letterSpacing = m_look.dense ? 0.2 : 0.1;
     style.height = kLineHeight;
     style.tabularFigures = true;
-    return style.font();
+    return style.font(textScaleOf(this));
 }
 
 double AppPillFrame::naturalLabelWidth() const

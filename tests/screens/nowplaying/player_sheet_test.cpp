@@ -22,11 +22,14 @@
 #include "ui/theme/app_style.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/motion.h"
+#include "ui/theme/theme_controller.h"
 #include "util/library/bidi.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QTest>
+
+#include <map>
 
 using namespace std::chrono_literals;
 
@@ -110,11 +113,17 @@ protected:
 
     // A window that is the root view, with its route stack, and the bar docked at its bottom as the
     // room view places it under the tabs (`barWidth` wide, at the left).
-    NowPlayingBar* barIn(QSize windowSize, int barWidth, NowPlayingBarInputs inputs)
+    NowPlayingBar* barIn(QSize windowSize, int barWidth, NowPlayingBarInputs inputs, std::optional<double> textScale = std::nullopt)
     {
         window.reset();
+        theme.reset();
         window = std::make_unique<QWidget>();
         window->resize(windowSize);
+        if (textScale) {
+            theme = std::make_unique<ui::ThemeController>(driver, nullptr, *textScale);
+            theme->setSeed(ui::kBrandSeed, true);
+            ui::setThemeScope(window.get(), theme.get());
+        }
         QPalette palette = window->palette();
         palette.setColor(QPalette::Window, QColor::fromRgba(ui::themeOf(window.get()).colors.surface));
         window->setPalette(palette);
@@ -193,12 +202,32 @@ protected:
     std::unique_ptr<PlaybackClockModeNotifier> clockMode;
     WaveformPeaksStore peaks{time};
     SettableHolder<bool> isMaster{true};
+    std::unique_ptr<ui::ThemeController> theme;
     std::unique_ptr<QWidget> window;
     QPointer<ui::RouteStack> stack;
     std::vector<std::optional<QRectF>> opened;
     bool openSheets = false;
     std::string roomId;
 };
+
+TEST_F(PlayerSheetTest, TheDesktopsTextSizeReachesTheSheet)
+{
+    ASSERT_TRUE(masterWith({chaCha("item-1")}, "item-1"));
+    std::map<double, int> titleSizes;
+    for (const double scale : {1.0, 1.3}) {
+        NowPlayingBar* bar = barIn({390, 844}, 390, {false, false, 280}, scale);
+        openSheets = true;
+        QTest::mouseClick(bar->miniLayout()->tapArea(), Qt::LeftButton, {}, QPoint(4, 4));
+        ExpandedPlayerSheet* open = sheet();
+        ASSERT_NE(open, nullptr);
+        time.advance(1s);
+        QCoreApplication::processEvents();
+        ASSERT_NE(open->titleLabel(), nullptr);
+        titleSizes[scale] = open->titleLabel()->font().pixelSize();
+        render(QStringLiteral("text_scale_%1_390x844").arg(scale, 0, 'f', 1));
+    }
+    EXPECT_NEAR(double(titleSizes[1.3]) / titleSizes[1.0], 1.3, 0.06);
+}
 
 TEST_F(PlayerSheetTest, TheMiniBarShowsTheDanceTheTempoAndTheProgressAndOpensOnATap)
 {
