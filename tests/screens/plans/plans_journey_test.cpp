@@ -3,13 +3,14 @@
 // time): the development sign-in, a room created in the lobby, the "Plans" tab, "New plan" →
 // "Round", its name, "Add dance" from a folder, "Start now": a song plays; back under "Class plans"
 // the round tops the list. At 1280×800 and 1600×1000 the rail's plans pane takes the form its own
-// width gives. Renders the pane at each window size.
+// width gives. Renders the pane at each window size; Tab reads it in order at each.
 #include "plan_journey_fixture.h"
 #include "round_editor_host.h"
 #include "screens/plans/list/new_plan_sheet.h"
 #include "screens/plans/practice_screen.h"
 #include "screens/plans/rounds_editor.h"
 #include "window_sizes.h"
+#include "keyboard_walk.h"
 
 namespace fc {
 namespace {
@@ -88,6 +89,14 @@ TEST_F(PlansJourney, OnAPhoneMakeARoundInThePlansTabStartItAndFindItOnTop)
     EXPECT_EQ(pane->list()->rows().front()->plan().name, QStringLiteral("Standard"));
     drive([] { return false; }, 2); // the row's highlight eases out
     test::renderAtWindowSizes(root, QStringLiteral("plans-journey-list"));
+    root.resize(390, 844);
+    test::settle();
+    // A keyboard reads the phone's plans top down: the app bar, the pane, the mini player, the tabs.
+    EXPECT_EQ(test::tabWalk(root), (test::Names{"Room actions", "Profile (Nora)", "New plan", "All", "Rounds", "Heats", "Socials",
+                                                "Round, Standard, Waltz, 1 dance · 1:30 each", "Start Standard now",
+                                                "More actions for Standard", "Open full-screen player", "Pause (Space)",
+                                                "Next (Ctrl+→)", "Now", "Queue", "Music", "Plans", "Room"}));
+    EXPECT_EQ(test::unnamedControls(root), test::Names{});
 
     // The desktop rail's plans pane: its form follows the width it is given, not the window's.
     for (const QSize size : {QSize(1280, 800), QSize(1600, 1000)}) {
@@ -97,6 +106,15 @@ TEST_F(PlansJourney, OnAPhoneMakeARoundInThePlansTabStartItAndFindItOnTop)
         PracticeScreen* shown = practice();
         EXPECT_EQ(shown->layoutNow(), screens::PracticeLayout::of(shown->width())) << size.width();
         EXPECT_LT(shown->width(), size.width()) << "the console stays beside it";
+        // Tab reads the pane in its reading order after the navigation, before the console.
+        const test::Names walk = test::tabWalk(root);
+        const test::Names expected{"Thursday class", "Members (1)", "Voice command (beta)", "Stage view", "Fullscreen (F11)",
+                                   "Profile (Nora)", "Music", "Plans", "Room", "New plan", "All", "Rounds", "Heats", "Socials",
+                                   "Round, Standard, Waltz, 1 dance · 1:30 each", "Start Standard now", "More actions for Standard",
+                                   "Time played"};
+        ASSERT_GE(walk.size(), expected.size()) << size.width();
+        EXPECT_EQ(test::Names(walk.begin(), walk.begin() + qsizetype(expected.size())), expected) << size.width();
+        EXPECT_EQ(test::unnamedControls(root), test::Names{}) << size.width();
     }
 }
 
