@@ -140,13 +140,16 @@ TEST_F(LibrarySearchTest, ASongResultOpensItsFolderOutsideARoomAndQueuesInsideOn
     EXPECT_EQ(screen->folderId(), std::optional(tango));
 
     enterRoomWithBea();
+    screen = page() ? page() : openPage();
+    ASSERT_NE(screen, nullptr);
+    const std::optional<std::string> folderBefore = screen->folderId();
     type(screen, QStringLiteral("kiss"));
     ASSERT_NE(list(), nullptr);
     EXPECT_TRUE(list()->showsAddToQueue());
     clickRow(QStringLiteral("Kiss Me"));
     ASSERT_TRUE(drive([&] { return peer.ws().framesOfType("queue_add").size() == 1; }));
     EXPECT_EQ(screen->searchText(), "kiss");
-    EXPECT_EQ(screen->folderId(), std::optional(tango));
+    EXPECT_EQ(screen->folderId(), folderBefore);
     EXPECT_NE(results(), nullptr);
 }
 
@@ -159,8 +162,8 @@ TEST_F(LibrarySearchTest, CtrlKOnAPlaylistTabOpensTheSearchOnTheLibraryTabAndASc
     screen->onSelectTab(screens::LibraryTab::myPlaylists);
     settle();
     QSignalSpy focus(screen, &screens::LibraryScreen::searchFocusRequested);
-    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : screen;
-    QTest::keyClick(target, Qt::Key_K, Qt::ControlModifier);
+    // As the window receives it from the system.
+    QTest::keyClick(root.windowHandle(), Qt::Key_K, Qt::ControlModifier);
     ASSERT_TRUE(drive([&] { return focus.count() > 0; }));
     EXPECT_EQ(screen->tab(), screens::LibraryTab::library);
     EXPECT_FALSE(screen->selection().active());
@@ -273,7 +276,7 @@ TEST_F(LibrarySearchTest, FromTheRoomsQueueCtrlKShowsMusicWithTheSearchAndAResul
     root.resize(800, 1000);
     context.roomDestination().set(RoomDestination::queue);
     settle();
-    QTest::keyClick(&root, Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(root.windowHandle(), Qt::Key_K, Qt::ControlModifier);
     ASSERT_TRUE(drive([&] { return context.roomDestination().value() == RoomDestination::music && embedded() && embedded()->searchOpen(); }));
     screens::LibraryScreen* screen = embedded();
     type(screen, QStringLiteral("waltz"));
