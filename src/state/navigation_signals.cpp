@@ -65,13 +65,13 @@ LibrarySearchActive::LibrarySearchActive(QObject* parent)
 {
 }
 
-void LibrarySearchActive::set(bool active, QObject* screen)
+void LibrarySearchActive::set(bool active, const QObject* screen)
 {
     m_screen = screen;
     replace(active);
 }
 
-void LibrarySearchActive::release(QObject* screen)
+void LibrarySearchActive::release(const QObject* screen)
 {
     if (!m_screen || m_screen != screen)
         return;

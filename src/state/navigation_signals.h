@@ -45,17 +45,18 @@ private:
 };
 
 // Library search mode, with the library screen that turned it on (compared by identity only), so a
-// closing screen cannot switch off another screen's search.
+// closing screen cannot switch off another screen's search. A screen releases it after it is gone,
+// so the identity is kept as a plain address and never followed.
 class LibrarySearchActive final : public ValueHolder<bool> {
 public:
     explicit LibrarySearchActive(QObject* parent = nullptr);
 
-    void set(bool active, QObject* screen);
-    void release(QObject* screen);
-    QObject* screen() const { return m_screen; }
+    void set(bool active, const QObject* screen);
+    void release(const QObject* screen);
+    const QObject* screen() const { return m_screen; }
 
 private:
-    QPointer<QObject> m_screen;
+    const QObject* m_screen = nullptr;
 };
 
 // Requests to focus the library search field (the search shortcut). Every request notifies.

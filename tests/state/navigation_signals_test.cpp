@@ -62,6 +62,14 @@ TEST(LibrarySearchActive, OnlyTheScreenThatTurnedItOnCanReleaseIt)
     search.set(true, &second);
     search.release(&first);
     EXPECT_TRUE(search.value());
+
+    // A screen releases after it is gone: its address still identifies it.
+    auto* gone = new QObject;
+    const QObject* identity = gone;
+    search.set(true, gone);
+    delete gone;
+    search.release(identity);
+    EXPECT_FALSE(search.value());
 }
 
 TEST(LibrarySearchFocusSignal, ARequestIsFreshForLessThanOneSecond)

@@ -71,3 +71,21 @@ TEST(FuzzyScore, AnyTakesTheBestTextAndSkipsMissingOnes)
                 std::nullopt, "nothing matches");
     expectScore(fc::fuzzyScoreAny(Texts{}, QStringLiteral("abc")), std::nullopt, "no texts");
 }
+
+TEST(FuzzyScore, APreparedQueryRejectsOnlyTextsThatCouldNotMatch)
+{
+    // Each text scored with its character summary equals the score without any rejection (a summary
+    // claiming every character) and the one-off fuzzyScore: typos, swaps, in-order letters, misses.
+    const char* texts[] = {"Viennese Waltz", "Paso Doble", "Song 12 (waltz mix)", "Libertango", "Cha cha cha",
+                           "Ñandú — Über", "Waltz / Slow waltz / Night", "", "Tango"};
+    const char* queries[] = {"wlatz", "waltz", "pd", "tnago", "chacha", "zzqxv", "über", "12", "slow night", "abcdefghij"};
+    for (const char* t : texts) {
+        const QString lowered = QString::fromUtf8(t).toLower();
+        for (const char* q : queries) {
+            const fc::FuzzyQuery query(QString::fromUtf8(q));
+            const std::optional<double> prepared = query.score(lowered, fc::FuzzyQuery::charMask(lowered));
+            expectScore(prepared, query.score(lowered, ~std::uint64_t(0)), q);
+            expectScore(prepared, fc::fuzzyScore(QString::fromUtf8(t), QString::fromUtf8(q)), q);
+        }
+    }
+}

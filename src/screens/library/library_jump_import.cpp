@@ -20,6 +20,7 @@ void LibraryScreen::onFolderJump()
     if (m_in.viewedOwner.value() != owner)
         m_in.viewedOwner.set(owner);
     m_selection.exit();
+    clearSearch();
     m_tab = LibraryTab::library;
     openFolder(request->folderId, std::nullopt);
 }

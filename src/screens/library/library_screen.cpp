@@ -77,6 +77,7 @@ LibraryScreen::LibraryScreen(LibraryScreenInputs inputs, bool embedded, QWidget*
     m_content = m_parts->build(m_body);
     m_body->addWidget(m_content);
     m_frame->setContent(m_body);
+    followSearchSignals();
     outer->addWidget(m_frame, 1);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -111,6 +112,9 @@ void LibraryScreen::afterFirstFrame()
     m_mountedNotifier = &m_in.mounted;
     m_mountedNotifier->registerScreen();
     maybeConsumePendingUrl();
+    // Mounted just after Ctrl+K (the room switched to its music place for it): the search opens here.
+    if (m_in.searchFocus.hasFreshRequest())
+        focusSearch();
     onFolderJump();
 }
 
@@ -199,6 +203,7 @@ void LibraryScreen::build()
     m_scaleAlignment = computeScaleAlignment(m_nav.deeper, m_openOrigin, switcherRegion());
     showContent();
     m_parts->update();
+    updateSearchActive();
     m_building = false;
     scheduleFocusOrder();
     emit built();

@@ -146,6 +146,16 @@ public:
     void focusSearch();
     // Hands the flag to the application-wide LibrarySearchActive with this screen as its owner.
     void publishSearchActive(bool active);
+    // Publishes whether the search is active for the room's narrow bar: false on the other tabs,
+    // else below 720 wide, outside selection mode, with the search open or a query typed. Runs on
+    // every build and when the content crosses 720 wide.
+    void updateSearchActive();
+    // Whether the Library tab shows the search results in place of the open folder (a query typed,
+    // selection mode off).
+    bool showsSearchResults() const;
+    // A result's folder (none: the top level): the search cleared, the folder shown zooming from
+    // the centre, without asking a locked folder to sync.
+    void openSearchResultFolder(const std::optional<std::string>& folderId);
 
     // ---- lookups ----
     static protocol::Ptr<protocol::Folder> folderById(const protocol::Library* library, const std::optional<std::string>& folderId);
@@ -183,6 +193,8 @@ protected:
 
 private:
     void build();
+    // Follows the search focus requests and the content's width (library_search.cpp).
+    void followSearchSignals();
     void scheduleFocusOrder();
     void afterFirstFrame();
     void setActive(bool active);

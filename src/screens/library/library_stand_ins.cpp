@@ -9,6 +9,8 @@
 #include "screens/library/dialogs/library_maintenance_dialogs.h"
 #include "screens/library/library_chrome.h"
 #include "screens/library/library_screen.h"
+#include "screens/library/search/inline_search_results.h"
+#include "services/rest/api_client.h"
 #include "screens/playlists/playlist_detail_view.h"
 #include "ui/art/cover_pipeline.h"
 #include "ui/components/glyph_button.h"
@@ -106,6 +108,7 @@ QWidget* LibraryStandIns::build(QWidget* parent)
     m_tabBodies->setObjectName(QStringLiteral("libraryTabBodies"));
     // Library: the open folder inside the zoom, and the note outside a room.
     auto* libraryPage = new QWidget(m_tabBodies);
+    m_libraryPage = libraryPage;
     auto* libraryColumn = new QVBoxLayout(libraryPage);
     libraryColumn->setContentsMargins(0, 0, 0, 0);
     libraryColumn->setSpacing(0);
@@ -190,6 +193,7 @@ void LibraryStandIns::update()
     updateToolbar();
     updateCrumbs();
     m_tabBodies->setCurrentIndex(tabIndex(m_screen.tab()));
+    updateSearch();
     updateBrowse();
     updatePlaylists();
 }
@@ -248,18 +252,52 @@ void LibraryStandIns::updateCrumbs()
     m_crumbLine->addStretch(1);
 }
 
+void LibraryStandIns::updateSearch()
+{
+    const bool searching = m_screen.showsSearchResults();
+    if (searching && !m_search) {
+        const LibraryScreenInputs& in = m_screen.inputs();
+        auto* results = new InlineSearchResults(in.covers ? *in.covers : ui::CoverImagePipeline::shared(), m_libraryPage);
+        static_cast<QBoxLayout*>(m_libraryPage->layout())->insertWidget(0, results, 1);
+        m_search = results;
+    }
+    if (m_search) {
+        if (searching) {
+            const QString serverUrl = m_screen.inputs().playlists.serverUrl.value();
+            InlineSearchActions actions{.openFolder =
+                                            [screen = QPointer<LibraryScreen>(&m_screen)](const std::optional<std::string>& folderId) {
+                                                if (screen)
+                                                    screen->openSearchResultFolder(folderId);
+                                            },
+                                        .addToQueue = {}};
+            if (m_screen.inRoom()) {
+                actions.addToQueue = [screen = QPointer<LibraryScreen>(&m_screen)](const protocol::Ptr<protocol::Track>& song) {
+                    if (screen)
+                        screen->addToQueue(song);
+                };
+            }
+            m_search->showSearch(m_screen.library(), m_screen.searchQuery(),
+                                 serverUrl.isEmpty() ? std::nullopt : std::optional(wsUrlToHttpBase(serverUrl)), std::move(actions));
+        }
+        m_search->setVisible(searching);
+    }
+    m_switcher->setVisible(!searching);
+}
+
 void LibraryStandIns::updateBrowse()
 {
-    m_noRoom->setVisible(!m_screen.inRoom());
+    const bool searching = m_screen.showsSearchResults();
+    m_noRoom->setVisible(!m_screen.inRoom() && !searching);
     const auto& state = m_screen.viewState();
     if (!state)
         return;
     // Another owner or folder switches the whole column with the zoom; anything else (a rename, a
-    // new order, a selection) redraws the view in place.
+    // new order, a selection) redraws the view in place, and waits while the search hides it.
     const QString key = libraryViewKey(state->ownerId, m_screen.folderId());
     const bool newFolder = key != m_viewKey;
     if (!newFolder && m_browse) {
-        m_browse->refresh();
+        if (!searching)
+            m_browse->refresh();
         return;
     }
     const bool animate = newFolder && m_viewKey.has_value();

@@ -24,6 +24,7 @@ class QWidget;
 namespace fc::screens {
 
 class FolderSwitcher;
+class InlineSearchResults;
 class LibraryBrowseView;
 class LibraryScreen;
 
@@ -43,12 +44,16 @@ public:
     PlaylistsPage* playlistsPage() const { return m_playlistsPage; }
     // The open folder's view (null before the first library shows).
     LibraryBrowseView* browseView() const { return m_browse; }
+    // The search results shown in place of the open folder while a search is typed (made on the
+    // first search).
+    InlineSearchResults* searchResults() const { return m_search; }
 
 private:
     QWidget* makeToolbar(QWidget* parent);
     void updateToolbar();
     void updateCrumbs();
     void updateBrowse();
+    void updateSearch();
     void updatePlaylists();
     LibraryBrowseView* makeBrowseView();
 
@@ -65,6 +70,8 @@ private:
     QPointer<QWidget> m_noRoom;
     std::optional<QString> m_viewKey;
     QPointer<LibraryBrowseView> m_browse;
+    QPointer<QWidget> m_libraryPage;
+    QPointer<InlineSearchResults> m_search;
     QPointer<QWidget> m_playlistsHost;
     QPointer<PlaylistsPage> m_playlistsPage;
     QPointer<QWidget> m_memberPlaylists;

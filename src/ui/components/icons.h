@@ -122,6 +122,7 @@ inline constexpr char16_t kTag = 0xE9EF; // tag
 inline constexpr char16_t kUploadFile = 0xE9FC; // upload_file
 inline constexpr char16_t kMoreTime = 0xEA5D; // more_time
 inline constexpr char16_t kNightlife = 0xEA62; // nightlife
+inline constexpr char16_t kSearchOff = 0xEA76; // search_off
 inline constexpr char16_t kLogin = 0xEA77; // login
 inline constexpr char16_t kAllInclusive = 0xEB3D; // all_inclusive
 inline constexpr char16_t kNoMeetingRoom = 0xEB4E; // no_meeting_room

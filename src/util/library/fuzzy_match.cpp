@@ -1,10 +1,9 @@
 #include "util/library/fuzzy_match.h"
 
-#include <QStringView>
-
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdlib>
-#include <vector>
 
 namespace fc {
 namespace {
@@ -53,16 +52,31 @@ std::optional<double> subsequenceScore(QStringView text, QStringView query)
     return std::clamp(raw, 0.0, 1.0) * 0.9;
 }
 
+// The longest query the word match looks at; longer ones only match in order.
+constexpr qsizetype kMaxEditQuery = 32;
+
+// Typing errors a word may have against a query of n code units.
+int allowedErrors(qsizetype n)
+{
+    if (n >= 4 && n <= 6)
+        return 1;
+    if (n >= 7 && n <= kMaxEditQuery)
+        return 2;
+    return 0;
+}
+
 // Optimal-string-alignment distance (adjacent swaps cost one), or none once it exceeds the limit.
+// `b` is the query (at most kMaxEditQuery long), so the rows live on the stack.
 std::optional<int> boundedEditDistance(QStringView a, QStringView b, int limit)
 {
     const qsizetype la = a.size();
     const qsizetype lb = b.size();
-    if (std::abs(la - lb) > limit)
+    if (std::abs(la - lb) > limit || lb > kMaxEditQuery)
         return std::nullopt;
-    std::vector<int> twoBack(lb + 1);
-    std::vector<int> previous(lb + 1);
-    std::vector<int> current(lb + 1);
+    std::array<int, kMaxEditQuery + 1> rows[3];
+    int* twoBack = rows[0].data();
+    int* previous = rows[1].data();
+    int* current = rows[2].data();
     for (qsizetype j = 0; j <= lb; ++j)
         previous[j] = int(j);
     for (qsizetype i = 1; i <= la; ++i) {
@@ -91,11 +105,7 @@ std::optional<int> boundedEditDistance(QStringView a, QStringView b, int limit)
 std::optional<double> wordEditScore(QStringView text, QStringView query)
 {
     const qsizetype n = query.size();
-    int allowed = 0;
-    if (n >= 4 && n <= 6)
-        allowed = 1;
-    else if (n >= 7 && n <= 32)
-        allowed = 2;
+    const int allowed = allowedErrors(n);
     if (allowed == 0)
         return std::nullopt;
 
@@ -125,13 +135,49 @@ std::optional<double> fuzzyScore(const QString& text, const QString& query)
 {
     if (query.isEmpty() || text.isEmpty())
         return std::nullopt;
-    const QString t = text.toLower();
-    const QString q = query.toLower();
-    if (t.contains(q))
-        return t.startsWith(q) ? 1.0 : 0.95;
+    return FuzzyQuery(query).score(text.toLower());
+}
 
-    const auto subsequence = subsequenceScore(t, q);
-    const auto words = wordEditScore(t, q);
+FuzzyQuery::FuzzyQuery(const QString& query)
+    : m_query(query.toLower())
+    , m_mask(charMask(m_query))
+    , m_allowedErrors(allowedErrors(m_query.size()))
+{
+}
+
+std::uint64_t FuzzyQuery::charMask(QStringView lowered)
+{
+    // Letters and digits each have a bit of their own; anything else shares the rest. Two
+    // characters sharing a bit can only let a text through, never reject one that matches.
+    std::uint64_t mask = 0;
+    for (const QChar c : lowered) {
+        const char16_t u = c.unicode();
+        int bit;
+        if (u >= u'a' && u <= u'z')
+            bit = u - u'a';
+        else if (u >= u'0' && u <= u'9')
+            bit = 26 + (u - u'0');
+        else
+            bit = 36 + int(u % 28);
+        mask |= std::uint64_t(1) << bit;
+    }
+    return mask;
+}
+
+std::optional<double> FuzzyQuery::score(QStringView lowered, std::uint64_t mask) const
+{
+    if (m_query.isEmpty() || lowered.isEmpty())
+        return std::nullopt;
+    // A character of the query the text lacks rules out containing and the in-order match; each
+    // one also costs the word match at least one typing error.
+    const int missing = std::popcount(m_mask & ~mask);
+    if (missing > m_allowedErrors)
+        return std::nullopt;
+    if (missing == 0 && lowered.contains(m_query))
+        return lowered.startsWith(m_query) ? 1.0 : 0.95;
+
+    const auto subsequence = missing == 0 ? subsequenceScore(lowered, m_query) : std::nullopt;
+    const auto words = wordEditScore(lowered, m_query);
     if (!subsequence)
         return words;
     if (!words)

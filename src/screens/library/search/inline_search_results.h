@@ -1,0 +1,148 @@
+#pragma once
+// InlineSearchResults: what the Library tab shows in place of the open folder while a search is
+// typed. One scrolling list over the whole shown library: the notice over close matches, "Folders"
+// with a row per folder (cover, name, path, chevron) and "Songs" with a row per song (cover with its
+// source's badge, title, "artist · source · tempo · path", and the add-to-queue mark in a room, else
+// a chevron). Nothing found: the "No matches" panel.
+//
+// A folder row opens that folder; a song row queues the song while a room is open (the results
+// stay), else opens the song's folder. Rows are painted, not widgets: assistive technology sees each
+// with its title and second line, Tab from the search field reaches the first row and walks them,
+// Enter or Space carries one out.
+//
+// showSearch() is called on every redraw of the screen; it searches again only when the library value,
+// the query or the room changed, and keeps the prepared texts of the library value between calls.
+
+#include "screens/library/search/library_search_rules.h"
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QPixmap>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace fc::ui {
+class AppEmptyState;
+class CoverImagePipeline;
+class FolderArtIndex;
+} // namespace fc::ui
+
+namespace fc::screens {
+
+class InlineSearchList;
+
+// Lets assistive technology see the search results' rows (once per process).
+void installInlineSearchAccessibility();
+
+struct InlineSearchActions {
+    // Opens a folder (none: the top level), the search cleared.
+    std::function<void(const std::optional<std::string>& folderId)> openFolder;
+    // Queues a song; absent outside a room.
+    std::function<void(const protocol::Ptr<protocol::Track>& song)> addToQueue;
+};
+
+class InlineSearchResults final : public QWidget {
+    Q_OBJECT
+public:
+    explicit InlineSearchResults(ui::CoverImagePipeline& covers, QWidget* parent = nullptr);
+    ~InlineSearchResults() override;
+
+    // The results of `query` (trimmed, not empty) over the library, with the server's HTTP base
+    // address for covers.
+    void showSearch(const protocol::Ptr<protocol::Library>& library, const QString& query, std::optional<QString> httpBase,
+              InlineSearchActions actions);
+
+    const search::SearchResults& results() const { return m_results; }
+    InlineSearchList* list() const { return m_list; }
+    // The "No matches" panel; shown only when nothing matched.
+    ui::AppEmptyState* emptyState() const { return m_empty; }
+    // The prepared texts (tests: made on the first search, kept per library value).
+    const search::SearchTextsCache& texts() const { return m_texts; }
+
+private:
+    friend class InlineSearchList;
+
+    ui::CoverImagePipeline& m_covers;
+    search::SearchTextsCache m_texts;
+    search::SearchResults m_results;
+    protocol::Ptr<protocol::Library> m_library;
+    QString m_query;
+    bool m_searched = false;
+    InlineSearchActions m_actions;
+    std::optional<QString> m_httpBase;
+    std::shared_ptr<const ui::FolderArtIndex> m_art;
+    InlineSearchList* m_list = nullptr;
+    ui::AppEmptyState* m_empty = nullptr;
+};
+
+// The painted list of InlineSearchResults.
+class InlineSearchList final : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    enum class RowKind { notice, foldersLabel, folder, songsLabel, song };
+    struct Row {
+        RowKind kind;
+        int index = 0; // in its section for folders and songs
+        double top = 0;
+        double height = 0;
+    };
+
+    explicit InlineSearchList(InlineSearchResults& owner);
+
+    const std::vector<Row>& rows() const { return m_rows; }
+    // The first line of a row (the notice's or label's text, a folder's name, a song's title) and
+    // its second (a folder's path, a song's subtitle; empty for the others).
+    QString rowTitle(int row) const;
+    QString rowSubtitle(int row) const;
+    bool activatable(int row) const;
+    // The row of a folder or song title; -1 when not shown.
+    int rowNamed(const QString& title) const;
+    QRectF viewportRect(int row) const;
+    int focusedRow() const { return m_focus; }
+    // Whether a song row shows the add-to-queue mark (else a chevron).
+    bool showsAddToQueue() const;
+    // Carries out a folder or song row as a press would.
+    void activate(int row);
+    void ensureRowVisible(int row);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    friend class InlineSearchResults;
+    void relayout();
+    void setFocusRow(int row);
+    int rowAt(QPointF viewportPos) const;
+    int nextActivatable(int from, int step) const;
+    void paintRow(QPainter& p, int row, const QRectF& rect) const;
+    void paintCover(QPainter& p, int row, const QRectF& box) const;
+    QImage coverPicture(const std::optional<QString>& address, double size) const;
+    void paintCachedArt(QPainter& p, const QString& key, const QRectF& box, double radius,
+                        const std::function<void(QPainter&, const QRectF&)>& draw) const;
+
+    InlineSearchResults& m_owner;
+    std::vector<Row> m_rows;
+    double m_contentHeight = 0;
+    int m_focus = -1;
+    int m_hover = -1;
+    int m_pressed = -1;
+    mutable QHash<QString, QPixmap> m_artCache;
+    mutable QSet<QString> m_waitingCovers;
+};
+
+} // namespace fc::screens
