@@ -6,7 +6,6 @@
 // stand-ins for the rest. Each place is one member here, so the part that replaces it plugs in there.
 
 #include "screens/library/library_screen_rules.h"
-#include "screens/playlists/playlists_page.h"
 
 #include <QPointer>
 #include <QString>
@@ -26,6 +25,7 @@ namespace fc::screens {
 class FolderSwitcher;
 class LibraryBrowseView;
 class LibraryScreen;
+class LibraryTabBodies;
 
 class LibraryStandIns {
 public:
@@ -40,7 +40,8 @@ public:
     // The region the folder-switch zoom fills (its rectangle decides where the zoom grows from).
     FolderSwitcher* switcher() const { return m_switcher; }
     QAbstractButton* tabButton(LibraryTab tab) const;
-    PlaylistsPage* playlistsPage() const { return m_playlistsPage; }
+    // The My playlists, Synced and Apple Music tab bodies.
+    LibraryTabBodies& tabBodies() const { return *m_tabParts; }
     // The open folder's view (null before the first library shows).
     LibraryBrowseView* browseView() const { return m_browse; }
 
@@ -65,9 +66,7 @@ private:
     QPointer<QWidget> m_noRoom;
     std::optional<QString> m_viewKey;
     QPointer<LibraryBrowseView> m_browse;
-    QPointer<QWidget> m_playlistsHost;
-    QPointer<PlaylistsPage> m_playlistsPage;
-    QPointer<QWidget> m_memberPlaylists;
+    std::unique_ptr<LibraryTabBodies> m_tabParts;
 };
 
 } // namespace fc::screens
