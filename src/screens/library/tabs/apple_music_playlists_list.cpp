@@ -44,9 +44,7 @@ QLabel* remotePlainLabel(const QString& text, const ui::TextStyle& style, quint3
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     label->setFont(style.font());
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor::fromRgba(argb));
-    label->setPalette(palette);
+    setTabLabelColor(label, argb);
     return label;
 }
 
@@ -165,6 +163,7 @@ AppleMusicPlaylistRow::AppleMusicPlaylistRow(AppleMusicPlaylistSummary summary, 
     texts->setSpacing(2);
     m_title = new ui::ElidedLabel(QString(), theme.text.titleSmall, theme.colors.onSurface, this);
     auto* subtitle = new ui::ElidedLabel(LibraryTabTexts::appleMusicSubtitle(), theme.text.bodySmall, theme.colors.onSurfaceVariant, this);
+    setTabLabelColor(subtitle, theme.colors.onSurfaceVariant);
     for (QWidget* text : {static_cast<QWidget*>(m_title), static_cast<QWidget*>(subtitle)}) {
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
         texts->addWidget(text);
@@ -310,9 +309,7 @@ void AppleMusicPlaylistsList::follow()
     auto showMessage = [&](Shows shows, const QString& text, quint32 argb) {
         m_shows = shows;
         m_message->setText(text);
-        QPalette palette = m_message->palette();
-        palette.setColor(QPalette::WindowText, QColor::fromRgba(argb));
-        m_message->setPalette(palette);
+        setTabLabelColor(m_message, argb);
         m_stack->setCurrentWidget(m_messagePage);
     };
     if (m_playlists.hasFailed()) {

@@ -7,6 +7,7 @@
 #include <QBoxLayout>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -18,6 +19,12 @@ namespace {
 constexpr int kTabRowPressSlop = 10;
 
 } // namespace
+
+void setTabLabelColor(QLabel* label, quint32 argb)
+{
+    const QColor color = QColor::fromRgba(argb);
+    label->setStyleSheet(QStringLiteral("color: rgba(%1, %2, %3, %4);").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha()));
+}
 
 LibraryTabRow::LibraryTabRow(QWidget* parent)
     : QAbstractButton(parent)

@@ -13,6 +13,7 @@
 #include <memory>
 
 class QHBoxLayout;
+class QLabel;
 
 namespace fc {
 class Scheduler;
@@ -23,6 +24,10 @@ class AnimationDriver;
 } // namespace fc::ui
 
 namespace fc::screens {
+
+// Gives a label of the tabs its own text colour (the application's style sheet would otherwise
+// paint every label in the on-surface colour).
+void setTabLabelColor(QLabel* label, quint32 argb);
 
 class LibraryTabRow : public QAbstractButton {
     Q_OBJECT

@@ -77,6 +77,7 @@ PlaylistListRow::PlaylistListRow(protocol::Ptr<protocol::Playlist> playlist, Act
     texts->setSpacing(2);
     m_title = new ui::ElidedLabel(QString(), theme.text.titleSmall, theme.colors.onSurface, this);
     m_subtitle = new ui::ElidedLabel(QString(), theme.text.bodySmall, theme.colors.onSurfaceVariant, this);
+    setTabLabelColor(m_subtitle, theme.colors.onSurfaceVariant);
     for (QWidget* text : {static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_subtitle)}) {
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
         texts->addWidget(text);

@@ -121,9 +121,7 @@ void SyncedFolderRow::setFolder(protocol::Ptr<protocol::Folder> folder, std::opt
     m_title->setFullText(name);
     const QString status = lockedFolderStatus(*m_folder, nowMs).value_or(QString());
     m_status->setFullText(status);
-    QPalette palette = m_status->palette();
-    palette.setColor(QPalette::WindowText, QColor::fromRgba(statusIsError() ? theme.colors.error : theme.colors.onSurfaceVariant));
-    m_status->setPalette(palette);
+    setTabLabelColor(m_status, statusIsError() ? theme.colors.error : theme.colors.onSurfaceVariant);
     setAccessibleName(name);
     setAccessibleDescription(status);
 }
