@@ -32,9 +32,6 @@ struct LibraryTexts {
     // Parts of the screen built later, each shown as a labelled stand-in until then.
     static QString toolbarStandIn() { return QStringLiteral("Library toolbar"); }
     static QString browseStandIn() { return QStringLiteral("Folders and songs"); }
-    static QString memberPlaylistsStandIn() { return QStringLiteral("A member's playlists"); }
-    static QString syncedStandIn() { return QStringLiteral("Folders synced from Spotify"); }
-    static QString appleMusicStandIn() { return QStringLiteral("Apple Music playlists"); }
     static QString openFolder(const QString& name) { return QStringLiteral("Open ") + name; }
     static QString upOneLevel() { return QStringLiteral("Up one level"); }
 };

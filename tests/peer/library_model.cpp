@@ -466,8 +466,10 @@ std::optional<PeerHttpAnswer> PeerLibraryModel::answer(const PeerHttpRequest& re
         && segments.value(1) != QLatin1String("appleMusic");
     if (!libraryRoute && !isPlaylist)
         return std::nullopt;
-    // Routes the model does not keep (sync, art, re-analysis) pass on.
-    if ((area == QLatin1String("folders") || area == QLatin1String("tracks")) && segments.size() > 2 && !artRoute)
+    const bool syncRoute = area == QLatin1String("folders") && segments.size() == 3 && segments[2] == QLatin1String("sync")
+        && request.method == "POST" && m_answersSync;
+    // Routes the model does not keep (re-analysis) pass on.
+    if ((area == QLatin1String("folders") || area == QLatin1String("tracks")) && segments.size() > 2 && !artRoute && !syncRoute)
         return std::nullopt;
 
     const std::optional<std::string> user = caller(request);
@@ -488,6 +490,8 @@ std::optional<PeerHttpAnswer> PeerLibraryModel::answer(const PeerHttpRequest& re
         return upload(request, owner);
     if (artRoute)
         return folderArt(request, owner, segments[1].toStdString(), segments[2]);
+    if (syncRoute)
+        return syncFolder(owner, segments[1].toStdString());
 
     const std::optional<Json> body = bodyObject(request);
     if (!body)
@@ -620,6 +624,23 @@ PeerHttpAnswer PeerLibraryModel::folderArt(const PeerHttpRequest& request, const
     (*folder)["artImageAi"] = false;
     folder->erase("artAi");
     return jsonAnswer(200, *folder);
+}
+
+PeerHttpAnswer PeerLibraryModel::syncFolder(const std::string& owner, const std::string& folderId)
+{
+    Json* folder = findById(m_users[owner].folders, folderId);
+    if (!folder)
+        return message(404, "Not found");
+    std::string state = "ok";
+    if (auto scripted = m_scriptedSyncs.find(folderId); scripted != m_scriptedSyncs.end() && !scripted->second.empty()) {
+        state = scripted->second.front();
+        scripted->second.pop_front();
+    }
+    // The folder keeps its songs; it only learns how the sync went.
+    (*folder)["syncState"] = state == "unavailable" ? "unavailable" : "ok";
+    if (state != "unavailable")
+        (*folder)["syncedAt"] = nextTime();
+    return jsonAnswer(200, Json{{"state", state}});
 }
 
 PeerHttpAnswer PeerLibraryModel::shared(const PeerHttpRequest& request, const std::string& user,

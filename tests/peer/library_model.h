@@ -18,7 +18,9 @@
 // DELETE /api/library erases the caller's folders and songs and answers their counts ({"folders",
 // "tracks"}); POST /api/folders/{id}/art-image (multipart: a file part) gives the folder a picture
 // address, DELETE takes it away (both 200 with the folder); POST /api/folders/{id}/art-ai ({"text"})
-// marks a drawing as pending (202 with the folder).
+// marks a drawing as pending (202 with the folder). POST /api/folders/{id}/sync answers {"state": …}:
+// "ok" unless a state was scripted for that folder (scriptSync); the folder's "syncState" follows
+// ("unavailable", else "ok") and an answer other than "unavailable" stamps its "syncedAt".
 // Playlists travel with their items in position order. Anything else passes on to the server's other
 // routes.
 //
@@ -89,6 +91,10 @@ public:
     // One-shot answers to the next uploads of a file of that name, in order, instead of storing it
     // (a failure, a late failure); the uploads after them are stored as usual.
     void scriptUpload(const QString& fileName, PeerHttpAnswer answer) { m_scriptedUploads[fileName].push_back(std::move(answer)); }
+    // One-shot states the next syncs of that folder answer, in order ("unavailable", …); then "ok".
+    void scriptSync(const std::string& folderId, std::string state) { m_scriptedSyncs[folderId].push_back(std::move(state)); }
+    // Off: the sync route passes on (to a server without a streaming service behind it).
+    void setAnswersSync(bool answers) { m_answersSync = answers; }
     // Bearer token → user id, for clients that sign in with a token.
     void setTokenUsers(std::map<QString, std::string> users) { m_tokenUsers = std::move(users); }
     // Resolves bearer tokens the token table does not name (a server with sign-in routes).
@@ -147,6 +153,7 @@ private:
     PeerHttpAnswer upload(const PeerHttpRequest& request, const std::string& owner);
     PeerHttpAnswer shared(const PeerHttpRequest& request, const std::string& user, const std::string& owner);
     PeerHttpAnswer erase(const std::string& owner);
+    PeerHttpAnswer syncFolder(const std::string& owner, const std::string& folderId);
     PeerHttpAnswer folderArt(const PeerHttpRequest& request, const std::string& owner, const std::string& folderId,
                              const QString& route);
     std::optional<PeerHttpAnswer> playInRoom(const PeerHttpRequest& request, const std::string& user, const std::string& playlistId);
@@ -164,6 +171,8 @@ private:
     std::map<QString, std::string> m_tokenUsers;
     std::function<std::optional<std::string>(const QString&)> m_resolver;
     std::map<QString, std::deque<PeerHttpAnswer>> m_scriptedUploads;
+    std::map<std::string, std::deque<std::string>> m_scriptedSyncs;
+    bool m_answersSync = true;
     int m_nextId = 0;
     std::int64_t m_clock = 1'700'000'000'000;
     PeerWsServer* m_ws = nullptr;

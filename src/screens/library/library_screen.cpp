@@ -48,7 +48,8 @@ LibraryScreen::LibraryScreen(LibraryScreenInputs inputs, bool embedded, QWidget*
     m_lastViewedOwner = m_in.viewedOwner.value();
     connect(&m_in.viewedOwner, &StateHolder::changed, this, &LibraryScreen::onViewedOwnerChanged);
     for (const StateHolder* input : std::initializer_list<const StateHolder*>{
-             &m_in.viewed.library(), &m_in.rail.room, &m_in.rail.connection, &m_in.actions.library, &m_in.appleMusicConfigured})
+             &m_in.viewed.library(), &m_in.rail.room, &m_in.rail.connection, &m_in.actions.library, &m_in.appleMusicConfigured,
+             &m_in.viewed.playlists(), &m_in.playlists.playlists})
         connect(input, &StateHolder::changed, this, &LibraryScreen::build);
     // A waiting link, or a REST client that arrives, is imported while the screen can act.
     for (const StateHolder* input : std::initializer_list<const StateHolder*>{&m_in.pendingImportUrl, &m_in.libraryApi})

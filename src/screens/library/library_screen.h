@@ -41,6 +41,7 @@ namespace fc::screens {
 class FolderSwitcher;
 class LibraryRailFrame;
 class LibraryStandIns;
+class SyncedSpotifyFoldersList;
 
 class LibraryScreen final : public QWidget {
     Q_OBJECT
@@ -156,6 +157,16 @@ public:
     // A result's folder (none: the top level): the search cleared, the folder shown zooming from
     // the centre, without asking a locked folder to sync.
     void openSearchResultFolder(const std::optional<std::string>& folderId);
+
+    // ---- the playlist and streaming tabs (library_tabs.cpp) ----
+    // Syncs a folder that mirrors a Spotify playlist, under the busy chip's progress text, and tells
+    // a playlist gone from Spotify or a failed sync as an error notice (while still on screen).
+    QCoro::Task<> syncFolder(protocol::Ptr<protocol::Folder> folder);
+    // A synced folder pressed on the Synced tab: the Library tab inside it, zooming from the middle,
+    // then a background sync when one is due.
+    void openSyncedFolder(const std::string& folderId);
+    // The Synced tab's list, wired to this screen's sync, open and import.
+    SyncedSpotifyFoldersList* buildSyncedSpotifyFolders(QWidget* parent);
 
     // ---- lookups ----
     static protocol::Ptr<protocol::Folder> folderById(const protocol::Library* library, const std::optional<std::string>& folderId);

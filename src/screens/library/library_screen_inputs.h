@@ -13,6 +13,7 @@
 #include "state/navigation_signals.h"
 #include "state/pending_links.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +54,8 @@ struct LibraryScreenInputs {
     // The library search's focus requests and the published search mode.
     LibrarySearchFocusSignal& searchFocus;
     LibrarySearchActive& searchActive;
+    // The Apple Music playlists the user moved to the end of the Apple Music tab.
+    HiddenPlaylistIdsNotifier& hiddenAppleMusicPlaylists;
     // The own playlists' pages (the My playlists tab).
     PlaylistServices playlists;
     // The import sheet's inputs; its linked-accounts action opens that page.
@@ -64,6 +67,8 @@ struct LibraryScreenInputs {
     const LibraryRowDensityNotifier* rowDensity = nullptr;
     // Kept for the next screen of the same place; none: every screen starts afresh.
     std::shared_ptr<LibraryPlaceMemory> memory = nullptr;
+    // Opens the server's Apple Music player page, where the user signs in (none: nothing to open).
+    std::function<void()> openAppleMusicPlayer = {};
 };
 
 } // namespace fc::screens

@@ -10,8 +10,8 @@
 #include "screens/library/library_chrome.h"
 #include "screens/library/library_screen.h"
 #include "screens/library/search/inline_search_results.h"
+#include "screens/library/tabs/library_tab_bodies.h"
 #include "services/rest/api_client.h"
-#include "screens/playlists/playlist_detail_view.h"
 #include "ui/art/cover_pipeline.h"
 #include "ui/components/glyph_button.h"
 #include "ui/components/icons.h"
@@ -68,6 +68,7 @@ QLabel* captionLabel(const QString& text, QWidget* parent)
 
 LibraryStandIns::LibraryStandIns(LibraryScreen& screen)
     : m_screen(screen)
+    , m_tabParts(std::make_unique<LibraryTabBodies>(screen))
 {
 }
 
@@ -130,14 +131,10 @@ QWidget* LibraryStandIns::build(QWidget* parent)
     m_noRoom = noRoomBox;
     libraryColumn->addWidget(noRoomBox);
     m_tabBodies->addWidget(libraryPage);
-    // My playlists: the own playlists (made when the own library shows), or a member's stand-in.
-    auto* playlistsHost = new QWidget(m_tabBodies);
-    auto* playlistsColumn = new QVBoxLayout(playlistsHost);
-    playlistsColumn->setContentsMargins(0, 0, 0, 0);
-    m_playlistsHost = playlistsHost;
-    m_tabBodies->addWidget(playlistsHost);
-    m_tabBodies->addWidget(slotStandIn(LibraryTexts::syncedStandIn(), m_tabBodies));
-    m_tabBodies->addWidget(slotStandIn(LibraryTexts::appleMusicStandIn(), m_tabBodies));
+    // My playlists, Synced and Apple Music.
+    m_tabBodies->addWidget(m_tabParts->makeMyPlaylistsBody(m_tabBodies));
+    m_tabBodies->addWidget(m_tabParts->makeSyncedBody(m_tabBodies));
+    m_tabBodies->addWidget(m_tabParts->makeAppleMusicBody(m_tabBodies));
     column->addWidget(m_tabBodies, 1);
     return content;
 }
@@ -327,38 +324,7 @@ LibraryBrowseView* LibraryStandIns::makeBrowseView()
 
 void LibraryStandIns::updatePlaylists()
 {
-    const auto& state = m_screen.viewState();
-    const bool own = state && state->isOwn;
-    QWidget* host = m_playlistsHost;
-    if (own && !m_playlistsPage) {
-        delete m_memberPlaylists;
-        PlaylistServices services = m_screen.inputs().playlists;
-        // The toolbar offers the import; the list does not repeat it.
-        services.importFromLink = {};
-        auto* page = new PlaylistsPage(services, {}, host);
-        host->layout()->addWidget(page);
-        page->setOnOpenChanged([screen = QPointer<LibraryScreen>(&m_screen)](const std::string& id) {
-            if (screen)
-                screen->setOpenPlaylistId(id.empty() ? std::nullopt : std::optional(id));
-        });
-        m_playlistsPage = page;
-    } else if (!own && state && !m_memberPlaylists) {
-        delete m_playlistsPage;
-        QWidget* standIn = slotStandIn(LibraryTexts::memberPlaylistsStandIn(), host);
-        host->layout()->addWidget(standIn);
-        m_memberPlaylists = standIn;
-    }
-    if (!m_playlistsPage)
-        return;
-    const std::optional<std::string>& open = m_screen.openPlaylistId();
-    if (!open) {
-        if (m_playlistsPage->detail())
-            m_playlistsPage->showList();
-    } else if (!m_playlistsPage->detail() || m_playlistsPage->detail()->playlist().id() != *open) {
-        m_playlistsPage->openPlaylist(*open);
-        if (!m_playlistsPage->detail())
-            m_screen.setOpenPlaylistId(std::nullopt); // gone meanwhile: the list again
-    }
+    m_tabParts->update();
 }
 
 } // namespace fc::screens

@@ -6,7 +6,6 @@
 // stand-ins for the rest. Each place is one member here, so the part that replaces it plugs in there.
 
 #include "screens/library/library_screen_rules.h"
-#include "screens/playlists/playlists_page.h"
 
 #include <QPointer>
 #include <QString>
@@ -27,6 +26,7 @@ class FolderSwitcher;
 class InlineSearchResults;
 class LibraryBrowseView;
 class LibraryScreen;
+class LibraryTabBodies;
 
 class LibraryStandIns {
 public:
@@ -41,7 +41,8 @@ public:
     // The region the folder-switch zoom fills (its rectangle decides where the zoom grows from).
     FolderSwitcher* switcher() const { return m_switcher; }
     QAbstractButton* tabButton(LibraryTab tab) const;
-    PlaylistsPage* playlistsPage() const { return m_playlistsPage; }
+    // The My playlists, Synced and Apple Music tab bodies.
+    LibraryTabBodies& tabBodies() const { return *m_tabParts; }
     // The open folder's view (null before the first library shows).
     LibraryBrowseView* browseView() const { return m_browse; }
     // The search results shown in place of the open folder while a search is typed (made on the
@@ -72,9 +73,7 @@ private:
     QPointer<LibraryBrowseView> m_browse;
     QPointer<QWidget> m_libraryPage;
     QPointer<InlineSearchResults> m_search;
-    QPointer<QWidget> m_playlistsHost;
-    QPointer<PlaylistsPage> m_playlistsPage;
-    QPointer<QWidget> m_memberPlaylists;
+    std::unique_ptr<LibraryTabBodies> m_tabParts;
 };
 
 } // namespace fc::screens

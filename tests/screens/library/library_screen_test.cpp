@@ -9,7 +9,6 @@
 #include "screens/import/import_sheet.h"
 #include "screens/library/library_chrome.h"
 #include "screens/library/library_rail.h"
-#include "screens/playlists/playlists_page.h"
 #include "ui/art/library_avatar.h"
 #include "ui/navigation/route_stack.h"
 #include "util/log.h"

@@ -17,7 +17,8 @@
 #include "screens/playlists/playlist_detail_view.h"
 #include "screens/playlists/playlist_parts.h"
 #include "screens/playlists/playlists_dialogs.h"
-#include "screens/playlists/playlists_page.h"
+#include "screens/library/library_screen.h"
+#include "screens/library/tabs/my_playlists_list.h"
 #include "screens/playlists/playlists_streaming.h"
 #include "test_support.h"
 #include "ui/components/inline_rename_title.h"
@@ -46,7 +47,6 @@ namespace {
 
 using protocol::Json;
 using screens::PlaylistDetailView;
-using screens::PlaylistsPage;
 
 class PlaylistPagesTest : public ::testing::Test {
 protected:
@@ -212,14 +212,16 @@ protected:
 TEST_F(PlaylistPagesTest, ADropStoresOnePositionAndTheOldOrderStaysUntilTheServerSendsTheNew)
 {
     joinRoom();
-    PlaylistsPage* music = nullptr;
+    screens::LibraryScreen* music = nullptr;
     {
         context.roomDestination().set(RoomDestination::music);
         settle();
         click(QStringLiteral("My playlists"));
-        music = control<PlaylistsPage>();
+        music = control<screens::LibraryScreen>();
         ASSERT_NE(music, nullptr);
+        ASSERT_NE(control<screens::MyPlaylistsList>(), nullptr);
     }
+    auto detail = [&] { return control<PlaylistDetailView>(); };
     const struct {
         const char* what;
         int from, to;
@@ -240,10 +242,10 @@ TEST_F(PlaylistPagesTest, ADropStoresOnePositionAndTheOldOrderStaysUntilTheServe
         });
         ASSERT_TRUE(drive([&] { return context.playlists().value()->size() >= 3; }));
         ASSERT_TRUE(drive([&] {
-            music->openPlaylist(id);
-            return music->detail() != nullptr && music->detail()->playlist().id() == id;
+            music->setOpenPlaylistId(id);
+            return detail() != nullptr && detail()->playlist().id() == id;
         }));
-        PlaylistDetailView* page = music->detail();
+        PlaylistDetailView* page = detail();
         const QStringList before = rowTitles(page);
         ASSERT_EQ(before, (QStringList{QStringLiteral("Waltz"), QStringLiteral("Tango"), QStringLiteral("Foxtrot")}));
         http.clearRequests();
@@ -252,7 +254,7 @@ TEST_F(PlaylistPagesTest, ADropStoresOnePositionAndTheOldOrderStaysUntilTheServe
         ASSERT_TRUE(drive([&] { return requests("PATCH", QStringLiteral("/api/playlists/")).size() == 1; })) << drop.what;
         EXPECT_DOUBLE_EQ(bodyOf(requests("PATCH", QStringLiteral("/api/playlists/"))[0])["position"].get<double>(), drop.stored)
             << drop.what;
-        ASSERT_TRUE(drive([&] { return rowTitles(music->detail()) == drop.after; })) << drop.what << ": the next playlists_state";
+        ASSERT_TRUE(drive([&] { return detail() && rowTitles(detail()) == drop.after; })) << drop.what << ": the next playlists_state";
     }
 }
 
@@ -662,7 +664,7 @@ TEST_F(PlaylistPagesTest, JourneyMusicWarmUpDragPlayRandomBack)
     context.roomDestination().set(RoomDestination::music);
     settle();
     click(QStringLiteral("My playlists"));
-    ASSERT_NE(control<PlaylistsPage>(), nullptr);
+    ASSERT_NE(control<screens::MyPlaylistsList>(), nullptr);
     click(QStringLiteral("Warm-up"));
     PlaylistDetailView* page = control<PlaylistDetailView>();
     ASSERT_NE(page, nullptr);
