@@ -42,7 +42,8 @@ screens::LibraryScreenInputs libraryScreenInputs(AppContext& context, ui::Animat
             .import = linkImportInputs(context),
             .covers = nullptr,
             .tileSize = &context.libraryTileSize(),
-            .rowDensity = &context.libraryRowDensity()};
+            .rowDensity = &context.libraryRowDensity(),
+            .filePicker = &context.filePicker()};
 }
 
 screens::LibraryScreen* makeLibraryScreen(AppContext& context, ui::AnimationDriver& animations, bool embedded, QWidget* parent,

@@ -18,7 +18,10 @@
 // DELETE /api/library erases the caller's folders and songs and answers their counts ({"folders",
 // "tracks"}); POST /api/folders/{id}/art-image (multipart: a file part) gives the folder a picture
 // address, DELETE takes it away (both 200 with the folder); POST /api/folders/{id}/art-ai ({"text"})
-// marks a drawing as pending (202 with the folder).
+// marks a drawing as pending (202 with the folder). POST /api/library/reanalyze-bpm (the caller's
+// library), /api/folders/{id}/reanalyze-bpm (the folder and the folders below it) and
+// /api/tracks/{id}/reanalyze-bpm answer 202 with {"trackCount"}, the uploaded songs they take in, or
+// 409 while a re-analysis runs (setReanalysisRunning).
 // Playlists travel with their items in position order. Anything else passes on to the server's other
 // routes.
 //
@@ -89,6 +92,8 @@ public:
     // One-shot answers to the next uploads of a file of that name, in order, instead of storing it
     // (a failure, a late failure); the uploads after them are stored as usual.
     void scriptUpload(const QString& fileName, PeerHttpAnswer answer) { m_scriptedUploads[fileName].push_back(std::move(answer)); }
+    // While set, every tempo re-analysis route answers 409 (one is running already).
+    void setReanalysisRunning(bool running) { m_reanalysisRunning = running; }
     // Bearer token → user id, for clients that sign in with a token.
     void setTokenUsers(std::map<QString, std::string> users) { m_tokenUsers = std::move(users); }
     // Resolves bearer tokens the token table does not name (a server with sign-in routes).
@@ -147,6 +152,8 @@ private:
     PeerHttpAnswer upload(const PeerHttpRequest& request, const std::string& owner);
     PeerHttpAnswer shared(const PeerHttpRequest& request, const std::string& user, const std::string& owner);
     PeerHttpAnswer erase(const std::string& owner);
+    // The re-analysis of the owner's library, of a folder's subtree or of one song (by route area).
+    PeerHttpAnswer reanalyze(const std::string& owner, const QString& area, const std::string& id);
     PeerHttpAnswer folderArt(const PeerHttpRequest& request, const std::string& owner, const std::string& folderId,
                              const QString& route);
     std::optional<PeerHttpAnswer> playInRoom(const PeerHttpRequest& request, const std::string& user, const std::string& playlistId);
@@ -170,6 +177,7 @@ private:
     PeerBlobStore* m_blobs = nullptr;
     PeerRoomModel* m_rooms = nullptr;
     int m_batches = 0;
+    bool m_reanalysisRunning = false;
     bool m_pending = false;
 };
 

@@ -19,6 +19,7 @@
 
 namespace fc::ui {
 class CoverImagePipeline;
+class FilePicker;
 }
 
 namespace fc::screens {
@@ -62,6 +63,8 @@ struct LibraryScreenInputs {
     // The grid's tile size and the rows' density (none: 168 and compact until chosen).
     const LibraryTileSizeNotifier* tileSize = nullptr;
     const LibraryRowDensityNotifier* rowDensity = nullptr;
+    // The picture picker of the folder art (none: "Customize art…" is not offered).
+    ui::FilePicker* filePicker = nullptr;
     // Kept for the next screen of the same place; none: every screen starts afresh.
     std::shared_ptr<LibraryPlaceMemory> memory = nullptr;
 };
