@@ -354,7 +354,7 @@ TEST_F(LibraryMenusTest, SelectAllInAFolderTogglesItsSongsAndKeepsOtherFoldersSe
     EXPECT_EQ(screen->selection().count(), 0);
 }
 
-TEST_F(LibraryMenusTest, TempoReanalysesOfTheOwnLibraryAFolderAndASongAndAMembersFolderWithItsOwner)
+TEST_F(LibraryMenusTest, TempoReanalysesOfTheOwnLibraryAFolderAndASongWithTheirNotices)
 {
     signIn();
     enterRoomWithBea();
@@ -383,16 +383,30 @@ TEST_F(LibraryMenusTest, TempoReanalysesOfTheOwnLibraryAFolderAndASongAndAMember
     EXPECT_TRUE(logged(log, QStringLiteral("[snackbar/info] Re-analyzing \"Moon River\" — the BPM will fill back in shortly.")));
     EXPECT_EQ(requests("POST", "/api/library/reanalyze-bpm").size(), 1u);
 
-    // Bea's library, writable: the library-wide one does nothing; her folder's carries her as owner.
-    setBeaShareLevel("write", protocol::MemberLibraryShareLevel::write);
+}
+
+TEST_F(LibraryMenusTest, WhileAMembersWritableLibraryShowsTheLibraryWideReanalysisDoesNothingHerFolderCarriesHerAsOwner)
+{
+    signIn();
+    context.connection().createRoom("Friday");
+    ASSERT_TRUE(drive([&] { return context.room().value() != nullptr; }));
+    roomId = context.room().value()->id();
     libraries.shareWithRoom("bea", roomId, true);
+    peer.rooms().edit(roomId, [](PeerRoomModel::RoomData& room) {
+        room.members.push_back(
+            {.userId = "bea", .displayName = "Bea", .connId = "conn-bea", .deviceId = "device-bea", .libraryShareLevel = "write"});
+    });
+    ASSERT_TRUE(drive([&] { return context.room().value() && context.room().value()->members().size() == 2; }));
+    screens::LibraryScreen* screen = openPage();
+    ASSERT_TRUE(drive([&] { return screen && showsItem(QStringLiteral("Waltz")); }));
+    log::LogCapture log;
     context.viewedLibraryOwner().set(std::optional<std::string>("bea"));
     ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Bea's rumba")) && screen->canWrite(); }));
     EXPECT_FALSE(screen->showsOwnLibrary());
     run(screen->reanalyzeBpm());
     drive([] { return false; }, 5);
     EXPECT_EQ(alert(), nullptr) << "no question while a member's library is shown";
-    EXPECT_EQ(requests("POST", "/api/library/reanalyze-bpm").size(), 1u);
+    EXPECT_TRUE(requests("POST", "/api/library/reanalyze-bpm").empty());
 
     run(screen->reanalyzeFolderBpm(screen->visible().folders.at(0)));
     ASSERT_TRUE(drive([&] { return alert() != nullptr; }));
@@ -474,7 +488,8 @@ TEST_F(LibraryMenusTest, JourneyInTheRoomsMusicCorrectsATempoByTappingAndQueuesA
             panel = candidate;
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(drive([&] { return queueLength() == 3; }));
-    render(QStringLiteral("journey-folder-queued"));
+    // At this size only: a window crossing a layout width builds the room's places anew.
+    EXPECT_TRUE(root.grab().save(QDir(outputDir()).filePath(QStringLiteral("library-journey-folder-queued-1280x800.png"))));
     click(named(QStringLiteral("noticeAction")));
     ASSERT_TRUE(drive([&] { return queueLength() == 0; }));
 }
