@@ -46,6 +46,7 @@ screens::LibraryScreenInputs libraryScreenInputs(AppContext& context, ui::Animat
             .tileSize = &context.libraryTileSize(),
             .rowDensity = &context.libraryRowDensity(),
             .memory = nullptr,
+            .filePicker = &context.filePicker(),
             .openAppleMusicPlayer = [&context] {
                 startDetached(context.appleMusicDriver().openPlayerTab(), QStringLiteral("apple music player tab"));
             }};

@@ -459,8 +459,11 @@ std::optional<PeerHttpAnswer> PeerLibraryModel::answer(const PeerHttpRequest& re
     const bool artRoute = area == QLatin1String("folders") && segments.size() == 3
         && ((segments[2] == QLatin1String("art-image") && (request.method == "POST" || request.method == "DELETE"))
             || (segments[2] == QLatin1String("art-ai") && request.method == "POST"));
+    const bool reanalysisRoute = request.method == "POST" && segments.value(segments.size() - 1) == QLatin1String("reanalyze-bpm")
+        && ((area == QLatin1String("library") && segments.size() == 2)
+            || ((area == QLatin1String("folders") || area == QLatin1String("tracks")) && segments.size() == 3));
     const bool libraryRoute = area == QLatin1String("folders") || area == QLatin1String("tracks")
-        || area == QLatin1String("upload") || eraseRoute
+        || area == QLatin1String("upload") || eraseRoute || reanalysisRoute
         || (area == QLatin1String("library") && segments.value(1) == QLatin1String("shared") && segments.size() == 3);
     const bool isPlaylist = area == QLatin1String("playlists") && segments.value(1) != QLatin1String("spotify")
         && segments.value(1) != QLatin1String("appleMusic");
@@ -468,8 +471,9 @@ std::optional<PeerHttpAnswer> PeerLibraryModel::answer(const PeerHttpRequest& re
         return std::nullopt;
     const bool syncRoute = area == QLatin1String("folders") && segments.size() == 3 && segments[2] == QLatin1String("sync")
         && request.method == "POST" && m_answersSync;
-    // Routes the model does not keep (re-analysis) pass on.
-    if ((area == QLatin1String("folders") || area == QLatin1String("tracks")) && segments.size() > 2 && !artRoute && !syncRoute)
+    // Routes the model does not keep pass on.
+    if ((area == QLatin1String("folders") || area == QLatin1String("tracks")) && segments.size() > 2 && !artRoute && !syncRoute
+        && !reanalysisRoute)
         return std::nullopt;
 
     const std::optional<std::string> user = caller(request);
@@ -479,6 +483,9 @@ std::optional<PeerHttpAnswer> PeerLibraryModel::answer(const PeerHttpRequest& re
         return playlistRoute(request, *user, segments);
     if (eraseRoute)
         return erase(*user);
+    // The library-wide re-analysis always takes the caller's own library.
+    if (reanalysisRoute && area == QLatin1String("library"))
+        return reanalyze(*user, area, {});
     if (area == QLatin1String("library"))
         return shared(request, *user, segments.value(2).toStdString());
 
@@ -492,6 +499,8 @@ std::optional<PeerHttpAnswer> PeerLibraryModel::answer(const PeerHttpRequest& re
         return folderArt(request, owner, segments[1].toStdString(), segments[2]);
     if (syncRoute)
         return syncFolder(owner, segments[1].toStdString());
+    if (reanalysisRoute)
+        return reanalyze(owner, area, segments[1].toStdString());
 
     const std::optional<Json> body = bodyObject(request);
     if (!body)
@@ -585,6 +594,30 @@ PeerHttpAnswer PeerLibraryModel::upload(const PeerHttpRequest& request, const st
     }
     data.tracks.push_back(track);
     return jsonAnswer(201, track);
+}
+
+PeerHttpAnswer PeerLibraryModel::reanalyze(const std::string& owner, const QString& area, const std::string& id)
+{
+    UserData& data = m_users[owner];
+    std::vector<std::string> songs;
+    if (area == QLatin1String("tracks")) {
+        if (!findById(data.tracks, id))
+            return message(404, "Not found");
+        songs.push_back(id);
+    } else if (area == QLatin1String("folders")) {
+        if (!findById(data.folders, id))
+            return message(404, "Not found");
+        songs = folderTrackIds(owner, id);
+    } else {
+        songs = folderTrackIds(owner, std::nullopt);
+    }
+    if (m_reanalysisRunning)
+        return message(409, "A re-analysis is already running");
+    std::int64_t uploaded = 0;
+    for (const std::string& song : songs)
+        if (const Json* entry = findById(data.tracks, song); entry && entry->value("source", std::string()) == "upload")
+            ++uploaded;
+    return jsonAnswer(202, Json{{"trackCount", uploaded}});
 }
 
 PeerHttpAnswer PeerLibraryModel::erase(const std::string& owner)

@@ -21,6 +21,9 @@
 // marks a drawing as pending (202 with the folder). POST /api/folders/{id}/sync answers {"state": …}:
 // "ok" unless a state was scripted for that folder (scriptSync); the folder's "syncState" follows
 // ("unavailable", else "ok") and an answer other than "unavailable" stamps its "syncedAt".
+// POST /api/library/reanalyze-bpm (the caller's library), /api/folders/{id}/reanalyze-bpm (the folder
+// and the folders below it) and /api/tracks/{id}/reanalyze-bpm answer 202 with {"trackCount"}, the
+// uploaded songs they take in, or 409 while a re-analysis runs (setReanalysisRunning).
 // Playlists travel with their items in position order. Anything else passes on to the server's other
 // routes.
 //
@@ -95,6 +98,8 @@ public:
     void scriptSync(const std::string& folderId, std::string state) { m_scriptedSyncs[folderId].push_back(std::move(state)); }
     // Off: the sync route passes on (to a server without a streaming service behind it).
     void setAnswersSync(bool answers) { m_answersSync = answers; }
+    // While set, every tempo re-analysis route answers 409 (one is running already).
+    void setReanalysisRunning(bool running) { m_reanalysisRunning = running; }
     // Bearer token → user id, for clients that sign in with a token.
     void setTokenUsers(std::map<QString, std::string> users) { m_tokenUsers = std::move(users); }
     // Resolves bearer tokens the token table does not name (a server with sign-in routes).
@@ -154,6 +159,8 @@ private:
     PeerHttpAnswer shared(const PeerHttpRequest& request, const std::string& user, const std::string& owner);
     PeerHttpAnswer erase(const std::string& owner);
     PeerHttpAnswer syncFolder(const std::string& owner, const std::string& folderId);
+    // The re-analysis of the owner's library, of a folder's subtree or of one song (by route area).
+    PeerHttpAnswer reanalyze(const std::string& owner, const QString& area, const std::string& id);
     PeerHttpAnswer folderArt(const PeerHttpRequest& request, const std::string& owner, const std::string& folderId,
                              const QString& route);
     std::optional<PeerHttpAnswer> playInRoom(const PeerHttpRequest& request, const std::string& user, const std::string& playlistId);
@@ -179,6 +186,7 @@ private:
     PeerBlobStore* m_blobs = nullptr;
     PeerRoomModel* m_rooms = nullptr;
     int m_batches = 0;
+    bool m_reanalysisRunning = false;
     bool m_pending = false;
 };
 

@@ -107,6 +107,33 @@ public:
     // outside `ids`.
     void holdReorderedOrder(const std::vector<std::string>& ids, int from, int to, bool folders);
 
+    // ---- song and folder handlers (library_item_handlers.cpp) ----
+    // What the song and folder menus run. Prompts, pickers and confirmations come first; nothing is
+    // sent for a dismissed one, and nothing is shown once the screen has gone.
+    void addToPlaylist(const protocol::Ptr<protocol::Track>& song);
+    QCoro::Task<> renameTrack(protocol::Ptr<protocol::Track> song);
+    QCoro::Task<> moveTrackMenu(protocol::Ptr<protocol::Track> song);
+    QCoro::Task<> deleteTrack(protocol::Ptr<protocol::Track> song);
+    QCoro::Task<> reanalyzeTrackBpm(protocol::Ptr<protocol::Track> song);
+    QCoro::Task<> renameFolder(protocol::Ptr<protocol::Folder> folder);
+    QCoro::Task<> moveFolderMenu(protocol::Ptr<protocol::Folder> folder);
+    // Counts what goes with the folder in the library shown; destructive as soon as anything does.
+    QCoro::Task<> deleteFolder(protocol::Ptr<protocol::Folder> folder);
+    QCoro::Task<> reanalyzeFolderBpm(protocol::Ptr<protocol::Folder> folder);
+    // An explicit sync of a folder locked to a streaming source.
+    QCoro::Task<> syncFolderNow(protocol::Ptr<protocol::Folder> folder);
+    // Queues the songs directly in the folder, with "Undo"; `origin` is the row's or tile's
+    // on-screen rectangle.
+    void addFolderToQueue(const protocol::Ptr<protocol::Folder>& folder, const std::optional<QRectF>& origin);
+    // A yes/no question: a tonal `confirmLabel`, or "Delete forever" in the error colours when
+    // destructive; true only when the confirm button was pressed.
+    QCoro::Task<bool> confirm(QString title, QString message, QString confirmLabel, bool destructive = false);
+    // The browse view's menus, anchored at a control (window coordinates); `queued` plays the row's
+    // queued confirmation after "Play next" or a successful "Add to queue".
+    void showTrackMenu(const protocol::Ptr<protocol::Track>& song, const QRectF& anchor, QWidget* from, std::function<void()> queued);
+    void showFolderMenu(const protocol::Ptr<protocol::Folder>& folder, const QRectF& anchor, QWidget* from,
+                        std::function<std::optional<QRectF>()> rect);
+
     // ---- library, selection and random-song handlers (library_handlers.cpp) ----
     // The toolbar's "New folder…" (inside the open folder, else at the top level) and library-wide
     // "Re-analyze BPM"; "Select songs…" clears the search and turns selection mode on.

@@ -20,6 +20,7 @@
 
 namespace fc::ui {
 class CoverImagePipeline;
+class FilePicker;
 }
 
 namespace fc::screens {
@@ -65,6 +66,8 @@ struct LibraryScreenInputs {
     // The grid's tile size and the rows' density (none: 168 and compact until chosen).
     const LibraryTileSizeNotifier* tileSize = nullptr;
     const LibraryRowDensityNotifier* rowDensity = nullptr;
+    // The picture picker of the folder art (none: "Customize art…" is not offered).
+    ui::FilePicker* filePicker = nullptr;
     // Kept for the next screen of the same place; none: every screen starts afresh.
     std::shared_ptr<LibraryPlaceMemory> memory = nullptr;
     // Opens the server's Apple Music player page, where the user signs in (none: nothing to open).

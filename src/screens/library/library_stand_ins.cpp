@@ -318,6 +318,16 @@ LibraryBrowseView* LibraryStandIns::makeBrowseView()
         if (screen)
             startDetached(sortIntoDances(*screen, suggestions), QStringLiteral("dance sort"));
     };
+    inputs.folderMenu = [screen = QPointer<LibraryScreen>(&m_screen)](const protocol::Ptr<protocol::Folder>& folder, const QRectF& anchor,
+                                                                      QWidget* from, std::function<std::optional<QRectF>()> rect) {
+        if (screen)
+            screen->showFolderMenu(folder, anchor, from, std::move(rect));
+    };
+    inputs.trackMenu = [screen = QPointer<LibraryScreen>(&m_screen)](const protocol::Ptr<protocol::Track>& song, const QRectF& anchor,
+                                                                     QWidget* from, std::function<void()> queued) {
+        if (screen)
+            screen->showTrackMenu(song, anchor, from, std::move(queued));
+    };
     // The upload is offered disabled until its picker is wired here.
     return new LibraryBrowseView(m_screen, std::move(inputs));
 }

@@ -105,7 +105,9 @@ void AppMenuEntry::paintEvent(QPaintEvent*)
             p.fillRect(rect(), QColor::fromRgba(*overlay));
     }
     const quint32 labelColor = !enabled ? withOpacity(c.onSurface, kMenuDisabledOpacity) : m_item.destructive ? c.error : c.onSurface;
-    const quint32 iconColor = !enabled ? withOpacity(c.onSurface, kMenuDisabledOpacity) : m_item.destructive ? c.error : c.onSurfaceVariant;
+    const quint32 iconColor = !enabled ? withOpacity(c.onSurface, kMenuDisabledOpacity) : m_item.destructive ? c.error
+                                 : m_item.emphasized                                 ? c.onSurface
+                                                                                     : c.onSurfaceVariant;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const bool iconColumn = property("iconColumn").toBool();
     int x = kMenuPaddingStart;
@@ -333,6 +335,24 @@ QCoro::Task<std::optional<QVariant>> showAppMenu(QWidget* anchor, QList<AppMenuI
             last = QRect(anchor->mapTo(window, QPoint(0, 0)), anchor->size());
         const Qt::LayoutDirection direction = anchor ? anchor->layoutDirection() : window->layoutDirection();
         return appMenuGeometry(last, panel, area.size(), direction).translated(area.topLeft());
+    });
+    auto* list = new AppMenuList(*overlay, items, overlay);
+    overlay->setContent(list);
+    list->focusFirst();
+    co_return co_await overlay->closed();
+}
+
+QCoro::Task<std::optional<QVariant>> showAppMenuAt(QWidget* context, QRect anchor, QList<AppMenuItem> items)
+{
+    const bool anyEntry = std::any_of(items.begin(), items.end(), [](const AppMenuItem& i) { return !i.divider; });
+    if (!context || !context->isVisible() || anchor.isEmpty() || !anyEntry)
+        co_return std::nullopt;
+    QWidget* window = context->window();
+    auto* overlay = new ModalOverlay(window, ModalOverlay::Kind::menu, QWIDGETSIZE_MAX);
+    overlay->setReturnFocus(context);
+    const Qt::LayoutDirection direction = context->layoutDirection();
+    overlay->setPlacement([anchor, direction](const QRect& area, const QSize& panel) {
+        return appMenuGeometry(anchor, panel, area.size(), direction).translated(area.topLeft());
     });
     auto* list = new AppMenuList(*overlay, items, overlay);
     overlay->setContent(list);

@@ -26,6 +26,7 @@ struct AppMenuItem {
     std::optional<char16_t> icon; // a glyph of ui::icons, drawn at 20
     bool enabled = true;
     bool destructive = false; // icon and label in the error colour
+    bool emphasized = false;  // the icon in the full-contrast text colour instead of the muted one
     bool divider = false;     // a line between groups of entries instead of an entry
 
     // The line between two groups of entries.
@@ -52,6 +53,9 @@ QRect appMenuGeometry(const QRect& anchor, const QSize& menu, const QSize& windo
                       Qt::LayoutDirection direction = Qt::LeftToRight);
 
 QCoro::Task<std::optional<QVariant>> showAppMenu(QWidget* anchor, QList<AppMenuItem> items);
+// The same for a control that is painted rather than a widget of its own: `anchor` is its rectangle
+// in the coordinates of `context`'s window, and `context` (which must be shown) gets the focus back.
+QCoro::Task<std::optional<QVariant>> showAppMenuAt(QWidget* context, QRect anchor, QList<AppMenuItem> items);
 
 // ---- The widgets of an open menu (for tests and accessibility) ----
 

@@ -21,7 +21,6 @@
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -975,43 +974,32 @@ void LibraryBrowseView::openMenu(int item, const QRectF& control)
 {
     const Item& entry = m_items[std::size_t(item)];
     const QRectF anchor(QPointF(viewport()->mapTo(window(), control.topLeft().toPoint())), control.size());
+    const QPointer<LibraryBrowseView> guard(this);
     if (entry.section == Section::folders) {
-        const auto folder = folderAt(entry.index);
-        if (m_in.folderMenu) {
-            m_in.folderMenu(folder, anchor);
-            return;
-        }
-        auto* menu = new QMenu(this);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
         // The folder itself, never the index: the library may change while the menu is open.
-        connect(menu->addAction(LibraryBrowseTexts::openFolder()), &QAction::triggered, this, [this, folder] {
-            const LibraryFolderActions actions = m_screen.folderActionsFor(folder);
-            if (actions.open)
-                actions.open(std::nullopt);
+        const auto folder = folderAt(entry.index);
+        if (!folder || !m_in.folderMenu)
+            return;
+        m_in.folderMenu(folder, anchor, this, [guard, id = folder->id()]() -> std::optional<QRectF> {
+            if (!guard || !guard->isVisible())
+                return std::nullopt;
+            const int at = guard->itemOf(id);
+            if (at < 0)
+                return std::nullopt;
+            const QRectF local = guard->viewportRect(at);
+            if (!local.intersects(guard->viewport()->rect()))
+                return std::nullopt;
+            return QRectF(QPointF(guard->viewport()->mapToGlobal(local.topLeft().toPoint())), local.size());
         });
-        menu->popup(viewport()->mapToGlobal(control.bottomLeft().toPoint()));
         return;
     }
     const auto song = songAtItem(item);
-    if (m_in.trackMenu) {
-        m_in.trackMenu(song, anchor);
+    if (!song || !m_in.trackMenu)
         return;
-    }
-    const LibraryTrackActions actions = m_screen.trackActionsFor(song);
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (actions.playNext)
-        connect(menu->addAction(LibraryBrowseTexts::playNext()), &QAction::triggered, this, [this, actions, id = song->id()] {
-            actions.playNext();
-            confirmQueued(id);
-        });
-    if (actions.addToQueue)
-        connect(menu->addAction(LibraryBrowseTexts::addToQueue()), &QAction::triggered, this, [this, song] { tapSong(song, true); });
-    if (menu->actions().isEmpty()) {
-        delete menu;
-        return;
-    }
-    menu->popup(viewport()->mapToGlobal(control.bottomLeft().toPoint()));
+    m_in.trackMenu(song, anchor, this, [guard, id = song->id()] {
+        if (guard)
+            guard->confirmQueued(id);
+    });
 }
 
 void LibraryBrowseView::onFolderReorder(int from, int to)
@@ -1162,6 +1150,15 @@ void LibraryBrowseView::keyPressEvent(QKeyEvent* event)
     }
     if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && m_focus >= 0) {
         activate(m_focus, Control::body);
+        event->accept();
+        return;
+    }
+    // The context-menu key or Shift+F10 opens the focused item's menu, as its menu button would.
+    if ((key == Qt::Key_Menu || (key == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) && m_focus >= 0) {
+        if (!controlRect(m_focus, Control::menu).isEmpty()) {
+            ensureItemVisible(m_focus);
+            activate(m_focus, Control::menu);
+        }
         event->accept();
         return;
     }

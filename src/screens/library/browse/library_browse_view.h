@@ -65,10 +65,14 @@ struct LibraryBrowseViewInputs {
     // The dance sort and the upload; each absent leaves its button disabled.
     std::function<void(const QList<DanceSortSuggestion>&)> sortIntoDances = {};
     std::function<void()> pickAndUpload = {};
-    // The menu of a folder or a song, anchored at the control (window coordinates); absent: a short
-    // menu of what the row itself offers.
-    std::function<void(const protocol::Ptr<protocol::Folder>&, const QRectF& anchor)> folderMenu = {};
-    std::function<void(const protocol::Ptr<protocol::Track>&, const QRectF& anchor)> trackMenu = {};
+    // The menu of a folder or a song, anchored at the control (window coordinates of `from`, the view
+    // that gets the focus back); absent: no menu. A folder's menu may ask for the item's current
+    // on-screen rectangle (none: not shown); `queued` plays a song's queued confirmation.
+    std::function<void(const protocol::Ptr<protocol::Folder>&, const QRectF& anchor, QWidget* from,
+                       std::function<std::optional<QRectF>()> rect)>
+        folderMenu = {};
+    std::function<void(const protocol::Ptr<protocol::Track>&, const QRectF& anchor, QWidget* from, std::function<void()> queued)>
+        trackMenu = {};
     // Where a pending file drop's placeholder stands among `count` songs (none: no placeholder).
     std::function<std::optional<int>(int count)> phantomIndex = {};
 };

@@ -1,24 +1,55 @@
-// The screen's handlers behind a row's or tile's own controls: open a folder, queue a song or play
-// it next, toggle it in selection mode, and hold a reordered section's order until the library
-// that carries the new sort orders arrives.
+// What a song or a folder can do (the callbacks its menu and its own controls run), and the
+// screen's handlers behind a row's or tile's own controls: open a folder, queue a song or play it
+// next, toggle it in selection mode, and hold a reordered section's order until the library that
+// carries the new sort orders arrives.
 #include "screens/library/library_screen.h"
 
+#include "screens/library/dialogs/folder_art_sheet.h"
+#include "screens/library/dialogs/library_maintenance_dialogs.h"
+#include "screens/library/dialogs/tempo_dialogs.h"
 #include "ui/overlays/notices.h"
 #include "util/detached_task.h"
 
 namespace fc::screens {
 
+namespace {
+
+// Runs a handler's task on its own: the menu that chose it has closed already.
+template <class Handler>
+std::function<void()> itemHandlerTask(QPointer<LibraryScreen> guard, Handler handler, const char* what)
+{
+    return [guard, handler, what] {
+        if (guard)
+            startDetached(handler(*guard), QString::fromLatin1(what));
+    };
+}
+
+} // namespace
+
 LibraryTrackActions LibraryScreen::trackActionsFor(const protocol::Ptr<protocol::Track>& song)
 {
     LibraryTrackActions actions;
-    if (!song || !inRoom())
+    if (!song)
         return actions;
     QPointer<LibraryScreen> guard(this);
-    actions.addToQueue = [guard, song] { return guard && guard->addToQueue(song); };
-    actions.playNext = [guard, song] {
+    if (inRoom()) {
+        actions.addToQueue = [guard, song] { return guard && guard->addToQueue(song); };
+        actions.playNext = [guard, song] {
+            if (guard)
+                guard->playTrackNext(song);
+        };
+    }
+    actions.addToPlaylist = [guard, song] {
         if (guard)
-            guard->playTrackNext(song);
+            guard->addToPlaylist(song);
     };
+    actions.rename = itemHandlerTask(guard, [song](LibraryScreen& s) { return s.renameTrack(song); }, "rename song");
+    actions.targetBpm = itemHandlerTask(guard, [song](LibraryScreen& s) { return setTrackTargetBpm(s, song); }, "song target tempo");
+    actions.correctBpm = itemHandlerTask(guard, [song](LibraryScreen& s) { return correctTrackBpm(s, song); }, "correct tempo");
+    if (song->source() == "upload")
+        actions.reanalyzeBpm = itemHandlerTask(guard, [song](LibraryScreen& s) { return s.reanalyzeTrackBpm(song); }, "re-analyse song");
+    actions.move = itemHandlerTask(guard, [song](LibraryScreen& s) { return s.moveTrackMenu(song); }, "move song");
+    actions.remove = itemHandlerTask(guard, [song](LibraryScreen& s) { return s.deleteTrack(song); }, "delete song");
     return actions;
 }
 
@@ -28,10 +59,32 @@ LibraryFolderActions LibraryScreen::folderActionsFor(const protocol::Ptr<protoco
     actions.inRoom = inRoom();
     if (!folder)
         return actions;
-    actions.open = [guard = QPointer<LibraryScreen>(this), id = folder->id()](const std::optional<QRectF>& origin) {
+    QPointer<LibraryScreen> guard(this);
+    actions.open = [guard, id = folder->id()](const std::optional<QRectF>& origin) {
         if (guard)
             guard->openFolder(id, origin);
     };
+    actions.rename = itemHandlerTask(guard, [folder](LibraryScreen& s) { return s.renameFolder(folder); }, "rename folder");
+    actions.move = itemHandlerTask(guard, [folder](LibraryScreen& s) { return s.moveFolderMenu(folder); }, "move folder");
+    actions.remove = itemHandlerTask(guard, [folder](LibraryScreen& s) { return s.deleteFolder(folder); }, "delete folder");
+    actions.targetBpm = itemHandlerTask(guard, [folder](LibraryScreen& s) { return setFolderTargetBpm(s, folder); }, "folder target tempo");
+    if (ui::FilePicker* picker = m_in.filePicker)
+        actions.customizeArt = itemHandlerTask(
+            guard, [folder, picker](LibraryScreen& s) { return customizeFolderArt(s, *picker, folder); }, "folder art");
+    actions.share = itemHandlerTask(guard, [folder](LibraryScreen& s) { return setFolderShare(s, folder); }, "share folder");
+    actions.reanalyzeBpm = itemHandlerTask(guard, [folder](LibraryScreen& s) { return s.reanalyzeFolderBpm(folder); }, "re-analyse folder");
+    if (folder->lockedSource())
+        actions.syncNow = itemHandlerTask(guard, [folder](LibraryScreen& s) { return s.syncFolderNow(folder); }, "sync folder");
+    if (actions.inRoom) {
+        actions.addAllToQueue = [guard, folder](const std::optional<QRectF>& origin) {
+            if (guard)
+                guard->addFolderToQueue(folder, origin);
+        };
+        actions.playRandomNext = [guard, folder] {
+            if (guard)
+                guard->playRandomNext(folder);
+        };
+    }
     return actions;
 }
 
