@@ -107,12 +107,6 @@ struct LibraryMenuTexts {
         return QStringLiteral("Re-analyzing ") + quoted(title) + QStringLiteral(" — the BPM will fill back in shortly.");
     }
 
-    // ---- folder sync ----
-    static QString syncUnavailable()
-    {
-        return QStringLiteral("This playlist is no longer available on Spotify — kept the last synced songs.");
-    }
-    static QString syncFailed(const QString& folder) { return QStringLiteral("Couldn't sync ") + quoted(folder) + QStringLiteral(" with Spotify."); }
 };
 
 } // namespace fc::l10n

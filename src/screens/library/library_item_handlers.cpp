@@ -166,19 +166,6 @@ QCoro::Task<> LibraryScreen::reanalyzeFolderBpm(protocol::Ptr<protocol::Folder> 
         ui::showAppSnackBar(guard.data(), folderReanalysisNotice(count));
 }
 
-QCoro::Task<> LibraryScreen::syncFolderNow(protocol::Ptr<protocol::Folder> folder)
-{
-    const QPointer<LibraryScreen> guard(this);
-    const FolderSyncOutcome outcome = co_await m_actions->syncFolder(folder);
-    if (!guard || !guard->canUseRef())
-        co_return;
-    // A good sync shows itself: the library's changes arrive from the server.
-    if (outcome == FolderSyncOutcome::unavailable)
-        guard->showError(LibraryMenuTexts::syncUnavailable());
-    else if (outcome == FolderSyncOutcome::failed)
-        guard->showError(LibraryMenuTexts::syncFailed(menuFolderName(*folder)));
-}
-
 void LibraryScreen::addFolderToQueue(const protocol::Ptr<protocol::Folder>& folder, const std::optional<QRectF>& origin)
 {
     if (!folder || !m_actions->requireRoom())

@@ -120,8 +120,6 @@ public:
     // Counts what goes with the folder in the library shown; destructive as soon as anything does.
     QCoro::Task<> deleteFolder(protocol::Ptr<protocol::Folder> folder);
     QCoro::Task<> reanalyzeFolderBpm(protocol::Ptr<protocol::Folder> folder);
-    // An explicit sync of a folder locked to a streaming source.
-    QCoro::Task<> syncFolderNow(protocol::Ptr<protocol::Folder> folder);
     // Queues the songs directly in the folder, with "Undo"; `origin` is the row's or tile's
     // on-screen rectangle.
     void addFolderToQueue(const protocol::Ptr<protocol::Folder>& folder, const std::optional<QRectF>& origin);

@@ -74,7 +74,7 @@ LibraryFolderActions LibraryScreen::folderActionsFor(const protocol::Ptr<protoco
     actions.share = itemHandlerTask(guard, [folder](LibraryScreen& s) { return setFolderShare(s, folder); }, "share folder");
     actions.reanalyzeBpm = itemHandlerTask(guard, [folder](LibraryScreen& s) { return s.reanalyzeFolderBpm(folder); }, "re-analyse folder");
     if (folder->lockedSource())
-        actions.syncNow = itemHandlerTask(guard, [folder](LibraryScreen& s) { return s.syncFolderNow(folder); }, "sync folder");
+        actions.syncNow = itemHandlerTask(guard, [folder](LibraryScreen& s) { return s.syncFolder(folder); }, "sync folder");
     if (actions.inRoom) {
         actions.addAllToQueue = [guard, folder](const std::optional<QRectF>& origin) {
             if (guard)
