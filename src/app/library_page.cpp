@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/link_import.h"
+#include "audio/bridges/apple_music_driver.h"
 #include "ui/components/theme_scope.h"
 #include "ui/navigation/app_routes.h"
 #include "util/detached_task.h"
@@ -42,7 +43,13 @@ screens::LibraryScreenInputs libraryScreenInputs(AppContext& context, ui::Animat
             .import = linkImportInputs(context),
             .covers = nullptr,
             .tileSize = &context.libraryTileSize(),
-            .rowDensity = &context.libraryRowDensity()};
+            .rowDensity = &context.libraryRowDensity(),
+            .recentFolders = &context.recentFolders(),
+            .linkedAccounts = &context.linkedAccounts(),
+            // Not awaited: a failure to open the page stays in the driver's own state.
+            .openAppleMusicPlayer = [&context] {
+                startDetached(context.appleMusicDriver().openPlayerTab(), QStringLiteral("apple music player tab"));
+            }};
 }
 
 screens::LibraryScreen* makeLibraryScreen(AppContext& context, ui::AnimationDriver& animations, bool embedded, QWidget* parent,

@@ -1,8 +1,7 @@
 #pragma once
-// The library screen's content until its later parts take their places: a toolbar of the four tabs
-// with the import from a link (and a new playlist on My playlists), the breadcrumb of the open folder,
-// and the tab bodies: the Library tab's browse view (folders and songs) inside the folder-switch zoom
-// with the note outside a room, the own playlists' list and pages on My playlists, and labelled
+// The library screen's content until its later parts take their places: the bars on top (the toolbar
+// or the selection bar, and the navigation header), and the tab bodies: the Library tab's browse view
+// (folders and songs) inside the folder-switch zoom with the note outside a room, the own playlists' list and pages on My playlists, and labelled
 // stand-ins for the rest. Each place is one member here, so the part that replaces it plugs in there.
 
 #include "screens/library/library_screen_rules.h"
@@ -26,6 +25,7 @@ namespace fc::screens {
 class FolderSwitcher;
 class LibraryBrowseView;
 class LibraryScreen;
+class LibraryTopBars;
 
 class LibraryStandIns {
 public:
@@ -39,27 +39,20 @@ public:
 
     // The region the folder-switch zoom fills (its rectangle decides where the zoom grows from).
     FolderSwitcher* switcher() const { return m_switcher; }
-    QAbstractButton* tabButton(LibraryTab tab) const;
+    // The toolbar or selection bar and the navigation header.
+    LibraryTopBars* bars() const { return m_bars; }
     PlaylistsPage* playlistsPage() const { return m_playlistsPage; }
     // The open folder's view (null before the first library shows).
     LibraryBrowseView* browseView() const { return m_browse; }
 
 private:
-    QWidget* makeToolbar(QWidget* parent);
-    void updateToolbar();
-    void updateCrumbs();
     void updateBrowse();
     void updatePlaylists();
     LibraryBrowseView* makeBrowseView();
 
     LibraryScreen& m_screen;
     QPointer<QWidget> m_content;
-    std::map<LibraryTab, QPointer<QAbstractButton>> m_tabs;
-    QPointer<QAbstractButton> m_import;
-    QPointer<QAbstractButton> m_newPlaylist;
-    QPointer<QWidget> m_crumbBar;
-    QBoxLayout* m_crumbLine = nullptr;
-    std::vector<std::string> m_crumbIds;
+    LibraryTopBars* m_bars = nullptr;
     QStackedWidget* m_tabBodies = nullptr;
     FolderSwitcher* m_switcher = nullptr;
     QPointer<QWidget> m_noRoom;

@@ -105,7 +105,9 @@ void AppMenuEntry::paintEvent(QPaintEvent*)
             p.fillRect(rect(), QColor::fromRgba(*overlay));
     }
     const quint32 labelColor = !enabled ? withOpacity(c.onSurface, kMenuDisabledOpacity) : m_item.destructive ? c.error : c.onSurface;
-    const quint32 iconColor = !enabled ? withOpacity(c.onSurface, kMenuDisabledOpacity) : m_item.destructive ? c.error : c.onSurfaceVariant;
+    const quint32 iconColor = !enabled ? withOpacity(c.onSurface, kMenuDisabledOpacity) : m_item.destructive ? c.error
+                            : m_item.emphasized ? c.onSurface
+                                                : c.onSurfaceVariant;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const bool iconColumn = property("iconColumn").toBool();
     int x = kMenuPaddingStart;

@@ -85,7 +85,7 @@ TEST_F(LibraryScreenTests, AMemberWhoStopsSharingShowsWhyAndBackToMyLibraryShows
     ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Bea's rumba")); }));
     EXPECT_FALSE(screen->viewState()->isOwn);
     EXPECT_FALSE(screen->canWrite()) << "Bea shares read-only";
-    EXPECT_EQ(named(QStringLiteral("libraryImportFromLink")), nullptr) << "nothing to import into";
+    EXPECT_EQ(named(QStringLiteral("libraryAddButton")), nullptr) << "nothing to add into";
     render(QStringLiteral("member-page"));
 
     // Bea stops sharing while her library is shown: the server says no (403) to the next fetch.
