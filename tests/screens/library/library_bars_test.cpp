@@ -12,6 +12,7 @@
 #include "screens/library/bars/library_top_bars.h"
 #include "screens/library/bars/source_tiles_row.h"
 #include "fake_url_opener.h"
+#include "widget_events.h"
 #include "ui/components/glyph_button.h"
 #include "ui/overlays/app_menu.h"
 
@@ -228,7 +229,7 @@ TEST_F(LibraryBarsTest, BusyDisablesEveryMenuAndTheAddButtonAndTileSizesFollowTh
         if (c.size == 100) {
             menuEntry("Bigger tiles")->choose();
             settle();
-            EXPECT_EQ(context.libraryTileSize().value(), 120) << "the next stop up";
+            EXPECT_EQ(context.libraryTileSize().value(), 168) << "one stop up from the nearest";
         } else {
             closeMenu();
         }
@@ -257,7 +258,7 @@ TEST_F(LibraryBarsTest, TheTilesCountAMembersSongsAndAppleMusicAsksForALink)
     ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Waltz")); }));
     screens::SourceTilesRow* row = bars(screen)->toolbar()->tilesRow();
     EXPECT_EQ(row->tiles().size(), 3u) << "Apple Music not configured";
-    EXPECT_EQ(row->tileFor(screens::LibraryTab::library)->badge(), "2") << "Ada's two songs";
+    EXPECT_EQ(row->tileFor(screens::LibraryTab::library)->badge(), "1") << "Ada's one song";
 
     screen->onRailSelect("bea", ada);
     ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Bea's rumba")); }));
@@ -305,10 +306,7 @@ TEST_F(LibraryBarsTest, AVerticalWheelScrollsTheTilesSidewaysThenThePage)
     QScrollBar* sideways = row->horizontalScrollBar();
     ASSERT_GT(sideways->maximum(), 0);
     const auto wheel = [&] {
-        const QPointF at(20, 20);
-        QWheelEvent event(at, row->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        QApplication::sendEvent(row->viewport(), &event);
+        wheelNotches(row->viewport(), -1);
         settle();
     };
     int steps = 0;

@@ -377,14 +377,15 @@ TEST_F(LibraryScreenTests, EveryControlIsNamedAndTabGoesInReadingOrder)
     ASSERT_NE(at, nullptr);
     at->setFocus();
     QStringList order;
-    for (int i = 0; i < 10 && at; ++i) {
+    for (int i = 0; i < 13 && at; ++i) {
         auto* view = qobject_cast<screens::LibraryBrowseView*>(at);
         order << (view ? view->focusedTitle() : at->accessibleName());
         QTest::keyClick(at, Qt::Key_Tab);
         settle();
         at = QApplication::focusWidget();
     }
-    EXPECT_EQ(order.mid(0, 9), (QStringList{"Back", "You", "Bea", "Library", "My playlists", "Synced", "Import from a link", "Waltz", "Tango"}))
+    EXPECT_EQ(order.mid(0, 12), (QStringList{"Back", "You", "Bea", "Library", "My playlists", "Synced", "View options — tile size, row density",
+                                             "Library actions", "Add music", "Search songs, artists, folders, BPM", "Waltz", "Tango"}))
         << order.join(" | ").toStdString();
 }
 

@@ -8,6 +8,7 @@
 #include "ui/theme/color_tokens.h"
 
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -64,6 +65,15 @@ void LibraryCrumb::paintEvent(QPaintEvent*)
     p.setFont(crumbFont());
     p.setPen(QColor::fromRgba(m_current ? c.onSurface : c.onSurfaceVariant));
     p.drawText(rect(), Qt::AlignCenter, text());
+}
+
+void LibraryCrumb::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 LibraryBreadcrumbBar::LibraryBreadcrumbBar(LibraryScreen& screen, QWidget* parent)

@@ -35,6 +35,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Return and Enter open the folder as Space does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QFont crumbFont() const;

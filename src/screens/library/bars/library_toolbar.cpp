@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -162,6 +163,15 @@ void LibraryAddButton::paintEvent(QPaintEvent*)
         x += w + 4;
     }
     ui::paintIcon(p, QRectF(x, 0, 20, height()), ui::icons::kArrowDropDown, 20, ink);
+}
+
+void LibraryAddButton::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 // ---- the action controls ----

@@ -39,6 +39,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Return and Enter open the menu as Space does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QFont labelFont() const;

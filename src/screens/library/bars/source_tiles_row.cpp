@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -81,6 +82,15 @@ QSize SourceTile::sizeHint() const
         width += kTileGap + badgeWidth;
     }
     return {width, kTileHeight};
+}
+
+void SourceTile::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void SourceTile::enterEvent(QEnterEvent* event)

@@ -32,6 +32,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     // A tile stays selected until the screen says otherwise: a press never toggles it.
     void nextCheckState() override {}
+    // Return and Enter choose the tile as Space does.
+    void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
