@@ -216,8 +216,12 @@ protected:
     // "Import from URL…" of the library toolbar's add menu.
     void importFromLink()
     {
-        QAbstractButton* add = named(QStringLiteral("libraryAddButton"));
-        ASSERT_NE(add, nullptr);
+        // The add menu waits while a library operation (an import) runs.
+        QAbstractButton* add = nullptr;
+        ASSERT_TRUE(drive([&] {
+            add = named(QStringLiteral("libraryAddButton"));
+            return add && add->isEnabled();
+        }));
         QTest::mouseClick(add, Qt::LeftButton);
         ui::AppMenuEntry* entry = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] {

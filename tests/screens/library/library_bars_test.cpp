@@ -160,10 +160,9 @@ TEST_F(LibraryBarsTest, TheToolbarFollowsTheScreensWidth)
         EXPECT_FALSE(header->searchField()->isVisible()) << "narrow: closed until asked for";
     }
     EXPECT_EQ(menuOf(controls->maintainButton()),
-              (QStringList{"Select songs…", "Set folder target BPM…", "Re-analyze BPM", "Compact rows", "—", "Erase library…"}));
+              (QStringList{"Select songs…", "Set folder target BPM…", "Re-analyze BPM", "Comfortable rows", "—", "Erase library…"}));
     setScreenWidth(screen, 719);
     click(controls->maintainButton());
-    render(QStringLiteral("bars-menu-719"));
     grabTo(&root, QStringLiteral("library-bars-menu-719"));
     closeMenu();
     grabTo(toolbar, QStringLiteral("library-bars-toolbar-719"));
@@ -285,7 +284,7 @@ TEST_F(LibraryBarsTest, TheTilesCountAMembersSongsAndAppleMusicAsksForALink)
     EXPECT_EQ(screen->tab(), screens::LibraryTab::spotify);
     QAccessibleInterface* synced = QAccessible::queryAccessibleInterface(row->tileFor(screens::LibraryTab::spotify));
     ASSERT_NE(synced, nullptr);
-    EXPECT_EQ(synced->role(), QAccessible::Button);
+    EXPECT_EQ(synced->role(), QAccessible::CheckBox) << "a toggle button: pressed while its tab shows";
     EXPECT_TRUE(synced->state().checked);
     EXPECT_FALSE(QAccessible::queryAccessibleInterface(row->tileFor(screens::LibraryTab::library))->state().checked);
 }
@@ -476,9 +475,11 @@ TEST_F(LibraryBarsTest, BothPlacesShowTheBarsEveryButtonIsNamedAndTheScreenRende
     for (const QSize size : {QSize(390, 844), QSize(800, 1000), QSize(1280, 800), QSize(1600, 1000)}) {
         root.resize(size);
         drive([] { return false; }, 2);
-        for (QAbstractButton* button : bars(screen)->findChildren<QAbstractButton*>())
-            if (button->isVisible())
+        for (QAbstractButton* button : bars(screen)->findChildren<QAbstractButton*>()) {
+            if (button->isVisible()) {
                 EXPECT_FALSE(button->accessibleName().isEmpty()) << button->objectName().toStdString() << " at " << size.width();
+            }
+        }
     }
     render(QStringLiteral("bars-page"));
 }

@@ -89,13 +89,13 @@ LibraryBreadcrumbBar::LibraryBreadcrumbBar(LibraryScreen& screen, QWidget* paren
     setWidgetResizable(true);
     m_row = new QWidget(this);
     m_line = new QHBoxLayout(m_row);
-    m_line->setContentsMargins(0, 0, 0, 0);
+    m_line->setContentsMargins(0, 4, 0, 4);
     m_line->setSpacing(0);
     setWidget(m_row);
     m_row->setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(kCrumbHeight + 4);
+    setFixedHeight(kCrumbHeight + 8);
     // The end of the path stays in view: every change of the room scrolls to the end.
     connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) { horizontalScrollBar()->setValue(max); });
     hide();

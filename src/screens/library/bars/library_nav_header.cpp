@@ -52,6 +52,9 @@ LibraryNavHeader::LibraryNavHeader(LibraryScreen& screen, QWidget* parent)
     m_rowLine->addWidget(m_toggle);
     m_narrow = new LibraryNarrowActions(screen, m_row);
     m_rowLine->addWidget(m_narrow);
+    // Everything hangs from the row's top, so the keyboard reads the row left to right.
+    for (QWidget* item : std::initializer_list<QWidget*>{m_crumbs, m_toggle, m_narrow})
+        m_rowLine->setAlignment(item, Qt::AlignTop);
     column->addWidget(m_row);
 
     if (const RecentFoldersNotifier* recent = screen.inputs().recentFolders) {
@@ -93,7 +96,7 @@ void LibraryNavHeader::setState(const LibraryNavHeaderState& s)
             m_random = s.randomSong(compact, m_row);
             if (m_random) {
                 m_random->setObjectName(QStringLiteral("libraryRandomSong"));
-                m_rowLine->insertWidget(2, m_random);
+                m_rowLine->insertWidget(2, m_random, 0, Qt::AlignTop);
             }
         }
     }

@@ -38,9 +38,12 @@ LibrarySearchField::LibrarySearchField(LibraryScreen& screen, QWidget* parent)
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QStringLiteral("librarySearchEdit"));
     m_edit->setFrame(false);
+    m_edit->setFixedHeight(kFieldHeight - 6);
     m_edit->setPlaceholderText(LibraryBarTexts::searchHint());
     m_edit->setAccessibleName(LibraryBarTexts::searchHint());
     m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
+    // The field draws its own rounded box; the edit stays clear inside it.
+    m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     m_edit->installEventFilter(this);
     m_edit->setText(screen.searchText());
     ui::followTheme(m_edit, [edit = m_edit] {

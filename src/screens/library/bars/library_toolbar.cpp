@@ -289,17 +289,23 @@ LibraryToolbar::LibraryToolbar(LibraryScreen& screen, std::function<void(const S
     line->setSpacing(6);
     m_tiles = new SourceTilesRow(std::move(onTile), this);
     line->addWidget(m_tiles, 1);
-    m_searchToggle = makeSearchToggle(screen, this);
-    line->addWidget(m_searchToggle);
-    m_newPlaylist = new ui::GlyphButton(ui::icons::kPlaylistAdd, LibraryBarTexts::newPlaylist(), ui::GlyphButtonLook::toolbar(), this);
+    // The controls after the tiles, in one box so they read in their order.
+    auto* trailing = new QWidget(this);
+    auto* trailingLine = new QHBoxLayout(trailing);
+    trailingLine->setContentsMargins(0, 0, 0, 0);
+    trailingLine->setSpacing(6);
+    line->addWidget(trailing);
+    m_searchToggle = makeSearchToggle(screen, trailing);
+    trailingLine->addWidget(m_searchToggle);
+    m_newPlaylist = new ui::GlyphButton(ui::icons::kPlaylistAdd, LibraryBarTexts::newPlaylist(), ui::GlyphButtonLook::toolbar(), trailing);
     m_newPlaylist->setObjectName(QStringLiteral("libraryNewPlaylist"));
     connect(m_newPlaylist, &QAbstractButton::clicked, this, [guard = QPointer<LibraryScreen>(&screen)] {
         if (guard)
             startDetached(guard->createPlaylistFromLibraryHeader(), QStringLiteral("new playlist"));
     });
-    line->addWidget(m_newPlaylist);
-    m_controls = new LibraryActionControls(screen, this);
-    line->addWidget(m_controls);
+    trailingLine->addWidget(m_newPlaylist);
+    m_controls = new LibraryActionControls(screen, trailing);
+    trailingLine->addWidget(m_controls);
 }
 
 void LibraryToolbar::setState(const LibraryToolbarState& state)

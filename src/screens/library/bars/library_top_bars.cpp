@@ -5,11 +5,13 @@
 #include "screens/library/bars/library_selection_bar.h"
 #include "screens/library/bars/library_toolbar.h"
 #include "screens/library/browse/library_browse_rules.h"
+#include "screens/library/library_chrome.h"
 #include "screens/library/library_screen.h"
 
 #include <QBoxLayout>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QTimer>
 
 namespace fc::screens {
 
@@ -134,6 +136,15 @@ void LibraryTopBars::refresh()
         m_screen.publishSearchActive(false);
     }
     m_refreshing = false;
+    // Controls made anew join the end of the focus chain: Tab follows the reading order again once
+    // they are laid out.
+    if (!m_focusOrderPending) {
+        m_focusOrderPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_focusOrderPending = false;
+            orderTabChainByReading(&m_screen);
+        });
+    }
 }
 
 } // namespace fc::screens

@@ -40,6 +40,7 @@ private:
     LibraryNavHeader* m_navHeader;
     LibraryBarWidths m_widths;
     bool m_refreshing = false;
+    bool m_focusOrderPending = false;
 };
 
 } // namespace fc::screens

@@ -175,7 +175,8 @@ SourceTilesRow::SourceTilesRow(std::function<void(const SourceTileSpec&)> onTap,
     m_strip = new QWidget(this);
     m_strip->setObjectName(QStringLiteral("sourceTilesStrip"));
     m_line = new QHBoxLayout(m_strip);
-    m_line->setContentsMargins(0, 0, 0, 0);
+    // The row is as tall as the toolbar's buttons, so the keyboard reads it first.
+    m_line->setContentsMargins(0, 2, 0, 2);
     m_line->setSpacing(8);
     m_line->addStretch(1);
     setWidget(m_strip);
@@ -251,7 +252,7 @@ void SourceTilesRow::fitHeight()
     // Room for the scrollbar only while the tiles overflow.
     const bool overflow = m_strip->sizeHint().width() > viewport()->width() && width() > 0;
     const int scrollbar = overflow ? horizontalScrollBar()->sizeHint().height() : 0;
-    const int height = 44 + scrollbar;
+    const int height = 48 + scrollbar;
     if (this->height() != height || minimumHeight() != height)
         setFixedHeight(height);
 }
