@@ -43,7 +43,7 @@ LibrarySearchField::LibrarySearchField(LibraryScreen& screen, QWidget* parent)
     m_edit->setAccessibleName(LibraryBarTexts::searchHint());
     m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
     // The field draws its own rounded box; the edit stays clear inside it.
-    m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    m_edit->setStyleSheet(QStringLiteral("QLineEdit, QLineEdit:focus { background: transparent; border: none; padding: 0px; margin: 0px; }"));
     m_edit->installEventFilter(this);
     m_edit->setText(screen.searchText());
     ui::followTheme(m_edit, [edit = m_edit] {

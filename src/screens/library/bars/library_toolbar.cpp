@@ -231,6 +231,7 @@ QAbstractButton* LibraryActionControls::menuButton(const std::vector<LibraryTool
     button->setEnabled(!m_busy);
     connect(button, &QAbstractButton::clicked, this, [this, button, actions] { openMenu(button, actions); });
     m_line->addWidget(button);
+    button->show();
     return button;
 }
 

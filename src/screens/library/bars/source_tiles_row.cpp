@@ -227,6 +227,8 @@ void SourceTilesRow::setTiles(std::vector<SourceTileSpec> tiles, bool compact)
                 m_onTap(tile->spec());
         });
         m_line->insertWidget(static_cast<int>(i), tile);
+        // Shown now rather than by the layout later, so the reading order finds it.
+        tile->show();
         m_tileWidgets.push_back(tile);
     }
     if (hadFocus) {
