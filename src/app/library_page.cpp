@@ -45,8 +45,11 @@ screens::LibraryScreenInputs libraryScreenInputs(AppContext& context, ui::Animat
             .covers = nullptr,
             .tileSize = &context.libraryTileSize(),
             .rowDensity = &context.libraryRowDensity(),
-            .memory = nullptr,
             .filePicker = &context.filePicker(),
+            .recentFolders = &context.recentFolders(),
+            .linkedAccounts = &context.linkedAccounts(),
+            .memory = nullptr,
+            // Not awaited: a failure to open the page stays in the driver's own state.
             .openAppleMusicPlayer = [&context] {
                 startDetached(context.appleMusicDriver().openPlayerTab(), QStringLiteral("apple music player tab"));
             }};

@@ -30,7 +30,6 @@ struct LibraryTexts {
     static QString memberRail() { return QStringLiteral("Member libraries"); }
 
     // Parts of the screen built later, each shown as a labelled stand-in until then.
-    static QString toolbarStandIn() { return QStringLiteral("Library toolbar"); }
     static QString browseStandIn() { return QStringLiteral("Folders and songs"); }
     static QString openFolder(const QString& name) { return QStringLiteral("Open ") + name; }
     static QString upOneLevel() { return QStringLiteral("Up one level"); }

@@ -12,6 +12,7 @@
 #include "state/interface_preferences.h"
 #include "state/navigation_signals.h"
 #include "state/pending_links.h"
+#include "state/topic_holders.h"
 
 #include <functional>
 #include <memory>
@@ -64,10 +65,16 @@ struct LibraryScreenInputs {
     // The cover pipeline whose cache the screen raises (none: the process's).
     ui::CoverImagePipeline* covers = nullptr;
     // The grid's tile size and the rows' density (none: 168 and compact until chosen).
-    const LibraryTileSizeNotifier* tileSize = nullptr;
-    const LibraryRowDensityNotifier* rowDensity = nullptr;
+    // The toolbar steps the one and sets the other.
+    LibraryTileSizeNotifier* tileSize = nullptr;
+    LibraryRowDensityNotifier* rowDensity = nullptr;
     // The picture picker of the folder art (none: "Customize art…" is not offered).
     ui::FilePicker* filePicker = nullptr;
+    // The recent folders of the navigation header's strip (none: no strip).
+    const RecentFoldersNotifier* recentFolders = nullptr;
+    // The user's linked accounts (an Apple Music tile asks for a link until one is linked; such a
+    // tile opens the Apple Music player page below instead).
+    const LinkedAccountsNotifier* linkedAccounts = nullptr;
     // Kept for the next screen of the same place; none: every screen starts afresh.
     std::shared_ptr<LibraryPlaceMemory> memory = nullptr;
     // Opens the server's Apple Music player page, where the user signs in (none: nothing to open).

@@ -4,6 +4,7 @@
 #include "l10n/import_texts.h"
 #include "l10n/library_texts.h"
 #include "screens/home/room_slots.h"
+#include "screens/library/bars/library_top_bars.h"
 #include "screens/home/room_view_inputs.h"
 #include "screens/library/browse/library_browse_view.h"
 #include "screens/library/dialogs/library_maintenance_dialogs.h"
@@ -32,36 +33,9 @@ using l10n::LibraryTexts;
 
 namespace {
 
-struct TabEntry {
-    LibraryTab tab;
-    QString label;
-    const char* name;
-};
-
-std::vector<TabEntry> tabEntries()
-{
-    return {{LibraryTab::library, LibraryTexts::tabLibrary(), "libraryTab-library"},
-            {LibraryTab::myPlaylists, LibraryTexts::tabMyPlaylists(), "libraryTab-myPlaylists"},
-            {LibraryTab::spotify, LibraryTexts::tabSynced(), "libraryTab-synced"},
-            {LibraryTab::appleMusic, LibraryTexts::tabAppleMusic(), "libraryTab-appleMusic"}};
-}
-
 int tabIndex(LibraryTab tab)
 {
     return static_cast<int>(tab);
-}
-
-QLabel* captionLabel(const QString& text, QWidget* parent)
-{
-    const ui::AppTheme& theme = ui::themeOf(parent);
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(theme.text.bodySmall.font());
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor::fromRgba(theme.colors.onSurfaceVariant));
-    label->setPalette(palette);
-    return label;
 }
 
 } // namespace
@@ -74,12 +48,6 @@ LibraryStandIns::LibraryStandIns(LibraryScreen& screen)
 
 LibraryStandIns::~LibraryStandIns() = default;
 
-QAbstractButton* LibraryStandIns::tabButton(LibraryTab tab) const
-{
-    auto it = m_tabs.find(tab);
-    return it == m_tabs.end() ? nullptr : it->second.data();
-}
-
 QWidget* LibraryStandIns::build(QWidget* parent)
 {
     auto* content = new QWidget(parent);
@@ -88,20 +56,9 @@ QWidget* LibraryStandIns::build(QWidget* parent)
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(makeToolbar(content));
-
-    // The navigation header's place: the breadcrumb of the open folder (Library tab, inside a folder).
-    auto* crumbs = new QWidget(content);
-    crumbs->setObjectName(QStringLiteral("libraryBreadcrumb"));
-    crumbs->setAccessibleName(AppLocalizations::pickerBreadcrumbLabel());
-    m_crumbLine = new QHBoxLayout(crumbs);
-    m_crumbLine->setContentsMargins(8, 0, 8, 4);
-    m_crumbLine->setSpacing(2);
-    m_crumbBar = crumbs;
-    // A deep path is cut at the pane's edge rather than widening the window.
-    crumbs->setSizePolicy(QSizePolicy::Ignored, crumbs->sizePolicy().verticalPolicy());
-    crumbs->hide();
-    column->addWidget(crumbs);
+    // The toolbar (or the selection bar) and, on the Library tab, the navigation header.
+    m_bars = new LibraryTopBars(m_screen, content);
+    column->addWidget(m_bars);
 
     column->addWidget(dividerLine(ui::themeOf(content).colors.outlineVariant, false, content));
 
@@ -139,114 +96,15 @@ QWidget* LibraryStandIns::build(QWidget* parent)
     return content;
 }
 
-QWidget* LibraryStandIns::makeToolbar(QWidget* parent)
-{
-    auto* bar = new QWidget(parent);
-    bar->setObjectName(QStringLiteral("libraryToolbar"));
-    bar->setAccessibleName(LibraryTexts::toolbarStandIn());
-    auto* line = new QHBoxLayout(bar);
-    line->setContentsMargins(8, 6, 8, 6);
-    line->setSpacing(4);
-    auto* strip = new QWidget(bar);
-    strip->setObjectName(QStringLiteral("libraryTabs"));
-    strip->setAccessibleName(LibraryTexts::tabs());
-    auto* tabs = new QHBoxLayout(strip);
-    tabs->setContentsMargins(0, 0, 0, 0);
-    tabs->setSpacing(4);
-    for (const TabEntry& entry : tabEntries()) {
-        auto* button = new QPushButton(entry.label, strip);
-        button->setObjectName(QString::fromLatin1(entry.name));
-        button->setAccessibleName(entry.label);
-        button->setCheckable(true);
-        button->setProperty("variant", QStringLiteral("outlined"));
-        QObject::connect(button, &QPushButton::clicked, button, [screen = &m_screen, tab = entry.tab] { screen->onSelectTab(tab); });
-        tabs->addWidget(button);
-        m_tabs[entry.tab] = button;
-    }
-    // The tabs give way on a narrow pane instead of holding the window wide.
-    strip->setSizePolicy(QSizePolicy::Ignored, strip->sizePolicy().verticalPolicy());
-    tabs->addStretch(1);
-    line->addWidget(strip, 1);
-    auto* newPlaylist = new ui::GlyphButton(ui::icons::kPlaylistAdd, LibraryTexts::newPlaylistTitle(), ui::GlyphButtonLook::toolbar(), bar);
-    newPlaylist->setObjectName(QStringLiteral("libraryNewPlaylist"));
-    QObject::connect(newPlaylist, &QAbstractButton::clicked, newPlaylist, [screen = QPointer<LibraryScreen>(&m_screen)] {
-        if (screen)
-            startDetached(screen->createPlaylistFromLibraryHeader(), QStringLiteral("new playlist"));
-    });
-    line->addWidget(newPlaylist);
-    m_newPlaylist = newPlaylist;
-    auto* import = new ui::GlyphButton(ui::icons::kLink, l10n::ImportTexts::fromLinkAction(), ui::GlyphButtonLook::toolbar(), bar);
-    import->setObjectName(QStringLiteral("libraryImportFromLink"));
-    QObject::connect(import, &QAbstractButton::clicked, import, [screen = &m_screen] { screen->importFromUrlDialog(); });
-    line->addWidget(import);
-    m_import = import;
-    return bar;
-}
-
 void LibraryStandIns::update()
 {
     if (!m_content)
         return;
-    updateToolbar();
-    updateCrumbs();
+    m_bars->refresh();
     m_tabBodies->setCurrentIndex(tabIndex(m_screen.tab()));
     updateSearch();
     updateBrowse();
     updatePlaylists();
-}
-
-void LibraryStandIns::updateToolbar()
-{
-    const bool appleMusic = m_screen.inputs().appleMusicConfigured.value().value_or(false);
-    for (auto& [tab, button] : m_tabs) {
-        if (!button)
-            continue;
-        button->setChecked(tab == m_screen.tab());
-        if (tab == LibraryTab::appleMusic)
-            button->setVisible(appleMusic);
-    }
-    const bool own = m_screen.viewState() && m_screen.viewState()->isOwn;
-    if (m_newPlaylist)
-        m_newPlaylist->setVisible(m_screen.tab() == LibraryTab::myPlaylists && own);
-    if (m_import)
-        m_import->setVisible(m_screen.canWrite());
-}
-
-void LibraryStandIns::updateCrumbs()
-{
-    const auto& crumbs = m_screen.crumbs();
-    const bool shows = m_screen.tab() == LibraryTab::library && !crumbs.empty();
-    m_crumbBar->setVisible(shows);
-    std::vector<std::string> ids;
-    for (const auto& folder : crumbs)
-        ids.push_back(folder->id());
-    if (ids == m_crumbIds)
-        return;
-    m_crumbIds = ids;
-    while (QLayoutItem* item = m_crumbLine->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
-    QWidget* bar = m_crumbBar;
-    auto* home = new ui::GlyphButton(ui::icons::kHome, LibraryTexts::tabLibrary(), 20, bar);
-    home->setObjectName(QStringLiteral("libraryCrumbHome"));
-    QObject::connect(home, &QAbstractButton::clicked, home, [screen = &m_screen] { screen->goHome(); });
-    m_crumbLine->addWidget(home);
-    for (std::size_t i = 0; i < crumbs.size(); ++i) {
-        const QString name = QString::fromStdString(crumbs[i]->name());
-        m_crumbLine->addWidget(captionLabel(QStringLiteral("\u203a"), bar));
-        auto* crumb = new QPushButton(name, bar);
-        crumb->setAccessibleName(name);
-        crumb->setProperty("variant", QStringLiteral("text"));
-        const bool last = i + 1 == crumbs.size();
-        crumb->setEnabled(!last);
-        QObject::connect(crumb, &QPushButton::clicked, crumb, [screen = &m_screen, id = crumbs[i]->id()] { screen->openCrumb(id); });
-        m_crumbLine->addWidget(crumb);
-    }
-    m_crumbLine->addStretch(1);
 }
 
 void LibraryStandIns::updateSearch()

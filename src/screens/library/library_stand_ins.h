@@ -1,8 +1,7 @@
 #pragma once
-// The library screen's content until its later parts take their places: a toolbar of the four tabs
-// with the import from a link (and a new playlist on My playlists), the breadcrumb of the open folder,
-// and the tab bodies: the Library tab's browse view (folders and songs) inside the folder-switch zoom
-// with the note outside a room, the own playlists' list and pages on My playlists, and labelled
+// The library screen's content until its later parts take their places: the bars on top (the toolbar
+// or the selection bar, and the navigation header), and the tab bodies: the Library tab's browse view
+// (folders and songs) inside the folder-switch zoom with the note outside a room, the own playlists' list and pages on My playlists, and labelled
 // stand-ins for the rest. Each place is one member here, so the part that replaces it plugs in there.
 
 #include "screens/library/library_screen_rules.h"
@@ -27,6 +26,7 @@ class InlineSearchResults;
 class LibraryBrowseView;
 class LibraryScreen;
 class LibraryTabBodies;
+class LibraryTopBars;
 
 class LibraryStandIns {
 public:
@@ -40,9 +40,10 @@ public:
 
     // The region the folder-switch zoom fills (its rectangle decides where the zoom grows from).
     FolderSwitcher* switcher() const { return m_switcher; }
-    QAbstractButton* tabButton(LibraryTab tab) const;
     // The My playlists, Synced and Apple Music tab bodies.
     LibraryTabBodies& tabBodies() const { return *m_tabParts; }
+    // The toolbar or selection bar and the navigation header.
+    LibraryTopBars* bars() const { return m_bars; }
     // The open folder's view (null before the first library shows).
     LibraryBrowseView* browseView() const { return m_browse; }
     // The search results shown in place of the open folder while a search is typed (made on the
@@ -50,9 +51,6 @@ public:
     InlineSearchResults* searchResults() const { return m_search; }
 
 private:
-    QWidget* makeToolbar(QWidget* parent);
-    void updateToolbar();
-    void updateCrumbs();
     void updateBrowse();
     void updateSearch();
     void updatePlaylists();
@@ -60,12 +58,7 @@ private:
 
     LibraryScreen& m_screen;
     QPointer<QWidget> m_content;
-    std::map<LibraryTab, QPointer<QAbstractButton>> m_tabs;
-    QPointer<QAbstractButton> m_import;
-    QPointer<QAbstractButton> m_newPlaylist;
-    QPointer<QWidget> m_crumbBar;
-    QBoxLayout* m_crumbLine = nullptr;
-    std::vector<std::string> m_crumbIds;
+    LibraryTopBars* m_bars = nullptr;
     QStackedWidget* m_tabBodies = nullptr;
     FolderSwitcher* m_switcher = nullptr;
     QPointer<QWidget> m_noRoom;

@@ -17,6 +17,7 @@
 #include "state/last_import_folder.h"
 #include "test_support.h"
 #include "ui/components/app_segmented_choice.h"
+#include "ui/overlays/app_menu.h"
 #include "ui/overlays/app_sheet.h"
 #include "ui/navigation/route_stack.h"
 #include "ui/plan/plan_controls.h"
@@ -33,6 +34,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+
+#include "ui/overlays/app_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +211,27 @@ protected:
         startDetached(run(this, inputs, preselect, folders.value_or(context.library().value()->folders()), initialLink, readClipboard),
                       QStringLiteral("import sheet"));
         ASSERT_TRUE(drive([&] { return body() != nullptr; }));
+    }
+
+    // "Import from URL…" of the library toolbar's add menu.
+    void importFromLink()
+    {
+        // The add menu waits while a library operation (an import) runs.
+        QAbstractButton* add = nullptr;
+        ASSERT_TRUE(drive([&] {
+            add = named(QStringLiteral("libraryAddButton"));
+            return add && add->isEnabled();
+        }));
+        QTest::mouseClick(add, Qt::LeftButton);
+        ui::AppMenuEntry* entry = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (ui::AppMenuEntry* item : root.findChildren<ui::AppMenuEntry*>())
+                if (item->isVisible() && item->item().label == QStringLiteral("Import from URL…"))
+                    entry = item;
+            return entry != nullptr;
+        }, 2000));
+        entry->choose();
+        settle();
     }
 
     void press(const QString& objectName)
@@ -461,10 +485,10 @@ TEST_F(ImportSheetTest, JourneyMusicImportIntoTheQueueThenIntoAFolderTheNextOpen
     settle();
     QGuiApplication::clipboard()->setText(kYouTubeSong);
     log::LogCapture log;
-    QAbstractButton* import = named(QStringLiteral("libraryImportFromLink"));
-    ASSERT_NE(import, nullptr);
-    EXPECT_EQ(import->accessibleName(), QStringLiteral("Import from a link"));
-    QTest::mouseClick(import, Qt::LeftButton);
+    QAbstractButton* add = named(QStringLiteral("libraryAddButton"));
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->accessibleName(), QStringLiteral("Add music"));
+    importFromLink();
     ASSERT_TRUE(drive([&] { return body() != nullptr && body()->linkField()->text() == kYouTubeSong; }));
     QTest::mouseClick(named<ui::AppSegmentedChoice>(QStringLiteral("importDestination"))->segment(1), Qt::LeftButton);
     settle();
@@ -489,7 +513,7 @@ TEST_F(ImportSheetTest, JourneyMusicImportIntoTheQueueThenIntoAFolderTheNextOpen
 
     // Into "Rumba" through the tree; the next opening starts there.
     http.setAnswer("POST", "/api/import-url", test::PeerHttpAnswer::json(200, R"({"kind":"playlist","tracks":[],"target":"library"})"));
-    QTest::mouseClick(named(QStringLiteral("libraryImportFromLink")), Qt::LeftButton);
+    importFromLink();
     ASSERT_TRUE(drive([&] { return body() != nullptr && body()->linkField()->text() == kYouTubeSong; }));
     press(QStringLiteral("importFolderField"));
     QAbstractButton* expandLatin = named(QStringLiteral("importTreeExpand"));
@@ -506,7 +530,7 @@ TEST_F(ImportSheetTest, JourneyMusicImportIntoTheQueueThenIntoAFolderTheNextOpen
     ASSERT_TRUE(drive([&] { return body() == nullptr && sentBody()["target"] == "library"; }));
     EXPECT_EQ(sentBody()["folderId"], rumba);
     ASSERT_TRUE(drive([&] { return stored() == QString::fromStdString(rumba); }));
-    QTest::mouseClick(named(QStringLiteral("libraryImportFromLink")), Qt::LeftButton);
+    importFromLink();
     ASSERT_TRUE(drive([&] { return body() != nullptr; }));
     EXPECT_EQ(named(QStringLiteral("importFolderField"))->accessibleDescription(), QStringLiteral("Latin \u203a Rumba"));
     press(QStringLiteral("importSubmit"));
@@ -514,14 +538,14 @@ TEST_F(ImportSheetTest, JourneyMusicImportIntoTheQueueThenIntoAFolderTheNextOpen
 
     // A platform the server lacks is named; an account to link opens the linked accounts page.
     http.setAnswer("POST", "/api/import-url", test::PeerHttpAnswer::json(503, R"({"platform":"appleMusic"})"));
-    QTest::mouseClick(named(QStringLiteral("libraryImportFromLink")), Qt::LeftButton);
+    importFromLink();
     ASSERT_TRUE(drive([&] { return body() != nullptr && body()->linkField()->text() == kYouTubeSong; }));
     press(QStringLiteral("importSubmit"));
     ASSERT_TRUE(drive([&] {
         return log.lines().contains(QStringLiteral("[snackbar/error] Apple Music is not configured on the server."));
     }));
     http.setAnswer("POST", "/api/import-url", test::PeerHttpAnswer::json(409, R"({"platform":"spotify","message":"Link it."})"));
-    QTest::mouseClick(named(QStringLiteral("libraryImportFromLink")), Qt::LeftButton);
+    importFromLink();
     ASSERT_TRUE(drive([&] { return body() != nullptr && body()->linkField()->text() == kYouTubeSong; }));
     press(QStringLiteral("importSubmit"));
     ASSERT_TRUE(drive([&] { return root.routes().topName() == QStringLiteral("/linked-accounts"); }));
