@@ -44,6 +44,7 @@ DevServer::DevServer(DevServerOptions options, QObject* parent)
     m_libraries.setBlobStore(&m_blobs);
     // It has no Spotify to sync a folder with: the sync route stays one it does not offer.
     m_libraries.setAnswersSync(false);
+    m_libraries.setAnswersReanalysis(false);
     m_libraries.pushStatesOver(m_peer.ws());
     m_peer.rooms().setLibrary(&m_libraries);
     m_libraries.setRooms(&m_peer.rooms());

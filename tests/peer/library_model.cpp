@@ -459,7 +459,8 @@ std::optional<PeerHttpAnswer> PeerLibraryModel::answer(const PeerHttpRequest& re
     const bool artRoute = area == QLatin1String("folders") && segments.size() == 3
         && ((segments[2] == QLatin1String("art-image") && (request.method == "POST" || request.method == "DELETE"))
             || (segments[2] == QLatin1String("art-ai") && request.method == "POST"));
-    const bool reanalysisRoute = request.method == "POST" && segments.value(segments.size() - 1) == QLatin1String("reanalyze-bpm")
+    const bool reanalysisRoute = m_answersReanalysis && request.method == "POST"
+        && segments.value(segments.size() - 1) == QLatin1String("reanalyze-bpm")
         && ((area == QLatin1String("library") && segments.size() == 2)
             || ((area == QLatin1String("folders") || area == QLatin1String("tracks")) && segments.size() == 3));
     const bool libraryRoute = area == QLatin1String("folders") || area == QLatin1String("tracks")

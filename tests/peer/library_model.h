@@ -98,6 +98,8 @@ public:
     void scriptSync(const std::string& folderId, std::string state) { m_scriptedSyncs[folderId].push_back(std::move(state)); }
     // Off: the sync route passes on (to a server without a streaming service behind it).
     void setAnswersSync(bool answers) { m_answersSync = answers; }
+    // Off: the tempo re-analysis routes pass on (to a server without a tempo detector).
+    void setAnswersReanalysis(bool answers) { m_answersReanalysis = answers; }
     // While set, every tempo re-analysis route answers 409 (one is running already).
     void setReanalysisRunning(bool running) { m_reanalysisRunning = running; }
     // Bearer token → user id, for clients that sign in with a token.
@@ -180,6 +182,7 @@ private:
     std::map<QString, std::deque<PeerHttpAnswer>> m_scriptedUploads;
     std::map<std::string, std::deque<std::string>> m_scriptedSyncs;
     bool m_answersSync = true;
+    bool m_answersReanalysis = true;
     int m_nextId = 0;
     std::int64_t m_clock = 1'700'000'000'000;
     PeerWsServer* m_ws = nullptr;

@@ -28,7 +28,6 @@ struct AppMenuItem {
     bool destructive = false; // icon and label in the error colour
     bool emphasized = false;  // the icon in the full-contrast text colour instead of the muted one
     bool divider = false;     // a line between groups of entries instead of an entry
-    bool emphasized = false;  // the icon in the full-contrast colour (a setting that is on)
 
     // The line between two groups of entries.
     static AppMenuItem separator()
