@@ -704,7 +704,13 @@ TEST_F(NowTabTest, BehindAnotherTabTheWashAndGlowRunNoFrames)
 {
     ASSERT_TRUE(masterWith({songItem("item-1", "Moon River")}, "item-1"));
     ui::AnimationDriver::setAnimationsEnabled(true);
-    show(*masterTab, {800, 1000});
+    root = std::make_unique<QWidget>();
+    root->setProperty("reduceMotion", false);
+    root->resize(800, 1000);
+    tab = new NowTab(masterTab->inputs(driver), root.get());
+    tab->resize(800, 1000);
+    root->show();
+    QCoreApplication::processEvents();
     ui::AmbientTintBuilder* builder = tab->findChild<ui::AmbientTintBuilder*>();
     ASSERT_NE(builder, nullptr);
     ASSERT_TRUE(builder->tint().has_value());
