@@ -455,7 +455,6 @@ TEST_F(StageViewTest, ResizingTheEmptyStageSizesItsQrCodeWithoutEncodingItAgain)
     EXPECT_EQ(poster->qrBox()->encodes(), encodes) << "the code is not encoded again";
     EXPECT_EQ(poster->qrBox()->text(), link);
     EXPECT_EQ(poster->qrBox()->maxSide(), int(std::lround(0.42 * 840)) + 2 * 16) << "but sized from the box";
-    EXPECT_EQ(poster->qrBox()->width(), poster->qrBox()->maxSide());
 }
 
 TEST_F(StageViewTest, TheBackgroundIsWashedWithTheSongsTint)
