@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/home/split_rules.h"
+#include "screens/nowplaying/player_selection.h"
 #include "services/rest/api_client.h"
 #include "ui/art/ambient_tint.h"
 #include "ui/art/art_colors.h"
@@ -106,11 +107,18 @@ PlaybackConsoleShell::PlaybackConsoleShell(const RoomViewInputs& inputs, QWidget
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(6, 6, 6, 6);
     m_column->setSpacing(0);
-    connect(&m_in.pane.player, &StateHolder::changed, this, &PlaybackConsoleShell::sync);
     connect(&m_in.pane.room, &StateHolder::changed, this, &PlaybackConsoleShell::sync);
     connect(&m_in.pane.serverUrl, &StateHolder::changed, this, &PlaybackConsoleShell::sync);
     connect(m_tint, &ui::AmbientTintBuilder::tintChanged, this, &PlaybackConsoleShell::sync);
-    sync();
+    // Of the player it shows only the entry and whether it plays: the position's ticks pass it by.
+    struct PlayerLook {
+        protocol::Ptr<protocol::QueueItem> item;
+        bool playing = false;
+        bool operator==(const PlayerLook&) const = default;
+    };
+    watchPlayerSelection<PlayerLook>(
+        this, m_in.pane.player, [](const audio::PlayerState& s) { return PlayerLook{s.item(), s.playing()}; },
+        [this](const PlayerLook&) { sync(); });
     m_look = m_to;
 }
 
@@ -130,6 +138,7 @@ PlaybackConsoleShell::Look PlaybackConsoleShell::targetLook() const
 
 void PlaybackConsoleShell::sync()
 {
+    ++m_syncs;
     const audio::PlayerState& player = m_in.pane.player.value();
     const protocol::Ptr<protocol::Room>& room = m_in.pane.room.value();
     const bool roomActive = room && room->activeItemId();

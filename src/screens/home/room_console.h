@@ -32,6 +32,8 @@ public:
     QVBoxLayout* column() const { return m_column; }
     bool hasItem() const { return m_hasItem; }
     bool playing() const { return m_playing; }
+    // How many times it looked at the player and the room again.
+    int syncs() const { return m_syncs; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,6 +50,7 @@ private:
     ui::AmbientTintBuilder* m_tint;
     bool m_hasItem = false;
     bool m_playing = false;
+    int m_syncs = 0;
     Look m_from, m_look, m_to;
     std::unique_ptr<ui::Animation> m_animation;
 };

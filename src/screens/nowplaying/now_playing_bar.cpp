@@ -105,17 +105,23 @@ NowPlayingBar::NowPlayingBar(BarServices services, NowPlayingHintDismissedNotifi
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
     connect(m_tint, &ui::AmbientTintBuilder::tintChanged, this, &NowPlayingBar::updateTint);
-    watchPlayerSelection<BarStage>(this, m_services.player, barStageOf, [this](const BarStage& stage) {
-        m_stage = stage;
-        relayout(true);
-    });
-    watchPlayerSelection<ActiveSelection>(
+    // One watcher for the stage and the entry: a song after nothing or a break changes both at
+    // once, and the new layout is built once for it.
+    watchPlayerSelection<BarSelection>(
         this, m_services.player,
-        [](const PlayerState& state) { return ActiveSelection{state.item(), state.support(), speedAdjustable(state)}; },
-        [this](const ActiveSelection& selection) {
-            const ActiveSelection before = std::exchange(m_selection, selection);
-            if (m_stage != BarStage::track)
+        [](const PlayerState& state) {
+            return BarSelection{barStageOf(state), ActiveSelection{state.item(), state.support(), speedAdjustable(state)}};
+        },
+        [this](const BarSelection& next) {
+            const ActiveSelection before = std::exchange(m_selection, next.active);
+            if (!std::exchange(m_selected, true) || next.stage != m_stage) {
+                m_stage = next.stage;
+                relayout(true);
                 return;
+            }
+            if (m_stage != BarStage::track || before == next.active)
+                return;
+            const ActiveSelection& selection = next.active;
             // A new item of the same kind keeps the layout and switches its song row.
             if ((m_active || m_mini) && before.support == selection.support && before.adjustable == selection.adjustable
                 && selection.item) {

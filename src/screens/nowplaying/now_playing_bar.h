@@ -93,6 +93,12 @@ private:
         bool adjustable = false;
         bool operator==(const ActiveSelection&) const = default;
     };
+    // What the bar's layout follows of the player: its stage and the active entry.
+    struct BarSelection {
+        BarStage stage = BarStage::empty;
+        ActiveSelection active;
+        bool operator==(const BarSelection&) const = default;
+    };
 
     void relayout(bool rebuild = false);
     BarContent contentFor(double contentWidth) const;
@@ -109,6 +115,7 @@ private:
     NowPlayingBarInputs m_inputs;
     BarStage m_stage = BarStage::empty;
     ActiveSelection m_selection;
+    bool m_selected = false; // the player's state was looked at once
     BarContent m_content = BarContent::hidden;
     QPointer<QWidget> m_body;
     QPointer<ActiveLayout> m_active;

@@ -244,12 +244,37 @@ void NowTab::followShown()
     m_keepAwake->setKeepAwakeEnabled(m_in.destination.value() == RoomDestination::now && m_in.room.value() != nullptr);
 }
 
+bool NowTab::animating() const
+{
+    return (m_washAnimation && m_washAnimation->isRunning()) || (m_glowAnimation && m_glowAnimation->isRunning());
+}
+
+// Behind another tab (the stack hides the pages it does not show) nobody sees the wash move.
+bool NowTab::unseen() const
+{
+    return m_hidden || (isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide));
+}
+
+void NowTab::showEvent(QShowEvent* event)
+{
+    m_hidden = false;
+    QWidget::showEvent(event);
+}
+
+void NowTab::hideEvent(QHideEvent* event)
+{
+    m_hidden = true;
+    finishAnimations();
+    QWidget::hideEvent(event);
+}
+
 void NowTab::followTint()
 {
     const std::optional<quint32> target = m_hasItem ? m_tint->tint() : std::nullopt;
     const quint32 surface = ui::themeOf(this).colors.surface;
     const quint32 end = target ? (*target | 0xff000000u) : (surface & 0x00ffffffu);
-    const bool reduce = ui::reduceMotionOf(this);
+    // Unseen, the wash and the glow take their new colours at once, as with reduced motion.
+    const bool reduce = ui::reduceMotionOf(this) || unseen();
     if (m_colorKnown && target == m_target && end == m_to)
         return;
     const bool hadTarget = m_target.has_value();
@@ -269,12 +294,27 @@ void NowTab::followTint()
     // The glow shows while there is a target.
     if (hadTarget != target.has_value() || !m_glowAnimation) {
         m_glowFrom = m_glowOpacity;
-        const double glowTo = target ? 1 : 0;
-        m_glowAnimation = m_in.animations.animate(reduce ? Millis(0) : kNowGlowFade, ui::Easing::easeInOutCubic, [this, glowTo](double t) {
-            m_glowOpacity = m_glowFrom + (glowTo - m_glowFrom) * t;
+        m_glowTo = target ? 1 : 0;
+        m_glowAnimation = m_in.animations.animate(reduce ? Millis(0) : kNowGlowFade, ui::Easing::easeInOutCubic, [this](double t) {
+            m_glowOpacity = m_glowFrom + (m_glowTo - m_glowFrom) * t;
             update();
         });
     }
+}
+
+// Brings a moving wash and glow to where they were going, without further frames.
+void NowTab::finishAnimations()
+{
+    if (m_washAnimation && m_washAnimation->isRunning()) {
+        m_washAnimation.reset();
+        m_glowColor = m_to;
+        setCurrent(m_target ? std::optional<quint32>(m_glowColor) : std::nullopt);
+    }
+    if (m_glowAnimation && m_glowAnimation->isRunning()) {
+        // Kept (finished) rather than dropped: a later tint starts the glow's fade only on a change.
+        m_glowAnimation = m_in.animations.animate(Millis(0), ui::Easing::linear, [this](double) { m_glowOpacity = m_glowTo; });
+    }
+    update();
 }
 
 void NowTab::setCurrent(std::optional<quint32> tint)

@@ -439,12 +439,18 @@ public:
     quint32 glowColor() const { return m_glowColor; }
     double glowOpacity() const { return m_glowOpacity; }
     const AudioDeviceHolder& audioDevice() const { return *m_device; }
+    // Whether the wash or the glow is moving.
+    bool animating() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    bool unseen() const;
     void followTint();
+    void finishAnimations();
     void followShown();
     void setCurrent(std::optional<quint32> tint);
 
@@ -460,7 +466,8 @@ private:
     quint32 m_from = 0, m_to = 0;
     quint32 m_glowColor = 0;
     bool m_colorKnown = false;
-    double m_glowOpacity = 0, m_glowFrom = 0;
+    double m_glowOpacity = 0, m_glowFrom = 0, m_glowTo = 0;
+    bool m_hidden = false; // hidden since it was last shown (another tab shows)
     std::unique_ptr<ui::Animation> m_washAnimation;
     std::unique_ptr<ui::Animation> m_glowAnimation;
 };

@@ -421,8 +421,22 @@ QueueWorkspaceSidePanel::QueueWorkspaceSidePanel(const RoomValue& room, const Va
 
 QueueWorkspaceSidePanel::~QueueWorkspaceSidePanel() = default;
 
+void QueueWorkspaceSidePanel::showEvent(QShowEvent* event)
+{
+    if (m_stale)
+        refresh();
+    QWidget::showEvent(event);
+}
+
 void QueueWorkspaceSidePanel::refresh()
 {
+    // The position changes every second; hidden, nobody reads the rows until they show again.
+    if (m_shown && !isVisible()) {
+        m_stale = true;
+        return;
+    }
+    m_stale = false;
+    ++m_refreshes;
     const protocol::Ptr<protocol::Room> room = m_room.value();
     static const QueueList kNoQueue;
     const QueueList& queue = room ? room->queue() : kNoQueue;

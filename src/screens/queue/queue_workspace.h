@@ -150,7 +150,8 @@ struct QueueWorkspaceSidePanelActions {
 // The panel beside the timeline, in a vertically scrolling rounded box: "Live queue" with the now
 // and next rows and "Now playing", "Add" with its three buttons, and "Structure" with the first 12
 // heats and rounds. Follows the room and the active position (in whole seconds); it changes its
-// rows only when what they show changes, and keeps its buttons (and their focus) throughout.
+// rows only when what they show changes, and keeps its buttons (and their focus) throughout. While
+// hidden it follows nothing and catches up when shown.
 class QueueWorkspaceSidePanel final : public QWidget {
     Q_OBJECT
 public:
@@ -168,9 +169,12 @@ public:
     QScrollArea* scrollArea() const { return m_scroll; }
     // How many times the rows were made again (what they show changed).
     int rowBuilds() const { return m_rowBuilds; }
+    // How many times what the rows show was worked out.
+    int refreshes() const { return m_refreshes; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct Shown;
@@ -188,6 +192,8 @@ private:
     QLabel* m_note;
     std::unique_ptr<Shown> m_shown;
     int m_rowBuilds = 0;
+    int m_refreshes = 0;
+    bool m_stale = false; // the room or position changed while hidden
 };
 
 class QueuePanel;

@@ -326,6 +326,17 @@ void QrCodeBox::setText(const QString& text)
         return;
     m_text = text;
     m_matrix = encodeQr(text);
+    ++m_encodes;
+    update();
+}
+
+void QrCodeBox::setMaxSide(int maxSide)
+{
+    if (maxSide == m_maxSide)
+        return;
+    m_maxSide = maxSide;
+    setMaximumWidth(maxSide);
+    updateGeometry();
     update();
 }
 
@@ -406,6 +417,7 @@ RoomJoinPoster::RoomJoinPoster(Inputs inputs, double qrSize, bool large, QWidget
     title->setObjectName(QStringLiteral("posterTitle"));
     column->addWidget(title);
     column->addWidget(gap(wideGap, m_column));
+    m_qrPadding = padding;
     m_qr = new QrCodeBox(QString(), padding, int(std::lround(qrSize)) + 2 * padding, m_column);
     m_qr->setObjectName(QStringLiteral("posterQr"));
     column->addWidget(m_qr, 0, Qt::AlignHCenter);
@@ -439,6 +451,11 @@ RoomJoinPoster::RoomJoinPoster(Inputs inputs, double qrSize, bool large, QWidget
                       QStringLiteral("lan origin"));
     }
     refresh();
+}
+
+void RoomJoinPoster::setQrSize(double qrSize)
+{
+    m_qr->setMaxSide(int(std::lround(qrSize)) + 2 * m_qrPadding);
 }
 
 void RoomJoinPoster::refresh()

@@ -73,6 +73,11 @@ public:
     void setText(const QString& text);
     QString text() const { return m_text; }
     const QrMatrix& matrix() const { return m_matrix; }
+    // A new size keeps the code: only its text is encoded.
+    void setMaxSide(int maxSide);
+    int maxSide() const { return m_maxSide; }
+    // How many times a text was encoded.
+    int encodes() const { return m_encodes; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -87,6 +92,7 @@ private:
     QrMatrix m_matrix;
     int m_padding;
     int m_maxSide;
+    int m_encodes = 0;
 };
 
 // The large poster: "Scan to control the music", the QR code of the room link, the grouped join
@@ -109,6 +115,10 @@ public:
     // the stage view's bigger type scale and gaps.
     RoomJoinPoster(Inputs inputs, double qrSize, bool large, QWidget* parent = nullptr);
 
+    // Sizes the QR code anew (as `qrSize` above) without encoding it again.
+    void setQrSize(double qrSize);
+    QrCodeBox* qrBox() const { return m_qr; }
+
     // What the poster shows now; none without a room.
     const std::optional<JoinPosterContent>& content() const { return m_content; }
 
@@ -117,6 +127,7 @@ private:
 
     Inputs m_inputs;
     std::optional<JoinPosterContent> m_content;
+    int m_qrPadding = 0;
     QWidget* m_column;
     QrCodeBox* m_qr;
     QWidget* m_codeBlock;

@@ -242,9 +242,12 @@ void StageEmpty::setQrSize(double qrSize)
     if (m_poster && qrSize == m_qrSize)
         return;
     m_qrSize = qrSize;
-    // The poster takes its QR size when it is made.
+    // A resize moves the size a pixel at a time: the poster and its code are kept and only sized.
+    if (m_poster) {
+        m_poster->setQrSize(qrSize);
+        return;
+    }
     auto* column = static_cast<QVBoxLayout*>(layout());
-    delete m_poster;
     m_poster = new RoomJoinPoster(m_posterInputs, qrSize, true, this);
     m_poster->setObjectName(QStringLiteral("stageJoinPoster"));
     column->insertWidget(column->count() - 1, m_poster, 0, Qt::AlignHCenter);

@@ -90,7 +90,7 @@ void BeatPulse::refreshMotion()
 
 void BeatPulse::sync()
 {
-    const bool shouldRun = m_active && m_bpm.has_value() && !reduceMotionOf(this);
+    const bool shouldRun = m_shown && m_active && m_bpm.has_value() && !reduceMotionOf(this);
     if (shouldRun == running())
         return;
     if (shouldRun) {
@@ -153,8 +153,15 @@ void BeatPulse::resizeEvent(QResizeEvent*)
 
 void BeatPulse::showEvent(QShowEvent*)
 {
+    m_shown = true;
     sync();
     placeChild();
+}
+
+void BeatPulse::hideEvent(QHideEvent*)
+{
+    m_shown = false;
+    sync();
 }
 
 const QImage& BeatPulse::glowImage(const QSize& content)

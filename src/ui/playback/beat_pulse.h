@@ -5,7 +5,8 @@
 // alone without one), turns it into a pulse value (a quick swell over the first 12 % of the beat,
 // a slow decay over the rest), scales the child about its centre by 1 + (peak scale − 1) × pulse
 // and shows a glow of the glow colour behind it at that opacity. Otherwise the clock stops and the
-// child rests at scale 1 without glow.
+// child rests at scale 1 without glow. The clock also stops while the widget is hidden (the bar
+// behind the Now tab, say), and starts again when it shows.
 //
 // The child keeps a margin around it for the glow and the swell; only a change of the pulse value
 // moves it or repaints.
@@ -59,6 +60,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void sync();
@@ -76,6 +78,7 @@ private:
     audio::BeatPhase m_phase;
     std::optional<double> m_bpm;
     bool m_active = false;
+    bool m_shown = false;
     double m_speed = 1.0;
     double m_peakScale = 1.03;
     quint32 m_glowColor = 0xFF000000;

@@ -13,6 +13,8 @@
 #include "peer/test_peer.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/room_app_bar.h"
+#include "screens/home/room_console.h"
+#include "state/value_holder.h"
 #include "screens/queue/settings/break_settings_sheets.h"
 #include "screens/queue/settings/playback_settings_bar.h"
 #include "screens/queue/queue_entry_row.h"
@@ -302,6 +304,48 @@ TEST_F(Workspace, TheSplitterDragsTheConsoleAndADoubleClickResetsIt)
     QTest::keyClick(splitter, Qt::Key_Right, Qt::ShiftModifier);
     QCoreApplication::processEvents();
     EXPECT_DOUBLE_EQ(split->consoleWidth().width, before - 64);
+}
+
+TEST_F(Workspace, TheConsoleFollowsOnlyTheEntryAndWhetherItPlays)
+{
+    // The room's own inputs, over a player whose state the test writes.
+    SettableHolder<audio::PlayerState> player{audio::PlayerState{}};
+    ViewedLibraries& viewed = context.viewedLibraries();
+    const RoomViewInputs inputs{
+        .pane = {.connection = context.connection(),
+                 .room = context.room(),
+                 .serverUrl = context.serverUrl(),
+                 .lanOrigin = context.sessionValues().lanOrigin(),
+                 .player = player,
+                 .scheduler = context.scheduler()},
+        .isMaster = context.sessionValues().isMaster(),
+        .roomPlayback = context.roomPlayback(),
+        .destination = context.roomDestination(),
+        .librarySearch = context.librarySearchActive(),
+        .rightPaneWidth = context.rightPaneWidth(),
+        .viewedOwner = context.viewedLibraryOwner(),
+        .peerAccentSeed = viewed.peerAccentSeed(),
+        .avatarDrops = context.libraryAvatarDropRegistry(),
+    };
+    PlaybackConsoleShell console(inputs);
+    console.resize(400, 600);
+    console.show();
+    auto song = std::make_shared<const protocol::QueueItem>(
+        protocol::QueueItem::Fields{.id = "q1", .addedByUserId = "u1", .addedAt = 0, .kind = protocol::QueueItemKind::track});
+    player.set(audio::PlayerState({.item = song, .playing = true, .duration = Millis(200'000)}));
+    ASSERT_TRUE(console.hasItem());
+    ASSERT_TRUE(console.playing());
+
+    // A second of position ticks, a new length and speed: nothing the console shows.
+    const int syncs = console.syncs();
+    for (int ms = 0; ms <= 1000; ms += 16)
+        player.set(audio::PlayerState({.item = song, .playing = true, .position = Millis(ms), .duration = Millis(200'000)}));
+    player.set(audio::PlayerState({.item = song, .playing = true, .position = Millis(1000), .duration = Millis(190'000), .speed = 1.1}));
+    EXPECT_EQ(console.syncs(), syncs);
+
+    player.set(audio::PlayerState({.item = song, .playing = false, .position = Millis(1000)}));
+    EXPECT_EQ(console.syncs(), syncs + 1);
+    EXPECT_FALSE(console.playing());
 }
 
 TEST_F(Workspace, ThePlaybackSettingsBarAndABreakRowOpenTheirSheets)

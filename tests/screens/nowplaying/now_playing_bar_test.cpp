@@ -421,6 +421,34 @@ TEST_F(NowPlayingBarTest, TheSameSongAsTheNextItemStillSwitchesTheRowWithoutOver
     EXPECT_DOUBLE_EQ(switcher->enteringOpacity(), 1.0);
 }
 
+TEST_F(NowPlayingBarTest, ASongAfterNothingOrABreakBuildsItsLayoutOnce)
+{
+    ItemData timer{"timer", std::nullopt, 20'000};
+    timer.spacerMode = "silent";
+    ASSERT_TRUE(masterWith({timer, described("item-1", "song-1")}, std::nullopt));
+    NowPlayingBar* bar = barIn(*master, {1280, 800}, 700, {true, false, 300});
+    ASSERT_EQ(bar->content(), BarContent::empty);
+    const auto playFrom = [&](BarContent before, const std::string& id, BarContent after) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(bar->content(), before);
+        const int rebuilds = bar->rebuilds();
+        peer.rooms().edit(roomId, [&](RoomData& r) {
+            r.activeItemId = id;
+            r.playing = true;
+        });
+        ASSERT_TRUE(waitFor([&] {
+            const auto& s = master->state();
+            return s.item() && s.item()->id() == id && !s.loading() && s.playing();
+        }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar->content(), after);
+        EXPECT_EQ(bar->rebuilds(), rebuilds + 1);
+    };
+    playFrom(BarContent::empty, "item-1", BarContent::compact);
+    playFrom(BarContent::compact, "timer", BarContent::breakSlot);
+    playFrom(BarContent::breakSlot, "item-1", BarContent::compact);
+}
+
 TEST_F(NowPlayingBarTest, TheDesktopsTextSizeReachesTheHeroAndItsTitleGrowsNoMoreThanOnePointSixTimes)
 {
     ASSERT_TRUE(masterWith({described("item-1", "song-1")}, "item-1"));

@@ -700,6 +700,41 @@ TEST_F(NowTabTest, TheWashReachesItsColourAfterThreeSecondsOrAtOnce)
     }
 }
 
+TEST_F(NowTabTest, BehindAnotherTabTheWashAndGlowRunNoFrames)
+{
+    ASSERT_TRUE(masterWith({songItem("item-1", "Moon River")}, "item-1"));
+    ui::AnimationDriver::setAnimationsEnabled(true);
+    root = std::make_unique<QWidget>();
+    root->setProperty("reduceMotion", false);
+    root->resize(800, 1000);
+    tab = new NowTab(masterTab->inputs(driver), root.get());
+    tab->resize(800, 1000);
+    root->show();
+    QCoreApplication::processEvents();
+    ui::AmbientTintBuilder* builder = tab->findChild<ui::AmbientTintBuilder*>();
+    ASSERT_NE(builder, nullptr);
+    ASSERT_TRUE(builder->tint().has_value());
+    time.advance(300ms);
+    ASSERT_TRUE(tab->animating()) << "the wash is on its way";
+    int washFrames = 0;
+    const QMetaObject::Connection counting = QObject::connect(&tab->wash(), &StageWash::changed, tab, [&] { ++washFrames; });
+
+    // Another tab shows: the wash and glow stand where they were going, and no frame runs.
+    tab->hide();
+    EXPECT_FALSE(tab->animating());
+    EXPECT_EQ(QColor::fromRgba(*tab->wash().tint()).rgb(), QColor::fromRgba(*builder->tint()).rgb());
+    EXPECT_EQ(tab->glowOpacity(), 1);
+    washFrames = 0;
+    time.advance(3000ms);
+    EXPECT_EQ(washFrames, 0);
+
+    tab->show();
+    time.advance(3000ms);
+    EXPECT_EQ(washFrames, 0) << "nothing left to move once shown again";
+    EXPECT_EQ(tab->glowOpacity(), 1);
+    QObject::disconnect(counting);
+}
+
 TEST_F(NowTabTest, PicturesOfEachStateAtEachSize)
 {
     ItemData pick = songItem("item-2", "A Very Long Title That Will Not Fit On One Line At All");

@@ -226,6 +226,34 @@ TEST_F(QueueWorkspaceTest, TheSidePanelShowsNowNextAndTheStructure)
     EXPECT_EQ(button(&side, Text::queueWorkspaceAddSong()), song); // the buttons stay
 }
 
+TEST_F(QueueWorkspaceTest, AHiddenSidePanelWorksOutNothingAndCatchesUpWhenShown)
+{
+    SettableHolder<std::int64_t> position{0};
+    QueueWorkspaceSidePanel side(device->room, position, {.nowPlaying = [] {}});
+    side.resize(380, 800);
+    side.show();
+    ASSERT_TRUE(edit([&](auto& r) {
+        r.queue = {member(1, "A"), member(2, "A"), song(3)};
+        r.activeItemId = "q1";
+    }));
+    // The playing position moves on every second, as the player's does.
+    const auto ticks = time.repeating(1000ms, [&] { position.set(position.value() + 1000); });
+    time.advance(2000ms);
+    ASSERT_EQ(side.groupRows().size(), 1u);
+    EXPECT_EQ(side.groupRows()[0]->group().detail, "2 dances \u00b7 0:02 / 6:00");
+
+    side.hide();
+    const int refreshes = side.refreshes();
+    const int builds = side.rowBuilds();
+    time.advance(10'000ms);
+    EXPECT_EQ(side.refreshes(), refreshes);
+    EXPECT_EQ(side.rowBuilds(), builds);
+
+    side.show();
+    EXPECT_EQ(side.refreshes(), refreshes + 1) << "once, on showing";
+    EXPECT_EQ(side.groupRows()[0]->group().detail, "2 dances \u00b7 0:12 / 6:00");
+}
+
 TEST_F(QueueWorkspaceTest, TheSidePanelsButtonsCallThePanelsActions)
 {
     ASSERT_TRUE(edit([](auto& r) {

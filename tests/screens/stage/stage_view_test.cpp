@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cmath>
+
 using namespace std::chrono_literals;
 
 namespace fc::screens {
@@ -434,6 +436,25 @@ TEST_F(StageViewTest, TheEmptyStageShowsThePosterSizedFromTheBox)
     EXPECT_EQ(view->body()->empty()->qrSize(), 380);
     resize({800, 1000});
     EXPECT_DOUBLE_EQ(view->body()->empty()->qrSize(), 336);
+}
+
+TEST_F(StageViewTest, ResizingTheEmptyStageSizesItsQrCodeWithoutEncodingItAgain)
+{
+    ASSERT_TRUE(masterWith({songItem("item-1", "song-1", "Moon River")}, std::nullopt));
+    StageView* view = show(*masterStage, {800, 1000});
+    ASSERT_EQ(view->body()->mode(), StageBody::Mode::empty);
+    RoomJoinPoster* poster = view->body()->empty()->poster();
+    ASSERT_NE(poster, nullptr);
+    const QString link = poster->qrBox()->text();
+    ASSERT_FALSE(link.isEmpty());
+    const int encodes = poster->qrBox()->encodes();
+    // A window edge dragged a pixel at a time.
+    for (int width = 801; width <= 840; ++width)
+        resize({width, 1000});
+    EXPECT_EQ(view->body()->empty()->poster(), poster) << "the poster is kept";
+    EXPECT_EQ(poster->qrBox()->encodes(), encodes) << "the code is not encoded again";
+    EXPECT_EQ(poster->qrBox()->text(), link);
+    EXPECT_EQ(poster->qrBox()->maxSide(), int(std::lround(0.42 * 840)) + 2 * 16) << "but sized from the box";
 }
 
 TEST_F(StageViewTest, TheBackgroundIsWashedWithTheSongsTint)

@@ -200,5 +200,32 @@ TEST_F(BeatPulseTest, ReducedMotionOrNoTempoKeepsItAtRest)
     EXPECT_EQ(pulse->pulse(), 0);
 }
 
+TEST_F(BeatPulseTest, AHiddenPulseKeepsNoFrameClock)
+{
+    pulse->setBpm(120);
+    pulse->setActive(true);
+    ASSERT_TRUE(pulse->running());
+    int changes = 0;
+    const QMetaObject::Connection counting = QObject::connect(pulse, &BeatPulse::pulseChanged, pulse, [&] { ++changes; });
+
+    // Its bar hidden (behind the Now tab): no timer waits and nothing changes for a second.
+    host.hide();
+    EXPECT_FALSE(pulse->running());
+    EXPECT_EQ(time.pendingTimers(), 0u);
+    changes = 0;
+    time.advance(1000ms);
+    EXPECT_EQ(changes, 0);
+    // Set playing again while hidden: still no clock.
+    pulse->setActive(false);
+    pulse->setActive(true);
+    EXPECT_EQ(time.pendingTimers(), 0u);
+
+    host.show();
+    EXPECT_TRUE(pulse->running());
+    time.advance(AnimationDriver::kFrameInterval * 4);
+    EXPECT_GT(changes, 0);
+    QObject::disconnect(counting);
+}
+
 } // namespace
 } // namespace fc::ui
