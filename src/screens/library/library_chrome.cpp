@@ -9,6 +9,7 @@
 #include "ui/theme/color_tokens.h"
 #include "ui/theme/motion.h"
 
+#include <algorithm>
 #include <QBoxLayout>
 #include <QLayout>
 #include <QLabel>
@@ -154,11 +155,24 @@ void collectInReadingOrder(QWidget* widget, QList<QWidget*>& out)
         if (item && !item->isWindow() && !item->isHidden())
             children << item;
     }
-    std::stable_sort(children.begin(), children.end(), [](const QWidget* a, const QWidget* b) {
-        if (a->y() != b->y())
-            return a->y() < b->y();
-        return a->x() < b->x();
-    });
+    // Lines top down, then left to right along each line. Controls of one line rarely share a top
+    // (a 40 px button centred beside a 48 px one): a control whose middle lies above the bottom of
+    // the line begun so far stands on that line.
+    std::stable_sort(children.begin(), children.end(), [](const QWidget* a, const QWidget* b) { return a->y() < b->y(); });
+    QList<QWidget*> ordered;
+    for (qsizetype start = 0; start < children.size();) {
+        int bottom = children[start]->geometry().bottom();
+        qsizetype end = start + 1;
+        while (end < children.size() && children[end]->geometry().center().y() < bottom) {
+            bottom = std::max(bottom, children[end]->geometry().bottom());
+            ++end;
+        }
+        QList<QWidget*> line = children.mid(start, end - start);
+        std::stable_sort(line.begin(), line.end(), [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
+        ordered << line;
+        start = end;
+    }
+    children = ordered;
     for (QWidget* child : children) {
         if ((child->focusPolicy() & Qt::TabFocus) && child->isEnabled())
             out << child;

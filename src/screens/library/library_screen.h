@@ -216,6 +216,10 @@ public:
     void importFromUrlDialog();
     void promptLinkPlatform(const QString& platform);
 
+    // Orders the Tab chain by reading once the parts are laid out; parts that make new controls on
+    // their own (the source tiles when a count arrives) ask for it too. Several asks make one.
+    void scheduleFocusOrder();
+
 signals:
     // After every build (tests and later parts follow the screen through it).
     void built();
@@ -231,7 +235,6 @@ private:
     void build();
     // Follows the search focus requests and the content's width (library_search.cpp).
     void followSearchSignals();
-    void scheduleFocusOrder();
     void afterFirstFrame();
     void setActive(bool active);
     void onViewedOwnerChanged();

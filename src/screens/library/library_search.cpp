@@ -88,6 +88,10 @@ void LibraryScreen::toggleSearch()
 
 void LibraryScreen::focusSearch()
 {
+    // A screen taken off its window keeps its selection and tab; it searches when it comes back
+    // only if the request is still fresh then.
+    if (!canUseRef())
+        return;
     m_selection.exit();
     m_tab = LibraryTab::library;
     m_searchOpen = true;

@@ -1,10 +1,12 @@
 #include "ui/library/recent_folders_strip.h"
 
+#include "ui/layout/side_scroll_area.h"
 #include "l10n/app_localizations.h"
 #include "ui/components/app_min_tap_target.h"
 #include "ui/components/app_pill.h"
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
+#include "ui/layout/side_scroll_area.h"
 #include "util/library/library_tree.h"
 
 #include <QHBoxLayout>
@@ -54,7 +56,7 @@ RecentFoldersStrip::RecentFoldersStrip(const RecentFoldersNotifier& recent, Rece
     icon->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(themeOf(this).colors.onSurfaceVariant).name(QColor::HexArgb)));
     row->addWidget(icon);
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new SideScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // one line of chips; the wheel scrolls it
     scroll->setFixedHeight(kMinTapTarget);
@@ -115,6 +117,8 @@ void RecentFoldersStrip::rebuild()
         };
         auto* widget = new AppEditableChip(std::move(chip), m_chips);
         widget->setObjectName(QStringLiteral("recentFolderChip"));
+        // Each chip keeps its width: the line scrolls rather than squeezing names out of sight.
+        widget->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         m_chipRow->addWidget(widget);
     }
     m_chipRow->addStretch(1);

@@ -1,10 +1,12 @@
 #include "ui/pickers/picker_browser.h"
 
+#include "ui/layout/side_scroll_area.h"
 #include "ui/components/icons.h"
 #include "ui/theme/color_tokens.h"
 
 #include "l10n/app_localizations.h"
 #include "ui/components/theme_scope.h"
+#include "ui/layout/side_scroll_area.h"
 #include "ui/library/recent_folders_strip.h"
 #include "ui/pickers/picker_list.h"
 #include "ui/theme/brand.h"
@@ -59,10 +61,10 @@ PickerBrowser::PickerBrowser(const LibrarySourcePickerInputs& inputs, const Libr
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
 
-    auto* crumbScroll = new QScrollArea(m_content);
+    auto* crumbScroll = new SideScrollArea(m_content);
     crumbScroll->setFrameShape(QFrame::NoFrame);
     crumbScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    crumbScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // scrolls by wheel and keys; follows the last crumb
+    crumbScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // scrolls by wheel and keys; keeps the place shown in view
     crumbScroll->setWidgetResizable(true);
     crumbScroll->setFixedHeight(40);
     crumbScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget { background: transparent; border: none; }"));
@@ -77,6 +79,7 @@ PickerBrowser::PickerBrowser(const LibrarySourcePickerInputs& inputs, const Libr
     crumbScroll->setWidget(m_crumbs);
     column->addWidget(crumbScroll);
 
+    m_crumbScroll = crumbScroll;
     m_recent = new RecentFoldersStrip(m_inputs.recentFolders, {}, m_content);
     column->addWidget(m_recent);
 
@@ -164,6 +167,7 @@ void PickerBrowser::rebuildBreadcrumb(const std::vector<PickerCrumb>& crumbs)
         font.setBold(true);
         m_crumbHere->setFont(font);
         m_crumbHere->setObjectName(QStringLiteral("pickerCrumbHere"));
+        m_crumbScroll->keepInView(m_crumbHere);
     }
     while (QLayoutItem* item = m_crumbRow->takeAt(0))
         delete item; // the widgets stay; only their places are laid out again

@@ -23,6 +23,7 @@ namespace fc::ui {
 
 class PickerListView;
 class RecentFoldersStrip;
+class SideScrollArea;
 
 class PickerBrowser final : public QWidget {
     Q_OBJECT
@@ -62,6 +63,7 @@ private:
     std::vector<QAbstractButton*> m_crumbButtons;
     std::vector<QLabel*> m_crumbChevrons;
     QLabel* m_crumbHere = nullptr;
+    SideScrollArea* m_crumbScroll = nullptr;
     RecentFoldersStrip* m_recent;
     PickerListView* m_list;
 };

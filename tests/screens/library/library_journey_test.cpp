@@ -10,6 +10,7 @@
 #include "screens/queue/queue_timeline_model.h"
 #include "ui/art/library_avatar.h"
 #include "ui/navigation/route_stack.h"
+#include "keyboard_walk.h"
 
 #include <QLineEdit>
 
@@ -118,6 +119,32 @@ TEST_F(LibraryJourneyTest, InHerRoomATapOnTheWaltzTileThenOnASongQueuesItAndTheQ
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(drive([&] { return panel->list()->indexOfKey(screens::queueRowKey(itemId)) >= 0; }));
     render(QStringLiteral("journey-queued"));
+}
+
+TEST_F(LibraryJourneyTest, InTheRoomsMusicTabReadsTheLibraryInOrderOnADesktopAndAPhone)
+{
+    signIn();
+    enterRoomWithBea();
+    ASSERT_TRUE(drive([&] { return body() == screens::HomeBody::room; }));
+    root.resize(1280, 800);
+    settle();
+    click(named(QStringLiteral("roomNav-Music")));
+    ASSERT_TRUE(drive([&] { return embedded() != nullptr && showsFolder(QStringLiteral("Waltz")) && roomRailAvatar(QStringLiteral("Bea")); }));
+    // The room's bar and rail, the member rail, the source tiles, the toolbar's controls left to right,
+    // the random song under them, then the folders (whose own keys walk them).
+    EXPECT_EQ(test::tabWalk(root), (test::Names{"Friday", "Members (2)", "Voice command (beta)", "Stage view", "Fullscreen (F11)",
+                                                "Profile (Ada)", "Music", "Plans", "Room", "You", "Bea", "Library", "My playlists",
+                                                "Synced", "Search", "Library actions", "Add music", "Play a random song next",
+                                                "More ways to add a random song", "Folders and songs"}));
+    EXPECT_EQ(test::unnamedControls(root), test::Names{});
+
+    root.resize(390, 844);
+    settle();
+    ASSERT_TRUE(drive([&] { return embedded() != nullptr && showsFolder(QStringLiteral("Waltz")); }));
+    // A phone's bar, the member rail, the tiles, then one line: random song, search, actions, add.
+    EXPECT_EQ(test::tabWalk(root), (test::Names{"Room actions", "Profile (Ada)", "You", "Bea", "Library", "My playlists", "Synced",
+                                                "Random song", "Search", "Library actions", "Add music", "Folders and songs"}));
+    EXPECT_EQ(test::unnamedControls(root), test::Names{});
 }
 
 } // namespace

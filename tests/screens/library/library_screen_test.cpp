@@ -383,14 +383,10 @@ TEST_F(LibraryScreenTests, EveryControlIsNamedAndTabGoesInReadingOrder)
         settle();
         at = QApplication::focusWidget();
     }
-    // The source tiles are reached by Tab too, but not yet in their reading place (see the report).
-    for (const QString tile : {"Library", "My playlists", "Synced"})
-        EXPECT_TRUE(order.contains(tile)) << tile.toStdString();
-    order.removeAll(QStringLiteral("Library"));
-    order.removeAll(QStringLiteral("My playlists"));
-    order.removeAll(QStringLiteral("Synced"));
-    EXPECT_EQ(order.mid(0, 9), (QStringList{"Back", "You", "Bea", "View options — tile size, row density", "Library actions", "Add music",
-                                            "Search songs, artists, folders, BPM", "Waltz", "Tango"}))
+    // The app bar, the member rail, the source tiles, the toolbar's menus, the search field, then the folders.
+    EXPECT_EQ(order.mid(0, 12), (QStringList{"Back", "You", "Bea", "Library", "My playlists", "Synced",
+                                             "View options — tile size, row density", "Library actions", "Add music",
+                                             "Search songs, artists, folders, BPM", "Waltz", "Tango"}))
         << order.join(" | ").toStdString();
 }
 

@@ -18,12 +18,14 @@
 #include "peer/library_model.h"
 #include "recording_secure_store.h"
 #include "test_support.h"
+#include "widget_events.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -299,6 +301,57 @@ TEST_F(PickerTest, FolderLevelsCountSubfoldersAndSearchOnlyTheFolderShown)
     open(LibrarySourcePickerConfig::breakMusic());
     choose("Tango");
     EXPECT_EQ(rows().front(), (Row{K::folderCta, "Random from Tango", "No uploaded songs here yet \u2014 skipped at play time"}));
+}
+
+TEST_F(PickerTest, ADeepPathKeepsThePlaceShownInViewAndAVerticalWheelScrollsItsCrumbs)
+{
+    // Five levels of long names below Slow: far wider than a phone's sheet.
+    std::string parent = slow;
+    std::vector<QString> names;
+    std::vector<std::string> ids;
+    for (int i = 1; i <= 5; ++i) {
+        const std::string name = "A rather long folder name, level " + std::to_string(i);
+        parent = model.addFolder("ada", name, parent);
+        names.push_back(QString::fromStdString(name));
+        ids.push_back(parent);
+    }
+    sync();
+    window.resize(390, 844);
+    open(LibrarySourcePickerConfig::roundSlotSource());
+    choose("Waltz");
+    choose("Slow");
+    for (const QString& name : names)
+        choose(name);
+    auto* here = sheet()->findChild<QLabel*>(QStringLiteral("pickerCrumbHere"));
+    ASSERT_EQ(here->text(), names.back());
+    QScrollArea* crumbs = test::scrollAreaOf(here);
+    ASSERT_NE(crumbs, nullptr);
+    QScrollBar* across = crumbs->horizontalScrollBar();
+    ASSERT_GT(across->maximum(), 0) << "the path is wider than the sheet";
+    const QRect shown = QRect(here->mapTo(crumbs->viewport(), QPoint()), here->size());
+    EXPECT_TRUE(crumbs->viewport()->rect().contains(shown)) << "the place shown is in view";
+
+    // A mouse's vertical wheel walks the path back towards "Library", and on again.
+    const int end = across->value();
+    test::wheelNotches(crumbs->viewport(), 1);
+    settle();
+    EXPECT_LT(across->value(), end);
+    test::wheelNotches(crumbs->viewport(), -1);
+    settle();
+    EXPECT_EQ(across->value(), end);
+
+    // The recent folders strip scrolls the same way once it holds more than it shows.
+    for (const std::string& id : ids)
+        recent.record(id, "ada");
+    open(LibrarySourcePickerConfig::roundSlotSource());
+    auto* strip = sheet()->findChild<RecentFoldersStrip*>();
+    ASSERT_NE(strip, nullptr);
+    auto* chips = strip->findChild<QScrollArea*>();
+    ASSERT_NE(chips, nullptr);
+    ASSERT_GT(chips->horizontalScrollBar()->maximum(), 0) << "five chips are wider than a phone's sheet";
+    test::wheelNotches(chips->viewport(), -1);
+    settle();
+    EXPECT_GT(chips->horizontalScrollBar()->value(), 0);
 }
 
 TEST_F(PickerTest, OpensWhereTheInitialPickSaysAndTheSearchStoresLowerCase)

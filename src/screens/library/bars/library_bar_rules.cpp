@@ -2,6 +2,7 @@
 
 #include "l10n/library_bar_texts.h"
 #include "ui/components/icons.h"
+#include "ui/layout/side_scroll_area.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -186,13 +187,7 @@ std::vector<SourceTileSpec> sourceTiles(const SourceTileFacts& f)
 
 std::optional<double> tilesWheelOffset(double offset, double extent, double deltaX, double deltaY)
 {
-    const double delta = deltaX != 0 ? deltaX : deltaY;
-    if (delta == 0)
-        return std::nullopt;
-    const double next = std::clamp(offset + delta, 0.0, std::max(0.0, extent));
-    if (next == offset)
-        return std::nullopt;
-    return next;
+    return ui::sideWheelOffset(offset, extent, deltaX, deltaY);
 }
 
 // ---- selection bar ----

@@ -313,6 +313,8 @@ void LibraryToolbar::setState(const LibraryToolbarState& state)
 {
     m_layout = libraryToolbarLayout(state.widths, state.libraryTab);
     m_tiles->setTiles(state.tiles, state.widths.narrow);
+    // New tiles would otherwise join the Tab chain at its end.
+    m_screen.scheduleFocusOrder();
     const bool middle = m_layout == LibraryToolbarLayout::middleBand;
     m_searchToggle->setVisible(middle && state.searchToggle);
     setSearchToggleActive(m_searchToggle, state.searchToggleActive);

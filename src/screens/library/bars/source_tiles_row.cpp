@@ -26,8 +26,6 @@ constexpr int kTileIcon = 20;
 constexpr int kTileGap = 8;
 constexpr int kBadgeHeight = 20;
 constexpr double kNeedsLinkOpacity = 0.55;
-// One notch of a mouse wheel moves the row this far.
-constexpr double kWheelNotchPixels = 60;
 
 int tilePadding(bool compact)
 {
@@ -162,7 +160,7 @@ void SourceTile::paintEvent(QPaintEvent*)
 // ---- the row ----
 
 SourceTilesRow::SourceTilesRow(std::function<void(const SourceTileSpec&)> onTap, QWidget* parent)
-    : QScrollArea(parent)
+    : ui::SideScrollArea(parent)
     , m_onTap(std::move(onTap))
 {
     setObjectName(QStringLiteral("sourceTilesRow"));
@@ -261,23 +259,8 @@ void SourceTilesRow::fitHeight()
 
 void SourceTilesRow::resizeEvent(QResizeEvent* event)
 {
-    QScrollArea::resizeEvent(event);
+    ui::SideScrollArea::resizeEvent(event);
     fitHeight();
-}
-
-void SourceTilesRow::wheelEvent(QWheelEvent* event)
-{
-    QScrollBar* bar = horizontalScrollBar();
-    const QPoint pixels = event->pixelDelta();
-    const QPointF delta = !pixels.isNull() ? QPointF(-pixels) : QPointF(-event->angleDelta()) / 120.0 * kWheelNotchPixels;
-    const std::optional<double> next = tilesWheelOffset(bar->value(), bar->maximum(), delta.x(), delta.y());
-    if (!next) {
-        // At an end (or nothing to scroll): the page takes the wheel.
-        event->ignore();
-        return;
-    }
-    bar->setValue(static_cast<int>(std::lround(*next)));
-    event->accept();
 }
 
 } // namespace fc::screens

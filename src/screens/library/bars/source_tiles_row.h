@@ -7,7 +7,7 @@
 #include "screens/library/bars/library_bar_rules.h"
 
 #include <QAbstractButton>
-#include <QScrollArea>
+#include "ui/layout/side_scroll_area.h"
 
 #include <functional>
 #include <vector>
@@ -46,7 +46,7 @@ private:
     bool m_hovered = false;
 };
 
-class SourceTilesRow final : public QScrollArea {
+class SourceTilesRow final : public ui::SideScrollArea {
     Q_OBJECT
 public:
     explicit SourceTilesRow(std::function<void(const SourceTileSpec&)> onTap, QWidget* parent = nullptr);
@@ -61,7 +61,6 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
-    void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
