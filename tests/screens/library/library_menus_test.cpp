@@ -492,6 +492,20 @@ TEST_F(LibraryMenusTest, JourneyInTheRoomsMusicCorrectsATempoByTappingAndQueuesA
     EXPECT_TRUE(root.grab().save(QDir(outputDir()).filePath(QStringLiteral("library-journey-folder-queued-1280x800.png"))));
     click(named(QStringLiteral("noticeAction")));
     ASSERT_TRUE(drive([&] { return queueLength() == 0; }));
+
+    // From inside a folder, "Library actions" → "Erase library…" → "ERASE": all goes, back at the top.
+    clickItem(QStringLiteral("Waltz"));
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Moon River")); }));
+    click(named(QStringLiteral("libraryActionsMenu")));
+    ASSERT_TRUE(drive([&] { return menu() != nullptr; }));
+    choose(QStringLiteral("Erase library…"));
+    ASSERT_TRUE(drive([&] { return named<QLineEdit>(QStringLiteral("eraseLibraryField")) != nullptr; }));
+    named<QLineEdit>(QStringLiteral("eraseLibraryField"))->setText(QStringLiteral("ERASE"));
+    click(named(QStringLiteral("eraseLibraryConfirm")));
+    ASSERT_TRUE(drive([&] { return requests("DELETE", "/api/library").size() == 1; }));
+    ASSERT_TRUE(drive([&] { return context.library().value()->folders().empty(); }));
+    EXPECT_FALSE(embedded()->folderId().has_value()) << "back at the top";
+    EXPECT_FALSE(showsItem(QStringLiteral("Waltz")));
 }
 
 } // namespace
