@@ -263,6 +263,17 @@ protected:
         }
     }
 
+public:
+    std::uint32_t color() const { return m_color; }
+    void setSelected(bool selected)
+    {
+        if (selected == m_selected)
+            return;
+        m_selected = selected;
+        setChecked(selected);
+        update();
+    }
+
 private:
     std::uint32_t m_color;
     bool m_selected;
@@ -429,18 +440,23 @@ QWidget* ProfileSheet::itemRow(ProfileItem item, QWidget* parent)
 
 void ProfileSheet::rebuild()
 {
-    // The control that had the keyboard (the swatch just picked) has it again in the new content,
-    // so the focus stays in the sheet and Escape still closes it.
-    QString refocus;
-    if (QWidget* focused = QApplication::focusWidget(); focused && m_content && m_content->isAncestorOf(focused))
-        refocus = focused->objectName();
-    delete m_content;
-    m_content = nullptr;
     const auto& user = m_in.connection.value().user();
     if (!user) {
+        // Nobody signed in: the sheet is empty.
+        delete m_content;
+        m_content = nullptr;
+        m_builtFor.clear();
         updateGeometry();
-        return; // nobody signed in: the sheet is empty
+        return;
     }
+    // The same user: what changed is updated where it stands, so an opened row keeps the keyboard
+    // and a screen reader keeps its place.
+    if (m_content && m_builtFor == user->id()) {
+        refresh();
+        return;
+    }
+    delete m_content;
+    m_builtFor = user->id();
     const ui::AppTheme& theme = ui::themeOf(this);
     m_content = new QWidget(this);
     auto* column = new QVBoxLayout(m_content);
@@ -449,21 +465,21 @@ void ProfileSheet::rebuild()
 
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
-    header->addWidget(new UserAvatar(user, 40, m_content));
+    m_avatar = new UserAvatar(user, 40, m_content);
+    header->addWidget(m_avatar);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    auto* name = new QLabel(m_content);
-    name->setObjectName(QStringLiteral("profileName"));
-    name->setTextFormat(Qt::PlainText);
+    m_name = new QLabel(m_content);
+    m_name->setObjectName(QStringLiteral("profileName"));
+    m_name->setTextFormat(Qt::PlainText);
     QFont bold = theme.text.titleMedium.font();
     bold.setBold(true);
-    name->setFont(bold);
-    name->setText(QFontMetrics(bold).elidedText(QString::fromStdString(user->displayName()), Qt::ElideRight, 320));
-    names->addWidget(name);
-    auto* signedIn = new QLabel(user->isAdmin().value_or(false) ? Text::profileSignedInAdmin() : Text::profileSignedIn(), m_content);
-    signedIn->setObjectName(QStringLiteral("profileSignedIn"));
-    signedIn->setProperty("tone", QStringLiteral("muted"));
-    names->addWidget(signedIn);
+    m_name->setFont(bold);
+    names->addWidget(m_name);
+    m_signedIn = new QLabel(m_content);
+    m_signedIn->setObjectName(QStringLiteral("profileSignedIn"));
+    m_signedIn->setProperty("tone", QStringLiteral("muted"));
+    names->addWidget(m_signedIn);
     header->addLayout(names, 1);
     column->addLayout(header);
 
@@ -473,14 +489,14 @@ void ProfileSheet::rebuild()
     swatches->setObjectName(QStringLiteral("themeSwatches"));
     auto* wrap = new ui::WrapRowLayout(12, swatches);
     wrap->setLineAlignment(Qt::AlignLeading);
-    // A seed stored without its alpha byte still names its swatch.
-    const std::uint32_t current = opaqueSeed(m_in.themeColor.value().value_or(kThemePalette.front()));
+    m_swatches.clear();
     for (const std::uint32_t color : kThemePalette) {
-        auto* swatch = new Swatch(color, current == opaqueSeed(color), swatches);
+        auto* swatch = new Swatch(color, false, swatches);
         connect(swatch, &QAbstractButton::clicked, this, [this, color] {
             startDetached(m_in.connection.setThemeColor(static_cast<std::int64_t>(color)), QStringLiteral("theme color"));
         });
         wrap->addWidget(swatch);
+        m_swatches.push_back(swatch);
     }
     // Narrow sheets wrap the swatches onto more lines: the row's height follows its width.
     QSizePolicy wrapping(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -488,17 +504,14 @@ void ProfileSheet::rebuild()
     swatches->setSizePolicy(wrapping);
     column->addWidget(swatches);
 
-    const auto controller = m_in.appUpdate.value();
-    const ProfileFacts facts{.updateAvailable = controller && controller->state().available().has_value(),
-                             .narrow = isWindowNarrow(this),
-                             .voiceAvailable = m_in.voice && m_in.voice->available(),
-                             .admin = user->isAdmin().value_or(false)};
     column->addWidget(divider(m_content));
-    for (const ProfileItem item : profileSheetItems(facts)) {
-        if (item == ProfileItem::exportData)
-            column->addWidget(divider(m_content));
-        column->addWidget(itemRow(item, m_content));
-    }
+    m_items = new QWidget(m_content);
+    m_items->setObjectName(QStringLiteral("profileItems"));
+    auto* items = new QVBoxLayout(m_items);
+    items->setContentsMargins(0, 0, 0, 0);
+    items->setSpacing(8);
+    m_itemFacts.reset();
+    column->addWidget(m_items);
 
     auto* links = new QHBoxLayout;
     links->addStretch(1);
@@ -523,11 +536,54 @@ void ProfileSheet::rebuild()
     column->addLayout(links);
 
     layout()->addWidget(m_content);
-    updateGeometry();
-    if (QWidget* again = refocus.isEmpty() ? nullptr : m_content->findChild<QWidget*>(refocus)) {
-        m_content->show();
-        again->setFocus(Qt::OtherFocusReason);
+    refresh();
+}
+
+void ProfileSheet::refresh()
+{
+    const auto& user = m_in.connection.value().user();
+    if (!user || !m_content)
+        return;
+    m_avatar->setUser(user);
+    m_name->setText(QFontMetrics(m_name->font()).elidedText(QString::fromStdString(user->displayName()), Qt::ElideRight, 320));
+    m_signedIn->setText(user->isAdmin().value_or(false) ? Text::profileSignedInAdmin() : Text::profileSignedIn());
+    // A seed stored without its alpha byte still names its swatch.
+    const std::uint32_t current = opaqueSeed(m_in.themeColor.value().value_or(kThemePalette.front()));
+    for (QAbstractButton* button : m_swatches) {
+        auto* swatch = static_cast<Swatch*>(button);
+        swatch->setSelected(swatch->color() == current);
     }
+
+    // The rows are made again only when which rows stand changes; the one that had the keyboard
+    // has it again.
+    const auto controller = m_in.appUpdate.value();
+    const ProfileFacts facts{.updateAvailable = controller && controller->state().available().has_value(),
+                             .narrow = isWindowNarrow(this),
+                             .voiceAvailable = m_in.voice && m_in.voice->available(),
+                             .admin = user->isAdmin().value_or(false)};
+    const QString version = facts.updateAvailable ? controller->state().available()->version : QString();
+    if (m_itemFacts && *m_itemFacts == facts && m_itemVersion == version) {
+        updateGeometry();
+        return;
+    }
+    m_itemFacts = facts;
+    m_itemVersion = version;
+    QString refocus;
+    if (QWidget* focused = QApplication::focusWidget(); focused && m_items->isAncestorOf(focused))
+        refocus = focused->objectName();
+    auto* items = static_cast<QVBoxLayout*>(m_items->layout());
+    while (QLayoutItem* item = items->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const ProfileItem item : profileSheetItems(facts)) {
+        if (item == ProfileItem::exportData)
+            items->addWidget(divider(m_items));
+        items->addWidget(itemRow(item, m_items));
+    }
+    updateGeometry();
+    if (QWidget* again = refocus.isEmpty() ? nullptr : m_items->findChild<QWidget*>(refocus))
+        again->setFocus(Qt::OtherFocusReason);
 }
 
 QCoro::Task<> ProfileSheet::signOut()

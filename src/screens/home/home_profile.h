@@ -26,7 +26,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
+
+class QLabel;
 
 namespace fc {
 class UrlOpener;
@@ -127,7 +130,9 @@ public:
     void openLegal(const QString& page);
 
 private:
+    // Builds the content for the signed-in user, or updates it in place for the same one.
     void rebuild();
+    void refresh();
     void closeSheet();
     // Closes the sheet, then runs `open` with the window (a page pushed over it).
     void closeThenOpen(const std::function<void(QWidget*)>& open);
@@ -137,6 +142,14 @@ private:
     const ProfileInputs& m_in;
     QPointer<ui::ModalOverlay> m_route;
     QWidget* m_content = nullptr;
+    std::string m_builtFor; // the user the content shows
+    UserAvatar* m_avatar = nullptr;
+    QLabel* m_name = nullptr;
+    QLabel* m_signedIn = nullptr;
+    std::vector<QAbstractButton*> m_swatches; // the theme colours' swatches
+    QWidget* m_items = nullptr;
+    std::optional<ProfileFacts> m_itemFacts; // which rows stand
+    QString m_itemVersion;                   // the update row's version
 };
 
 QCoro::Task<> showProfileSheet(QWidget* context, const ProfileInputs& inputs);

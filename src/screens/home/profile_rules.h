@@ -28,6 +28,7 @@ struct ProfileFacts {
     bool narrow = false; // the window is narrower than 600 px
     bool voiceAvailable = false;
     bool admin = false;
+    bool operator==(const ProfileFacts&) const = default;
 };
 
 // The sheet's rows in their order: the first group (update, voice, sharing, shortcuts, accounts,

@@ -23,6 +23,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QBoxLayout>
 #include <QClipboard>
 #include <QDir>
@@ -267,7 +269,15 @@ TEST_F(ProfileJourney, ASwatchSetsTheColourAtOnceAndKeepsItWhenTheServerFails)
     render(*root, "profile-sheet");
 
     const quint32 seedBefore = context.sessionValues().activeThemeSeed().value();
-    QTest::mouseClick(child<QAbstractButton>(*root, "themeSwatch-EC4899"), Qt::LeftButton);
+    // The sheet is updated in place: the swatch picked keeps the keyboard, the rows stay the same rows.
+    QAbstractButton* pink = child<QAbstractButton>(*root, "themeSwatch-EC4899");
+    QWidget* signOutRow = child<QWidget>(*root, "profileSignOut");
+    pink->setFocus(Qt::TabFocusReason);
+    QTest::mouseClick(pink, Qt::LeftButton);
+    EXPECT_EQ(child<QAbstractButton>(*root, "themeSwatch-EC4899"), pink);
+    EXPECT_EQ(child<QWidget>(*root, "profileSignOut"), signOutRow);
+    EXPECT_EQ(QApplication::focusWidget(), pink);
+    EXPECT_TRUE(pink->isChecked());
     EXPECT_EQ(context.sessionValues().myThemeColor().value(), std::optional<std::int64_t>(0xFFEC4899)) << "at once";
     EXPECT_NE(context.sessionValues().activeThemeSeed().value(), seedBefore) << "the theme follows";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !http.requestsTo("PATCH", "/api/profile/color").isEmpty(); }, 5000));
