@@ -323,14 +323,16 @@ TEST_F(LibrarySearchTest, RowsGrowWithTheTextScaleAndKeepTheirTextWhole)
                                 : row.kind == InlineSearchList::RowKind::notice ? line(theme.text.bodyMedium)
                                                                                 : line(theme.text.labelMedium);
             EXPECT_GE(row.height, text) << view->rowTitle(i).toStdString() << " holds its text";
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_DOUBLE_EQ(row.top, view->rows()[std::size_t(i - 1)].top + view->rows()[std::size_t(i - 1)].height);
+            }
         }
         const double songRow = view->rows()[std::size_t(view->rowNamed(QStringLiteral("Kiss Me")))].height;
-        if (scale == 1.0)
+        if (scale == 1.0) {
             rowAtOne = songRow;
-        else
+        } else {
             EXPECT_GT(songRow, rowAtOne) << "a larger text makes taller rows";
+        }
         render(QStringLiteral("search-text-%1").arg(int(std::lround(scale * 10))));
     }
     type(screen, QStringLiteral("tnago"));
