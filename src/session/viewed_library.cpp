@@ -418,4 +418,12 @@ PlaylistList ViewedLibraries::watchPlaylistsForSelectedOwner() const
     return cached.value_or(PlaylistList{});
 }
 
+bool ViewedLibraries::playlistsKnownForSelectedOwner() const
+{
+    const auto owner = selectedOwner(m_inputs);
+    if (!owner || !isMember(m_inputs, *owner))
+        return true;
+    return m_cache.value()->playlistsFor(*owner).has_value();
+}
+
 } // namespace fc

@@ -283,6 +283,10 @@ public:
     // otherwise the cached list, or none at all once the member's content was evicted. Watchers
     // follow the own playlists, the viewed owner, the user and the playlists holder.
     PlaylistList watchPlaylistsForSelectedOwner() const;
+    // Whether that list is the selected owner's as loaded: the own list always; a member's only while
+    // the cache holds it (not while it loads again after an eviction, nor after a failure), when an
+    // empty list says nothing about which playlists exist.
+    bool playlistsKnownForSelectedOwner() const;
 
 private:
     SharedViewCacheProvider m_cache;

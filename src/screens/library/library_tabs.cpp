@@ -45,7 +45,7 @@ SyncedSpotifyFoldersList* LibraryScreen::buildSyncedSpotifyFolders(QWidget* pare
                                                   if (guard)
                                                       guard->importFromUrlDialog();
                                               }};
-    return new SyncedSpotifyFoldersList(std::move(actions), m_actions->status(), m_in.actions.clock, parent);
+    return new SyncedSpotifyFoldersList(std::move(actions), m_actions->status(), m_in.playlists.scheduler, parent);
 }
 
 } // namespace fc::screens

@@ -92,6 +92,13 @@ void ElidedLabel::resizeEvent(QResizeEvent* event)
     elide();
 }
 
+void ElidedLabel::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        elide();
+}
+
 void ElidedLabel::elide()
 {
     const QString shown = elidedLine(fontMetrics(), m_full, std::max(0, contentsRect().width()), m_mode);

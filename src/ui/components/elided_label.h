@@ -31,6 +31,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // A new font (a theme's text scale) cuts the text again to the same width.
+    void changeEvent(QEvent* event) override;
 
 private:
     void elide();

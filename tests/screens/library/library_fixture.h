@@ -12,7 +12,9 @@
 #include "peer/test_peer.h"
 #include "screens/library/browse/library_browse_view.h"
 #include "screens/library/library_screen.h"
+#include "ui/components/theme_scope.h"
 #include "ui/navigation/app_routes.h"
+#include "ui/theme/theme_controller.h"
 #include "services/signin/user_profile.h"
 #include "test_support.h"
 #include "util/detached_task.h"
@@ -163,6 +165,16 @@ protected:
     {
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton);
+        settle();
+    }
+
+    // Lays a theme of the root's seed at text scale `scale` over `under`, as a desktop with that text
+    // size would give, and lets everything below re-apply it.
+    void useTextScale(QWidget* under, double scale)
+    {
+        auto* theme = new ui::ThemeController(*ui::animationDriverOf(&root), nullptr, scale, under);
+        ui::setThemeScope(under, theme);
+        theme->setSeed(root.theme().target().seed, true);
         settle();
     }
 

@@ -12,6 +12,8 @@
 #include "ui/navigation/route_stack.h"
 
 #include <QAccessible>
+#include <QFontMetricsF>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 namespace fc::test {
@@ -57,6 +59,17 @@ protected:
     {
         screen->setSearchText(text);
         settle();
+    }
+
+    // The row under the top edge of the list's view.
+    int rowAtTop() const
+    {
+        for (int i = 0; list() && i < int(list()->rows().size()); ++i) {
+            const QRectF rect = list()->viewportRect(i);
+            if (rect.top() <= 0 && rect.bottom() > 0)
+                return i;
+        }
+        return -1;
     }
 
     void clickRow(const QString& title)
@@ -285,6 +298,91 @@ TEST_F(LibrarySearchTest, FromTheRoomsQueueCtrlKShowsMusicWithTheSearchAndAResul
     clickRow(QStringLiteral("Moon River"));
     ASSERT_TRUE(drive([&] { return peer.ws().framesOfType("queue_add").size() == 1; }));
     EXPECT_NE(results(), nullptr);
+}
+
+TEST_F(LibrarySearchTest, RowsGrowWithTheTextScaleAndKeepTheirTextWhole)
+{
+    signIn();
+    addSongs();
+    screens::LibraryScreen* screen = openPage();
+    ASSERT_NE(screen, nullptr);
+    type(screen, QStringLiteral("a"));
+    ASSERT_NE(list(), nullptr);
+    ASSERT_GE(list()->rowNamed(QStringLiteral("Kiss Me")), 0);
+    double rowAtOne = 0;
+    for (const double scale : {1.0, 1.3}) {
+        SCOPED_TRACE(scale);
+        useTextScale(screen, scale);
+        InlineSearchList* view = list();
+        ASSERT_NE(view, nullptr);
+        const ui::AppTheme& theme = ui::themeOf(view);
+        const auto line = [scale](const ui::TextStyle& style) { return QFontMetricsF(style.font(scale)).height(); };
+        for (int i = 0; i < int(view->rows().size()); ++i) {
+            const InlineSearchList::Row& row = view->rows()[std::size_t(i)];
+            const double text = view->activatable(i) ? line(theme.text.bodyLarge) + line(theme.text.bodySmall)
+                                : row.kind == InlineSearchList::RowKind::notice ? line(theme.text.bodyMedium)
+                                                                                : line(theme.text.labelMedium);
+            EXPECT_GE(row.height, text) << view->rowTitle(i).toStdString() << " holds its text";
+            if (i > 0) {
+                EXPECT_DOUBLE_EQ(row.top, view->rows()[std::size_t(i - 1)].top + view->rows()[std::size_t(i - 1)].height);
+            }
+        }
+        const double songRow = view->rows()[std::size_t(view->rowNamed(QStringLiteral("Kiss Me")))].height;
+        if (scale == 1.0) {
+            rowAtOne = songRow;
+        } else {
+            EXPECT_GT(songRow, rowAtOne) << "a larger text makes taller rows";
+        }
+        render(QStringLiteral("search-text-%1").arg(int(std::lround(scale * 10))));
+    }
+    type(screen, QStringLiteral("tnago"));
+    render(QStringLiteral("search-close-text-13"));
+}
+
+TEST_F(LibrarySearchTest, AChangedLibraryKeepsTheResultsWhereTheyWereAndOnTheirRow)
+{
+    signIn();
+    libraries.batch([&] {
+        for (int i = 1; i <= 40; ++i)
+            libraries.addTrack(ada, QStringLiteral("Song %1").arg(i, 2, 10, QLatin1Char('0')).toStdString(), waltz);
+    });
+    ASSERT_TRUE(drive([&] { return context.library().value()->tracks().size() == 41; }));
+    screens::LibraryScreen* screen = openPage();
+    ASSERT_NE(screen, nullptr);
+    type(screen, QStringLiteral("song"));
+    InlineSearchList* view = list();
+    ASSERT_NE(view, nullptr);
+
+    // On "Song 20" by the keyboard, then scrolled on a little further.
+    view->setFocus(Qt::TabFocusReason);
+    settle();
+    while (view->focusedRow() >= 0 && view->rowTitle(view->focusedRow()) != QStringLiteral("Song 20"))
+        QTest::keyClick(view, Qt::Key_Down);
+    ASSERT_EQ(view->rowTitle(view->focusedRow()), QStringLiteral("Song 20"));
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + 30);
+    settle();
+    const int top = rowAtTop();
+    ASSERT_GT(top, 1) << "scrolled into the songs";
+    const QString topTitle = view->rowTitle(top);
+    const double topAt = view->viewportRect(top).top();
+
+    // Two songs arrive above them all: the same rows stay in place.
+    libraries.batch([&] {
+        libraries.addTrack(ada, "A song to start", waltz);
+        libraries.addTrack(ada, "Song 00", tango);
+    });
+    ASSERT_TRUE(drive([&] { return context.library().value()->tracks().size() == 43; }));
+    settle();
+    ASSERT_EQ(list(), view);
+    ASSERT_GE(view->rowNamed(QStringLiteral("A song to start")), 0);
+    EXPECT_EQ(view->rowTitle(view->focusedRow()), QStringLiteral("Song 20")) << "the focus stays on its song";
+    EXPECT_TRUE(view->hasFocus());
+    ASSERT_EQ(rowAtTop() >= 0 ? view->rowTitle(rowAtTop()) : QString(), topTitle) << "the same row at the top";
+    EXPECT_DOUBLE_EQ(view->viewportRect(rowAtTop()).top(), topAt);
+
+    // A new query starts at the top again.
+    type(screen, QStringLiteral("song 3"));
+    EXPECT_EQ(view->verticalScrollBar()->value(), 0);
 }
 
 } // namespace

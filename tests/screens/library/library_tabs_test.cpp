@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -379,6 +380,152 @@ TEST_F(LibraryTabsTest, NotSignedInToAppleMusicOffersThePlayerPage)
     ASSERT_TRUE(drive([&] { return !browser->opened().isEmpty(); }));
     EXPECT_TRUE(browser->opened().front().path().contains(QStringLiteral("apple"), Qt::CaseInsensitive))
         << browser->opened().front().toString().toStdString();
+}
+
+TEST_F(LibraryTabsTest, TabRowsFollowTheThemeAndItsTextScale)
+{
+    answerAppleMusic();
+    signIn();
+    libraries.batch([&] {
+        const std::string mix = libraries.addFolder(ada, "friday mix with a rather long name that a phone cuts");
+        libraries.patchFolder(ada, mix, {{"lockedSource", "spotify"}, {"syncState", "error"}});
+    });
+    ASSERT_TRUE(drive([&] { return context.library().value()->folders().size() == 4; }));
+    screens::LibraryScreen* screen = openPage();
+    ASSERT_NE(screen, nullptr);
+
+    // Each tab's first row, with its two lines of text and the colours they should have.
+    struct Shown {
+        LibraryTab tab;
+        QString name;
+    };
+    const Shown tabs[] = {{LibraryTab::myPlaylists, QStringLiteral("playlists")},
+                          {LibraryTab::spotify, QStringLiteral("synced")},
+                          {LibraryTab::appleMusic, QStringLiteral("applemusic")}};
+    const auto firstRow = [&](LibraryTab tab) -> screens::LibraryTabRow* {
+        screen->onSelectTab(tab);
+        settle();
+        if (tab == LibraryTab::myPlaylists) {
+            auto* list = shown<screens::MyPlaylistsList>(screen);
+            return list && !list->rows().empty() ? list->rows().front() : nullptr;
+        }
+        if (tab == LibraryTab::spotify) {
+            auto* list = shown<screens::SyncedSpotifyFoldersList>(screen);
+            return list && !list->rows().empty() ? list->rows().front() : nullptr;
+        }
+        auto* list = shown<screens::AppleMusicPlaylistsList>(screen);
+        if (!list || !drive([&] { return list->shows() == screens::AppleMusicPlaylistsList::Shows::list; }))
+            return nullptr;
+        return list->rows().front();
+    };
+    const auto expectedColors = [](LibraryTab tab, const ui::AppTheme& theme) {
+        return std::pair(theme.colors.onSurface, tab == LibraryTab::spotify ? theme.colors.error : theme.colors.onSurfaceVariant);
+    };
+
+    for (const double scale : {1.0, 1.3}) {
+        useTextScale(screen, scale);
+        for (const Shown& tab : tabs) {
+            SCOPED_TRACE(tab.name.toStdString() + " at " + std::to_string(scale));
+            screens::LibraryTabRow* row = firstRow(tab.tab);
+            ASSERT_NE(row, nullptr);
+            const QList<ui::ElidedLabel*> lines = row->findChildren<ui::ElidedLabel*>();
+            ASSERT_EQ(lines.size(), 2);
+            const ui::AppTheme& theme = ui::themeOf(row);
+            const ui::TextStyle* styles[] = {&theme.text.titleSmall, &theme.text.bodySmall};
+            double textHeight = 0;
+            for (int i = 0; i < 2; ++i) {
+                EXPECT_EQ(lines[i]->font().pixelSize(), int(std::lround(styles[i]->size * scale))) << "line " << i;
+                const double needed = QFontMetricsF(lines[i]->font()).height();
+                EXPECT_GE(lines[i]->height(), std::floor(needed)) << "line " << i << " is not cut";
+                textHeight += needed;
+            }
+            EXPECT_GE(row->height(), textHeight) << "the row holds both lines";
+            render(QStringLiteral("tab-%1-text-%2").arg(tab.name).arg(int(std::lround(scale * 10))));
+        }
+    }
+
+    // A new theme colour reaches every line of every tab.
+    const quint32 before = root.theme().theme().colors.onSurfaceVariant;
+    ui::setThemeScope(screen, nullptr); // under the root's theme again
+    root.theme().setSeed(0xFF00796B, true);
+    settle();
+    const ui::AppTheme& teal = root.theme().theme();
+    ASSERT_NE(teal.colors.onSurfaceVariant, before);
+    for (const Shown& tab : tabs) {
+        SCOPED_TRACE(tab.name.toStdString());
+        screens::LibraryTabRow* row = firstRow(tab.tab);
+        ASSERT_NE(row, nullptr);
+        const QList<ui::ElidedLabel*> lines = row->findChildren<ui::ElidedLabel*>();
+        ASSERT_EQ(lines.size(), 2);
+        const auto [title, subtitle] = expectedColors(tab.tab, teal);
+        EXPECT_EQ(lines[0]->palette().color(QPalette::WindowText), QColor::fromRgba(title));
+        EXPECT_EQ(lines[1]->palette().color(QPalette::WindowText), QColor::fromRgba(subtitle));
+    }
+}
+
+TEST_F(LibraryTabsTest, ASyncedFoldersRelativeTimeMovesOnWhileTheListShows)
+{
+    signIn();
+    std::string mix;
+    libraries.batch([&] {
+        mix = libraries.addFolder(ada, "friday mix");
+        libraries.patchFolder(ada, mix, {{"lockedSource", "spotify"}, {"syncState", "ok"}, {"syncedAt", time.wallMs() - 5 * 60'000}});
+    });
+    ASSERT_TRUE(drive([&] { return context.library().value()->folders().size() == 4; }));
+    screens::LibraryScreen* screen = openPage();
+    screen->onSelectTab(LibraryTab::spotify);
+    settle();
+    auto* synced = shown<screens::SyncedSpotifyFoldersList>(screen);
+    ASSERT_NE(synced, nullptr);
+    ASSERT_NE(synced->rowFor(mix), nullptr);
+    const int startMinutes = int((time.wallMs() - synced->rowFor(mix)->folder()->syncedAt().value()) / 60'000);
+    EXPECT_EQ(synced->rowFor(mix)->statusText(), QStringLiteral("Synced %1m ago").arg(startMinutes));
+
+    // Nothing about the folder changes; its line still tells the time since.
+    time.advance(2min);
+    settle();
+    EXPECT_EQ(synced->rowFor(mix)->statusText(), QStringLiteral("Synced %1m ago").arg(startMinutes + 2));
+    EXPECT_EQ(synced->rowFor(mix)->accessibleDescription(), synced->rowFor(mix)->statusText());
+
+    // Away on another tab and back: the line is up to date at once.
+    screen->onSelectTab(LibraryTab::myPlaylists);
+    settle();
+    time.advance(10min + 30s);
+    screen->onSelectTab(LibraryTab::spotify);
+    settle();
+    EXPECT_EQ(synced->rowFor(mix)->statusText(), QStringLiteral("Synced %1m ago").arg(startMinutes + 12));
+}
+
+TEST_F(LibraryTabsTest, AnOpenPlaylistStaysOpenWhileItsListLoadsAgain)
+{
+    signIn();
+    std::string chaCha;
+    libraries.batch([&] { chaCha = libraries.addPlaylist("bea", "Bea's cha-cha"); });
+    enterRoomWithBea();
+    screens::LibraryScreen* screen = openPage();
+    ASSERT_NE(screen, nullptr);
+    context.viewedLibraryOwner().set(std::string("bea"));
+    screen->onSelectTab(LibraryTab::myPlaylists);
+    settle();
+    auto* list = shown<screens::MyPlaylistsList>(screen);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(drive([&] { return list->rowFor(chaCha) != nullptr; }));
+    click(list->rowFor(chaCha));
+    const QPointer<screens::PlaylistDetailView> page = shown<screens::PlaylistDetailView>(screen);
+    ASSERT_NE(page, nullptr);
+
+    // Bea now shares with write access: her content is fetched anew, the playlists among it.
+    http.clearRequests();
+    setBeaShareLevel("write", protocol::MemberLibraryShareLevel::write);
+    ASSERT_TRUE(drive([&] {
+        for (const auto& request : http.requests())
+            if (request.method == "GET" && request.rawPath.startsWith("/api/playlists"))
+                return context.viewedLibraries().playlistsKnownForSelectedOwner();
+        return false;
+    }));
+    settle();
+    EXPECT_EQ(screen->openPlaylistId(), chaCha);
+    EXPECT_EQ(shown<screens::PlaylistDetailView>(screen), page.data()) << "the same page, not a new one";
 }
 
 } // namespace

@@ -28,15 +28,30 @@ using l10n::LibrarySearchTexts;
 
 namespace {
 
-// Heights and insets of the list, in logical pixels.
+// Heights and insets of the list, in logical pixels; the rows' heights are their least, at text
+// scale 1, and grow with the text they hold.
 constexpr double kResultsTop = 8;
 constexpr double kResultsBottom = 16;
 constexpr double kResultsNoticeHeight = 40;
 constexpr double kResultsLabelHeight = 32;
+constexpr double kResultsLabelTop = 8;
 constexpr double kResultsRowHeight = 56;
+constexpr double kResultsRowPadding = 8;
 constexpr double kResultsCover = 40;
 constexpr double kResultsInset = 16;
 constexpr double kResultsTrailing = 24;
+
+double lineHeight(const QFont& font)
+{
+    return QFontMetricsF(font).height();
+}
+
+QFont resultsLabelFont(const ui::AppTheme& theme, double scale)
+{
+    QFont font = theme.text.labelMedium.font(scale);
+    font.setBold(true);
+    return font;
+}
 
 void paintResultLine(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, quint32 argb)
 {
@@ -85,6 +100,11 @@ void InlineSearchResults::showSearch(const protocol::Ptr<protocol::Library>& lib
         return;
     }
     const bool newLibrary = library != m_library;
+    // The same query over a changed library (a "library_state" while the user reads the results):
+    // the list stays where it was, on the row it was on.
+    const bool samePlace = m_searched && query == m_query;
+    if (samePlace)
+        m_list->rememberPlace();
     m_library = library;
     m_query = query;
     m_httpBase = std::move(httpBase);
@@ -94,7 +114,7 @@ void InlineSearchResults::showSearch(const protocol::Ptr<protocol::Library>& lib
     m_results = search::searchLibrary(m_texts.textsFor(library), query);
     auto* stack = static_cast<QStackedLayout*>(layout());
     stack->setCurrentWidget(m_results.empty() ? static_cast<QWidget*>(m_empty) : m_list);
-    m_list->relayout();
+    m_list->relayout(samePlace ? InlineSearchList::Place::keep : InlineSearchList::Place::top);
 }
 
 // ---- the list ----
@@ -110,11 +130,67 @@ InlineSearchList::InlineSearchList(InlineSearchResults& owner)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
+    // The rows' heights follow the text scale of the theme the list sits under.
+    ui::followTheme(this, [this] {
+        if (!m_rows.empty()) {
+            rememberPlace();
+            relayout(Place::keep);
+        }
+    });
 }
 
-void InlineSearchList::relayout()
+QString InlineSearchList::rowKey(int row) const
+{
+    if (row < 0 || row >= int(m_rows.size()))
+        return {};
+    const Row& entry = m_rows[std::size_t(row)];
+    const search::SearchResults& results = m_owner.m_results;
+    switch (entry.kind) {
+    case RowKind::folder:
+        return QStringLiteral("folder:") + QString::fromStdString(results.folders[std::size_t(entry.index)].folder->id());
+    case RowKind::song:
+        return QStringLiteral("song:") + QString::fromStdString(results.songs[std::size_t(entry.index)].song->id());
+    case RowKind::notice:
+    case RowKind::foldersLabel:
+    case RowKind::songsLabel:
+        break;
+    }
+    return QString::number(int(entry.kind));
+}
+
+int InlineSearchList::rowWithKey(const QString& key) const
+{
+    for (int i = 0; !key.isEmpty() && i < int(m_rows.size()); ++i)
+        if (rowKey(i) == key)
+            return i;
+    return -1;
+}
+
+double InlineSearchList::songRowHeight() const
+{
+    const ui::AppTheme& theme = ui::themeOf(this);
+    const double scale = ui::textScaleOf(this);
+    const double text = lineHeight(theme.text.bodyLarge.font(scale)) + lineHeight(theme.text.bodySmall.font(scale));
+    return std::max(kResultsRowHeight, std::ceil(text + 2 * kResultsRowPadding));
+}
+
+void InlineSearchList::rememberPlace()
+{
+    const int top = rowAt(QPointF(0, 0));
+    m_place.scroll = verticalScrollBar()->value();
+    m_place.topKey = rowKey(top);
+    m_place.intoTop = top >= 0 ? m_place.scroll - m_rows[std::size_t(top)].top : 0;
+    m_place.focusKey = rowKey(m_focus);
+}
+
+void InlineSearchList::relayout(Place place)
 {
     const search::SearchResults& results = m_owner.m_results;
+    const ui::AppTheme& theme = ui::themeOf(this);
+    const double scale = ui::textScaleOf(this);
+    const double noticeHeight = std::max(kResultsNoticeHeight, std::ceil(lineHeight(theme.text.bodyMedium.font(scale)) + 2 * kResultsRowPadding));
+    const double labelHeight = std::max(kResultsLabelHeight, std::ceil(kResultsLabelTop + lineHeight(resultsLabelFont(theme, scale)) + kResultsRowPadding));
+    const double rowHeight = songRowHeight();
     m_rows.clear();
     double y = kResultsTop;
     const auto add = [&](RowKind kind, int index, double height) {
@@ -122,26 +198,35 @@ void InlineSearchList::relayout()
         y += height;
     };
     if (results.close)
-        add(RowKind::notice, 0, kResultsNoticeHeight);
+        add(RowKind::notice, 0, noticeHeight);
     if (!results.folders.empty()) {
-        add(RowKind::foldersLabel, 0, kResultsLabelHeight);
+        add(RowKind::foldersLabel, 0, labelHeight);
         for (int i = 0; i < int(results.folders.size()); ++i)
-            add(RowKind::folder, i, kResultsRowHeight);
+            add(RowKind::folder, i, rowHeight);
     }
     if (!results.songs.empty()) {
-        add(RowKind::songsLabel, 0, kResultsLabelHeight);
+        add(RowKind::songsLabel, 0, labelHeight);
         for (int i = 0; i < int(results.songs.size()); ++i)
-            add(RowKind::song, i, kResultsRowHeight);
+            add(RowKind::song, i, rowHeight);
     }
     m_contentHeight = y + kResultsBottom;
     m_hover = -1;
     m_pressed = -1;
-    // New results start at their top; the focus stays in the list on its first row.
-    m_focus = hasFocus() ? nextActivatable(-1, 1) : -1;
     verticalScrollBar()->setPageStep(viewport()->height());
-    verticalScrollBar()->setSingleStep(int(kResultsRowHeight));
+    verticalScrollBar()->setSingleStep(int(rowHeight));
     verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(m_contentHeight)) - viewport()->height()));
-    verticalScrollBar()->setValue(0);
+    if (place == Place::keep) {
+        // The focused row keeps the focus wherever it went; gone, the focus stays in the list on
+        // its first row. The row that was at the top stays there; gone, the offset stays.
+        const int focus = rowWithKey(m_place.focusKey);
+        m_focus = activatable(focus) ? focus : hasFocus() ? nextActivatable(-1, 1) : -1;
+        const int top = rowWithKey(m_place.topKey);
+        verticalScrollBar()->setValue(top >= 0 ? int(std::lround(m_rows[std::size_t(top)].top + m_place.intoTop)) : int(m_place.scroll));
+    } else {
+        // New results start at their top; the focus stays in the list on its first row.
+        m_focus = hasFocus() ? nextActivatable(-1, 1) : -1;
+        verticalScrollBar()->setValue(0);
+    }
     viewport()->update();
     if (QAccessible::isActive()) {
         QAccessibleEvent event(this, QAccessible::NameChanged);
@@ -502,10 +587,8 @@ void InlineSearchList::paintRow(QPainter& p, int row, const QRectF& rect) const
     }
     case RowKind::foldersLabel:
     case RowKind::songsLabel: {
-        QFont font = theme.text.labelMedium.font(scale);
-        font.setBold(true);
-        paintResultLine(p, QRectF(rect.left() + kResultsInset, rect.top() + 8, rect.width() - 2 * kResultsInset, rect.height() - 8), rowTitle(row), font,
-                        theme.colors.onSurfaceVariant);
+        paintResultLine(p, QRectF(rect.left() + kResultsInset, rect.top() + kResultsLabelTop, rect.width() - 2 * kResultsInset, rect.height() - kResultsLabelTop),
+                        rowTitle(row), resultsLabelFont(theme, scale), theme.colors.onSurfaceVariant);
         return;
     }
     case RowKind::folder:

@@ -92,6 +92,10 @@ public:
         double height = 0;
     };
 
+    // After new results: back to the top, or where the list was (the same query over a changed
+    // library, or a new text scale).
+    enum class Place { top, keep };
+
     explicit InlineSearchList(InlineSearchResults& owner);
 
     const std::vector<Row>& rows() const { return m_rows; }
@@ -109,6 +113,9 @@ public:
     // Carries out a folder or song row as a press would.
     void activate(int row);
     void ensureRowVisible(int row);
+    // The height of a folder or song row: its least, or its two lines of text at the theme's text
+    // scale with their padding.
+    double songRowHeight() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -125,7 +132,13 @@ protected:
 
 private:
     friend class InlineSearchResults;
-    void relayout();
+    // Notes where the list is (the row at its top and how far into it, the focused row), for a
+    // relayout that keeps its place; read before the results change.
+    void rememberPlace();
+    void relayout(Place place);
+    // What a row shows, lasting across new results: a folder's or song's id, a label's kind.
+    QString rowKey(int row) const;
+    int rowWithKey(const QString& key) const;
     void setFocusRow(int row);
     int rowAt(QPointF viewportPos) const;
     int nextActivatable(int from, int step) const;
@@ -137,6 +150,12 @@ private:
 
     InlineSearchResults& m_owner;
     std::vector<Row> m_rows;
+    struct KeptPlace {
+        QString topKey;
+        double intoTop = 0;
+        int scroll = 0;
+        QString focusKey;
+    } m_place;
     double m_contentHeight = 0;
     int m_focus = -1;
     int m_hover = -1;

@@ -1,7 +1,6 @@
 #include "screens/library/tabs/apple_music_playlists_list.h"
 
 #include "l10n/library_tab_texts.h"
-#include "screens/home/room_view_inputs.h"
 #include "screens/library/tabs/library_tabs_rules.h"
 #include "services/rest/humanize_error.h"
 #include "session/viewed_library.h"
@@ -37,14 +36,12 @@ constexpr double kRemoteThumbRadius = 6;
 constexpr double kRemoteDot = 10;
 constexpr double kRemoteDotRing = 1.5;
 
-QLabel* remotePlainLabel(const QString& text, const ui::TextStyle& style, quint32 argb, QWidget* parent)
+QLabel* remotePlainLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
-    label->setFont(style.font());
-    setTabLabelColor(label, argb);
     return label;
 }
 
@@ -121,7 +118,6 @@ RemoteLinkCta::RemoteLinkCta(const QString& message, const QString& buttonLabel,
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("remoteLinkCta"));
-    const ui::AppTheme& theme = ui::themeOf(parent ? parent : this);
     auto* outer = new QHBoxLayout(this);
     outer->addStretch(1);
     auto* box = new QWidget(this);
@@ -129,10 +125,12 @@ RemoteLinkCta::RemoteLinkCta(const QString& message, const QString& buttonLabel,
     auto* column = new QVBoxLayout(box);
     column->setSpacing(16);
     column->addStretch(1);
-    QLabel* text = remotePlainLabel(message, theme.text.bodyLarge, theme.colors.onSurfaceVariant, box);
+    QLabel* text = remotePlainLabel(message, box);
     text->setObjectName(QStringLiteral("remoteLinkMessage"));
+    ui::followTheme(text, [text] { styleTabText(text, &ui::AppTextTheme::bodyLarge, ui::themeOf(text).colors.onSurfaceVariant); });
     column->addWidget(text);
-    m_button = new QPushButton(ui::glyphIcon(ui::icons::kLink, 18, theme.colors.onSecondaryContainer), buttonLabel, box);
+    m_button = new QPushButton(buttonLabel, box);
+    followTabButtonIcon(m_button, ui::icons::kLink, 18, &ui::ColorScheme::onSecondaryContainer);
     m_button->setObjectName(QStringLiteral("remoteLinkButton"));
     m_button->setAccessibleName(buttonLabel);
     m_button->setProperty("variant", QStringLiteral("tonal"));
@@ -153,7 +151,6 @@ AppleMusicPlaylistRow::AppleMusicPlaylistRow(AppleMusicPlaylistSummary summary, 
     , m_summary(std::move(summary))
 {
     setObjectName(QStringLiteral("appleMusicPlaylistRow"));
-    const ui::AppTheme& theme = ui::themeOf(parent ? parent : this);
     line()->setContentsMargins(16, 10, 12, 10);
     line()->setSpacing(14);
     m_cover = new RemoteCoverThumb(std::nullopt, ui::kAppleMusicVisual.argb, this, pipeline);
@@ -161,18 +158,23 @@ AppleMusicPlaylistRow::AppleMusicPlaylistRow(AppleMusicPlaylistSummary summary, 
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(2);
-    m_title = new ui::ElidedLabel(QString(), theme.text.titleSmall, theme.colors.onSurface, this);
-    auto* subtitle = new ui::ElidedLabel(LibraryTabTexts::appleMusicSubtitle(), theme.text.bodySmall, theme.colors.onSurfaceVariant, this);
-    setTabLabelColor(subtitle, theme.colors.onSurfaceVariant);
+    m_title = new ui::ElidedLabel(this);
+    auto* subtitle = new ui::ElidedLabel(LibraryTabTexts::appleMusicSubtitle(), this);
     for (QWidget* text : {static_cast<QWidget*>(m_title), static_cast<QWidget*>(subtitle)}) {
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
         texts->addWidget(text);
     }
     line()->addLayout(texts, 1);
-    auto* chevron = new ui::GlyphView(ui::icons::kChevronRight, 22, theme.colors.onSurfaceVariant, this);
+    auto* chevron = new ui::GlyphView(ui::icons::kChevronRight, 22, 0, this);
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     line()->addWidget(chevron);
     setEntry(m_summary, false);
+    ui::followTheme(this, [this, subtitle, chevron] {
+        const ui::AppTheme& theme = ui::themeOf(this);
+        styleTabLine(m_title, &ui::AppTextTheme::titleSmall, theme.colors.onSurface);
+        styleTabLine(subtitle, &ui::AppTextTheme::bodySmall, theme.colors.onSurfaceVariant);
+        chevron->setColor(theme.colors.onSurfaceVariant);
+    });
 }
 
 void AppleMusicPlaylistRow::setEntry(const AppleMusicPlaylistSummary& summary, bool hidden)
@@ -249,7 +251,6 @@ AppleMusicPlaylistsList::AppleMusicPlaylistsList(const ViewedAppleMusicPlaylists
 {
     setObjectName(QStringLiteral("appleMusicPlaylists"));
     setAccessibleName(LibraryTabTexts::appleMusicPlaylists());
-    const ui::AppTheme& theme = ui::themeOf(parent ? parent : this);
     m_stack = new QStackedLayout(this);
 
     m_spinnerPage = new QWidget(this);
@@ -285,8 +286,9 @@ AppleMusicPlaylistsList::AppleMusicPlaylistsList(const ViewedAppleMusicPlaylists
     m_messagePage = new QWidget(this);
     auto* messageLine = new QVBoxLayout(m_messagePage);
     messageLine->setContentsMargins(24, 24, 24, 24);
-    m_message = remotePlainLabel(QString(), theme.text.bodyMedium, theme.colors.onSurfaceVariant, m_messagePage);
+    m_message = remotePlainLabel(QString(), m_messagePage);
     m_message->setObjectName(QStringLiteral("appleMusicMessage"));
+    ui::followTheme(m_message, [this] { styleMessage(); });
     messageLine->addWidget(m_message, 0, Qt::AlignCenter);
     m_stack->addWidget(m_messagePage);
 
@@ -303,13 +305,18 @@ AppleMusicPlaylistRow* AppleMusicPlaylistsList::rowFor(const std::string& id) co
     return nullptr;
 }
 
+void AppleMusicPlaylistsList::styleMessage()
+{
+    const ui::AppTheme& theme = ui::themeOf(m_message);
+    styleTabText(m_message, &ui::AppTextTheme::bodyMedium, m_shows == Shows::error ? theme.colors.error : theme.colors.onSurfaceVariant);
+}
+
 void AppleMusicPlaylistsList::follow()
 {
-    const ui::AppTheme& theme = ui::themeOf(this);
-    auto showMessage = [&](Shows shows, const QString& text, quint32 argb) {
+    auto showMessage = [&](Shows shows, const QString& text) {
         m_shows = shows;
         m_message->setText(text);
-        setTabLabelColor(m_message, argb);
+        styleMessage();
         m_stack->setCurrentWidget(m_messagePage);
     };
     if (m_playlists.hasFailed()) {
@@ -317,7 +324,7 @@ void AppleMusicPlaylistsList::follow()
             m_shows = Shows::notLinked;
             m_stack->setCurrentWidget(m_cta);
         } else {
-            showMessage(Shows::error, LibraryTabTexts::appleMusicLoadFailed(humanizeError(m_playlists.error())), theme.colors.error);
+            showMessage(Shows::error, LibraryTabTexts::appleMusicLoadFailed(humanizeError(m_playlists.error())));
         }
         return;
     }
@@ -327,7 +334,7 @@ void AppleMusicPlaylistsList::follow()
         return;
     }
     if (m_playlists.value()->empty()) {
-        showMessage(Shows::empty, LibraryTabTexts::appleMusicNone(), theme.colors.onSurfaceVariant);
+        showMessage(Shows::empty, LibraryTabTexts::appleMusicNone());
         return;
     }
     m_shows = Shows::list;
@@ -371,11 +378,10 @@ void AppleMusicPlaylistsList::showRows(const std::vector<AppleMusicPlaylistSumma
         divider->deleteLater();
     }
     m_dividers.clear();
-    const ui::AppTheme& theme = ui::themeOf(this);
     int at = 0;
     for (std::size_t i = 0; i < next.size(); ++i) {
         if (i > 0) {
-            QWidget* divider = dividerLine(theme.colors.outlineVariant, false, m_column->parentWidget());
+            QWidget* divider = tabDivider(m_column->parentWidget());
             m_column->insertWidget(at++, divider);
             m_dividers.push_back(divider);
         }

@@ -123,6 +123,7 @@ public:
 
 private:
     void follow();
+    void styleMessage();
     void showRows(const std::vector<AppleMusicPlaylistSummary>& playlists);
     AppleMusicPlaylistRow* rowFor(const std::string& id) const;
 

@@ -95,13 +95,22 @@ void LibraryTabBodies::updateMyPlaylists()
     if (!m_playlistsHost)
         return;
     const PlaylistList playlists = m_screen.inputs().viewed.watchPlaylistsForSelectedOwner();
+    const bool known = m_screen.inputs().viewed.playlistsKnownForSelectedOwner();
     const std::optional<std::string> openId = m_screen.openPlaylistId();
     const protocol::Ptr<protocol::Playlist> open = playlistWithId(playlists, openId);
-    if (openId && !open) {
+    if (openId && !open && !known && m_playlistDetail && m_playlistDetail->playlist().id() == *openId) {
+        // The owner's list loads again: its empty stand-in says nothing about the open playlist,
+        // whose page stays as it is until the list is back.
+        m_playlistsHost->setCurrentWidget(m_playlistDetail);
+        return;
+    }
+    if (openId && !open && known) {
         // Deleted elsewhere (or another owner's): the list shows now, and the id goes after the frame.
         QTimer::singleShot(0, &m_screen, [screen = &m_screen, id = *openId] {
-            if (screen->canUseRef() && screen->openPlaylistId() == id
-                && !playlistWithId(screen->inputs().viewed.watchPlaylistsForSelectedOwner(), id))
+            if (!screen->canUseRef() || screen->openPlaylistId() != id)
+                return;
+            const ViewedLibraries& viewed = screen->inputs().viewed;
+            if (viewed.playlistsKnownForSelectedOwner() && !playlistWithId(viewed.watchPlaylistsForSelectedOwner(), id))
                 screen->setOpenPlaylistId(std::nullopt);
         });
     }

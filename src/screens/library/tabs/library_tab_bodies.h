@@ -1,7 +1,8 @@
 #pragma once
 // The bodies of the library screen's My playlists, Synced and Apple Music tabs. My playlists shows
 // MyPlaylistsList, or the open playlist's PlaylistDetailView in its place; an open playlist that
-// went away (deleted elsewhere) gives way to the list at once and is forgotten after the frame.
+// went away (deleted elsewhere) gives way to the list at once and is forgotten after the frame; while
+// the owner's list loads again (a member's, after a new share level) the open page stays.
 // Synced shows the screen's synced Spotify folders. Apple Music shows AppleMusicPlaylistsList, or the
 // open playlist's AppleMusicPlaylistDetailView (one per playlist and owner) in its place.
 

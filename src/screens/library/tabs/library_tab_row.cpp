@@ -1,15 +1,21 @@
 #include "screens/library/tabs/library_tab_row.h"
 
+#include "screens/home/room_view_inputs.h"
+#include "ui/components/elided_label.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/color_tokens.h"
 #include "ui/theme/motion.h"
 
 #include <QBoxLayout>
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
+
+#include <cmath>
 
 namespace fc::screens {
 
@@ -24,6 +30,37 @@ void setTabLabelColor(QLabel* label, quint32 argb)
 {
     const QColor color = QColor::fromRgba(argb);
     label->setStyleSheet(QStringLiteral("color: rgba(%1, %2, %3, %4);").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha()));
+}
+
+void styleTabText(QLabel* label, TabTextStyle style, quint32 argb)
+{
+    label->setFont((ui::themeOf(label).text.*style).font(ui::textScaleOf(label)));
+    setTabLabelColor(label, argb);
+}
+
+void styleTabLine(ui::ElidedLabel* label, TabTextStyle style, quint32 argb)
+{
+    const ui::TextStyle& text = ui::themeOf(label).text.*style;
+    const double scale = ui::textScaleOf(label);
+    styleTabText(label, style, argb);
+    const double line = text.height > 0 ? text.size * scale * text.height : 0;
+    label->setFixedHeight(int(std::ceil(std::max(line, QFontMetricsF(label->font()).height()))));
+}
+
+void followTabButtonIcon(QPushButton* button, char16_t glyph, int size, quint32 ui::ColorScheme::*color)
+{
+    ui::followTheme(button, [button, glyph, size, color] { button->setIcon(ui::glyphIcon(glyph, size, ui::themeOf(button).colors.*color)); });
+}
+
+QWidget* tabDivider(QWidget* parent)
+{
+    QWidget* divider = dividerLine(ui::themeOf(parent).colors.outlineVariant, false, parent);
+    ui::followTheme(divider, [divider] {
+        QPalette palette = divider->palette();
+        palette.setColor(QPalette::Window, QColor::fromRgba(ui::themeOf(divider).colors.outlineVariant));
+        divider->setPalette(palette);
+    });
+    return divider;
 }
 
 LibraryTabRow::LibraryTabRow(QWidget* parent)

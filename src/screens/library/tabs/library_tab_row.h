@@ -5,6 +5,7 @@
 // A row may also answer a long press (a held left button or touch), a right click and the
 // context-menu key with one action of its own.
 
+#include "ui/theme/app_theme.h"
 #include "util/time/clock.h"
 
 #include <QAbstractButton>
@@ -14,6 +15,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QPushButton;
 
 namespace fc {
 class Scheduler;
@@ -21,6 +23,7 @@ class Scheduler;
 namespace fc::ui {
 class Animation;
 class AnimationDriver;
+class ElidedLabel;
 } // namespace fc::ui
 
 namespace fc::screens {
@@ -28,6 +31,20 @@ namespace fc::screens {
 // Gives a label of the tabs its own text colour (the application's style sheet would otherwise
 // paint every label in the on-surface colour).
 void setTabLabelColor(QLabel* label, quint32 argb);
+
+// A text style of the theme, picked when the theme is at hand.
+using TabTextStyle = ui::TextStyle ui::AppTextTheme::*;
+
+// Gives a label of the tabs its theme text style at the theme's text scale and its colour; a
+// one-line label also gets the style's line height at that scale, so a larger text is never cut.
+void styleTabText(QLabel* label, TabTextStyle style, quint32 argb);
+void styleTabLine(ui::ElidedLabel* label, TabTextStyle style, quint32 argb);
+
+// Keeps a button's glyph icon in a theme colour through theme changes.
+void followTabButtonIcon(QPushButton* button, char16_t glyph, int size, quint32 ui::ColorScheme::*color);
+
+// A 1 px divider between rows in the theme's outline-variant colour, through theme changes.
+QWidget* tabDivider(QWidget* parent);
 
 class LibraryTabRow : public QAbstractButton {
     Q_OBJECT

@@ -52,8 +52,8 @@ protected:
 
 QPushButton* makeNewPlaylistButton(QWidget* parent)
 {
-    const ui::AppTheme& theme = ui::themeOf(parent);
-    auto* button = new QPushButton(ui::glyphIcon(ui::icons::kAdd, 20, theme.colors.onPrimary), LibraryTabTexts::newPlaylist(), parent);
+    auto* button = new QPushButton(LibraryTabTexts::newPlaylist(), parent);
+    followTabButtonIcon(button, ui::icons::kAdd, 20, &ui::ColorScheme::onPrimary);
     button->setAccessibleName(LibraryTabTexts::newPlaylist());
     button->setProperty("variant", QStringLiteral("filled"));
     return button;
@@ -68,16 +68,14 @@ PlaylistListRow::PlaylistListRow(protocol::Ptr<protocol::Playlist> playlist, Act
     , m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("playlistRow"));
-    const ui::AppTheme& theme = ui::themeOf(parent ? parent : this);
     line()->setContentsMargins(16, 8, 8, 8);
     line()->setSpacing(12);
     line()->addWidget(new PlaylistIconBox(this));
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(2);
-    m_title = new ui::ElidedLabel(QString(), theme.text.titleSmall, theme.colors.onSurface, this);
-    m_subtitle = new ui::ElidedLabel(QString(), theme.text.bodySmall, theme.colors.onSurfaceVariant, this);
-    setTabLabelColor(m_subtitle, theme.colors.onSurfaceVariant);
+    m_title = new ui::ElidedLabel(this);
+    m_subtitle = new ui::ElidedLabel(this);
     for (QWidget* text : {static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_subtitle)}) {
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
         texts->addWidget(text);
@@ -94,6 +92,11 @@ PlaylistListRow::PlaylistListRow(protocol::Ptr<protocol::Playlist> playlist, Act
             m_actions.open();
     });
     setPlaylist(std::move(playlist));
+    ui::followTheme(this, [this] {
+        const ui::AppTheme& theme = ui::themeOf(this);
+        styleTabLine(m_title, &ui::AppTextTheme::titleSmall, theme.colors.onSurface);
+        styleTabLine(m_subtitle, &ui::AppTextTheme::bodySmall, theme.colors.onSurfaceVariant);
+    });
 }
 
 QString PlaylistListRow::subtitle() const

@@ -1,7 +1,6 @@
 #include "screens/library/tabs/synced_spotify_folders.h"
 
 #include "l10n/library_tab_texts.h"
-#include "screens/home/room_view_inputs.h"
 #include "screens/library/browse/library_browse_rules.h"
 #include "screens/library/tabs/library_tabs_rules.h"
 #include "ui/art/cover_image.h"
@@ -62,7 +61,6 @@ SyncedFolderRow::SyncedFolderRow(protocol::Ptr<protocol::Folder> folder, std::op
     , m_folder(std::move(folder))
 {
     setObjectName(QStringLiteral("syncedFolderRow"));
-    const ui::AppTheme& theme = ui::themeOf(parent ? parent : this);
     line()->setContentsMargins(16, 10, 8, 10);
     line()->setSpacing(14);
     // The cover leaves room for the badge that overlaps its corner.
@@ -81,8 +79,8 @@ SyncedFolderRow::SyncedFolderRow(protocol::Ptr<protocol::Folder> folder, std::op
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(2);
-    m_title = new ui::ElidedLabel(QString(), theme.text.titleSmall, theme.colors.onSurface, this);
-    m_status = new ui::ElidedLabel(QString(), theme.text.bodySmall, theme.colors.onSurfaceVariant, this);
+    m_title = new ui::ElidedLabel(this);
+    m_status = new ui::ElidedLabel(this);
     m_status->setObjectName(QStringLiteral("syncedFolderStatus"));
     for (QWidget* text : {static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_status)}) {
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -100,6 +98,14 @@ SyncedFolderRow::SyncedFolderRow(protocol::Ptr<protocol::Folder> folder, std::op
         if (open)
             open();
     });
+    ui::followTheme(this, [this] { applyTheme(); });
+}
+
+void SyncedFolderRow::applyTheme()
+{
+    const ui::AppTheme& theme = ui::themeOf(this);
+    styleTabLine(m_title, &ui::AppTextTheme::titleSmall, theme.colors.onSurface);
+    styleTabLine(m_status, &ui::AppTextTheme::bodySmall, statusIsError() ? theme.colors.error : theme.colors.onSurfaceVariant);
 }
 
 QString SyncedFolderRow::statusText() const
@@ -115,25 +121,29 @@ bool SyncedFolderRow::statusIsError() const
 void SyncedFolderRow::setFolder(protocol::Ptr<protocol::Folder> folder, std::optional<QString> httpBase, std::int64_t nowMs)
 {
     m_folder = std::move(folder);
-    const ui::AppTheme& theme = ui::themeOf(this);
     const QString name = QString::fromStdString(m_folder->name());
     m_cover->setFields({.name = name, .folderId = QString::fromStdString(m_folder->id()), .httpBase = std::move(httpBase), .radius = 6});
     m_title->setFullText(name);
+    showStatusAt(nowMs);
+    setAccessibleName(name);
+    applyTheme();
+}
+
+void SyncedFolderRow::showStatusAt(std::int64_t nowMs)
+{
     const QString status = lockedFolderStatus(*m_folder, nowMs).value_or(QString());
     m_status->setFullText(status);
-    setTabLabelColor(m_status, statusIsError() ? theme.colors.error : theme.colors.onSurfaceVariant);
-    setAccessibleName(name);
     setAccessibleDescription(status);
 }
 
 // ---- the list ----
 
-SyncedSpotifyFoldersList::SyncedSpotifyFoldersList(Actions actions, const ValueHolder<LibraryOpStatus>& status, const Clock& clock,
+SyncedSpotifyFoldersList::SyncedSpotifyFoldersList(Actions actions, const ValueHolder<LibraryOpStatus>& status, Scheduler& scheduler,
                                                    QWidget* parent)
     : QWidget(parent)
     , m_actions(std::move(actions))
     , m_status(status)
-    , m_clock(clock)
+    , m_scheduler(scheduler)
 {
     setObjectName(QStringLiteral("syncedSpotifyFolders"));
     setAccessibleName(LibraryTabTexts::syncedFolders());
@@ -153,9 +163,8 @@ SyncedSpotifyFoldersList::SyncedSpotifyFoldersList(Actions actions, const ValueH
     body->setAutoFillBackground(false);
     m_stack->addWidget(m_listPage);
 
-    const ui::AppTheme& theme = ui::themeOf(parent ? parent : this);
-    m_import = new QPushButton(ui::glyphIcon(ui::icons::kLink, 18, theme.colors.onSecondaryContainer), LibraryTabTexts::importSpotifyPlaylist(),
-                               this);
+    m_import = new QPushButton(LibraryTabTexts::importSpotifyPlaylist(), this);
+    followTabButtonIcon(m_import, ui::icons::kLink, 18, &ui::ColorScheme::onSecondaryContainer);
     m_import->setObjectName(QStringLiteral("importSpotifyPlaylist"));
     m_import->setAccessibleName(LibraryTabTexts::importSpotifyPlaylist());
     m_import->setProperty("variant", QStringLiteral("tonal"));
@@ -177,6 +186,29 @@ SyncedSpotifyFoldersList::SyncedSpotifyFoldersList(Actions actions, const ValueH
     followStatus();
 }
 
+SyncedSpotifyFoldersList::~SyncedSpotifyFoldersList() = default;
+
+void SyncedSpotifyFoldersList::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Time went on while the list was away; from now on the lines follow it minute by minute.
+    refreshStatusTimes();
+    m_tick = m_scheduler.repeating(kStatusTick, [this] { refreshStatusTimes(); });
+}
+
+void SyncedSpotifyFoldersList::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_tick.reset();
+}
+
+void SyncedSpotifyFoldersList::refreshStatusTimes()
+{
+    const std::int64_t now = m_scheduler.clock().wallMs();
+    for (SyncedFolderRow* row : m_rows)
+        row->showStatusAt(now);
+}
+
 void SyncedSpotifyFoldersList::followStatus()
 {
     m_import->setEnabled(!m_status.value().busy);
@@ -194,7 +226,7 @@ void SyncedSpotifyFoldersList::setLibrary(const protocol::Ptr<protocol::Library>
 {
     const protocol::PtrList<protocol::Folder> folders = library ? syncedSpotifyFolders(*library) : protocol::PtrList<protocol::Folder>{};
     m_stack->setCurrentWidget(folders.empty() ? static_cast<QWidget*>(m_empty) : m_listPage);
-    const std::int64_t now = m_clock.wallMs();
+    const std::int64_t now = m_scheduler.clock().wallMs();
     std::vector<SyncedFolderRow*> next;
     for (const auto& folder : folders) {
         SyncedFolderRow* row = rowFor(folder->id());
@@ -230,11 +262,10 @@ void SyncedSpotifyFoldersList::setLibrary(const protocol::Ptr<protocol::Library>
         divider->deleteLater();
     }
     m_dividers.clear();
-    const ui::AppTheme& theme = ui::themeOf(this);
     int at = 0;
     for (std::size_t i = 0; i < next.size(); ++i) {
         if (i > 0) {
-            QWidget* divider = dividerLine(theme.colors.outlineVariant, false, m_column->parentWidget());
+            QWidget* divider = tabDivider(m_column->parentWidget());
             m_column->insertWidget(at++, divider);
             m_dividers.push_back(divider);
         }

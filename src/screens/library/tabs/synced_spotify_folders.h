@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,8 +42,12 @@ public:
     ui::ElidedLabel* statusLabel() const { return m_status; }
     QString statusText() const;
     bool statusIsError() const;
+    // The status line as of `nowMs` (its relative time moves on while the folder stays).
+    void showStatusAt(std::int64_t nowMs);
 
 private:
+    void applyTheme();
+
     protocol::Ptr<protocol::Folder> m_folder;
     ui::FolderCover* m_cover;
     ui::ElidedLabel* m_title;
@@ -59,9 +64,13 @@ public:
         std::function<void()> importFromLink;
     };
 
-    // `status` (the screen's library operations) must outlive the list.
-    SyncedSpotifyFoldersList(Actions actions, const ValueHolder<LibraryOpStatus>& status, const Clock& clock,
+    // A status line's relative time ("Synced 5m ago") moves on once a minute while the list shows.
+    static constexpr Millis kStatusTick{60'000};
+
+    // `status` (the screen's library operations) and `scheduler` must outlive the list.
+    SyncedSpotifyFoldersList(Actions actions, const ValueHolder<LibraryOpStatus>& status, Scheduler& scheduler,
                              QWidget* parent = nullptr);
+    ~SyncedSpotifyFoldersList() override;
 
     // Shows the mirrored folders of `library` (none: no folder).
     void setLibrary(const protocol::Ptr<protocol::Library>& library, std::optional<QString> httpBase);
@@ -70,12 +79,18 @@ public:
     ui::AppEmptyState* emptyState() const { return m_empty; }
     QPushButton* importButton() const { return m_import; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void followStatus();
+    void refreshStatusTimes();
 
     Actions m_actions;
     const ValueHolder<LibraryOpStatus>& m_status;
-    const Clock& m_clock;
+    Scheduler& m_scheduler;
+    std::unique_ptr<Timer> m_tick;
     QStackedLayout* m_stack;
     QWidget* m_listPage;
     QVBoxLayout* m_column;
