@@ -10,7 +10,9 @@
 //  - the sheet's build (the push, up to the first frame);
 //  - every repaint of the window during the entrances: count, mean, p95 and longest, in wall time
 //    and in the UI thread's CPU time, against the 16 ms frame;
-//  - the gaps between successive frames of an entrance (what the eye sees as stutter).
+//  - the gaps between successive frames of an entrance (what the eye sees as stutter);
+//  - the reference: a plain translucent overlay of the window's size moved up the same way (the
+//    sheet's duration and curve), its frames timed alike.
 #include "player_fixture.h"
 
 #include "screens/nowplaying/cover_flight.h"
@@ -23,11 +25,13 @@
 #include "ui/theme/app_style.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/motion.h"
+#include "ui/theme/theme_tokens.h"
 #include "util/detached_task.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QPainter>
 #include <QTimer>
 
 #include <algorithm>
@@ -79,6 +83,19 @@ protected:
         paintsCpuMs.push_back(threadCpuMs() - cpu0);
         frameAtMs.push_back(double(clock.nsecsElapsed()) / 1e6);
         return handled;
+    }
+};
+
+// The reference: nothing but a translucent fill of the given size.
+class PlainOverlay final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(32, 32, 48, 200));
     }
 };
 
@@ -236,6 +253,31 @@ int main(int argc, char** argv)
         std::printf("  the frames after it (the sheet rising, the cover flying), CPU: mean %.3f ms, p95 %.3f ms, longest %.3f ms  %s\n",
                     later.mean, later.p95, later.max, later.max < 16 ? "every frame under 16 ms" : "SOME FRAMES OVER 16 ms");
         std::printf("  gaps between frames: mean %.2f ms, p95 %.2f ms, longest %.2f ms\n", gap.mean, gap.p95, gap.max);
+
+        // The reference, in the same window over the same bar.
+        window.paintsMs.clear();
+        window.paintsCpuMs.clear();
+        for (int i = 0; i < entrances; ++i) {
+            auto* overlay = new PlainOverlay(&window);
+            overlay->setGeometry(0, size.height(), size.width(), size.height());
+            overlay->show();
+            window.recording = true;
+            bool done = false;
+            const auto rise = driver.animate(ui::tokens::kRouteSheetInDuration, ui::Easing::easeOutCubic, [&](double t) {
+                overlay->move(0, qRound(size.height() * (1.0 - t)));
+                done = t >= 1.0;
+            });
+            waitUntil([&] { return done; });
+            runFor(50);
+            window.recording = false;
+            delete overlay;
+            runFor(300);
+        }
+        const Summary refWall = Summary::of(window.paintsMs);
+        const Summary refCpu = Summary::of(window.paintsCpuMs);
+        std::printf("  reference (a plain translucent overlay moved the same way), %zu frames: wall mean %.3f ms, p95 %.3f ms, "
+                    "longest %.3f ms; CPU mean %.3f ms, p95 %.3f ms, longest %.3f ms\n",
+                    window.paintsMs.size(), refWall.mean, refWall.p95, refWall.max, refCpu.mean, refCpu.p95, refCpu.max);
     }
     return 0;
 }

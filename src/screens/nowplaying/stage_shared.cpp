@@ -247,6 +247,10 @@ void StageStatusLine::refresh()
     // The video driver is asked only where its answer can matter.
     if (facts.isMaster && facts.support == audio::PlaybackSupport::youtubeRemote && m_inputs.youtube)
         facts.youtubeBridgeOffline = m_inputs.youtube->value().availability == audio::YouTubeAvailability::bridgeOffline;
+    if (m_facts == facts)
+        return;
+    m_facts = facts;
+    ++m_evaluations;
     std::optional<StageStatus> next = stageStatusOf(facts);
     if (next == m_status)
         return;

@@ -78,6 +78,8 @@ struct StageStatusFacts {
     std::optional<bool> stalled{};       // from the relayed room playback state; none without one
     std::optional<std::string> degraded{}; // likewise
     bool youtubeBridgeOffline = false;   // the video driver's availability is bridgeOffline
+
+    friend bool operator==(const StageStatusFacts&, const StageStatusFacts&) = default;
 };
 
 struct StageStatus {
@@ -124,6 +126,8 @@ public:
     const std::optional<StageStatus>& status() const { return m_status; }
     // "Play audio on this device"; hidden unless the status asks for it.
     QPushButton* playHereButton() const { return m_playHere; }
+    // How many times the line was worked out from new facts (an error's text is made each time).
+    int evaluations() const { return m_evaluations; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -144,6 +148,10 @@ private:
     Inputs m_inputs;
     bool m_compact;
     std::optional<StageStatus> m_status;
+    // The facts the line was last worked out from: the player's state changes with every position
+    // tick, which changes none of them.
+    std::optional<StageStatusFacts> m_facts;
+    int m_evaluations = 0;
     QPushButton* m_playHere;
 };
 

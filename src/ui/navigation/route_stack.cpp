@@ -56,7 +56,38 @@ public:
         page->setParent(this);
         layout()->addWidget(page);
         page->show();
+        m_page = page;
     }
+
+    // While the layer slides in, it paints a picture of its page: each step then costs that
+    // picture, not the page's every widget. The picture is made as the page comes into view, the
+    // rows that show for the first time at each step (a sheet rises from the bottom edge), so no
+    // step paints the whole page. The page keeps its input and its state; what it would paint
+    // meanwhile shows when the slide ends (thaw).
+    void freeze()
+    {
+        if (m_frozen || !m_page)
+            return;
+        if (layout())
+            layout()->activate();
+        m_frozen = true;
+        resetPicture();
+        m_page->setUpdatesEnabled(false);
+        update();
+    }
+
+    void thaw()
+    {
+        if (!m_frozen)
+            return;
+        m_frozen = false;
+        m_picture = QPixmap();
+        if (m_page)
+            m_page->setUpdatesEnabled(true); // repaints the page as it is now
+        update();
+    }
+
+    bool isFrozen() const { return m_frozen; }
 
     void setOpacity(double opacity)
     {
@@ -77,10 +108,23 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        if (!m_route || !m_route->isOpaque())
+        const bool opaque = m_route && m_route->isOpaque();
+        if (!opaque && !m_frozen)
             return;
         QPainter p(this);
-        p.fillRect(rect(), QColor::fromRgba(themeOf(this).colors.surface));
+        if (opaque)
+            p.fillRect(rect(), QColor::fromRgba(themeOf(this).colors.surface));
+        if (m_frozen) {
+            pictureUpTo(parentWidget() ? parentWidget()->height() - y() : height());
+            p.drawPixmap(m_page ? m_page->pos() : QPoint(), m_picture);
+        }
+    }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        if (m_frozen)
+            resetPicture(); // the page is laid out anew at the new size
     }
 
     void keyPressEvent(QKeyEvent* event) override
@@ -94,8 +138,46 @@ protected:
     }
 
 private:
+    void resetPicture()
+    {
+        if (!m_page)
+            return;
+        const double ratio = devicePixelRatioF();
+        m_picture = QPixmap(m_page->size() * ratio);
+        m_picture.setDevicePixelRatio(ratio);
+        m_picture.fill(Qt::transparent);
+        m_pictured = 0;
+    }
+
+    // The page's rows above `bottom` (in the layer's coordinates) are in the picture.
+    void pictureUpTo(int bottom)
+    {
+        if (!m_page)
+            return;
+        const int until = std::min(m_page->height(), bottom - m_page->y());
+        if (until <= m_pictured)
+            return;
+        const QRect rows(0, m_pictured, m_page->width(), until - m_pictured);
+        // A widget whose updates are off is not rendered either: they are let on for the picture
+        // only, without the repaint that turning them on would ask for (the page stays frozen).
+        // Widgets that turned their own updates off stay out.
+        QList<QWidget*> parts = m_page->findChildren<QWidget*>();
+        parts.removeIf([](QWidget* w) { return w->isWindow() || w->testAttribute(Qt::WA_ForceUpdatesDisabled); });
+        parts.prepend(m_page);
+        for (QWidget* part : parts)
+            part->setAttribute(Qt::WA_UpdatesDisabled, false);
+        m_page->render(&m_picture, rows.topLeft(), QRegion(rows), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        for (QWidget* part : parts)
+            part->setAttribute(Qt::WA_UpdatesDisabled, true);
+        m_pictured = until;
+    }
+
     RouteStack& m_stack;
     QPointer<Route> m_route;
+    QPointer<QWidget> m_page;
+    bool m_frozen = false;
+    QPixmap m_picture;
+    int m_pictured = 0; // the page's rows from its top that the picture holds
 };
 
 // ---- Route ----
@@ -347,6 +429,8 @@ void RouteStack::animate(Route* route, bool forward)
             r->setAnimation(from + (1.0 - from) * p, done ? RouteAnimationStatus::completed : RouteAnimationStatus::forward);
         else
             r->setAnimation(from * (1.0 - p), done ? RouteAnimationStatus::dismissed : RouteAnimationStatus::reverse);
+        if (done && r->m_layer)
+            r->m_layer->thaw();
         applyTransition(r);
         if (done && forward)
             updateCovered();
@@ -359,6 +443,14 @@ void RouteStack::animate(Route* route, bool forward)
     if (!animations || duration <= Millis::zero() || reduceMotionOf(m_root)) {
         onFrame(1.0);
         return;
+    }
+    // A sheet rising moves whole at every step: it paints from its picture until it is in place.
+    // Leaving, it paints live (it may have been reached for halfway in).
+    if (route->m_layer) {
+        if (forward && transition.effect == RouteTransition::Effect::slideUp)
+            route->m_layer->freeze();
+        else
+            route->m_layer->thaw();
     }
     // Linear in time: the transition puts its own curve on the value.
     route->m_animation = animations->animate(duration, Easing::linear, std::move(onFrame));

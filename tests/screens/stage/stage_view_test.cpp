@@ -257,6 +257,19 @@ TEST_F(StageViewTest, TheStatusLineFollowsTheRoomsAudioDeviceAndPlayHereAsksForI
     EXPECT_TRUE(view->audioDevice().value().selfPlaying);
 }
 
+TEST_F(StageViewTest, PositionTicksDoNotWorkTheStatusLineOutAgain)
+{
+    ASSERT_TRUE(masterWith({songItem("item-1", "song-1", "Moon River")}, "item-1"));
+    StageView* view = show(*masterStage, {1280, 800});
+    StageStatusLine* line = view->body()->statusLine();
+    ASSERT_NE(line, nullptr);
+    const int evaluations = line->evaluations();
+    const Millis startedAt = master->state().position();
+    time.advance(5000ms);
+    ASSERT_GT(master->state().position(), startedAt) << "the position ticked all along";
+    EXPECT_EQ(line->evaluations(), evaluations);
+}
+
 TEST_F(StageViewTest, TheAudioDeviceRecordNotifiesOnlyWhenItChanges)
 {
     ASSERT_TRUE(masterWith({songItem("item-1", "song-1", "Moon River"), songItem("item-2", "song-2", "Tango")}, "item-1"));

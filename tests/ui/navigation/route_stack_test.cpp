@@ -454,6 +454,55 @@ TEST_F(RouteStackTest, HiddenRoutesBelowAnOpaquePageNeedNotPaint)
     EXPECT_TRUE(stack->isTop(first));
 }
 
+// A part of a page that counts its paints.
+class CountedPart final : public QWidget {
+public:
+    using QWidget::QWidget;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        ++paints;
+        QPainter(this).fillRect(rect(), QColor(200, 40, 40));
+    }
+};
+
+TEST_F(RouteStackTest, ARisingSheetPaintsEachPartOnceUntilItIsInPlace)
+{
+    CountedPart* top = nullptr;
+    auto owned = std::make_unique<Route>(QStringLiteral("/t/sheet"), RouteKind::sheet, RouteTransition::sheetUp(), [&top](QWidget* parent) {
+        auto* page = new QWidget(parent);
+        top = new CountedPart(page);
+        top->setGeometry(0, 0, 800, 60);
+        return page;
+    });
+    Route* route = owned.get();
+    Outcome& out = fresh();
+    await(stack->push(std::move(owned)), out);
+    ASSERT_NE(top, nullptr);
+    for (int step = 0; step < 12; ++step) {
+        time.advance(Millis(16));
+        root->repaint();
+    }
+    ASSERT_EQ(route->animationStatus(), RouteAnimationStatus::forward);
+    EXPECT_EQ(top->paints, 1) << "painted as it came into view, then shown from the picture at every step";
+
+    time.advance(Millis(300));
+    EXPECT_EQ(route->animationStatus(), RouteAnimationStatus::completed);
+    root->repaint();
+    EXPECT_EQ(top->paints, 2) << "in place, it paints live again";
+    top->update();
+    root->repaint();
+    EXPECT_EQ(top->paints, 3);
+
+    // On the way out it paints live.
+    stack->pop();
+    time.advance(Millis(48));
+    root->repaint();
+    EXPECT_GT(top->paints, 3);
+}
+
 TEST_F(RouteStackTest, KeyboardGoesToTheNewPageAndBackWhenItGoes)
 {
     auto* field = new QPushButton(QStringLiteral("Open"), root.get());
