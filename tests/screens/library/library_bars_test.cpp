@@ -476,9 +476,11 @@ TEST_F(LibraryBarsTest, OffTheLibraryTabTheToolbarIsTheTabStripAlone)
     for (const screens::LibraryTab tab : {screens::LibraryTab::myPlaylists, screens::LibraryTab::spotify}) {
         click(toolbar->tilesRow()->tileFor(tab));
         ASSERT_EQ(screen->tab(), tab);
-        for (QAbstractButton* button : toolbar->findChildren<QAbstractButton*>())
-            if (button->isVisible())
+        for (QAbstractButton* button : toolbar->findChildren<QAbstractButton*>()) {
+            if (button->isVisible()) {
                 EXPECT_TRUE(toolbar->tilesRow()->isAncestorOf(button)) << button->objectName().toStdString();
+            }
+        }
     }
 }
 
