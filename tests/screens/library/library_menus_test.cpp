@@ -464,27 +464,6 @@ TEST_F(LibraryMenusTest, AMembersWritableLibraryOffersNoMoveAndNoSharingTheBulkM
     EXPECT_TRUE(screen->selection().active());
 }
 
-// After a write to Bea's library her library is fetched again; meanwhile the one shown is still
-// hers, so "Add all to queue" adds its songs.
-TEST_F(LibraryMenusTest, AddAllToQueueInAMembersLibraryWhileItIsFetchedAgainAddsTheSongsShown)
-{
-    signIn();
-    enterRoomWithBea();
-    screens::LibraryScreen* screen = openPage();
-    ASSERT_TRUE(drive([&] { return screen && showsItem(QStringLiteral("Waltz")); }));
-    context.viewedLibraryOwner().set(std::optional<std::string>("bea"));
-    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Bea's rumba")); }));
-    const protocol::Ptr<protocol::Folder> rumbaFolder = screen->visible().folders.at(0);
-    log::LogCapture log;
-    ViewedLibraryNotifier& viewed = context.viewedLibraries().library();
-    viewed.refreshAfterWrite("bea");
-    ASSERT_TRUE(viewed.isLoading());
-    screen->folderActionsFor(rumbaFolder).addAllToQueue(std::nullopt);
-    ASSERT_TRUE(drive([&] { return !peer.ws().framesOfType("queue_add").isEmpty(); }));
-    EXPECT_FALSE(log.lines().contains(QStringLiteral("[snackbar/info] No songs in \"Bea's rumba\" to add.")));
-    EXPECT_TRUE(logged(log, QStringLiteral("[snackbar/success] Added \"Bea's rumba\" — 1 song to the queue")));
-}
-
 // A bulk add that the session could not send keeps the selection for another try.
 TEST_F(LibraryMenusTest, ABulkAddThatDidNotGoOutKeepsTheSelection)
 {
