@@ -469,8 +469,10 @@ LibraryActions::TrackList LibraryActions::tracksIn(const std::optional<std::stri
     const auto& viewed = m_in.viewedOwner.value();
     const auto& user = m_in.connection.value().user();
     if (viewed && (!user || *viewed != user->id())) {
+        // While her library is fetched again (after every write) the last value stays: it is hers
+        // as long as its owner matches.
         const auto& shown = m_in.viewedLibrary.value();
-        if (m_in.viewedLibrary.isLoading() || !shown || !*shown || (*shown)->ownerId != *viewed)
+        if (!shown || !*shown || (*shown)->ownerId != *viewed)
             return {};
         library = (*shown)->library.get();
     } else {

@@ -31,7 +31,6 @@ struct LibraryBarTexts {
     static QString addMusicTip() { return QStringLiteral("Add music — upload, import, new folder"); }
     static QString addMusic() { return QStringLiteral("Add music"); }
     static QString add() { return QStringLiteral("Add"); }
-    static QString newPlaylist() { return QStringLiteral("New playlist"); }
 
     // ---- source tiles ----
     static QString library() { return QStringLiteral("Library"); }

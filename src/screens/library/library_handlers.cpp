@@ -77,11 +77,12 @@ void LibraryScreen::bulkAddToQueue()
     if (songs.empty())
         return;
     const QueueAddResult added = m_actions->addTracksToQueue(songs);
-    exitSelection();
+    // An add that did not go out keeps the selection for another try.
     if (!added.sent) {
         ui::showRoomChangeNotSaved(this);
         return;
     }
+    exitSelection();
     const QPointer<LibraryScreen> guard(this);
     ui::showAppSnackBar(this, LibraryMenuTexts::addedSongs(qint64(songs.size())),
                         {.actionLabel = LibraryMenuTexts::undo(),

@@ -197,20 +197,27 @@ TEST(LibraryBarRules, TheTilesRowsWheelScrollsSidewaysUntilAnEnd)
 
 TEST(LibraryBarRules, TheSelectionBarsTitleAndButtons)
 {
-    const SelectionBarState none = selectionBarState(0, 4, false, true, true);
+    const SelectionBarState none = selectionBarState(0, 4, false, true, true, true);
     EXPECT_EQ(none.title, "Select songs");
     EXPECT_TRUE(none.selectAllEnabled);
     EXPECT_FALSE(none.bulkEnabled);
-    const SelectionBarState two = selectionBarState(2, 4, false, true, false);
+    EXPECT_TRUE(none.showsMove);
+    EXPECT_TRUE(none.showsDelete);
+    const SelectionBarState two = selectionBarState(2, 4, false, true, false, false);
     EXPECT_EQ(two.title, "2 selected");
     EXPECT_TRUE(two.bulkEnabled);
     EXPECT_TRUE(two.showsAddToQueue);
-    EXPECT_FALSE(two.showsMoveAndDelete);
-    const SelectionBarState busy = selectionBarState(2, 4, true, false, true);
+    EXPECT_FALSE(two.showsMove);
+    EXPECT_FALSE(two.showsDelete);
+    const SelectionBarState busy = selectionBarState(2, 4, true, false, true, true);
     EXPECT_FALSE(busy.selectAllEnabled);
     EXPECT_FALSE(busy.bulkEnabled);
     EXPECT_FALSE(busy.showsAddToQueue);
-    EXPECT_FALSE(selectionBarState(0, 0, false, true, true).selectAllEnabled) << "no song shown";
+    EXPECT_FALSE(selectionBarState(0, 0, false, true, true, true).selectAllEnabled) << "no song shown";
+    // A member's writable library: delete, but no move (its picker lists the own library's folders).
+    const SelectionBarState member = selectionBarState(2, 4, false, true, true, false);
+    EXPECT_FALSE(member.showsMove);
+    EXPECT_TRUE(member.showsDelete);
 }
 
 TEST(LibraryBarRules, TheHeadersSearchFieldAndTheSearchFlag)

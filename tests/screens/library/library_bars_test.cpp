@@ -14,6 +14,7 @@
 #include "fake_url_opener.h"
 #include "widget_events.h"
 #include "ui/components/glyph_button.h"
+#include "ui/library/random_song_button.h"
 #include "ui/overlays/app_menu.h"
 
 #include <QAccessible>
@@ -386,6 +387,101 @@ TEST_F(LibraryBarsTest, EraseAndTheLibrarysReanalysisAreOfferedOnlyForTheOwnLibr
     EXPECT_EQ(member, QStringList{"Select songs…"});
     EXPECT_FALSE(member.contains("Erase library…"));
     EXPECT_EQ(menuOf(bars(screen)->toolbar()->controls()->addButton()).size(), 4) << "adding into her library stays";
+}
+
+// "New folder…" from the add button by keyboard: the library is busy while the folder is made,
+// which disables the button; the focus is back on it afterwards, in the toolbar and in the narrow
+// actions alike.
+TEST_F(LibraryBarsTest, TheFocusStaysOnTheAddButtonWhileItsNewFolderKeepsTheLibraryBusy)
+{
+    signIn();
+    screens::LibraryScreen* screen = openPage();
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Waltz")); }));
+    bool wasBusy = false;
+    QObject watcher;
+    QObject::connect(&screen->actions().status(), &StateHolder::changed, &watcher, [&] { wasBusy = wasBusy || screen->busy(); });
+    const auto folderPosts = [&] {
+        int count = 0;
+        for (const PeerHttpRequest& request : http.requests())
+            count += request.method == "POST" && request.path() == QStringLiteral("/api/folders") ? 1 : 0;
+        return count;
+    };
+    for (const int width : {1280, 390}) {
+        setScreenWidth(screen, width, 844);
+        screens::LibraryTopBars* top = bars(screen);
+        screens::LibraryActionControls* controls =
+            width >= 560 ? top->toolbar()->controls() : top->navHeader()->narrowActions()->controls();
+        QAbstractButton* add = controls->addButton();
+        ASSERT_NE(add, nullptr) << width;
+        add->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(add, Qt::Key_Return);
+        ASSERT_TRUE(drive([&] { return openMenu() != nullptr; }, 10)) << width;
+        menuEntry(QStringLiteral("New folder…"))->choose();
+        settle();
+        ASSERT_TRUE(drive([&] { return named<QLineEdit>(QStringLiteral("promptField")) != nullptr; }, 10)) << width;
+        auto* field = named<QLineEdit>(QStringLiteral("promptField"));
+        const int before = folderPosts();
+        wasBusy = false;
+        field->setText(QStringLiteral("Rumba %1").arg(width));
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_TRUE(drive([&] { return folderPosts() == before + 1 && !screen->busy(); })) << width;
+        EXPECT_TRUE(wasBusy) << width;
+        EXPECT_EQ(controls->addButton(), add) << width;
+        EXPECT_TRUE(add->isEnabled()) << width;
+        EXPECT_EQ(QApplication::focusWidget(), add) << width;
+    }
+}
+
+// The random-song button follows a rename of its folder made elsewhere, and beside no breadcrumb in
+// the narrow row turns compact below 400 px and back, within one width band.
+TEST_F(LibraryBarsTest, TheRandomSongButtonFollowsItsFoldersNameAndTheCompactWidth)
+{
+    signIn();
+    enterRoomWithBea();
+    screens::LibraryScreen* screen = openPage();
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Waltz")); }));
+    screens::LibraryNavHeader* header = bars(screen)->navHeader();
+    const auto random = [&] { return qobject_cast<ui::RandomSongButton*>(header->randomSongButton()); };
+    for (const int width : {390, 450, 390}) {
+        setScreenWidth(screen, width, 844);
+        ASSERT_NE(random(), nullptr) << width;
+        EXPECT_EQ(random()->mainHalf() == nullptr, width < 400) << "compact below 400, at " << width;
+    }
+
+    setScreenWidth(screen, 1280);
+    screen->openFolder(waltz, std::nullopt);
+    settle();
+    ASSERT_TRUE(random() && random()->mainHalf());
+    EXPECT_EQ(random()->mainHalf()->accessibleName(), ui::randomSongMainLabel(QStringLiteral("Waltz")));
+    libraries.patchFolder(ada, waltz, {{"name", "Viennese waltz"}});
+    ASSERT_TRUE(drive([&] {
+        for (const auto& folder : context.library().value()->folders())
+            if (folder->id() == waltz)
+                return folder->name() == "Viennese waltz";
+        return false;
+    }));
+    settle();
+    ASSERT_TRUE(random() && random()->mainHalf());
+    EXPECT_EQ(random()->mainHalf()->accessibleName(), ui::randomSongMainLabel(QStringLiteral("Viennese waltz")));
+}
+
+// Off the Library tab the toolbar holds the tab strip alone; My playlists has its own "New playlist".
+TEST_F(LibraryBarsTest, OffTheLibraryTabTheToolbarIsTheTabStripAlone)
+{
+    signIn();
+    screens::LibraryScreen* screen = openPage();
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Waltz")); }));
+    setScreenWidth(screen, 1280);
+    screens::LibraryToolbar* toolbar = bars(screen)->toolbar();
+    for (const screens::LibraryTab tab : {screens::LibraryTab::myPlaylists, screens::LibraryTab::spotify}) {
+        click(toolbar->tilesRow()->tileFor(tab));
+        ASSERT_EQ(screen->tab(), tab);
+        for (QAbstractButton* button : toolbar->findChildren<QAbstractButton*>()) {
+            if (button->isVisible()) {
+                EXPECT_TRUE(toolbar->tilesRow()->isAncestorOf(button)) << button->objectName().toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(LibraryBarsTest, TheSearchFieldTypesClearsAndTakesTheFocus)

@@ -33,11 +33,14 @@ TEST(LibraryMenuRules, SongMenuFromTheFlags)
          {.playNext = true, .addToQueue = true, .write = false, .reanalyze = true},
          {"*Play next", "*Add to queue", "Add to playlist…"}},
         {"outside a room, an own uploaded song",
-         {.playNext = false, .addToQueue = false, .write = true, .reanalyze = true},
+         {.playNext = false, .addToQueue = false, .write = true, .reanalyze = true, .ownLibrary = true},
          {"Add to playlist…", "—", "Rename", "Target BPM…", "Correct BPM…", "Re-analyze BPM", "Move to…", "—", "!Delete"}},
         {"a streaming song lacks the re-analysis",
-         {.playNext = true, .addToQueue = true, .write = true, .reanalyze = false},
+         {.playNext = true, .addToQueue = true, .write = true, .reanalyze = false, .ownLibrary = true},
          {"*Play next", "*Add to queue", "Add to playlist…", "—", "Rename", "Target BPM…", "Correct BPM…", "Move to…", "—", "!Delete"}},
+        {"a member's writable library: no move (its picker lists the own folders)",
+         {.write = true, .reanalyze = true, .ownLibrary = false},
+         {"Add to playlist…", "—", "Rename", "Target BPM…", "Correct BPM…", "Re-analyze BPM", "—", "!Delete"}},
         {"only play next given", {.playNext = true}, {"*Play next", "Add to playlist…"}},
     };
     for (const Case& c : cases)
@@ -54,16 +57,26 @@ TEST(LibraryMenuRules, FolderMenuFromTheFlags)
     const QStringList edits{"Rename", "Move to…", "Set target BPM…", "Customize art…", "Re-analyze BPM", "Share folder…", "—", "!Delete"};
     const std::vector<Case> cases{
         {"in a room, read-only", {.playRandomNext = true, .addAll = true}, {"*Play a random song next", "*Add all to queue"}},
-        {"outside a room, writable", {.write = true}, edits},
+        {"outside a room, writable", {.write = true, .ownLibrary = true, .art = true}, edits},
         {"in a room, writable: a divider between the groups",
-         {.playRandomNext = true, .addAll = true, .write = true},
+         {.playRandomNext = true, .addAll = true, .write = true, .ownLibrary = true, .art = true},
          QStringList{"*Play a random song next", "*Add all to queue", "—"} + edits},
         {"locked: sync in rename's place",
-         {.write = true, .locked = true},
+         {.write = true, .locked = true, .ownLibrary = true, .art = true},
          {"Sync now", "Move to…", "Set target BPM…", "Customize art…", "Re-analyze BPM", "Share folder…", "—", "!Delete"}},
         {"a target of 127.6",
-         {.write = true, .targetBpm = 127.6},
+         {.write = true, .ownLibrary = true, .art = true, .targetBpm = 127.6},
          {"Rename", "Move to…", "Target BPM: 128…", "Customize art…", "Re-analyze BPM", "Share folder…", "—", "!Delete"}},
+        {"a member's writable library: no move, no sharing (both reach the own library)",
+         {.playRandomNext = true, .addAll = true, .write = true, .ownLibrary = false, .art = true},
+         {"*Play a random song next", "*Add all to queue", "—", "Rename", "Set target BPM…", "Customize art…", "Re-analyze BPM", "—",
+          "!Delete"}},
+        {"a member's locked folder: no sync (it reaches the own library) and no rename",
+         {.write = true, .locked = true, .ownLibrary = false, .art = true},
+         {"Set target BPM…", "Customize art…", "Re-analyze BPM", "—", "!Delete"}},
+        {"no art handler: no art entry",
+         {.write = true, .ownLibrary = true, .art = false},
+         {"Rename", "Move to…", "Set target BPM…", "Re-analyze BPM", "Share folder…", "—", "!Delete"}},
         {"nothing at all: an empty menu", {}, {}},
     };
     for (const Case& c : cases)
@@ -81,6 +94,9 @@ TEST(LibraryMenuRules, FlagsFollowTheCallbacksGiven)
     EXPECT_TRUE(songFlags.playNext);
     EXPECT_FALSE(songFlags.addToQueue);
     EXPECT_TRUE(songFlags.reanalyze);
+    EXPECT_FALSE(songFlags.ownLibrary);
+    song.ownLibrary = true;
+    EXPECT_TRUE(TrackMenuFlags::of(song, true).ownLibrary);
     LibraryFolderActions folder;
     folder.syncNow = [] {};
     folder.addAllToQueue = [](const std::optional<QRectF>&) {};
@@ -88,7 +104,13 @@ TEST(LibraryMenuRules, FlagsFollowTheCallbacksGiven)
     EXPECT_TRUE(folderFlags.locked);
     EXPECT_TRUE(folderFlags.addAll);
     EXPECT_FALSE(folderFlags.playRandomNext);
+    EXPECT_FALSE(folderFlags.art) << "no art handler";
+    EXPECT_FALSE(folderFlags.ownLibrary);
     EXPECT_EQ(folderFlags.targetBpm, 90.0);
+    folder.customizeArt = [] {};
+    folder.ownLibrary = true;
+    EXPECT_TRUE(FolderMenuFlags::of(folder, true, std::nullopt).art);
+    EXPECT_TRUE(FolderMenuFlags::of(folder, true, std::nullopt).ownLibrary);
 }
 
 TEST(LibraryMenuRules, DeletingAFolderSaysWhatGoesWithIt)

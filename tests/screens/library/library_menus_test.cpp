@@ -418,6 +418,73 @@ TEST_F(LibraryMenusTest, WhileAMembersWritableLibraryShowsTheLibraryWideReanalys
     EXPECT_EQ(folderCalls[0].queryValue(QStringLiteral("roomId")), QString::fromStdString(roomId));
 }
 
+// The move picker and the folder share dialog reach the own library only: while Bea's writable
+// library shows, neither menu offers them and the selection bar's move opens no picker.
+TEST_F(LibraryMenusTest, AMembersWritableLibraryOffersNoMoveAndNoSharingTheBulkMoveOpensNoPicker)
+{
+    signIn();
+    enterRoomWithBea();
+    libraries.shareWithRoom("bea", roomId, true);
+    setBeaShareLevel("write", protocol::MemberLibraryShareLevel::write);
+    screens::LibraryScreen* screen = openPage();
+    ASSERT_TRUE(drive([&] { return screen && showsItem(QStringLiteral("Waltz")); }));
+    const auto pickerShown = [&] { return named<QWidget>(QStringLiteral("librarySourcePicker")) != nullptr; };
+    // The own library: the song's move opens the picker.
+    run(screen->moveTrackMenu(track("Moon River")));
+    ASSERT_TRUE(drive(pickerShown));
+    for (auto* overlay : root.findChildren<ui::ModalOverlay*>())
+        if (!overlay->isClosed())
+            overlay->dismiss();
+    ASSERT_TRUE(drive([&] { return !pickerShown(); }));
+
+    context.viewedLibraryOwner().set(std::optional<std::string>("bea"));
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Bea's rumba")) && screen->canWrite(); }));
+    openMenuOf(QStringLiteral("Bea's rumba"));
+    EXPECT_EQ(menuLabels(), (QStringList{"Play a random song next", "Add all to queue", "—", "Rename", "Set target BPM…", "Customize art…",
+                                         "Re-analyze BPM", "—", "Delete"}));
+    closeMenu();
+    clickItem(QStringLiteral("Bea's rumba"));
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Besame")); }));
+    openMenuOf(QStringLiteral("Besame"));
+    const QStringList song = menuLabels();
+    EXPECT_TRUE(song.contains("Rename")) << "her library may be edited";
+    EXPECT_FALSE(song.contains("Move to…"));
+    closeMenu();
+
+    screen->enterSelection();
+    screen->toggleSelectAllVisible(screen->visible().tracks);
+    ASSERT_EQ(screen->selection().count(), 1);
+    settle();
+    EXPECT_EQ(named(QStringLiteral("selectionMove")), nullptr) << "no move in the selection bar";
+    EXPECT_NE(named(QStringLiteral("selectionDelete")), nullptr);
+    run(screen->bulkMoveSelected());
+    drive([] { return false; }, 5);
+    EXPECT_FALSE(pickerShown());
+    EXPECT_TRUE(requests("PATCH", "/api/tracks/").empty());
+    EXPECT_TRUE(screen->selection().active());
+}
+
+// A bulk add that the session could not send keeps the selection for another try.
+TEST_F(LibraryMenusTest, ABulkAddThatDidNotGoOutKeepsTheSelection)
+{
+    signIn();
+    enterRoomWithBea();
+    screens::LibraryScreen* screen = openPage();
+    ASSERT_TRUE(drive([&] { return screen && showsItem(QStringLiteral("Waltz")); }));
+    const std::string moonRiver = track("Moon River")->id();
+    screen->enterSelection();
+    screen->toggleSelected(moonRiver);
+    log::LogCapture log;
+    peer.ws().setAutoWelcome(false);
+    peer.ws().lastConnection()->drop();
+    ASSERT_TRUE(drive([&] { return context.connection().value().status() != Status::ready; }));
+    ASSERT_NE(context.room().value(), nullptr) << "the room is still shown";
+    screen->bulkAddToQueue();
+    EXPECT_TRUE(logged(log, QStringLiteral("[snackbar/error] Not connected to the room — the change wasn't saved.")));
+    EXPECT_TRUE(screen->selection().active());
+    EXPECT_EQ(screen->selection().selectedIds(), std::vector<std::string>{moonRiver});
+}
+
 TEST_F(LibraryMenusTest, TheRandomSongButtonOnlyInARoomOutsideSelectionWithSongsToDrawFrom)
 {
     screens::LibraryScreen* screen = ready();

@@ -143,9 +143,9 @@ TEST_F(LibraryScreenTests, TheCurrentTabChosenAgainReturnsToItsTopAnotherTabKeep
     click(tab("libraryTab-library"));
     EXPECT_EQ(screen->folderId(), std::nullopt) << "the current tab again: the top level";
 
-    // A new playlist from My playlists: the prompt, then the server.
+    // A new playlist from My playlists' own button: the prompt, then the server.
     click(tab("libraryTab-myPlaylists"));
-    click(named(QStringLiteral("libraryNewPlaylist")));
+    click(named(QStringLiteral("newPlaylistFloating")));
     ASSERT_TRUE(drive([&] { return openDialog(root) != nullptr; }));
     auto* field = openDialog(root)->findChild<QLineEdit*>(QStringLiteral("promptField"));
     ASSERT_NE(field, nullptr);

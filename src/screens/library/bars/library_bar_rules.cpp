@@ -192,12 +192,13 @@ std::optional<double> tilesWheelOffset(double offset, double extent, double delt
 
 // ---- selection bar ----
 
-SelectionBarState selectionBarState(int selected, int shown, bool busy, bool inRoom, bool canWrite)
+SelectionBarState selectionBarState(int selected, int shown, bool busy, bool inRoom, bool canWrite, bool ownLibrary)
 {
     return {.title = selected >= 1 ? LibraryBarTexts::selectedCount(selected) : LibraryBarTexts::selectSongsTitle(),
             .selectAllEnabled = !busy && shown > 0,
             .showsAddToQueue = inRoom,
-            .showsMoveAndDelete = canWrite,
+            .showsMove = canWrite && ownLibrary,
+            .showsDelete = canWrite,
             .bulkEnabled = selected > 0 && !busy};
 }
 

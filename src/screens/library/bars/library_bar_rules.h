@@ -21,6 +21,9 @@ namespace fc::screens {
 // the first they are in the middle band.
 inline constexpr int kLibraryNarrowWidth = 720;
 inline constexpr int kLibraryMiddleBandWidth = 560;
+// Below this width times the text scale, the random-song button beside no breadcrumb in the narrow
+// navigation row is compact.
+inline constexpr double kRandomSongCompactWidth = 400;
 
 struct LibraryBarWidths {
     bool narrow = false;
@@ -155,11 +158,13 @@ struct SelectionBarState {
     QString title;
     bool selectAllEnabled = false;
     bool showsAddToQueue = false;
-    bool showsMoveAndDelete = false;
+    // The move picker lists the own library's folders: moving is offered in the own library only.
+    bool showsMove = false;
+    bool showsDelete = false;
     bool bulkEnabled = false; // add, move and delete
     bool operator==(const SelectionBarState&) const = default;
 };
-SelectionBarState selectionBarState(int selected, int shown, bool busy, bool inRoom, bool canWrite);
+SelectionBarState selectionBarState(int selected, int shown, bool busy, bool inRoom, bool canWrite, bool ownLibrary);
 
 // ---- navigation header ----
 

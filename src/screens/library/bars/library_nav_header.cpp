@@ -15,8 +15,6 @@ namespace fc::screens {
 namespace {
 constexpr int kNavRowHeight = 48;
 constexpr int kNavRowHeightPlain = 44;
-// Below this width (times the text scale) the random-song button beside no breadcrumb is compact.
-constexpr double kRandomCompactBelow = 400;
 } // namespace
 
 LibraryNavHeader::LibraryNavHeader(LibraryScreen& screen, QWidget* parent)
@@ -81,25 +79,13 @@ void LibraryNavHeader::setState(const LibraryNavHeaderState& s)
     const bool rowShown = narrowRow || crumbs || offered;
     m_row->setVisible(rowShown);
     m_row->setFixedHeight(narrowRow || s.widths.narrow || offered ? kNavRowHeight : kNavRowHeightPlain);
-    bool compact = false;
-    if (narrowRow)
-        compact = crumbs || width() < kRandomCompactBelow * ui::textScaleOf(this);
-    const auto key = std::make_tuple(offered, s.folderId, compact);
-    if (!m_randomKey || *m_randomKey != key) {
-        m_randomKey = key;
-        if (m_random) {
-            m_random->hide();
-            m_random->deleteLater();
-            m_random = nullptr;
-        }
-        if (offered) {
-            m_random = s.randomSong(compact, m_row);
-            if (m_random) {
-                m_random->setObjectName(QStringLiteral("libraryRandomSong"));
-                m_rowLine->insertWidget(2, m_random, 0, Qt::AlignTop);
-            }
-        }
-    }
+    m_randomSong = s.randomSong;
+    m_randomFolderId = s.folderId;
+    // The button's label is the open folder's name: the last crumb of the path.
+    m_randomName = s.folderId && !s.path.empty() && s.path.back() ? std::optional(s.path.back()->name()) : std::nullopt;
+    m_randomNarrowRow = narrowRow;
+    m_randomBesideCrumbs = crumbs;
+    placeRandomSong();
     m_leadSpace->setVisible(!crumbs && !narrowRow);
     m_tailSpace->setVisible(!crumbs && narrowRow);
     m_toggle->setVisible(narrowRow && !fieldShown);
@@ -120,6 +106,30 @@ void LibraryNavHeader::setState(const LibraryNavHeaderState& s)
                                             .excludedFolderIds = {},
                                             .margins = QMargins(12, 0, 12, 6)};
         m_recent->setConfig(recentShown ? std::move(config) : ui::RecentFoldersStripConfig{});
+    }
+}
+
+void LibraryNavHeader::placeRandomSong()
+{
+    const bool offered = static_cast<bool>(m_randomSong);
+    bool compact = false;
+    if (m_randomNarrowRow)
+        compact = m_randomBesideCrumbs || width() < kRandomSongCompactWidth * ui::textScaleOf(this);
+    const auto key = std::make_tuple(offered, m_randomFolderId, m_randomName, compact);
+    if (m_randomKey && *m_randomKey == key)
+        return;
+    m_randomKey = key;
+    if (m_random) {
+        m_random->hide();
+        m_random->deleteLater();
+        m_random = nullptr;
+    }
+    if (!offered)
+        return;
+    m_random = m_randomSong(compact, m_row);
+    if (m_random) {
+        m_random->setObjectName(QStringLiteral("libraryRandomSong"));
+        m_rowLine->insertWidget(2, m_random, 0, Qt::AlignTop);
     }
 }
 

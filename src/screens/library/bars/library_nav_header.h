@@ -64,6 +64,10 @@ public:
     ui::RecentFoldersStrip* recentFolders() const { return m_recent; }
 
 private:
+    // Makes the random-song button again when what it shows changed: offered, its folder and that
+    // folder's name, compact.
+    void placeRandomSong();
+
     LibraryScreen& m_screen;
     LibrarySearchField* m_search;
     QWidget* m_searchBox;
@@ -71,7 +75,13 @@ private:
     QHBoxLayout* m_rowLine;
     LibraryBreadcrumbBar* m_crumbs;
     QPointer<QWidget> m_random;
-    std::optional<std::tuple<bool, std::optional<std::string>, bool>> m_randomKey;
+    // The last state's random-song builder and what decides its look.
+    std::function<QWidget*(bool compact, QWidget* parent)> m_randomSong;
+    std::optional<std::string> m_randomFolderId;
+    std::optional<std::string> m_randomName;
+    bool m_randomNarrowRow = false;
+    bool m_randomBesideCrumbs = false;
+    std::optional<std::tuple<bool, std::optional<std::string>, std::optional<std::string>, bool>> m_randomKey;
     QWidget* m_leadSpace;
     QWidget* m_tailSpace;
     ui::GlyphButton* m_toggle;

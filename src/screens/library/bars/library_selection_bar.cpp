@@ -89,14 +89,14 @@ LibrarySelectionBar::LibrarySelectionBar(LibraryScreen& screen, QWidget* parent)
 void LibrarySelectionBar::refresh()
 {
     m_state = selectionBarState(static_cast<int>(m_screen.selectedTracks().size()), static_cast<int>(m_screen.visible().tracks.size()),
-                                m_screen.busy(), m_screen.inRoom(), m_screen.canWrite());
+                                m_screen.busy(), m_screen.inRoom(), m_screen.canWrite(), m_screen.showsOwnLibrary());
     m_title->setText(m_state.title);
     m_selectAll->setEnabled(m_state.selectAllEnabled);
     m_addToQueue->setVisible(m_state.showsAddToQueue);
     m_addToQueue->setEnabled(m_state.bulkEnabled);
-    m_move->setVisible(m_state.showsMoveAndDelete);
+    m_move->setVisible(m_state.showsMove);
     m_move->setEnabled(m_state.bulkEnabled);
-    m_delete->setVisible(m_state.showsMoveAndDelete);
+    m_delete->setVisible(m_state.showsDelete);
     m_delete->setEnabled(m_state.bulkEnabled);
     // The delete icon warns in the error colour while it can act.
     m_delete->setColor(m_state.bulkEnabled ? ui::themeOf(this).colors.error : 0u);

@@ -2,7 +2,8 @@
 // The bar that replaces the library toolbar while songs are being selected: close ("Done
 // selecting"), the title ("<n> selected", or "Select songs" while none is), select all in the open
 // folder, and, as the room and the write permission allow, add the selected songs to the queue,
-// move them and delete them. Its buttons follow the selection and the library operations at once.
+// move them (in the own library only) and delete them. Its buttons follow the selection and the
+// library operations at once.
 
 #include "screens/library/bars/library_bar_rules.h"
 

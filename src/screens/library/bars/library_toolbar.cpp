@@ -190,14 +190,45 @@ void LibraryActionControls::setActions(std::vector<LibraryToolbarAction> actions
 {
     if (m_made && actions == m_actions && busy == m_busy && compact == m_compact)
         return;
+    // A control that is disabled or remade while it has the focus would pass it on to whatever
+    // comes next in the window; this box holds it meanwhile, and it goes back to the control of that
+    // name once that one can take it, unless the focus moved on in between.
     QWidget* focused = QApplication::focusWidget();
-    const bool hadFocus = focused && isAncestorOf(focused);
-    const QString focusName = hadFocus ? focused->objectName() : QString();
+    if (focused && focused != this && isAncestorOf(focused)) {
+        m_focusName = focused->objectName();
+        setFocus(Qt::OtherFocusReason);
+    }
+    LibraryToolbarMenus menus = libraryToolbarMenus(actions, compact);
+    // The controls stay while the same ones are drawn; only what they open and whether they are
+    // enabled change.
+    const bool sameControls = m_made && compact == m_compact && menus.view.empty() == m_menus.view.empty()
+                              && menus.maintain.empty() == m_menus.maintain.empty() && menus.add.empty() == m_menus.add.empty();
     m_made = true;
     m_actions = std::move(actions);
     m_busy = busy;
     m_compact = compact;
-    m_menus = libraryToolbarMenus(m_actions, compact);
+    m_menus = std::move(menus);
+    if (sameControls) {
+        for (QAbstractButton* button : {m_view.data(), m_maintain.data(), m_add.data()})
+            if (button)
+                button->setEnabled(!m_busy);
+    } else {
+        remake();
+    }
+    if (hasFocus() && !m_focusName.isEmpty()) {
+        for (QAbstractButton* button : {m_view.data(), m_maintain.data(), m_add.data()})
+            if (button && button->objectName() == m_focusName && button->isEnabled()) {
+                button->setFocus(Qt::OtherFocusReason);
+                m_focusName.clear();
+            }
+    } else {
+        m_focusName.clear();
+    }
+    updateGeometry();
+}
+
+void LibraryActionControls::remake()
+{
     while (QLayoutItem* item = m_line->takeAt(0)) {
         if (QWidget* old = item->widget()) {
             old->hide();
@@ -209,27 +240,22 @@ void LibraryActionControls::setActions(std::vector<LibraryToolbarAction> actions
     if (!m_menus.view.empty()) {
         auto* view = new ui::GlyphButton(ui::icons::kTune, LibraryBarTexts::viewOptionsTip(), ui::GlyphButtonLook::toolbar(), this);
         view->setObjectName(QStringLiteral("libraryViewOptions"));
-        m_view = menuButton(m_menus.view, view);
+        m_view = menuButton(&LibraryToolbarMenus::view, view);
     }
     if (!m_menus.maintain.empty()) {
         auto* more = new ui::GlyphButton(ui::icons::kMoreVert, LibraryBarTexts::libraryActionsTip(), ui::GlyphButtonLook::toolbar(), this);
         more->setObjectName(QStringLiteral("libraryActionsMenu"));
-        m_maintain = menuButton(m_menus.maintain, more);
+        m_maintain = menuButton(&LibraryToolbarMenus::maintain, more);
     }
     if (!m_menus.add.empty())
-        m_add = menuButton(m_menus.add, new LibraryAddButton(compact, this));
-    if (hadFocus) {
-        for (QAbstractButton* button : {m_view.data(), m_maintain.data(), m_add.data()})
-            if (button && button->objectName() == focusName)
-                button->setFocus();
-    }
-    updateGeometry();
+        m_add = menuButton(&LibraryToolbarMenus::add, new LibraryAddButton(m_compact, this));
 }
 
-QAbstractButton* LibraryActionControls::menuButton(const std::vector<LibraryToolbarAction>& actions, QAbstractButton* button)
+QAbstractButton* LibraryActionControls::menuButton(std::vector<LibraryToolbarAction> LibraryToolbarMenus::*menu, QAbstractButton* button)
 {
     button->setEnabled(!m_busy);
-    connect(button, &QAbstractButton::clicked, this, [this, button, actions] { openMenu(button, actions); });
+    // The menu as it is when pressed: the controls outlive changes of their actions.
+    connect(button, &QAbstractButton::clicked, this, [this, button, menu] { openMenu(button, m_menus.*menu); });
     m_line->addWidget(button);
     button->show();
     return button;
@@ -298,13 +324,6 @@ LibraryToolbar::LibraryToolbar(LibraryScreen& screen, std::function<void(const S
     line->addWidget(trailing);
     m_searchToggle = makeSearchToggle(screen, trailing);
     trailingLine->addWidget(m_searchToggle);
-    m_newPlaylist = new ui::GlyphButton(ui::icons::kPlaylistAdd, LibraryBarTexts::newPlaylist(), ui::GlyphButtonLook::toolbar(), trailing);
-    m_newPlaylist->setObjectName(QStringLiteral("libraryNewPlaylist"));
-    connect(m_newPlaylist, &QAbstractButton::clicked, this, [guard = QPointer<LibraryScreen>(&screen)] {
-        if (guard)
-            startDetached(guard->createPlaylistFromLibraryHeader(), QStringLiteral("new playlist"));
-    });
-    trailingLine->addWidget(m_newPlaylist);
     m_controls = new LibraryActionControls(screen, trailing);
     trailingLine->addWidget(m_controls);
 }
@@ -318,7 +337,6 @@ void LibraryToolbar::setState(const LibraryToolbarState& state)
     const bool middle = m_layout == LibraryToolbarLayout::middleBand;
     m_searchToggle->setVisible(middle && state.searchToggle);
     setSearchToggleActive(m_searchToggle, state.searchToggleActive);
-    m_newPlaylist->setVisible(state.newPlaylist);
     const bool actions = m_layout != LibraryToolbarLayout::tabStripOnly;
     m_controls->setActions(actions ? state.actions : std::vector<LibraryToolbarAction>{}, state.busy, state.widths.narrow);
     m_controls->setVisible(actions && !m_controls->empty());

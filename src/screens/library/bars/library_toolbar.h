@@ -48,7 +48,8 @@ private:
 };
 
 // The controls that draw a list of actions: up to two menu buttons and the add button. Remade only
-// when the actions, the busy flag or the compact flag change.
+// when other controls are drawn; otherwise they keep their widgets (and the keyboard focus) and
+// follow the actions and the busy flag in place.
 class LibraryActionControls final : public QWidget {
     Q_OBJECT
 public:
@@ -63,7 +64,8 @@ public:
     bool empty() const { return !m_view && !m_maintain && !m_add; }
 
 private:
-    QAbstractButton* menuButton(const std::vector<LibraryToolbarAction>& actions, QAbstractButton* button);
+    void remake();
+    QAbstractButton* menuButton(std::vector<LibraryToolbarAction> LibraryToolbarMenus::*menu, QAbstractButton* button);
     void openMenu(QAbstractButton* anchor, std::vector<LibraryToolbarAction> actions);
 
     LibraryScreen& m_screen;
@@ -73,6 +75,8 @@ private:
     bool m_busy = false;
     bool m_compact = false;
     bool m_made = false;
+    // The control that had the focus while its controls changed (empty: none).
+    QString m_focusName;
     QPointer<QAbstractButton> m_view;
     QPointer<QAbstractButton> m_maintain;
     QPointer<QAbstractButton> m_add;
@@ -99,8 +103,6 @@ struct LibraryToolbarState {
     // The search toggle's place (middle band): drawn unless the search is open or holds text.
     bool searchToggle = false;
     bool searchToggleActive = false;
-    // My playlists of the own library: the new-playlist button.
-    bool newPlaylist = false;
 };
 
 class LibraryToolbar final : public QWidget {
@@ -113,13 +115,11 @@ public:
     SourceTilesRow* tilesRow() const { return m_tiles; }
     LibraryActionControls* controls() const { return m_controls; }
     ui::GlyphButton* searchToggle() const { return m_searchToggle; }
-    ui::GlyphButton* newPlaylistButton() const { return m_newPlaylist; }
 
 private:
     LibraryScreen& m_screen;
     SourceTilesRow* m_tiles;
     ui::GlyphButton* m_searchToggle;
-    ui::GlyphButton* m_newPlaylist;
     LibraryActionControls* m_controls;
     LibraryToolbarLayout m_layout = LibraryToolbarLayout::oneRow;
 };

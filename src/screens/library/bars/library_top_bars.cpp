@@ -7,6 +7,7 @@
 #include "screens/library/browse/library_browse_rules.h"
 #include "screens/library/library_chrome.h"
 #include "screens/library/library_screen.h"
+#include "ui/components/theme_scope.h"
 
 #include <QBoxLayout>
 #include <QPointer>
@@ -57,7 +58,10 @@ LibraryTopBars::LibraryTopBars(LibraryScreen& screen, QWidget* parent)
 void LibraryTopBars::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (libraryBarWidths(event->size().width()) != m_widths)
+    // Besides the bands, the random-song button's compact width (the header spans the bars).
+    const double compactBelow = kRandomSongCompactWidth * ui::textScaleOf(this);
+    const bool crossedCompact = (event->size().width() < compactBelow) != (event->oldSize().width() < compactBelow);
+    if (libraryBarWidths(event->size().width()) != m_widths || crossedCompact)
         refresh();
 }
 
@@ -88,7 +92,6 @@ void LibraryTopBars::refresh()
     const bool busy = m_screen.busy();
     const bool hasQuery = !m_screen.searchQuery().isEmpty();
     const auto& view = m_screen.viewState();
-    const bool own = view && view->isOwn;
 
     // The tiles.
     SourceTileFacts facts{.tab = m_screen.tab()};
@@ -110,8 +113,7 @@ void LibraryTopBars::refresh()
                          .actions = offered,
                          .busy = busy,
                          .searchToggle = !searchToggleActive(m_screen.searchOpen(), hasQuery),
-                         .searchToggleActive = searchToggleActive(m_screen.searchOpen(), hasQuery),
-                         .newPlaylist = m_screen.tab() == LibraryTab::myPlaylists && own});
+                         .searchToggleActive = searchToggleActive(m_screen.searchOpen(), hasQuery)});
     if (selecting)
         m_selectionBar->refresh();
 

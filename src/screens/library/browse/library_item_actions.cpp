@@ -29,6 +29,7 @@ std::function<void()> itemHandlerTask(QPointer<LibraryScreen> guard, Handler han
 LibraryTrackActions LibraryScreen::trackActionsFor(const protocol::Ptr<protocol::Track>& song)
 {
     LibraryTrackActions actions;
+    actions.ownLibrary = showsOwnLibrary();
     if (!song)
         return actions;
     QPointer<LibraryScreen> guard(this);
@@ -57,6 +58,7 @@ LibraryFolderActions LibraryScreen::folderActionsFor(const protocol::Ptr<protoco
 {
     LibraryFolderActions actions;
     actions.inRoom = inRoom();
+    actions.ownLibrary = showsOwnLibrary();
     if (!folder)
         return actions;
     QPointer<LibraryScreen> guard(this);

@@ -24,6 +24,9 @@ struct LibraryTrackActions {
     std::function<void()> reanalyzeBpm;
     std::function<void()> move;
     std::function<void()> remove;
+    // Whether the own library is shown, which alone offers the move (its picker lists the own
+    // library's folders).
+    bool ownLibrary = false;
 };
 
 struct LibraryFolderActions {
@@ -44,6 +47,8 @@ struct LibraryFolderActions {
     std::function<void()> playRandomNext;
     // Whether a room is open, which offers the folder's queue entries in its menu.
     bool inRoom = false;
+    // Whether the own library is shown: moving, syncing and sharing act on the own library only.
+    bool ownLibrary = false;
 };
 
 } // namespace fc::screens

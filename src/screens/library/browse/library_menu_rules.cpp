@@ -28,7 +28,8 @@ TrackMenuFlags TrackMenuFlags::of(const LibraryTrackActions& actions, bool write
     return {.playNext = bool(actions.playNext),
             .addToQueue = bool(actions.addToQueue),
             .write = write,
-            .reanalyze = bool(actions.reanalyzeBpm)};
+            .reanalyze = bool(actions.reanalyzeBpm),
+            .ownLibrary = actions.ownLibrary};
 }
 
 FolderMenuFlags FolderMenuFlags::of(const LibraryFolderActions& actions, bool write, std::optional<double> targetBpm)
@@ -37,6 +38,8 @@ FolderMenuFlags FolderMenuFlags::of(const LibraryFolderActions& actions, bool wr
             .addAll = bool(actions.addAllToQueue),
             .write = write,
             .locked = bool(actions.syncNow),
+            .ownLibrary = actions.ownLibrary,
+            .art = bool(actions.customizeArt),
             .targetBpm = targetBpm};
 }
 
@@ -57,7 +60,8 @@ std::vector<LibraryMenuEntry<TrackMenuAction>> trackMenuEntries(const TrackMenuF
     entries.push_back(menuEntry(A::correctBpm, LibraryMenuTexts::correctBpm(), ui::icons::kTune));
     if (flags.reanalyze)
         entries.push_back(menuEntry(A::reanalyzeBpm, LibraryMenuTexts::reanalyzeBpm(), ui::icons::kGraphicEq));
-    entries.push_back(menuEntry(A::move, LibraryMenuTexts::moveTo(), ui::icons::kFolderOpen));
+    if (flags.ownLibrary)
+        entries.push_back(menuEntry(A::move, LibraryMenuTexts::moveTo(), ui::icons::kFolderOpen));
     entries.push_back(menuDivider<A>());
     entries.push_back(menuEntry(A::remove, LibraryMenuTexts::remove(), ui::icons::kDelete, true));
     return entries;
@@ -75,17 +79,22 @@ std::vector<LibraryMenuEntry<FolderMenuAction>> folderMenuEntries(const FolderMe
         return entries;
     if (!entries.empty())
         entries.push_back(menuDivider<A>());
-    if (flags.locked)
-        entries.push_back(menuEntry(A::syncNow, LibraryMenuTexts::syncNow(), ui::icons::kSync));
-    else
+    // A locked folder offers its sync where others offer a rename; the sync reaches the own library
+    // only, so a member's locked folder offers neither.
+    if (!flags.locked)
         entries.push_back(menuEntry(A::rename, LibraryMenuTexts::rename(), ui::icons::kEdit));
-    entries.push_back(menuEntry(A::move, LibraryMenuTexts::moveTo(), ui::icons::kFolderOpen));
+    else if (flags.ownLibrary)
+        entries.push_back(menuEntry(A::syncNow, LibraryMenuTexts::syncNow(), ui::icons::kSync));
+    if (flags.ownLibrary)
+        entries.push_back(menuEntry(A::move, LibraryMenuTexts::moveTo(), ui::icons::kFolderOpen));
     entries.push_back(menuEntry(A::targetBpm,
                                 flags.targetBpm ? LibraryMenuTexts::folderTargetBpm(*flags.targetBpm) : LibraryMenuTexts::setTargetBpm(),
                                 ui::icons::kSpeed));
-    entries.push_back(menuEntry(A::art, LibraryMenuTexts::customizeArt(), ui::icons::kPalette));
+    if (flags.art)
+        entries.push_back(menuEntry(A::art, LibraryMenuTexts::customizeArt(), ui::icons::kPalette));
     entries.push_back(menuEntry(A::reanalyzeBpm, LibraryMenuTexts::reanalyzeBpm(), ui::icons::kGraphicEq));
-    entries.push_back(menuEntry(A::share, LibraryMenuTexts::shareFolder(), ui::icons::kFolderShared));
+    if (flags.ownLibrary)
+        entries.push_back(menuEntry(A::share, LibraryMenuTexts::shareFolder(), ui::icons::kFolderShared));
     entries.push_back(menuDivider<A>());
     entries.push_back(menuEntry(A::remove, LibraryMenuTexts::remove(), ui::icons::kDelete, true));
     return entries;

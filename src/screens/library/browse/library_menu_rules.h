@@ -37,6 +37,8 @@ struct TrackMenuFlags {
     bool write = false;
     // The song is an uploaded one, whose tempo the server can analyse again.
     bool reanalyze = false;
+    // The own library is shown: the move picker offers the own library's folders only.
+    bool ownLibrary = false;
 
     static TrackMenuFlags of(const LibraryTrackActions& actions, bool write);
 };
@@ -48,17 +50,24 @@ struct FolderMenuFlags {
     bool write = false;
     // Locked to a streaming source: "Sync now" takes the place of "Rename".
     bool locked = false;
+    // The own library is shown. Moving (its picker), syncing and sharing reach the own library
+    // only, so a member's library offers none of them.
+    bool ownLibrary = false;
+    // A folder art handler is there (it needs a file picker).
+    bool art = false;
     std::optional<double> targetBpm = std::nullopt;
 
     static FolderMenuFlags of(const LibraryFolderActions& actions, bool write, std::optional<double> targetBpm);
 };
 
 // Play next, add to queue (each when given), add to playlist; with write permission a divider, the
-// edit entries (re-analysis only for an uploaded song), a divider and the destructive delete.
+// edit entries (re-analysis only for an uploaded song, the move only in the own library), a divider
+// and the destructive delete.
 std::vector<LibraryMenuEntry<TrackMenuAction>> trackMenuEntries(const TrackMenuFlags& flags);
-// The queue entries (in a room); with write permission rename or sync, move, the target tempo,
-// art, re-analysis and sharing, a divider between the groups when both have entries, and a divider
-// and the destructive delete last.
+// The queue entries (in a room); with write permission rename (a locked folder: sync, in the own
+// library only), move (own library), the target tempo, art (with its handler), re-analysis and
+// sharing (own library), a divider between the groups when both have entries, and a divider and the
+// destructive delete last.
 std::vector<LibraryMenuEntry<FolderMenuAction>> folderMenuEntries(const FolderMenuFlags& flags);
 
 // The confirmation of deleting a folder: its message and whether it is destructive ("Delete

@@ -155,7 +155,8 @@ QCoro::Task<std::optional<PickResult>> showDestinationFolderPicker(QWidget* cont
 QCoro::Task<std::optional<PickResult>> pickFolderDialog(LibraryScreen& screen, std::optional<std::string> excluding)
 {
     const LibraryActionInputs& in = screen.inputs().actions;
-    if (!in.library.value() || !in.recentFolders)
+    // The source picker lists the own library's folders: a pick there means nothing in a member's.
+    if (!screen.showsOwnLibrary() || !in.library.value() || !in.recentFolders)
         co_return std::nullopt;
     ui::LibrarySourcePickerInputs inputs{in.library, screen.inputs().playlists.playlists, *in.recentFolders, in.connection};
     ui::LibrarySourcePickerConfig config = ui::LibrarySourcePickerConfig::libraryMove(std::move(excluding));

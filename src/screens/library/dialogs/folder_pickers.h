@@ -33,8 +33,8 @@ QCoro::Task<std::optional<PickResult>> showFolderTreePicker(QWidget* context, pr
 QCoro::Task<std::optional<PickResult>> showDestinationFolderPicker(QWidget* context, protocol::PtrList<protocol::Folder> candidates,
                                                                    std::optional<std::string> excluding = std::nullopt);
 // The library source picker as a move destination ("Move to…", folders only, `excluding` left out
-// with its subtree) over the own library; nothing without the own library or when the pick is not a
-// folder.
+// with its subtree) over the own library; nothing without the own library, while a member's library
+// is shown, or when the pick is not a folder.
 QCoro::Task<std::optional<PickResult>> pickFolderDialog(LibraryScreen& screen, std::optional<std::string> excluding = std::nullopt);
 
 // The selection bar's move: the selected songs into a picked folder, one request per song.
