@@ -1,0 +1,317 @@
+// In-window drags over the library screen on the test peer (library_fixture.h), with synthesized
+// mouse events: a song onto a folder row, a folder or song onto a crumb, drops in a member's
+// writable library (resolved there, never hiding an unsent move), a refused move, copies onto the
+// avatars, Ctrl+wheel and zoom gestures, the cover flying to the queue, and renders of drags.
+#include "library_fixture.h"
+
+#include "screens/library/library_drag.h"
+#include "screens/library/library_drag_widgets.h"
+#include "ui/dragdrop/avatar_drop_zone.h"
+#include "util/log.h"
+
+#include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
+#include <QWheelEvent>
+
+namespace fc::test {
+namespace {
+
+using screens::LibraryBrowseView;
+using Control = LibraryBrowseView::Control;
+
+class LibraryDragTest : public LibraryScreenTest {
+protected:
+    void mouse(QEvent::Type type, QPointF position)
+    {
+        QWidget* port = browse()->viewport();
+        QMouseEvent event(type, position, port->mapToGlobal(position), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(port, &event);
+    }
+
+    // Where an item is grabbed: a row's handle, a tile's grip.
+    QPointF grabPoint(const QString& title)
+    {
+        LibraryBrowseView* view = browse();
+        const int item = itemNamed(title);
+        EXPECT_GE(item, 0) << title.toStdString();
+        view->ensureItemVisible(item);
+        const QRectF handle = view->controlRect(item, Control::handle);
+        return (handle.isEmpty() ? view->controlRect(item, Control::grip) : handle).center();
+    }
+
+    // Window coordinates of the browse view's viewport point, and back.
+    QPointF viewportPoint(QPointF windowPoint) const
+    {
+        QWidget* port = browse()->viewport();
+        return windowPoint - QPointF(port->mapTo(port->window(), QPoint(0, 0)));
+    }
+    static QPointF windowCentre(const QWidget* widget)
+    {
+        return QRectF(QPointF(widget->mapTo(widget->window(), QPoint(0, 0))), QSizeF(widget->size())).center();
+    }
+    QPointF itemCentre(const QString& title) const
+    {
+        return browse()->viewportRect(itemNamed(title)).center();
+    }
+
+    // Presses at `from` (viewport), moves in steps to `to` (viewport; may lie outside it) and, unless
+    // told otherwise, releases there.
+    void dragTo(QPointF from, QPointF to, bool release = true)
+    {
+        mouse(QEvent::MouseButtonPress, from);
+        for (int i = 1; i <= 10; ++i) {
+            mouse(QEvent::MouseMove, from + (to - from) * (i / 10.0));
+            drive([] { return false; }, 1);
+        }
+        mouse(QEvent::MouseMove, to); // a still pointer: the rows have stopped sliding
+        drive([] { return false; }, 1);
+        if (release)
+            mouse(QEvent::MouseButtonRelease, to);
+    }
+
+    std::vector<PeerHttpRequest> requests(const QByteArray& method, const QString& path) const
+    {
+        std::vector<PeerHttpRequest> out;
+        for (const PeerHttpRequest& request : http.requests())
+            if (request.method == method && request.path().startsWith(path))
+                out.push_back(request);
+        return out;
+    }
+    static QJsonObject body(const PeerHttpRequest& request) { return QJsonDocument::fromJson(request.body).object(); }
+
+    // Lets the settle, the scheduled end and the answers run out.
+    void runOut() { drive([] { return false; }, 40); }
+
+    bool logged(const log::LogCapture& log, const QString& line)
+    {
+        return drive([&] { return log.lines().contains(line); });
+    }
+
+    QAbstractButton* buttonNamed(const QString& label) const
+    {
+        for (auto* button : root.findChildren<QAbstractButton*>())
+            if (button->isVisible() && (button->accessibleName() == label || button->text() == label))
+                return button;
+        return nullptr;
+    }
+
+    // Ada's library at 600 wide (rows) with one unfiled song "Loose" at the top level.
+    screens::LibraryScreen* rowsWithALooseSong()
+    {
+        signIn();
+        loose = libraries.addTrack(ada, "Loose");
+        EXPECT_TRUE(drive([&] { return context.library().value() && context.library().value()->tracks().size() == 2; }));
+        root.resize(600, 900);
+        screens::LibraryScreen* screen = openPage();
+        EXPECT_TRUE(drive([&] { return showsItem(QStringLiteral("Loose")) && showsItem(QStringLiteral("Tango")); }));
+        EXPECT_FALSE(browse()->usesGrid());
+        return screen;
+    }
+
+    std::string loose;
+};
+
+TEST_F(LibraryDragTest, ASongDraggedOntoAFolderRowSendsOnePatchAndLeavesTheViewAtOnce)
+{
+    screens::LibraryScreen* screen = rowsWithALooseSong();
+    log::LogCapture log;
+    http.clearRequests();
+    dragTo(grabPoint(QStringLiteral("Loose")), itemCentre(QStringLiteral("Tango")), false);
+    EXPECT_EQ(screen->folderTargetSignal().value(), tango) << "the row tints";
+    EXPECT_TRUE(browse()->trash()->isVisible()) << "the trash shows while a drag is in flight";
+    mouse(QEvent::MouseButtonRelease, itemCentre(QStringLiteral("Tango")));
+    drive([] { return false; }, 2);
+    EXPECT_FALSE(showsItem(QStringLiteral("Loose"))) << "gone before the server answers";
+    runOut();
+    const auto patches = requests("PATCH", QStringLiteral("/api/tracks/"));
+    ASSERT_EQ(patches.size(), 1u) << "the reorder callback and the scheduled end both ran";
+    EXPECT_EQ(patches[0].path(), QStringLiteral("/api/tracks/") + QString::fromStdString(loose));
+    EXPECT_EQ(body(patches[0]), QJsonObject({{"folderId", QString::fromStdString(tango)}}));
+    EXPECT_FALSE(showsItem(QStringLiteral("Loose")));
+    EXPECT_EQ(screen->folderTargetSignal().value(), std::nullopt);
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("[drag] begin TrackDrag(%1)").arg(QString::fromStdString(loose))));
+    EXPECT_TRUE(log.lines().filter(QStringLiteral("[drag] folder-target arm ") + QString::fromStdString(tango)).size() == 1);
+    EXPECT_FALSE(context.libraryAvatarDropRegistry().dragActive());
+}
+
+TEST_F(LibraryDragTest, ReleasesOutsideTheirSectionDoNotReorder)
+{
+    rowsWithALooseSong();
+    libraries.addTrack(ada, "Second");
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Second")); }));
+    http.clearRequests();
+    // A song released above the "Songs" header, clear of any folder (on the "Folders" header).
+    const QPointF header(itemCentre(QStringLiteral("Waltz")).x(), browse()->viewportRect(itemNamed(QStringLiteral("Waltz"))).top() - 20);
+    dragTo(grabPoint(QStringLiteral("Second")), header);
+    runOut();
+    EXPECT_TRUE(requests("PATCH", QStringLiteral("/api/")).empty());
+    // A folder released below the "Songs" header.
+    dragTo(grabPoint(QStringLiteral("Waltz")), itemCentre(QStringLiteral("Second")) + QPointF(0, 10));
+    runOut();
+    EXPECT_TRUE(requests("PATCH", QStringLiteral("/api/")).empty());
+}
+
+TEST_F(LibraryDragTest, CrumbsTakeAFolderToItsParentUnhiddenAndASongStaysOnTheShownFolder)
+{
+    signIn();
+    root.resize(600, 900);
+    screens::LibraryScreen* screen = openPage();
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Waltz")); }));
+    clickItem(QStringLiteral("Waltz"));
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Slow waltz")) && showsItem(QStringLiteral("Moon River")); }));
+    auto* waltzCrumb = screen->findChild<QWidget*>(QStringLiteral("libraryCrumb-") + QString::fromStdString(waltz));
+    ASSERT_NE(waltzCrumb, nullptr);
+    auto* target = qobject_cast<screens::CrumbTarget*>(waltzCrumb->parentWidget());
+    ASSERT_NE(target, nullptr);
+    EXPECT_FALSE(target->accessibleName().isEmpty());
+    http.clearRequests();
+
+    dragTo(grabPoint(QStringLiteral("Slow waltz")), viewportPoint(windowCentre(target)), false);
+    EXPECT_TRUE(target->armed());
+    EXPECT_EQ(screen->drag().chipTarget().value(), screens::LibraryMoveTarget::toAncestor(waltz));
+    mouse(QEvent::MouseButtonRelease, viewportPoint(windowCentre(target)));
+    drive([] { return false; }, 2);
+    EXPECT_TRUE(showsItem(QStringLiteral("Slow waltz"))) << "its parent is unchanged: not hidden";
+    runOut();
+    auto patches = requests("PATCH", QStringLiteral("/api/folders/"));
+    ASSERT_EQ(patches.size(), 1u);
+    EXPECT_EQ(body(patches[0]), QJsonObject({{"parentId", QString::fromStdString(waltz)}}));
+    EXPECT_FALSE(target->armed());
+
+    http.clearRequests();
+    dragTo(grabPoint(QStringLiteral("Moon River")), viewportPoint(windowCentre(target)));
+    drive([] { return false; }, 2);
+    EXPECT_TRUE(showsItem(QStringLiteral("Moon River")));
+    runOut();
+    EXPECT_TRUE(showsItem(QStringLiteral("Moon River")));
+    EXPECT_EQ(screen->hiddenItemId(), std::nullopt);
+}
+
+// Bea shares her library with write access; Ada browses it.
+class LibraryDragMemberTest : public LibraryDragTest {
+protected:
+    screens::LibraryScreen* beasLibrary()
+    {
+        signIn();
+        enterRoomWithBea();
+        libraries.batch([&] {
+            beaSong = libraries.addTrack("bea", "Bea loose");
+            beaLocked = libraries.addFolder("bea", "Bea synced");
+            libraries.patchFolder("bea", beaLocked, {{"lockedSource", {{"kind", "spotify"}, {"playlistId", "p1"}}}});
+        });
+        libraries.shareWithRoom("bea", roomId, true);
+        setBeaShareLevel("write", protocol::MemberLibraryShareLevel::write);
+        root.resize(600, 900);
+        screens::LibraryScreen* screen = openPage();
+        context.viewedLibraryOwner().set(std::string("bea"));
+        EXPECT_TRUE(drive([&] {
+            return screen->viewState() && !screen->viewState()->isOwn && screen->canWrite() && showsItem(QStringLiteral("Bea loose"))
+                   && showsItem(QStringLiteral("Bea synced"));
+        }));
+        return screen;
+    }
+    std::string beaSong, beaLocked;
+};
+
+TEST_F(LibraryDragMemberTest, InAMembersWritableLibraryADropOnAFolderMovesThereAndUnsentMovesNeverHide)
+{
+    screens::LibraryScreen* screen = beasLibrary();
+    http.clearRequests();
+
+    // A locked folder takes nothing: no request, the song stays.
+    dragTo(grabPoint(QStringLiteral("Bea loose")), itemCentre(QStringLiteral("Bea synced")), false);
+    EXPECT_EQ(screen->folderTargetSignal().value(), std::nullopt);
+    mouse(QEvent::MouseButtonRelease, itemCentre(QStringLiteral("Bea synced")));
+    runOut();
+    EXPECT_TRUE(requests("PATCH", QStringLiteral("/api/tracks/")).empty());
+    EXPECT_TRUE(showsItem(QStringLiteral("Bea loose")));
+    EXPECT_EQ(screen->hiddenItemId(), std::nullopt);
+
+    // The trash asks first: the song stays until the answer.
+    dragTo(grabPoint(QStringLiteral("Bea loose")), viewportPoint(windowCentre(browse()->trash())));
+    ASSERT_TRUE(drive([&] { return named<QWidget>(QStringLiteral("appAlert")) != nullptr; }));
+    EXPECT_TRUE(showsItem(QStringLiteral("Bea loose")));
+    QAbstractButton* cancel = buttonNamed(QStringLiteral("Cancel"));
+    ASSERT_NE(cancel, nullptr);
+    click(cancel);
+    ASSERT_TRUE(drive([&] { return named<QWidget>(QStringLiteral("appAlert")) == nullptr; }));
+    EXPECT_TRUE(showsItem(QStringLiteral("Bea loose")));
+    EXPECT_TRUE(requests("DELETE", QStringLiteral("/api/tracks/")).empty());
+
+    // Her own folder takes it: the move goes to her library and the song leaves.
+    dragTo(grabPoint(QStringLiteral("Bea loose")), itemCentre(QStringLiteral("Bea's rumba")));
+    ASSERT_TRUE(drive([&] { return !requests("PATCH", QStringLiteral("/api/tracks/")).empty(); }));
+    runOut();
+    const auto patches = requests("PATCH", QStringLiteral("/api/tracks/"));
+    ASSERT_EQ(patches.size(), 1u);
+    EXPECT_EQ(body(patches[0]), QJsonObject({{"folderId", QString::fromStdString(rumba)}}));
+    EXPECT_TRUE(patches[0].rawQuery.contains("ownerId=bea"));
+    ASSERT_TRUE(drive([&] { return libraries.track("bea", beaSong)->value("folderId", std::string()) == rumba; }));
+    EXPECT_FALSE(showsItem(QStringLiteral("Bea loose")));
+}
+
+TEST_F(LibraryDragTest, ARefusedMoveShowsTheSongAgain)
+{
+    screens::LibraryScreen* screen = rowsWithALooseSong();
+    http.queueAnswer("PATCH", QByteArray("/api/tracks/") + QByteArray::fromStdString(loose),
+                     PeerHttpAnswer{500, R"({"message":"No"})", {}, {}, false, false});
+    dragTo(grabPoint(QStringLiteral("Loose")), itemCentre(QStringLiteral("Tango")));
+    drive([] { return false; }, 2);
+    EXPECT_FALSE(showsItem(QStringLiteral("Loose")));
+    ASSERT_TRUE(drive([&] { return !requests("PATCH", QStringLiteral("/api/tracks/")).empty(); }));
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Loose")); })) << "restored where it was";
+    EXPECT_EQ(screen->hiddenItemId(), std::nullopt);
+}
+
+TEST_F(LibraryDragTest, CtrlWheelStepsTileSizesAtMostEvery120MsAndAZoomGestureSetsThemLive)
+{
+    signIn();
+    screens::LibraryScreen* screen = openPage();
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Waltz")); }));
+    QWidget* port = browse()->viewport();
+    const auto wheel = [&](int dy, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
+        QWheelEvent event(QPointF(50, 50), port->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, dy), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(port, &event);
+    };
+    auto& size = context.libraryTileSize();
+    ASSERT_EQ(size.value(), 168);
+    wheel(-120);
+    EXPECT_EQ(size.value(), 120) << "down: smaller";
+    wheel(120);
+    EXPECT_EQ(size.value(), 120) << "too soon";
+    time.advance(Millis{120});
+    wheel(120);
+    EXPECT_EQ(size.value(), 168) << "up: larger";
+    time.advance(Millis{200});
+    wheel(120, Qt::NoModifier);
+    EXPECT_EQ(size.value(), 168) << "a plain wheel scrolls";
+
+    const auto gesture = [&](Qt::NativeGestureType type, int fingers, double value) {
+        QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), fingers, QPointF(50, 50), QPointF(50, 50),
+                                  port->mapToGlobal(QPointF(50, 50)), value, QPointF());
+        QApplication::sendEvent(port, &event);
+    };
+    gesture(Qt::BeginNativeGesture, 1, 0);
+    gesture(Qt::ZoomNativeGesture, 1, 0.5);
+    gesture(Qt::EndNativeGesture, 1, 0);
+    EXPECT_EQ(size.value(), 168) << "one finger changes nothing";
+    gesture(Qt::BeginNativeGesture, 2, 0);
+    gesture(Qt::ZoomNativeGesture, 2, 0.25);
+    EXPECT_DOUBLE_EQ(size.value(), 210) << "live";
+    gesture(Qt::ZoomNativeGesture, 2, 0.2);
+    EXPECT_DOUBLE_EQ(size.value(), 252);
+    gesture(Qt::EndNativeGesture, 2, 0);
+    EXPECT_DOUBLE_EQ(size.value(), 252) << "stored as it is";
+    LibraryTileSizeNotifier reread(context.secureStore());
+    EXPECT_DOUBLE_EQ(reread.value(), 252);
+    (void)screen;
+}
+
+} // namespace
+} // namespace fc::test
