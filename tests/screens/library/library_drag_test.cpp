@@ -4,12 +4,15 @@
 // avatars, Ctrl+wheel and zoom gestures, the cover flying to the queue, and renders of drags.
 #include "library_fixture.h"
 
+#include "screens/import/import_folder_tree.h"
+
 #include "screens/library/library_drag.h"
 #include "screens/library/library_drag_widgets.h"
 #include "ui/dragdrop/avatar_drop_zone.h"
 #include "util/log.h"
 
 #include <QApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMouseEvent>
@@ -311,6 +314,145 @@ TEST_F(LibraryDragTest, CtrlWheelStepsTileSizesAtMostEvery120MsAndAZoomGestureSe
     LibraryTileSizeNotifier reread(context.secureStore());
     EXPECT_DOUBLE_EQ(reread.value(), 252);
     (void)screen;
+}
+
+// Ada's room at 1280×800 with Bea sharing with write access; the room's Music place is shown.
+class LibraryDragRoomTest : public LibraryDragTest {
+protected:
+    screens::LibraryScreen* roomMusic()
+    {
+        signIn();
+        enterRoomWithBea();
+        libraries.shareWithRoom("bea", roomId, true);
+        setBeaShareLevel("write", protocol::MemberLibraryShareLevel::write);
+        root.resize(1280, 800);
+        context.roomDestination().set(RoomDestination::music);
+        EXPECT_TRUE(drive([&] { return embedded() != nullptr && showsItem(QStringLiteral("Waltz")); }));
+        return embedded();
+    }
+
+    // The avatar the drag code finds for that user, on screen.
+    QWidget* avatarOf(const std::string& userId)
+    {
+        for (const auto& [id, entry] : context.libraryAvatarDropRegistry().entries())
+            if (id.toStdString() == userId && entry.key && entry.key->isVisible())
+                return entry.key;
+        return nullptr;
+    }
+
+    QStringList pickerLabels() const
+    {
+        QStringList out;
+        if (auto* picker = named<QWidget>(QStringLiteral("folderTreePicker")))
+            for (auto* row : picker->findChildren<screens::ImportTreeRow*>())
+                if (row->isVisible())
+                    out << row->accessibleName();
+        return out;
+    }
+};
+
+TEST_F(LibraryDragRoomTest, RoomJourneyASongIntoAFolderAFolderCopiedToBeaAndAFolderFlyingToTheQueue)
+{
+    screens::LibraryScreen* screen = roomMusic();
+    log::LogCapture log;
+    const std::string song = libraries.addTrack(ada, "Loose");
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Loose")); }));
+
+    // A song onto a folder row moves it.
+    http.clearRequests();
+    dragTo(grabPoint(QStringLiteral("Loose")), itemCentre(QStringLiteral("Tango")));
+    ASSERT_TRUE(drive([&] { return libraries.track(ada, song)->value("folderId", std::string()) == tango; }));
+    runOut();
+    EXPECT_EQ(requests("PATCH", QStringLiteral("/api/tracks/")).size(), 1u);
+
+    // A folder onto Bea's avatar in the room's rail copies it into her library.
+    QWidget* bea = avatarOf("bea");
+    ASSERT_NE(bea, nullptr);
+    dragTo(grabPoint(QStringLiteral("Waltz")), viewportPoint(windowCentre(bea)), false);
+    EXPECT_EQ(context.libraryAvatarDropRegistry().armedUserId(), QStringLiteral("bea"));
+    EXPECT_TRUE(context.libraryAvatarDropRegistry().dragActive());
+    mouse(QEvent::MouseButtonRelease, viewportPoint(windowCentre(bea)));
+    ASSERT_TRUE(drive([&] { return pickerLabels().contains(QStringLiteral("Bea's rumba")); }));
+    EXPECT_TRUE(showsItem(QStringLiteral("Waltz"))) << "a copy leaves the folder in place";
+    click(buttonNamed(QStringLiteral("Library (top level)")));
+    ASSERT_TRUE(logged(log, QStringLiteral("[snackbar/success] Copied to Bea\u2019s library")));
+    const auto copies = requests("POST", QStringLiteral("/api/library/copy"));
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(body(copies[0]), QJsonObject({{"items", QJsonArray{QJsonObject{{"kind", "folder"}, {"id", QString::fromStdString(waltz)}}}},
+                                            {"sourceOwnerId", QString::fromStdString(ada)},
+                                            {"destOwnerId", "bea"},
+                                            {"roomId", QString::fromStdString(roomId)}}));
+    EXPECT_EQ(libraries.folderTrackIds("bea", std::nullopt).size(), 2u) << "Besame and a copy of Moon River";
+    EXPECT_FALSE(context.libraryAvatarDropRegistry().dragActive());
+
+    // "Add all to queue" flies the folder's cover to the queue beside the library.
+    const QRectF tile = browse()->viewportRect(itemNamed(QStringLiteral("Tango")));
+    const QRectF global(QPointF(browse()->viewport()->mapToGlobal(tile.topLeft().toPoint())), tile.size());
+    screen->addFolderToQueue(screens::LibraryScreen::folderById(screen->library().get(), tango), global);
+    EXPECT_EQ(screen->drag().flyingGhosts(), 1);
+    auto* ghost = root.findChild<screens::FolderFlyGhost*>();
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_TRUE(ghost->testAttribute(Qt::WA_TransparentForMouseEvents));
+    ASSERT_TRUE(drive([&] { return screen->drag().flyingGhosts() == 0; }));
+}
+
+TEST_F(LibraryDragRoomTest, AFolderCopiedToTheOwnAvatarOffersNeitherItNorItsSubfoldersAndIsAlreadyThere)
+{
+    roomMusic();
+    log::LogCapture log;
+    QWidget* own = avatarOf(ada);
+    ASSERT_NE(own, nullptr);
+    http.clearRequests();
+    dragTo(grabPoint(QStringLiteral("Waltz")), viewportPoint(windowCentre(own)));
+    ASSERT_TRUE(drive([&] { return !pickerLabels().isEmpty(); }));
+    EXPECT_EQ(pickerLabels(), (QStringList{"Library (top level)", "Tango"}));
+    click(buttonNamed(QStringLiteral("Library (top level)")));
+    ASSERT_TRUE(logged(log, QStringLiteral("[snackbar/success] Already in your library")));
+    EXPECT_TRUE(requests("PATCH", QStringLiteral("/api/")).empty()) << "a copy moves nothing";
+}
+
+TEST_F(LibraryDragRoomTest, AReadOnlyMembersAvatarTakesNothing)
+{
+    roomMusic();
+    setBeaShareLevel("read", protocol::MemberLibraryShareLevel::read);
+    QWidget* bea = avatarOf("bea");
+    ASSERT_NE(bea, nullptr);
+    dragTo(grabPoint(QStringLiteral("Waltz")), viewportPoint(windowCentre(bea)), false);
+    EXPECT_EQ(context.libraryAvatarDropRegistry().armedUserId(), std::nullopt);
+    EXPECT_EQ(embedded()->drag().target(), std::nullopt);
+    mouse(QEvent::MouseButtonRelease, viewportPoint(windowCentre(bea)));
+    runOut();
+    EXPECT_EQ(named<QWidget>(QStringLiteral("folderTreePicker")), nullptr);
+}
+
+TEST_F(LibraryDragRoomTest, InAMediumWindowAddAllToQueueShowsNoFlyingCover)
+{
+    screens::LibraryScreen* screen = roomMusic();
+    root.resize(800, 1000);
+    ASSERT_TRUE(drive([&] { return embedded() != nullptr && showsItem(QStringLiteral("Tango")); }));
+    screen = embedded();
+    screen->addFolderToQueue(screens::LibraryScreen::folderById(screen->library().get(), tango), QRectF(10, 10, 100, 100));
+    EXPECT_EQ(screen->drag().flyingGhosts(), 0);
+    EXPECT_EQ(root.findChild<screens::FolderFlyGhost*>(), nullptr);
+}
+
+TEST_F(LibraryDragRoomTest, RendersAFolderDragOverTheGridAndASongOverACrumbAtTheFourSizes)
+{
+    roomMusic();
+    root.resize(1280, 800);
+    // A folder held over another folder's centre, with the trash shown.
+    dragTo(grabPoint(QStringLiteral("Waltz")), itemCentre(QStringLiteral("Tango")), false);
+    render(QStringLiteral("drag-folder"));
+    mouse(QEvent::MouseButtonRelease, itemCentre(QStringLiteral("Tango")) + QPointF(0, 2000));
+    runOut();
+    clickItem(QStringLiteral("Waltz"));
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Moon River")); }));
+    auto* crumb = embedded()->findChild<QWidget*>(QStringLiteral("libraryCrumb-") + QString::fromStdString(waltz));
+    ASSERT_NE(crumb, nullptr);
+    dragTo(grabPoint(QStringLiteral("Moon River")), viewportPoint(windowCentre(crumb->parentWidget())), false);
+    render(QStringLiteral("drag-song-crumb"));
+    mouse(QEvent::MouseButtonRelease, viewportPoint(windowCentre(crumb->parentWidget())));
+    runOut();
 }
 
 } // namespace
