@@ -49,6 +49,9 @@ LibraryDragEngine::LibraryDragEngine(LibraryScreen& screen)
 
 LibraryDragEngine::~LibraryDragEngine()
 {
+    // A screen that goes mid-drag leaves the member rails at rest.
+    if (m_payload)
+        endAvatarDropSignals();
     for (const QPointer<QWidget>& ghost : m_ghosts)
         delete ghost.data();
 }
@@ -278,8 +281,8 @@ bool LibraryDragEngine::finish(const LibraryDragPayload& payload)
     endAvatarDropSignals();
     const bool held = m_payload || m_target;
     const std::optional<LibraryMoveTarget> target = std::exchange(m_target, std::nullopt);
+    // The scheduled end's timer stays (this may run inside it); a new drag replaces it.
     m_payload.reset();
-    m_endTimer.reset();
     if (!held)
         return false;
     if (target && moveWouldSend(payload, *target)) {

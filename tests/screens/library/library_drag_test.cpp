@@ -103,12 +103,15 @@ protected:
         return nullptr;
     }
 
-    // Ada's library at 600 wide (rows) with one unfiled song "Loose" at the top level.
+    // Ada's library at 600 wide (rows) with two unfiled songs at the top level, "Another" and "Loose".
     screens::LibraryScreen* rowsWithALooseSong()
     {
         signIn();
-        loose = libraries.addTrack(ada, "Loose");
-        EXPECT_TRUE(drive([&] { return context.library().value() && context.library().value()->tracks().size() == 2; }));
+        libraries.batch([&] {
+            libraries.addTrack(ada, "Another");
+            loose = libraries.addTrack(ada, "Loose");
+        });
+        EXPECT_TRUE(drive([&] { return context.library().value() && context.library().value()->tracks().size() == 3; }));
         root.resize(600, 900);
         screens::LibraryScreen* screen = openPage();
         EXPECT_TRUE(drive([&] { return showsItem(QStringLiteral("Loose")) && showsItem(QStringLiteral("Tango")); }));
@@ -128,7 +131,6 @@ TEST_F(LibraryDragTest, ASongDraggedOntoAFolderRowSendsOnePatchAndLeavesTheViewA
     EXPECT_EQ(screen->folderTargetSignal().value(), tango) << "the row tints";
     EXPECT_TRUE(browse()->trash()->isVisible()) << "the trash shows while a drag is in flight";
     mouse(QEvent::MouseButtonRelease, itemCentre(QStringLiteral("Tango")));
-    drive([] { return false; }, 2);
     EXPECT_FALSE(showsItem(QStringLiteral("Loose"))) << "gone before the server answers";
     runOut();
     const auto patches = requests("PATCH", QStringLiteral("/api/tracks/"));
@@ -205,7 +207,7 @@ protected:
         libraries.batch([&] {
             beaSong = libraries.addTrack("bea", "Bea loose");
             beaLocked = libraries.addFolder("bea", "Bea synced");
-            libraries.patchFolder("bea", beaLocked, {{"lockedSource", {{"kind", "spotify"}, {"playlistId", "p1"}}}});
+            libraries.patchFolder("bea", beaLocked, {{"lockedSource", "spotify"}});
         });
         libraries.shareWithRoom("bea", roomId, true);
         setBeaShareLevel("write", protocol::MemberLibraryShareLevel::write);
@@ -264,8 +266,7 @@ TEST_F(LibraryDragTest, ARefusedMoveShowsTheSongAgain)
     http.queueAnswer("PATCH", QByteArray("/api/tracks/") + QByteArray::fromStdString(loose),
                      PeerHttpAnswer{500, R"({"message":"No"})", {}, {}, false, false});
     dragTo(grabPoint(QStringLiteral("Loose")), itemCentre(QStringLiteral("Tango")));
-    drive([] { return false; }, 2);
-    EXPECT_FALSE(showsItem(QStringLiteral("Loose")));
+    EXPECT_FALSE(showsItem(QStringLiteral("Loose"))) << "left out at once";
     ASSERT_TRUE(drive([&] { return !requests("PATCH", QStringLiteral("/api/tracks/")).empty(); }));
     ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Loose")); })) << "restored where it was";
     EXPECT_EQ(screen->hiddenItemId(), std::nullopt);
@@ -429,9 +430,10 @@ TEST_F(LibraryDragRoomTest, InAMediumWindowAddAllToQueueShowsNoFlyingCover)
 {
     screens::LibraryScreen* screen = roomMusic();
     root.resize(800, 1000);
-    ASSERT_TRUE(drive([&] { return embedded() != nullptr && showsItem(QStringLiteral("Tango")); }));
+    ASSERT_TRUE(drive([&] { return embedded() != nullptr && showsItem(QStringLiteral("Waltz")); }));
     screen = embedded();
-    screen->addFolderToQueue(screens::LibraryScreen::folderById(screen->library().get(), tango), QRectF(10, 10, 100, 100));
+    screen->addFolderToQueue(screens::LibraryScreen::folderById(screen->library().get(), waltz), QRectF(10, 10, 100, 100));
+    ASSERT_TRUE(drive([&] { return !peer.ws().framesOfType("queue_add").isEmpty(); })) << "the songs were queued";
     EXPECT_EQ(screen->drag().flyingGhosts(), 0);
     EXPECT_EQ(root.findChild<screens::FolderFlyGhost*>(), nullptr);
 }

@@ -83,7 +83,8 @@ public:
         if (item < 0 || !m_view->isVisible())
             return std::nullopt;
         m_hint = item;
-        QRectF rect = m_view->viewportRect(item);
+        // Where it shows now: rows and tiles sliding out of a dragged item's way are seen moving.
+        QRectF rect = m_view->shiftedRect(item);
         const LibraryBrowseView::Item& entry = m_view->items()[std::size_t(item)];
         // A folder tile's drop anchor is its cover, not the name below it.
         if (m_view->usesGrid() && entry.section == Section::folders)
