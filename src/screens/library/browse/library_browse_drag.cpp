@@ -50,8 +50,8 @@ void LibraryBrowseView::placeTrash()
         return;
     const QSize port = viewport()->size();
     const int extent = TrashDropTarget::kExtent;
-    // Its circle's centre 24 above the view's foot at rest: the idle circle is 56 across.
-    m_trash->move((port.width() - extent) / 2, port.height() - 24 - 28 - (extent - 56) / 2);
+    // The idle circle (56 across, centred in the box) ends 24 above the view's foot.
+    m_trash->move((port.width() - extent) / 2, port.height() - 24 - 28 - extent / 2);
     m_trash->raise();
 }
 
