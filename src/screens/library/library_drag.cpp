@@ -1,6 +1,5 @@
 #include "screens/library/library_drag.h"
 
-#include "app/app_context.h"
 #include "l10n/library_drag_texts.h"
 #include "screens/library/browse/library_browse_view.h"
 #include "screens/library/dialogs/folder_pickers.h"

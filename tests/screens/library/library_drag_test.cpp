@@ -440,21 +440,48 @@ TEST_F(LibraryDragRoomTest, InAMediumWindowAddAllToQueueShowsNoFlyingCover)
 
 TEST_F(LibraryDragRoomTest, RendersAFolderDragOverTheGridAndASongOverACrumbAtTheFourSizes)
 {
-    roomMusic();
-    root.resize(1280, 800);
+    signIn();
+    enterRoomWithBea();
+    screens::LibraryScreen* screen = openPage();
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Tango")); }));
+    QDir().mkpath(outputDir());
+    const auto grabAt = [&](const QString& name, QSize size) {
+        EXPECT_TRUE(root.grab().save(
+            QDir(outputDir()).filePath(QStringLiteral("library-%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height()))));
+    };
+    const std::vector<QSize> sizes = {QSize(390, 844), QSize(800, 1000), QSize(1280, 800), QSize(1600, 1000)};
     // A folder held over another folder's centre, with the trash shown.
-    dragTo(grabPoint(QStringLiteral("Waltz")), itemCentre(QStringLiteral("Tango")), false);
-    render(QStringLiteral("drag-folder"));
-    mouse(QEvent::MouseButtonRelease, itemCentre(QStringLiteral("Tango")) + QPointF(0, 2000));
-    runOut();
+    for (const QSize size : sizes) {
+        root.resize(size);
+        drive([] { return false; }, 2);
+        ASSERT_TRUE(browse() && showsItem(QStringLiteral("Tango")));
+        // The dragged folder's centre over Tango's: the pointer keeps its offset from that centre.
+        const QPointF grip = grabPoint(QStringLiteral("Waltz"));
+        const QPointF waltzCentre = viewportPoint(screen->folderAnchors().rectFor(QString::fromStdString(waltz))->center());
+        const QPointF tangoCentre = viewportPoint(screen->folderAnchors().rectFor(QString::fromStdString(tango))->center());
+        dragTo(grip, tangoCentre + (grip - waltzCentre), false);
+        EXPECT_EQ(screen->folderTargetSignal().value(), tango) << size.width();
+        EXPECT_TRUE(browse()->trash()->isVisible());
+        grabAt(QStringLiteral("drag-folder"), size);
+        mouse(QEvent::MouseMove, QPointF(-500, -500)); // away from every target
+        mouse(QEvent::MouseButtonRelease, QPointF(-500, -500));
+        runOut();
+    }
+    // A song held over the crumb of the folder shown.
     clickItem(QStringLiteral("Waltz"));
     ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Moon River")); }));
-    auto* crumb = embedded()->findChild<QWidget*>(QStringLiteral("libraryCrumb-") + QString::fromStdString(waltz));
-    ASSERT_NE(crumb, nullptr);
-    dragTo(grabPoint(QStringLiteral("Moon River")), viewportPoint(windowCentre(crumb->parentWidget())), false);
-    render(QStringLiteral("drag-song-crumb"));
-    mouse(QEvent::MouseButtonRelease, viewportPoint(windowCentre(crumb->parentWidget())));
-    runOut();
+    for (const QSize size : sizes) {
+        root.resize(size);
+        drive([] { return false; }, 2);
+        auto* crumb = screen->findChild<QWidget*>(QStringLiteral("libraryCrumb-") + QString::fromStdString(waltz));
+        ASSERT_TRUE(crumb && browse() && showsItem(QStringLiteral("Moon River")));
+        dragTo(grabPoint(QStringLiteral("Moon River")), viewportPoint(windowCentre(crumb->parentWidget())), false);
+        EXPECT_TRUE(qobject_cast<screens::CrumbTarget*>(crumb->parentWidget())->armed()) << size.width();
+        grabAt(QStringLiteral("drag-song-crumb"), size);
+        mouse(QEvent::MouseMove, QPointF(-500, -500)); // away from every target
+        mouse(QEvent::MouseButtonRelease, QPointF(-500, -500));
+        runOut();
+    }
 }
 
 } // namespace
