@@ -130,6 +130,7 @@ TEST_F(LibraryDragTest, ASongDraggedOntoAFolderRowSendsOnePatchAndLeavesTheViewA
     dragTo(grabPoint(QStringLiteral("Loose")), itemCentre(QStringLiteral("Tango")), false);
     EXPECT_EQ(screen->folderTargetSignal().value(), tango) << "the row tints";
     EXPECT_TRUE(browse()->trash()->isVisible()) << "the trash shows while a drag is in flight";
+    EXPECT_EQ(browse()->trash()->accessibleName(), QStringLiteral("Trash: drop here to delete"));
     mouse(QEvent::MouseButtonRelease, itemCentre(QStringLiteral("Tango")));
     EXPECT_FALSE(showsItem(QStringLiteral("Loose"))) << "gone before the server answers";
     runOut();
