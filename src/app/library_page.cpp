@@ -52,7 +52,8 @@ screens::LibraryScreenInputs libraryScreenInputs(AppContext& context, ui::Animat
             // Not awaited: a failure to open the page stays in the driver's own state.
             .openAppleMusicPlayer = [&context] {
                 startDetached(context.appleMusicDriver().openPlayerTab(), QStringLiteral("apple music player tab"));
-            }};
+            },
+            .queuePanel = &context.queuePanelAnchor()};
 }
 
 screens::LibraryScreen* makeLibraryScreen(AppContext& context, ui::AnimationDriver& animations, bool embedded, QWidget* parent,

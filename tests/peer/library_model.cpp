@@ -6,6 +6,8 @@
 #include <QCryptographicHash>
 #include <QStringList>
 
+#include <algorithm>
+
 #include <set>
 
 namespace fc::test {
@@ -463,8 +465,10 @@ std::optional<PeerHttpAnswer> PeerLibraryModel::answer(const PeerHttpRequest& re
         && segments.value(segments.size() - 1) == QLatin1String("reanalyze-bpm")
         && ((area == QLatin1String("library") && segments.size() == 2)
             || ((area == QLatin1String("folders") || area == QLatin1String("tracks")) && segments.size() == 3));
+    const bool copyRoute = area == QLatin1String("library") && segments.size() == 2 && segments[1] == QLatin1String("copy")
+        && request.method == "POST";
     const bool libraryRoute = area == QLatin1String("folders") || area == QLatin1String("tracks")
-        || area == QLatin1String("upload") || eraseRoute || reanalysisRoute
+        || area == QLatin1String("upload") || eraseRoute || reanalysisRoute || copyRoute
         || (area == QLatin1String("library") && segments.value(1) == QLatin1String("shared") && segments.size() == 3);
     const bool isPlaylist = area == QLatin1String("playlists") && segments.value(1) != QLatin1String("spotify")
         && segments.value(1) != QLatin1String("appleMusic");
@@ -484,6 +488,8 @@ std::optional<PeerHttpAnswer> PeerLibraryModel::answer(const PeerHttpRequest& re
         return playlistRoute(request, *user, segments);
     if (eraseRoute)
         return erase(*user);
+    if (copyRoute)
+        return copy(request, *user);
     // The library-wide re-analysis always takes the caller's own library.
     if (reanalysisRoute && area == QLatin1String("library"))
         return reanalyze(*user, area, {});
@@ -516,6 +522,80 @@ std::optional<PeerHttpAnswer> PeerLibraryModel::answer(const PeerHttpRequest& re
     if (request.method == "DELETE")
         return editRecord(list, segments[1].toStdString(), *body, 204, true);
     return std::nullopt;
+}
+
+PeerHttpAnswer PeerLibraryModel::copy(const PeerHttpRequest& request, const std::string& user)
+{
+    const std::optional<Json> body = bodyObject(request);
+    if (!body || !body->contains("items") || !(*body)["items"].is_array())
+        return message(400, "items are required");
+    const std::string source = body->value("sourceOwnerId", std::string());
+    const std::string dest = body->value("destOwnerId", std::string());
+    const std::string roomId = body->value("roomId", std::string());
+    // Reading the source and writing the destination are checked for the caller like every write.
+    if (source.empty() || dest.empty() || !mayRead(source, roomId, user) || (dest != user && !mayWrite(dest, roomId, user)))
+        return message(403, "Not allowed");
+    std::optional<std::string> destFolder;
+    if (body->contains("destFolderId") && (*body)["destFolderId"].is_string())
+        destFolder = (*body)["destFolderId"].get<std::string>();
+    const UserData from = m_users[source]; // a copy: copying into the same library reads what was there
+    UserData& to = m_users[dest];
+    std::int64_t tracks = 0, folders = 0;
+    const auto parentOf = [](const Json& record, const char* key) {
+        return record.contains(key) && record[key].is_string() ? std::optional(record[key].get<std::string>()) : std::nullopt;
+    };
+    // A song is there already when the destination folder holds one of its title; a folder when it
+    // holds a folder of its name (its content is merged then).
+    std::function<void(const Json&, const std::optional<std::string>&)> copySong = [&](const Json& song, const std::optional<std::string>& into) {
+        for (const Json& there : to.tracks)
+            if (parentOf(there, "folderId") == into && there.value("title", std::string()) == song.value("title", std::string()))
+                return;
+        Json copied = song;
+        copied["id"] = nextId("t");
+        copied["userId"] = dest;
+        if (into)
+            copied["folderId"] = *into;
+        else
+            copied.erase("folderId");
+        to.tracks.push_back(copied);
+        ++tracks;
+    };
+    std::function<void(const Json&, const std::optional<std::string>&)> copyFolder = [&](const Json& folder, const std::optional<std::string>& into) {
+        const std::string sourceId = folder.value("id", std::string());
+        std::optional<std::string> target;
+        for (const Json& there : to.folders)
+            if (parentOf(there, "parentId") == into && there.value("name", std::string()) == folder.value("name", std::string()))
+                target = there.value("id", std::string());
+        if (!target) {
+            Json made{{"id", nextId("f")}, {"userId", dest}, {"name", folder.value("name", std::string())}};
+            if (into)
+                made["parentId"] = *into;
+            made["sortOrder"] = static_cast<double>(to.folders.size() + 1);
+            made["createdAt"] = nextTime();
+            to.folders.push_back(made);
+            target = made["id"].get<std::string>();
+            ++folders;
+        }
+        for (const Json& song : from.tracks)
+            if (parentOf(song, "folderId") == sourceId)
+                copySong(song, target);
+        for (const Json& child : from.folders)
+            if (parentOf(child, "parentId") == sourceId)
+                copyFolder(child, target);
+    };
+    for (const Json& item : (*body)["items"]) {
+        const std::string id = item.value("id", std::string());
+        const bool isFolder = item.value("kind", std::string()) == "folder";
+        const Json& list = isFolder ? from.folders : from.tracks;
+        const auto found = std::find_if(list.begin(), list.end(), [&](const Json& r) { return r.value("id", std::string()) == id; });
+        if (found == list.end())
+            return message(404, "Item not found");
+        if (isFolder)
+            copyFolder(*found, destFolder);
+        else
+            copySong(*found, destFolder);
+    }
+    return jsonAnswer(200, Json{{"copied", Json{{"tracks", tracks}, {"folders", folders}}}});
 }
 
 PeerHttpAnswer PeerLibraryModel::createFolder(const std::string& owner, const Json& body)

@@ -24,6 +24,11 @@
 // POST /api/library/reanalyze-bpm (the caller's library), /api/folders/{id}/reanalyze-bpm (the folder
 // and the folders below it) and /api/tracks/{id}/reanalyze-bpm answer 202 with {"trackCount"}, the
 // uploaded songs they take in, or 409 while a re-analysis runs (setReanalysisRunning).
+// POST /api/library/copy ({"items": [{"kind", "id"}], "sourceOwnerId", "destOwnerId", "destFolderId",
+// "roomId"}) copies songs and folders (with everything below) into the destination library when the
+// caller may read the source and write the destination (403 otherwise); a song whose title, or a
+// folder whose name, the destination folder holds already is not copied again (a folder's content
+// is merged). It answers {"copied": {"tracks", "folders"}}.
 // Playlists travel with their items in position order. Anything else passes on to the server's other
 // routes.
 //
@@ -156,6 +161,8 @@ private:
     bool mayWrite(const std::string& owner, const std::string& roomId, const std::string& user) const;
 
     PeerHttpAnswer createFolder(const std::string& owner, const Json& body);
+    // POST /api/library/copy: the items of the source library into the destination's folder.
+    PeerHttpAnswer copy(const PeerHttpRequest& request, const std::string& user);
     PeerHttpAnswer editRecord(Json& list, const std::string& id, const Json& body, int deleteStatus, bool remove);
     PeerHttpAnswer upload(const PeerHttpRequest& request, const std::string& owner);
     PeerHttpAnswer shared(const PeerHttpRequest& request, const std::string& user, const std::string& owner);

@@ -2,6 +2,7 @@
 // deletes, tempo re-analysis and folder sync, and the menus themselves over the browse view's rows
 // and tiles.
 #include "screens/library/library_screen.h"
+#include "screens/library/library_drag.h"
 
 #include "l10n/library_menu_texts.h"
 #include "screens/library/browse/library_item_menus.h"
@@ -184,6 +185,7 @@ void LibraryScreen::addFolderToQueue(const protocol::Ptr<protocol::Folder>& fold
     }
     if (!canUseRef())
         return;
+    m_drag->flyToQueue(folder->id(), origin);
     const QPointer<LibraryScreen> guard(this);
     ui::showAppSnackBar(this, LibraryMenuTexts::addedFolder(name, qint64(songs.size())),
                         {.actionLabel = LibraryMenuTexts::undo(),

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/library_texts.h"
 #include "screens/library/library_chrome.h"
+#include "screens/library/library_drag.h"
 #include "screens/library/library_rail.h"
 #include "screens/library/library_stand_ins.h"
 #include "services/rest/humanize_error.h"
@@ -27,6 +28,7 @@ LibraryScreen::LibraryScreen(LibraryScreenInputs inputs, bool embedded, QWidget*
     , m_in(std::move(inputs))
     , m_embedded(embedded)
     , m_parts(std::make_unique<LibraryStandIns>(*this))
+    , m_drag(std::make_unique<LibraryDragEngine>(*this))
 {
     setObjectName(QStringLiteral("libraryScreen"));
     if (m_in.memory) {

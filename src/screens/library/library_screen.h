@@ -39,6 +39,7 @@ class QStackedWidget;
 namespace fc::screens {
 
 class FolderSwitcher;
+class LibraryDragEngine;
 class LibraryRailFrame;
 class LibraryStandIns;
 class SyncedSpotifyFoldersList;
@@ -78,6 +79,11 @@ public:
     // The id of the folder a drag or a desktop drop currently targets (its row or tile tints).
     SettableHolder<std::optional<std::string>>& folderTargetSignal() { return m_folderTargetSignal; }
     LibraryRailFrame* frame() const { return m_frame; }
+    // The in-window drags of songs and folders (library_drag.cpp).
+    LibraryDragEngine& drag() { return *m_drag; }
+    // A dropped item the shown folder leaves out until it no longer holds it (none: nothing hidden).
+    const std::optional<std::string>& hiddenItemId() const { return m_hiddenItemId; }
+    void setHiddenItemId(std::optional<std::string> itemId);
 
     // ---- navigation ----
     // Opens a folder (none: the top level) from the rectangle that was tapped (none: zoom from the
@@ -295,6 +301,7 @@ private:
     std::optional<LibraryPlaceholder> m_placeholderKind;
     QWidget* m_content = nullptr;
     std::unique_ptr<LibraryStandIns> m_parts;
+    std::unique_ptr<LibraryDragEngine> m_drag;
 };
 
 } // namespace fc::screens

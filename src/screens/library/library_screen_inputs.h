@@ -79,6 +79,8 @@ struct LibraryScreenInputs {
     std::shared_ptr<LibraryPlaceMemory> memory = nullptr;
     // Opens the server's Apple Music player page, where the user signs in (none: nothing to open).
     std::function<void()> openAppleMusicPlayer = {};
+    // The queue panel on screen, which a folder's cover flies to once its songs are queued (none: no flight).
+    QueuePanelAnchor* queuePanel = nullptr;
 };
 
 } // namespace fc::screens

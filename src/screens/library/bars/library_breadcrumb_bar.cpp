@@ -1,6 +1,7 @@
 #include "screens/library/bars/library_breadcrumb_bar.h"
 
 #include "l10n/library_bar_texts.h"
+#include "screens/library/library_drag_widgets.h"
 #include "screens/library/library_screen.h"
 #include "ui/components/glyph_button.h"
 #include "ui/components/icons.h"
@@ -101,6 +102,16 @@ LibraryBreadcrumbBar::LibraryBreadcrumbBar(LibraryScreen& screen, QWidget* paren
     hide();
 }
 
+QWidget* LibraryBreadcrumbBar::dropTargetFor(const std::optional<std::string>& folderId, QAbstractButton* crumb)
+{
+    // Every crumb, the folder shown included, takes drags of songs and folders up the path.
+    if (auto* target = qobject_cast<CrumbTarget*>(crumb->parentWidget()))
+        return target;
+    auto* target = new CrumbTarget(LibraryMoveTarget::toAncestor(folderId), m_screen.drag().chipTarget(), crumb, m_row);
+    m_screen.drag().setCrumb(folderId, target);
+    return target;
+}
+
 QAbstractButton* LibraryBreadcrumbBar::crumbFor(const std::optional<std::string>& folderId) const
 {
     auto it = m_crumbs.find(folderId);
@@ -139,7 +150,7 @@ void LibraryBreadcrumbBar::setPath(const protocol::PtrList<protocol::Folder>& pa
             continue;
         bool keep = false;
         for (const auto& [id, crumb] : m_crumbs) {
-            if (crumb == old && (!id || std::find(ids.begin(), ids.end(), *id) != ids.end())) {
+            if (crumb && crumb->parentWidget() == old && (!id || std::find(ids.begin(), ids.end(), *id) != ids.end())) {
                 keep = true;
                 kept[id] = crumb;
             }
@@ -158,7 +169,7 @@ void LibraryBreadcrumbBar::setPath(const protocol::PtrList<protocol::Folder>& pa
         home = button;
     }
     m_crumbs[std::nullopt] = home;
-    m_line->addWidget(home);
+    m_line->addWidget(dropTargetFor(std::nullopt, home));
     for (std::size_t i = 0; i < ids.size(); ++i) {
         auto* chevron = new ui::GlyphView(ui::icons::kChevronRight, 18, 0, m_row);
         ui::followTheme(chevron, [chevron] { chevron->setColor(ui::themeOf(chevron).colors.onSurfaceVariant); });
@@ -174,7 +185,7 @@ void LibraryBreadcrumbBar::setPath(const protocol::PtrList<protocol::Folder>& pa
         crumb->setCurrent(i + 1 == ids.size());
         crumb->show();
         m_crumbs[ids[i]] = crumb;
-        m_line->addWidget(crumb);
+        m_line->addWidget(dropTargetFor(ids[i], crumb));
     }
     m_line->addStretch(1);
     emit crumbsChanged();

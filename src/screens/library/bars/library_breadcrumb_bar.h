@@ -63,6 +63,9 @@ signals:
     void crumbsChanged();
 
 private:
+    // The crumb inside its drop target (made once per crumb widget).
+    QWidget* dropTargetFor(const std::optional<std::string>& folderId, QAbstractButton* crumb);
+
     LibraryScreen& m_screen;
     QWidget* m_row;
     QHBoxLayout* m_line;

@@ -4,6 +4,7 @@
 #include "l10n/library_browse_texts.h"
 #include "l10n/library_texts.h"
 #include "screens/library/browse/library_pointer_mode.h"
+#include "screens/library/library_drag.h"
 #include "screens/library/library_screen.h"
 #include "services/rest/api_client.h"
 #include "ui/art/folder_art.h"
@@ -82,7 +83,8 @@ public:
         if (item < 0 || !m_view->isVisible())
             return std::nullopt;
         m_hint = item;
-        QRectF rect = m_view->viewportRect(item);
+        // Where it shows now: rows and tiles sliding out of a dragged item's way are seen moving.
+        QRectF rect = m_view->shiftedRect(item);
         const LibraryBrowseView::Item& entry = m_view->items()[std::size_t(item)];
         // A folder tile's drop anchor is its cover, not the name below it.
         if (m_view->usesGrid() && entry.section == Section::folders)
@@ -198,6 +200,7 @@ LibraryBrowseView::LibraryBrowseView(LibraryScreen& screen, LibraryBrowseViewInp
     });
     offer->hide();
     m_offer = offer;
+    wireDragEngine();
 
     connect(&m_screen.actions().status(), &StateHolder::changed, this, [this] {
         updateBanner();
@@ -777,6 +780,7 @@ void LibraryBrowseView::mousePressEvent(QMouseEvent* event)
     m_folderList->completeSettling();
     m_trackList->completeSettling();
     m_pressItem = itemAt(event->position());
+    m_screen.drag().pointerDown(toWindow(event->position()));
     m_pressControl = m_pressItem ? controlAt(*m_pressItem, event->position()) : Control::none;
     m_drag = DragKind::none;
     if (m_pressItem && !m_items[std::size_t(*m_pressItem)].phantom) {
@@ -811,11 +815,15 @@ void LibraryBrowseView::mouseMoveEvent(QMouseEvent* event)
     }
     if ((position - m_pressPos).manhattanLength() >= QApplication::startDragDistance())
         m_moved = true;
+    m_screen.drag().pointerMove(toWindow(position));
     const auto step = [&](auto& state) {
         if (state->isArmed()) {
             if (!m_moved)
                 return;
             state->dragStart(m_pressPos);
+            m_lastPos = position;
+            if (state->isDragging())
+                dragStarted();
             state->dragUpdate(position - m_pressPos);
         } else if (state->isDragging()) {
             state->dragUpdate(position - m_lastPos);
@@ -873,6 +881,8 @@ void LibraryBrowseView::mouseReleaseEvent(QMouseEvent* event)
         break;
     }
     event->accept();
+    if (dragged)
+        m_screen.drag().scheduleEndReorderDrag();
     if (dragged || m_moved || !m_pressItem)
         return;
     const std::optional<int> released = itemAt(event->position());
@@ -1007,6 +1017,9 @@ void LibraryBrowseView::onFolderReorder(int from, int to)
     const auto folder = folderAt(from);
     if (!folder)
         return;
+    if (m_screen.drag().consumeReorderMoveIfTargeted({LibraryDragPayload::Kind::folder, folder->id()})
+        || !m_screen.drag().dragReleasedInsideSection(true))
+        return;
     const protocol::PtrList<protocol::Folder> shown = m_folders;
     m_screen.holdReorderedOrder(folderIds(), from, to, true);
     startDetached(m_screen.actions().reorderFolder(folder, shown, to), QStringLiteral("reorder folder"));
@@ -1017,6 +1030,9 @@ void LibraryBrowseView::onTrackListReorder(int from, int to)
     if (from < 0 || from >= int(m_songs.size()))
         return;
     const auto song = m_songs[std::size_t(from)];
+    if (m_screen.drag().consumeReorderMoveIfTargeted({LibraryDragPayload::Kind::track, song->id()})
+        || !m_screen.drag().dragReleasedInsideSection(false))
+        return;
     const protocol::PtrList<protocol::Track> shown = m_songs;
     m_screen.holdReorderedOrder(songIds(), from, to, false);
     startDetached(m_screen.actions().reorderTrack(song, shown, to), QStringLiteral("reorder song"));
@@ -1028,6 +1044,9 @@ void LibraryBrowseView::onTrackGridReorder(int from, int to)
     if (!move || move->from < 0 || move->from >= int(m_songs.size()))
         return;
     const auto song = m_songs[std::size_t(move->from)];
+    if (m_screen.drag().consumeReorderMoveIfTargeted({LibraryDragPayload::Kind::track, song->id()})
+        || !m_screen.drag().dragReleasedInsideSection(false))
+        return;
     const protocol::PtrList<protocol::Track> shown = m_songs;
     m_screen.holdReorderedOrder(songIds(), move->from, move->to, false);
     startDetached(m_screen.actions().reorderTrack(song, shown, move->to), QStringLiteral("reorder song"));

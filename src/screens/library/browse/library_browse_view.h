@@ -15,6 +15,7 @@
 // controls; Tab walks them in reading order and Enter opens a folder or queues a song.
 
 #include "screens/library/browse/library_browse_rules.h"
+#include "screens/library/browse/library_drag_rules.h"
 #include "screens/library/browse/library_item_actions.h"
 #include "state/interface_preferences.h"
 #include "ui/dragdrop/reorderable_grid_state.h"
@@ -131,6 +132,13 @@ public:
     // Carries out an item's control as a press would (accessibility actions, Enter).
     void activate(int item, Control control);
 
+    // ---- the screen's drags (library_browse_drag.cpp) ----
+    // The top of a section's header in window coordinates; none when the section is not shown.
+    std::optional<double> headerWindowTop(Section section) const;
+    // What dragging that item drags; none for the upload placeholder.
+    std::optional<LibraryDragPayload> payloadOf(int item) const;
+    QWidget* trash() const { return m_trash; }
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -144,6 +152,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    // Ctrl+wheel and zoom gestures set the tile size; a resize places the trash.
+    bool viewportEvent(QEvent* event) override;
     // Scrolls the least that shows `widget`, one of the column's own widgets.
     void ensureVisibleWidget(QWidget* widget);
 
@@ -174,6 +184,12 @@ private:
     QRectF shiftedRect(int item) const;
     bool showsMenu(const Item& item) const;
     bool selecting() const;
+
+    // ---- drags (library_browse_drag.cpp) ----
+    void wireDragEngine();
+    void placeTrash();
+    void dragStarted();
+    QPointF toWindow(QPointF viewportPos) const;
 
     // ---- actions ----
     void onFolderReorder(int from, int to);
@@ -258,6 +274,8 @@ private:
     QPointer<QPushButton> m_offer;
     QList<DanceSortSuggestion> m_suggestions;
     std::optional<QString> m_bannerText;
+    QPointer<QWidget> m_trash;
+    std::optional<double> m_pinchScale;
 };
 
 } // namespace fc::screens
