@@ -275,7 +275,6 @@ TEST_F(LibraryUploadsTest, ADropWithoutAudioQueuesNothingAndLeavesNoPlaceholder)
     EXPECT_TRUE(uploads().isEmpty());
     EXPECT_EQ(screen()->osDrop().pending(), nullptr);
     EXPECT_EQ(context.uploadQueue().value().total, 0);
-
 }
 
 TEST_F(LibraryUploadsTest, AReadOnlyLibraryTakesNoDrop)
