@@ -343,7 +343,10 @@ QWidget* LibraryUploads::wrapBrowseArea(QWidget* area, std::function<LibraryBrow
     region->setObjectName(QStringLiteral("libraryDropRegion"));
     // The folder under the pointer tints itself while a desktop drag hovers it.
     region->onHover = [this](const ui::OsDropHover& hover) {
-        m_screen.folderTargetSignal().set(hover.folderId ? std::optional(hover.folderId->toStdString()) : std::nullopt);
+        std::optional<std::string> folder;
+        if (hover.folderId)
+            folder = hover.folderId->toStdString();
+        m_screen.folderTargetSignal().set(std::move(folder));
     };
     region->onLeave = [this] { m_screen.folderTargetSignal().set(std::nullopt); };
     m_region = region;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace fc::screens {
 namespace {
 
@@ -67,19 +69,48 @@ TEST(LibraryUploadRules, TheUploadChipFollowsTheQueue)
         UploadQueueState state;
         UploadChipView view;
     };
+    const auto make = [](const std::function<void(UploadQueueState&)>& fill) {
+        UploadQueueState state;
+        fill(state);
+        return state;
+    };
     const Case cases[] = {
         {"nothing yet", {}, {}},
-        {"the first of three", {.pending = {job("b.mp3")}, .active = job("a.mp3"), .total = 3},
+        {"the first of three", make([&](UploadQueueState& s) {
+             s.pending = {job("b.mp3")};
+             s.active = job("a.mp3");
+             s.total = 3;
+         }),
          {Look::surface, Mark::spinner, QStringLiteral("Uploading 1 / 3 · a.mp3"), false, false}},
-        {"after one failed, a nameless file", {.active = job(""), .completed = 1, .failed = 1, .total = 3},
+        {"after one failed, a nameless file", make([&](UploadQueueState& s) {
+             s.active = job("");
+             s.completed = 1;
+             s.failed = 1;
+             s.total = 3;
+         }),
          {Look::surface, Mark::spinner, QStringLiteral("Uploading 3 / 3"), false, false}},
-        {"all done, one duplicate", {.completed = 3, .duplicates = 1, .total = 3},
+        {"all done, one duplicate", make([](UploadQueueState& s) {
+             s.completed = 3;
+             s.duplicates = 1;
+             s.total = 3;
+         }),
          {Look::surface, Mark::check, QStringLiteral("Uploaded 3 of 3 · 1 already in library"), false, true}},
-        {"one failed, its error dismissed", {.failedJobs = {job("a.mp3")}, .completed = 2, .failed = 1, .total = 3},
+        {"one failed, its error dismissed", make([&](UploadQueueState& s) {
+             s.failedJobs = {job("a.mp3")};
+             s.completed = 2;
+             s.failed = 1;
+             s.total = 3;
+         }),
          {Look::surface, Mark::check, QStringLiteral("Uploaded 2 of 3 · 1 failed"), false, true}},
-        {"one failed twice", {.failedJobs = {job("a.mp3")}, .completed = 2, .failed = 1, .total = 3, .lastError = QStringLiteral("Failed to upload a.mp3: boom")},
+        {"one failed twice", make([&](UploadQueueState& s) {
+             s.failedJobs = {job("a.mp3")};
+             s.completed = 2;
+             s.failed = 1;
+             s.total = 3;
+             s.lastError = QStringLiteral("Failed to upload a.mp3: boom");
+         }),
          {Look::error, Mark::error, QStringLiteral("Failed to upload a.mp3: boom"), true, true}},
-        {"an error with nothing to retry", {.total = 0, .lastError = QStringLiteral("Sign in again")},
+        {"an error with nothing to retry", make([](UploadQueueState& s) { s.lastError = QStringLiteral("Sign in again"); }),
          {Look::error, Mark::error, QStringLiteral("Sign in again"), false, true}},
     };
     for (const Case& c : cases)
@@ -88,10 +119,14 @@ TEST(LibraryUploadRules, TheUploadChipFollowsTheQueue)
 
 TEST(LibraryUploadRules, TheBusyChipShowsWhileBusyWithItsProgressText)
 {
-    EXPECT_EQ(busyChipView({}), BusyChipView{});
-    EXPECT_EQ(busyChipView({.busy = true}), (BusyChipView{true, QString()}));
-    EXPECT_EQ(busyChipView({.busy = true, .progress = QStringLiteral("Syncing…")}), (BusyChipView{true, QStringLiteral("Syncing…")}));
-    EXPECT_EQ(busyChipView({.busy = false, .progress = QStringLiteral("Syncing…")}), BusyChipView{});
+    LibraryOpStatus status;
+    EXPECT_EQ(busyChipView(status), BusyChipView{});
+    status.busy = true;
+    EXPECT_EQ(busyChipView(status), (BusyChipView{true, QString()}));
+    status.progress = QStringLiteral("Syncing…");
+    EXPECT_EQ(busyChipView(status), (BusyChipView{true, QStringLiteral("Syncing…")}));
+    status.busy = false;
+    EXPECT_EQ(busyChipView(status), BusyChipView{});
 }
 
 } // namespace

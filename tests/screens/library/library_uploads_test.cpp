@@ -81,7 +81,7 @@ protected:
         QWidget* window = browse()->window();
         QWidget* under = window->childAt(at.toPoint());
         ASSERT_NE(under, nullptr);
-        Event event(QPointF(under->mapFrom(window, at.toPoint())), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        Event event(under->mapFrom(window, at.toPoint()), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(under, &event);
     }
 
@@ -109,7 +109,7 @@ protected:
     }
 
     // The songs of a folder of Ada's library, by sort order.
-    QStringList songsIn(const std::optional<std::string>& folder) const
+    QStringList songsIn(const std::optional<std::string>& folder)
     {
         std::vector<std::pair<double, QString>> songs;
         for (const auto& track : context.library().value()->tracks())
@@ -233,9 +233,11 @@ TEST_F(LibraryUploadsTest, FilesBetweenTwoSongsKeepTheirOrderThereAndTheirPlaceh
     // The placeholders stood at the drop index, and each arrival moved them one on.
     ASSERT_GE(pendingStates.size(), 2u);
     EXPECT_EQ(pendingStates.front(), std::make_pair(1, 3));
-    for (const auto& [at, remaining] : pendingStates)
-        if (at >= 0)
+    for (const auto& [at, remaining] : pendingStates) {
+        if (at >= 0) {
             EXPECT_EQ(at, 1 + 3 - remaining);
+        }
+    }
     EXPECT_EQ(pendingStates.back(), std::make_pair(-1, 0));
 }
 
