@@ -146,12 +146,17 @@ protected:
         ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Two")); }));
     }
 
-    // Every state of the pending drop: where its placeholders stand and how many remain.
+    // Every pending drop the screen's controller holds, in turn: where its placeholders stand and
+    // how many remain; (-1, 0) when one ended.
     void recordPending()
     {
         ui::OsDropController* drops = &screen()->osDrop();
         QObject::connect(drops, &ui::OsDropController::changed, screen(), [this, drops] {
-            if (const auto pending = drops->pending())
+            const auto pending = drops->pending();
+            if (pending == lastPending)
+                return;
+            lastPending = pending;
+            if (pending)
                 pendingStates.emplace_back(pending->insertIndex() + pending->consumed(), pending->remaining());
             else
                 pendingStates.emplace_back(-1, 0);
@@ -172,6 +177,7 @@ protected:
     RecordingFilePicker* picker = nullptr;
     std::string one, two;
     std::vector<std::pair<int, int>> pendingStates;
+    std::shared_ptr<const ui::OsDropPending> lastPending;
 };
 
 TEST_F(LibraryUploadsTest, AFolderRowTakesTheDropAndALockedOneLetsItFallAmongTheSongs)
@@ -260,9 +266,17 @@ TEST_F(LibraryUploadsTest, ADroppedFolderTreeIsMadeAgainEvenBesideAFolderOfTheSa
     EXPECT_EQ(second.value("name").toString(), QStringLiteral("Slow"));
     EXPECT_FALSE(second.value("parentId").toString().isEmpty());
     EXPECT_NE(second.value("parentId").toString().toStdString(), tango) << "inside the new Tango, not the old";
-    EXPECT_EQ(part(uploads()[0], "folderId"), second.value("parentId").toString());
-    EXPECT_EQ(part(uploads()[0], "file"), QStringLiteral("Cumparsita.mp3"));
-    EXPECT_EQ(part(uploads()[1], "file"), QStringLiteral("Milonga.flac"));
+    // Each file in the folder of its path, named without its number.
+    QStringList names;
+    for (const auto& request : uploads()) {
+        names << part(request, "file");
+        if (part(request, "file") == QLatin1String("Cumparsita.mp3"))
+            EXPECT_EQ(part(request, "folderId"), second.value("parentId").toString());
+        else
+            EXPECT_NE(part(request, "folderId"), second.value("parentId").toString());
+    }
+    names.sort();
+    EXPECT_EQ(names, QStringList({"Cumparsita.mp3", "Milonga.flac"}));
     EXPECT_EQ(screen()->osDrop().pending(), nullptr) << "files inside dropped folders have no placeholders";
 }
 
