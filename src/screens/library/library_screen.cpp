@@ -6,6 +6,7 @@
 #include "screens/library/library_drag.h"
 #include "screens/library/library_rail.h"
 #include "screens/library/library_stand_ins.h"
+#include "screens/library/library_uploads.h"
 #include "services/rest/humanize_error.h"
 #include "ui/art/cover_pipeline.h"
 #include "ui/components/theme_scope.h"
@@ -75,6 +76,7 @@ LibraryScreen::LibraryScreen(LibraryScreenInputs inputs, bool embedded, QWidget*
         outer->addWidget(ui::pageTopBar(LibraryTexts::tabLibrary(), this));
     m_frame = new LibraryRailFrame(m_in.rail, m_embedded, [this](const std::string& chosen) { onRailSelect(chosen, ownUserId()); }, this);
     connect(m_frame, &LibraryRailFrame::railChanged, this, &LibraryScreen::scheduleFocusOrder);
+    m_uploads = std::make_unique<LibraryUploads>(*this);
     m_body = new QStackedWidget(m_frame);
     m_body->setObjectName(QStringLiteral("libraryBody"));
     m_content = m_parts->build(m_body);
@@ -194,6 +196,8 @@ void LibraryScreen::build()
     // The own library follows its holder at once; a member's is the view's.
     m_library = m_viewState->isOwn && m_in.actions.library.value() ? m_in.actions.library.value() : m_viewState->library;
     m_canWrite = m_viewState->isOwn || m_viewState->canWrite;
+    m_uploads->maybeConsumePendingDrop(m_library);
+    m_uploads->update();
     if (m_library) {
         ensureFolderView(m_library);
         m_visible = visibleContents(m_library, {.folders = *m_viewFolders, .tracks = *m_viewTracks}, m_heldOrder, m_hiddenItemId);

@@ -42,6 +42,7 @@ class FolderSwitcher;
 class LibraryDragEngine;
 class LibraryRailFrame;
 class LibraryStandIns;
+class LibraryUploads;
 class SyncedSpotifyFoldersList;
 
 class LibraryScreen final : public QWidget {
@@ -74,6 +75,8 @@ public:
     LibraryActions& actions() { return *m_actions; }
     LibrarySelection& selection() { return m_selection; }
     ui::OsDropController& osDrop() { return m_osDrop; }
+    // Desktop drops and the upload pickers (library_uploads.h).
+    LibraryUploads& uploads() { return *m_uploads; }
     ui::RowGeometryRegistry& trackAnchors() { return m_trackAnchors; }
     ui::RowGeometryRegistry& folderAnchors() { return m_folderAnchors; }
     // The id of the folder a drag or a desktop drop currently targets (its row or tile tints).
@@ -302,6 +305,7 @@ private:
     QWidget* m_content = nullptr;
     std::unique_ptr<LibraryStandIns> m_parts;
     std::unique_ptr<LibraryDragEngine> m_drag;
+    std::unique_ptr<LibraryUploads> m_uploads;
 };
 
 } // namespace fc::screens

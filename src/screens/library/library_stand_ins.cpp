@@ -10,6 +10,7 @@
 #include "screens/library/dialogs/library_maintenance_dialogs.h"
 #include "screens/library/library_chrome.h"
 #include "screens/library/library_screen.h"
+#include "screens/library/library_uploads.h"
 #include "screens/library/search/inline_search_results.h"
 #include "screens/library/tabs/library_tab_bodies.h"
 #include "services/rest/api_client.h"
@@ -71,7 +72,9 @@ QWidget* LibraryStandIns::build(QWidget* parent)
     libraryColumn->setContentsMargins(0, 0, 0, 0);
     libraryColumn->setSpacing(0);
     m_switcher = new FolderSwitcher(libraryPage);
-    libraryColumn->addWidget(m_switcher, 1);
+    // The whole browse area takes files from the desktop; the upload and busy chips stand over it.
+    m_dropArea = m_screen.uploads().wrapBrowseArea(m_switcher, [this] { return m_browse.data(); }, libraryPage);
+    libraryColumn->addWidget(m_dropArea, 1);
     std::function<void()> rooms;
     if (!m_screen.embedded()) {
         rooms = [screen = QPointer<LibraryScreen>(&m_screen)] {
@@ -137,6 +140,7 @@ void LibraryStandIns::updateSearch()
         m_search->setVisible(searching);
     }
     m_switcher->setVisible(!searching);
+    m_dropArea->setVisible(!searching);
 }
 
 void LibraryStandIns::updateBrowse()
@@ -186,7 +190,13 @@ LibraryBrowseView* LibraryStandIns::makeBrowseView()
         if (screen)
             screen->showTrackMenu(song, anchor, from, std::move(queued));
     };
-    // The upload is offered disabled until its picker is wired here.
+    inputs.pickAndUpload = [screen = QPointer<LibraryScreen>(&m_screen)] {
+        if (screen)
+            startDetached(screen->uploads().pickAndUpload(), QStringLiteral("pick and upload"));
+    };
+    inputs.phantomIndex = [screen = QPointer<LibraryScreen>(&m_screen)](int count) {
+        return screen ? screen->uploads().libPhantomIndex(count) : std::nullopt;
+    };
     return new LibraryBrowseView(m_screen, std::move(inputs));
 }
 

@@ -61,6 +61,7 @@ private:
     LibraryTopBars* m_bars = nullptr;
     QStackedWidget* m_tabBodies = nullptr;
     FolderSwitcher* m_switcher = nullptr;
+    QWidget* m_dropArea = nullptr;
     QPointer<QWidget> m_noRoom;
     std::optional<QString> m_viewKey;
     QPointer<LibraryBrowseView> m_browse;

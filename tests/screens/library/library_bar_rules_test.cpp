@@ -49,10 +49,10 @@ TEST(LibraryBarRules, TheOwnLibrarysMenusReadAsListedWideAndCompact)
               (QStringList{"Select songs…", "Set folder target BPM…", "Re-analyze BPM", "Compact rows", "—", "Erase library…"}));
     EXPECT_EQ(compact.add, wide.add);
 
-    // The uploads wait for their pickers; the rest of the add menu works.
+    // Every entry of the add menu works while nothing is busy.
     const auto actions = libraryToolbarActions(ownInRoom());
-    EXPECT_FALSE(find(actions, "Upload files…")->enabled);
-    EXPECT_FALSE(find(actions, "Import folder…")->enabled);
+    EXPECT_TRUE(find(actions, "Upload files…")->enabled);
+    EXPECT_TRUE(find(actions, "Import folder…")->enabled);
     EXPECT_TRUE(find(actions, "Import from URL…")->enabled);
     EXPECT_TRUE(find(actions, "Erase library…")->destructive);
 

@@ -60,9 +60,9 @@ std::vector<LibraryToolbarAction> libraryToolbarActions(const LibraryToolbarFact
     }
     if (f.canWrite) {
         out.push_back({.id = Id::uploadFiles, .group = G::add, .icon = icons::kUploadFile, .label = LibraryBarTexts::uploadFiles(),
-                       .enabled = idle && f.uploadsAvailable, .primary = true});
+                       .enabled = idle, .primary = true});
         out.push_back({.id = Id::importFolder, .group = G::add, .icon = icons::kDriveFolderUpload, .label = LibraryBarTexts::importFolder(),
-                       .enabled = idle && f.uploadsAvailable});
+                       .enabled = idle});
         out.push_back({.id = Id::importFromUrl, .group = G::add, .icon = icons::kAddLink, .label = LibraryBarTexts::importFromUrl(),
                        .enabled = idle, .primary = true});
         out.push_back({.id = Id::newFolder, .group = G::add, .icon = icons::kCreateNewFolder, .label = LibraryBarTexts::newFolder(),

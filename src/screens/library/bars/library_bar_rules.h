@@ -83,8 +83,6 @@ struct LibraryToolbarFacts {
     LibraryRowDensity density = LibraryRowDensity::compact;
     bool folderOpen = false;
     std::optional<double> folderTargetBpm = std::nullopt;
-    // Picking files and folders to upload is not built yet: listed, never enabled.
-    bool uploadsAvailable = false;
 };
 
 // The actions in table order; none off the Library tab.

@@ -6,6 +6,7 @@
 #include "screens/library/dialogs/library_maintenance_dialogs.h"
 #include "screens/library/dialogs/tempo_dialogs.h"
 #include "screens/library/library_screen.h"
+#include "screens/library/library_uploads.h"
 #include "ui/components/glyph_button.h"
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
@@ -84,8 +85,11 @@ void runToolbarAction(LibraryScreen& screen, LibraryToolbarActionId id)
             startDetached(setFolderTargetBpm(screen, folder), QStringLiteral("folder target bpm"));
         return;
     case Id::uploadFiles:
+        startDetached(screen.uploads().pickAndUpload(), QStringLiteral("pick and upload"));
+        return;
     case Id::importFolder:
-        return; // the file and folder pickers are not built yet: the entries stay disabled
+        startDetached(screen.uploads().pickDirectoryAndUpload(), QStringLiteral("pick folder and upload"));
+        return;
     case Id::importFromUrl:
         screen.importFromUrlDialog();
         return;

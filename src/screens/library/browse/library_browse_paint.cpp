@@ -251,10 +251,7 @@ void LibraryBrowseView::paintItem(QPainter& p, int item, const QRectF& rect, boo
         }
     }
     if (entry.phantom) {
-        const ui::AppTheme& theme = ui::themeOf(this);
-        p.setPen(QPen(QColor::fromRgba(theme.colors.outline), 1, Qt::DashLine));
-        p.setBrush(QColor::fromRgba(theme.colors.surfaceContainerLow));
-        p.drawRoundedRect(tileCoverRect(rect).adjusted(1, 1, -1, -1), 12, 12);
+        paintPhantomTile(p, rect);
     } else if (m_grid) {
         entry.section == Section::folders ? paintFolderTile(p, item, rect) : paintSongTile(p, item, rect);
     } else {
@@ -520,6 +517,7 @@ void LibraryBrowseView::paintEvent(QPaintEvent* event)
             continue;
         paintItem(p, item, rect, false);
     }
+    paintDropGap(p);
     // The proxy of a drag under way.
     const auto proxyOf = [&](Section section, int index, const QRectF& rect) {
         for (int i = 0; i < int(m_items.size()); ++i)

@@ -7,6 +7,7 @@
 #include "screens/library/library_drag.h"
 #include "screens/library/library_screen.h"
 #include "services/rest/api_client.h"
+#include "ui/dragdrop/os_drop_widgets.h"
 #include "ui/art/folder_art.h"
 #include "ui/components/app_empty_state.h"
 #include "ui/components/component_rules.h"
@@ -208,6 +209,7 @@ LibraryBrowseView::LibraryBrowseView(LibraryScreen& screen, LibraryBrowseViewInp
         relayout();
     });
     connect(&m_screen.folderTargetSignal(), &StateHolder::changed, viewport(), qOverload<>(&QWidget::update));
+    followDrops();
     connect(&LibraryPointerMode::ensureTracking(), &LibraryPointerMode::changed, viewport(), qOverload<>(&QWidget::update));
     for (const StateHolder* holder : std::initializer_list<const StateHolder*>{m_in.tileSize, m_in.rowDensity, m_in.serverUrl})
         if (holder)
@@ -342,6 +344,7 @@ void LibraryBrowseView::relayout()
     m_grid = libraryBrowseUsesGrid(this->width());
     m_gridGeometry = libraryGridGeometry(std::max(0.0, width - 2 * kLibraryGridInset), m_tileSize);
     m_items.clear();
+    m_dropGap.reset();
     m_foldersHeader.reset();
     m_songsHeader.reset();
     double y = 0;
@@ -364,9 +367,20 @@ void LibraryBrowseView::relayout()
             y += rows * rowStride;
         } else {
             const double height = libraryRowHeight(m_density);
-            for (int i = 0; i < count; ++i)
-                m_items.push_back({section, i, QRectF(0, y + i * height, width, height), false});
-            y += count * height;
+            // The gap of dropped files stands before the song at the phantom index, or after the last.
+            const bool gapHere = section == Section::songs && m_phantom;
+            const auto openGap = [&] {
+                m_dropGap = QRectF(0, y, width, dropGapHeight());
+                y += m_dropGap->height();
+            };
+            for (int i = 0; i < count; ++i) {
+                if (gapHere && *m_phantom == i)
+                    openGap();
+                m_items.push_back({section, i, QRectF(0, y, width, height), false});
+                y += height;
+            }
+            if (gapHere && *m_phantom >= count)
+                openGap();
         }
     };
     m_emptyShown = m_folders.empty() && m_songs.empty() && !m_phantom;

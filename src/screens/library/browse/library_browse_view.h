@@ -39,6 +39,7 @@
 
 namespace fc::ui {
 class AnimationDriver;
+class PulseClock;
 class CoverImagePipeline;
 class FolderArtIndex;
 } // namespace fc::ui
@@ -123,6 +124,9 @@ public:
     QPushButton* danceSortOffer() const { return m_offer; }
     QWidget* banner() const { return m_banner; }
     QWidget* emptyPanel() const { return m_empty; }
+    // The open gap of files dragged or dropped from the desktop among the song rows (viewport
+    // coordinates); none in grid mode and while no placeholder stands.
+    std::optional<QRectF> dropGapRect() const;
 
     ui::SliverReorderableListState& folderList() { return *m_folderList; }
     ui::SliverReorderableListState& trackList() { return *m_trackList; }
@@ -216,6 +220,12 @@ private:
     // Rectangles of a row's or tile's parts, from the item's rectangle.
     QRectF rowCoverRect(const QRectF& rect) const;
     QRectF tileCoverRect(const QRectF& rect) const;
+    // ---- desktop drop placeholders (library_browse_drop.cpp) ----
+    // Redraws the songs whenever the screen's drop controller changes.
+    void followDrops();
+    double dropGapHeight() const;
+    void paintDropGap(QPainter& p) const;
+    void paintPhantomTile(QPainter& p, const QRectF& rect) const;
 
     LibraryScreen& m_screen;
     LibraryBrowseViewInputs m_in;
@@ -229,6 +239,8 @@ private:
     bool m_canWrite = false;
     bool m_inRoom = false;
     std::optional<int> m_phantom;
+    std::optional<QRectF> m_dropGap; // content coordinates
+    std::unique_ptr<ui::PulseClock> m_dropPulse;
     protocol::PtrList<protocol::Folder> m_folders;
     protocol::PtrList<protocol::Track> m_songs;
     std::shared_ptr<const ui::FolderArtIndex> m_art;
