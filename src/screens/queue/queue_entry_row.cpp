@@ -172,33 +172,6 @@ void QueueEntryRow::setRow(const QueueRowInput& input)
     }
 }
 
-void QueueEntryRow::forgetRow()
-{
-    m_hasInput = false;
-    m_stripAnim.reset();
-    m_overlayAnim.reset();
-    m_hoverAnim.reset();
-    m_activeAnim.reset();
-    m_markerAnim.reset();
-    m_springAnim.reset();
-    m_longPress.reset();
-    m_swipe.cancel();
-    m_swipeOffset = 0;
-    m_hint.reset();
-    m_pressing = m_tapValid = m_longPressed = false;
-    m_opacity = 1;
-    m_stripOpacity = 1;
-    m_hoverFill = 0;
-    m_pill = {};
-    m_title.clear();
-    m_colorSeed.reset();
-    // Hover, focus and a touch's reveal belonged to the old entry; focus is read again at once.
-    m_reveal = std::make_unique<RowRevealState>(m_services.scheduler, [this] { applyReveal(); });
-    onFocusChanged();
-    // The old cover must not show while the new one loads.
-    m_picture->request(std::nullopt, 0);
-}
-
 void QueueEntryRow::rebuild()
 {
     const QueueItem& item = *m_in.item;

@@ -98,12 +98,6 @@ public:
         return item.track() ? QString::fromStdString(item.track()->title()) : AppLocalizations::queueBreak();
     }
     QWidget* createRowWidget(int, QWidget* parent) override { return m_panel.m_factory.make(parent); }
-    bool reusesRowWidgets() const override { return true; }
-    void recycleRowWidget(QWidget* widget) override
-    {
-        if (auto* row = qobject_cast<QueueRowView*>(widget))
-            row->forgetRow();
-    }
     void updateRowWidget(QWidget* widget, int index) override
     {
         if (auto* row = qobject_cast<QueueRowView*>(widget))
@@ -366,7 +360,6 @@ void QueuePanel::setRowFactory(QueueRowFactory factory)
     m_keys.clear();
     m_keysOf.clear();
     m_list->reload();
-    m_list->dropSpareRowWidgets();
     rebuild();
 }
 

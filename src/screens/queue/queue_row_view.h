@@ -61,10 +61,6 @@ public:
     using QWidget::QWidget;
     // The position's data changed (or was laid out again); a row redraws only what differs.
     virtual void setRow(const QueueRowInput& input) = 0;
-    // The row left the view and waits to serve another position (the list reuses rows): it drops
-    // all of the one it showed (looks, gestures, timers, its cover), so that the next setRow shows
-    // its position as a row just made would, even the same one again.
-    virtual void forgetRow() = 0;
     // Where a press starts a reorder drag, in the row's coordinates; empty: nowhere.
     virtual QRectF dragHandleRect() const = 0;
 };

@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
-#include <utility>
 
 namespace fc::ui {
 
@@ -220,10 +219,6 @@ ReorderableList::~ReorderableList()
         for (auto& [key, row] : m_geometryRows)
             m_geometry->unregisterRow(geometryId(key), row.get());
     for (auto& [key, widget] : m_rowWidgets)
-        delete widget.data();
-    for (const QPointer<QWidget>& widget : m_spareRows)
-        delete widget.data();
-    for (const QPointer<QWidget>& widget : m_leftRows)
         delete widget.data();
 }
 
@@ -493,13 +488,7 @@ void ReorderableList::placeRowWidgets()
         if (it->second) {
             // Later, as it may be the widget whose own event led here; out of sight at once.
             it->second->hide();
-            if (m_delegate.reusesRowWidgets()) {
-                m_leftRows.push_back(it->second);
-                if (!std::exchange(m_keepScheduled, true))
-                    QMetaObject::invokeMethod(this, &ReorderableList::keepLeftRows, Qt::QueuedConnection);
-            } else {
-                it->second->deleteLater();
-            }
+            it->second->deleteLater();
         }
         if (it->first == m_proxyKey && !m_state.isDragging())
             m_proxyKey.clear();
@@ -511,7 +500,7 @@ void ReorderableList::placeRowWidgets()
         auto it = m_rowWidgets.find(key);
         QWidget* widget = it == m_rowWidgets.end() ? nullptr : it->second.data();
         if (!widget) {
-            widget = takeRowWidget(i);
+            widget = m_delegate.createRowWidget(i, viewport());
             if (!widget)
                 continue;
             m_rowWidgets[key] = widget;
@@ -765,42 +754,6 @@ void ReorderableList::revealItem(int index)
         scrollToOffset(m_scrollY + rect.top());
     else if (rect.bottom() > height)
         scrollToOffset(m_scrollY + rect.bottom() - height);
-}
-
-QWidget* ReorderableList::takeRowWidget(int index)
-{
-    while (!m_spareRows.empty()) {
-        QPointer<QWidget> spare = m_spareRows.back();
-        m_spareRows.pop_back();
-        if (spare)
-            return spare;
-    }
-    return m_delegate.createRowWidget(index, viewport());
-}
-
-void ReorderableList::dropSpareRowWidgets()
-{
-    for (std::vector<QPointer<QWidget>>* rows : {&m_leftRows, &m_spareRows})
-        for (const QPointer<QWidget>& widget : std::exchange(*rows, {}))
-            if (widget)
-                widget->deleteLater();
-}
-
-void ReorderableList::keepLeftRows()
-{
-    m_keepScheduled = false;
-    // As many spares as rows in view (and a few): enough for a jump to replace them all.
-    const std::size_t keep = std::size_t(std::max(0, m_last - m_first + 1)) + 4;
-    for (const QPointer<QWidget>& widget : std::exchange(m_leftRows, {})) {
-        if (!widget)
-            continue;
-        if (m_spareRows.size() < keep) {
-            m_delegate.recycleRowWidget(widget);
-            m_spareRows.push_back(widget);
-        } else {
-            widget->deleteLater();
-        }
-    }
 }
 
 int ReorderableList::indexOfFocusedRow() const

@@ -55,12 +55,6 @@ public:
     virtual QWidget* createRowWidget(int /*index*/, QWidget* /*parent*/) { return nullptr; }
     // The row at `index` is laid out again with its widget (its index or data may have changed).
     virtual void updateRowWidget(QWidget* /*widget*/, int /*index*/) {}
-    // Whether the delegate hands widgets of rows that left the view to other rows in place of new
-    // ones: a jump across a long list then costs the new rows' data, not the making of their widgets.
-    virtual bool reusesRowWidgets() const { return false; }
-    // A widget whose row left the view, kept as a spare: it drops all of that row (looks, gestures,
-    // timers), as updateRowWidget may next give it any row, even the same one again.
-    virtual void recycleRowWidget(QWidget* /*widget*/) {}
 };
 
 class ReorderableList : public QAbstractScrollArea {
@@ -84,8 +78,6 @@ public:
     void setBottomInsetFollowsViewport(bool on);
     // The delegate's row heights changed, nothing else: lays out again without touching a drag.
     void extentsChanged();
-    // Spare row widgets are dropped, not handed to rows any more (the delegate makes another kind).
-    void dropSpareRowWidgets();
     // The widget of a row in view, by key; null for a painted row or one out of view.
     QWidget* rowWidget(const QString& key) const;
     // The row's index by key; -1 for a key that is not in the list.
@@ -149,10 +141,6 @@ private:
     void computeTops();
     // Makes, keeps or drops the row widgets of the rows in view and places them.
     void placeRowWidgets();
-    // A widget for row `index`: a spare one when the delegate reuses them, else a new one.
-    QWidget* takeRowWidget(int index);
-    // The widgets that left the view since the last turn of the event loop become spares.
-    void keepLeftRows();
     QString geometryId(const QString& key) const { return m_geometryIdOf ? m_geometryIdOf(key) : key; }
     // Repaints only what moved since the last paint: rows whose shift or emptiness changed, and the
     // proxy's old and new places.
@@ -189,11 +177,6 @@ private:
     std::function<QString(const QString&)> m_geometryIdOf;
     bool m_bottomInsetFollowsViewport = false;
     std::unordered_map<QString, QPointer<QWidget>> m_rowWidgets;
-    // Widgets of rows that left the view, hidden: spares once the event loop has turned (the widget
-    // whose own event led to its row leaving may still be at work until then).
-    std::vector<QPointer<QWidget>> m_leftRows;
-    std::vector<QPointer<QWidget>> m_spareRows;
-    bool m_keepScheduled = false;
     QString m_proxyKey;
     QPixmap m_proxyPixmap; // the dragged row widget as it looked when lifted
 

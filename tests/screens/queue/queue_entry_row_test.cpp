@@ -408,65 +408,6 @@ TEST_F(QueueEntryRowTest, SwipesMoveNextOrRemoveAndSpringBack)
     EXPECT_EQ(sent("queue_remove").back()["itemId"], "b3");
 }
 
-TEST_F(QueueEntryRowTest, RowsThatLeaveTheViewServeOtherEntriesAsIfNew)
-{
-    ASSERT_TRUE(edit([](auto& r) {
-        r.queue = fixtureQueue();
-        for (auto& item : test::songs(60))
-            r.queue.push_back(item);
-        r.activeItemId = "s2";
-    }));
-    open();
-    ui::ReorderableList* list = panel->list();
-    const auto rowsInView = [&] {
-        std::vector<QueueEntryRow*> rows;
-        for (int i = 0; i < list->count(); ++i)
-            if (auto* entry = qobject_cast<QueueEntryRow*>(list->rowWidget(list->delegate().itemKey(i))))
-                rows.push_back(entry);
-        return rows;
-    };
-    const auto made = [&] { return list->viewport()->findChildren<QueueEntryRow*>(Qt::FindDirectChildrenOnly).size(); };
-    // Rows that carry their entry's own state: hovered, and held mid-swipe.
-    test::hover(row("s1"));
-    ASSERT_TRUE(row("s1")->reveal().hovered());
-    swipe("s3", 0.45 * row("s3")->content()->width(), 1000, /*release*/ false);
-    ASSERT_GT(row("s3")->swipeOffset(), 0.0);
-    const QPointer<QueueEntryRow> hovered = row("s1"), swiped = row("s3");
-
-    // Jumps between the two ends, each replacing every row in view.
-    const auto jump = [&](bool toEnd) {
-        list->scrollToOffset(toEnd ? list->maxScrollOffset() : 0);
-        QCoreApplication::processEvents();
-    };
-    jump(true);
-    // Out of view, the two rows are kept, and keep nothing of their entries.
-    ASSERT_TRUE(hovered && swiped);
-    EXPECT_FALSE(hovered->reveal().hovered());
-    EXPECT_EQ(swiped->swipeOffset(), 0.0);
-    EXPECT_FALSE(swiped->swipeHint());
-    jump(false);
-    const auto widgets = made();
-    for (int i = 0; i < 3; ++i) {
-        jump(true);
-        for (QueueEntryRow* entry : rowsInView())
-            EXPECT_TRUE(entry->title().startsWith(QStringLiteral("Song "))) << entry->title().toStdString();
-        jump(false);
-    }
-    EXPECT_EQ(made(), widgets) << "the rows are made once, then handed on";
-
-    // Back at the top, each row shows as a row just made for its entry.
-    for (QueueEntryRow* entry : rowsInView()) {
-        EXPECT_FALSE(entry->reveal().revealed());
-        EXPECT_EQ(entry->stripOpacity(), 0.0);
-        EXPECT_EQ(entry->swipeOffset(), 0.0);
-        EXPECT_FALSE(entry->swipeHint());
-        EXPECT_EQ(entry->accessibleName(), entry->content()->accessibleName());
-    }
-    EXPECT_EQ(row("s1")->title(), QStringLiteral("Blue Danube"));
-    EXPECT_TRUE(row("b1")->isBreak());
-    EXPECT_FALSE(row("s1")->isBreak());
-}
-
 TEST_F(QueueEntryRowTest, LongPressOpensTheRightSheetAndTapsStart)
 {
     ASSERT_TRUE(fixture());
