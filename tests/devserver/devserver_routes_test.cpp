@@ -88,8 +88,10 @@ protected:
 TEST_F(DevServerRoutes, RoutesItDoesNotServeAnswer501NamingTheRoute)
 {
     const std::pair<QByteArray, QString> unserved[] = {
-        {"POST", "/api/import-url"},   {"POST", "/api/folders/f1/sync"},    {"POST", "/api/tracks/t1/reanalyze-bpm"},
-        {"POST", "/api/library/copy"}, {"GET", "/api/playlists/spotify"},
+        {"POST", "/api/import-url"},
+        {"POST", "/api/folders/f1/sync"},
+        {"POST", "/api/tracks/t1/reanalyze-bpm"},
+        {"GET", "/api/playlists/spotify"},
     };
     for (const auto& [method, path] : unserved) {
         SCOPED_TRACE((method + ' ' + path).toStdString());

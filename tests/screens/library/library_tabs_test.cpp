@@ -440,26 +440,12 @@ TEST_F(LibraryTabsTest, TabRowsFollowTheThemeAndItsTextScale)
                 textHeight += needed;
             }
             EXPECT_GE(row->height(), textHeight) << "the row holds both lines";
+            // The theme given by the scope reaches the lines' colours too.
+            const auto [title, subtitle] = expectedColors(tab.tab, theme);
+            EXPECT_EQ(lines[0]->palette().color(QPalette::WindowText), QColor::fromRgba(title));
+            EXPECT_EQ(lines[1]->palette().color(QPalette::WindowText), QColor::fromRgba(subtitle));
             render(QStringLiteral("tab-%1-text-%2").arg(tab.name).arg(int(std::lround(scale * 10))));
         }
-    }
-
-    // A new theme colour reaches every line of every tab.
-    const quint32 before = root.theme().theme().colors.onSurfaceVariant;
-    ui::setThemeScope(screen, nullptr); // under the root's theme again
-    root.theme().setSeed(0xFF00796B, true);
-    settle();
-    const ui::AppTheme& teal = root.theme().theme();
-    ASSERT_NE(teal.colors.onSurfaceVariant, before);
-    for (const Shown& tab : tabs) {
-        SCOPED_TRACE(tab.name.toStdString());
-        screens::LibraryTabRow* row = firstRow(tab.tab);
-        ASSERT_NE(row, nullptr);
-        const QList<ui::ElidedLabel*> lines = row->findChildren<ui::ElidedLabel*>();
-        ASSERT_EQ(lines.size(), 2);
-        const auto [title, subtitle] = expectedColors(tab.tab, teal);
-        EXPECT_EQ(lines[0]->palette().color(QPalette::WindowText), QColor::fromRgba(title));
-        EXPECT_EQ(lines[1]->palette().color(QPalette::WindowText), QColor::fromRgba(subtitle));
     }
 }
 

@@ -478,6 +478,8 @@ TEST_F(RouteStackTest, ARisingSheetPaintsEachPartOnceUntilItIsInPlace)
         return page;
     });
     Route* route = owned.get();
+    root->show();
+    QCoreApplication::processEvents();
     Outcome& out = fresh();
     await(stack->push(std::move(owned)), out);
     ASSERT_NE(top, nullptr);
