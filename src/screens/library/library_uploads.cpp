@@ -161,23 +161,11 @@ QCoro::Task<> LibraryUploads::uploadDropped(QList<DropItem> items, std::optional
         log::line(QStringLiteral("[upload] empty files list"));
         co_return;
     }
-    QList<DroppedFile> files;
-    std::exception_ptr failure;
-    try {
-        // Folders are listed on a worker; the UI thread stays free while a large album expands.
-        QCoro::Task<QList<DroppedFile>> expansion = expandDrop(std::move(items));
-        files = co_await std::move(expansion);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    // Folders are listed on a worker; the UI thread stays free while a large album expands.
+    std::optional<QList<DroppedFile>> expanded = co_await listed(expandDrop(std::move(items)), QStringLiteral("expandDrop"));
+    if (!self || !expanded)
         co_return;
-    if (failure) {
-        log::line(QStringLiteral("[upload] expandDrop failed: ") + humanizeError(failure));
-        if (self->m_screen.canUseRef())
-            self->m_screen.showError(humanizeError(failure));
-        co_return;
-    }
+    QList<DroppedFile> files = std::move(*expanded);
     log::line(QStringLiteral("[upload] expandDrop yielded %1 jobs, insertAt=%2").arg(files.size()).arg(uploadIndexText(insertIndex)));
 
     DropSortOrders orders;
@@ -305,22 +293,10 @@ QCoro::Task<> LibraryUploads::pickDirectoryAndUpload()
     const std::optional<QString> path = co_await std::move(pick);
     if (!self || !path || path->isEmpty())
         co_return;
-    QList<DroppedFile> files;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<QList<DroppedFile>> expansion = expandDirectoryPath(*path);
-        files = co_await std::move(expansion);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    std::optional<QList<DroppedFile>> expanded = co_await listed(expandDirectoryPath(*path), QStringLiteral("expandDirectoryPath"));
+    if (!self || !expanded)
         co_return;
-    if (failure) {
-        log::line(QStringLiteral("[upload] expandDirectoryPath failed: ") + humanizeError(failure));
-        if (self->m_screen.canUseRef())
-            self->m_screen.showError(humanizeError(failure));
-        co_return;
-    }
+    QList<DroppedFile> files = std::move(*expanded);
     QCoro::Task<std::optional<int>> enqueue = self->enqueueDroppedFiles(std::move(files), LibraryUploadTexts::noAudioInFolder());
     co_await std::move(enqueue);
 }
@@ -363,6 +339,27 @@ void LibraryUploads::update()
 {
     if (m_region)
         m_region->setEnabledForDrops(m_screen.canWrite());
+}
+
+QCoro::Task<std::optional<QList<DroppedFile>>> LibraryUploads::listed(QCoro::Task<QList<DroppedFile>> listing, QString what)
+{
+    const QPointer<LibraryUploads> self(this);
+    std::optional<QList<DroppedFile>> files;
+    std::exception_ptr failure;
+    try {
+        files = co_await std::move(listing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return std::nullopt;
+    if (failure) {
+        log::line(QStringLiteral("[upload] %1 failed: ").arg(what) + humanizeError(failure));
+        if (self->m_screen.canUseRef())
+            self->m_screen.showError(humanizeError(failure));
+        co_return std::nullopt;
+    }
+    co_return files;
 }
 
 } // namespace fc::screens

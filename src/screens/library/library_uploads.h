@@ -80,6 +80,9 @@ public:
     ui::OsDropRegion* region() const { return m_region; }
 
 private:
+    // Awaits a listing of dropped or picked files on the worker; a failure is logged under `what`
+    // and shown, and gives none (as does the uploads' end while it runs).
+    QCoro::Task<std::optional<QList<DroppedFile>>> listed(QCoro::Task<QList<DroppedFile>> listing, QString what);
     void onUploadQueueChanged();
     // The pending drop's scope: the folder shown (invalid at the top level).
     QVariant shownScope() const;
