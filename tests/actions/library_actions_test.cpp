@@ -212,6 +212,21 @@ TEST_F(LibraryActionsTest, WritesToAMembersLibraryFetchItAgainFailedOrNotTheOwnL
     EXPECT_EQ(notices.size(), 1);
 }
 
+TEST_F(LibraryActionsTest, WhileAMembersLibraryIsFetchedAgainItsFolderStillGivesItsSongs)
+{
+    const std::string folder = model.addFolder("bob", "Waltz");
+    const std::string first = model.addTrack("bob", "One", folder);
+    model.addTrack("bob", "Two", folder);
+    viewBobsLibrary();
+    ASSERT_EQ(actions.tracksIn(folder).size(), 2u);
+    // A write fetches her library again; until it arrives the last one stands for it.
+    finish(actions.renameTrack(first, QStringLiteral("Uno")));
+    ASSERT_TRUE(viewed.library().isLoading());
+    EXPECT_EQ(actions.tracksIn(folder).size(), 2u);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(actions.tracksIn(folder).size(), 2u);
+}
+
 TEST_F(LibraryActionsTest, DeletingThreeSongsWithTheSecondFailingDeletesTheThirdAndKeepsTheSecondSelected)
 {
     const std::string a = model.addTrack("alice", "A");
