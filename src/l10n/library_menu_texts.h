@@ -23,6 +23,7 @@ struct LibraryMenuTexts {
     static QString correctBpm() { return QStringLiteral("Correct BPM…"); }
     static QString reanalyzeBpm() { return QStringLiteral("Re-analyze BPM"); }
     static QString moveTo() { return QStringLiteral("Move to…"); }
+    static QString copyTo() { return QStringLiteral("Copy to…"); }
     static QString remove() { return QStringLiteral("Delete"); }
     static QString playRandomNext() { return QStringLiteral("Play a random song next"); }
     static QString addAllToQueue() { return QStringLiteral("Add all to queue"); }

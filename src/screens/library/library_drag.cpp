@@ -6,8 +6,10 @@
 #include "screens/library/library_drag_widgets.h"
 #include "screens/library/library_screen.h"
 #include "ui/art/folder_art.h"
+#include "ui/components/icons.h"
 #include "ui/dragdrop/avatar_drop_zone.h"
 #include "ui/layout/app_layout.h"
+#include "ui/overlays/app_menu.h"
 #include "ui/overlays/notices.h"
 #include "util/detached_task.h"
 #include "util/log.h"
@@ -422,6 +424,43 @@ QCoro::Task<> LibraryDragEngine::copyToUser(LibraryDragPayload payload, std::str
     success.tone = ui::AppToast::success;
     ui::showAppSnackBar(screen, *copied != 0 ? l10n::LibraryDragTexts::copiedTo(label) : l10n::LibraryDragTexts::alreadyIn(label),
                         success);
+}
+
+// ---- copies from the menus ----
+
+bool LibraryDragEngine::takesCopies() const
+{
+    const auto& entries = registry().entries();
+    return std::any_of(entries.begin(), entries.end(), [](const auto& entry) { return entry.second.key && entry.second.acceptsDrop(); });
+}
+
+QCoro::Task<> LibraryDragEngine::chooseCopyDestination(LibraryDragPayload payload, QPointer<QWidget> context, QRectF anchor)
+{
+    const QPointer<LibraryDragEngine> guard(this);
+    QList<ui::AppMenuItem> items;
+    for (const auto& [userId, entry] : registry().entries()) {
+        if (!entry.key || !entry.acceptsDrop())
+            continue;
+        ui::AppMenuItem item;
+        if (entry.isSelf) {
+            item.label = l10n::LibraryDragTexts::yourLibraryEntry();
+        } else {
+            const std::optional<std::string> name = m_screen.memberDisplayName(userId.toStdString());
+            item.label = name ? QString::fromStdString(*name) : l10n::LibraryDragTexts::membersLibraryEntry();
+        }
+        item.value = userId;
+        item.icon = entry.isSelf ? ui::icons::kLibraryMusic : ui::icons::kPerson;
+        items.append(item);
+    }
+    if (items.isEmpty())
+        co_return;
+    QWidget* from = context ? context.data() : static_cast<QWidget*>(&m_screen);
+    const std::optional<QVariant> chosen = co_await ui::showAppMenuAt(from, anchor.toAlignedRect(), std::move(items));
+    if (!guard || !chosen || !m_screen.canUseRef())
+        co_return;
+    const std::string userId = chosen->toString().toStdString();
+    dragLog(QStringLiteral("copy %1 to %2 from the menu").arg(payload.describe(), chosen->toString()));
+    co_await copyToUser(std::move(payload), userId);
 }
 
 // ---- tile size gestures ----

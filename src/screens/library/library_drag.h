@@ -86,6 +86,14 @@ public:
     void pinchUpdate(double scale);
     void pinchEnd();
 
+    // ---- copies from the menus ----
+    // Whether an avatar on screen takes copies (the menus then offer "Copy to…").
+    bool takesCopies() const;
+    // The keyboard's way to a drop on an avatar: a menu of the libraries that take copies (at
+    // `anchor`, window coordinates; focus back to `context`, or the screen when it is gone), then
+    // the copy as a drop would make it.
+    QCoro::Task<> chooseCopyDestination(LibraryDragPayload payload, QPointer<QWidget> context, QRectF anchor);
+
     // ---- the folder cover flying to the queue panel ----
     // Nothing without a start rectangle (global coordinates), in phone and medium windows, or
     // without a laid-out queue panel. The ghost flies in the window's overlay.

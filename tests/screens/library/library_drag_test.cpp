@@ -9,6 +9,7 @@
 #include "screens/library/library_drag.h"
 #include "screens/library/library_drag_widgets.h"
 #include "ui/dragdrop/avatar_drop_zone.h"
+#include "ui/overlays/app_menu.h"
 #include "util/log.h"
 
 #include <QApplication>
@@ -411,6 +412,63 @@ TEST_F(LibraryDragRoomTest, AFolderCopiedToTheOwnAvatarOffersNeitherItNorItsSubf
     click(buttonNamed(QStringLiteral("Library (top level)")));
     ASSERT_TRUE(logged(log, QStringLiteral("[snackbar/success] Already in your library")));
     EXPECT_TRUE(requests("PATCH", QStringLiteral("/api/")).empty()) << "a copy moves nothing";
+}
+
+// What a drop on an avatar does, done from the keyboard: the item's menu offers "Copy to…", which
+// lists the libraries that take copies (a read-only member's not among them).
+TEST_F(LibraryDragRoomTest, CopyToFromTheKeyboardCopiesAFolderIntoBeasLibrary)
+{
+    roomMusic();
+    log::LogCapture log;
+    const auto openMenu = [&]() -> ui::AppMenuList* {
+        for (auto* list : root.findChildren<ui::AppMenuList*>())
+            if (list->isVisible())
+                return list;
+        return nullptr;
+    };
+    const auto labelsOf = [](ui::AppMenuList* list) {
+        QStringList labels;
+        for (ui::AppMenuEntry* entry : list->entries())
+            if (!entry->item().divider)
+                labels << entry->item().label;
+        return labels;
+    };
+    const auto choose = [&](const QString& label) {
+        for (ui::AppMenuEntry* entry : openMenu()->entries())
+            if (!entry->item().divider && entry->item().label == label)
+                return entry->choose(), true;
+        return false;
+    };
+    const auto menuOfWaltz = [&] {
+        browse()->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 20 && browse()->focusedTitle() != QStringLiteral("Waltz"); ++i)
+            QTest::keyClick(browse(), Qt::Key_Down);
+        EXPECT_EQ(browse()->focusedTitle(), QStringLiteral("Waltz"));
+        QTest::keyClick(browse(), Qt::Key_F10, Qt::ShiftModifier);
+        return drive([&] { return openMenu() != nullptr; });
+    };
+
+    ASSERT_TRUE(menuOfWaltz());
+    EXPECT_TRUE(labelsOf(openMenu()).contains(QStringLiteral("Copy to…")));
+    ASSERT_TRUE(choose(QStringLiteral("Copy to…")));
+    ASSERT_TRUE(drive([&] { return openMenu() && labelsOf(openMenu()).contains(QStringLiteral("Bea")); }));
+    EXPECT_EQ(labelsOf(openMenu()), (QStringList{"Your library", "Bea"}));
+    http.clearRequests();
+    ASSERT_TRUE(choose(QStringLiteral("Bea")));
+    ASSERT_TRUE(drive([&] { return pickerLabels().contains(QStringLiteral("Bea's rumba")); }));
+    click(buttonNamed(QStringLiteral("Library (top level)")));
+    ASSERT_TRUE(logged(log, QStringLiteral("[snackbar/success] Copied to Bea\u2019s library")));
+    const auto copies = requests("POST", QStringLiteral("/api/library/copy"));
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(body(copies[0]).value("destOwnerId").toString(), QStringLiteral("bea"));
+    EXPECT_TRUE(showsItem(QStringLiteral("Waltz"))) << "a copy leaves the folder in place";
+
+    // Bea reading only: her library is no longer offered.
+    setBeaShareLevel("read", protocol::MemberLibraryShareLevel::read);
+    ASSERT_TRUE(menuOfWaltz());
+    ASSERT_TRUE(choose(QStringLiteral("Copy to…")));
+    ASSERT_TRUE(drive([&] { return openMenu() != nullptr; }));
+    EXPECT_EQ(labelsOf(openMenu()), (QStringList{"Your library"}));
 }
 
 TEST_F(LibraryDragRoomTest, AReadOnlyMembersAvatarTakesNothing)

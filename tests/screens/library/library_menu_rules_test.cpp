@@ -42,6 +42,10 @@ TEST(LibraryMenuRules, SongMenuFromTheFlags)
          {.write = true, .reanalyze = true, .ownLibrary = false},
          {"Add to playlist…", "—", "Rename", "Target BPM…", "Correct BPM…", "Re-analyze BPM", "—", "!Delete"}},
         {"only play next given", {.playNext = true}, {"*Play next", "Add to playlist…"}},
+        {"an avatar takes copies: the copy stands with the entries that leave the library as it is",
+         {.addToQueue = true, .write = true, .ownLibrary = true, .copy = true},
+         {"*Add to queue", "Add to playlist…", "Copy to…", "—", "Rename", "Target BPM…", "Correct BPM…", "Move to…", "—", "!Delete"}},
+        {"a read-only member's song can be copied", {.copy = true}, {"Add to playlist…", "Copy to…"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(shown(trackMenuEntries(c.flags)), c.entries) << c.what;
@@ -78,6 +82,10 @@ TEST(LibraryMenuRules, FolderMenuFromTheFlags)
          {.write = true, .ownLibrary = true, .art = false},
          {"Rename", "Move to…", "Set target BPM…", "Re-analyze BPM", "Share folder…", "—", "!Delete"}},
         {"nothing at all: an empty menu", {}, {}},
+        {"an avatar takes copies, read-only, outside a room: the copy alone", {.copy = true}, {"Copy to…"}},
+        {"in a room, writable, an avatar takes copies: the copy ends the first group",
+         {.playRandomNext = true, .addAll = true, .write = true, .ownLibrary = true, .art = true, .copy = true},
+         QStringList{"*Play a random song next", "*Add all to queue", "Copy to…", "—"} + edits},
     };
     for (const Case& c : cases)
         EXPECT_EQ(shown(folderMenuEntries(c.flags)), c.entries) << c.what;
@@ -97,6 +105,9 @@ TEST(LibraryMenuRules, FlagsFollowTheCallbacksGiven)
     EXPECT_FALSE(songFlags.ownLibrary);
     song.ownLibrary = true;
     EXPECT_TRUE(TrackMenuFlags::of(song, true).ownLibrary);
+    EXPECT_FALSE(songFlags.copy);
+    song.copyTo = [](QWidget*, QRectF) {};
+    EXPECT_TRUE(TrackMenuFlags::of(song, false).copy);
     LibraryFolderActions folder;
     folder.syncNow = [] {};
     folder.addAllToQueue = [](const std::optional<QRectF>&) {};
@@ -111,6 +122,9 @@ TEST(LibraryMenuRules, FlagsFollowTheCallbacksGiven)
     folder.ownLibrary = true;
     EXPECT_TRUE(FolderMenuFlags::of(folder, true, std::nullopt).art);
     EXPECT_TRUE(FolderMenuFlags::of(folder, true, std::nullopt).ownLibrary);
+    EXPECT_FALSE(folderFlags.copy);
+    folder.copyTo = [](QWidget*, QRectF) {};
+    EXPECT_TRUE(FolderMenuFlags::of(folder, false, std::nullopt).copy);
 }
 
 TEST(LibraryMenuRules, DeletingAFolderSaysWhatGoesWithIt)

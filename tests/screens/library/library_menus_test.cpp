@@ -154,8 +154,8 @@ TEST_F(LibraryMenusTest, MenusOfTheOwnLibraryInARoomAndOfAReadOnlyMemberByMouseA
     ASSERT_TRUE(drive([&] { return screen && showsItem(QStringLiteral("Waltz")); }));
 
     openMenuOf(QStringLiteral("Waltz"));
-    EXPECT_EQ(menuLabels(), (QStringList{"Play a random song next", "Add all to queue", "—", "Rename", "Move to…", "Set target BPM…",
-                                         "Customize art…", "Re-analyze BPM", "Share folder…", "—", "Delete"}));
+    EXPECT_EQ(menuLabels(), (QStringList{"Play a random song next", "Add all to queue", "Copy to…", "—", "Rename", "Move to…",
+                                         "Set target BPM…", "Customize art…", "Re-analyze BPM", "Share folder…", "—", "Delete"}));
     render(QStringLiteral("menu-folder"));
     closeMenu();
 
@@ -170,8 +170,8 @@ TEST_F(LibraryMenusTest, MenusOfTheOwnLibraryInARoomAndOfAReadOnlyMemberByMouseA
     ASSERT_EQ(view->focusedTitle(), "Moon River");
     QTest::keyClick(view, Qt::Key_Menu);
     ASSERT_TRUE(drive([&] { return menu() != nullptr; }));
-    EXPECT_EQ(menuLabels(), (QStringList{"Play next", "Add to queue", "Add to playlist…", "—", "Rename", "Target BPM…", "Correct BPM…",
-                                         "Re-analyze BPM", "Move to…", "—", "Delete"}));
+    EXPECT_EQ(menuLabels(), (QStringList{"Play next", "Add to queue", "Add to playlist…", "Copy to…", "—", "Rename", "Target BPM…",
+                                         "Correct BPM…", "Re-analyze BPM", "Move to…", "—", "Delete"}));
     for (ui::AppMenuEntry* entry : menu()->entries())
         EXPECT_EQ(entry->item().emphasized, entry->item().label == "Play next" || entry->item().label == "Add to queue");
     EXPECT_TRUE(menu()->entries().front()->hasFocus()) << "the first entry takes the focus";
@@ -188,17 +188,17 @@ TEST_F(LibraryMenusTest, MenusOfTheOwnLibraryInARoomAndOfAReadOnlyMemberByMouseA
     EXPECT_EQ(peer.ws().framesOfType("queue_add")[0].json->value("trackId", std::string()), track("Moon River")->id());
     EXPECT_TRUE(drive([&] { return QApplication::focusWidget() == view; })) << "the view has the focus back";
 
-    // Bea's read-only library: queue entries and "Add to playlist…" only.
+    // Bea's read-only library: queue entries, "Add to playlist…" and the copy (into the own library) only.
     setBeaShareLevel("read", protocol::MemberLibraryShareLevel::read);
     context.viewedLibraryOwner().set(std::optional<std::string>("bea"));
     ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Bea's rumba")); }));
     openMenuOf(QStringLiteral("Bea's rumba"));
-    EXPECT_EQ(menuLabels(), (QStringList{"Play a random song next", "Add all to queue"}));
+    EXPECT_EQ(menuLabels(), (QStringList{"Play a random song next", "Add all to queue", "Copy to…"}));
     closeMenu();
     clickItem(QStringLiteral("Bea's rumba"));
     ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Besame")); }));
     openMenuOf(QStringLiteral("Besame"));
-    EXPECT_EQ(menuLabels(), (QStringList{"Play next", "Add to queue", "Add to playlist…"}));
+    EXPECT_EQ(menuLabels(), (QStringList{"Play next", "Add to queue", "Add to playlist…", "Copy to…"}));
     closeMenu();
 }
 
@@ -440,8 +440,8 @@ TEST_F(LibraryMenusTest, AMembersWritableLibraryOffersNoMoveAndNoSharingTheBulkM
     context.viewedLibraryOwner().set(std::optional<std::string>("bea"));
     ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Bea's rumba")) && screen->canWrite(); }));
     openMenuOf(QStringLiteral("Bea's rumba"));
-    EXPECT_EQ(menuLabels(), (QStringList{"Play a random song next", "Add all to queue", "—", "Rename", "Set target BPM…", "Customize art…",
-                                         "Re-analyze BPM", "—", "Delete"}));
+    EXPECT_EQ(menuLabels(), (QStringList{"Play a random song next", "Add all to queue", "Copy to…", "—", "Rename", "Set target BPM…",
+                                         "Customize art…", "Re-analyze BPM", "—", "Delete"}));
     closeMenu();
     clickItem(QStringLiteral("Bea's rumba"));
     ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Besame")); }));

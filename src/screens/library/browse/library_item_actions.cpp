@@ -7,6 +7,7 @@
 #include "screens/library/dialogs/folder_art_sheet.h"
 #include "screens/library/dialogs/library_maintenance_dialogs.h"
 #include "screens/library/dialogs/tempo_dialogs.h"
+#include "screens/library/library_drag.h"
 #include "ui/overlays/notices.h"
 #include "util/detached_task.h"
 
@@ -21,6 +22,17 @@ std::function<void()> itemHandlerTask(QPointer<LibraryScreen> guard, Handler han
     return [guard, handler, what] {
         if (guard)
             startDetached(handler(*guard), QString::fromLatin1(what));
+    };
+}
+
+// The menus' way to a copy onto an avatar, while one takes copies.
+std::function<void(QWidget*, QRectF)> copyHandler(LibraryScreen& screen, LibraryDragPayload payload)
+{
+    if (!screen.drag().takesCopies())
+        return {};
+    return [guard = QPointer<LibraryScreen>(&screen), payload](QWidget* context, QRectF anchor) {
+        if (guard)
+            startDetached(guard->drag().chooseCopyDestination(payload, context, anchor), QStringLiteral("copy from the menu"));
     };
 }
 
@@ -44,6 +56,7 @@ LibraryTrackActions LibraryScreen::trackActionsFor(const protocol::Ptr<protocol:
         if (guard)
             guard->addToPlaylist(song);
     };
+    actions.copyTo = copyHandler(*this, {LibraryDragPayload::Kind::track, song->id()});
     actions.rename = itemHandlerTask(guard, [song](LibraryScreen& s) { return s.renameTrack(song); }, "rename song");
     actions.targetBpm = itemHandlerTask(guard, [song](LibraryScreen& s) { return setTrackTargetBpm(s, song); }, "song target tempo");
     actions.correctBpm = itemHandlerTask(guard, [song](LibraryScreen& s) { return correctTrackBpm(s, song); }, "correct tempo");
@@ -66,6 +79,7 @@ LibraryFolderActions LibraryScreen::folderActionsFor(const protocol::Ptr<protoco
         if (guard)
             guard->openFolder(id, origin);
     };
+    actions.copyTo = copyHandler(*this, {LibraryDragPayload::Kind::folder, folder->id()});
     actions.rename = itemHandlerTask(guard, [folder](LibraryScreen& s) { return s.renameFolder(folder); }, "rename folder");
     actions.move = itemHandlerTask(guard, [folder](LibraryScreen& s) { return s.moveFolderMenu(folder); }, "move folder");
     actions.remove = itemHandlerTask(guard, [folder](LibraryScreen& s) { return s.deleteFolder(folder); }, "delete folder");

@@ -6,6 +6,8 @@
 
 #include <QRectF>
 
+class QWidget;
+
 #include <functional>
 #include <optional>
 
@@ -17,6 +19,10 @@ struct LibraryTrackActions {
     std::function<bool()> addToQueue;
     std::function<void()> playNext;
     std::function<void()> addToPlaylist;
+    // Present while an avatar takes copies (the keyboard's way to what dropping the song on it
+    // does): asks which library, then where in it. `context` gets the focus back; `anchor` is in
+    // its window's coordinates.
+    std::function<void(QWidget* context, QRectF anchor)> copyTo;
     std::function<void()> rename;
     std::function<void()> targetBpm;
     std::function<void()> correctBpm;
@@ -41,6 +47,8 @@ struct LibraryFolderActions {
     std::function<void()> reanalyzeBpm;
     // Present only for a folder locked to a streaming source.
     std::function<void()> syncNow;
+    // As a song's: present while an avatar takes copies.
+    std::function<void(QWidget* context, QRectF anchor)> copyTo;
     // Present only while a room is open; given the on-screen rectangle of the row or tile (none:
     // not on screen), where the flight towards the queue starts.
     std::function<void(const std::optional<QRectF>& origin)> addAllToQueue;

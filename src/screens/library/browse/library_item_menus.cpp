@@ -55,6 +55,7 @@ QCoro::Task<> showTrackActionMenu(QWidget* context, QRectF anchor, LibraryTrackA
     flags.playNext = bool(playNext);
     flags.addToQueue = bool(addToQueue);
     const std::vector<LibraryMenuEntry<TrackMenuAction>> entries = trackMenuEntries(flags);
+    const QPointer<QWidget> origin(context);
     const std::optional<TrackMenuAction> chosen = co_await chooseFrom(context, anchor, entries);
     if (!chosen)
         co_return;
@@ -62,6 +63,10 @@ QCoro::Task<> showTrackActionMenu(QWidget* context, QRectF anchor, LibraryTrackA
     case TrackMenuAction::playNext: runIf(playNext); break;
     case TrackMenuAction::queue: runIf(addToQueue); break;
     case TrackMenuAction::playlist: runIf(actions.addToPlaylist); break;
+    case TrackMenuAction::copy:
+        if (actions.copyTo)
+            actions.copyTo(origin.data(), anchor);
+        break;
     case TrackMenuAction::rename: runIf(actions.rename); break;
     case TrackMenuAction::targetBpm: runIf(actions.targetBpm); break;
     case TrackMenuAction::correctBpm: runIf(actions.correctBpm); break;
@@ -78,6 +83,7 @@ QCoro::Task<> showFolderActionMenu(QWidget* context, QRectF anchor, LibraryFolde
         co_return;
     const FolderMenuFlags flags = FolderMenuFlags::of(actions, write, folder->targetBpm());
     const std::vector<LibraryMenuEntry<FolderMenuAction>> entries = folderMenuEntries(flags);
+    const QPointer<QWidget> origin(context);
     const std::optional<FolderMenuAction> chosen = co_await chooseFrom(context, anchor, entries);
     if (!chosen)
         co_return;
@@ -86,6 +92,10 @@ QCoro::Task<> showFolderActionMenu(QWidget* context, QRectF anchor, LibraryFolde
     case FolderMenuAction::addAll:
         if (actions.addAllToQueue)
             actions.addAllToQueue(rect ? rect() : std::nullopt);
+        break;
+    case FolderMenuAction::copy:
+        if (actions.copyTo)
+            actions.copyTo(origin.data(), anchor);
         break;
     case FolderMenuAction::rename: runIf(actions.rename); break;
     case FolderMenuAction::syncNow: runIf(actions.syncNow); break;

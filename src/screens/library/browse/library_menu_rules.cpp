@@ -29,7 +29,8 @@ TrackMenuFlags TrackMenuFlags::of(const LibraryTrackActions& actions, bool write
             .addToQueue = bool(actions.addToQueue),
             .write = write,
             .reanalyze = bool(actions.reanalyzeBpm),
-            .ownLibrary = actions.ownLibrary};
+            .ownLibrary = actions.ownLibrary,
+            .copy = bool(actions.copyTo)};
 }
 
 FolderMenuFlags FolderMenuFlags::of(const LibraryFolderActions& actions, bool write, std::optional<double> targetBpm)
@@ -40,6 +41,7 @@ FolderMenuFlags FolderMenuFlags::of(const LibraryFolderActions& actions, bool wr
             .locked = bool(actions.syncNow),
             .ownLibrary = actions.ownLibrary,
             .art = bool(actions.customizeArt),
+            .copy = bool(actions.copyTo),
             .targetBpm = targetBpm};
 }
 
@@ -52,6 +54,8 @@ std::vector<LibraryMenuEntry<TrackMenuAction>> trackMenuEntries(const TrackMenuF
     if (flags.addToQueue)
         entries.push_back(menuEntry(A::queue, LibraryMenuTexts::addToQueue(), ui::icons::kAddToQueue, false, true));
     entries.push_back(menuEntry(A::playlist, LibraryMenuTexts::addToPlaylist(), ui::icons::kPlaylistAdd));
+    if (flags.copy)
+        entries.push_back(menuEntry(A::copy, LibraryMenuTexts::copyTo(), ui::icons::kContentCopy));
     if (!flags.write)
         return entries;
     entries.push_back(menuDivider<A>());
@@ -75,6 +79,8 @@ std::vector<LibraryMenuEntry<FolderMenuAction>> folderMenuEntries(const FolderMe
         entries.push_back(menuEntry(A::playRandomNext, LibraryMenuTexts::playRandomNext(), ui::icons::kShuffle, false, true));
     if (flags.addAll)
         entries.push_back(menuEntry(A::addAll, LibraryMenuTexts::addAllToQueue(), ui::icons::kAddToQueue, false, true));
+    if (flags.copy)
+        entries.push_back(menuEntry(A::copy, LibraryMenuTexts::copyTo(), ui::icons::kContentCopy));
     if (!flags.write)
         return entries;
     if (!entries.empty())

@@ -12,8 +12,8 @@
 
 namespace fc::screens {
 
-enum class TrackMenuAction { playNext, queue, playlist, rename, targetBpm, correctBpm, reanalyzeBpm, move, remove };
-enum class FolderMenuAction { playRandomNext, addAll, rename, syncNow, move, targetBpm, art, reanalyzeBpm, share, remove };
+enum class TrackMenuAction { playNext, queue, playlist, copy, rename, targetBpm, correctBpm, reanalyzeBpm, move, remove };
+enum class FolderMenuAction { playRandomNext, addAll, copy, rename, syncNow, move, targetBpm, art, reanalyzeBpm, share, remove };
 
 // One entry of a menu, or the divider between two groups (no action).
 template <class Action>
@@ -39,6 +39,8 @@ struct TrackMenuFlags {
     bool reanalyze = false;
     // The own library is shown: the move picker offers the own library's folders only.
     bool ownLibrary = false;
+    // An avatar takes copies (no write permission needed: the copy leaves this library as it is).
+    bool copy = false;
 
     static TrackMenuFlags of(const LibraryTrackActions& actions, bool write);
 };
@@ -55,16 +57,18 @@ struct FolderMenuFlags {
     bool ownLibrary = false;
     // A folder art handler is there (it needs a file picker).
     bool art = false;
+    // An avatar takes copies.
+    bool copy = false;
     std::optional<double> targetBpm = std::nullopt;
 
     static FolderMenuFlags of(const LibraryFolderActions& actions, bool write, std::optional<double> targetBpm);
 };
 
-// Play next, add to queue (each when given), add to playlist; with write permission a divider, the
+// Play next, add to queue (each when given), add to playlist, copy (when an avatar takes it); with write permission a divider, the
 // edit entries (re-analysis only for an uploaded song, the move only in the own library), a divider
 // and the destructive delete.
 std::vector<LibraryMenuEntry<TrackMenuAction>> trackMenuEntries(const TrackMenuFlags& flags);
-// The queue entries (in a room); with write permission rename (a locked folder: sync, in the own
+// The queue entries (in a room) and the copy (when an avatar takes it); with write permission rename (a locked folder: sync, in the own
 // library only), move (own library), the target tempo, art (with its handler), re-analysis and
 // sharing (own library), a divider between the groups when both have entries, and a divider and the
 // destructive delete last.
