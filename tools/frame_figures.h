@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <numeric>
 #include <utility>
@@ -54,6 +55,11 @@ struct Figures {
         std::printf("%s (%zu frames)\n", what, wall.size());
         line("wall", wall);
         line("cpu", cpu);
+        // FC_BENCH_SLOW=1 names the frames whose UI-thread time passed 16 ms, to find them again.
+        if (std::getenv("FC_BENCH_SLOW"))
+            for (std::size_t i = 0; i < cpu.size(); ++i)
+                if (cpu[i] >= 16)
+                    std::printf("      frame %zu: cpu %.1f ms, wall %.1f ms\n", i, cpu[i], wall[i]);
     }
 };
 

@@ -87,6 +87,36 @@ TEST_F(LibraryBrowseTest, RowsBelow720GridsFrom720AndDensityWhenChosen)
     (void)screen;
 }
 
+// A row of tiles scrolled in would draw its covers in the frame that shows it; they are drawn ahead
+// between frames, within a view's height around the view, and no further.
+TEST_F(LibraryBrowseTest, CoversAViewAboveAndBelowAreDrawnAheadAndNoneFurther)
+{
+    signIn();
+    libraries.batch([&] {
+        for (int i = 0; i < 120; ++i)
+            libraries.addFolder(ada, "Folder " + std::to_string(i + 1));
+    });
+    openPage();
+    ASSERT_TRUE(drive([&] { return browse() && browse()->items().size() >= 120; }));
+    LibraryBrowseView* view = browse();
+    ASSERT_TRUE(view->usesGrid());
+    const double height = view->viewport()->height();
+    const auto firstBelow = [&](double y) {
+        for (int i = 0; i < int(view->items().size()); ++i)
+            if (view->items()[std::size_t(i)].section == screens::LibraryBrowseView::Section::folders && view->items()[std::size_t(i)].rect.top() > y)
+                return i;
+        return -1;
+    };
+    const int next = firstBelow(height + 8);
+    const int far = firstBelow(3 * height + 8);
+    ASSERT_GE(next, 0);
+    ASSERT_GE(far, 0) << "the library reaches past three views";
+    EXPECT_TRUE(drive([&] { return view->coverDrawn(next); })) << "the next row below the view";
+    EXPECT_FALSE(view->coverDrawn(far)) << "three views down";
+    view->scrollToOffset(2 * height);
+    EXPECT_TRUE(drive([&] { return view->coverDrawn(far); })) << "drawn ahead once the view moved towards it";
+}
+
 TEST_F(LibraryBrowseTest, AMouseDragOfTheFirstSongShowsTheNewOrderAtOnceAndPatchesItsSortOrder)
 {
     signIn();

@@ -6,6 +6,7 @@
 #include "screens/library/library_screen.h"
 #include "ui/art/cover_image.h"
 #include "ui/art/cover_pipeline.h"
+#include "ui/art/painted_covers.h"
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/layout/app_layout.h"
@@ -20,6 +21,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QStaticText>
+#include <QTimer>
 
 #include <cmath>
 #include <functional>
@@ -122,58 +124,18 @@ void paintTileCaption(QPainter& p, const ui::AppTheme& theme, double scale, cons
 
 QImage LibraryBrowseView::coverPicture(const std::optional<QString>& address, double size) const
 {
-    const std::optional<QString> url = ui::resolveCoverUrl(address, m_httpBase);
-    if (!url)
-        return {};
-    const std::shared_ptr<ui::CoverImageSource> source = m_in.covers.coverImageProvider(*url, ui::coverDecodeBucket(size, devicePixelRatioF()));
-    if (source->status() == ui::CoverImageSource::Status::ready)
-        return source->image();
-    if (source->status() == ui::CoverImageSource::Status::idle && !m_waitingCovers.contains(source->key())) {
-        // One repaint when the picture arrives; the source is kept by the pipeline's LRU map.
-        m_waitingCovers.insert(source->key());
-        QPointer<QWidget> target = viewport();
-        connect(source.get(), &ui::CoverImageSource::loaded, viewport(), [target] {
-            if (target)
-                target->update();
-        });
-        source->resolve();
-    }
-    return {};
+    return m_painted.picture(m_in.covers, m_httpBase, address, size, viewport());
 }
 
-void LibraryBrowseView::paintCachedArt(QPainter& p, const QString& key, const QRectF& box, double radius,
-                                       const std::function<void(QPainter&, const QRectF&)>& draw) const
+ui::FolderArtSpec LibraryBrowseView::folderArtSpec(const protocol::Folder& folder) const
 {
-    // Gradients, glyphs and tempo bars cost more than the rest of a row: each look is drawn once
-    // per size. The cache is bounded; when it fills up it starts afresh.
-    const double ratio = devicePixelRatioF();
-    const QString full = key + QLatin1Char('|') + QString::number(box.width()) + QLatin1Char('x') + QString::number(box.height())
-                         + QLatin1Char('|') + QString::number(radius) + QLatin1Char('|') + QString::number(ratio);
-    auto it = m_artCache.constFind(full);
-    if (it == m_artCache.cend()) {
-        if (m_artCache.size() > 800)
-            m_artCache.clear();
-        QPixmap pixmap((box.size() * ratio).toSize());
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF local(QPointF(0, 0), box.size());
-        QPainterPath clip;
-        clip.addRoundedRect(local, radius, radius);
-        painter.setClipPath(clip);
-        draw(painter, local);
-        painter.end();
-        it = m_artCache.insert(full, pixmap);
-    }
-    p.drawPixmap(box.topLeft(), *it);
+    const QString id = QString::fromStdString(folder.id());
+    return (m_art ? m_art->specFor(id) : std::nullopt).value_or(ui::FolderArtSpec::fromName(QString::fromStdString(folder.name())));
 }
 
 void LibraryBrowseView::paintFolderCover(QPainter& p, const protocol::Folder& folder, const QRectF& box, double radius) const
 {
-    const QString id = QString::fromStdString(folder.id());
-    const ui::FolderArtSpec spec =
-        (m_art ? m_art->specFor(id) : std::nullopt).value_or(ui::FolderArtSpec::fromName(QString::fromStdString(folder.name())));
+    const ui::FolderArtSpec spec = folderArtSpec(folder);
     const QImage picture = coverPicture(spec.imageUrl, box.width());
     if (!picture.isNull()) {
         p.save();
@@ -184,13 +146,53 @@ void LibraryBrowseView::paintFolderCover(QPainter& p, const protocol::Folder& fo
         p.restore();
         return;
     }
-    QStringList hues;
-    for (const double hue : spec.hues)
-        hues << QString::number(hue);
-    const QString key = QStringLiteral("f|") + hues.join(QLatin1Char(',')) + QLatin1Char('|') + spec.glyph + QLatin1Char('|')
-                        + QString::number(spec.seed) + QLatin1Char('|') + (spec.bpm ? QString::number(*spec.bpm) : QString())
-                        + QLatin1Char('|') + QString::number(spec.trackCount) + (spec.aiPending ? QStringLiteral("|ai") : QString());
-    paintCachedArt(p, key, box, radius, [&spec](QPainter& painter, const QRectF& local) { ui::paintFolderArt(painter, local, spec); });
+    m_painted.paintArt(p, ui::folderArtKey(spec), box, radius, devicePixelRatioF(),
+                      [&spec](QPainter& painter, const QRectF& local) { ui::paintFolderArt(painter, local, spec); });
+}
+
+void LibraryBrowseView::warmCoversNearView()
+{
+    // Drawing a generated cover costs about a millisecond; a row of tiles scrolled in at once would
+    // cost a frame several. Between frames the covers a scroll or a drag is about to bring in are
+    // drawn ahead, two per turn, so the frame that shows them only copies them.
+    constexpr int kCoversPerTurn = 2;
+    if (!isVisible())
+        return;
+    const double height = viewport()->height();
+    const double ratio = devicePixelRatioF();
+    const double radius = m_grid ? 12 : 8;
+    auto it = std::lower_bound(m_items.begin(), m_items.end(), m_scrollY - height,
+                               [](const Item& item, double v) { return item.rect.bottom() <= v; });
+    int drawn = 0;
+    for (; it != m_items.end() && it->rect.top() <= m_scrollY + 2 * height; ++it) {
+        if (it->section != Section::folders || it->phantom)
+            continue;
+        const auto folder = folderAt(it->index);
+        if (!folder)
+            continue;
+        const ui::FolderArtSpec spec = folderArtSpec(*folder);
+        if (spec.imageUrl)
+            continue;
+        const QSizeF size = (m_grid ? tileCoverRect(it->rect) : rowCoverRect(it->rect)).size();
+        const auto draw = [&spec](QPainter& painter, const QRectF& local) { ui::paintFolderArt(painter, local, spec); };
+        if (m_painted.warmArt(ui::folderArtKey(spec), size, radius, ratio, draw) && ++drawn == kCoversPerTurn) {
+            m_coverWarmer->start();
+            return;
+        }
+    }
+    m_coversWarmedAt = m_scrollY;
+}
+
+bool LibraryBrowseView::coverDrawn(int item) const
+{
+    if (item < 0 || item >= int(m_items.size()) || m_items[std::size_t(item)].section != Section::folders)
+        return false;
+    const Item& entry = m_items[std::size_t(item)];
+    const auto folder = folderAt(entry.index);
+    if (!folder)
+        return false;
+    const QSizeF size = (m_grid ? tileCoverRect(entry.rect) : rowCoverRect(entry.rect)).size();
+    return m_painted.hasArt(ui::folderArtKey(folderArtSpec(*folder)), size, m_grid ? 12 : 8, devicePixelRatioF());
 }
 
 void LibraryBrowseView::paintSongCover(QPainter& p, const protocol::Track& song, const QRectF& box, double radius) const
@@ -209,8 +211,8 @@ void LibraryBrowseView::paintSongCover(QPainter& p, const protocol::Track& song,
     const std::optional<QString> folderId = song.folderId() ? std::optional(QString::fromStdString(*song.folderId())) : std::nullopt;
     const std::optional<QString> seed = m_art ? m_art->colorSeedFor(folderId) : std::nullopt;
     const QString title = QString::fromStdString(song.title());
-    paintCachedArt(p, QStringLiteral("s|") + title + QLatin1Char('|') + seed.value_or(QString()), box, radius,
-                   [&title, &seed](QPainter& painter, const QRectF& local) { ui::paintMonogram(painter, local, title, seed); });
+    m_painted.paintArt(p, ui::monogramArtKey(title, seed), box, radius, devicePixelRatioF(),
+                      [&title, &seed](QPainter& painter, const QRectF& local) { ui::paintMonogram(painter, local, title, seed); });
 }
 
 void LibraryBrowseView::paintHeader(QPainter& p, const QRectF& rect, const QString& title) const
@@ -541,6 +543,8 @@ void LibraryBrowseView::paintEvent(QPaintEvent* event)
         proxyOf(Section::folders, *m_folderGrid->dragIndex(), m_folderGrid->proxyRect());
     if (m_trackGrid->isDragging())
         proxyOf(Section::songs, *m_trackGrid->dragIndex(), m_trackGrid->proxyRect());
+    if ((!m_coversWarmedAt || std::abs(*m_coversWarmedAt - m_scrollY) >= viewport()->height() / 4.0) && !m_coverWarmer->isActive())
+        m_coverWarmer->start();
 }
 
 } // namespace fc::screens

@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -124,6 +125,10 @@ LibraryBrowseView::LibraryBrowseView(LibraryScreen& screen, LibraryBrowseViewInp
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    m_coverWarmer = new QTimer(this);
+    m_coverWarmer->setSingleShot(true);
+    m_coverWarmer->setInterval(0);
+    connect(m_coverWarmer, &QTimer::timeout, this, &LibraryBrowseView::warmCoversNearView);
 
     // The sections' hooks: the drag engine's gap and drop hooks stay unset until it steers them.
     const auto redraw = [this] { viewport()->update(); };
@@ -344,6 +349,7 @@ void LibraryBrowseView::relayout()
     m_grid = libraryBrowseUsesGrid(this->width());
     m_gridGeometry = libraryGridGeometry(std::max(0.0, width - 2 * kLibraryGridInset), m_tileSize);
     m_items.clear();
+    m_coversWarmedAt.reset();
     m_dropGap.reset();
     m_foldersHeader.reset();
     m_songsHeader.reset();

@@ -18,6 +18,7 @@
 #include "screens/library/browse/library_drag_rules.h"
 #include "screens/library/browse/library_item_actions.h"
 #include "state/interface_preferences.h"
+#include "ui/art/painted_covers.h"
 #include "ui/dragdrop/reorderable_grid_state.h"
 #include "ui/dragdrop/row_geometry.h"
 #include "ui/dragdrop/sliver_reorderable_list_state.h"
@@ -29,6 +30,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -117,6 +119,8 @@ public:
     double cornerOpacity(int item) const;
     double popScale(const std::string& songId) const;
     int focusedItem() const { return m_focus; }
+    // Whether the generated cover of a folder item is drawn and kept at its shown size (tests).
+    bool coverDrawn(int item) const;
     QString focusedTitle() const { return m_focus >= 0 ? itemTitle(m_focus) : QString(); }
     double scrollOffset() const { return m_scrollY; }
     void scrollToOffset(double offset);
@@ -214,9 +218,10 @@ private:
     void paintFolderCover(QPainter& p, const protocol::Folder& folder, const QRectF& box, double radius) const;
     void paintSongCover(QPainter& p, const protocol::Track& song, const QRectF& box, double radius) const;
     QImage coverPicture(const std::optional<QString>& address, double size) const;
-    // A generated cover drawn once per look and size and kept as a picture, clipped to its corners.
-    void paintCachedArt(QPainter& p, const QString& key, const QRectF& box, double radius,
-                        const std::function<void(QPainter&, const QRectF&)>& draw) const;
+    ui::FolderArtSpec folderArtSpec(const protocol::Folder& folder) const;
+    // Draws a few generated folder covers within a view's height above and below the view that are
+    // not drawn yet, then comes back on the next turn of the event loop until none is left.
+    void warmCoversNearView();
     // Rectangles of a row's or tile's parts, from the item's rectangle.
     QRectF rowCoverRect(const QRectF& rect) const;
     QRectF tileCoverRect(const QRectF& rect) const;
@@ -274,8 +279,12 @@ private:
     DragKind m_drag = DragKind::none;
 
     mutable std::unordered_map<std::string, Pop> m_pops;
-    mutable QSet<QString> m_waitingCovers;
-    mutable QHash<QString, QPixmap> m_artCache;
+    // Cover pictures asked for and generated covers drawn (at most 800 looks kept).
+    mutable ui::PaintedCovers m_painted{800};
+    QTimer* m_coverWarmer = nullptr;
+    // The scroll offset the covers around the view were last all drawn at (none: not since the
+    // items were laid out).
+    std::optional<double> m_coversWarmedAt;
 
     // The widgets among the painted items.
     QPointer<QWidget> m_banner;

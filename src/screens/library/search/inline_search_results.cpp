@@ -5,6 +5,7 @@
 #include "ui/art/cover_image.h"
 #include "ui/art/cover_pipeline.h"
 #include "ui/art/folder_art.h"
+#include "ui/art/painted_covers.h"
 #include "ui/components/app_empty_state.h"
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
@@ -476,50 +477,7 @@ bool InlineSearchList::focusNextPrevChild(bool next)
 
 QImage InlineSearchList::coverPicture(const std::optional<QString>& address, double size) const
 {
-    const std::optional<QString> url = ui::resolveCoverUrl(address, m_owner.m_httpBase);
-    if (!url)
-        return {};
-    const std::shared_ptr<ui::CoverImageSource> source =
-        m_owner.m_covers.coverImageProvider(*url, ui::coverDecodeBucket(size, devicePixelRatioF()));
-    if (source->status() == ui::CoverImageSource::Status::ready)
-        return source->image();
-    if (source->status() == ui::CoverImageSource::Status::idle && !m_waitingCovers.contains(source->key())) {
-        // One repaint when the picture arrives; the pipeline keeps the source.
-        m_waitingCovers.insert(source->key());
-        QPointer<QWidget> target = viewport();
-        connect(source.get(), &ui::CoverImageSource::loaded, viewport(), [target] {
-            if (target)
-                target->update();
-        });
-        source->resolve();
-    }
-    return {};
-}
-
-void InlineSearchList::paintCachedArt(QPainter& p, const QString& key, const QRectF& box, double radius,
-                                      const std::function<void(QPainter&, const QRectF&)>& draw) const
-{
-    // Generated art is drawn once per look and kept; the cache starts afresh when it fills up.
-    const double ratio = devicePixelRatioF();
-    const QString full = key + QLatin1Char('|') + QString::number(box.width()) + QLatin1Char('|') + QString::number(ratio);
-    auto it = m_artCache.constFind(full);
-    if (it == m_artCache.cend()) {
-        if (m_artCache.size() > 400)
-            m_artCache.clear();
-        QPixmap pixmap((box.size() * ratio).toSize());
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF local(QPointF(0, 0), box.size());
-        QPainterPath clip;
-        clip.addRoundedRect(local, radius, radius);
-        painter.setClipPath(clip);
-        draw(painter, local);
-        painter.end();
-        it = m_artCache.insert(full, pixmap);
-    }
-    p.drawPixmap(box.topLeft(), *it);
+    return m_painted.picture(m_owner.m_covers, m_owner.m_httpBase, address, size, viewport());
 }
 
 void InlineSearchList::paintCover(QPainter& p, int row, const QRectF& box) const
@@ -542,13 +500,8 @@ void InlineSearchList::paintCover(QPainter& p, int row, const QRectF& box) const
                                            .value_or(ui::FolderArtSpec::fromName(QString::fromStdString(folder.name())));
         if (const QImage picture = coverPicture(spec.imageUrl, box.width()); !picture.isNull())
             return drawPicture(picture);
-        QStringList hues;
-        for (const double hue : spec.hues)
-            hues << QString::number(hue);
-        const QString key = QStringLiteral("f|") + hues.join(QLatin1Char(',')) + QLatin1Char('|') + spec.glyph + QLatin1Char('|')
-                            + QString::number(spec.seed) + QLatin1Char('|') + (spec.bpm ? QString::number(*spec.bpm) : QString())
-                            + QLatin1Char('|') + QString::number(spec.trackCount) + (spec.aiPending ? QStringLiteral("|ai") : QString());
-        paintCachedArt(p, key, box, radius, [&spec](QPainter& painter, const QRectF& local) { ui::paintFolderArt(painter, local, spec); });
+        m_painted.paintArt(p, ui::folderArtKey(spec), box, radius, devicePixelRatioF(),
+                          [&spec](QPainter& painter, const QRectF& local) { ui::paintFolderArt(painter, local, spec); });
         return;
     }
     const protocol::Track& song = *results.songs[std::size_t(entry.index)].song;
@@ -559,8 +512,8 @@ void InlineSearchList::paintCover(QPainter& p, int row, const QRectF& box) const
         const std::optional<QString> folderId = song.folderId() ? std::optional(QString::fromStdString(*song.folderId())) : std::nullopt;
         const std::optional<QString> seed = m_owner.m_art ? m_owner.m_art->colorSeedFor(folderId) : std::nullopt;
         const QString title = QString::fromStdString(song.title());
-        paintCachedArt(p, QStringLiteral("s|") + title + QLatin1Char('|') + seed.value_or(QString()), box, radius,
-                       [&title, &seed](QPainter& painter, const QRectF& local) { ui::paintMonogram(painter, local, title, seed); });
+        m_painted.paintArt(p, ui::monogramArtKey(title, seed), box, radius, devicePixelRatioF(),
+                          [&title, &seed](QPainter& painter, const QRectF& local) { ui::paintMonogram(painter, local, title, seed); });
     }
     // A streaming song carries its source's colour in a ringed dot at the cover's corner.
     const ui::TrackSourceVisual& visual = ui::trackSourceVisual(song);

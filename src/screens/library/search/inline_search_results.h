@@ -14,6 +14,7 @@
 // the query or the room changed, and keeps the prepared texts of the library value between calls.
 
 #include "screens/library/search/library_search_rules.h"
+#include "ui/art/painted_covers.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>
@@ -145,9 +146,6 @@ private:
     void paintRow(QPainter& p, int row, const QRectF& rect) const;
     void paintCover(QPainter& p, int row, const QRectF& box) const;
     QImage coverPicture(const std::optional<QString>& address, double size) const;
-    void paintCachedArt(QPainter& p, const QString& key, const QRectF& box, double radius,
-                        const std::function<void(QPainter&, const QRectF&)>& draw) const;
-
     InlineSearchResults& m_owner;
     std::vector<Row> m_rows;
     struct KeptPlace {
@@ -160,8 +158,8 @@ private:
     int m_focus = -1;
     int m_hover = -1;
     int m_pressed = -1;
-    mutable QHash<QString, QPixmap> m_artCache;
-    mutable QSet<QString> m_waitingCovers;
+    // Cover pictures asked for and generated covers drawn (at most 400 looks kept).
+    mutable ui::PaintedCovers m_painted{400};
 };
 
 } // namespace fc::screens
