@@ -13,16 +13,11 @@
 #include "app/library_page.h"
 #include "dragdrop_fixtures.h"
 #include "frame_figures.h"
-#include "peer/http_server.h"
-#include "peer/library_model.h"
-#include "peer/one_port_front.h"
-#include "peer/test_peer.h"
+#include "peer_session.h"
 #include "screens/library/browse/library_browse_view.h"
 #include "screens/library/library_drag.h"
 #include "screens/library/library_screen.h"
 #include "util/detached_task.h"
-#include "util/store/in_memory_secure_store.h"
-#include "virtual_time.h"
 
 #include <QTest>
 
@@ -106,14 +101,6 @@ void benchGrid(Scheduler& scheduler, AnimationDriver& driver)
 
 } // namespace
 
-bool benchWait(test::VirtualTime& time, const std::function<bool()>& done, int steps = 600)
-{
-    for (int i = 0; i < steps && !done(); ++i)
-        if (!QTest::qWaitFor(done, 20))
-            time.advance(Millis{100});
-    return done();
-}
-
 // One drag in the library's browse view from `from` through `path` (viewport points), each move a
 // frame of 16 ms virtual time; the release is not measured.
 Figures libraryDrag(test::VirtualTime& time, screens::LibraryBrowseView& view, QPointF from, const std::vector<QPointF>& path)
@@ -136,28 +123,17 @@ Figures libraryDrag(test::VirtualTime& time, screens::LibraryBrowseView& view, Q
 int benchLibrary()
 {
     AnimationDriver::setAnimationsEnabled(false);
-    test::TestPeer peer;
-    test::PeerHttpServer http;
-    test::PeerLibraryModel libraries{http};
-    test::OnePortFront front{peer.ws(), http};
-    auto* time = new test::VirtualTime;
-    AppContext context{std::unique_ptr<Scheduler>(time), std::make_unique<InMemorySecureStore>()};
-    if (!front.listen())
-        return std::printf("the test peer could not listen\n"), 1;
-    peer.rooms();
-    libraries.pushStatesOver(peer.ws());
-    context.serverUrl().update(front.wsUrl().toString());
-    startDetached(context.connection().connect(Session::dev(QStringLiteral("Ada"))), QStringLiteral("sign-in"));
-    if (!benchWait(*time, [&] { return context.connection().value().status() == Status::ready; }))
-        return std::printf("sign-in failed\n"), 1;
-    const std::string ada = context.connection().value().user()->id();
+    PeerSession session;
+    if (!session.signIn())
+        return 1;
+    auto& [peer, http, libraries, front, time, context, ada] = session;
     libraries.batch([&] {
         for (int i = 0; i < 300; ++i)
             libraries.addFolder(ada, "Folder " + std::to_string(i + 1));
         for (int i = 0; i < 5000; ++i)
             libraries.addTrack(ada, "Song " + std::to_string(i + 1));
     });
-    if (!benchWait(*time, [&] { return context.library().value() && context.library().value()->tracks().size() == 5000; }))
+    if (!session.wait([&] { return context.library().value() && context.library().value()->tracks().size() == 5000; }))
         return std::printf("the library did not arrive\n"), 1;
 
     QWidget window;
@@ -168,7 +144,7 @@ int benchLibrary()
     screen->setGeometry(window.rect());
     screen->show();
     const auto view = [&] { return screen->findChild<screens::LibraryBrowseView*>(); };
-    if (!benchWait(*time, [&] { return view() && view()->isVisible() && view()->items().size() >= 5300; }))
+    if (!session.wait([&] { return view() && view()->isVisible() && view()->items().size() >= 5300; }))
         return std::printf("no browse view\n"), 1;
     int steps = 0;
     std::vector<QPointF> path;
@@ -191,7 +167,7 @@ int benchLibrary()
     // A song over the 5,000 rows at 600 wide: from the first song up across the folder rows.
     window.resize(600, 900);
     screen->setGeometry(window.rect());
-    if (!benchWait(*time, [&] { return view() && !view()->usesGrid(); }))
+    if (!session.wait([&] { return view() && !view()->usesGrid(); }))
         return std::printf("no rows\n"), 1;
     {
         screens::LibraryBrowseView& v = *view();

@@ -16,18 +16,13 @@
 #include "app/app_context.h"
 #include "app/library_page.h"
 #include "frame_figures.h"
-#include "peer/http_server.h"
-#include "peer/library_model.h"
-#include "peer/one_port_front.h"
-#include "peer/test_peer.h"
+#include "peer_session.h"
 #include "screens/library/browse/library_browse_view.h"
 #include "screens/library/library_screen.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/app_style.h"
 #include "ui/theme/motion.h"
 #include "util/detached_task.h"
-#include "util/store/in_memory_secure_store.h"
-#include "virtual_time.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -85,15 +80,6 @@ public:
     }
 };
 
-bool waitFor(test::VirtualTime& time, const std::function<bool()>& done, int steps = 600)
-{
-    for (int i = 0; i < steps && !done(); ++i) {
-        if (!QTest::qWaitFor(done, 20))
-            time.advance(100ms);
-    }
-    return done();
-}
-
 template <class Step>
 bench::Figures scrollFrames(QAbstractScrollArea* area, const Step& scrollTo)
 {
@@ -119,25 +105,10 @@ int main(int argc, char** argv)
     ui::AnimationDriver::setAnimationsEnabled(false);
     ui::applyAppTheme(app, ui::buildAppTheme(ui::kBrandSeed), 1.0);
 
-    test::TestPeer peer;
-    test::PeerHttpServer http;
-    test::PeerLibraryModel libraries{http};
-    test::OnePortFront front{peer.ws(), http};
-    auto* time = new test::VirtualTime;
-    AppContext context{std::unique_ptr<Scheduler>(time), std::make_unique<InMemorySecureStore>()};
-    if (!front.listen()) {
-        std::printf("the test peer could not listen\n");
+    bench::PeerSession session;
+    if (!session.signIn())
         return 1;
-    }
-    peer.rooms();
-    libraries.pushStatesOver(peer.ws());
-    context.serverUrl().update(front.wsUrl().toString());
-    startDetached(context.connection().connect(Session::dev(QStringLiteral("Ada"))), QStringLiteral("sign-in"));
-    if (!waitFor(*time, [&] { return context.connection().value().status() == Status::ready; })) {
-        std::printf("sign-in failed\n");
-        return 1;
-    }
-    const std::string ada = context.connection().value().user()->id();
+    auto& [peer, http, libraries, front, time, context, ada] = session;
     std::vector<std::string> folders;
     libraries.batch([&] {
         for (int i = 0; i < 1000; ++i)
@@ -149,7 +120,7 @@ int main(int argc, char** argv)
                                            {"detectedBpm", 90 + i % 80}});
         }
     });
-    if (!waitFor(*time, [&] { return context.library().value() && context.library().value()->tracks().size() == 20000; })) {
+    if (!session.wait([&] { return context.library().value() && context.library().value()->tracks().size() == 20000; })) {
         std::printf("the library did not arrive\n");
         return 1;
     }

@@ -14,10 +14,7 @@
 #include "app/app_context.h"
 #include "app/library_page.h"
 #include "frame_figures.h"
-#include "peer/http_server.h"
-#include "peer/library_model.h"
-#include "peer/one_port_front.h"
-#include "peer/test_peer.h"
+#include "peer_session.h"
 #include "screens/library/library_screen.h"
 #include "screens/library/search/inline_search_results.h"
 #include "screens/library/search/library_search_rules.h"
@@ -26,8 +23,6 @@
 #include "ui/theme/app_style.h"
 #include "ui/theme/motion.h"
 #include "util/detached_task.h"
-#include "util/store/in_memory_secure_store.h"
-#include "virtual_time.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -42,15 +37,6 @@ using namespace fc;
 using namespace std::chrono_literals;
 
 namespace {
-
-bool waitFor(test::VirtualTime& time, const std::function<bool()>& done, int steps = 600)
-{
-    for (int i = 0; i < steps && !done(); ++i) {
-        if (!QTest::qWaitFor(done, 20))
-            time.advance(100ms);
-    }
-    return done();
-}
 
 struct Samples {
     std::vector<double> wall, cpu;
@@ -96,25 +82,10 @@ int main(int argc, char** argv)
     ui::AnimationDriver::setAnimationsEnabled(false);
     ui::applyAppTheme(app, ui::buildAppTheme(ui::kBrandSeed), 1.0);
 
-    test::TestPeer peer;
-    test::PeerHttpServer http;
-    test::PeerLibraryModel libraries{http};
-    test::OnePortFront front{peer.ws(), http};
-    auto* time = new test::VirtualTime;
-    AppContext context{std::unique_ptr<Scheduler>(time), std::make_unique<InMemorySecureStore>()};
-    if (!front.listen()) {
-        std::printf("the test peer could not listen\n");
+    bench::PeerSession session;
+    if (!session.signIn())
         return 1;
-    }
-    peer.rooms();
-    libraries.pushStatesOver(peer.ws());
-    context.serverUrl().update(front.wsUrl().toString());
-    startDetached(context.connection().connect(Session::dev(QStringLiteral("Ada"))), QStringLiteral("sign-in"));
-    if (!waitFor(*time, [&] { return context.connection().value().status() == Status::ready; })) {
-        std::printf("sign-in failed\n");
-        return 1;
-    }
-    const std::string ada = context.connection().value().user()->id();
+    auto& [peer, http, libraries, front, time, context, ada] = session;
     const char* dances[] = {"Waltz", "Tango", "Foxtrot", "Quickstep", "Rumba", "Cha cha", "Samba", "Jive", "Paso doble", "Bolero"};
     const char* words[] = {"Moon", "River", "Night", "Blue", "Dance", "Heart", "Summer", "Rain", "Star", "Fire", "Gold", "Love",
                            "Dream", "Sky", "Road", "Light", "Time", "Sea", "Wind", "Rose"};
@@ -145,7 +116,7 @@ int main(int argc, char** argv)
             libraries.patchTrack(ada, id, keys);
         }
     });
-    if (!waitFor(*time, [&] { return context.library().value() && context.library().value()->tracks().size() == 20000; })) {
+    if (!session.wait([&] { return context.library().value() && context.library().value()->tracks().size() == 20000; })) {
         std::printf("the library did not arrive\n");
         return 1;
     }

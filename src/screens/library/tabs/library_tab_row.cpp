@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace fc::screens {
@@ -50,6 +51,33 @@ void styleTabLine(ui::ElidedLabel* label, TabTextStyle style, quint32 argb)
 void followTabButtonIcon(QPushButton* button, char16_t glyph, int size, quint32 ui::ColorScheme::*color)
 {
     ui::followTheme(button, [button, glyph, size, color] { button->setIcon(ui::glyphIcon(glyph, size, ui::themeOf(button).colors.*color)); });
+}
+
+void placeTabRowWidgets(QBoxLayout* column, const std::vector<QWidget*>& old, const std::vector<QWidget*>& next,
+                        std::vector<QWidget*>& dividers)
+{
+    for (QWidget* row : old)
+        if (std::find(next.begin(), next.end(), row) == next.end()) {
+            column->removeWidget(row);
+            row->hide();
+            row->deleteLater();
+        }
+    for (QWidget* divider : dividers) {
+        column->removeWidget(divider);
+        divider->deleteLater();
+    }
+    dividers.clear();
+    int at = 0;
+    for (std::size_t i = 0; i < next.size(); ++i) {
+        if (i > 0) {
+            QWidget* divider = tabDivider(column->parentWidget());
+            column->insertWidget(at++, divider);
+            dividers.push_back(divider);
+        }
+        column->removeWidget(next[i]);
+        column->insertWidget(at++, next[i]);
+        next[i]->show();
+    }
 }
 
 QWidget* tabDivider(QWidget* parent)

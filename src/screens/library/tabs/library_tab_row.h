@@ -12,7 +12,9 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
+class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -45,6 +47,18 @@ void followTabButtonIcon(QPushButton* button, char16_t glyph, int size, quint32 
 
 // A 1 px divider between rows in the theme's outline-variant colour, through theme changes.
 QWidget* tabDivider(QWidget* parent);
+
+// Puts the rows of a list anew at the top of `column`: rows of `old` not in `next` leave (deleted
+// later), the dividers are made anew, one between each two rows of `next`, which keep their order.
+void placeTabRowWidgets(QBoxLayout* column, const std::vector<QWidget*>& old, const std::vector<QWidget*>& next,
+                        std::vector<QWidget*>& dividers);
+template <class Row>
+void placeTabRows(QBoxLayout* column, std::vector<Row*>& rows, std::vector<Row*> next, std::vector<QWidget*>& dividers)
+{
+    placeTabRowWidgets(column, std::vector<QWidget*>(rows.begin(), rows.end()), std::vector<QWidget*>(next.begin(), next.end()),
+                       dividers);
+    rows = std::move(next);
+}
 
 class LibraryTabRow : public QAbstractButton {
     Q_OBJECT

@@ -251,29 +251,7 @@ void SyncedSpotifyFoldersList::setLibrary(const protocol::Ptr<protocol::Library>
         row->setFolder(folder, httpBase, now);
         next.push_back(row);
     }
-    for (SyncedFolderRow* old : m_rows)
-        if (std::find(next.begin(), next.end(), old) == next.end()) {
-            m_column->removeWidget(old);
-            old->hide();
-            old->deleteLater();
-        }
-    for (QWidget* divider : m_dividers) {
-        m_column->removeWidget(divider);
-        divider->deleteLater();
-    }
-    m_dividers.clear();
-    int at = 0;
-    for (std::size_t i = 0; i < next.size(); ++i) {
-        if (i > 0) {
-            QWidget* divider = tabDivider(m_column->parentWidget());
-            m_column->insertWidget(at++, divider);
-            m_dividers.push_back(divider);
-        }
-        m_column->removeWidget(next[i]);
-        m_column->insertWidget(at++, next[i]);
-        next[i]->show();
-    }
-    m_rows = std::move(next);
+    placeTabRows(m_column, m_rows, std::move(next), m_dividers);
 }
 
 } // namespace fc::screens
