@@ -25,6 +25,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -448,6 +450,20 @@ TEST_F(VoiceDialogTest, TheDialogsStepsKeepThePlanCardAndItsOpenedDetails)
     EXPECT_TRUE(card->detailsOpen());
     EXPECT_EQ(card->findChildren<QWidget*>(), widgets);
     render(*root, "voice-dialog-details-open");
+    // A short window scrolls the dialog to its actions; a phone's shows it whole.
+    auto* scroll = root->findChild<QScrollArea*>(QStringLiteral("fittedScroll"));
+    ASSERT_NE(scroll, nullptr);
+    auto* send = root->findChild<QPushButton*>("voiceSend");
+    for (const QSize size : {QSize(640, 480), QSize(390, 844)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        root->resize(size);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, size.height() < 600);
+        scroll->ensureWidgetVisible(send, 0, 0);
+        EXPECT_TRUE(scroll->viewport()->rect().contains(QRect(send->mapTo(scroll->viewport(), QPoint(0, 0)), send->size())));
+        root->grab().save(QDir(test::outputDir()).filePath(QStringLiteral("voice-dialog-fit-%1x%2.png").arg(size.width()).arg(size.height())));
+    }
     // A new command takes the card away while it is thought about (the answer it showed is gone).
     http.queueAnswer("POST", "/api/voice/interpret", test::PeerHttpAnswer::json(500, R"({"error":"down"})"));
     QTest::mouseClick(root->findChild<QPushButton*>("voiceSend"), Qt::LeftButton);
