@@ -351,6 +351,9 @@ ProfileSheet::ProfileSheet(const ProfileInputs& inputs, ui::ModalOverlay& route,
     setObjectName(QStringLiteral("ProfileSheet"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
+    // A window shorter than the sheet scrolls its content (the overlay keeps the sheet inside it).
+    m_scroll = new ui::FittedScrollArea(this);
+    column->addWidget(m_scroll);
     for (const StateHolder* input : std::initializer_list<const StateHolder*>{
              &m_in.connection, &m_in.themeColor, &m_in.appUpdate, m_in.voice})
         if (input)
@@ -535,7 +538,7 @@ void ProfileSheet::rebuild()
     links->addStretch(1);
     column->addLayout(links);
 
-    layout()->addWidget(m_content);
+    m_scroll->setContent(m_content);
     refresh();
 }
 

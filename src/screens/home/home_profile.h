@@ -38,6 +38,7 @@ namespace fc::ui {
 class CoverImagePipeline;
 class CoverPicture;
 class ModalOverlay;
+class FittedScrollArea;
 } // namespace fc::ui
 
 namespace fc::screens {
@@ -142,6 +143,7 @@ private:
     const ProfileInputs& m_in;
     QPointer<ui::ModalOverlay> m_route;
     QWidget* m_content = nullptr;
+    ui::FittedScrollArea* m_scroll = nullptr;
     std::string m_builtFor; // the user the content shows
     UserAvatar* m_avatar = nullptr;
     QLabel* m_name = nullptr;

@@ -144,7 +144,8 @@ void scaleFont(QFont& font, double factor)
         font.setPointSizeF(font.pointSizeF() * factor);
 }
 
-QWidget* planLine(const QString& label, const QString& text, QWidget* parent)
+// A plan line: a small bold muted label over selectable small text; the text is set later.
+QLabel* planLine(const QString& label, QWidget* parent, QVBoxLayout* into)
 {
     auto* line = new QWidget(parent);
     auto* column = new QVBoxLayout(line);
@@ -157,80 +158,22 @@ QWidget* planLine(const QString& label, const QString& text, QWidget* parent)
     title->setFont(bold);
     title->setProperty("tone", QStringLiteral("muted"));
     column->addWidget(title);
-    auto* value = textLabel(text, line, "voicePlanLineText");
+    auto* value = textLabel({}, line, "voicePlanLineText");
     value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     QFont small = value->font();
     scaleFont(small, 0.9);
     value->setFont(small);
     column->addWidget(value);
-    return line;
+    into->addWidget(line);
+    return value;
 }
 
-// The plan card: the goal, the reply, the chips, the set-up line and the collapsed details.
-QWidget* planCard(const VoiceInterpretResponse& response, QWidget* parent)
+// Shows `label` with `text`, or hides the widget that holds it (the label, or its plan line) without one.
+void showText(QLabel* label, QWidget* holder, const std::optional<QString>& text)
 {
-    auto* card = new QFrame(parent);
-    card->setObjectName(QStringLiteral("voicePlanCard"));
-    card->setFrameShape(QFrame::StyledPanel);
-    const ui::AppTheme& theme = ui::themeOf(parent);
-    card->setStyleSheet(QStringLiteral("#voicePlanCard { border: 1px solid %1; border-radius: 12px; }")
-                            .arg(QColor::fromRgba(theme.colors.outlineVariant).name()));
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(8);
-    auto* goal = textLabel(QString::fromStdString(response.plan.interpretedGoal), card, "voicePlanGoal");
-    QFont bold = goal->font();
-    bold.setBold(true);
-    goal->setFont(bold);
-    column->addWidget(goal);
-    if (!response.plan.userFacingReply.empty())
-        column->addWidget(textLabel(QString::fromStdString(response.plan.userFacingReply), card, "voicePlanReply"));
-    auto* chips = new QHBoxLayout;
-    chips->setSpacing(6);
-    const auto chip = [&](const QString& text, const char* name) {
-        auto* label = textLabel(text, card, name);
-        label->setWordWrap(false);
-        label->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 8px; padding: 2px 8px;")
-                                 .arg(QColor::fromRgba(theme.colors.outline).name()));
-        chips->addWidget(label);
-    };
-    chip(AppLocalizations::voiceConfidence(voiceConfidencePercent(response.plan.confidence)), "voiceConfidence");
-    if (response.reviewRequest)
-        chip(AppLocalizations::voiceSavedForReview(), "voiceSavedForReview");
-    chips->addStretch(1);
-    column->addLayout(chips);
-    if (!response.configured) {
-        auto* line = textLabel(AppLocalizations::voiceNotConfigured(), card, "voicePlanNotConfigured");
-        line->setProperty("tone", QStringLiteral("muted"));
-        column->addWidget(line);
-    }
-    const VoicePlanLines lines = voicePlanLines(response);
-    auto* toggle = new QToolButton(card);
-    toggle->setObjectName(QStringLiteral("voicePlanDetails"));
-    toggle->setText(AppLocalizations::voiceDetails());
-    toggle->setAccessibleName(AppLocalizations::voiceDetails());
-    toggle->setCheckable(true);
-    toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toggle->setArrowType(Qt::RightArrow);
-    toggle->setAutoRaise(true);
-    column->addWidget(toggle);
-    auto* details = new QWidget(card);
-    details->setObjectName(QStringLiteral("voicePlanDetailLines"));
-    auto* detailColumn = new QVBoxLayout(details);
-    detailColumn->setContentsMargins(0, 0, 0, 0);
-    detailColumn->setSpacing(6);
-    detailColumn->addWidget(planLine(AppLocalizations::voiceLineAction(), lines.action, details));
-    if (lines.parameters)
-        detailColumn->addWidget(planLine(AppLocalizations::voiceLineParameters(), *lines.parameters, details));
-    if (lines.tools)
-        detailColumn->addWidget(planLine(AppLocalizations::voiceLineTools(), *lines.tools, details));
-    details->hide();
-    column->addWidget(details);
-    QObject::connect(toggle, &QToolButton::toggled, details, [toggle, details](bool open) {
-        details->setVisible(open);
-        toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-    });
-    return card;
+    if (text && label->text() != *text)
+        label->setText(*text);
+    holder->setVisible(text.has_value());
 }
 
 // Enter in the transcript sends it; Shift+Enter starts a new line.
@@ -260,6 +203,89 @@ private:
 };
 
 } // namespace
+
+// ---- the plan card -------------------------------------------------------------------------------
+
+VoicePlanCard::VoicePlanCard(QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("voicePlanCard"));
+    setFrameShape(QFrame::StyledPanel);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(8);
+    m_goal = textLabel({}, this, "voicePlanGoal");
+    QFont bold = m_goal->font();
+    bold.setBold(true);
+    m_goal->setFont(bold);
+    column->addWidget(m_goal);
+    m_reply = textLabel({}, this, "voicePlanReply");
+    column->addWidget(m_reply);
+    auto* chips = new QHBoxLayout;
+    chips->setSpacing(6);
+    const auto chip = [&](const char* name) {
+        auto* label = textLabel({}, this, name);
+        label->setWordWrap(false);
+        chips->addWidget(label);
+        return label;
+    };
+    m_confidence = chip("voiceConfidence");
+    m_review = chip("voiceSavedForReview");
+    m_review->setText(AppLocalizations::voiceSavedForReview());
+    chips->addStretch(1);
+    column->addLayout(chips);
+    m_notConfigured = textLabel(AppLocalizations::voiceNotConfigured(), this, "voicePlanNotConfigured");
+    m_notConfigured->setProperty("tone", QStringLiteral("muted"));
+    column->addWidget(m_notConfigured);
+    m_toggle = new QToolButton(this);
+    m_toggle->setObjectName(QStringLiteral("voicePlanDetails"));
+    m_toggle->setText(AppLocalizations::voiceDetails());
+    m_toggle->setAccessibleName(AppLocalizations::voiceDetails());
+    m_toggle->setCheckable(true);
+    m_toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_toggle->setArrowType(Qt::RightArrow);
+    m_toggle->setAutoRaise(true);
+    column->addWidget(m_toggle);
+    m_details = new QWidget(this);
+    m_details->setObjectName(QStringLiteral("voicePlanDetailLines"));
+    auto* detailColumn = new QVBoxLayout(m_details);
+    detailColumn->setContentsMargins(0, 0, 0, 0);
+    detailColumn->setSpacing(6);
+    m_action = planLine(AppLocalizations::voiceLineAction(), m_details, detailColumn);
+    m_parameters = planLine(AppLocalizations::voiceLineParameters(), m_details, detailColumn);
+    m_tools = planLine(AppLocalizations::voiceLineTools(), m_details, detailColumn);
+    m_details->hide();
+    column->addWidget(m_details);
+    connect(m_toggle, &QToolButton::toggled, this, [this](bool open) {
+        m_details->setVisible(open);
+        m_toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    });
+    ui::followTheme(this, [this] {
+        const ui::AppTheme& theme = ui::themeOf(this);
+        setStyleSheet(QStringLiteral("#voicePlanCard { border: 1px solid %1; border-radius: 12px; }")
+                          .arg(QColor::fromRgba(theme.colors.outlineVariant).name()));
+        const QString chipStyle = QStringLiteral("border: 1px solid %1; border-radius: 8px; padding: 2px 8px;")
+                                      .arg(QColor::fromRgba(theme.colors.outline).name());
+        m_confidence->setStyleSheet(chipStyle);
+        m_review->setStyleSheet(chipStyle);
+    });
+}
+
+bool VoicePlanCard::detailsOpen() const { return m_toggle->isChecked(); }
+
+void VoicePlanCard::setResponse(const VoiceInterpretResponse& response)
+{
+    showText(m_goal, m_goal, QString::fromStdString(response.plan.interpretedGoal));
+    const QString reply = QString::fromStdString(response.plan.userFacingReply);
+    showText(m_reply, m_reply, reply.isEmpty() ? std::nullopt : std::optional<QString>(reply));
+    showText(m_confidence, m_confidence, AppLocalizations::voiceConfidence(voiceConfidencePercent(response.plan.confidence)));
+    m_review->setVisible(response.reviewRequest.has_value());
+    m_notConfigured->setVisible(!response.configured);
+    const VoicePlanLines lines = voicePlanLines(response);
+    showText(m_action, m_action->parentWidget(), lines.action);
+    showText(m_parameters, m_parameters->parentWidget(), lines.parameters);
+    showText(m_tools, m_tools->parentWidget(), lines.tools);
+}
 
 AiCommandDialog::AiCommandDialog(const VoiceDialogInputs& inputs, std::function<void()> close, QWidget* parent)
     : QWidget(parent)
@@ -598,13 +624,16 @@ void AiCommandDialog::sync()
     m_errorLabel->setText(m_error.value_or(QString()));
     m_errorLabel->setVisible(m_error.has_value());
 
-    if (m_card) {
-        delete m_card;
-        m_card = nullptr;
-    }
+    // The card stands while there is an answer and shows each state in place: a step of the dialog
+    // (running the plan, an error) keeps an opened "Details" open and the keyboard where it was.
     if (m_response) {
-        m_card = planCard(*m_response, this);
-        m_cardHolder->addWidget(m_card);
+        if (!m_card) {
+            m_card = new VoicePlanCard(this);
+            m_cardHolder->addWidget(m_card);
+        }
+        m_card->setResponse(*m_response);
+    } else if (m_card) {
+        delete m_card.data();
     }
     const bool executable = m_response && voicePlanExecutable(m_response->plan);
     m_runPlan->setVisible(executable);

@@ -13,6 +13,7 @@
 #include "session/session_values.h"
 #include "state/value_holder.h"
 
+#include <QFrame>
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
@@ -26,6 +27,7 @@
 class QLabel;
 class QPlainTextEdit;
 class QTemporaryDir;
+class QToolButton;
 class QVBoxLayout;
 
 namespace fc {
@@ -92,6 +94,29 @@ private:
     bool m_held = false;
 };
 
+// The plan card of an answer: the goal, the reply, the confidence and review chips, the set-up line
+// and a collapsed "Details" section with the plan lines. A new answer is shown in the widgets that
+// stand, so an opened "Details" stays open.
+class VoicePlanCard final : public QFrame {
+    Q_OBJECT
+public:
+    explicit VoicePlanCard(QWidget* parent = nullptr);
+    void setResponse(const VoiceInterpretResponse& response);
+    bool detailsOpen() const;
+
+private:
+    QLabel* m_goal;
+    QLabel* m_reply;
+    QLabel* m_confidence;
+    QLabel* m_review;
+    QLabel* m_notConfigured;
+    QToolButton* m_toggle;
+    QWidget* m_details;
+    QLabel* m_action;     // the value labels of the plan lines
+    QLabel* m_parameters;
+    QLabel* m_tools;
+};
+
 class AiCommandDialog final : public QWidget {
     Q_OBJECT
 public:
@@ -139,7 +164,7 @@ private:
     QLabel* m_statusLabel;
     QLabel* m_errorLabel;
     QVBoxLayout* m_cardHolder;
-    QPointer<QWidget> m_card;
+    QPointer<VoicePlanCard> m_card;
     QPushButton* m_runPlan;
     QPushButton* m_send;
 };

@@ -227,6 +227,7 @@ ExpandedPlayerSheet::ExpandedPlayerSheet(BarServices services, std::optional<QRe
         [](const PlayerState& state) { return Selection{state.item(), state.support(), speedAdjustable(state)}; },
         [this](const Selection& selection) {
             const bool had = m_selection.item != nullptr;
+            const bool sameFace = had && selection.item && m_content && faceOf(selection) == faceOf(m_selection);
             m_selection = selection;
             if (!selection.item) {
                 delete m_content.data();
@@ -234,7 +235,9 @@ ExpandedPlayerSheet::ExpandedPlayerSheet(BarServices services, std::optional<QRe
                     closeSelf();
                 return;
             }
-            if (!areaSize().isEmpty())
+            if (sameFace)
+                refreshTexts();
+            else if (!areaSize().isEmpty())
                 build();
             updateTint();
         });
@@ -273,6 +276,45 @@ double ExpandedPlayerSheet::coverSideNow() const
     const double boxWidth = std::min(area.width(), kMaxWidth);
     const double boxHeight = std::round(area.height() * kSheetHeightFactor);
     return std::floor(sheetCoverSide(boxWidth - 48, boxHeight - 12));
+}
+
+ExpandedPlayerSheet::Face ExpandedPlayerSheet::faceOf(const Selection& s)
+{
+    Face face;
+    face.itemId = s.item ? s.item->id() : std::string();
+    face.support = s.support;
+    face.adjustable = s.adjustable;
+    const protocol::Track* song = s.item && s.support != audio::PlaybackSupport::spacer ? s.item->track().get() : nullptr;
+    if (song) {
+        face.trackId = song->id();
+        face.hasArtist = song->artist() && !song->artist()->empty();
+        face.bpm = effectiveBpm(song, 1.0);
+        face.cover = song->coverUrl();
+        face.pill = sourcePillFor(song);
+    }
+    return face;
+}
+
+void ExpandedPlayerSheet::refreshTexts()
+{
+    const protocol::Track* song =
+        m_selection.item && m_selection.support != audio::PlaybackSupport::spacer ? m_selection.item->track().get() : nullptr;
+    if (!song)
+        return;
+    if (auto* title = qobject_cast<QLabel*>(m_title.data())) {
+        const QString text = QString::fromStdString(song->title());
+        if (title->text() != text) {
+            title->setText(text);
+            title->setAccessibleName(text);
+        }
+    }
+    if (m_artist && song->artist()) {
+        const QString text = QString::fromStdString(*song->artist());
+        if (m_artist->property("fullText").toString() != text) {
+            ui::elideLabelTo(m_artist, text);
+            m_artist->setAccessibleName(text);
+        }
+    }
 }
 
 void ExpandedPlayerSheet::build()
@@ -336,6 +378,7 @@ void ExpandedPlayerSheet::build()
             QLabel* artist = sheetLabel(QString::fromStdString(*song->artist()), artistStyle, 1, content);
             artist->setObjectName(QStringLiteral("artist"));
             ui::keepElided(artist);
+            m_artist = artist;
             column->addWidget(artist);
         }
         column->addSpacing(10);

@@ -9,6 +9,7 @@
 #include "screens/nowplaying/bar_services.h"
 #include "screens/nowplaying/break_display.h"
 #include "screens/nowplaying/cover_flight.h"
+#include "screens/nowplaying/now_playing_rules.h"
 #include "screens/nowplaying/player_selection.h"
 #include "screens/nowplaying/scrub_row.h"
 #include "screens/nowplaying/speed_controls.h"
@@ -21,7 +22,9 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
+class QLabel;
 class QScrollArea;
 
 namespace fc::ui {
@@ -91,7 +94,25 @@ private:
         bool operator==(const Selection&) const = default;
     };
 
+    // What the built content shows of a selection besides its texts. A selection of another face
+    // builds the content again; one of the same face (the same entry published again, its song's
+    // title or artist edited) changes the texts where they stand, so the widgets and the focus stay.
+    struct Face {
+        std::string itemId;
+        std::optional<std::string> trackId;
+        audio::PlaybackSupport support = audio::PlaybackSupport::uploaded;
+        bool adjustable = false;
+        bool hasArtist = false;
+        std::optional<double> bpm;
+        std::optional<std::string> cover;
+        std::optional<StreamingPillSpec> pill;
+        bool operator==(const Face&) const = default;
+    };
+    static Face faceOf(const Selection& selection);
+
     void build();
+    // Shows the selection's title and artist in the labels that stand.
+    void refreshTexts();
     void placeBox();
     void closeSelf();
     void updateTint();
@@ -114,6 +135,7 @@ private:
     QPointer<SpeedSliderWatcher> m_speed;
     QPointer<PlayPauseWatcher> m_playPause;
     QPointer<QWidget> m_title;
+    QPointer<QLabel> m_artist;
     double m_builtSide = -1;
     ui::AmbientTintBuilder* m_tint;
     quint32 m_topColor = 0, m_topFrom = 0, m_topTo = 0;

@@ -199,9 +199,33 @@ int FittedScrollArea::heightForWidth(int width) const
 bool FittedScrollArea::eventFilter(QObject* watched, QEvent* event)
 {
     // The content's new height reaches the sheet (a row that turns up makes it taller).
-    if (watched == widget() && event->type() == QEvent::LayoutRequest)
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) {
         updateGeometry();
+        fitScrollBar();
+    }
     return QScrollArea::eventFilter(watched, event);
+}
+
+void FittedScrollArea::resizeEvent(QResizeEvent* event)
+{
+    fitScrollBar();
+    QScrollArea::resizeEvent(event);
+}
+
+void FittedScrollArea::fitScrollBar()
+{
+    if (!widget())
+        return;
+    // Left to itself the area asks for the content's height at the viewport's width, which a shown
+    // bar narrows: content that fits at the full width but wraps a line more beside the bar (a row of
+    // swatches) would keep the bar once it showed, and the sheet, sized for the full width, would end
+    // a line short and scroll. The bar is decided from the full width: shown only when the content
+    // does not fit there.
+    const int frame = 2 * frameWidth();
+    const bool needed = heightForWidth(width() - frame) > height() - frame;
+    const Qt::ScrollBarPolicy policy = needed ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    if (verticalScrollBarPolicy() != policy)
+        setVerticalScrollBarPolicy(policy);
 }
 
 void ModalOverlay::setContent(QWidget* content)

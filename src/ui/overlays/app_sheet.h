@@ -153,6 +153,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Shows the vertical bar only when the content does not fit at the area's full width.
+    void fitScrollBar();
 };
 
 // The standard content of a sheet: a header (icon tile, title, optional subtitle), the body in a

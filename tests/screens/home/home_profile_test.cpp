@@ -455,6 +455,9 @@ TEST_F(ProfileJourney, OnAPhoneTheSheetOffersVoiceCommandsAndTheAppBarDoesNot)
     EXPECT_GT(swatches->height(), 40 + 12) << "more than one line of swatches";
     auto* licensing = child<QWidget>(*root, "legalLicensing");
     EXPECT_LE(licensing->mapTo(root.get(), QPoint(0, licensing->height())).y(), root->height());
+    auto* scroll = child<QScrollArea>(*root, "fittedScroll");
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "a phone has the room: nothing scrolls";
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
     QDir().mkpath(test::outputDir());
     root->grab().save(QDir(test::outputDir()).filePath(QStringLiteral("profile-sheet-phone-390x844.png")));
 
@@ -505,4 +508,40 @@ TEST(UserAvatarTest, ThePictureWhenItLoadsThePlaceholderWithoutOneOrWhenItFails)
     // Signed out, or another user without a picture: the placeholder again.
     shown.setUser(user(std::nullopt));
     EXPECT_FALSE(shown.showsPicture());
+}
+
+TEST_F(ProfileJourney, TheSheetScrollsInAShortWindowToItsLastControlAndStandsWholeInATallOne)
+{
+    root->resize(640, 480);
+    signIn(QStringLiteral("Ada Lovelace"));
+    ProfileSheet* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    QCoreApplication::processEvents();
+    auto* scroll = child<QScrollArea>(*root, "fittedScroll");
+    auto* last = child<QWidget>(*root, "legalLicensing");
+    ASSERT_TRUE(scroll && last);
+    const auto panelRect = [&] { return QRect(sheet->parentWidget()->mapTo(root.get(), QPoint(0, 0)), sheet->parentWidget()->size()); };
+    EXPECT_TRUE(root->rect().contains(panelRect())) << "the sheet stays inside the window";
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << "what does not fit scrolls";
+    const auto lastInView = [&] {
+        return scroll->viewport()->rect().contains(QRect(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size()));
+    };
+    EXPECT_FALSE(lastInView()) << "the legal links start below the fold";
+    // Tab walks the sheet's controls; the one that takes the focus is scrolled into view.
+    for (int i = 0; i < 40 && !last->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet, Qt::Key_Tab);
+    ASSERT_TRUE(last->hasFocus());
+    EXPECT_TRUE(lastInView());
+    QDir().mkpath(test::outputDir());
+    root->grab().save(QDir(test::outputDir()).filePath(QStringLiteral("profile-sheet-short-640x480.png")));
+
+    // A phone's height: the sheet takes the height it needs and nothing scrolls.
+    root->resize(390, 844);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(lastInView());
+    EXPECT_EQ(scroll->height(), scroll->widget()->height()) << "as tall as its content, not more or less";
+    EXPECT_LT(panelRect().height(), root->height()) << "and no taller than it needs";
+    root->grab().save(QDir(test::outputDir()).filePath(QStringLiteral("profile-sheet-reopened-390x844.png")));
 }

@@ -17,6 +17,7 @@
 #include "virtual_time.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -24,8 +25,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <qcoro/qcorosignal.h>
 
@@ -366,6 +370,104 @@ TEST_F(VoiceDialogTest, HoldReleaseTranscribeInterpretAndThePlanCard)
     QTest::mouseClick(root->findChild<QPushButton*>("voiceClose"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return gone(); }, 2000));
     EXPECT_TRUE(QDir(recordings.path()).isEmpty()) << "the private folder went with the dialog";
+}
+
+TEST(VoicePlanCardTest, ANewAnswerIsShownInTheWidgetsThatStandAndAnOpenedDetailsStaysOpen)
+{
+    QWidget host;
+    host.resize(480, 600);
+    auto* column = new QVBoxLayout(&host);
+    auto* card = new VoicePlanCard(&host);
+    column->addWidget(card);
+    VoiceInterpretResponse bare;
+    bare.configured = true;
+    bare.plan = plan("play", 0.9);
+    bare.plan.interpretedGoal = "Play";
+    card->setResponse(bare);
+    host.show();
+    QCoreApplication::processEvents();
+    auto* toggle = card->findChild<QToolButton*>(QStringLiteral("voicePlanDetails"));
+    ASSERT_NE(toggle, nullptr);
+    toggle->setFocus();
+    QTest::keyClick(toggle, Qt::Key_Space);
+    ASSERT_TRUE(card->detailsOpen());
+    const QList<QWidget*> widgets = card->findChildren<QWidget*>();
+    const auto label = [&](const char* name) { return card->findChild<QLabel*>(QString::fromLatin1(name)); };
+    const auto shownLines = [&] {
+        int count = 0;
+        for (QLabel* line : card->findChildren<QLabel*>(QStringLiteral("voicePlanLineText")))
+            count += line->isVisible() ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(shownLines(), 1) << "the action only";
+    EXPECT_FALSE(label("voicePlanReply")->isVisible());
+    EXPECT_FALSE(label("voiceSavedForReview")->isVisible());
+
+    VoiceInterpretResponse full = bare;
+    full.configured = false;
+    full.plan = plan("set_speed", 0.42, {{"speed", 1.1}});
+    full.plan.interpretedGoal = "Faster";
+    full.plan.userFacingReply = "Speeding up.";
+    full.toolResults = {{"queue", true, std::nullopt}};
+    full.reviewRequest = VoiceIntentReviewRequest{};
+    for (const VoiceInterpretResponse* answer : {&full, &bare, &full}) {
+        card->setResponse(*answer);
+        QCoreApplication::processEvents();
+        const bool isFull = answer == &full;
+        SCOPED_TRACE(isFull ? "full" : "bare");
+        EXPECT_TRUE(card->detailsOpen());
+        EXPECT_TRUE(card->findChild<QWidget*>(QStringLiteral("voicePlanDetailLines"))->isVisible());
+        EXPECT_EQ(card->findChildren<QWidget*>(), widgets) << "the same widgets stand";
+        EXPECT_TRUE(toggle->hasFocus());
+        EXPECT_EQ(label("voicePlanGoal")->text(), isFull ? "Faster" : "Play");
+        EXPECT_EQ(label("voicePlanReply")->isVisible(), isFull);
+        EXPECT_EQ(label("voiceConfidence")->text(), isFull ? "42% confident" : "90% confident");
+        EXPECT_EQ(label("voiceSavedForReview")->isVisible(), isFull);
+        EXPECT_EQ(label("voicePlanNotConfigured")->isVisible(), isFull);
+        EXPECT_EQ(shownLines(), isFull ? 3 : 1);
+    }
+}
+
+TEST_F(VoiceDialogTest, TheDialogsStepsKeepThePlanCardAndItsOpenedDetails)
+{
+    AiCommandDialog* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    http.queueAnswer("POST", "/api/voice/interpret",
+                     test::PeerHttpAnswer::json(200, R"({"configured":true,"plan":{"actionType":"direct_command",)"
+                                                     R"("interpretedGoal":"Play","suggestedActionName":"play","confidence":0.9}})"));
+    root->findChild<QPlainTextEdit*>("voiceTranscript")->setPlainText(QStringLiteral("play"));
+    QTest::mouseClick(root->findChild<QPushButton*>("voiceSend"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("voiceRunPlan"); }, 5000));
+    auto* card = root->findChild<VoicePlanCard*>();
+    ASSERT_NE(card, nullptr);
+    QTest::mouseClick(card->findChild<QToolButton*>(QStringLiteral("voicePlanDetails")), Qt::LeftButton);
+    ASSERT_TRUE(card->detailsOpen());
+    const QList<QWidget*> widgets = card->findChildren<QWidget*>();
+    // Running it outside a room fails: the dialog moves through running to the error and back.
+    QTest::mouseClick(root->findChild<QPushButton*>("voiceRunPlan"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("voiceError"); }, 2000));
+    EXPECT_EQ(root->findChild<VoicePlanCard*>(), card);
+    EXPECT_TRUE(card->detailsOpen());
+    EXPECT_EQ(card->findChildren<QWidget*>(), widgets);
+    render(*root, "voice-dialog-details-open");
+    // A short window scrolls the dialog to its actions; a phone's shows it whole.
+    auto* scroll = root->findChild<QScrollArea*>(QStringLiteral("fittedScroll"));
+    ASSERT_NE(scroll, nullptr);
+    auto* send = root->findChild<QPushButton*>("voiceSend");
+    for (const QSize size : {QSize(640, 480), QSize(390, 844)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        root->resize(size);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, size.height() < 600);
+        scroll->ensureWidgetVisible(send, 0, 0);
+        EXPECT_TRUE(scroll->viewport()->rect().contains(QRect(send->mapTo(scroll->viewport(), QPoint(0, 0)), send->size())));
+        root->grab().save(QDir(test::outputDir()).filePath(QStringLiteral("voice-dialog-fit-%1x%2.png").arg(size.width()).arg(size.height())));
+    }
+    // A new command takes the card away while it is thought about (the answer it showed is gone).
+    http.queueAnswer("POST", "/api/voice/interpret", test::PeerHttpAnswer::json(500, R"({"error":"down"})"));
+    QTest::mouseClick(root->findChild<QPushButton*>("voiceSend"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root->findChild<VoicePlanCard*>() == nullptr; }, 2000));
 }
 
 TEST_F(VoiceDialogTest, AReleaseWhileStartingIsIgnoredAndTheCapSubmitsAtTwelveSeconds)

@@ -24,6 +24,8 @@
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace std::chrono_literals;
 
@@ -187,6 +189,33 @@ TEST_F(LibraryTabsTest, MyPlaylistsCountTheirSongsRenameOpenAndGiveWayWhenDelete
     EXPECT_EQ(shown<screens::PlaylistDetailView>(screen), nullptr);
     ASSERT_TRUE(drive([&] { return !screen->openPlaylistId().has_value(); }));
     EXPECT_EQ(list->rows().size(), 1u);
+}
+
+TEST(MyPlaylistsListTest, ScrolledToTheEndTheLastRowStandsClearOfTheFloatingButton)
+{
+    PlaylistList playlists;
+    for (int i = 0; i < 30; ++i)
+        playlists.push_back(std::make_shared<const protocol::Playlist>(protocol::Playlist::Fields{
+            .id = "p" + std::to_string(i), .userId = "u", .name = "Playlist " + std::to_string(i), .sortOrder = double(i), .items = {}}));
+    for (const QSize size : {QSize(390, 844), QSize(800, 1000)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        screens::MyPlaylistsList list({}, nullptr);
+        list.resize(size);
+        list.setPlaylists(playlists);
+        list.show();
+        QCoreApplication::processEvents();
+        auto* scroll = list.findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        QWidget* last = list.rows().back();
+        QPushButton* button = list.newPlaylistButton();
+        const QRect lastRect(last->mapTo(&list, QPoint(0, 0)), last->size());
+        const QRect buttonRect(button->mapTo(&list, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(list.rect().contains(lastRect)) << "the last row is in view";
+        EXPECT_FALSE(lastRect.intersects(buttonRect)) << "and clear of the floating button";
+    }
 }
 
 TEST_F(LibraryTabsTest, WithoutPlaylistsTheEmptyPanelOffersANewOne)

@@ -27,6 +27,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QTest>
 
 #include <map>
@@ -580,6 +581,51 @@ TEST_F(PlayerSheetTest, ASongShowsItsTitleBlockAndTempoAndABreakOnlyTheCountdown
         peer.rooms().edit(roomId, [](RoomData& r) { r.activeItemId = "item-1"; });
         ASSERT_TRUE(activeOn("item-1"));
     }
+}
+
+TEST_F(PlayerSheetTest, PositionStateAndRoomUpdatesKeepTheSheetsWidgetsAndItsFocus)
+{
+    ASSERT_TRUE(masterWith({chaCha("item-1"), chaCha("item-2")}, "item-1"));
+    NowPlayingBar* bar = barIn({390, 844}, 390, {false, false, 280});
+    openFromMini(bar);
+    ExpandedPlayerSheet* open = sheet();
+    ASSERT_NE(open, nullptr);
+    time.advance(1s);
+    QCoreApplication::processEvents();
+    ASSERT_NE(open->playPause(), nullptr);
+    QWidget* focused = open->playPause()->button();
+    focused->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(focused->hasFocus());
+    const int rebuilds = open->rebuilds();
+    const QList<QWidget*> widgets = open->box()->findChildren<QWidget*>();
+    const auto same = [&](const char* step) {
+        SCOPED_TRACE(step);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(sheet(), open);
+        EXPECT_EQ(open->rebuilds(), rebuilds);
+        EXPECT_EQ(open->box()->findChildren<QWidget*>(), widgets) << "the same widgets stand";
+        EXPECT_TRUE(focused->hasFocus());
+    };
+    // The position runs on.
+    time.advance(5s);
+    same("ticks");
+    ASSERT_TRUE(seekMaster(90s));
+    same("seek");
+    test::startTask(master->player->pause());
+    ASSERT_TRUE(waitFor([&] { return !master->state().playing(); }));
+    same("pause");
+    test::startTask(master->player->play());
+    ASSERT_TRUE(waitFor([&] { return master->state().playing(); }));
+    same("play");
+    // The room is published again with the same entry (a song added after it, outside its round).
+    peer.rooms().edit(roomId, [](RoomData& r) { r.queue.push_back(ItemData{"item-3", "song-item-3", 180'000}); });
+    ASSERT_TRUE(waitFor([&] { return master->room.value() && master->room.value()->queue().size() == 3; }));
+    same("room update");
+    // Another song is another build.
+    peer.rooms().edit(roomId, [](RoomData& r) { r.activeItemId = "item-2"; });
+    ASSERT_TRUE(activeOn("item-2"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(open->rebuilds(), rebuilds + 1);
 }
 
 } // namespace

@@ -386,6 +386,33 @@ std::vector<Item> eveningQueue()
     return q;
 }
 
+TEST_F(QueuePanelTest, ScrolledToTheEndTheLastRowStandsClearOfTheFloatingActions)
+{
+    ASSERT_TRUE(edit([](auto& r) {
+        r.queue = eveningQueue();
+        r.activeItemId = "h01";
+    }));
+    for (const QSize size : {QSize(390, 844), QSize(800, 1000)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        window.resize(size);
+        open();
+        QCoreApplication::processEvents();
+        QWidget* actions = panel->slot(screens::QueuePanelSlot::floatingActions);
+        ASSERT_TRUE(actions->isVisible());
+        ui::ReorderableList* list = panel->list();
+        list->scrollToOffset(list->maxScrollOffset());
+        QCoreApplication::processEvents();
+        const QRectF last = list->itemRect(list->count() - 1);
+        const QRect lastInPanel(list->viewport()->mapTo(panel, last.topLeft().toPoint()), last.size().toSize());
+        const QRect actionsInPanel(actions->mapTo(panel, QPoint(0, 0)), actions->size());
+        EXPECT_TRUE(panel->rect().intersects(lastInPanel)) << "the last row is in view";
+        EXPECT_FALSE(lastInPanel.intersects(actionsInPanel)) << "and clear of the floating actions";
+        QDir().mkpath(test::outputDir());
+        window.grab().save(QDir(test::outputDir()).filePath(QStringLiteral("queue-panel-end-%1x%2.png").arg(size.width()).arg(size.height())));
+        delete panel.data();
+    }
+}
+
 TEST_F(QueuePanelTest, PicturesAtEachWindowClass)
 {
     ASSERT_TRUE(edit([](auto& r) {

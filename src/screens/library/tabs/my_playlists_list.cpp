@@ -265,6 +265,14 @@ void MyPlaylistsList::placeFloatingButton()
     m_floating->resize(hint);
     m_floating->move(width() - hint.width() - kFloatingInset, height() - hint.height() - kFloatingInset);
     m_floating->raise();
+    // The room under the last row holds the button and its distance from the edges, so the last row
+    // scrolls clear of it also when a larger text size makes the button taller.
+    QMargins margins = m_column->contentsMargins();
+    const int room = std::max(kBottomRoom, hint.height() + 2 * kFloatingInset);
+    if (margins.bottom() != room) {
+        margins.setBottom(room);
+        m_column->setContentsMargins(margins);
+    }
 }
 
 } // namespace fc::screens

@@ -69,7 +69,8 @@ public:
         std::function<void(const protocol::Ptr<protocol::Playlist>&)> remove;
     };
 
-    // The empty space under the last row, and the floating button's distance from the edges.
+    // The least empty space under the last row (more when the floating button is taller than usual),
+    // and the floating button's distance from the edges.
     static constexpr int kBottomRoom = 80;
     static constexpr int kFloatingInset = 16;
 
