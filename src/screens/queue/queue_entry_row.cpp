@@ -172,6 +172,38 @@ void QueueEntryRow::setRow(const QueueRowInput& input)
     }
 }
 
+void QueueEntryRow::forgetRow()
+{
+    m_hasInput = false;
+    for (std::unique_ptr<ui::Animation>* slot : {&m_stripAnim, &m_overlayAnim, &m_hoverAnim, &m_activeAnim, &m_markerAnim, &m_springAnim})
+        slot->reset();
+    // A gesture held on the old entry ends here: the rest of its moves and its release do nothing.
+    m_longPress.reset();
+    m_swipe.cancel();
+    m_pressing = m_tapValid = m_longPressed = false;
+    m_swipeOffset = 0;
+    m_hint.reset();
+    m_more->setDown(false);
+    m_remove->setDown(false);
+    m_opacity = 1;
+    m_stripOpacity = 1;
+    m_overlay = m_hoverFill = m_activeFill = m_marker = 0;
+    m_title.clear();
+    m_adderText.clear();
+    m_colorSeed.reset();
+    m_pill = {};
+    m_menu.clear();
+    // Hover and a touch's reveal (with its timer) belonged to the old entry; the focus is read again
+    // (a row that holds it is never handed on).
+    m_reveal = std::make_unique<RowRevealState>(m_services.scheduler, [this] { applyReveal(); });
+    onFocusChanged();
+    setAccessibleName({});
+    m_content->setAccessibleName({});
+    m_content->setAccessibleDescription({});
+    // The old cover must not show while the new one loads.
+    m_picture->request(std::nullopt, 0);
+}
+
 void QueueEntryRow::rebuild()
 {
     const QueueItem& item = *m_in.item;

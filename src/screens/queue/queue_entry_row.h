@@ -63,6 +63,7 @@ public:
     ~QueueEntryRow() override;
 
     void setRow(const QueueRowInput& input) override;
+    void forgetRow() override;
     QRectF dragHandleRect() const override;
 
     static double naturalHeight(const QueueRowPlan& plan, const protocol::QueueItem& item);
