@@ -32,8 +32,11 @@ QueueEntryRow::QueueEntryRow(QueueEntryRowServices services, QWidget* parent)
     m_content = new Content(*this);
     m_picture = new ui::CoverPicture(m_content, m_services.covers ? *m_services.covers : ui::CoverImagePipeline::shared());
     m_badge = new Badge(*this, m_content);
+    // The queue list shows no tooltips (a finger cannot hover; a mouse reads the names on the
+    // strip's glyphs): the buttons carry their names for assistive technology only.
     m_more = new ui::GlyphButton(ui::icons::kMoreVert, AppLocalizations::queueMore(), ui::GlyphButtonLook::row(), m_content);
     m_remove = new ui::GlyphButton(ui::icons::kClose, AppLocalizations::queueRemoveFromQueue(), ui::GlyphButtonLook::row(), m_content);
+    m_more->setToolTip({});
     m_handle = new Handle(*this, m_content);
     connect(m_more, &QAbstractButton::clicked, this, [this] { openMenu(); });
     connect(m_remove, &QAbstractButton::clicked, this, [this] { entry_row::run(m_in.actions.onRemove); });
@@ -239,6 +242,7 @@ void QueueEntryRow::rebuild()
     m_adderText = !m_isBreak && m_features.adderMark ? AppLocalizations::queueAddedBy(m_in.plan.adderName) : QString();
     m_remove->setVisible(m_features.inlineRemove);
     m_remove->setTip(m_isBreak ? AppLocalizations::queueRemoveBreak() : AppLocalizations::queueRemoveFromQueue());
+    m_remove->setToolTip({}); // its name only (no tooltips in the queue list)
     const ui::AppTheme& theme = ui::themeOf(this);
     m_remove->setColor(m_isBreak && active ? theme.colors.onSurface : 0);
     m_handle->glyphSize = m_isBreak ? 16 : 18;
@@ -347,6 +351,17 @@ void QueueEntryRow::onFocusChanged()
 {
     QWidget* focus = QApplication::focusWidget();
     m_reveal->setFocused(focus && (focus == this || isAncestorOf(focus)));
+}
+
+bool QueueEntryRow::event(QEvent* event)
+{
+    // No tooltip inside the queue list, not even one of a widget around it: a help request that
+    // none of the row's parts answered ends here.
+    if (event->type() == QEvent::ToolTip) {
+        event->accept();
+        return true;
+    }
+    return QueueRowView::event(event);
 }
 
 bool QueueEntryRow::eventFilter(QObject* watched, QEvent* event)

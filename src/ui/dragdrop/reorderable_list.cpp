@@ -13,6 +13,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QScrollEvent>
+#include <QScroller>
 
 #include <algorithm>
 #include <cmath>
@@ -200,9 +202,17 @@ ReorderableList::ReorderableList(ReorderableListDelegate& delegate, Scheduler& s
     Q_UNUSED(factoryInstalled);
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
-    // Its rows read their own touches (a tap that only reveals, a swipe): no kinetic scroller
-    // stands in front of them.
-    setProperty("fcOwnTouch", true);
+    // A finger scrolls the list, with the flick running on. Its rows read their own touches (taps,
+    // long presses, sideways swipes): the scroller hands them each press at once instead of holding
+    // it back, never starts on a drag handle (viewportEvent), and a row whose swipe took the gesture
+    // stops it (stopKineticScroll). Only vertical moves scroll, so a sideways swipe never does.
+    setProperty("fcKinetic", true);
+    QScroller::grabGesture(viewport(), QScroller::TouchGesture);
+    QScroller* scroller = QScroller::scroller(viewport());
+    QScrollerProperties kinetic = scroller->scrollerProperties();
+    kinetic.setScrollMetric(QScrollerProperties::MousePressEventDelay, 0.0);
+    kinetic.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy, QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
+    scroller->setScrollerProperties(kinetic);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setMouseTracking(false);
     m_state.onChanged = [this] { invalidateChanged(); };
@@ -726,6 +736,31 @@ const QPixmap& ReorderableList::proxyPicture() const
 {
     static const QPixmap none;
     return m_state.isDragging() && m_proxyKey == m_state.dragKey() ? m_proxyPixmap : none;
+}
+
+bool ReorderableList::viewportEvent(QEvent* event)
+{
+    // A finger on a row's drag handle reorders; the list does not scroll under it.
+    if (event->type() == QEvent::ScrollPrepare) {
+        const QPointF at = static_cast<QScrollPrepareEvent*>(event)->startPos();
+        const std::optional<int> index = indexAt(at);
+        if (m_state.isDragging() || (index && m_delegate.dragHandleRect(itemRect(*index), *index).contains(at))) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void stopKineticScroll(const QWidget* inside)
+{
+    for (const QWidget* widget = inside; widget; widget = widget->parentWidget()) {
+        if (auto* list = qobject_cast<const ReorderableList*>(widget)) {
+            if (QScroller::hasScroller(list->viewport()))
+                QScroller::scroller(list->viewport())->stop();
+            return;
+        }
+    }
 }
 
 void ReorderableList::resizeEvent(QResizeEvent* event)

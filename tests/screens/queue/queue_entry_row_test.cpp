@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointingDevice>
+#include <QScroller>
 #include <QStyleHints>
 #include <QToolTip>
 
@@ -200,8 +201,7 @@ TEST_F(QueueEntryRowTest, WhatEachTierShowsWithAndWithoutAMouse)
                 QHelpEvent help(QEvent::ToolTip, row("s3")->adderRect().center().toPoint(),
                                 content->mapToGlobal(row("s3")->adderRect().center().toPoint()));
                 QApplication::sendEvent(content, &help);
-                EXPECT_EQ(QToolTip::text(), QStringLiteral("<qt>Added by Ben &lt;b&gt;Okafor&lt;/b&gt;</qt>"));
-                QToolTip::hideText();
+                EXPECT_FALSE(QToolTip::isVisible()) << "the queue list shows no tooltips";
             }
         }
         // The pills: clap with beeps, silent never shows its music, filler takes the room's.
@@ -497,6 +497,102 @@ TEST_F(QueueEntryRowTest, RowsThatLeaveTheViewServeOtherEntriesAsIfNewButTheFocu
     EXPECT_TRUE(row("b1")->isBreak());
     EXPECT_EQ(row("s5")->randomBadge() != nullptr, true);
     EXPECT_EQ(row("s4")->randomBadge(), nullptr);
+}
+
+TEST_F(QueueEntryRowTest, AFingerScrollsTheListVerticallyAndSwipesARowSideways)
+{
+    ASSERT_TRUE(edit([](auto& r) {
+        r.queue = fixtureQueue();
+        for (auto& item : test::songs(40))
+            r.queue.push_back(item);
+        r.activeItemId = "s2";
+    }));
+    open(/*mouse*/ false);
+    ui::ReorderableList* list = panel->list();
+    QWidget* viewport = list->viewport();
+    static QPointingDevice* finger = QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
+    const auto touch = [&](QEventPoint::State state, QPoint at) {
+        auto sequence = QTest::touchEvent(&window, finger);
+        if (state == QEventPoint::State::Pressed)
+            sequence.press(0, at, viewport);
+        else if (state == QEventPoint::State::Updated)
+            sequence.move(0, at, viewport);
+        else
+            sequence.release(0, at, viewport);
+    };
+
+    // A finger dragged up over the rows (it lands on one) moves the list down.
+    const QPoint start = row("s4")->mapTo(viewport, QPoint(120, 30));
+    ASSERT_EQ(list->scrollOffset(), 0.0);
+    touch(QEventPoint::State::Pressed, start);
+    for (int dy = 10; dy <= 300; dy += 10)
+        touch(QEventPoint::State::Updated, start - QPoint(0, dy));
+    EXPECT_GT(list->scrollOffset(), 150.0);
+    touch(QEventPoint::State::Released, start - QPoint(0, 300));
+    QScroller::scroller(viewport)->stop();
+    // The row it landed on took neither a tap nor a long press from it.
+    time.advance(2s);
+    QTest::qWait(50);
+    EXPECT_TRUE(sent("queue_select").isEmpty());
+    EXPECT_TRUE(songSheets.empty());
+    EXPECT_TRUE(breakSheets.empty());
+
+    // A sideways drag is the row's swipe, with the list at rest, even when it drifts a little.
+    list->scrollToOffset(0);
+    QCoreApplication::processEvents();
+    QueueEntryRow* s3 = row("s3");
+    const double width = s3->content()->width();
+    const QPoint from = s3->mapTo(viewport, QPoint(int(s3->width() / 2 - 60), s3->height() / 2));
+    touch(QEventPoint::State::Pressed, from);
+    for (int i = 1; i <= 10; ++i)
+        touch(QEventPoint::State::Updated, from + QPoint(int(0.045 * width * i), 3 * i));
+    EXPECT_GT(s3->swipeOffset(), 0.3 * width);
+    EXPECT_EQ(s3->swipeHint(), SwipeHintKind::playNext);
+    EXPECT_EQ(list->scrollOffset(), 0.0);
+    touch(QEventPoint::State::Released, from + QPoint(int(0.45 * width), 30));
+    ASSERT_TRUE(waitFor([&] { return !sent("queue_reorder").isEmpty(); }));
+    EXPECT_EQ(sent("queue_reorder").back()["itemId"], "s3");
+    EXPECT_EQ(list->scrollOffset(), 0.0);
+}
+
+TEST_F(QueueEntryRowTest, QueueRowsShowNoTooltipsButKeepTheirNames)
+{
+    ASSERT_TRUE(edit([](auto& r) {
+        r.queue = fixtureQueue();
+        r.activeItemId = "s2";
+        r.members.push_back({.userId = "u-ben", .displayName = "Ben", .connId = "c-ben", .deviceId = "d-ben"});
+        // A round: its header (toggle and buttons) is part of the rows.
+        for (std::size_t i = 4; i < 7; ++i) {
+            r.queue[i].roundInstanceId = "round-1";
+            r.queue[i].roundName = "Round";
+        }
+    }));
+    open(/*mouse*/ true);
+    QWidget* viewport = panel->list()->viewport();
+    QTest::mouseMove(row("s3")->content(), QPoint(40, 20)); // the strip shows
+    QCoreApplication::processEvents();
+    const QList<QWidget*> parts = viewport->findChildren<QWidget*>();
+    ASSERT_FALSE(parts.isEmpty());
+    int buttons = 0;
+    for (QWidget* part : parts) {
+        if (!part->isVisible())
+            continue;
+        SCOPED_TRACE(part->metaObject()->className() + (" " + part->accessibleName().toStdString()));
+        EXPECT_TRUE(part->toolTip().isEmpty());
+        // Asked for help anywhere, nothing shows (not even a tooltip of a widget around the list).
+        const QPoint centre = part->rect().center();
+        QHelpEvent help(QEvent::ToolTip, centre, part->mapToGlobal(centre));
+        QApplication::sendEvent(part, &help);
+        EXPECT_FALSE(QToolTip::isVisible());
+        if (qobject_cast<QAbstractButton*>(part)) {
+            ++buttons;
+            EXPECT_FALSE(part->accessibleName().isEmpty());
+        }
+    }
+    EXPECT_GE(buttons, 3); // More, remove, the round header's toggle
+    EXPECT_EQ(row("s3")->moreButton()->accessibleName(), QStringLiteral("More"));
+    EXPECT_EQ(row("s3")->dragHandle()->accessibleName(), QStringLiteral("Drag to reorder"));
+    EXPECT_TRUE(row("s3")->content()->accessibleDescription().contains(QStringLiteral("Added by Ben")));
 }
 
 TEST_F(QueueEntryRowTest, LongPressOpensTheRightSheetAndTapsStart)
