@@ -4,7 +4,6 @@
 
 #include "ui/overlays/app_menu.h"
 #include "ui/components/glyph_button.h"
-#include "ui/dragdrop/reorderable_list.h"
 #include "util/detached_task.h"
 
 #include <QApplication>
@@ -34,8 +33,6 @@ void QueueEntryRow::moved(QPointF at, std::uint64_t timestamp)
     const SwipeTracker::Phase before = m_swipe.phase();
     const SwipeTracker::Phase phase = m_swipe.move(at, timestamp, QApplication::startDragDistance());
     if (phase == SwipeTracker::Phase::swiping) {
-        if (before != SwipeTracker::Phase::swiping)
-            ui::stopKineticScroll(this); // the sideways move is this row's, not the list's
         m_tapValid = false;
         m_longPress.reset();
         setSwipeOffset(m_swipe.offset());

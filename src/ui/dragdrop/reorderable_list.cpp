@@ -13,8 +13,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QScrollEvent>
-#include <QScroller>
 
 #include <algorithm>
 #include <cmath>
@@ -202,17 +200,9 @@ ReorderableList::ReorderableList(ReorderableListDelegate& delegate, Scheduler& s
     Q_UNUSED(factoryInstalled);
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
-    // A finger scrolls the list, with the flick running on. Its rows read their own touches (taps,
-    // long presses, sideways swipes): the scroller hands them each press at once instead of holding
-    // it back, never starts on a drag handle (viewportEvent), and a row whose swipe took the gesture
-    // stops it (stopKineticScroll). Only vertical moves scroll, so a sideways swipe never does.
-    setProperty("fcKinetic", true);
-    QScroller::grabGesture(viewport(), QScroller::TouchGesture);
-    QScroller* scroller = QScroller::scroller(viewport());
-    QScrollerProperties kinetic = scroller->scrollerProperties();
-    kinetic.setScrollMetric(QScrollerProperties::MousePressEventDelay, 0.0);
-    kinetic.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy, QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
-    scroller->setScrollerProperties(kinetic);
+    // Its rows read their own touches (a tap that only reveals, a swipe): no kinetic scroller
+    // stands in front of them.
+    setProperty("fcOwnTouch", true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setMouseTracking(false);
     m_state.onChanged = [this] { invalidateChanged(); };
@@ -506,6 +496,7 @@ void ReorderableList::placeRowWidgets()
     // their rectangles, shifted like painted rows during a drag.
     const bool reuses = m_delegate.reusesRowWidgets();
     std::vector<std::pair<QString, QWidget*>> kept; // out of view, still with their rows
+    std::vector<std::pair<int, QWidget*>> freed;    // for rows coming into view, in row order
     for (auto it = m_rowWidgets.begin(); it != m_rowWidgets.end();) {
         const int index = m_keyIndex.value(it->first, -1);
         QWidget* widget = it->second.data();
@@ -522,7 +513,7 @@ void ReorderableList::placeRowWidgets()
             if (reuses && m_scrolling) {
                 // Only a scroll moved it out: it serves a row that comes into view in this pass.
                 m_delegate.recycleRowWidget(widget);
-                m_spareRows.emplace_back(widget);
+                freed.emplace_back(index, widget);
             } else if (reuses) {
                 // Its own event may have led here (a click that changed the list): out of sight at
                 // once, handed on once that event is done.
@@ -540,6 +531,11 @@ void ReorderableList::placeRowWidgets()
             m_proxyKey.clear();
         it = m_rowWidgets.erase(it);
     }
+    // The rows that left hand their widgets on in their order (the first to leave, the first to
+    // serve), after the spares already waiting.
+    std::sort(freed.begin(), freed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [index, widget] : freed)
+        m_spareRows.emplace_back(widget);
     bool made = false;
     for (int i = m_first; i <= m_last; ++i) {
         const QString& key = m_keys[i];
@@ -593,8 +589,8 @@ void ReorderableList::placeRowWidgets()
 QWidget* ReorderableList::takeRowWidget(int index)
 {
     while (!m_spareRows.empty()) {
-        const QPointer<QWidget> spare = m_spareRows.back();
-        m_spareRows.pop_back();
+        const QPointer<QWidget> spare = m_spareRows.front();
+        m_spareRows.erase(m_spareRows.begin());
         if (spare)
             return spare;
     }
@@ -736,31 +732,6 @@ const QPixmap& ReorderableList::proxyPicture() const
 {
     static const QPixmap none;
     return m_state.isDragging() && m_proxyKey == m_state.dragKey() ? m_proxyPixmap : none;
-}
-
-bool ReorderableList::viewportEvent(QEvent* event)
-{
-    // A finger on a row's drag handle reorders; the list does not scroll under it.
-    if (event->type() == QEvent::ScrollPrepare) {
-        const QPointF at = static_cast<QScrollPrepareEvent*>(event)->startPos();
-        const std::optional<int> index = indexAt(at);
-        if (m_state.isDragging() || (index && m_delegate.dragHandleRect(itemRect(*index), *index).contains(at))) {
-            event->ignore();
-            return true;
-        }
-    }
-    return QAbstractScrollArea::viewportEvent(event);
-}
-
-void stopKineticScroll(const QWidget* inside)
-{
-    for (const QWidget* widget = inside; widget; widget = widget->parentWidget()) {
-        if (auto* list = qobject_cast<const ReorderableList*>(widget)) {
-            if (QScroller::hasScroller(list->viewport()))
-                QScroller::scroller(list->viewport())->stop();
-            return;
-        }
-    }
 }
 
 void ReorderableList::resizeEvent(QResizeEvent* event)

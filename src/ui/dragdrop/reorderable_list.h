@@ -123,7 +123,6 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool viewportEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -217,9 +216,5 @@ private:
 
     QHash<int, unsigned> m_accessibleRows; // row index → accessibility id
 };
-
-// A row's own gesture inside a list (a sideways swipe) took the touch: the list's kinetic scroll,
-// if it began, stops and sits out the rest of that touch.
-void stopKineticScroll(const QWidget* inside);
 
 } // namespace fc::ui

@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointingDevice>
-#include <QScroller>
 #include <QStyleHints>
 #include <QToolTip>
 
@@ -429,8 +428,10 @@ TEST_F(QueueEntryRowTest, RowsThatLeaveTheViewServeOtherEntriesAsIfNewButTheFocu
         return rows;
     };
     const auto made = [&] { return list->viewport()->findChildren<QueueEntryRow*>(Qt::FindDirectChildrenOnly).size(); };
-    const auto jump = [&](bool toEnd) {
-        list->scrollToOffset(toEnd ? list->maxScrollOffset() : 0);
+    // Down to the 41st row (far past the rows in view) and back to the top.
+    const double far = list->itemRect(40).top() + list->scrollOffset();
+    const auto jump = [&](bool down) {
+        list->scrollToOffset(down ? far : 0);
         QCoreApplication::processEvents();
     };
     // Rows that carry their entry's own state: one hovered, one held mid-swipe, one focused.
@@ -447,6 +448,7 @@ TEST_F(QueueEntryRowTest, RowsThatLeaveTheViewServeOtherEntriesAsIfNewButTheFocu
 
     jump(true); // every row in view is replaced
     ASSERT_TRUE(hovered && swiped && focused);
+    ASSERT_EQ(list->indexOfKey(screens::queueRowKey("s3")), 3);
     const std::vector<QueueEntryRow*> atEnd = rowsInView();
     ASSERT_NE(std::find(atEnd.begin(), atEnd.end(), swiped.data()), atEnd.end()) << "the swiped row is handed on";
     // It shows its new entry at rest, with nothing of the swipe or the hover.
@@ -499,62 +501,6 @@ TEST_F(QueueEntryRowTest, RowsThatLeaveTheViewServeOtherEntriesAsIfNewButTheFocu
     EXPECT_EQ(row("s4")->randomBadge(), nullptr);
 }
 
-TEST_F(QueueEntryRowTest, AFingerScrollsTheListVerticallyAndSwipesARowSideways)
-{
-    ASSERT_TRUE(edit([](auto& r) {
-        r.queue = fixtureQueue();
-        for (auto& item : test::songs(40))
-            r.queue.push_back(item);
-        r.activeItemId = "s2";
-    }));
-    open(/*mouse*/ false);
-    ui::ReorderableList* list = panel->list();
-    QWidget* viewport = list->viewport();
-    static QPointingDevice* finger = QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
-    const auto touch = [&](QEventPoint::State state, QPoint at) {
-        auto sequence = QTest::touchEvent(&window, finger);
-        if (state == QEventPoint::State::Pressed)
-            sequence.press(0, at, viewport);
-        else if (state == QEventPoint::State::Updated)
-            sequence.move(0, at, viewport);
-        else
-            sequence.release(0, at, viewport);
-    };
-
-    // A finger dragged up over the rows (it lands on one) moves the list down.
-    const QPoint start = row("s4")->mapTo(viewport, QPoint(120, 30));
-    ASSERT_EQ(list->scrollOffset(), 0.0);
-    touch(QEventPoint::State::Pressed, start);
-    for (int dy = 10; dy <= 300; dy += 10)
-        touch(QEventPoint::State::Updated, start - QPoint(0, dy));
-    EXPECT_GT(list->scrollOffset(), 150.0);
-    touch(QEventPoint::State::Released, start - QPoint(0, 300));
-    QScroller::scroller(viewport)->stop();
-    // The row it landed on took neither a tap nor a long press from it.
-    time.advance(2s);
-    QTest::qWait(50);
-    EXPECT_TRUE(sent("queue_select").isEmpty());
-    EXPECT_TRUE(songSheets.empty());
-    EXPECT_TRUE(breakSheets.empty());
-
-    // A sideways drag is the row's swipe, with the list at rest, even when it drifts a little.
-    list->scrollToOffset(0);
-    QCoreApplication::processEvents();
-    QueueEntryRow* s3 = row("s3");
-    const double width = s3->content()->width();
-    const QPoint from = s3->mapTo(viewport, QPoint(int(s3->width() / 2 - 60), s3->height() / 2));
-    touch(QEventPoint::State::Pressed, from);
-    for (int i = 1; i <= 10; ++i)
-        touch(QEventPoint::State::Updated, from + QPoint(int(0.045 * width * i), 3 * i));
-    EXPECT_GT(s3->swipeOffset(), 0.3 * width);
-    EXPECT_EQ(s3->swipeHint(), SwipeHintKind::playNext);
-    EXPECT_EQ(list->scrollOffset(), 0.0);
-    touch(QEventPoint::State::Released, from + QPoint(int(0.45 * width), 30));
-    ASSERT_TRUE(waitFor([&] { return !sent("queue_reorder").isEmpty(); }));
-    EXPECT_EQ(sent("queue_reorder").back()["itemId"], "s3");
-    EXPECT_EQ(list->scrollOffset(), 0.0);
-}
-
 TEST_F(QueueEntryRowTest, QueueRowsShowNoTooltipsButKeepTheirNames)
 {
     ASSERT_TRUE(edit([](auto& r) {
@@ -578,7 +524,8 @@ TEST_F(QueueEntryRowTest, QueueRowsShowNoTooltipsButKeepTheirNames)
         if (!part->isVisible())
             continue;
         SCOPED_TRACE(part->metaObject()->className() + (" " + part->accessibleName().toStdString()));
-        EXPECT_TRUE(part->toolTip().isEmpty());
+        EXPECT_TRUE(part->toolTip().isEmpty()) << part->toolTip().toStdString();
+        QToolTip::hideText();
         // Asked for help anywhere, nothing shows (not even a tooltip of a widget around the list).
         const QPoint centre = part->rect().center();
         QHelpEvent help(QEvent::ToolTip, centre, part->mapToGlobal(centre));
