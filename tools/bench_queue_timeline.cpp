@@ -324,14 +324,16 @@ int main(int argc, char** argv)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         if (qEnvironmentVariableIsSet("FC_BENCH_JUMPS")) { // each frame replaces every row in view
-            // First the rows made anew for each jump (the reference), then the rows handed on.
+            // First the rows made anew for each jump (the reference), then the rows handed on. The far
+            // end is the last screenful of rows (past it the list shows its empty bottom inset).
+            const double far = std::max(0.0, end - list->viewport()->height());
             for (const bool reuse : {false, true}) {
                 panel.setRowReuse(reuse);
                 frame(window, [&] { list->scrollToOffset(0); });
                 frame(window, [] {});
                 Figures jumps;
                 for (int i = 0; i < 40; ++i) {
-                    jumps.ms.push_back(frame(window, [&] { list->scrollToOffset(i % 2 ? 0 : end); }));
+                    jumps.ms.push_back(frame(window, [&] { list->scrollToOffset(i % 2 ? 0 : far); }));
                     jumps.cpu.push_back(lastFrameCpu);
                 }
                 jumps.report(reuse ? "jumping between the two ends, rows handed on" : "jumping between the two ends, rows made anew (reference)");
