@@ -289,8 +289,10 @@ void ReorderableList::setBottomInsetFollowsViewport(bool on)
 
 QWidget* ReorderableList::rowWidget(const QString& key) const
 {
+    // A widget kept with its row out of view (it holds the focus) is no widget of a row in view.
     const auto it = m_rowWidgets.find(key);
-    return it == m_rowWidgets.end() ? nullptr : it->second.data();
+    const int index = m_keyIndex.value(key, -1);
+    return it == m_rowWidgets.end() || index < m_first || index > m_last ? nullptr : it->second.data();
 }
 
 void ReorderableList::setPadding(const QMarginsF& padding)

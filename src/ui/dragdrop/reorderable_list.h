@@ -86,8 +86,8 @@ public:
     void setBottomInsetFollowsViewport(bool on);
     // The delegate's row heights changed, nothing else: lays out again without touching a drag.
     void extentsChanged();
-    // The widget of a row in view, by key; null for a painted row or one out of view (but for the
-    // widget that holds the focus, or the dragged row's, which stay with their rows out of view).
+    // The widget of a row in view, by key; null for a painted row or one out of view (even when its
+    // widget stays with it there: the one that holds the focus, or the dragged row's).
     QWidget* rowWidget(const QString& key) const;
     // Spare row widgets are dropped, not handed to rows any more (the delegate makes another kind).
     void dropSpareRowWidgets();

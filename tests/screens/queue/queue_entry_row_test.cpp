@@ -455,7 +455,8 @@ TEST_F(QueueEntryRowTest, RowsThatLeaveTheViewServeOtherEntriesAsIfNewButTheFocu
     EXPECT_TRUE(swiped->title().startsWith(QStringLiteral("Song "))) << swiped->title().toStdString();
     EXPECT_EQ(swiped->swipeOffset(), 0.0);
     EXPECT_FALSE(swiped->swipeHint());
-    EXPECT_EQ(swiped->content()->x(), 0);
+    const QueueEntryRow* other = atEnd.front() != swiped.data() ? atEnd.front() : atEnd.back();
+    EXPECT_EQ(swiped->content()->pos(), other->content()->pos());
     EXPECT_FALSE(hovered->reveal().hovered());
     EXPECT_EQ(hovered->accessibleName(), hovered->content()->accessibleName());
     // The finger that still held the old entry moves on and lets go: nothing is sent for either.
@@ -467,7 +468,7 @@ TEST_F(QueueEntryRowTest, RowsThatLeaveTheViewServeOtherEntriesAsIfNewButTheFocu
     EXPECT_TRUE(sent("queue_remove").isEmpty());
     EXPECT_TRUE(sent("queue_select").isEmpty());
     // The focused row stays with its entry, out of view, and keeps the focus.
-    EXPECT_EQ(row("b2"), focused.data());
+    EXPECT_EQ(row("b2"), nullptr) << "no row of the view";
     EXPECT_EQ(std::find(atEnd.begin(), atEnd.end(), focused.data()), atEnd.end());
     EXPECT_TRUE(focused->content()->hasFocus());
     EXPECT_TRUE(focused->isBreak());
@@ -482,7 +483,7 @@ TEST_F(QueueEntryRowTest, RowsThatLeaveTheViewServeOtherEntriesAsIfNewButTheFocu
         jump(false);
     }
     EXPECT_EQ(made(), widgets) << "the rows are made once, then handed on";
-    EXPECT_EQ(row("b2"), focused.data());
+    EXPECT_EQ(row("b2"), focused.data()) << "back in view with the widget it kept";
     EXPECT_TRUE(focused->content()->hasFocus());
 
     // Back at the top, each row shows its entry as a row just made for it would.
