@@ -11,6 +11,8 @@
 //  - scrolling the 2,000-entry timeline from top to bottom in 24 px steps, each step repainted,
 //    after one pass that lets the covers arrive and decode (so the timed pass draws decoded covers
 //    and shapes every text as it goes);
+//  - FC_BENCH_JUMPS=1: in place of the scroll, the list jumped between its two ends 40 times (every
+//    row in view replaced), with rows made anew (the reference) and with rows handed on;
 //  - a row of a 500-entry timeline dragged by its handle over the rows in view and back;
 //  - the pinned group header resolved after each 24 px scroll step of the 2,000-entry timeline (the
 //    walk over the queue and the row geometry that the panel runs once per frame), against 1 ms,
@@ -322,12 +324,21 @@ int main(int argc, char** argv)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         if (qEnvironmentVariableIsSet("FC_BENCH_JUMPS")) { // each frame replaces every row in view
-            Figures jumps;
-            for (int i = 0; i < 40; ++i) {
-                jumps.ms.push_back(frame(window, [&] { list->scrollToOffset(i % 2 ? end : 0); }));
-                jumps.cpu.push_back(lastFrameCpu);
+            // First the rows made anew for each jump (the reference), then the rows handed on. The far
+            // end is the last screenful of rows (past it the list shows its empty bottom inset).
+            const double far = std::max(0.0, end - list->viewport()->height());
+            for (const bool reuse : {false, true}) {
+                panel.setRowReuse(reuse);
+                frame(window, [&] { list->scrollToOffset(0); });
+                frame(window, [] {});
+                Figures jumps;
+                for (int i = 0; i < 40; ++i) {
+                    jumps.ms.push_back(frame(window, [&] { list->scrollToOffset(i % 2 ? 0 : far); }));
+                    jumps.cpu.push_back(lastFrameCpu);
+                }
+                jumps.report(reuse ? "jumping between the two ends, rows handed on" : "jumping between the two ends, rows made anew (reference)");
+                std::printf("    first jump: wall %.3f ms, cpu %.3f ms\n", jumps.ms.front(), jumps.cpu.front());
             }
-            jumps.report("jumping between the two ends");
             return;
         }
         for (double y = 0; y < end; y += 24)

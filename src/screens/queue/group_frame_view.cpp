@@ -66,6 +66,7 @@ GroupHeaderRow::GroupHeaderRow(bool compact, QWidget* parent)
     , m_compact(compact)
     , m_toggle(new ui::GlyphButton(ui::icons::kExpandMore, groupToggleLabel(GroupKind::round, false), ui::GlyphButtonLook::header(), this))
 {
+    m_toggle->setToolTip({});
     connect(m_toggle, &QAbstractButton::clicked, this, [this] {
         const auto toggle = m_handlers.onToggle; // the toggle rebuilds the rows, which may replace this row's handlers
         if (toggle)
@@ -82,6 +83,7 @@ void GroupHeaderRow::setContent(const GroupHeaderContent& content, GroupHeaderHa
     const bool collapsed = !m_compact && content.collapsed;
     m_toggle->setGlyph(collapsed ? ui::icons::kChevronRight : ui::icons::kExpandMore);
     m_toggle->setTip(groupToggleLabel(content.kind, collapsed));
+    m_toggle->setToolTip({}); // the queue area shows no tooltips: the name is for assistive technology
     if (!sameButtons) {
         for (ui::GlyphButton* button : m_buttons) {
             button->hide();
@@ -90,6 +92,7 @@ void GroupHeaderRow::setContent(const GroupHeaderContent& content, GroupHeaderHa
         m_buttons.clear();
         for (const GroupHeaderActionSpec& spec : content.actions) {
             auto* button = new ui::GlyphButton(spec.icon, spec.tooltip, ui::GlyphButtonLook::header(), this);
+            button->setToolTip({});
             button->setObjectName(QStringLiteral("groupHeaderAction"));
             button->setOpacity(m_opacity);
             const GroupHeaderActionKind kind = spec.kind;

@@ -32,8 +32,11 @@ QueueEntryRow::QueueEntryRow(QueueEntryRowServices services, QWidget* parent)
     m_content = new Content(*this);
     m_picture = new ui::CoverPicture(m_content, m_services.covers ? *m_services.covers : ui::CoverImagePipeline::shared());
     m_badge = new Badge(*this, m_content);
+    // The queue list shows no tooltips (a finger cannot hover; a mouse reads the names on the
+    // strip's glyphs): the buttons carry their names for assistive technology only.
     m_more = new ui::GlyphButton(ui::icons::kMoreVert, AppLocalizations::queueMore(), ui::GlyphButtonLook::row(), m_content);
     m_remove = new ui::GlyphButton(ui::icons::kClose, AppLocalizations::queueRemoveFromQueue(), ui::GlyphButtonLook::row(), m_content);
+    m_more->setToolTip({});
     m_handle = new Handle(*this, m_content);
     connect(m_more, &QAbstractButton::clicked, this, [this] { openMenu(); });
     connect(m_remove, &QAbstractButton::clicked, this, [this] { entry_row::run(m_in.actions.onRemove); });
@@ -172,6 +175,38 @@ void QueueEntryRow::setRow(const QueueRowInput& input)
     }
 }
 
+void QueueEntryRow::forgetRow()
+{
+    m_hasInput = false;
+    for (std::unique_ptr<ui::Animation>* slot : {&m_stripAnim, &m_overlayAnim, &m_hoverAnim, &m_activeAnim, &m_markerAnim, &m_springAnim})
+        slot->reset();
+    // A gesture held on the old entry ends here: the rest of its moves and its release do nothing.
+    m_longPress.reset();
+    m_swipe.cancel();
+    m_pressing = m_tapValid = m_longPressed = false;
+    m_swipeOffset = 0;
+    m_hint.reset();
+    m_more->setDown(false);
+    m_remove->setDown(false);
+    m_opacity = 1;
+    m_stripOpacity = 1;
+    m_overlay = m_hoverFill = m_activeFill = m_marker = 0;
+    m_title.clear();
+    m_adderText.clear();
+    m_colorSeed.reset();
+    m_pill = {};
+    m_menu.clear();
+    // Hover and a touch's reveal (with its timer) belonged to the old entry; the focus is read again
+    // (a row that holds it is never handed on).
+    m_reveal = std::make_unique<RowRevealState>(m_services.scheduler, [this] { applyReveal(); });
+    onFocusChanged();
+    setAccessibleName({});
+    m_content->setAccessibleName({});
+    m_content->setAccessibleDescription({});
+    // The old cover must not show while the new one loads.
+    m_picture->request(std::nullopt, 0);
+}
+
 void QueueEntryRow::rebuild()
 {
     const QueueItem& item = *m_in.item;
@@ -207,6 +242,7 @@ void QueueEntryRow::rebuild()
     m_adderText = !m_isBreak && m_features.adderMark ? AppLocalizations::queueAddedBy(m_in.plan.adderName) : QString();
     m_remove->setVisible(m_features.inlineRemove);
     m_remove->setTip(m_isBreak ? AppLocalizations::queueRemoveBreak() : AppLocalizations::queueRemoveFromQueue());
+    m_remove->setToolTip({}); // its name only (no tooltips in the queue list)
     const ui::AppTheme& theme = ui::themeOf(this);
     m_remove->setColor(m_isBreak && active ? theme.colors.onSurface : 0);
     m_handle->glyphSize = m_isBreak ? 16 : 18;
@@ -315,6 +351,17 @@ void QueueEntryRow::onFocusChanged()
 {
     QWidget* focus = QApplication::focusWidget();
     m_reveal->setFocused(focus && (focus == this || isAncestorOf(focus)));
+}
+
+bool QueueEntryRow::event(QEvent* event)
+{
+    // No tooltip inside the queue list, not even one of a widget around it: a help request that
+    // none of the row's parts answered ends here.
+    if (event->type() == QEvent::ToolTip) {
+        event->accept();
+        return true;
+    }
+    return QueueRowView::event(event);
 }
 
 bool QueueEntryRow::eventFilter(QObject* watched, QEvent* event)

@@ -63,6 +63,7 @@ public:
     ~QueueEntryRow() override;
 
     void setRow(const QueueRowInput& input) override;
+    void forgetRow() override;
     QRectF dragHandleRect() const override;
 
     static double naturalHeight(const QueueRowPlan& plan, const protocol::QueueItem& item);
@@ -81,7 +82,8 @@ public:
     QWidget* removeButton() const; // null when the tier or the pointer leaves it out
     QWidget* dragHandle() const;
     QWidget* randomBadge() const; // null unless drawn at random
-    // The adder mark's text ("Added by …"), empty when it does not show; its tooltip says it.
+    // The adder mark's text ("Added by …"), empty when it does not show; the content's accessible
+    // description says it.
     const QString& adderText() const { return m_adderText; }
     // Where the adder mark and the cover block lie, in the content's coordinates.
     QRectF adderRect() const;
@@ -99,6 +101,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

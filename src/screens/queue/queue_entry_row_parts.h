@@ -16,7 +16,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QToolTip>
 
 #include <functional>
 
@@ -125,29 +124,6 @@ protected:
         }
         RowPart::keyPressEvent(event);
     }
-    bool event(QEvent* event) override
-    {
-        // The tooltips of the parts the content draws itself: the cover block and the adder mark.
-        if (event->type() == QEvent::ToolTip && !m_row.m_isBreak) {
-            auto* help = static_cast<QHelpEvent*>(event);
-            QString tip;
-            QRect area;
-            if (m_row.coverBlockRect().contains(help->pos())) {
-                tip = m_row.m_in.plan.active ? l10n::AppLocalizations::queueNowPlaying() : l10n::AppLocalizations::queueStartHere();
-                area = m_row.coverBlockRect().toAlignedRect();
-            } else if (m_row.adderRect().adjusted(-4, -4, 4, 4).contains(help->pos())) {
-                tip = ui::plainToolTip(m_row.m_adderText);
-                area = m_row.adderRect().adjusted(-4, -4, 4, 4).toAlignedRect();
-            }
-            if (tip.isEmpty())
-                QToolTip::hideText();
-            else
-                QToolTip::showText(help->globalPos(), tip, this, area);
-            return true;
-        }
-        return RowPart::event(event);
-    }
-
 private:
     void paintSong(QPainter& painter, const ui::AppTheme& theme, const QRectF& inner);
     void paintBreak(QPainter& painter, const ui::AppTheme& theme, const QRectF& inner);
@@ -163,7 +139,6 @@ public:
         , m_row(row)
     {
         setAccessibleName(l10n::AppLocalizations::queueDragToReorder());
-        setToolTip(l10n::AppLocalizations::queueDragToReorder());
         setCursor(Qt::OpenHandCursor);
     }
     double glyphSize = 18;
@@ -196,7 +171,6 @@ public:
     {
         m_tappable = tappable;
         setAccessibleName(tappable ? l10n::AppLocalizations::queueSwapSongHint() : QString());
-        setToolTip(tappable ? l10n::AppLocalizations::queueSwapSong() : QString());
         setFocusPolicy(tappable ? Qt::TabFocus : Qt::NoFocus);
         setAttribute(Qt::WA_TransparentForMouseEvents, !tappable);
         setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);

@@ -98,6 +98,12 @@ public:
         return item.track() ? QString::fromStdString(item.track()->title()) : AppLocalizations::queueBreak();
     }
     QWidget* createRowWidget(int, QWidget* parent) override { return m_panel.m_factory.make(parent); }
+    bool reusesRowWidgets() const override { return m_panel.m_rowReuse; }
+    void recycleRowWidget(QWidget* widget) override
+    {
+        if (auto* row = qobject_cast<QueueRowView*>(widget))
+            row->forgetRow();
+    }
     void updateRowWidget(QWidget* widget, int index) override
     {
         if (auto* row = qobject_cast<QueueRowView*>(widget))
@@ -360,7 +366,15 @@ void QueuePanel::setRowFactory(QueueRowFactory factory)
     m_keys.clear();
     m_keysOf.clear();
     m_list->reload();
+    m_list->dropSpareRowWidgets();
     rebuild();
+}
+
+void QueuePanel::setRowReuse(bool on)
+{
+    m_rowReuse = on;
+    if (!on)
+        m_list->dropSpareRowWidgets();
 }
 
 void QueuePanel::setFollow(bool follow)

@@ -126,6 +126,9 @@ public:
     // The rows' widgets and heights; the song and break rows of queue_entry_row.h (without the
     // user's library and playlists) until others are given.
     void setRowFactory(QueueRowFactory factory);
+    // Whether rows that leave the view serve the rows that come into it (on); off, each row that
+    // comes into view is made anew (what the reuse saves can then be measured).
+    void setRowReuse(bool on);
 
     QueueActions& actions() { return *m_actions; }
     ui::OsDropController& dropController() { return m_drops; }
@@ -220,6 +223,7 @@ private:
     Fields m_fields;
     Hooks m_hooks;
     QueueRowFactory m_factory;
+    bool m_rowReuse = true;
     bool m_hasMouse = false;
     bool m_follow = true;
     bool m_reordering = false;

@@ -61,6 +61,11 @@ public:
     using QWidget::QWidget;
     // The position's data changed (or was laid out again); a row redraws only what differs.
     virtual void setRow(const QueueRowInput& input) = 0;
+    // The row left the view and waits to serve another position (the list reuses rows): it drops all
+    // of the one it showed (swipe, hover, presses, timers, animations, its cover), so that the next
+    // setRow shows its position as a row just made would, even the same one again. The list never
+    // hands on a row that holds the focus.
+    virtual void forgetRow() = 0;
     // Where a press starts a reorder drag, in the row's coordinates; empty: nowhere.
     virtual QRectF dragHandleRect() const = 0;
 };

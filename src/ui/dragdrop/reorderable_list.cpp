@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace fc::ui {
 
@@ -220,6 +221,10 @@ ReorderableList::~ReorderableList()
             m_geometry->unregisterRow(geometryId(key), row.get());
     for (auto& [key, widget] : m_rowWidgets)
         delete widget.data();
+    for (const QPointer<QWidget>& widget : m_spareRows)
+        delete widget.data();
+    for (const QPointer<QWidget>& widget : m_leftRows)
+        delete widget.data();
 }
 
 void ReorderableList::clearAccessibleRows()
@@ -284,8 +289,10 @@ void ReorderableList::setBottomInsetFollowsViewport(bool on)
 
 QWidget* ReorderableList::rowWidget(const QString& key) const
 {
+    // A widget kept with its row out of view (it holds the focus) is no widget of a row in view.
     const auto it = m_rowWidgets.find(key);
-    return it == m_rowWidgets.end() ? nullptr : it->second.data();
+    const int index = m_keyIndex.value(key, -1);
+    return it == m_rowWidgets.end() || index < m_first || index > m_last ? nullptr : it->second.data();
 }
 
 void ReorderableList::setPadding(const QMarginsF& padding)
@@ -410,7 +417,9 @@ void ReorderableList::setScrollOffset(double offset)
     m_scrollY = offset;
     bar->setValue(int(std::lround(offset)));
     m_settingScroll = false;
+    m_scrolling = true;
     syncRows();
+    m_scrolling = false;
     placeBands();
     viewport()->update();
 }
@@ -475,32 +484,67 @@ void ReorderableList::syncRows()
     placeRowWidgets();
 }
 
+bool ReorderableList::keepsRowWidget(const QString& key, const QWidget* widget) const
+{
+    if (m_state.isDragging() && key == m_state.dragKey())
+        return true;
+    const QWidget* focused = QApplication::focusWidget();
+    return focused && (widget == focused || widget->isAncestorOf(focused));
+}
+
 void ReorderableList::placeRowWidgets()
 {
     // Rows out of view give up their widgets; rows in view get one (or keep theirs) and sit over
     // their rectangles, shifted like painted rows during a drag.
+    const bool reuses = m_delegate.reusesRowWidgets();
+    std::vector<std::pair<QString, QWidget*>> kept; // out of view, still with their rows
+    std::vector<std::pair<int, QWidget*>> freed;    // for rows coming into view, in row order
     for (auto it = m_rowWidgets.begin(); it != m_rowWidgets.end();) {
         const int index = m_keyIndex.value(it->first, -1);
-        if (it->second && index >= m_first && index <= m_last) {
+        QWidget* widget = it->second.data();
+        if (widget && index >= m_first && index <= m_last) {
             ++it;
             continue;
         }
-        if (it->second) {
-            // Later, as it may be the widget whose own event led here; out of sight at once.
-            it->second->hide();
-            it->second->deleteLater();
+        if (widget && index >= 0 && keepsRowWidget(it->first, widget)) {
+            kept.emplace_back(it->first, widget);
+            ++it;
+            continue;
+        }
+        if (widget) {
+            if (reuses && m_scrolling) {
+                // Only a scroll moved it out: it serves a row that comes into view in this pass.
+                m_delegate.recycleRowWidget(widget);
+                freed.emplace_back(index, widget);
+            } else if (reuses) {
+                // Its own event may have led here (a click that changed the list): out of sight at
+                // once, handed on once that event is done.
+                widget->hide();
+                m_leftRows.emplace_back(widget);
+                if (!std::exchange(m_keepScheduled, true))
+                    QMetaObject::invokeMethod(this, &ReorderableList::keepLeftRows, Qt::QueuedConnection);
+            } else {
+                // Later, as it may be the widget whose own event led here; out of sight at once.
+                widget->hide();
+                widget->deleteLater();
+            }
         }
         if (it->first == m_proxyKey && !m_state.isDragging())
             m_proxyKey.clear();
         it = m_rowWidgets.erase(it);
     }
+    // The rows that left hand their widgets on in their order (the first to leave, the first to
+    // serve), after the spares already waiting.
+    std::sort(freed.begin(), freed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [index, widget] : freed)
+        m_spareRows.emplace_back(widget);
     bool made = false;
     for (int i = m_first; i <= m_last; ++i) {
         const QString& key = m_keys[i];
         auto it = m_rowWidgets.find(key);
         QWidget* widget = it == m_rowWidgets.end() ? nullptr : it->second.data();
         if (!widget) {
-            widget = m_delegate.createRowWidget(i, viewport());
+            widget = takeRowWidget(i);
             if (!widget)
                 continue;
             m_rowWidgets[key] = widget;
@@ -520,6 +564,15 @@ void ReorderableList::placeRowWidgets()
         if (widget->isVisibleTo(viewport()) != shown)
             widget->setVisible(shown);
     }
+    // A kept widget follows its row's data and place out of view, shown, so that it keeps the focus.
+    for (const auto& [key, widget] : kept) {
+        const int index = m_keyIndex.value(key);
+        m_delegate.updateRowWidget(widget, index);
+        const QRect rect = itemRect(index).toAlignedRect();
+        if (widget->geometry() != rect)
+            widget->setGeometry(rect);
+    }
+    trimSpareRows();
     if (!m_state.isDragging() && !m_proxyKey.isEmpty()) {
         m_proxyKey.clear();
         m_proxyPixmap = QPixmap();
@@ -533,6 +586,52 @@ void ReorderableList::placeRowWidgets()
                 rows << widget;
         chainTabOrder(rows);
     }
+}
+
+QWidget* ReorderableList::takeRowWidget(int index)
+{
+    while (!m_spareRows.empty()) {
+        const QPointer<QWidget> spare = m_spareRows.front();
+        m_spareRows.erase(m_spareRows.begin());
+        if (spare)
+            return spare;
+    }
+    return m_delegate.createRowWidget(index, viewport());
+}
+
+void ReorderableList::trimSpareRows()
+{
+    // As many spares as rows in view, and a few: enough for a jump that replaces them all.
+    const std::size_t keep = std::size_t(std::max(0, m_last - m_first + 1)) + 4;
+    std::erase_if(m_spareRows, [](const QPointer<QWidget>& widget) { return !widget; });
+    while (m_spareRows.size() > keep) {
+        m_spareRows.back()->hide();
+        m_spareRows.back()->deleteLater();
+        m_spareRows.pop_back();
+    }
+    for (const QPointer<QWidget>& widget : m_spareRows)
+        if (!widget->isHidden())
+            widget->hide();
+}
+
+void ReorderableList::keepLeftRows()
+{
+    m_keepScheduled = false;
+    for (const QPointer<QWidget>& widget : std::exchange(m_leftRows, {})) {
+        if (!widget)
+            continue;
+        m_delegate.recycleRowWidget(widget);
+        m_spareRows.emplace_back(widget);
+    }
+    trimSpareRows();
+}
+
+void ReorderableList::dropSpareRowWidgets()
+{
+    for (std::vector<QPointer<QWidget>>* rows : {&m_leftRows, &m_spareRows})
+        for (const QPointer<QWidget>& widget : std::exchange(*rows, {}))
+            if (widget)
+                widget->deleteLater();
 }
 
 void ReorderableList::updateBands()
@@ -650,7 +749,9 @@ void ReorderableList::scrollContentsBy(int, int)
     // Only the user moves the scroll bar from outside: the wheel, the bar itself, the keys.
     m_scrollAnimation.reset();
     m_scrollY = verticalScrollBar()->value();
+    m_scrolling = true;
     syncRows();
+    m_scrolling = false;
     placeBands();
     viewport()->update();
     emit userScrolled();

@@ -55,6 +55,14 @@ public:
     virtual QWidget* createRowWidget(int /*index*/, QWidget* /*parent*/) { return nullptr; }
     // The row at `index` is laid out again with its widget (its index or data may have changed).
     virtual void updateRowWidget(QWidget* /*widget*/, int /*index*/) {}
+    // Whether widgets of rows that leave the view serve the rows that come into it, in place of new
+    // ones: a jump across a long list then costs the new rows' data, not the making of their widgets.
+    virtual bool reusesRowWidgets() const { return false; }
+    // The widget's row left the view and the widget waits to serve another row: it drops all of the
+    // row it showed (offsets, hover, presses, animations), as updateRowWidget may next hand it any
+    // row, even the same one again. A widget that holds the focus, or whose row is dragged, is never
+    // handed on: it stays with its row, out of view.
+    virtual void recycleRowWidget(QWidget* /*widget*/) {}
 };
 
 class ReorderableList : public QAbstractScrollArea {
@@ -78,8 +86,11 @@ public:
     void setBottomInsetFollowsViewport(bool on);
     // The delegate's row heights changed, nothing else: lays out again without touching a drag.
     void extentsChanged();
-    // The widget of a row in view, by key; null for a painted row or one out of view.
+    // The widget of a row in view, by key; null for a painted row or one out of view (even when its
+    // widget stays with it there: the one that holds the focus, or the dragged row's).
     QWidget* rowWidget(const QString& key) const;
+    // Spare row widgets are dropped, not handed to rows any more (the delegate makes another kind).
+    void dropSpareRowWidgets();
     // The row's index by key; -1 for a key that is not in the list.
     int indexOfKey(const QString& key) const { return m_keyIndex.value(key, -1); }
 
@@ -141,6 +152,16 @@ private:
     void computeTops();
     // Makes, keeps or drops the row widgets of the rows in view and places them.
     void placeRowWidgets();
+    // Whether the widget of row `key` stays with its row out of view: it holds the focus (which
+    // hiding it would move), or its row is dragged.
+    bool keepsRowWidget(const QString& key, const QWidget* widget) const;
+    // A widget for row `index`: a spare one when the delegate reuses them, else a new one.
+    QWidget* takeRowWidget(int index);
+    // Widgets of rows that left the view in a pass not caused by a scroll become spares once the
+    // event loop has turned.
+    void keepLeftRows();
+    // Hides the spares beyond what a jump needs and drops the rest.
+    void trimSpareRows();
     QString geometryId(const QString& key) const { return m_geometryIdOf ? m_geometryIdOf(key) : key; }
     // Repaints only what moved since the last paint: rows whose shift or emptiness changed, and the
     // proxy's old and new places.
@@ -177,6 +198,15 @@ private:
     std::function<QString(const QString&)> m_geometryIdOf;
     bool m_bottomInsetFollowsViewport = false;
     std::unordered_map<QString, QPointer<QWidget>> m_rowWidgets;
+    // Widgets of rows that left the view, ready for rows that come into it (hidden between passes).
+    std::vector<QPointer<QWidget>> m_spareRows;
+    // Widgets of rows that left the view in a pass that their own event may have caused (a click
+    // that changed the list): hidden, and spares only after that event is done.
+    std::vector<QPointer<QWidget>> m_leftRows;
+    bool m_keepScheduled = false;
+    // Set while a scroll lays the rows out: no row's own event is under way, so the widgets of rows
+    // that leave the view serve the rows that come into it in the same pass.
+    bool m_scrolling = false;
     QString m_proxyKey;
     QPixmap m_proxyPixmap; // the dragged row widget as it looked when lifted
 

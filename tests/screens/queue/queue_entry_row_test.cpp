@@ -200,8 +200,7 @@ TEST_F(QueueEntryRowTest, WhatEachTierShowsWithAndWithoutAMouse)
                 QHelpEvent help(QEvent::ToolTip, row("s3")->adderRect().center().toPoint(),
                                 content->mapToGlobal(row("s3")->adderRect().center().toPoint()));
                 QApplication::sendEvent(content, &help);
-                EXPECT_EQ(QToolTip::text(), QStringLiteral("<qt>Added by Ben &lt;b&gt;Okafor&lt;/b&gt;</qt>"));
-                QToolTip::hideText();
+                EXPECT_FALSE(QToolTip::isVisible()) << "the queue list shows no tooltips";
             }
         }
         // The pills: clap with beeps, silent never shows its music, filler takes the room's.
@@ -406,6 +405,142 @@ TEST_F(QueueEntryRowTest, SwipesMoveNextOrRemoveAndSpringBack)
     time.advance(300ms);
     ASSERT_TRUE(waitFor([&] { return !sent("queue_remove").isEmpty(); }));
     EXPECT_EQ(sent("queue_remove").back()["itemId"], "b3");
+}
+
+TEST_F(QueueEntryRowTest, RowsThatLeaveTheViewServeOtherEntriesAsIfNewButTheFocusedOneStays)
+{
+    ASSERT_TRUE(edit([](auto& r) {
+        r.queue = fixtureQueue();
+        for (auto& item : test::songs(60))
+            r.queue.push_back(item);
+        r.activeItemId = "s2";
+    }));
+    open();
+    ui::ReorderableList* list = panel->list();
+    const auto rowsInView = [&] {
+        std::vector<QueueEntryRow*> rows;
+        for (int i = 0; i < list->count(); ++i) {
+            const QRectF rect = list->itemRect(i);
+            if (rect.bottom() > 0 && rect.top() < list->viewport()->height())
+                if (auto* entry = qobject_cast<QueueEntryRow*>(list->rowWidget(list->delegate().itemKey(i))))
+                    rows.push_back(entry);
+        }
+        return rows;
+    };
+    const auto made = [&] { return list->viewport()->findChildren<QueueEntryRow*>(Qt::FindDirectChildrenOnly).size(); };
+    // Down to the 41st row (far past the rows in view) and back to the top.
+    const double far = list->itemRect(40).top() + list->scrollOffset();
+    const auto jump = [&](bool down) {
+        list->scrollToOffset(down ? far : 0);
+        QCoreApplication::processEvents();
+    };
+    // Rows that carry their entry's own state: one hovered, one held mid-swipe, one focused.
+    QTest::mouseMove(row("s1")->content(), QPoint(40, 20));
+    ASSERT_TRUE(row("s1")->reveal().hovered());
+    const double width = row("s3")->content()->width();
+    swipe("s3", 0.45 * width, 1000, /*release*/ false);
+    ASSERT_GT(row("s3")->swipeOffset(), 0.0);
+    ASSERT_TRUE(row("s3")->swipeHint());
+    row("b2")->content()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(row("b2")->reveal().focused());
+    const QPointer<QueueEntryRow> hovered = row("s1"), swiped = row("s3"), focused = row("b2");
+    QWidget* swipedContent = swiped->content();
+
+    jump(true); // every row in view is replaced
+    ASSERT_TRUE(hovered && swiped && focused);
+    ASSERT_EQ(list->indexOfKey(screens::queueRowKey("s3")), 3);
+    const std::vector<QueueEntryRow*> atEnd = rowsInView();
+    ASSERT_NE(std::find(atEnd.begin(), atEnd.end(), swiped.data()), atEnd.end()) << "the swiped row is handed on";
+    // It shows its new entry at rest, with nothing of the swipe or the hover.
+    EXPECT_TRUE(swiped->title().startsWith(QStringLiteral("Song "))) << swiped->title().toStdString();
+    EXPECT_EQ(swiped->swipeOffset(), 0.0);
+    EXPECT_FALSE(swiped->swipeHint());
+    const QueueEntryRow* other = atEnd.front() != swiped.data() ? atEnd.front() : atEnd.back();
+    EXPECT_EQ(swiped->content()->pos(), other->content()->pos());
+    EXPECT_FALSE(hovered->reveal().hovered());
+    EXPECT_EQ(hovered->accessibleName(), hovered->content()->accessibleName());
+    // The finger that still held the old entry moves on and lets go: nothing is sent for either.
+    send(swipedContent, QEvent::MouseMove, QPointF(0.9 * width, 30), 11'000);
+    EXPECT_EQ(swiped->swipeOffset(), 0.0);
+    send(swipedContent, QEvent::MouseButtonRelease, QPointF(0.9 * width, 30), 11'100);
+    QTest::qWait(50);
+    EXPECT_TRUE(sent("queue_reorder").isEmpty());
+    EXPECT_TRUE(sent("queue_remove").isEmpty());
+    EXPECT_TRUE(sent("queue_select").isEmpty());
+    // The focused row stays with its entry, out of view, and keeps the focus.
+    EXPECT_EQ(row("b2"), nullptr) << "no row of the view";
+    EXPECT_EQ(std::find(atEnd.begin(), atEnd.end(), focused.data()), atEnd.end());
+    EXPECT_TRUE(focused->content()->hasFocus());
+    EXPECT_TRUE(focused->isBreak());
+    EXPECT_TRUE(focused->reveal().focused());
+
+    jump(false);
+    const auto widgets = made();
+    for (int i = 0; i < 3; ++i) {
+        jump(true);
+        for (QueueEntryRow* entry : rowsInView())
+            EXPECT_TRUE(entry->title().startsWith(QStringLiteral("Song "))) << entry->title().toStdString();
+        jump(false);
+    }
+    EXPECT_EQ(made(), widgets) << "the rows are made once, then handed on";
+    EXPECT_EQ(row("b2"), focused.data()) << "back in view with the widget it kept";
+    EXPECT_TRUE(focused->content()->hasFocus());
+
+    // Back at the top, each row shows its entry as a row just made for it would.
+    for (QueueEntryRow* entry : rowsInView()) {
+        SCOPED_TRACE(entry->title().toStdString());
+        EXPECT_FALSE(entry->reveal().hovered());
+        EXPECT_EQ(entry->reveal().focused(), entry == focused.data());
+        EXPECT_EQ(entry->swipeOffset(), 0.0);
+        EXPECT_FALSE(entry->swipeHint());
+        EXPECT_EQ(entry->accessibleName(), entry->content()->accessibleName());
+    }
+    EXPECT_EQ(row("s1")->title(), QStringLiteral("Blue Danube"));
+    EXPECT_FALSE(row("s1")->isBreak());
+    EXPECT_TRUE(row("b1")->isBreak());
+    EXPECT_EQ(row("s5")->randomBadge() != nullptr, true);
+    EXPECT_EQ(row("s4")->randomBadge(), nullptr);
+}
+
+TEST_F(QueueEntryRowTest, QueueRowsShowNoTooltipsButKeepTheirNames)
+{
+    ASSERT_TRUE(edit([](auto& r) {
+        r.queue = fixtureQueue();
+        r.activeItemId = "s2";
+        r.members.push_back({.userId = "u-ben", .displayName = "Ben", .connId = "c-ben", .deviceId = "d-ben"});
+        // A round: its header (toggle and buttons) is part of the rows.
+        for (std::size_t i = 4; i < 7; ++i) {
+            r.queue[i].roundInstanceId = "round-1";
+            r.queue[i].roundName = "Round";
+        }
+    }));
+    open(/*mouse*/ true);
+    QWidget* viewport = panel->list()->viewport();
+    QTest::mouseMove(row("s3")->content(), QPoint(40, 20)); // the strip shows
+    QCoreApplication::processEvents();
+    const QList<QWidget*> parts = viewport->findChildren<QWidget*>();
+    ASSERT_FALSE(parts.isEmpty());
+    int buttons = 0;
+    for (QWidget* part : parts) {
+        if (!part->isVisible())
+            continue;
+        SCOPED_TRACE(part->metaObject()->className() + (" " + part->accessibleName().toStdString()));
+        EXPECT_TRUE(part->toolTip().isEmpty()) << part->toolTip().toStdString();
+        QToolTip::hideText();
+        // Asked for help anywhere, nothing shows (not even a tooltip of a widget around the list).
+        const QPoint centre = part->rect().center();
+        QHelpEvent help(QEvent::ToolTip, centre, part->mapToGlobal(centre));
+        QApplication::sendEvent(part, &help);
+        EXPECT_FALSE(QToolTip::isVisible());
+        if (qobject_cast<QAbstractButton*>(part)) {
+            ++buttons;
+            EXPECT_FALSE(part->accessibleName().isEmpty());
+        }
+    }
+    EXPECT_GE(buttons, 3); // More, remove, the round header's toggle
+    EXPECT_EQ(row("s3")->moreButton()->accessibleName(), QStringLiteral("More"));
+    EXPECT_EQ(row("s3")->dragHandle()->accessibleName(), QStringLiteral("Drag to reorder"));
+    EXPECT_TRUE(row("s3")->content()->accessibleDescription().contains(QStringLiteral("Added by Ben")));
 }
 
 TEST_F(QueueEntryRowTest, LongPressOpensTheRightSheetAndTapsStart)
