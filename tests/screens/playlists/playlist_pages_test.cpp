@@ -20,6 +20,7 @@
 #include "screens/library/library_screen.h"
 #include "screens/library/tabs/my_playlists_list.h"
 #include "screens/playlists/playlists_streaming.h"
+#include "keyboard_walk.h"
 #include "test_support.h"
 #include "ui/components/inline_rename_title.h"
 #include "ui/components/text_block.h"
@@ -705,6 +706,45 @@ TEST_F(PlaylistPagesTest, JourneyMusicWarmUpDragPlayRandomBack)
     click(QStringLiteral("Back to playlists"));
     EXPECT_EQ(control<PlaylistDetailView>(), nullptr);
     EXPECT_NE(control(QStringLiteral("Warm-up")), nullptr);
+}
+
+// A keyboard user in her room reads both playlist pages as they stand: the room's bar left to right,
+// the page top to bottom, then the console and its queue; no control without a name.
+TEST_F(PlaylistPagesTest, TheTabWalkReadsThePlaylistPagesInOrderOnADesktopAndAPhone)
+{
+    joinRoom();
+    peer.rooms().edit(roomId, [&](auto& room) {
+        room.queue.push_back({.id = "item-a", .trackId = tracks[0]});
+        room.activeItemId = "item-a";
+    });
+    ASSERT_TRUE(drive([&] { return context.room().value()->queue().size() == 1; }));
+    context.roomDestination().set(RoomDestination::music);
+    settle();
+    const struct {
+        QSize size;
+        test::Names list;
+        test::Names page;
+    } cases[] = {
+        {QSize(1280, 800), {}, {}},
+        {QSize(390, 844), {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size.width());
+        root.resize(c.size);
+        settle();
+        click(QStringLiteral("My playlists"));
+        ASSERT_TRUE(drive([&] { return control<screens::MyPlaylistsList>() != nullptr && control(QStringLiteral("Warm-up")); }));
+        const test::Names list = test::tabWalk(root);
+        EXPECT_EQ(list, c.list) << ::testing::PrintToString(list);
+        EXPECT_EQ(test::unnamedControls(root), test::Names{});
+        click(QStringLiteral("Warm-up"));
+        ASSERT_TRUE(drive([&] { return control<PlaylistDetailView>() != nullptr; }));
+        const test::Names page = test::tabWalk(root);
+        EXPECT_EQ(page, c.page) << ::testing::PrintToString(page);
+        EXPECT_EQ(test::unnamedControls(root), test::Names{});
+        click(QStringLiteral("Back to playlists"));
+        ASSERT_TRUE(drive([&] { return control<PlaylistDetailView>() == nullptr; }));
+    }
 }
 
 } // namespace
