@@ -712,6 +712,12 @@ TEST_F(PlaylistPagesTest, JourneyMusicWarmUpDragPlayRandomBack)
 // the page top to bottom, then the console and its queue; no control without a name.
 TEST_F(PlaylistPagesTest, TheTabWalkReadsThePlaylistPagesInOrderOnADesktopAndAPhone)
 {
+    const auto joined = [](const test::Names& names) {
+        std::string out;
+        for (const std::string& name : names)
+            out += "\"" + name + "\", ";
+        return out;
+    };
     joinRoom();
     peer.rooms().edit(roomId, [&](auto& room) {
         room.queue.push_back({.id = "item-a", .trackId = tracks[0]});
@@ -735,12 +741,12 @@ TEST_F(PlaylistPagesTest, TheTabWalkReadsThePlaylistPagesInOrderOnADesktopAndAPh
         click(QStringLiteral("My playlists"));
         ASSERT_TRUE(drive([&] { return control<screens::MyPlaylistsList>() != nullptr && control(QStringLiteral("Warm-up")); }));
         const test::Names list = test::tabWalk(root);
-        EXPECT_EQ(list, c.list) << ::testing::PrintToString(list);
+        EXPECT_EQ(list, c.list) << joined(list);
         EXPECT_EQ(test::unnamedControls(root), test::Names{});
         click(QStringLiteral("Warm-up"));
         ASSERT_TRUE(drive([&] { return control<PlaylistDetailView>() != nullptr; }));
         const test::Names page = test::tabWalk(root);
-        EXPECT_EQ(page, c.page) << ::testing::PrintToString(page);
+        EXPECT_EQ(page, c.page) << joined(page);
         EXPECT_EQ(test::unnamedControls(root), test::Names{});
         click(QStringLiteral("Back to playlists"));
         ASSERT_TRUE(drive([&] { return control<PlaylistDetailView>() == nullptr; }));
