@@ -730,9 +730,30 @@ TEST_F(PlaylistPagesTest, TheTabWalkReadsThePlaylistPagesInOrderOnADesktopAndAPh
         QSize size;
         test::Names list;
         test::Names page;
+        bool console; // the walk goes on through the console past the names given
     } cases[] = {
-        {QSize(1280, 800), {}, {}},
-        {QSize(390, 844), {}, {}},
+        // A desktop: the room's bar, its rail, the page, then the console from its position row down
+        // (the console's own walk is the room's; its start is checked here).
+        {QSize(1280, 800),
+         {"Friday", "Members (1)", "Voice command (beta)", "Stage view", "Fullscreen (F11)", "Profile (Ana)", "Music", "Plans", "Room",
+          "Library", "My playlists", "Synced", "Warm-up", "Playlist actions", "Empty one", "Playlist actions", "New playlist",
+          "Time played", "Back 15 seconds", "Playback position", "Forward 15 seconds", "Time left", "Previous (Ctrl+←)"},
+         {"Friday", "Members (1)", "Voice command (beta)", "Stage view", "Fullscreen (F11)", "Profile (Ana)", "Music", "Plans", "Room",
+          "Library", "My playlists", "Synced", "Back to playlists", "Warm-up", "Play a random song from Warm-up next",
+          "More ways to add a random song", "Play in this room", "Songs in Warm-up", "Waltz", "Remove from playlist", "Tango",
+          "Remove from playlist", "Foxtrot", "Remove from playlist", "Time played", "Back 15 seconds", "Playback position",
+          "Forward 15 seconds", "Time left", "Previous (Ctrl+←)"},
+         true},
+        // A phone: its bar, the page, the mini player, then the bottom navigation.
+        {QSize(390, 844),
+         {"Room actions", "Profile (Ana)", "Library", "My playlists", "Synced", "Warm-up", "Playlist actions", "Empty one",
+          "Playlist actions", "New playlist", "Open full-screen player", "Play (Space)", "Next (Ctrl+→)", "Now", "Queue", "Music",
+          "Plans", "Room"},
+         {"Room actions", "Profile (Ana)", "Library", "My playlists", "Synced", "Back to playlists", "Warm-up",
+          "Play a random song from Warm-up next", "More ways to add a random song", "Play in this room", "Songs in Warm-up", "Waltz",
+          "Remove from playlist", "Tango", "Remove from playlist", "Foxtrot", "Remove from playlist", "Open full-screen player",
+          "Play (Space)", "Next (Ctrl+→)", "Now", "Queue", "Music", "Plans", "Room"},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size.width());
@@ -740,12 +761,18 @@ TEST_F(PlaylistPagesTest, TheTabWalkReadsThePlaylistPagesInOrderOnADesktopAndAPh
         settle();
         click(QStringLiteral("My playlists"));
         ASSERT_TRUE(drive([&] { return control<screens::MyPlaylistsList>() != nullptr && control(QStringLiteral("Warm-up")); }));
-        const test::Names list = test::tabWalk(root);
+        const auto walk = [&](const test::Names& expected) {
+            test::Names names = test::tabWalk(root);
+            if (c.console && names.size() > expected.size())
+                names.resize(expected.size());
+            return names;
+        };
+        const test::Names list = walk(c.list);
         EXPECT_EQ(list, c.list) << joined(list);
         EXPECT_EQ(test::unnamedControls(root), test::Names{});
         click(QStringLiteral("Warm-up"));
         ASSERT_TRUE(drive([&] { return control<PlaylistDetailView>() != nullptr; }));
-        const test::Names page = test::tabWalk(root);
+        const test::Names page = walk(c.page);
         EXPECT_EQ(page, c.page) << joined(page);
         EXPECT_EQ(test::unnamedControls(root), test::Names{});
         click(QStringLiteral("Back to playlists"));
