@@ -633,6 +633,13 @@ struct AppLocalizations {
         return formatMessage(u"Start here: {title}",
                              {{"title", title}});
     }
+    // A queue row as a whole (its position and what it shows), apart from its "Start here" press.
+    static QString queueRowEntry(qint64 position, const QString& title, const QString& artist)
+    {
+        if (artist.isEmpty())
+            return formatMessage(u"{position}. {title}", {{"position", position}, {"title", title}});
+        return formatMessage(u"{position}. {title}, {artist}", {{"position", position}, {"title", title}, {"artist", artist}});
+    }
     // A room command that did not go out (the connection dropped while the room stays on screen):
     // every screen that puts a control back says it with this one text.
     static QString roomChangeNotSaved() { return QStringLiteral("Not connected to the room \u2014 the change wasn't saved."); }

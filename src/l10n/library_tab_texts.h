@@ -19,6 +19,8 @@ struct LibraryTabTexts {
     static QString renamePlaylist() { return QStringLiteral("Rename\u2026"); }
     static QString deletePlaylist() { return QStringLiteral("Delete\u2026"); }
     static QString playlists() { return QStringLiteral("Playlists"); }
+    // The list of songs on an open playlist's page, as a screen reader enters it.
+    static QString playlistSongs(const QString& name) { return QStringLiteral("Songs in %1").arg(name); }
 
     // Synced (Spotify).
     static QString noSyncedTitle() { return QStringLiteral("No synced playlists yet"); }

@@ -3,6 +3,7 @@
 #include "actions/library_actions.h"
 #include "actions/queue_placement.h"
 #include "l10n/app_localizations.h"
+#include "l10n/library_tab_texts.h"
 #include "screens/playlists/playlist_parts.h"
 #include "screens/playlists/playlist_rules.h"
 #include "services/rest/api_client.h"
@@ -236,6 +237,7 @@ void PlaylistDetailView::refreshBody()
 {
     const bool empty = m_playlist->items().empty();
     m_list->setVisible(!empty);
+    m_list->setAccessibleName(l10n::LibraryTabTexts::playlistSongs(QString::fromStdString(m_playlist->name())));
     m_empty->setVisible(empty);
     m_list->reload();
 }

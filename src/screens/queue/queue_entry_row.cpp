@@ -254,7 +254,11 @@ void QueueEntryRow::rebuild()
         description.removeAll(QString());
         m_content->setAccessibleDescription(description.join(QStringLiteral(", ")));
     }
-    setAccessibleName(m_content->accessibleName());
+    // The row's own name says which entry it is, where; its press part says "Start here" (one name
+    // for both would be read twice by a reader walking the containers).
+    const protocol::Track* shown = m_isBreak ? nullptr : item.track().get();
+    setAccessibleName(AppLocalizations::queueRowEntry(m_in.index + 1, m_title,
+                                                      shown && shown->artist() ? QString::fromStdString(*shown->artist()) : QString()));
     place();
 }
 
@@ -270,7 +274,7 @@ void QueueEntryRow::resolvePill()
     m_pill = pill;
     m_title = m_pill.main;
     m_content->setAccessibleName(queueRowAccessibleName(m_title, m_in.plan.active));
-    setAccessibleName(m_content->accessibleName());
+    setAccessibleName(AppLocalizations::queueRowEntry(m_in.index + 1, m_title, QString()));
     if (changed)
         m_content->update();
 }

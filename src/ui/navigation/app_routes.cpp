@@ -86,6 +86,7 @@ QVBoxLayout* scrollingPage(QWidget* page, const QString& title, QMargins margins
     outer->addWidget(pageTopBar(title, page));
     auto* scroll = new QScrollArea(page);
     scroll->setObjectName(QStringLiteral("pageScroll"));
+    scroll->setAccessibleName(title); // read when a page of text only takes the focus to scroll
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* body = new QWidget;

@@ -552,8 +552,10 @@ AppSheetFrame::AppSheetFrame(const QString& title, const std::optional<QString>&
 
     m_bodyArea = new BodyArea(this);
     m_bodyArea->setObjectName(QStringLiteral("sheetBody"));
-    // The body's controls are the Tab stops; the area scrolls to the one that takes the focus.
+    // The body's controls are the Tab stops; the area scrolls to the one that takes the focus. A body
+    // of text only is a stop itself (the style sees to it), named as the sheet is.
     m_bodyArea->setFocusPolicy(Qt::NoFocus);
+    m_bodyArea->setAccessibleName(title);
     m_bodyArea->setFrameShape(QFrame::NoFrame);
     m_bodyArea->setWidgetResizable(true);
     m_bodyArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

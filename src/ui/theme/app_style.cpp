@@ -1,5 +1,6 @@
 #include "ui/theme/app_style.h"
 
+#include "ui/layout/page_scroll_focus.h"
 #include "ui/theme/color_tokens.h"
 #include "ui/theme/control_states.h"
 #include "ui/theme/theme_tokens.h"
@@ -44,13 +45,14 @@ public:
 
     void setScheme(const ColorScheme& scheme) { m_scheme = scheme; }
 
-    // A scrolling page is no Tab stop of its own (a keyboard user would land on a nameless box):
-    // Tab goes to the controls inside it, and the page scrolls to the one that takes the focus.
+    // A scrolling page of controls is no Tab stop of its own (a keyboard user would land on a
+    // nameless box): Tab goes to the controls inside it, and the page scrolls to the one that takes
+    // the focus. A page of text only takes the focus itself, so the keyboard can scroll it.
     void polish(QWidget* widget) override
     {
         QProxyStyle::polish(widget);
-        if (qobject_cast<QScrollArea*>(widget) && widget->focusPolicy() != Qt::NoFocus)
-            widget->setFocusPolicy(Qt::NoFocus);
+        if (auto* area = qobject_cast<QScrollArea*>(widget))
+            keepPageReachable(area);
         // Every scrolling list follows a finger, with the flick running on (the wheel and the
         // scroll bars stay as they are). Touch only: a mouse drag keeps selecting and dragging rows.
         // A list that reads its rows' touches itself (taps that only reveal, swipes, drags by the

@@ -20,6 +20,7 @@
 #include "screens/library/library_screen.h"
 #include "screens/library/tabs/my_playlists_list.h"
 #include "screens/playlists/playlists_streaming.h"
+#include "keyboard_walk.h"
 #include "test_support.h"
 #include "ui/components/inline_rename_title.h"
 #include "ui/components/text_block.h"
@@ -705,6 +706,78 @@ TEST_F(PlaylistPagesTest, JourneyMusicWarmUpDragPlayRandomBack)
     click(QStringLiteral("Back to playlists"));
     EXPECT_EQ(control<PlaylistDetailView>(), nullptr);
     EXPECT_NE(control(QStringLiteral("Warm-up")), nullptr);
+}
+
+// A keyboard user in her room reads both playlist pages as they stand: the room's bar left to right,
+// the page top to bottom, then the console and its queue; no control without a name.
+TEST_F(PlaylistPagesTest, TheTabWalkReadsThePlaylistPagesInOrderOnADesktopAndAPhone)
+{
+    const auto joined = [](const test::Names& names) {
+        std::string out;
+        for (const std::string& name : names)
+            out += "\"" + name + "\", ";
+        return out;
+    };
+    joinRoom();
+    peer.rooms().edit(roomId, [&](auto& room) {
+        room.queue.push_back({.id = "item-a", .trackId = tracks[0]});
+        room.activeItemId = "item-a";
+    });
+    ASSERT_TRUE(drive([&] { return context.room().value()->queue().size() == 1; }));
+    context.roomDestination().set(RoomDestination::music);
+    settle();
+    const struct {
+        QSize size;
+        test::Names list;
+        test::Names page;
+        bool console; // the walk goes on through the console past the names given
+    } cases[] = {
+        // A desktop: the room's bar, its rail, the page, then the console from its position row down
+        // (the console's own walk is the room's; its start is checked here).
+        {QSize(1280, 800),
+         {"Friday", "Members (1)", "Voice command (beta)", "Stage view", "Fullscreen (F11)", "Profile (Ana)", "Music", "Plans", "Room",
+          "Library", "My playlists", "Synced", "Warm-up", "Playlist actions", "Empty one", "Playlist actions", "New playlist",
+          "Time played", "Back 15 seconds", "Playback position", "Forward 15 seconds", "Time left", "Previous (Ctrl+←)"},
+         {"Friday", "Members (1)", "Voice command (beta)", "Stage view", "Fullscreen (F11)", "Profile (Ana)", "Music", "Plans", "Room",
+          "Library", "My playlists", "Synced", "Back to playlists", "Warm-up", "Play a random song from Warm-up next",
+          "More ways to add a random song", "Play in this room", "Songs in Warm-up", "Waltz", "Remove from playlist", "Tango",
+          "Remove from playlist", "Foxtrot", "Remove from playlist", "Time played", "Back 15 seconds", "Playback position",
+          "Forward 15 seconds", "Time left", "Previous (Ctrl+←)"},
+         true},
+        // A phone: its bar, the page, the mini player, then the bottom navigation.
+        {QSize(390, 844),
+         {"Room actions", "Profile (Ana)", "Library", "My playlists", "Synced", "Warm-up", "Playlist actions", "Empty one",
+          "Playlist actions", "New playlist", "Open full-screen player", "Play (Space)", "Next (Ctrl+→)", "Now", "Queue", "Music",
+          "Plans", "Room"},
+         {"Room actions", "Profile (Ana)", "Library", "My playlists", "Synced", "Back to playlists", "Warm-up",
+          "Play a random song from Warm-up next", "More ways to add a random song", "Play in this room", "Songs in Warm-up", "Waltz",
+          "Remove from playlist", "Tango", "Remove from playlist", "Foxtrot", "Remove from playlist", "Open full-screen player",
+          "Play (Space)", "Next (Ctrl+→)", "Now", "Queue", "Music", "Plans", "Room"},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size.width());
+        root.resize(c.size);
+        settle();
+        click(QStringLiteral("My playlists"));
+        ASSERT_TRUE(drive([&] { return control<screens::MyPlaylistsList>() != nullptr && control(QStringLiteral("Warm-up")); }));
+        const auto walk = [&](const test::Names& expected) {
+            test::Names names = test::tabWalk(root);
+            if (c.console && names.size() > expected.size())
+                names.resize(expected.size());
+            return names;
+        };
+        const test::Names list = walk(c.list);
+        EXPECT_EQ(list, c.list) << joined(list);
+        EXPECT_EQ(test::unnamedControls(root), test::Names{});
+        click(QStringLiteral("Warm-up"));
+        ASSERT_TRUE(drive([&] { return control<PlaylistDetailView>() != nullptr; }));
+        const test::Names page = walk(c.page);
+        EXPECT_EQ(page, c.page) << joined(page);
+        EXPECT_EQ(test::unnamedControls(root), test::Names{});
+        click(QStringLiteral("Back to playlists"));
+        ASSERT_TRUE(drive([&] { return control<PlaylistDetailView>() == nullptr; }));
+    }
 }
 
 } // namespace

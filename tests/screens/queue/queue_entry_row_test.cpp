@@ -272,6 +272,31 @@ TEST_F(QueueEntryRowTest, NamesMenusAndKeys)
     EXPECT_EQ(sent("queue_remove").back()["itemId"], "b2");
 }
 
+// A reader walking the containers hears the row as the entry it is (position, title, artist) and its
+// press part as "Start here", never the same words twice.
+TEST_F(QueueEntryRowTest, TheRowAndItsStartHerePartAreNamedApart)
+{
+    ASSERT_TRUE(fixture());
+    open();
+    const struct {
+        const char* id;
+        QString row;
+        QString part;
+    } cases[] = {
+        {"s1", QStringLiteral("1. Blue Danube, Strauss Orchestra"), QStringLiteral("Start here: Blue Danube")},
+        {"s2", QStringLiteral("2. Despacito, Luis Fonsi"), QStringLiteral("Now playing: Despacito")},
+        {"b1", QStringLiteral("3. Clap break \u00b7 max 1:30"), QStringLiteral("Start here: Clap break \u00b7 max 1:30")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        QAccessibleInterface* rowFace = QAccessible::queryAccessibleInterface(row(c.id));
+        QAccessibleInterface* partFace = QAccessible::queryAccessibleInterface(row(c.id)->content());
+        ASSERT_TRUE(rowFace && partFace);
+        EXPECT_EQ(rowFace->text(QAccessible::Name), c.row);
+        EXPECT_EQ(partFace->text(QAccessible::Name), c.part);
+    }
+}
+
 TEST_F(QueueEntryRowTest, HoverAndFocusRevealTheStrip)
 {
     ASSERT_TRUE(fixture());

@@ -211,7 +211,7 @@ TEST_F(QueuePanelTest, TapStartsAnEntryAndPlayNextOnTheNextOneDoesNothing)
     click(entry("q4")->content());
     EXPECT_EQ(device->room.value()->activeItemId(), "q4"); // highlighted before the answer
     EXPECT_TRUE(panel->rowPlan(3)->active);
-    EXPECT_EQ(row("q4")->accessibleName(), QStringLiteral("Now playing: Song 4"));
+    EXPECT_EQ(entry("q4")->content()->accessibleName(), QStringLiteral("Now playing: Song 4"));
     ASSERT_TRUE(waitFor([&] { return !sent("queue_select").isEmpty(); }));
     EXPECT_EQ(sent("queue_select").back()["itemId"], "q4");
     ASSERT_TRUE(waitFor([&] { return peer.rooms().room(roomId)->activeItemId == "q4"; }));
@@ -342,7 +342,7 @@ TEST_F(QueuePanelTest, OddRoomsRenderPlainly)
     QueueEntryRow* ghost = entry("ghost");
     ASSERT_NE(ghost, nullptr);
     // The row draws its texts as they are (never as markup) and names them so.
-    EXPECT_EQ(ghost->accessibleName(), QStringLiteral("Start here: <b>Not bold</b>"));
+    EXPECT_EQ(ghost->content()->accessibleName(), QStringLiteral("Start here: <b>Not bold</b>"));
     EXPECT_TRUE(ghost->content()->accessibleDescription().contains(QStringLiteral("user-gone"))); // not a member: the user id
 }
 
