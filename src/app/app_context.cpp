@@ -8,6 +8,7 @@
 #include "ui/art/cover_pipeline.h"
 #include "util/detached_task.h"
 #include "util/log.h"
+#include "util/startup_mark.h"
 #include "util/store/keychain_secure_store.h"
 
 #include <QPointer>

@@ -13,6 +13,7 @@
 #include "services/update/app_version.h"
 #include "services/crash/crash_reporting.h"
 #include "util/log.h"
+#include "util/startup_mark.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -1,4 +1,5 @@
 #include "util/log.h"
+#include "util/startup_mark.h"
 
 #include <QMutex>
 

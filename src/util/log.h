@@ -10,12 +10,6 @@ namespace fc::log {
 
 void line(const QString& text);
 
-// Start-up trace for the start-up benchmark (tools/bench_startup.sh): when FLOORCAST_STARTUP_TRACE is
-// set, writes "[startup] <what> <ns>" to stderr, the wall-clock instant in nanoseconds since the
-// epoch, so the benchmark can place each step of the start against the instant it launched the
-// process. Does nothing otherwise.
-void startupMark(const char* what);
-
 // While alive, collects every logged line (and keeps them off stderr). Not nestable across threads.
 // Lines may be logged from any thread (crash reports are), so reading takes the log's lock and hands
 // out a copy.
@@ -33,12 +27,6 @@ public:
 
 private:
     friend void line(const QString& text);
-
-// Start-up trace for the start-up benchmark (tools/bench_startup.sh): when FLOORCAST_STARTUP_TRACE is
-// set, writes "[startup] <what> <ns>" to stderr, the wall-clock instant in nanoseconds since the
-// epoch, so the benchmark can place each step of the start against the instant it launched the
-// process. Does nothing otherwise.
-void startupMark(const char* what);
     QStringList m_lines;
     LogCapture* m_previous;
 };
