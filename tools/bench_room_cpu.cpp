@@ -46,6 +46,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -178,6 +179,22 @@ std::map<std::string, double> threadSeconds()
             += double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
     }
     return out;
+}
+
+// Resident kB of this process's file mappings (the libraries, mostly) and of anonymous memory.
+std::pair<long, long> residentSplit()
+{
+    long files = 0, anonymous = 0;
+    bool file = false;
+    for (const QByteArray& line : readProc(0, "smaps").split('\n')) {
+        if (!line.isEmpty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.contains('-')) {
+            const QList<QByteArray> parts = line.simplified().split(' ');
+            file = parts.size() >= 6 && parts[5].startsWith('/');
+        } else if (line.startsWith("Rss:")) {
+            (file ? files : anonymous) += line.mid(4).trimmed().split(' ').front().toLong();
+        }
+    }
+    return {files, anonymous};
 }
 
 struct Mapped {
@@ -444,6 +461,8 @@ int main(int argc, char** argv)
     const Window played = measure(5'000, seconds, peerPid, &playingCensus);
     shot("room-playing-1600x1000.png");
     printWindow("playing an uploaded song, 1600×1000, the console and the queue shown", played, 2.5, 120, playingCensus, seconds);
+    const auto [files, anonymous] = residentSplit();
+    std::printf("  resident now: files (libraries) %.1f MB, anonymous %.1f MB\n", files / 1024.0, anonymous / 1024.0);
     const Mapped roomMapped = mappedOf();
     std::printf("  libmpv %s, web engine %s\n\n", roomMapped.mpv ? "mapped" : "not mapped", roomMapped.webEngine ? "mapped" : "not mapped");
 
