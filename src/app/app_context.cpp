@@ -7,6 +7,8 @@
 #include "services/rest/api_client.h"
 #include "ui/art/cover_pipeline.h"
 #include "util/detached_task.h"
+#include "util/log.h"
+#include "util/startup_mark.h"
 #include "util/store/keychain_secure_store.h"
 
 #include <QPointer>
@@ -40,8 +42,11 @@ QCoro::Task<std::unique_ptr<AppContext>> AppContext::create(QCoro::Task<void> ne
 {
     auto scheduler = std::make_unique<SystemScheduler>();
     std::unique_ptr<SecureStore> store = co_await openSecureStore(*scheduler);
+    log::startupMark("store");
     co_await std::move(networkReady);
+    log::startupMark("trust roots");
     auto context = std::make_unique<AppContext>(std::move(scheduler), std::move(store));
+    log::startupMark("context built");
     context->setUrlOpener(std::move(urlOpener));
     co_return context;
 }

@@ -8,13 +8,16 @@
 #include "app/trust_roots.h"
 #include "platform/app_entry.h"
 #include "platform/host_services.h"
+#include "screens/signin/connect_form.h"
 #include "screens/startup/starting_view.h"
 #include "services/update/app_version.h"
 #include "services/crash/crash_reporting.h"
 #include "util/log.h"
+#include "util/startup_mark.h"
 
 #include <QApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -36,8 +39,45 @@ Application& application()
     return instance;
 }
 
+// For the start-up trace: marks "form" once the window that first shows the sign-in form has been
+// painted (the turn of the event loop after the form's first paint event, so after the whole window).
+class SignInFormPaintTrace final : public QObject {
+public:
+    explicit SignInFormPaintTrace(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_seen && insideForm(watched)) {
+            m_seen = true;
+            qApp->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                log::startupMark("form");
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    // The form itself gets no paint event while its scroll area covers it.
+    static bool insideForm(const QObject* object)
+    {
+        for (; object; object = object->parent()) {
+            if (qobject_cast<const screens::ConnectForm*>(object))
+                return true;
+        }
+        return false;
+    }
+
+    bool m_seen = false;
+};
+
 QCoro::Task<void> start(platform::HostServices& host, QPointer<QWidget> surface)
 {
+    log::startupMark("app");
+    if (qEnvironmentVariableIsSet("FLOORCAST_STARTUP_TRACE"))
+        new SignInFormPaintTrace(qApp);
     reportHostExceptions(host);
     AppVersion::init(hostVersionLookup(host));
     host.windowManager().setMinimumSize(kMinimumWindowWidth, kMinimumWindowHeight);
@@ -55,13 +95,16 @@ QCoro::Task<void> start(platform::HostServices& host, QPointer<QWidget> surface)
         starting = new screens::StartingView(surface);
         layout->addWidget(starting);
     }
+    log::startupMark("starting view");
     app.context = co_await AppContext::create(installLetsEncryptTrustInBackground(), hostUrlOpener(host));
+    log::startupMark("context");
     if (!surface)
         co_return;
     app.root = new FloorcastApp(*app.context, surface, app.fullScreen.get());
     surface->layout()->addWidget(app.root);
     delete starting;
     log::line(QStringLiteral("[app] started"));
+    log::startupMark("started");
 }
 
 } // namespace

@@ -34,6 +34,7 @@
 #include "ui/theme/theme_controller.h"
 #include "util/detached_task.h"
 #include "util/log.h"
+#include "util/startup_mark.h"
 
 #include <QApplication>
 #include <QStackedLayout>
@@ -88,6 +89,7 @@ FloorcastApp::FloorcastApp(AppContext& context, QWidget* parent, FullScreenContr
                                   this);
     setAutoFillBackground(true);
     applyTheme();
+    log::startupMark("root view: theme");
     connect(&m_context.sessionValues().activeThemeSeed(), &StateHolder::changed, this, &FloorcastApp::applyTheme);
 
     ConnectionController& connection = m_context.connection();
@@ -116,6 +118,7 @@ FloorcastApp::FloorcastApp(AppContext& context, QWidget* parent, FullScreenContr
 
     m_workspace = makeRoomWorkspace(m_context, *m_animations);
     setPage([this](QWidget* host) -> QWidget* { return buildHome(host); });
+    log::startupMark("root view: home");
 }
 
 FloorcastApp::~FloorcastApp()

@@ -22,6 +22,7 @@ int main(int argc, char** argv)
     // Two heaps for every thread to share: by default each of the audio back end's threads may take
     // a heap of its own, which holds tens of megabytes that a light master never needs back.
     mallopt(M_ARENA_MAX, 2);
+    fc::host::startupMark("main");
     fc::host::HostApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Floorcast"));
     QApplication::setApplicationName(QStringLiteral("Floorcast"));
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     QLibrary library(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("floorcast_app")));
     library.setLoadHints(QLibrary::ExportExternalSymbolsHint);
     const auto run = reinterpret_cast<fc::platform::AppRun>(library.resolve(fc::platform::kAppRunSymbol));
+    fc::host::startupMark("library loaded");
     if (!run) {
         std::fprintf(stderr, "[host] cannot start the application library: %s\n", qPrintable(library.errorString()));
         return 1;

@@ -57,6 +57,12 @@ private:
 
 } // namespace
 
+void startupMark(const char* what)
+{
+    if (qEnvironmentVariableIsSet("FLOORCAST_STARTUP_TRACE"))
+        std::fprintf(stderr, "[startup] %s %lld\n", what, wallNs());
+}
+
 void installStartupTrace(QWidget* window, QWidget* content)
 {
     if (qEnvironmentVariableIsSet("FLOORCAST_STARTUP_TRACE"))

@@ -11,5 +11,7 @@ class QWidget;
 namespace fc::host {
 
 void installStartupTrace(QWidget* window, QWidget* content);
+// Under the same switch, "[startup] <what> <ns>" for a step of the host's own start.
+void startupMark(const char* what);
 
 } // namespace fc::host

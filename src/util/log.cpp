@@ -1,7 +1,9 @@
 #include "util/log.h"
+#include "util/startup_mark.h"
 
 #include <QMutex>
 
+#include <chrono>
 #include <cstdio>
 
 namespace fc::log {
@@ -20,6 +22,16 @@ void line(const QString& text)
     }
     const QByteArray bytes = text.toUtf8();
     std::fprintf(stderr, "%s\n", bytes.constData());
+}
+
+void startupMark(const char* what)
+{
+    static const bool tracing = qEnvironmentVariableIsSet("FLOORCAST_STARTUP_TRACE");
+    if (!tracing)
+        return;
+    using namespace std::chrono;
+    const long long ns = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
+    std::fprintf(stderr, "[startup] %s %lld\n", what, ns);
 }
 
 LogCapture::LogCapture()
