@@ -223,14 +223,30 @@ ScrubSlider::ScrubSlider(QWidget* parent)
     setMinimumHeight(44);
 }
 
+double ScrubSlider::thumbPixel(double fraction) const
+{
+    const double left = kSliderBubbleInset, right = width() - kSliderBubbleInset;
+    return std::round((left + std::clamp(fraction, 0.0, 1.0) * std::max(0.0, right - left)) * devicePixelRatioF());
+}
+
 void ScrubSlider::setFraction(double fraction)
 {
     if (fraction == m_fraction)
         return;
+    // Position ticks come many times a second while the thumb of a long song moves a pixel every
+    // second or so: the slider paints again only when the thumb reaches another device pixel.
+    const bool moved = thumbPixel(fraction) != thumbPixel(m_fraction);
     m_fraction = fraction;
     const QSignalBlocker quiet(this);
     setValue(int(std::lround(std::clamp(fraction, 0.0, 1.0) * 1000)));
-    update();
+    if (moved)
+        update();
+}
+
+void ScrubSlider::sliderChange(SliderChange change)
+{
+    if (change != SliderValueChange)
+        QAbstractSlider::sliderChange(change);
 }
 
 void ScrubSlider::setCallbacks(std::function<void(double)> onDrag, std::function<void(double)> onEnd,

@@ -80,9 +80,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // The value follows every tick for assistive technology; the thumb's pixel decides the paint.
+    void sliderChange(SliderChange change) override;
 
 private:
     double fractionAt(double x) const;
+    // The device pixel column the thumb's centre stands in at `fraction`.
+    double thumbPixel(double fraction) const;
     void cancelPress();
 
     double m_fraction = 0;

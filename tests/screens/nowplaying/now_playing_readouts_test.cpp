@@ -392,6 +392,40 @@ TEST_F(NowPlayingReadoutsTest, NothingActiveOrAnUnsupportedSongDisablesTheRow)
     EXPECT_FALSE(lone->row()->forwardButton()->isEnabled());
 }
 
+// Position ticks come many times a second; the thumb of a long song moves a pixel every second or
+// so. The slider paints again only when its thumb reaches another pixel, and its value follows
+// every tick.
+TEST(ScrubSliderPaints, OnlyWhenTheThumbReachesAnotherPixel)
+{
+    ScrubSlider slider;
+    slider.resize(600, 44);
+    slider.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&slider));
+    struct Counter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    slider.installEventFilter(&counter);
+    const double pixel = 1.0 / (slider.width() - 2 * kSliderBubbleInset) / slider.devicePixelRatioF();
+    const auto paintsAfter = [&](double fraction) {
+        counter.paints = 0;
+        slider.setFraction(fraction);
+        QCoreApplication::processEvents();
+        return counter.paints;
+    };
+    paintsAfter(0.5);
+    EXPECT_EQ(paintsAfter(0.5 + 0.2 * pixel), 0) << "a fifth of a pixel";
+    EXPECT_EQ(paintsAfter(0.5 + 0.4 * pixel), 0) << "though the value moved on";
+    EXPECT_EQ(slider.value(), 501);
+    EXPECT_EQ(paintsAfter(0.5 + 1.2 * pixel), 1) << "the next pixel";
+    EXPECT_EQ(paintsAfter(0.7), 1);
+    EXPECT_EQ(slider.value(), 700) << "the value follows every tick";
+}
+
 TEST_F(NowPlayingReadoutsTest, DraggingAnUploadScrubsLiveAndSeeksOnceAtTheEnd)
 {
     ASSERT_TRUE(masterWith({songItem("item-1"), songItem("item-2", 185'000, "upload", std::string(64, 'a'))}, "item-1"));
