@@ -432,6 +432,15 @@ TEST_F(QueueEntryRowTest, SwipesMoveNextOrRemoveAndSpringBack)
     EXPECT_EQ(sent("queue_remove").back()["itemId"], "b3");
 }
 
+// Whether a row's name and its "Start here" part's name tell of the same entry: the row reads
+// "<n>. <title>, <artist>", its part "<what it does>: <title>".
+bool namesTellOneEntry(const QWidget* row, const QWidget* part)
+{
+    const QString rowName = row->accessibleName().section(QStringLiteral(". "), 1);
+    const QString partName = part->accessibleName().section(QStringLiteral(": "), 1);
+    return !partName.isEmpty() && rowName.startsWith(partName);
+}
+
 TEST_F(QueueEntryRowTest, RowsThatLeaveTheViewServeOtherEntriesAsIfNewButTheFocusedOneStays)
 {
     ASSERT_TRUE(edit([](auto& r) {
@@ -483,7 +492,7 @@ TEST_F(QueueEntryRowTest, RowsThatLeaveTheViewServeOtherEntriesAsIfNewButTheFocu
     const QueueEntryRow* other = atEnd.front() != swiped.data() ? atEnd.front() : atEnd.back();
     EXPECT_EQ(swiped->content()->pos(), other->content()->pos());
     EXPECT_FALSE(hovered->reveal().hovered());
-    EXPECT_EQ(hovered->accessibleName(), hovered->content()->accessibleName());
+    EXPECT_TRUE(namesTellOneEntry(hovered, hovered->content())) << hovered->accessibleName().toStdString();
     // The finger that still held the old entry moves on and lets go: nothing is sent for either.
     send(swipedContent, QEvent::MouseMove, QPointF(0.9 * width, 30), 11'000);
     EXPECT_EQ(swiped->swipeOffset(), 0.0);
@@ -518,7 +527,7 @@ TEST_F(QueueEntryRowTest, RowsThatLeaveTheViewServeOtherEntriesAsIfNewButTheFocu
         EXPECT_EQ(entry->reveal().focused(), entry == focused.data());
         EXPECT_EQ(entry->swipeOffset(), 0.0);
         EXPECT_FALSE(entry->swipeHint());
-        EXPECT_EQ(entry->accessibleName(), entry->content()->accessibleName());
+        EXPECT_TRUE(namesTellOneEntry(entry, entry->content())) << entry->accessibleName().toStdString();
     }
     EXPECT_EQ(row("s1")->title(), QStringLiteral("Blue Danube"));
     EXPECT_FALSE(row("s1")->isBreak());
