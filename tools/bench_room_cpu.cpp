@@ -23,6 +23,7 @@
 #include "peer/http_server.h"
 #include "peer/one_port_front.h"
 #include "peer/test_peer.h"
+#include "real_time.h"
 #include "services/signin/user_profile.h"
 #include "util/detached_task.h"
 #include "util/store/in_memory_secure_store.h"
@@ -59,25 +60,11 @@ using namespace fc;
 
 namespace {
 
-constexpr double kSongSeconds = 240;
+using bench::runFor;
+using bench::toneWav;
+using bench::waitFor;
 
-QByteArray toneWav(double seconds)
-{
-    const int rate = 44'100;
-    const auto frames = static_cast<quint32>(seconds * rate);
-    QByteArray data(static_cast<qsizetype>(frames) * 2, Qt::Uninitialized);
-    for (quint32 i = 0; i < frames; ++i)
-        qToLittleEndian<qint16>(static_cast<qint16>(12'000 * std::sin(2 * M_PI * 440.0 * (i + 0.5) / rate)), data.data() + 2 * i);
-    QByteArray wav("RIFF");
-    const auto u32 = [&](quint32 v) { char b[4]; qToLittleEndian(v, b); wav.append(b, 4); };
-    const auto u16 = [&](quint16 v) { char b[2]; qToLittleEndian(v, b); wav.append(b, 2); };
-    u32(36 + static_cast<quint32>(data.size()));
-    wav.append("WAVEfmt ");
-    u32(16); u16(1); u16(1); u32(rate); u32(rate * 2); u16(2); u16(16);
-    wav.append("data");
-    u32(static_cast<quint32>(data.size()));
-    return wav + data;
-}
+constexpr double kSongSeconds = 240;
 
 // The peer's process: serves the room protocol and the song's blob until the parent goes.
 int runPeer(int argc, char** argv, int portPipe)
@@ -100,28 +87,6 @@ int runPeer(int argc, char** argv, int portPipe)
         return 1;
     close(portPipe);
     return app.exec();
-}
-
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool waitFor(const std::function<bool()>& condition, int limitMs)
-{
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (condition())
-            loop.quit();
-    });
-    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
-    poll.start(20);
-    if (!condition())
-        loop.exec();
-    return condition();
 }
 
 QByteArray readProc(qint64 pid, const char* file)

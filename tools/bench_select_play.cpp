@@ -23,6 +23,7 @@
 #include "peer/blob_store.h"
 #include "peer/http_server.h"
 #include "peer/one_port_front.h"
+#include "real_time.h"
 #include "services/task_probe.h"
 
 #include <QCoreApplication>
@@ -45,24 +46,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int kRate = 44'100;
-
-QByteArray toneWav(double seconds, double frequency)
-{
-    constexpr int rate = 22'050;
-    const auto frames = static_cast<quint32>(seconds * rate);
-    QByteArray data(static_cast<qsizetype>(frames) * 2, Qt::Uninitialized);
-    for (quint32 i = 0; i < frames; ++i)
-        qToLittleEndian<qint16>(static_cast<qint16>(12'000 * std::sin(2 * M_PI * frequency * (i + 0.5) / rate)), data.data() + 2 * i);
-    QByteArray wav("RIFF");
-    const auto u32 = [&](quint32 v) { char b[4]; qToLittleEndian(v, b); wav.append(b, 4); };
-    const auto u16 = [&](quint16 v) { char b[2]; qToLittleEndian(v, b); wav.append(b, 2); };
-    u32(36 + static_cast<quint32>(data.size()));
-    wav.append("WAVEfmt ");
-    u32(16); u16(1); u16(1); u32(rate); u32(rate * 2); u16(2); u16(16);
-    wav.append("data");
-    u32(static_cast<quint32>(data.size()));
-    return wav + data;
-}
 
 // A null sink recorded from its monitor, mono 16-bit at 44.1 kHz.
 class Sink {
@@ -272,8 +255,8 @@ int main(int argc, char** argv)
     std::vector<std::pair<std::string, std::string>> pairs;
     for (int run = 0; run < runs; ++run) {
         std::pair<std::string, std::string> pair{"song-a" + std::to_string(run), "song-b" + std::to_string(run)};
-        peer.rooms().setTrackBlob(pair.first, *blobs.put(toneWav(20.0, 300.0 + run)));
-        peer.rooms().setTrackBlob(pair.second, *blobs.put(toneWav(20.0, 700.0 + run)));
+        peer.rooms().setTrackBlob(pair.first, *blobs.put(bench::toneWav(20.0, 300.0 + run, 22'050)));
+        peer.rooms().setTrackBlob(pair.second, *blobs.put(bench::toneWav(20.0, 700.0 + run, 22'050)));
         pairs.push_back(pair);
     }
     Sink sink(QStringLiteral("fc_bench_select_play"));
