@@ -6,6 +6,7 @@
 #include "ui/theme/color_tokens.h"
 #include "ui/theme/control_states.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace fc::ui {
 
@@ -81,7 +83,18 @@ int AppMenuEntry::naturalWidth() const
     if (m_item.divider)
         return 0;
     const bool iconColumn = property("iconColumn").toBool();
-    return kMenuPaddingStart + (iconColumn ? kMenuIconSize + kMenuIconGap : 0) + QFontMetrics(font()).horizontalAdvance(m_item.label) + kMenuPaddingEnd;
+    // The label's exact advance rounded up: the whole-pixel advance may fall short of it by a
+    // fraction, and the painted label would then lose its last letters to an ellipsis.
+    const int label = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_item.label)));
+    return kMenuPaddingStart + (iconColumn ? kMenuIconSize + kMenuIconGap : 0) + label + kMenuPaddingEnd;
+}
+
+QString AppMenuEntry::shownLabel() const
+{
+    const bool iconColumn = property("iconColumn").toBool();
+    const int x = kMenuPaddingStart + (iconColumn ? kMenuIconSize + kMenuIconGap : 0);
+    const int room = std::max(0, width() - x - kMenuPaddingEnd);
+    return QFontMetricsF(font()).elidedText(m_item.label, Qt::ElideRight, room);
 }
 
 QSize AppMenuEntry::sizeHint() const
@@ -120,7 +133,7 @@ void AppMenuEntry::paintEvent(QPaintEvent*)
         x += kMenuIconSize + kMenuIconGap;
     }
     const int room = std::max(0, width() - x - kMenuPaddingEnd);
-    const QString label = fontMetrics().elidedText(m_item.label, Qt::ElideRight, room);
+    const QString label = shownLabel();
     p.setFont(font());
     p.setPen(QColor::fromRgba(labelColor));
     const QRect textBox = rtl ? QRect(kMenuPaddingEnd, 0, room, height()) : QRect(x, 0, room, height());

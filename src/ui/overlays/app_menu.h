@@ -71,6 +71,9 @@ public:
 
     QSize sizeHint() const override;
     int naturalWidth() const;
+    // The label as painted: cut short with an ellipsis only when the entry is narrower than its
+    // natural width.
+    QString shownLabel() const;
 
 signals:
     void chosen(const QVariant& value);

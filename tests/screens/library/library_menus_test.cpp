@@ -157,6 +157,8 @@ TEST_F(LibraryMenusTest, MenusOfTheOwnLibraryInARoomAndOfAReadOnlyMemberByMouseA
     EXPECT_EQ(menuLabels(), (QStringList{"Play a random song next", "Add all to queue", "Copy to…", "—", "Rename", "Move to…",
                                          "Set target BPM…", "Customize art…", "Re-analyze BPM", "Share folder…", "—", "Delete"}));
     render(QStringLiteral("menu-folder"));
+    for (ui::AppMenuEntry* entry : menu()->entries())
+        EXPECT_EQ(entry->shownLabel(), entry->item().label) << "no label cut while the window has room";
     closeMenu();
 
     clickItem(QStringLiteral("Waltz"));

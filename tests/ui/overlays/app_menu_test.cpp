@@ -311,8 +311,10 @@ TEST_F(AppMenuTest, AMenuIsAsWideAsItsWidestEntryUpToTheWindow)
             widest = std::max(widest, e->naturalWidth());
         const QRect panel = overlay()->panel()->geometry();
         if (widest <= c.windowWidth - 2 * kAppMenuWindowMargin) {
-            for (AppMenuEntry* e : menu()->entries())
+            for (AppMenuEntry* e : menu()->entries()) {
                 EXPECT_GE(e->width(), e->naturalWidth()) << e->item().label.toStdString();
+                EXPECT_EQ(e->shownLabel(), e->item().label);
+            }
         } else {
             EXPECT_EQ(panel.width(), c.windowWidth - 2 * kAppMenuWindowMargin);
         }
@@ -320,4 +322,20 @@ TEST_F(AppMenuTest, AMenuIsAsWideAsItsWidestEntryUpToTheWindow)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         settle();
     }
+
+    // A menu of eleven entries, as long as a folder's, that the window holds whole: no scroll bar
+    // takes the room its widest label needs.
+    QList<AppMenuItem> many = {entry("Play a random song next", 0, icons::kQueueMusic)};
+    for (int i = 1; i < 11; ++i)
+        many.append(entry("Entry", i, icons::kEdit));
+    window.resize(1280, 800);
+    Result result;
+    collect(showAppMenu(anchor, many), result);
+    ASSERT_NE(menu(), nullptr);
+    settle();
+    ASSERT_GE(window.height() - 2 * kAppMenuWindowMargin, menu()->sizeHint().height());
+    for (AppMenuEntry* e : menu()->entries())
+        EXPECT_EQ(e->shownLabel(), e->item().label);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    settle();
 }
