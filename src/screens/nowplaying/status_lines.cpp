@@ -328,8 +328,12 @@ void PlaybackContextLine::setLine(std::optional<QString> text)
         m_label->setAccessibleName(shown);
         elide();
     } else {
-        delete m_pillBox->findChild<ui::AppPill*>();
-        if (m_text) {
+        auto* kept = m_pillBox->findChild<ui::AppPill*>();
+        if (kept && m_text) {
+            // A new text (a round's count moving on) is shown in the pill that stands.
+            kept->setLabel(shown);
+            kept->setAccessibleName(shown);
+        } else if (m_text) {
             ui::AppPillConfig config;
             config.label = shown;
             config.icon = ui::icons::kEqualizer;
@@ -340,6 +344,8 @@ void PlaybackContextLine::setLine(std::optional<QString> text)
             pill->setAccessibleName(shown);
             m_pillBox->layout()->addWidget(pill);
             pill->show();
+        } else {
+            delete kept;
         }
     }
     updateGeometry();

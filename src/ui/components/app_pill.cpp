@@ -217,6 +217,22 @@ void AppPillFrame::focusOutEvent(QFocusEvent* event)
     QWidget::focusOutEvent(event);
 }
 
+void AppPillFrame::setLabel(const QString& label)
+{
+    if (label == m_look.label)
+        return;
+    m_look.label = label;
+    setAccessibleName(label);
+    updateGeometry();
+    update();
+}
+
+void AppPill::setLabel(const QString& label)
+{
+    m_frame->setLabel(label);
+    updateGeometry();
+}
+
 AppPill::AppPill(AppPillConfig config, QWidget* parent)
     : QWidget(parent)
 {

@@ -51,6 +51,8 @@ public:
 
     // The label as painted at the current width: one line, cut with an ellipsis.
     QString shownLabel() const;
+    // Shows another label in the same pill (its name follows).
+    void setLabel(const QString& label);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -95,6 +97,8 @@ public:
     explicit AppPill(AppPillConfig config, QWidget* parent = nullptr);
 
     AppPillFrame* frame() const { return m_frame; }
+    // Shows another label where the pill stands.
+    void setLabel(const QString& label);
     // The 48 × 48 tap target around a pill with an action, else null.
     AppMinTapTarget* tapTarget() const { return m_tapTarget; }
 

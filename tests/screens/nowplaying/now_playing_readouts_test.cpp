@@ -16,6 +16,7 @@
 #include "screens/nowplaying/transport_buttons.h"
 #include "services/task_probe.h"
 #include "test_support.h"
+#include "ui/components/app_pill.h"
 #include "ui/components/theme_scope.h"
 #include "ui/playback/waveform_scrub.h"
 #include "ui/theme/app_style.h"
@@ -28,6 +29,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -696,6 +698,15 @@ TEST_F(NowPlayingReadoutsTest, TheContextLineNamesThePlaceAndKeepsItsHeightWitho
     ASSERT_NE(pillLine, nullptr);
     EXPECT_EQ(pillLine->accessibleName(), QString::fromUtf8("WALTZ · FINALS · WALTZ ROUND · 3 OF 5"));
     render(QStringLiteral("context_hero_1600x1000"));
+    // The round growing by a song moves the count on in the pill that stands.
+    const QPointer<ui::AppPill> pill = pillLine->findChild<ui::AppPill*>(QStringLiteral("contextPill"));
+    ASSERT_NE(pill, nullptr);
+    ASSERT_TRUE(edit([&](RoomData& r) { r.queue.push_back(inRound(songItem("item-7"), "Waltz")); }));
+    ASSERT_TRUE(waitFor([&] { return pillLine->accessibleName().endsWith(QStringLiteral("3 OF 6")); }));
+    EXPECT_EQ(pillLine->findChild<ui::AppPill*>(QStringLiteral("contextPill")), pill.data());
+    EXPECT_EQ(pill->frame()->shownLabel(), QString::fromUtf8("WALTZ · FINALS · WALTZ ROUND · 3 OF 6"));
+    ASSERT_TRUE(edit([](RoomData& r) { r.queue.pop_back(); }));
+    ASSERT_TRUE(waitFor([&] { return pillLine->accessibleName().endsWith(QStringLiteral("3 OF 5")); }));
 
     ASSERT_TRUE(edit([](RoomData& r) {
         for (auto& item : r.queue)
