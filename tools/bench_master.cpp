@@ -13,6 +13,7 @@
 #include "peer/one_port_front.h"
 #include "peer/test_peer.h"
 #include "real_time.h"
+#include "room_session.h"
 #include "services/signin/user_profile.h"
 #include "util/detached_task.h"
 #include "util/store/in_memory_secure_store.h"
@@ -121,16 +122,8 @@ int main(int argc, char** argv)
     root.resize(1280, 800);
     root.show();
 
-    startDetached(context.connection().connect(Session::dev(QStringLiteral("Bench"))), QStringLiteral("sign-in"));
-    if (!waitFor([&] { return context.connection().value().status() == Status::ready; }, 10'000)) {
-        std::fprintf(stderr, "bench_master: sign-in failed\n");
+    if (!bench::signInAndMakeARoom(context, "bench_master"))
         return 1;
-    }
-    context.connection().createRoom("Floor");
-    if (!waitFor([&] { return context.room().value() != nullptr; }, 10'000)) {
-        std::fprintf(stderr, "bench_master: no room\n");
-        return 1;
-    }
     for (const char* id : {"song-a", "song-b", "song-c", "song-d", "song-e"})
         context.connection().addToQueue(id);
     waitFor([&] { return context.room().value() && context.room().value()->queue().size() == 5; }, 10'000);

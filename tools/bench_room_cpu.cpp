@@ -24,6 +24,7 @@
 #include "peer/one_port_front.h"
 #include "peer/test_peer.h"
 #include "real_time.h"
+#include "room_session.h"
 #include "services/signin/user_profile.h"
 #include "util/detached_task.h"
 #include "util/store/in_memory_secure_store.h"
@@ -403,16 +404,8 @@ int main(int argc, char** argv)
             root.grab().save(QDir(shots).filePath(QString::fromLatin1(name)));
     };
 
-    startDetached(context.connection().connect(Session::dev(QStringLiteral("Bench"))), QStringLiteral("sign-in"));
-    if (!waitFor([&] { return context.connection().value().status() == Status::ready; }, 10'000)) {
-        std::fprintf(stderr, "bench_room_cpu: sign-in failed\n");
+    if (!bench::signInAndMakeARoom(context, "bench_room_cpu"))
         return 1;
-    }
-    context.connection().createRoom("Floor");
-    if (!waitFor([&] { return context.room().value() != nullptr; }, 10'000)) {
-        std::fprintf(stderr, "bench_room_cpu: no room\n");
-        return 1;
-    }
     context.connection().addToQueue("song-a");
     waitFor([&] { return context.room().value() && context.room().value()->queue().size() == 1; }, 10'000);
     context.connection().setPlaying(true);

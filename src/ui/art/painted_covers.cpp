@@ -1,5 +1,6 @@
 #include "ui/art/painted_covers.h"
 
+#include "ui/art/cover_image.h"
 #include "ui/art/cover_pipeline.h"
 #include "ui/art/folder_art.h"
 
@@ -31,6 +32,16 @@ QImage PaintedCovers::picture(CoverImagePipeline& covers, const std::optional<QS
         source->resolve();
     }
     return {};
+}
+
+void PaintedCovers::paintPicture(QPainter& painter, const QRectF& box, double radius, const QImage& picture)
+{
+    painter.save();
+    QPainterPath clip;
+    clip.addRoundedRect(box, radius, radius);
+    painter.setClipPath(clip);
+    paintCoverPicture(painter, box, picture);
+    painter.restore();
 }
 
 QString PaintedCovers::fullKey(const QString& key, QSizeF size, double radius, double ratio)

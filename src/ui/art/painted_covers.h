@@ -34,6 +34,9 @@ public:
     QImage picture(CoverImagePipeline& covers, const std::optional<QString>& base, const std::optional<QString>& address,
                    double size, QWidget* viewport);
 
+    // Paints a cover's picture in `box`, clipped to its rounded corners.
+    static void paintPicture(QPainter& painter, const QRectF& box, double radius, const QImage& picture);
+
     // Paints the art of `key` in `box`, drawing it first when it is not kept yet.
     void paintArt(QPainter& painter, const QString& key, const QRectF& box, double radius, double ratio, const Draw& draw);
     // Draws the art of `key` into the cache without painting it; false when it was kept already.

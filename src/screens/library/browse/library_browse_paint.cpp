@@ -137,15 +137,8 @@ void LibraryBrowseView::paintFolderCover(QPainter& p, const protocol::Folder& fo
 {
     const ui::FolderArtSpec spec = folderArtSpec(folder);
     const QImage picture = coverPicture(spec.imageUrl, box.width());
-    if (!picture.isNull()) {
-        p.save();
-        QPainterPath clip;
-        clip.addRoundedRect(box, radius, radius);
-        p.setClipPath(clip);
-        ui::paintCoverPicture(p, box, picture);
-        p.restore();
-        return;
-    }
+    if (!picture.isNull())
+        return ui::PaintedCovers::paintPicture(p, box, radius, picture);
     m_painted.paintArt(p, ui::folderArtKey(spec), box, radius, devicePixelRatioF(),
                       [&spec](QPainter& painter, const QRectF& local) { ui::paintFolderArt(painter, local, spec); });
 }
@@ -199,15 +192,8 @@ void LibraryBrowseView::paintSongCover(QPainter& p, const protocol::Track& song,
 {
     const std::optional<QString> address = song.coverUrl() ? std::optional(QString::fromStdString(*song.coverUrl())) : std::nullopt;
     const QImage picture = coverPicture(address, box.width());
-    if (!picture.isNull()) {
-        p.save();
-        QPainterPath clip;
-        clip.addRoundedRect(box, radius, radius);
-        p.setClipPath(clip);
-        ui::paintCoverPicture(p, box, picture);
-        p.restore();
-        return;
-    }
+    if (!picture.isNull())
+        return ui::PaintedCovers::paintPicture(p, box, radius, picture);
     const std::optional<QString> folderId = song.folderId() ? std::optional(QString::fromStdString(*song.folderId())) : std::nullopt;
     const std::optional<QString> seed = m_art ? m_art->colorSeedFor(folderId) : std::nullopt;
     const QString title = QString::fromStdString(song.title());

@@ -485,14 +485,7 @@ void InlineSearchList::paintCover(QPainter& p, int row, const QRectF& box) const
     const Row& entry = m_rows[std::size_t(row)];
     const search::SearchResults& results = m_owner.m_results;
     constexpr double radius = 8;
-    const auto drawPicture = [&](const QImage& picture) {
-        p.save();
-        QPainterPath clip;
-        clip.addRoundedRect(box, radius, radius);
-        p.setClipPath(clip);
-        ui::paintCoverPicture(p, box, picture);
-        p.restore();
-    };
+    const auto drawPicture = [&](const QImage& picture) { ui::PaintedCovers::paintPicture(p, box, radius, picture); };
     if (entry.kind == RowKind::folder) {
         const protocol::Folder& folder = *results.folders[std::size_t(entry.index)].folder;
         const QString id = QString::fromStdString(folder.id());
