@@ -500,6 +500,12 @@ TEST_F(ImportSheetTest, JourneyMusicImportIntoTheQueueThenIntoAFolderTheNextOpen
                 return true;
         return false;
     }));
+    const auto imports = [&] {
+        qsizetype count = 0;
+        for (const test::PeerHttpRequest& request : http.requests())
+            count += request.method == "POST" && request.path() == QStringLiteral("/api/import-url") ? 1 : 0;
+        return count;
+    };
     const auto sentBody = [&] {
         for (auto it = http.requests().rbegin(); it != http.requests().rend(); ++it)
             if (it->method == "POST" && it->path() == QStringLiteral("/api/import-url"))
@@ -533,8 +539,10 @@ TEST_F(ImportSheetTest, JourneyMusicImportIntoTheQueueThenIntoAFolderTheNextOpen
     importFromLink();
     ASSERT_TRUE(drive([&] { return body() != nullptr; }));
     EXPECT_EQ(named(QStringLiteral("importFolderField"))->accessibleDescription(), QStringLiteral("Latin \u203a Rumba"));
+    const qsizetype sentBefore = imports();
     press(QStringLiteral("importSubmit"));
-    ASSERT_TRUE(drive([&] { return body() == nullptr; }));
+    // Answered before the next answer is set: a request still on its way would meet that one.
+    ASSERT_TRUE(drive([&] { return body() == nullptr && imports() == sentBefore + 1; }));
 
     // A platform the server lacks is named; an account to link opens the linked accounts page.
     http.setAnswer("POST", "/api/import-url", test::PeerHttpAnswer::json(503, R"({"platform":"appleMusic"})"));
