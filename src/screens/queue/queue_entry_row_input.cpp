@@ -60,7 +60,8 @@ void QueueEntryRow::released(QPointF at, std::uint64_t timestamp)
             entry_row::run(m_in.actions.onRemove);
         return;
     }
-    const bool tap = m_tapValid && !m_longPressed && m_features.tapStarts;
+    // A release off the row is no tap (a list that took the touch to scroll lets go that way).
+    const bool tap = m_tapValid && !m_longPressed && m_features.tapStarts && rect().contains(at.toPoint());
     m_tapValid = false;
     if (tap)
         entry_row::run(m_in.actions.onStartHere);

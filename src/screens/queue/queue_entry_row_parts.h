@@ -97,13 +97,21 @@ protected:
             event->accept();
             return;
         }
-        if (m_row.m_pressing)
-            m_row.moved(event->position() + pos(), event->timestamp());
+        // A press this content passed on (by the handle, to the list's drag) has its moves and its
+        // release sent here all the same, as the widget it began on: they go on to the list too.
+        if (!m_row.m_pressing) {
+            event->ignore();
+            return;
+        }
+        m_row.moved(event->position() + pos(), event->timestamp());
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        if (m_row.m_pressing)
-            m_row.released(event->position() + pos(), event->timestamp());
+        if (!m_row.m_pressing) {
+            event->ignore();
+            return;
+        }
+        m_row.released(event->position() + pos(), event->timestamp());
         event->accept();
     }
     void leaveEvent(QEvent*) override { m_row.m_reveal->setHovered(false); }

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 
 #include "ui/components/theme_scope.h"
+#include "ui/components/touch_origin.h"
 #include "ui/layout/reading_order.h"
 
 #include <QAccessible>
@@ -190,6 +191,7 @@ QAccessibleInterface* listAccessibleFactory(const QString&, QObject* object)
 ReorderableList::ReorderableList(ReorderableListDelegate& delegate, Scheduler& scheduler, AnimationDriver& driver, QWidget* parent)
     : QAbstractScrollArea(parent)
     , m_delegate(delegate)
+    , m_scheduler(scheduler)
     , m_driver(driver)
     , m_state(scheduler, driver)
 {
@@ -201,8 +203,10 @@ ReorderableList::ReorderableList(ReorderableListDelegate& delegate, Scheduler& s
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
     // Its rows read their own touches (a tap that only reveals, a swipe): no kinetic scroller
-    // stands in front of them.
+    // stands in front of them, holding their presses back; the list takes the touches that scroll
+    // from the made-up mouse events as they pass (touchPanEvent).
     setProperty("fcOwnTouch", true);
+    qApp->installEventFilter(this);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setMouseTracking(false);
     m_state.onChanged = [this] { invalidateChanged(); };
@@ -798,6 +802,92 @@ void ReorderableList::mouseReleaseEvent(QMouseEvent* event)
     if (m_state.isDragging())
         m_state.dragEnd();
     event->accept();
+}
+
+bool ReorderableList::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) && !m_touchForwarding
+        && watched->isWidgetType() && touchPanEvent(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(event)))
+        return true;
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+bool ReorderableList::touchPanEvent(QWidget* receiver, QMouseEvent* event)
+{
+    using Phase = TouchPanTracker::Phase;
+    const Millis now = m_scheduler.clock().now();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        // The same press offered to the parents of a row part that ignored it is no new touch.
+        if (m_touchPan.phase() != Phase::idle && event->timestamp() == m_touchPressTime)
+            return m_touchStopsFling;
+        if (event->button() != Qt::LeftButton || !ui::fromTouch(event) || !isVisible()
+            || (receiver != viewport() && !viewport()->isAncestorOf(receiver)))
+            return false;
+        m_touchPressTime = event->timestamp();
+        m_touchPan.press(event->globalPosition(), now);
+        m_touchStopsFling = m_flinging && isScrollAnimating();
+        if (m_touchStopsFling)
+            m_scrollAnimation.reset();
+        m_flinging = false;
+        return m_touchStopsFling;
+    }
+    case QEvent::MouseMove: {
+        const Phase before = m_touchPan.phase();
+        if (before == Phase::idle || before == Phase::declined || !(event->buttons() & Qt::LeftButton))
+            return false;
+        const Phase phase = m_touchPan.move(event->globalPosition(), now, QApplication::startDragDistance());
+        if (phase != Phase::panning)
+            return m_touchStopsFling;
+        if (before == Phase::pending && !m_touchStopsFling) {
+            // A row's handle lifts the row: that touch drags, it does not scroll.
+            if (m_state.isArmed() || m_state.isDragging()) {
+                m_touchPan.cancel();
+                return false;
+            }
+            // The row sees the move that left the slop (it gives up its tap or long press), then
+            // a release far outside itself, as for a press that moved off it.
+            const QPointF far(-100000, -100000);
+            const std::unique_ptr<QMouseEvent> move(static_cast<QMouseEvent*>(event->clone()));
+            QMouseEvent release(QEvent::MouseButtonRelease, far, far, far, Qt::LeftButton, Qt::NoButton, event->modifiers(),
+                                event->pointingDevice());
+            const QPointer<QWidget> target(receiver);
+            m_touchForwarding = true;
+            QCoreApplication::sendEvent(receiver, move.get());
+            if (target)
+                QCoreApplication::sendEvent(target, &release);
+            m_touchForwarding = false;
+        }
+        if (const double delta = m_touchPan.takeDelta(); delta != 0) {
+            setScrollOffset(m_scrollY - delta);
+            emit userScrolled();
+        }
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        const Phase phase = m_touchPan.phase();
+        if (phase == Phase::idle || event->button() != Qt::LeftButton)
+            return false;
+        const bool taken = m_touchStopsFling || phase == Phase::panning;
+        m_touchStopsFling = false;
+        if (phase == Phase::panning) {
+            m_touchPan.move(event->globalPosition(), now, QApplication::startDragDistance());
+            if (const double delta = m_touchPan.takeDelta(); delta != 0) {
+                setScrollOffset(m_scrollY - delta);
+                emit userScrolled();
+            }
+        }
+        const std::optional<double> speed = m_touchPan.release(event->globalPosition(), now);
+        if (const std::optional<Fling> fling = speed ? flingFor(*speed) : std::nullopt) {
+            animateToOffset(m_scrollY - fling->distance, fling->duration, Easing::easeOutCubic);
+            m_flinging = isScrollAnimating();
+        }
+        return taken;
+    }
+    default:
+        return false;
+    }
 }
 
 void ReorderableList::keyPressEvent(QKeyEvent* event)

@@ -12,6 +12,11 @@
 // may change from frame to frame (extentsChanged); the content may end with an empty space as tall
 // as the viewport (setBottomInsetFollowsViewport), so the last row too can scroll to the top.
 //
+// A finger scrolls the list: a touch that leaves the slop mostly up or down (and not by a row's handle)
+// is taken from the row it pressed (which gets a release far outside itself, as for any press that
+// moved off it) and moves the list, flinging on when let go; a touch on a flinging list only stops
+// it. Touches that stay put or go sideways stay the rows' (taps, swipes).
+//
 // Optionally the list shows the insert gaps of desktop file drops (setOsDropController) and
 // registers its visible rows by key in a RowGeometryRegistry (setRowGeometryRegistry). Every row is
 // exposed to assistive technology with the move actions of reorderActions.
@@ -19,6 +24,7 @@
 #include "ui/dragdrop/os_drop_widgets.h"
 #include "ui/dragdrop/row_geometry.h"
 #include "ui/dragdrop/sliver_reorderable_list_state.h"
+#include "ui/dragdrop/touch_pan.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>
@@ -128,6 +134,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Watches the mouse events made up from touches on the rows (the application's), for scrolling
+    // by finger.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Tab leaving a row goes on to the next row (Shift+Tab to the previous one), scrolling a row out
     // of view into it: rows off screen have no widgets in the focus chain until they are shown.
     bool focusNextPrevChild(bool next) override;
@@ -143,6 +152,8 @@ private:
     void revealItem(int index);
     double contentTop(int index) const;
     void setScrollOffset(double offset);
+    // A made-up mouse event of a touch on the rows; true when the list took it.
+    bool touchPanEvent(QWidget* receiver, QMouseEvent* event);
     double contentHeight() const;
     void relayout();
     void syncRows();
@@ -177,7 +188,13 @@ private:
     QRectF m_drawnProxy;
 
     ReorderableListDelegate& m_delegate;
+    Scheduler& m_scheduler;
     AnimationDriver& m_driver;
+    TouchPanTracker m_touchPan;
+    std::uint64_t m_touchPressTime = 0;
+    bool m_touchStopsFling = false; // the touch landed on a flinging list: it is the list's alone
+    bool m_flinging = false;
+    bool m_touchForwarding = false;
     SliverReorderableListState m_state;
     QMarginsF m_padding;
     QStringList m_keys;

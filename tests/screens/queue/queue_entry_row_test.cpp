@@ -10,6 +10,7 @@
 #include "test_support.h"
 #include "ui/overlays/app_menu.h"
 #include "ui/overlays/notices.h"
+#include "ui/dragdrop/reorderable_list.h"
 #include "ui/theme/app_style.h"
 #include "util/library/bidi.h"
 
@@ -21,6 +22,7 @@
 #include <QPointingDevice>
 #include <QStyleHints>
 #include <QToolTip>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +65,11 @@ std::vector<Item> fixtureQueue()
 
 class QueueEntryRowTest : public test::QueuePanelFixture {
 protected:
+    QueueEntryRowTest() = default;
+    explicit QueueEntryRowTest(Options options)
+        : QueuePanelFixture(options)
+    {
+    }
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(QueuePanelFixture::SetUp());
@@ -376,6 +383,162 @@ TEST_F(QueueEntryRowTest, ATouchOnTheHiddenStripOnlyRevealsItForFourSeconds)
     touch(s1->removeButton());
     ASSERT_TRUE(waitFor([&] { return !sent("queue_remove").isEmpty(); }));
     EXPECT_EQ(sent("queue_remove").back()["itemId"], "s1");
+}
+
+// A queue longer than the view, with motion, for scrolling by finger.
+class QueueTouchScrollTest : public QueueEntryRowTest {
+protected:
+    QueueTouchScrollTest()
+        : QueueEntryRowTest({.windowSize = {800, 700}, .reduceMotion = false})
+    {
+    }
+    bool longQueue()
+    {
+        return edit([](auto& r) {
+            r.queue = fixtureQueue();
+            for (int i = 6; i <= 30; ++i)
+                r.queue.push_back({.id = "s" + std::to_string(i), .trackId = "t-waltz", .durationMs = 185'000,
+                                   .title = "Waltz " + std::to_string(i), .artist = "Strauss Orchestra"});
+            r.activeItemId = "s2";
+        });
+    }
+    // One finger from `from` by `by` (window coordinates) in `steps` moves `stepMs` apart; lifted
+    // `holdMs` after the last one.
+    void drag(QPoint from, QPoint by, int steps, int stepMs, int holdMs = 0)
+    {
+        QTest::touchEvent(&window, screen).press(0, from, &window);
+        QCoreApplication::processEvents();
+        for (int i = 1; i <= steps; ++i) {
+            time.advance(Millis(stepMs));
+            QTest::touchEvent(&window, screen).move(0, from + by * i / steps, &window);
+            QCoreApplication::processEvents();
+        }
+        time.advance(Millis(holdMs));
+        QTest::touchEvent(&window, screen).release(0, from + by, &window);
+        QCoreApplication::processEvents();
+    }
+    QPoint centreOf(QWidget* widget) const { return widget->mapTo(&window, widget->rect().center()); }
+
+    QPointingDevice* screen = QTest::createTouchDevice();
+};
+
+TEST_F(QueueTouchScrollTest, AFingerDraggedUpOrDownScrollsTheListAndPressesNothingItStartedOn)
+{
+    ASSERT_TRUE(longQueue());
+    open(/*mouse*/ false);
+    ui::ReorderableList* list = panel->list();
+    ASSERT_GT(list->maxScrollOffset(), 600);
+
+    // Up by 200 px from a song, slowly, held still before the lift: the list follows, no more.
+    drag(centreOf(row("s3")->content()), QPoint(0, -200), 10, 16, 300);
+    EXPECT_NEAR(list->scrollOffset(), 200, 1);
+    // From the "More" button, down again: no menu.
+    QWidget* more = row("s6")->moreButton();
+    ASSERT_NE(more, nullptr);
+    drag(centreOf(more), QPoint(4, 150), 10, 16, 300);
+    EXPECT_NEAR(list->scrollOffset(), 50, 1);
+    EXPECT_EQ(window.findChild<ui::AppMenuList*>(), nullptr);
+    time.advance(2000ms);
+    QTest::qWait(50);
+    EXPECT_TRUE(sent("queue_select").isEmpty());
+    EXPECT_TRUE(sent("queue_remove").isEmpty());
+    EXPECT_TRUE(songSheets.empty()) << "no long press";
+
+    // Sideways is the row's swipe; a tap still starts a song.
+    drag(centreOf(row("s6")->content()) - QPoint(60, 0), QPoint(-500, 0), 10, 16);
+    time.advance(1000ms); // the row folds away before the removal is sent
+    ASSERT_TRUE(waitFor([&] { return !sent("queue_remove").isEmpty(); }));
+    EXPECT_EQ(sent("queue_remove").back()["itemId"], "s6");
+    EXPECT_NEAR(list->scrollOffset(), 50, 1);
+    drag(centreOf(row("s7")->content()), QPoint(0, 0), 0, 0);
+    ASSERT_TRUE(waitFor([&] { return !sent("queue_select").isEmpty(); }));
+    EXPECT_EQ(sent("queue_select").back()["itemId"], "s7");
+}
+
+TEST_F(QueueTouchScrollTest, ALiftedFingerFlingsOnAndATouchStopsTheFling)
+{
+    ASSERT_TRUE(longQueue());
+    open(/*mouse*/ false);
+    ui::ReorderableList* list = panel->list();
+
+    // 90 px in 32 ms, lifted at once: the list runs on and comes to rest further down.
+    drag(centreOf(row("s5")->content()), QPoint(0, -90), 3, 16);
+    const double lifted = list->scrollOffset();
+    EXPECT_NEAR(lifted, 90, 1);
+    time.advance(100ms);
+    EXPECT_GT(list->scrollOffset(), lifted + 50);
+    time.advance(3000ms);
+    const double rested = list->scrollOffset();
+    EXPECT_GT(rested, lifted + 300);
+    EXPECT_FALSE(list->isScrollAnimating());
+
+    // Again, and a tap while it runs only stops it.
+    list->scrollToOffset(0);
+    drag(centreOf(row("s5")->content()), QPoint(0, -90), 3, 16);
+    time.advance(100ms);
+    const QString key = [&] {
+        for (int i = 0; i < list->count(); ++i)
+            if (list->rowWidget(list->delegate().itemKey(i)))
+                return list->delegate().itemKey(i + 2);
+        return QString();
+    }();
+    drag(centreOf(list->rowWidget(key)), QPoint(0, 0), 0, 0);
+    const double stopped = list->scrollOffset();
+    time.advance(1000ms);
+    EXPECT_EQ(list->scrollOffset(), stopped);
+    QTest::qWait(50);
+    EXPECT_TRUE(sent("queue_select").isEmpty());
+}
+
+TEST_F(QueueTouchScrollTest, AFingerOnTheHandleDragsTheRowInsteadOfScrolling)
+{
+    ASSERT_TRUE(longQueue());
+    open(/*mouse*/ false);
+    ui::ReorderableList* list = panel->list();
+    QueueEntryRow* s3 = row("s3");
+    const QRectF handle = s3->dragHandleRect();
+    ASSERT_FALSE(handle.isEmpty());
+    const QPoint from = s3->mapTo(&window, handle.center().toPoint());
+    QTest::touchEvent(&window, screen).press(0, from, &window);
+    QCoreApplication::processEvents();
+    for (int i = 1; i <= 10; ++i) {
+        time.advance(16ms);
+        QTest::touchEvent(&window, screen).move(0, from + QPoint(0, 16 * i), &window);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(list->state().isDragging());
+    EXPECT_EQ(list->scrollOffset(), 0);
+    QTest::touchEvent(&window, screen).release(0, from + QPoint(0, 160), &window);
+    QCoreApplication::processEvents();
+    time.advance(1000ms);
+    ASSERT_TRUE(waitFor([&] { return !sent("queue_reorder").isEmpty(); }));
+    EXPECT_EQ(sent("queue_reorder").back()["itemId"], "s3");
+}
+
+// Through the window as a real pointer's events come: the moves go to the handle the press began on
+// and must reach the list from there.
+TEST_F(QueueTouchScrollTest, AMouseDragByTheHandleThroughTheWindowMovesTheRow)
+{
+    ASSERT_TRUE(longQueue());
+    open(/*mouse*/ true);
+    QWindow* handleWindow = window.windowHandle();
+    QueueEntryRow* s3 = row("s3");
+    QTest::mouseMove(handleWindow, centreOf(s3->content()));
+    QCoreApplication::processEvents();
+    const QRectF handle = s3->dragHandleRect();
+    ASSERT_FALSE(handle.isEmpty());
+    const QPoint from = s3->mapTo(&window, handle.center().toPoint());
+    QTest::mouseMove(handleWindow, from);
+    QTest::mousePress(handleWindow, Qt::LeftButton, {}, from);
+    for (int i = 1; i <= 10; ++i) {
+        time.advance(16ms);
+        QTest::mouseMove(handleWindow, from + QPoint(0, 16 * i));
+    }
+    EXPECT_TRUE(panel->list()->state().isDragging());
+    QTest::mouseRelease(handleWindow, Qt::LeftButton, {}, from + QPoint(0, 160));
+    time.advance(1000ms);
+    ASSERT_TRUE(waitFor([&] { return !sent("queue_reorder").isEmpty(); }));
+    EXPECT_EQ(sent("queue_reorder").back()["itemId"], "s3");
 }
 
 TEST_F(QueueEntryRowTest, SwipesMoveNextOrRemoveAndSpringBack)
