@@ -9,6 +9,7 @@
 //  - a splitter drag: 150 pointer moves of 3 px over the split at 1280×800, each timed from the move
 //    to the window painted where the move dirtied it (the event loop's own repaint), with the
 //    widgets that painted; and, as before, to the whole window repainted (the reference).
+// FC_BENCH_ONLY=class or FC_BENCH_ONLY=drag runs one of the two.
 // Printed: median, p95 and worst in milliseconds against the goals (50 ms a class change, 16 ms a
 // drag frame).
 #include "app/app_context.h"
@@ -157,12 +158,18 @@ int main(int argc, char** argv)
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
 
-    Figures classes;
-    for (int i = 0; i < 40; ++i) {
-        const QSize size = i % 2 == 0 ? QSize(800, 1000) : QSize(1280, 800);
-        classes.add(frame(root, [&] { root.resize(size); }));
+    // FC_BENCH_ONLY=class or =drag runs one part (for a profile of it).
+    const QByteArray only = qgetenv("FC_BENCH_ONLY");
+    if (only.isEmpty() || only == "class") {
+        Figures classes;
+        for (int i = 0; i < 40; ++i) {
+            const QSize size = i % 2 == 0 ? QSize(800, 1000) : QSize(1280, 800);
+            classes.add(frame(root, [&] { root.resize(size); }));
+        }
+        classes.print("class change (tabs <-> split, every slot)", 50);
+        if (!only.isEmpty())
+            return 0;
     }
-    classes.print("class change (tabs <-> split, every slot)", 50);
 
     root.resize(1280, 800);
     QCoreApplication::processEvents();

@@ -176,26 +176,77 @@ void PlaybackConsoleShell::sync()
     });
 }
 
+namespace {
+
+// What one antialiased drawRoundedRect of the shell's box (on half pixels, with a 1 px border) paints,
+// drawn in a way that stays cheap at the console's size, which a splitter drag changes on every
+// frame: only the rounded ends are drawn antialiased; the straight middle is plain rectangles (the
+// sides' half-covered column at half strength under the border), in bands of 64 rows, as the
+// painting engine hands larger fills out to its worker threads and waits for them.
+void paintShellFrame(QPainter& p, QSize size, double radius, const QBrush& fill, const QPen& border)
+{
+    const int w = size.width();
+    const int h = size.height();
+    const QRectF box = QRectF(0, 0, w, h).adjusted(0.5, 0.5, -0.5, -0.5);
+    const int cap = int(std::ceil(radius)) + 1;
+    p.save();
+    p.setBrush(fill);
+    p.setPen(border);
+    if (h <= 2 * cap || w <= 2) {
+        p.drawRoundedRect(box, radius, radius);
+        p.restore();
+        return;
+    }
+    for (const QRect& band : {QRect(0, 0, w, cap), QRect(0, h - cap, w, cap)}) {
+        p.setClipRect(band);
+        p.drawRoundedRect(box, radius, radius);
+    }
+    p.setClipping(false);
+    const bool edge = border.style() != Qt::NoPen && border.color().alpha() > 0;
+    constexpr int kBand = 64;
+    for (int y = cap; y < h - cap; y += kBand) {
+        const int rows = std::min(kBand, h - cap - y);
+        p.fillRect(QRect(1, y, w - 2, rows), fill);
+        p.setOpacity(0.5);
+        p.fillRect(QRect(0, y, 1, rows), fill);
+        p.fillRect(QRect(w - 1, y, 1, rows), fill);
+        p.setOpacity(1);
+        if (edge) {
+            p.fillRect(QRect(0, y, 1, rows), border.color());
+            p.fillRect(QRect(w - 1, y, 1, rows), border.color());
+        }
+    }
+    p.restore();
+}
+
+} // namespace
+
 void PlaybackConsoleShell::paintEvent(QPaintEvent*)
 {
+    constexpr double kRadius = 12;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const quint32 end = over(ui::themeOf(this).colors.surfaceContainer, 0xFF000000u, 0.18);
     if (qAlpha(m_look.glow) > 0) {
-        // A glow under the frame, pulled in at the sides and pushed down.
+        // A glow under the frame, pulled in at the sides and pushed down. Under an opaque frame it
+        // shows only beside the rounded bottom corners: only that band is painted.
+        p.save();
+        if (qAlpha(m_look.fill) == 255 && qAlpha(m_look.gradientStart) == 255 && qAlpha(end) == 255)
+            p.setClipRect(QRect(0, height() - int(std::ceil(kRadius)) - 1, width(), int(std::ceil(kRadius)) + 1));
         for (int i = 1; i <= 4; ++i) {
             p.setPen(Qt::NoPen);
             p.setBrush(QColor::fromRgba(ui::withOpacity(m_look.glow, 0.25)));
-            p.drawRoundedRect(box.adjusted(14 - i * 3, 10 + 14 - i * 3, -(14 - i * 3), 10 - 14 + i * 3), 12, 12);
+            p.drawRoundedRect(box.adjusted(14 - i * 3, 10 + 14 - i * 3, -(14 - i * 3), 10 - 14 + i * 3), kRadius, kRadius);
         }
+        p.restore();
     }
     QLinearGradient gradient(box.topLeft(), box.bottomRight());
     gradient.setColorAt(0, QColor::fromRgba(m_look.gradientStart));
     gradient.setColorAt(0.42, QColor::fromRgba(m_look.fill));
-    gradient.setColorAt(1, QColor::fromRgba(over(ui::themeOf(this).colors.surfaceContainer, 0xFF000000u, 0.18)));
-    p.setBrush(gradient);
-    p.setPen(qAlpha(m_look.border) > 0 ? QPen(QColor::fromRgba(m_look.border), 1) : QPen(Qt::transparent));
-    p.drawRoundedRect(box, 12, 12);
+    gradient.setColorAt(1, QColor::fromRgba(end));
+    paintShellFrame(p, size(), kRadius, gradient,
+                    qAlpha(m_look.border) > 0 ? QPen(QColor::fromRgba(m_look.border), 1) : QPen(Qt::NoPen));
 }
 
 RemoteStallHint::RemoteStallHint(const RoomViewInputs& inputs, QWidget* parent)

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 
 #include <algorithm>
 
@@ -146,26 +147,39 @@ void DragSplitter::restyle()
 
 void DragSplitter::paintEvent(QPaintEvent*)
 {
+    // The splitter moves with every step of a drag and is painted again each time: its tall,
+    // translucent, antialiased line is drawn once into a picture per look and size (filling it
+    // directly would split each fill across the painting threads, frame after frame).
     const AppTheme& theme = themeOf(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double centre = kStripStart + kStripWidth / 2.0;
-    const QRectF line(centre - m_lineWidth / 2, 0, m_lineWidth, height());
-    if (m_shadow > 0) {
-        // A soft shadow: a few widening, fading rounds around the line.
-        const quint32 shade = theme.colors.onSurface;
-        for (int i = 1; i <= 6; ++i) {
-            const double spread = 1 + i * 2;
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor::fromRgba(withOpacity(shade, 0.12 * m_shadow / (i + 1))));
-            p.drawRoundedRect(line.adjusted(-spread, 0, spread, 0), 2 + spread, 2 + spread);
-        }
-    }
     const quint32 rest = withOpacity(theme.colors.outlineVariant, 0.40);
     const quint32 active = withOpacity(theme.colors.onSurfaceVariant, 0.74);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgba(ui::lerpArgb(rest, active, m_active)));
-    p.drawRoundedRect(line, 2, 2);
+    const quint32 ink = ui::lerpArgb(rest, active, m_active);
+    const quint32 shade = theme.colors.onSurface;
+    const double dpr = devicePixelRatioF();
+    const PictureKey key{size(), dpr, m_lineWidth, m_shadow, ink, shade};
+    if (key != m_pictureKey || m_picture.isNull()) {
+        m_pictureKey = key;
+        m_picture = QPixmap((QSizeF(size()) * dpr).toSize());
+        m_picture.setDevicePixelRatio(dpr);
+        m_picture.fill(Qt::transparent);
+        QPainter p(&m_picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double centre = kStripStart + kStripWidth / 2.0;
+        const QRectF line(centre - m_lineWidth / 2, 0, m_lineWidth, height());
+        p.setPen(Qt::NoPen);
+        if (m_shadow > 0) {
+            // A soft shadow: a few widening, fading rounds around the line.
+            for (int i = 1; i <= 6; ++i) {
+                const double spread = 1 + i * 2;
+                p.setBrush(QColor::fromRgba(withOpacity(shade, 0.12 * m_shadow / (i + 1))));
+                p.drawRoundedRect(line.adjusted(-spread, 0, spread, 0), 2 + spread, 2 + spread);
+            }
+        }
+        p.setBrush(QColor::fromRgba(ink));
+        p.drawRoundedRect(line, 2, 2);
+    }
+    QPainter p(this);
+    p.drawPixmap(0, 0, m_picture);
 }
 
 void DragSplitter::mousePressEvent(QMouseEvent* event)

@@ -6,6 +6,7 @@
 // with a label, its value, and the values an increase or a decrease would give; increasing widens the
 // pane at the end (the divider moves towards the start).
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
@@ -79,6 +80,19 @@ private:
     double m_active = 0; // 0: resting look, 1: the look while hovered, focused or dragged
     double m_shadow = 0; // 1 while dragging
     std::unique_ptr<Animation> m_animation;
+
+    // The line as last drawn, and what it was drawn for.
+    struct PictureKey {
+        QSize size;
+        double dpr = 0;
+        double lineWidth = 0;
+        double shadow = 0;
+        quint32 ink = 0;
+        quint32 shade = 0;
+        bool operator==(const PictureKey&) const = default;
+    };
+    PictureKey m_pictureKey;
+    QPixmap m_picture;
 };
 
 } // namespace fc::ui
