@@ -147,7 +147,7 @@ void RoomView::rebuild()
     m_built = true;
     if (m_body) {
         // The content may be mid-event (a slot's own button): it goes once control returns.
-        ui::retireWidget(m_body);
+        ui::retireInPlace(m_body);
     }
     m_rail = nullptr;
     m_pages = nullptr;

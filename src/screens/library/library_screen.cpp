@@ -427,7 +427,7 @@ QCoro::Task<std::optional<QString>> LibraryScreen::promptText(QString submitLabe
 
 void LibraryScreen::showError(const QString& message)
 {
-    if (!m_active)
+    if (!isActive())
         return;
     ui::showAppSnackBar(this, message, {.actionLabel = std::nullopt, .onAction = {}, .tone = ui::AppToast::error});
 }

@@ -23,6 +23,7 @@
 #include "state/library_selection.h"
 #include "ui/dragdrop/os_drop_controller.h"
 #include "ui/dragdrop/row_geometry.h"
+#include "ui/layout/retire_widget.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -70,7 +71,7 @@ public:
     bool canWrite() const { return m_canWrite; }
     bool inRoom() const;
     // False only while the screen is detached from any window.
-    bool isActive() const { return m_active; }
+    bool isActive() const { return m_active && !ui::isRetired(this); }
 
     LibraryActions& actions() { return *m_actions; }
     LibrarySelection& selection() { return m_selection; }
@@ -210,7 +211,7 @@ public:
     bool busy() const { return m_actions->busy(); }
     // Still on screen and attached: deferred work may act.
     // A screen taken off its window with a retired ancestor keeps its parent, so the window tells too.
-    bool canUseRef() const { return m_active && (!m_window || window() == m_window); }
+    bool canUseRef() const { return isActive() && (!m_window || window() == m_window); }
 
     // ---- dialogs and notices ----
     QCoro::Task<std::optional<QString>> promptText(QString submitLabel, QString title, std::optional<QString> hint = std::nullopt,

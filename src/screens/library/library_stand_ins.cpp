@@ -91,10 +91,12 @@ QWidget* LibraryStandIns::build(QWidget* parent)
     m_noRoom = noRoomBox;
     libraryColumn->addWidget(noRoomBox);
     m_tabBodies->addWidget(libraryPage);
-    // My playlists, Synced and Apple Music.
-    m_tabBodies->addWidget(m_tabParts->makeMyPlaylistsBody(m_tabBodies));
-    m_tabBodies->addWidget(m_tabParts->makeSyncedBody(m_tabBodies));
-    m_tabBodies->addWidget(m_tabParts->makeAppleMusicBody(m_tabBodies));
+    // My playlists, Synced and Apple Music: each made the first time its tab shows (the screen
+    // is made anew whenever the window changes class), an empty page standing in until then.
+    for (const LibraryTab tab : {LibraryTab::myPlaylists, LibraryTab::spotify, LibraryTab::appleMusic}) {
+        Q_ASSERT(tabIndex(tab) == m_tabBodies->count());
+        m_tabBodies->addWidget(new QWidget(m_tabBodies));
+    }
     column->addWidget(m_tabBodies, 1);
     return content;
 }
@@ -104,10 +106,26 @@ void LibraryStandIns::update()
     if (!m_content)
         return;
     m_bars->refresh();
+    makeTabBody(m_screen.tab());
     m_tabBodies->setCurrentIndex(tabIndex(m_screen.tab()));
     updateSearch();
     updateBrowse();
     updatePlaylists();
+}
+
+void LibraryStandIns::makeTabBody(LibraryTab tab)
+{
+    if (tab == LibraryTab::library || m_madeTabs.contains(tab))
+        return;
+    m_madeTabs.insert(tab);
+    QWidget* body = tab == LibraryTab::myPlaylists ? m_tabParts->makeMyPlaylistsBody(m_tabBodies)
+                    : tab == LibraryTab::spotify   ? m_tabParts->makeSyncedBody(m_tabBodies)
+                                                   : m_tabParts->makeAppleMusicBody(m_tabBodies);
+    const int index = tabIndex(tab);
+    QWidget* standIn = m_tabBodies->widget(index);
+    m_tabBodies->insertWidget(index, body);
+    m_tabBodies->removeWidget(standIn);
+    delete standIn;
 }
 
 void LibraryStandIns::updateSearch()

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,8 @@ private:
     void updateBrowse();
     void updateSearch();
     void updatePlaylists();
+    // The tab's body in its place, made the first time it is asked for.
+    void makeTabBody(LibraryTab tab);
     LibraryBrowseView* makeBrowseView();
 
     LibraryScreen& m_screen;
@@ -68,6 +71,7 @@ private:
     QPointer<QWidget> m_libraryPage;
     QPointer<InlineSearchResults> m_search;
     std::unique_ptr<LibraryTabBodies> m_tabParts;
+    std::set<LibraryTab> m_madeTabs;
 };
 
 } // namespace fc::screens

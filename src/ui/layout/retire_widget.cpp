@@ -1,6 +1,7 @@
 #include "ui/layout/retire_widget.h"
 
 #include <QBoxLayout>
+#include <QLayout>
 #include <QWidget>
 
 namespace fc::ui {
@@ -13,6 +14,25 @@ void retireWidget(QWidget* widget)
     // Leaving the parent also takes it out of the parent's layout.
     widget->setParent(nullptr);
     widget->deleteLater();
+}
+
+void retireInPlace(QWidget* widget)
+{
+    if (!widget)
+        return;
+    widget->setProperty("fcRetired", true);
+    widget->hide();
+    if (QWidget* parent = widget->parentWidget(); parent && parent->layout())
+        parent->layout()->removeWidget(widget);
+    widget->deleteLater();
+}
+
+bool isRetired(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w->property("fcRetired").toBool())
+            return true;
+    return false;
 }
 
 void replaceInLayout(QBoxLayout& layout, QWidget* old, QWidget* fresh, int index)
