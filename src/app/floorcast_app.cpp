@@ -33,6 +33,7 @@
 #include "ui/theme/motion.h"
 #include "ui/theme/theme_controller.h"
 #include "util/detached_task.h"
+#include "util/freed_memory.h"
 #include "util/log.h"
 #include "util/startup_mark.h"
 
@@ -55,6 +56,7 @@ FloorcastApp::FloorcastApp(AppContext& context, QWidget* parent, FullScreenContr
     , m_hostChannel(std::make_unique<ui::UnhandledHostChannel>())
     , m_touchKeyboard(new ui::WindowsTouchKeyboardSync(this, context.scheduler(), *m_hostChannel))
     , m_stack(new QStackedLayout(this))
+    , m_freedMemory(std::make_unique<FreedMemoryRelease>(context.scheduler()))
 {
     // Every page below paints with this theme and animates with this one driver.
     ui::setThemeScope(this, m_theme);
@@ -244,6 +246,7 @@ void FloorcastApp::setPage(const PageBuilder& build)
         m_stack->setCurrentWidget(page);
     }
     m_routes->setContent(page);
+    releaseFreedMemorySoon();
     for (QWidget* host : {m_playerHost.data(), m_watchHost.data()}) {
         if (host)
             host->raise();

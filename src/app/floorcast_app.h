@@ -13,6 +13,8 @@
 class QStackedLayout;
 
 namespace fc {
+
+class FreedMemoryRelease;
 class AppContext;
 class FullScreenController;
 class AppPlaybackActions;
@@ -92,6 +94,8 @@ private:
     ui::MprisService* m_mpris;
     // What the room workspace is made of; the home screens of this root share it.
     std::shared_ptr<screens::RoomViewInputs> m_workspace;
+    // After a page or a window class is dropped, what it freed goes back to the system.
+    std::unique_ptr<FreedMemoryRelease> m_freedMemory;
 };
 
 } // namespace fc::app

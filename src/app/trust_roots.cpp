@@ -1,5 +1,6 @@
 #include "app/trust_roots.h"
 
+#include <QFile>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QtConcurrent/QtConcurrentRun>
@@ -76,6 +77,60 @@ QList<QSslCertificate> extraTrustRoots()
 
 namespace {
 
+// The certificates of a PEM text, as their DER bytes (read without the TLS library).
+QList<QByteArray> derCertificates(const QByteArray& pem)
+{
+    static const QByteArray begin = QByteArrayLiteral("-----BEGIN CERTIFICATE-----");
+    static const QByteArray end = QByteArrayLiteral("-----END CERTIFICATE-----");
+    QList<QByteArray> out;
+    for (qsizetype from = pem.indexOf(begin); from >= 0; from = pem.indexOf(begin, from)) {
+        const qsizetype body = from + begin.size();
+        const qsizetype stop = pem.indexOf(end, body);
+        if (stop < 0)
+            break;
+        // Line breaks and other characters outside the alphabet are skipped.
+        out << QByteArray::fromBase64(pem.mid(body, stop - body));
+        from = stop + end.size();
+    }
+    return out;
+}
+
+} // namespace
+
+QStringList systemTrustStoreDirectories()
+{
+    // Where the TLS library looks certificates up by the hash of their subject (the files
+    // "<hash>.<n>"), as the network stack reads the system's roots on demand.
+    return {QStringLiteral("/etc/ssl/certs"),     QStringLiteral("/usr/lib/ssl/certs"), QStringLiteral("/etc/pki/tls/certs"),
+            QStringLiteral("/usr/local/ssl/certs"), QStringLiteral("/var/ssl/certs"),  QStringLiteral("/etc/openssl/certs"),
+            QStringLiteral("/opt/openssl/certs")};
+}
+
+bool storeHoldsExtraRoots(const QStringList& directories)
+{
+    // The subject hashes of ISRG Root X1 and X2, the names their files go by in such a directory.
+    const std::pair<const char*, const char*> roots[] = {{"4042bcee", kIsrgRootX1}, {"0b9bc432", kIsrgRootX2}};
+    for (const auto& [hash, pem] : roots) {
+        const QByteArray wanted = derCertificates(QByteArray(pem)).value(0);
+        bool found = false;
+        for (const QString& directory : directories) {
+            for (int n = 0; n < 10 && !found; ++n) {
+                QFile file(QStringLiteral("%1/%2.%3").arg(directory, QLatin1String(hash)).arg(n));
+                if (!file.exists())
+                    break;
+                found = file.open(QIODevice::ReadOnly) && derCertificates(file.read(1 << 20)).contains(wanted);
+            }
+            if (found)
+                break;
+        }
+        if (wanted.isEmpty() || !found)
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
 QList<QSslCertificate> allTrustRoots()
 {
     QList<QSslCertificate> roots = QSslConfiguration::systemCaCertificates();
@@ -92,13 +147,21 @@ void makeDefaultTrust(const QList<QSslCertificate>& roots)
 
 } // namespace
 
-void installLetsEncryptTrust()
+// Where the system's store already holds both roots, the default trust stays as it is: the system's
+// roots are then read one by one as handshakes need them. Setting a list in its place would read and
+// keep all of them (some three hundred certificates, several megabytes) for as long as the program
+// runs.
+void installLetsEncryptTrust(const QStringList& storeDirectories)
 {
+    if (storeHoldsExtraRoots(storeDirectories))
+        return;
     makeDefaultTrust(allTrustRoots());
 }
 
-QCoro::Task<void> installLetsEncryptTrustInBackground()
+QCoro::Task<void> installLetsEncryptTrustInBackground(QStringList storeDirectories)
 {
+    if (storeHoldsExtraRoots(storeDirectories))
+        co_return;
     makeDefaultTrust(co_await QtConcurrent::run(allTrustRoots));
 }
 

@@ -16,6 +16,8 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -41,10 +43,14 @@ TEST(TrustRoots, TheExtraRootsAreIsrgX1ThenX2)
 
 TEST(TrustRoots, InstallingKeepsTheSystemRootsAndAddsTheExtraOnes)
 {
-    // Both ways start-up may install them: at once, or with the system's roots read on a worker.
+    // A system store without the extra roots (an empty one): the default trust lists the system's
+    // roots and the extra ones. Both ways start-up may install them: at once, or with the system's
+    // roots read on a worker.
+    QTemporaryDir empty;
+    const QStringList none{empty.path()};
     const std::function<void()> installs[] = {
-        [] { fc::installLetsEncryptTrust(); },
-        [] { QCoro::waitFor(fc::installLetsEncryptTrustInBackground()); },
+        [&] { fc::installLetsEncryptTrust(none); },
+        [&] { QCoro::waitFor(fc::installLetsEncryptTrustInBackground(none)); },
     };
     for (const auto& install : installs) {
         QSslConfiguration::setDefaultConfiguration(QSslConfiguration());
@@ -54,6 +60,54 @@ TEST(TrustRoots, InstallingKeepsTheSystemRootsAndAddsTheExtraOnes)
             EXPECT_TRUE(trusted.contains(root));
         EXPECT_GE(trusted.size(), QSslConfiguration::systemCaCertificates().size());
     }
+
+    // A store that holds them: the default trust stays as it was, reading the system's roots as
+    // handshakes need them (none are kept in memory ahead).
+    QTemporaryDir store;
+    const QStringList holding{store.path()};
+    for (const auto& [hash, root] : {std::pair{"4042bcee", fc::extraTrustRoots()[0]}, std::pair{"0b9bc432", fc::extraTrustRoots()[1]}}) {
+        QFile file(store.filePath(QStringLiteral("%1.0").arg(QLatin1String(hash))));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(root.toPem());
+    }
+    ASSERT_TRUE(fc::storeHoldsExtraRoots(holding));
+    for (const auto& install : {std::function<void()>([&] { fc::installLetsEncryptTrust(holding); }),
+                                std::function<void()>([&] { QCoro::waitFor(fc::installLetsEncryptTrustInBackground(holding)); })}) {
+        QSslConfiguration::setDefaultConfiguration(QSslConfiguration());
+        const auto before = QSslConfiguration::defaultConfiguration().caCertificates();
+        install();
+        EXPECT_EQ(QSslConfiguration::defaultConfiguration().caCertificates(), before);
+    }
+    fc::installLetsEncryptTrust();
+}
+
+TEST(TrustRoots, TheStoreHoldsTheExtraRootsOnlyWithBothUnderTheirHashes)
+{
+    const auto roots = fc::extraTrustRoots();
+    struct Case {
+        const char* name;
+        std::vector<std::pair<QString, QByteArray>> files;
+        bool holds;
+    };
+    const QByteArray x1 = roots[0].toPem(), x2 = roots[1].toPem();
+    const std::vector<Case> cases = {
+        {"both", {{"4042bcee.0", x1}, {"0b9bc432.0", x2}}, true},
+        {"X2 after a namesake under .0", {{"4042bcee.0", x1}, {"0b9bc432.0", x1}, {"0b9bc432.1", x2}}, true},
+        {"X1 only", {{"4042bcee.0", x1}}, false},
+        {"another certificate under X2's name", {{"4042bcee.0", x1}, {"0b9bc432.0", x1}}, false},
+        {"X2 under another name", {{"4042bcee.0", x1}, {"ISRG_Root_X2.pem", x2}}, false},
+        {"an unreadable file", {{"4042bcee.0", x1}, {"0b9bc432.0", "not a certificate"}}, false},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        for (const auto& [name, bytes] : c.files) {
+            QFile file(dir.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        EXPECT_EQ(fc::storeHoldsExtraRoots({dir.path()}), c.holds) << c.name;
+    }
+    EXPECT_FALSE(fc::storeHoldsExtraRoots({}));
 }
 
 TEST(TrustRoots, ASelfSignedSecureServerIsRefused)

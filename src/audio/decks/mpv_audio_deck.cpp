@@ -41,6 +41,7 @@ constexpr std::pair<const char*, const char*> kBackendOptions[] = {
     {"audio-pitch-correction", "yes"},            {"load-scripts", "no"}, {"ytdl", "no"},
     {"load-stats-overlay", "no"},                 {"load-osd-console", "no"}, {"load-auto-profiles", "no"},
     {"demuxer-max-bytes", "16MiB"},               {"demuxer-max-back-bytes", "4MiB"},
+    {"cache-secs", "60"},
     // A queued source continues the sound of the one before on the same output, read ahead.
     {"gapless-audio", "yes"},                     {"prefetch-playlist", "yes"},
 };

@@ -1,5 +1,7 @@
 #include "ui/layout/retire_widget.h"
 
+#include "util/freed_memory.h"
+
 #include <QBoxLayout>
 #include <QLayout>
 #include <QWidget>
@@ -14,6 +16,7 @@ void retireWidget(QWidget* widget)
     // Leaving the parent also takes it out of the parent's layout.
     widget->setParent(nullptr);
     widget->deleteLater();
+    releaseFreedMemorySoon();
 }
 
 void retireInPlace(QWidget* widget)
@@ -25,6 +28,7 @@ void retireInPlace(QWidget* widget)
     if (QWidget* parent = widget->parentWidget(); parent && parent->layout())
         parent->layout()->removeWidget(widget);
     widget->deleteLater();
+    releaseFreedMemorySoon();
 }
 
 bool isRetired(const QWidget* widget)
