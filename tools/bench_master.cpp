@@ -39,6 +39,7 @@ using namespace fc;
 
 namespace {
 
+using bench::residentSplit;
 using bench::runFor;
 using bench::toneWav;
 using bench::waitFor;
@@ -61,25 +62,6 @@ double cpuSeconds()
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
            + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// Resident kB of file mappings (the libraries, mostly) and of anonymous memory.
-std::pair<long, long> residentSplit()
-{
-    QFile smaps(QStringLiteral("/proc/self/smaps"));
-    if (!smaps.open(QIODevice::ReadOnly))
-        return {-1, -1};
-    long files = 0, anonymous = 0;
-    bool file = false;
-    for (const QByteArray& line : smaps.readAll().split('\n')) {
-        if (!line.isEmpty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.contains('-')) {
-            const QList<QByteArray> parts = line.simplified().split(' ');
-            file = parts.size() >= 6 && parts[5].startsWith('/');
-        } else if (line.startsWith("Rss:")) {
-            (file ? files : anonymous) += line.mid(4).trimmed().split(' ').front().toLong();
-        }
-    }
-    return {files, anonymous};
 }
 
 bool webEngineMapped()

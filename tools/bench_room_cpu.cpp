@@ -61,6 +61,7 @@ using namespace fc;
 
 namespace {
 
+using bench::residentSplit;
 using bench::runFor;
 using bench::toneWav;
 using bench::waitFor;
@@ -145,22 +146,6 @@ std::map<std::string, double> threadSeconds()
             += double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
     }
     return out;
-}
-
-// Resident kB of this process's file mappings (the libraries, mostly) and of anonymous memory.
-std::pair<long, long> residentSplit()
-{
-    long files = 0, anonymous = 0;
-    bool file = false;
-    for (const QByteArray& line : readProc(0, "smaps").split('\n')) {
-        if (!line.isEmpty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.contains('-')) {
-            const QList<QByteArray> parts = line.simplified().split(' ');
-            file = parts.size() >= 6 && parts[5].startsWith('/');
-        } else if (line.startsWith("Rss:")) {
-            (file ? files : anonymous) += line.mid(4).trimmed().split(' ').front().toLong();
-        }
-    }
-    return {files, anonymous};
 }
 
 struct Mapped {

@@ -1,14 +1,19 @@
 #pragma once
 // What the benchmarks that run the client in real time share: a mono 16-bit WAV tone to serve as a
-// song, and event loops that run for a while or until a condition holds.
+// song, event loops that run for a while or until a condition holds, and the process's resident
+// memory split into file mappings and anonymous memory.
 
 #include <QByteArray>
 #include <QEventLoop>
+#include <QFile>
+#include <QList>
 #include <QTimer>
 #include <QtEndian>
 
+#include <cctype>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace fc::bench {
 
@@ -51,6 +56,26 @@ inline bool waitFor(const std::function<bool()>& condition, int limitMs)
     if (!condition())
         loop.exec();
     return condition();
+}
+
+// Resident kB of this process's file mappings (the libraries, mostly) and of anonymous memory;
+// {-1, -1} where /proc cannot be read.
+inline std::pair<long, long> residentSplit()
+{
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return {-1, -1};
+    long files = 0, anonymous = 0;
+    bool file = false;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        if (!line.isEmpty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.contains('-')) {
+            const QList<QByteArray> parts = line.simplified().split(' ');
+            file = parts.size() >= 6 && parts[5].startsWith('/');
+        } else if (line.startsWith("Rss:")) {
+            (file ? files : anonymous) += line.mid(4).trimmed().split(' ').front().toLong();
+        }
+    }
+    return {files, anonymous};
 }
 
 } // namespace fc::bench
