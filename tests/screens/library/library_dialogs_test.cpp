@@ -6,6 +6,7 @@
 #include "library_fixture.h"
 
 #include "peer/account_routes.h"
+#include "file_dialogs.h"
 #include "recording_file_picker.h"
 #include "screens/import/import_folder_tree.h"
 #include "screens/library/dialogs/folder_art_sheet.h"
@@ -18,8 +19,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 
 namespace fc::test {
 namespace {
@@ -321,6 +325,27 @@ TEST_F(LibraryDialogsTest, TheArtSheetSendsOnlyWhatChangedInOrder)
     EXPECT_NE(named<QWidget>(QStringLiteral("folderArtAiPending")), nullptr);
     renderDialog(QStringLiteral("art-ai-pending"));
     escape();
+    ASSERT_TRUE(closed(QStringLiteral("folderArtSheet")));
+}
+
+TEST_F(LibraryDialogsTest, TheArtSheetTakesAPictureFromTheRealFileDialog)
+{
+    screens::LibraryScreen* screen = ready();
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("cover.png"));
+    QImage image(32, 32, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(picture));
+
+    open(screens::customizeFolderArt(*screen, context.filePicker(), folder(waltz)), QStringLiteral("folderArtSheet"));
+    click(named(QStringLiteral("folderArtChoose")));
+    ASSERT_TRUE(drive([] { return shownFileDialog() != nullptr; }));
+    ASSERT_TRUE(acceptFileDialog(shownFileDialog(), picture));
+    ASSERT_TRUE(drive([&] { return named(QStringLiteral("folderArtRemove")) != nullptr; }));
+    EXPECT_EQ(shownFileDialog(), nullptr);
+    click(named(QStringLiteral("folderArtSave")));
+    ASSERT_TRUE(drive([&] { return requests("POST", "/api/folders/").size() == 1; }));
+    EXPECT_TRUE(requests("POST", "/api/folders/")[0].path().endsWith("/art-image"));
     ASSERT_TRUE(closed(QStringLiteral("folderArtSheet")));
 }
 

@@ -4,17 +4,21 @@
 // and busy chips over the browse view.
 #include "library_fixture.h"
 
+#include "file_dialogs.h"
 #include "recording_file_picker.h"
 #include "screens/library/bars/library_toolbar.h"
 #include "screens/library/browse/upload_chips.h"
 #include "screens/library/library_uploads.h"
 #include "screens/home/home_screen.h"
 #include "ui/dragdrop/os_drop_widgets.h"
+#include "ui/overlays/app_menu.h"
 #include "util/log.h"
+#include "widget_events.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -532,6 +536,79 @@ TEST_F(LibraryUploadsTest, RendersTheHoverGapAndThePendingRowsWithBothChips)
     startDetached(screen()->syncFolder(screen()->viewedFolderById(waltz)), QStringLiteral("sync"));
     ASSERT_TRUE(drive([&] { return screen()->busy(); }));
     render(QStringLiteral("drop-pending"));
+}
+
+// The same pickers with the real file dialog in place of the double: what the user picks there,
+// as a user picks it (the path typed, Open pressed), reaches the server.
+class LibraryFileDialogTest : public LibraryUploadsTest {
+protected:
+    void SetUp() override { LibraryScreenTest::SetUp(); } // the context's own picker
+
+    // Presses "Add music" and chooses `label` in its menu with the mouse.
+    void chooseAdd(const QString& label)
+    {
+        click(visibleButton(&root, QStringLiteral("Add music")));
+        for (ui::AppMenuList* menu : root.findChildren<ui::AppMenuList*>()) {
+            if (!menu->isVisible())
+                continue;
+            for (ui::AppMenuEntry* entry : menu->entries())
+                if (entry->item().label == label) {
+                    QTest::mouseClick(entry, Qt::LeftButton);
+                    settle();
+                    return;
+                }
+        }
+        ADD_FAILURE() << "no menu entry " << label.toStdString();
+    }
+
+    QFileDialog* dialogShown()
+    {
+        drive([] { return shownFileDialog() != nullptr; });
+        return shownFileDialog();
+    }
+};
+
+TEST_F(LibraryFileDialogTest, UploadFilesAndImportFolderPutWhatWasPickedInTheFolderShown)
+{
+    openRows();
+    openTangoWithTwoSongs();
+    chooseAdd(QStringLiteral("Upload files…"));
+    QFileDialog* dialog = dialogShown();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Upload files"));
+    ASSERT_TRUE(acceptFileDialog(dialog, file(QStringLiteral("p.mp3"))));
+    ASSERT_TRUE(drive([&] { return uploads().size() == 1; }));
+    EXPECT_EQ(part(uploads()[0], "file"), QStringLiteral("p.mp3"));
+    EXPECT_EQ(part(uploads()[0], "folderId").toStdString(), tango);
+    ASSERT_TRUE(drive([&] { return songsIn(tango).size() == 3; }));
+    EXPECT_EQ(shownFileDialog(), nullptr);
+
+    file(QStringLiteral("Album/q.mp3"));
+    chooseAdd(QStringLiteral("Import folder…"));
+    ASSERT_TRUE(acceptFileDialog(dialogShown(), dir.filePath(QStringLiteral("Album"))));
+    ASSERT_TRUE(drive([&] { return uploads().size() == 2; }));
+    EXPECT_EQ(part(uploads()[1], "file"), QStringLiteral("q.mp3"));
+    EXPECT_EQ(http.requestsTo("POST", "/api/folders").size(), 1);
+}
+
+TEST_F(LibraryFileDialogTest, AnEmptyFoldersUploadButtonTakesThePickAndACancelledPickLeavesNothingBehind)
+{
+    openRows();
+    clickItem(QStringLiteral("Tango"));
+    ASSERT_TRUE(drive([&] { return visibleButton(&root, QStringLiteral("Upload files")) != nullptr; }));
+
+    // Cancelled: nothing sent, nothing waiting; the button opens a new dialog.
+    click(visibleButton(&root, QStringLiteral("Upload files")));
+    ASSERT_TRUE(cancelFileDialog(dialogShown()));
+    settle();
+    EXPECT_EQ(shownFileDialog(), nullptr);
+    EXPECT_TRUE(uploads().isEmpty());
+    EXPECT_EQ(context.uploadQueue().value().total, 0);
+
+    click(visibleButton(&root, QStringLiteral("Upload files")));
+    ASSERT_TRUE(acceptFileDialog(dialogShown(), file(QStringLiteral("first.mp3"))));
+    ASSERT_TRUE(drive([&] { return uploads().size() == 1; }));
+    EXPECT_EQ(part(uploads()[0], "folderId").toStdString(), tango);
 }
 
 } // namespace

@@ -11,7 +11,9 @@
 #include "peer/http_server.h"
 #include "peer/library_model.h"
 #include "peer/one_port_front.h"
+#include "peer/queue_uploads.h"
 #include "peer/test_peer.h"
+#include "file_dialogs.h"
 #include "recording_file_picker.h"
 #include "screens/home/room_view.h"
 #include "screens/queue/queue_panel.h"
@@ -24,6 +26,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,9 +49,12 @@ protected:
         ASSERT_TRUE(front.listen());
         peer.rooms();
         libraries.pushStatesOver(peer.ws());
-        auto recording = std::make_unique<test::RecordingFilePicker>();
-        picker = recording.get();
-        context.setFilePicker(std::move(recording));
+        http.setKeepRequests(true);
+        if (!realFileDialog) {
+            auto recording = std::make_unique<test::RecordingFilePicker>();
+            picker = recording.get();
+            context.setFilePicker(std::move(recording));
+        }
         // A touch device: no mouse, so the gesture tip may show.
         context.setHasHoverPointer([] { return false; });
         context.serverUrl().update(front.wsUrl().toString());
@@ -172,6 +178,8 @@ protected:
     AppContext context{std::unique_ptr<Scheduler>(&time), std::make_unique<InMemorySecureStore>()};
     app::FloorcastApp root{context};
     test::RecordingFilePicker* picker = nullptr;
+    // The context's own picker, the real file dialog, instead of the double.
+    bool realFileDialog = false;
     std::string roomId;
 };
 
@@ -404,6 +412,53 @@ TEST_F(QueueOnboardingTest, RendersTheLadderTheCardAndTheTipAtEachWindowClass)
         ASSERT_NE(named("queueGestureTip"), nullptr) << size.width();
         render(QStringLiteral("queue-gesture-tip"));
     }
+}
+
+class QueueFileDialogTest : public QueueOnboardingTest {
+protected:
+    QueueFileDialogTest() { realFileDialog = true; }
+
+    QFileDialog* dialogShown()
+    {
+        drive([] { return test::shownFileDialog() != nullptr; });
+        return test::shownFileDialog();
+    }
+    QList<test::PeerHttpRequest> uploads() const { return http.requestsTo("POST", "/api/upload"); }
+    QList<test::PeerHttpRequest> queueUploads() const { return http.requestsTo("POST", "/api/queue-upload"); }
+
+    test::PeerQueueUploads queueUploadRoute{http, peer.rooms()};
+};
+
+TEST_F(QueueFileDialogTest, TheFirstStepsUploadWhatWasPickedInTheRealDialogIntoTheLibrary)
+{
+    showQueue();
+    ASSERT_NE(ladder("queueStartLadder"), nullptr);
+    click(QStringLiteral("Upload songs"));
+    QFileDialog* dialog = dialogShown();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Upload songs to your library"));
+    ASSERT_TRUE(test::acceptFileDialog(dialog, file(QStringLiteral("Mine.mp3")).path));
+    ASSERT_TRUE(drive([&] { return uploads().size() == 1; }));
+    ASSERT_TRUE(drive([&] { return context.library().value()->tracks().size() == 1; }));
+    EXPECT_EQ(test::shownFileDialog(), nullptr);
+}
+
+TEST_F(QueueFileDialogTest, TheEmptyQueuesPlayFilesWithoutSavingSendsThePickToTheQueueNotTheLibrary)
+{
+    libraries.addTrack("ana", "Waltz in A");
+    ASSERT_TRUE(drive([&] { return !context.library().value()->tracks().empty(); }));
+    showQueue();
+    click(QStringLiteral("Play files without saving"));
+    QFileDialog* dialog = dialogShown();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(test::cancelFileDialog(dialog));
+    settle();
+    EXPECT_TRUE(queueUploads().isEmpty()) << "a cancelled pick sends nothing";
+    click(QStringLiteral("Play files without saving"));
+    ASSERT_TRUE(test::acceptFileDialog(dialogShown(), file(QStringLiteral("Once.mp3")).path));
+    ASSERT_TRUE(drive([&] { return queueUploads().size() == 1; }));
+    ASSERT_TRUE(drive([&] { return !context.room().value()->queue().empty(); }));
+    EXPECT_EQ(context.library().value()->tracks().size(), 1u);
 }
 
 } // namespace

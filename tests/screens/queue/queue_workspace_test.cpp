@@ -5,6 +5,7 @@
 // the workspace at each window class and of the bar wrapping when narrow.
 #include "screens/queue/queue_workspace.h"
 
+#include "file_dialogs.h"
 #include "l10n/app_localizations.h"
 #include "queue_panel_fixture.h"
 #include "recording_file_picker.h"
@@ -22,9 +23,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -58,7 +63,7 @@ Item member(int n, const std::string& round, std::optional<std::string> heat = s
 }
 
 // A heat of two rounds with a break in it, a loose song, a clap break, a round of two and loose songs.
-std::vector<Item> evening()
+std::vector<Item> standardFinal()
 {
     std::vector<Item> q;
     const char* dances[][3] = {{"Fascination", "Ballroom Strings", "Waltz"},  {"La Cumparsita", "Orquesta Típica", "Tango"},
@@ -115,7 +120,7 @@ protected:
     QueuePanel& open(QueuePanel::Fields fields = {.workspaceMode = true})
     {
         QueuePanel::Services services = panelServices();
-        services.filePicker = &picker;
+        services.filePicker = filePicker ? filePicker : &picker;
         services.sourcePicker.emplace(ui::LibrarySourcePickerInputs{library, playlists, recent, *device->connection});
         return showPanel(std::move(services), std::move(fields), {}, 2);
     }
@@ -137,6 +142,7 @@ protected:
     }
 
     test::RecordingFilePicker picker;
+    ui::FilePicker* filePicker = nullptr; // the double unless a test sets another
     LibraryNotifier library;
     PlaylistsNotifier playlists;
     InMemorySecureStore recentStore;
@@ -304,7 +310,7 @@ TEST_F(QueueWorkspaceTest, TheSidePanelsButtonsCallThePanelsActions)
 
 TEST_F(QueueWorkspaceTest, TheSummaryBarCountsTheQueueAndLeadsBackToTheConsole)
 {
-    ASSERT_TRUE(edit([](auto& r) { r.queue = evening(); }));
+    ASSERT_TRUE(edit([](auto& r) { r.queue = standardFinal(); }));
     int closes = 0;
     open({.workspaceMode = true, .onCloseWorkspace = [&] { ++closes; }});
     QueueWorkspaceSummaryBar* bar = summaryBar();
@@ -353,7 +359,7 @@ TEST_F(QueueWorkspaceTest, TheSummaryBarCountsTheQueueAndLeadsBackToTheConsole)
 TEST_F(QueueWorkspaceTest, TheSidePanelPaintsItsOwnGroundAfterAResize)
 {
     ASSERT_TRUE(edit([](auto& r) {
-        r.queue = evening();
+        r.queue = standardFinal();
         r.activeItemId = "h01";
     }));
     ui::applyAppTheme(*qApp, ui::buildAppTheme(ui::kBrandSeed), 1.0);
@@ -385,7 +391,7 @@ TEST_F(QueueWorkspaceTest, TheSidePanelPaintsItsOwnGroundAfterAResize)
 TEST_F(QueueWorkspaceTest, PicturesOfTheWorkspace)
 {
     ASSERT_TRUE(edit([](auto& r) {
-        r.queue = evening();
+        r.queue = standardFinal();
         r.activeItemId = "h01";
     }));
     ui::applyAppTheme(*qApp, ui::buildAppTheme(ui::kBrandSeed), 1.0);
@@ -408,6 +414,31 @@ TEST_F(QueueWorkspaceTest, PicturesOfTheWorkspace)
     ASSERT_EQ(metrics.size(), 5u);
     EXPECT_GT(metrics.back()->geometry().top(), metrics.front()->geometry().top());
     png(bar, QStringLiteral("queue-workspace-summary-narrow.png"));
+}
+
+TEST_F(QueueWorkspaceTest, PlayFilesWithoutSavingSendsWhatWasPickedInTheRealDialog)
+{
+    ui::DialogFilePicker dialogs;
+    filePicker = &dialogs;
+    ASSERT_TRUE(edit([](auto& r) { r.queue = songs(3); }));
+    open();
+    QTemporaryDir dir;
+    QFile picked(dir.filePath(QStringLiteral("Once.mp3")));
+    ASSERT_TRUE(picked.open(QIODevice::WriteOnly));
+    picked.write("once");
+    picked.close();
+
+    click(button(sidePanel(), Text::queuePlayFilesWithoutSaving()));
+    ASSERT_TRUE(waitFor([] { return test::shownFileDialog() != nullptr; }));
+    EXPECT_EQ(test::shownFileDialog()->windowTitle(), Text::queuePickPlayTitle());
+    ASSERT_TRUE(test::acceptFileDialog(test::shownFileDialog(), picked.fileName()));
+    ASSERT_TRUE(waitFor([&] { return http.requestsTo("POST", "/api/queue-upload").size() == 1; }));
+    const test::PeerHttpRequest sent = http.requestsTo("POST", "/api/queue-upload").first();
+    const bool carriesTheFile = std::any_of(sent.parts.begin(), sent.parts.end(), [](const test::PeerMultipartPart& part) {
+        return part.name == QLatin1String("file") && part.fileName == QStringLiteral("Once.mp3");
+    });
+    EXPECT_TRUE(carriesTheFile);
+    EXPECT_EQ(test::shownFileDialog(), nullptr);
 }
 
 } // namespace
