@@ -161,6 +161,7 @@ struct AppLocalizations {
     // server sends none.
     static QString signInTimedOut() { return QStringLiteral("Sign-in timed out after 5 minutes."); }
     static QString signInNotSaved() { return QStringLiteral("Could not save the sign-in on this computer."); }
+    static QString signInNotRemembered() { return QStringLiteral("Signed in for now: this computer's keyring did not store the sign-in, so it will not be remembered after you close Floorcast."); }
     static QString signInInterrupted() { return QStringLiteral("Sign-in was interrupted."); }
     static QString signInAppleUnavailable() { return QStringLiteral("Sign in with Apple is not available on this computer."); }
     static QString signInAppleNoToken() { return QStringLiteral("Apple did not return an identity token."); }

@@ -31,6 +31,8 @@ public:
         co_return co_await m_inner.remove(std::move(key));
     }
 
+    bool remembersAcrossRuns() const override { return remembers; }
+
     // Puts a value in place without recording it as a write.
     void preset(const QString& key, const QString& value) { QCoro::waitFor(m_inner.write(key, value)); }
     std::optional<QString> stored(const QString& key) const
@@ -50,6 +52,8 @@ public:
 
     std::vector<std::pair<QString, QString>> writes;
     std::vector<QString> removals;
+    // False stands for a keychain that took the values into memory for this run only.
+    bool remembers = true;
 
 private:
     struct Gate {

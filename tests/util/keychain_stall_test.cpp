@@ -87,7 +87,7 @@ TEST(KeychainStall, ACallPastItsLimitKeepsTheValueInMemoryForTheRun)
     time.advance(KeychainSecureStore::kCallLimit);
     ASSERT_TRUE(spinUntil([&] { return written.has_value(); }));
     EXPECT_TRUE(*written);
-    EXPECT_TRUE(store.stalled());
+    EXPECT_TRUE(store.keptInMemory());
 
     // Later calls answer at once, from memory.
     EXPECT_EQ(QCoro::waitFor(store.read(QStringLiteral("k"))), QStringLiteral("v"));

@@ -14,6 +14,7 @@
 #include "state/server_url_notifier.h"
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
+#include "ui/overlays/notices.h"
 #include "util/detached_task.h"
 #include "util/log.h"
 #include "util/server_address.h"
@@ -361,6 +362,13 @@ void ConnectForm::refresh()
     m_advancedSection->setVisible(m_advanced);
 }
 
+void ConnectForm::noteIfNotRemembered()
+{
+    // Said on the window, not the form: the form gives way to the lobby while the notice shows.
+    if (!m_in.auth.remembersSignIn())
+        ui::showAppSnackBar(this, Text::signInNotRemembered(), {.actionLabel = std::nullopt, .onAction = {}, .tone = ui::AppToast::error});
+}
+
 QCoro::Task<> ConnectForm::signInGoogle()
 {
     return signInBrand(Provider::google);
@@ -391,6 +399,8 @@ QCoro::Task<> ConnectForm::signInBrand(Provider provider)
             session.emplace(co_await auth.signInWithGoogle(base));
         else
             session.emplace(co_await auth.signInWithApple(base));
+        if (self)
+            self->noteIfNotRemembered();
         co_await connection.connect(std::move(*session));
     } catch (const SignInCancelledException&) {
         // Declined in the browser: the form simply becomes usable again.
@@ -429,6 +439,8 @@ QCoro::Task<> ConnectForm::signInDev()
     std::optional<QString> failure;
     try {
         Session session = co_await auth.signInDev(name);
+        if (self)
+            self->noteIfNotRemembered();
         co_await connection.connect(std::move(session));
     } catch (...) {
         recordSignInFailure(errorPath, QStringLiteral("dev"), errorTextOf(std::current_exception()), currentErrorType());

@@ -89,6 +89,8 @@ private:
     QString httpBase() const;
     void beginFlow();
     void setError(std::optional<QString> text);
+    // A notice when the sign-in just made is kept for this run only.
+    void noteIfNotRemembered();
     void refresh();
     void followSavedSession();
 

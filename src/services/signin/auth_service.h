@@ -104,6 +104,9 @@ public:
     QCoro::Task<Session> signInWithGoogle(QString baseUrl);
     // Forgets the cached bridge token, then deletes every stored session key.
     QCoro::Task<> signOut();
+    // False when a sign-in made now is kept for this run only (the keyring did not answer or
+    // refused it): the form says so.
+    bool remembersSignIn() const { return m_store.remembersAcrossRuns(); }
 
     // PKCE (method S256): 32 bytes from the system's secure random source as base64url without
     // padding (43 characters), and the SHA-256 of the verifier's ASCII bytes, encoded the same way.

@@ -49,13 +49,19 @@ KeychainSecureStore::KeychainSecureStore(Scheduler& scheduler, QString service)
 {
 }
 
-void KeychainSecureStore::noteStall()
+void KeychainSecureStore::keepInMemory(const QString& why)
 {
     if (m_fallback)
         return;
-    m_fallback = std::make_unique<InMemorySecureStore>();
-    log::line(QStringLiteral("[store] the keychain did not answer in time; settings and sign-in are kept in memory for the rest of this run"));
+    m_fallback = std::make_unique<InMemorySecureStore>(InMemorySecureStore::Stands::forThisRunOnly);
+    log::line(QStringLiteral("[store] %1; settings and sign-in are kept in memory for the rest of this run").arg(why));
 }
+
+namespace {
+
+const QString noAnswer = QStringLiteral("the keychain did not answer in time");
+
+} // namespace
 
 QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
 {
@@ -63,7 +69,7 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
         co_return co_await m_fallback->read(std::move(key));
     auto job = co_await run(makeJob<QKeychain::ReadPasswordJob>(m_service, key), m_scheduler);
     if (!job) {
-        noteStall();
+        keepInMemory(noAnswer);
         co_return std::nullopt;
     }
     if (job->error() != QKeychain::NoError)
@@ -80,10 +86,15 @@ QCoro::Task<bool> KeychainSecureStore::write(QString key, QString value)
     job = co_await run(std::move(job), m_scheduler);
     if (!job) {
         // The value is not lost for this run: it is what the in-memory store starts with.
-        noteStall();
+        keepInMemory(noAnswer);
         co_return co_await m_fallback->write(std::move(key), std::move(value));
     }
-    co_return job->error() == QKeychain::NoError;
+    if (job->error() != QKeychain::NoError) {
+        // Refused, not lost: the value is kept for this run like one that met no answer.
+        keepInMemory(QStringLiteral("the keychain refused to store a value (%1)").arg(job->errorString()));
+        co_return co_await m_fallback->write(std::move(key), std::move(value));
+    }
+    co_return true;
 }
 
 QCoro::Task<bool> KeychainSecureStore::remove(QString key)
@@ -92,7 +103,7 @@ QCoro::Task<bool> KeychainSecureStore::remove(QString key)
         co_return co_await m_fallback->remove(std::move(key));
     auto job = co_await run(makeJob<QKeychain::DeletePasswordJob>(m_service, key), m_scheduler);
     if (!job) {
-        noteStall();
+        keepInMemory(noAnswer);
         co_return co_await m_fallback->remove(std::move(key));
     }
     co_return job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound;
@@ -114,7 +125,7 @@ QCoro::Task<std::unique_ptr<SecureStore>> openSecureStore(Scheduler& scheduler, 
     if (co_await keychain->answers())
         co_return keychain;
     log::line(QStringLiteral("[store] no keychain service answers; settings and sign-in are kept in memory for this run"));
-    co_return std::make_unique<InMemorySecureStore>();
+    co_return std::make_unique<InMemorySecureStore>(InMemorySecureStore::Stands::forThisRunOnly);
 }
 
 } // namespace fc

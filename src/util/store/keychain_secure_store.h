@@ -8,7 +8,9 @@
 // Every keychain call has its own time limit, so a session bus that accepts and never answers
 // cannot hold the client up for the bus's own 25-second reply time-out. A call that passes its limit
 // fails as "no answer", is left to finish unobserved, and from then on the store keeps every value
-// in memory for the rest of the run, said once in the log.
+// in memory for the rest of the run, said once in the log. A keychain that answers but refuses to
+// store a value (no default collection, no prompt to make one) is treated the same way: the value
+// and every later one are kept in memory for the run.
 
 #include "util/time/clock.h"
 #include "util/store/in_memory_secure_store.h"
@@ -36,11 +38,12 @@ public:
     QCoro::Task<bool> answers();
 
     const QString& service() const { return m_service; }
-    // True once a call passed its limit: values are kept in memory from then on.
-    bool stalled() const { return m_fallback != nullptr; }
+    // True once a call passed its limit or a write was refused: values are kept in memory from then on.
+    bool keptInMemory() const { return m_fallback != nullptr; }
+    bool remembersAcrossRuns() const override { return !keptInMemory(); }
 
 private:
-    void noteStall();
+    void keepInMemory(const QString& why);
 
     Scheduler& m_scheduler;
     QString m_service;

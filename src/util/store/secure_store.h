@@ -23,6 +23,9 @@ public:
     virtual QCoro::Task<bool> write(QString key, QString value) = 0;
     // True when the key is gone afterwards (also when it never existed).
     virtual QCoro::Task<bool> remove(QString key) = 0;
+    // False while what is written now is kept in memory only and is gone when the program ends
+    // (no keychain answered, or it refused a value): sign-in tells the user so.
+    virtual bool remembersAcrossRuns() const { return true; }
 };
 
 } // namespace fc

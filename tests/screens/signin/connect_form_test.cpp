@@ -259,6 +259,33 @@ TEST(ConnectForm, DevelopmentSignInConnectsWithTheTypedNameAndABlankNameSaysWhyA
     }
 }
 
+TEST(ConnectForm, ASignInTheKeyringKeepsOnlyForThisRunGoesOnAndSaysItWillNotBeRemembered)
+{
+    {
+        FormFixture t;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return t.serverUrl.isLoaded(); }, kWaitMs));
+        t.makeForm();
+        t.openAdvanced();
+        // The keyring refused the values and took them into memory (what a stalled one does too).
+        t.store.remembers = false;
+        t.typeNameAndEnter(QStringLiteral("Ada"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return t.helloDevName() == QStringLiteral("Ada"); }, kWaitMs)) << "the sign-in goes on";
+        ASSERT_TRUE(t.waitIdleForm());
+        EXPECT_FALSE(t.bannerShown());
+        EXPECT_TRUE(t.log.lines().contains(QStringLiteral("[snackbar/error] Signed in for now: this computer's keyring did not store "
+                                                          "the sign-in, so it will not be remembered after you close Floorcast.")));
+    }
+
+    // A keyring that remembers: no such notice.
+    FormFixture kept;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return kept.serverUrl.isLoaded(); }, kWaitMs));
+    kept.makeForm();
+    kept.openAdvanced();
+    kept.typeNameAndEnter(QStringLiteral("Bea"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return kept.helloDevName() == QStringLiteral("Bea"); }, kWaitMs));
+    EXPECT_TRUE(kept.log.withTag(QStringLiteral("[snackbar/error]")).isEmpty());
+}
+
 TEST(ConnectForm, AWaitingBrowserSignInKeepsTheDevelopmentFlowOut)
 {
     FormFixture t;
