@@ -58,7 +58,14 @@ function(fc_unity target)
   endif()
 endfunction()
 
-# fc_unity_apart(<file>...): these sources (relative to the calling folder) compile on their own.
+# fc_unity_apart(<file>... [TARGET <target>]): these sources (relative to the calling folder) compile on
+# their own. TARGET names the target they join when it was made in another folder (a test family
+# folder adding to its layer's test binary).
 function(fc_unity_apart)
-  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  cmake_parse_arguments(ARG "" "TARGET" "" ${ARGN})
+  set(scope)
+  if(ARG_TARGET)
+    set(scope TARGET_DIRECTORY ${ARG_TARGET})
+  endif()
+  set_source_files_properties(${ARG_UNPARSED_ARGUMENTS} ${scope} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()

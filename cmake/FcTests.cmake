@@ -19,6 +19,8 @@ include(CheckLinkerFlag)
 #   target_sources(ui_widget_tests PRIVATE notices_test.cpp)
 option(FC_TESTS_FULL_DEBUG_INFO
   "Full debug information (-g) in code only the tests build; else RelWithDebInfo gives it line tables (-g1)" OFF)
+option(FC_TESTS_OPTIMIZED
+  "Compile the test binaries' own code (test files and their main) with the product's optimisation; else without" OFF)
 
 # Test executables link with lld where it is installed (scripts/packages.txt): each links the whole
 # layer stack with its debug information, which takes GNU ld several times as long. The application's
@@ -37,6 +39,36 @@ function(fc_test_code target)
   endif()
 endfunction()
 
+# fc_test_binary_code(<target> [<level>]): the test binaries' own code (test files and their main) is
+# compiled without optimisation (or at <level>, such as -O1): what they run is mostly the product's
+# libraries, which keep the product's flags, and optimising the tests' own code cost a third of their
+# compile time for nothing a test run notices. The test peer and the development server are not
+# test binaries: benchmarks time the client against them, so they keep the product's optimisation.
+function(fc_test_binary_code target)
+  fc_test_code(${target})
+  if(NOT FC_TESTS_OPTIMIZED)
+    set(level -O0)
+    if(ARGC GREATER 1)
+      set(level ${ARGV1})
+    endif()
+    # After the configuration's own -O2, so this one holds; a test binary's precompiled header is
+    # compiled with the same options, so it matches.
+    target_compile_options(${target} PRIVATE ${level})
+  endif()
+endfunction()
+
+# A test binary's files are compiled a few at a time in one unit: most of a test file's compile time
+# goes to the project's headers its fixture includes (the composition root, the screens, the test
+# peer) and to the templates they instantiate, which a batch of files of one family shares. Files
+# whose file-local names meet another file's in a batch are listed with fc_unity_apart.
+set(FC_TEST_UNITY_BATCH 8 CACHE STRING "Test files compiled together in one unit (FC_UNITY)")
+function(fc_unity_tests target)
+  if(FC_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${FC_TEST_UNITY_BATCH})
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 function(fc_add_test name)
   cmake_parse_arguments(ARG "WIDGETS" "PCH;PCH_FROM;PROCESSORS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -49,7 +81,8 @@ function(fc_add_test name)
   # Exported symbols name our own frames in the stack a crashing test prints.
   target_link_options(${name} PRIVATE -rdynamic)
   fc_set_warnings(${name})
-  fc_test_code(${name})
+  fc_test_binary_code(${name})
+  fc_unity_tests(${name})
   if(ARG_PCH)
     fc_precompile(${name} ${ARG_PCH})
   elseif(ARG_PCH_FROM)

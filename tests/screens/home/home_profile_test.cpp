@@ -162,7 +162,7 @@ W* child(QWidget& root, const QString& name)
     return widget;
 }
 
-void render(QWidget& widget, const QString& name)
+void renderProfile(QWidget& widget, const QString& name)
 {
     const QSize sizes[] = {{390, 844}, {800, 1000}, {1280, 800}, {1600, 1000}};
     QDir().mkpath(test::outputDir());
@@ -266,7 +266,7 @@ TEST_F(ProfileJourney, ASwatchSetsTheColourAtOnceAndKeepsItWhenTheServerFails)
     EXPECT_TRUE(labelShown(*root, QStringLiteral("Signed in")));
     EXPECT_EQ(root->findChild<QWidget*>("profileAdmin"), nullptr) << "no admin row for anybody else";
     EXPECT_EQ(root->findChild<QWidget*>("profileVoice"), nullptr) << "800 px: the app bar carries voice";
-    render(*root, "profile-sheet");
+    renderProfile(*root, "profile-sheet");
 
     const quint32 seedBefore = context.sessionValues().activeThemeSeed().value();
     // The sheet is updated in place: the swatch picked keeps the keyboard, the rows stay the same rows.

@@ -215,7 +215,7 @@ TEST(VoiceRules, TheSummaryAndThePlanLines)
 
 namespace {
 
-void render(QWidget& widget, const QString& name)
+void renderVoice(QWidget& widget, const QString& name)
 {
     const QSize sizes[] = {{390, 844}, {800, 1000}, {1280, 800}, {1600, 1000}};
     QDir().mkpath(test::outputDir());
@@ -332,7 +332,7 @@ TEST_F(VoiceDialogTest, HoldReleaseTranscribeInterpretAndThePlanCard)
     routes.setTranscript("  play a rumba  ");
     AiCommandDialog* dialog = open();
     ASSERT_NE(dialog, nullptr);
-    render(*root, "voice-dialog-idle");
+    renderVoice(*root, "voice-dialog-idle");
     auto* talk = root->findChild<HoldToTalkButton*>("voiceHoldToTalk");
     EXPECT_EQ(talk->accessibleName(), "Voice command. Press and hold to talk, or activate to start recording.");
     QTest::mousePress(talk, Qt::LeftButton);
@@ -341,7 +341,7 @@ TEST_F(VoiceDialogTest, HoldReleaseTranscribeInterpretAndThePlanCard)
     EXPECT_EQ(talk->text(), "Release to send");
     const QFileInfo file(recorder->path);
     EXPECT_EQ(QFileInfo(file.path()).permissions() & 0x0077, 0) << "the folder is the user's alone";
-    render(*root, "voice-dialog-recording");
+    renderVoice(*root, "voice-dialog-recording");
     QTest::mouseRelease(talk, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown("voicePlanCard"); }, 5000));
     ASSERT_EQ(transcribes(), 1);
@@ -354,7 +354,7 @@ TEST_F(VoiceDialogTest, HoldReleaseTranscribeInterpretAndThePlanCard)
     const auto interpret = http.requestsTo("POST", "/api/voice/interpret").first();
     EXPECT_EQ(interpret.body, R"({"transcript":"play a rumba","roomId":null,"currentScreen":"lobby","appStateSummary":{"inRoom":false}})");
     EXPECT_FALSE(leftoverRecording()) << "sent and deleted";
-    render(*root, "voice-dialog-plan");
+    renderVoice(*root, "voice-dialog-plan");
 
     // A confident direct command shows "Run plan"; outside a room it says why and stays open.
     http.queueAnswer("POST", "/api/voice/interpret",
@@ -362,11 +362,11 @@ TEST_F(VoiceDialogTest, HoldReleaseTranscribeInterpretAndThePlanCard)
                                                      R"("interpretedGoal":"Play","suggestedActionName":"play","confidence":0.55}})"));
     QTest::mouseClick(root->findChild<QPushButton*>("voiceSend"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown("voiceRunPlan"); }, 5000));
-    render(*root, "voice-dialog-runnable");
+    renderVoice(*root, "voice-dialog-runnable");
     QTest::mouseClick(root->findChild<QPushButton*>("voiceRunPlan"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown("voiceError"); }, 2000));
     EXPECT_EQ(text("voiceError"), "Join or create a room before running this.");
-    render(*root, "voice-dialog-error");
+    renderVoice(*root, "voice-dialog-error");
     QTest::mouseClick(root->findChild<QPushButton*>("voiceClose"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return gone(); }, 2000));
     EXPECT_TRUE(QDir(recordings.path()).isEmpty()) << "the private folder went with the dialog";
@@ -449,7 +449,7 @@ TEST_F(VoiceDialogTest, TheDialogsStepsKeepThePlanCardAndItsOpenedDetails)
     EXPECT_EQ(root->findChild<VoicePlanCard*>(), card);
     EXPECT_TRUE(card->detailsOpen());
     EXPECT_EQ(card->findChildren<QWidget*>(), widgets);
-    render(*root, "voice-dialog-details-open");
+    renderVoice(*root, "voice-dialog-details-open");
     // A short window scrolls the dialog to its actions; a phone's shows it whole.
     auto* scroll = root->findChild<QScrollArea*>(QStringLiteral("fittedScroll"));
     ASSERT_NE(scroll, nullptr);

@@ -47,7 +47,7 @@ namespace {
 using RoomData = test::PeerRoomModel::RoomData;
 using MemberData = test::PeerRoomModel::MemberData;
 
-bool waitFor(const std::function<bool()>& holds, int ms = 10000)
+bool waitUntil(const std::function<bool()>& holds, int ms = 10000)
 {
     return QTest::qWaitFor(holds, ms);
 }
@@ -55,9 +55,9 @@ bool waitFor(const std::function<bool()>& holds, int ms = 10000)
 const QSize kSizes[] = {{390, 844}, {800, 1000}, {1280, 800}, {1600, 1000}};
 
 // A device: its context against the peer, its root view on screen, signed in.
-class Device {
+class PaneDevice {
 public:
-    Device(test::TestPeer& peer, const QString& name, QSize size = {1280, 800},
+    PaneDevice(test::TestPeer& peer, const QString& name, QSize size = {1280, 800},
            std::unique_ptr<Scheduler> scheduler = std::make_unique<SystemScheduler>())
         : context(std::move(scheduler), std::make_unique<InMemorySecureStore>())
         , root(context)
@@ -69,7 +69,7 @@ public:
         startDetached(context.connection().connect(Session::dev(name)), QStringLiteral("sign-in"));
     }
 
-    bool ready() { return waitFor([&] { return context.connection().value().status() == Status::ready; }); }
+    bool ready() { return waitUntil([&] { return context.connection().value().status() == Status::ready; }); }
     bool inRoom() { return context.room().value() != nullptr; }
     std::string connId() const { return context.connectionState().value().connId().value_or(""); }
     std::string deviceId() const { return context.connectionState().value().deviceId().value_or(""); }
@@ -141,7 +141,7 @@ test::PeerWsConnection* connectionOf(test::TestPeer& peer, const std::string& co
 }
 
 // The frames of a type a device sent.
-QList<test::PeerFrame> sent(test::TestPeer& peer, const Device& device, const std::string& type)
+QList<test::PeerFrame> sent(test::TestPeer& peer, const PaneDevice& device, const std::string& type)
 {
     QList<test::PeerFrame> frames;
     for (auto* connection : peer.ws().connections())
@@ -156,10 +156,10 @@ std::string textField(const test::PeerFrame& frame, const char* key)
 }
 
 // Chooses an entry of the member menu of a row, as a user would: the menu button, then the entry.
-bool chooseFromMenu(Device& device, MemberRow* row, const QString& label, QStringList* shown = nullptr)
+bool chooseFromMenu(PaneDevice& device, MemberRow* row, const QString& label, QStringList* shown = nullptr)
 {
     QTest::mouseClick(static_cast<QAbstractButton*>(row->menuButton()), Qt::LeftButton);
-    if (!waitFor([&] { return !device.root.findChildren<ui::AppMenuEntry*>().isEmpty(); }, 5000))
+    if (!waitUntil([&] { return !device.root.findChildren<ui::AppMenuEntry*>().isEmpty(); }, 5000))
         return false;
     ui::AppMenuEntry* chosen = nullptr;
     for (auto* entry : device.root.findChildren<ui::AppMenuEntry*>()) {
@@ -182,18 +182,18 @@ bool chooseFromMenu(Device& device, MemberRow* row, const QString& label, QStrin
 }
 
 // Presses the button that reads `label` in the topmost open overlay (alert, sheet or dialog).
-bool press(Device& device, const QString& label)
+bool press(PaneDevice& device, const QString& label)
 {
     return test::pressInTopOverlay(device.root, label);
 }
 
-QString textOf(Device& device, const char* name)
+QString textOf(PaneDevice& device, const char* name)
 {
     auto* label = device.find<QLabel>(name);
     return label ? label->text() : QString();
 }
 
-bool overlayOpen(Device& device, const char* contentName)
+bool overlayOpen(PaneDevice& device, const char* contentName)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QWidget* content = device.find(contentName);
@@ -206,30 +206,30 @@ struct TwoDevices : ::testing::Test {
     {
         ASSERT_TRUE(peer.start());
         peer.rooms();
-        ana = std::make_unique<Device>(peer, QStringLiteral("Ana"));
-        ben = std::make_unique<Device>(peer, QStringLiteral("Ben"));
+        ana = std::make_unique<PaneDevice>(peer, QStringLiteral("Ana"));
+        ben = std::make_unique<PaneDevice>(peer, QStringLiteral("Ben"));
         ASSERT_TRUE(ana->ready());
         ASSERT_TRUE(ben->ready());
         ana->context.connection().createRoom("Friday floor");
-        ASSERT_TRUE(waitFor([&] { return ana->inRoom(); }));
+        ASSERT_TRUE(waitUntil([&] { return ana->inRoom(); }));
         roomId = ana->context.room().value()->id();
         ben->context.connection().joinRoom(roomId);
-        ASSERT_TRUE(waitFor([&] { return ben->inRoom() && ana->context.room().value()->members().size() == 2; }));
+        ASSERT_TRUE(waitUntil([&] { return ben->inRoom() && ana->context.room().value()->members().size() == 2; }));
     }
 
     void edit(const std::function<void(RoomData&)>& change) { peer.rooms().edit(roomId, change); }
 
     // Cuts a device's socket; the next hello waits, so its room stays held.
-    void dropHeld(Device& device)
+    void dropHeld(PaneDevice& device)
     {
         peer.ws().setAutoWelcome(false);
         connectionOf(peer, device.connId())->drop();
-        ASSERT_TRUE(waitFor([&] { return device.context.connection().value().roomStale(); }));
+        ASSERT_TRUE(waitUntil([&] { return device.context.connection().value().roomStale(); }));
     }
 
     test::TestPeer peer;
-    std::unique_ptr<Device> ana;
-    std::unique_ptr<Device> ben;
+    std::unique_ptr<PaneDevice> ana;
+    std::unique_ptr<PaneDevice> ben;
     std::string roomId;
 };
 
@@ -242,16 +242,16 @@ TEST_F(TwoDevices, AHandOffAsksOnlyWhereItMustAndSendsTheTargetsDevice)
 
     // A wide window, music paused: Ben takes the audio from Ana without a question.
     ASSERT_TRUE(chooseFromMenu(*ben, ben->row(ben->connId()), "Play audio on this device"));
-    ASSERT_TRUE(waitFor([&] { return sent(peer, *ben, "promote_master").size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return sent(peer, *ben, "promote_master").size() == 1; }));
     EXPECT_EQ(textField(sent(peer, *ben, "promote_master")[0], "deviceId"), ben->deviceId()) << "the device, not the connection";
     EXPECT_EQ(ben->find("handoffSheet"), nullptr) << "no question";
-    ASSERT_TRUE(waitFor([&] { return deviceHasRoomAudio(*ben->context.room().value(), ben->connId()); }));
+    ASSERT_TRUE(waitUntil([&] { return deviceHasRoomAudio(*ben->context.room().value(), ben->connId()); }));
 
     // A phone-sized window always asks: "Cancel" sends nothing, "Move audio here" sends Ana's device.
     ana->resize({390, 844});
-    ASSERT_TRUE(waitFor([&] { return ana->row(ana->connId())->model().actions.size() == 2; })) << "Ana no longer plays";
+    ASSERT_TRUE(waitUntil([&] { return ana->row(ana->connId())->model().actions.size() == 2; })) << "Ana no longer plays";
     ASSERT_TRUE(chooseFromMenu(*ana, ana->row(ana->connId()), "Play audio on this device"));
-    ASSERT_TRUE(waitFor([&] { return overlayOpen(*ana, "handoffSheet"); }));
+    ASSERT_TRUE(waitUntil([&] { return overlayOpen(*ana, "handoffSheet"); }));
     EXPECT_EQ(textOf(*ana, "sheetTitle"), "Move audio to this computer?");
     EXPECT_EQ(textOf(*ana, "handoffBody"), "The speakers on Ben will stop, and the music will play from this computer instead.");
     ana->render("handoff-question", {{390, 844}});
@@ -260,9 +260,9 @@ TEST_F(TwoDevices, AHandOffAsksOnlyWhereItMustAndSendsTheTargetsDevice)
     EXPECT_TRUE(sent(peer, *ana, "promote_master").isEmpty()) << "declined: nothing sent";
     ASSERT_TRUE(chooseFromMenu(*ana, ana->row(ana->connId()), "Play audio on this device"));
     ASSERT_TRUE(press(*ana, "Move audio here"));
-    ASSERT_TRUE(waitFor([&] { return sent(peer, *ana, "promote_master").size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return sent(peer, *ana, "promote_master").size() == 1; }));
     EXPECT_EQ(textField(sent(peer, *ana, "promote_master")[0], "deviceId"), ana->deviceId());
-    ASSERT_TRUE(waitFor([&] { return deviceHasRoomAudio(*ben->context.room().value(), ana->connId()); }));
+    ASSERT_TRUE(waitUntil([&] { return deviceHasRoomAudio(*ben->context.room().value(), ana->connId()); }));
 
     // A wide window while music plays asks too; from the device that plays, the body says so.
     SettableHolder<audio::PlayerState> playing{audio::PlayerState(audio::PlayerState::Fields{.playing = true})};
@@ -270,26 +270,26 @@ TEST_F(TwoDevices, AHandOffAsksOnlyWhereItMustAndSendsTheTargetsDevice)
     ana->resize({1280, 800});
     ana->showPane();
     ASSERT_TRUE(chooseFromMenu(*ana, ana->row(ben->connId()), "Play audio on this device"));
-    ASSERT_TRUE(waitFor([&] { return overlayOpen(*ana, "handoffSheet"); }));
+    ASSERT_TRUE(waitUntil([&] { return overlayOpen(*ana, "handoffSheet"); }));
     EXPECT_EQ(textOf(*ana, "sheetTitle"), "Move audio to Ben?");
     EXPECT_EQ(textOf(*ana, "handoffBody"), "This computer will stop playing, and the music will play from Ben instead.");
     ana->render("handoff-question-from-here");
     ASSERT_TRUE(press(*ana, "Move audio"));
-    ASSERT_TRUE(waitFor([&] { return sent(peer, *ana, "promote_master").size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return sent(peer, *ana, "promote_master").size() == 2; }));
     EXPECT_EQ(textField(sent(peer, *ana, "promote_master")[1], "deviceId"), ben->deviceId());
 
     // A target that already plays, or no own member: false and nothing sent.
-    ASSERT_TRUE(waitFor([&] { return ben->context.room().value()->masterConnId() == ben->connId(); }));
-    ASSERT_TRUE(waitFor([&] { return ana->row(ben->connId())->member()->isMaster(); }));
+    ASSERT_TRUE(waitUntil([&] { return ben->context.room().value()->masterConnId() == ben->connId(); }));
+    ASSERT_TRUE(waitUntil([&] { return ana->row(ben->connId())->member()->isMaster(); }));
     bool answer = true;
     bool done = false;
-    startDetached([](Device& d, protocol::Ptr<protocol::Member> target, bool& result, bool& finished) -> QCoro::Task<> {
+    startDetached([](PaneDevice& d, protocol::Ptr<protocol::Member> target, bool& result, bool& finished) -> QCoro::Task<> {
         const AudioHandoffInputs handoff = d.inputs().handoff();
         result = co_await moveAudioTo(d.pane, handoff, true, std::move(target));
         finished = true;
     }(*ana, ana->row(ben->connId())->member(), answer, done),
                   QStringLiteral("test"));
-    ASSERT_TRUE(waitFor([&] { return done; }));
+    ASSERT_TRUE(waitUntil([&] { return done; }));
     EXPECT_FALSE(answer);
     EXPECT_EQ(sent(peer, *ana, "promote_master").size(), 2);
 }
@@ -300,7 +300,7 @@ TEST_F(TwoDevices, TheMembersDialogClosesOnlyWhenTheHandOffWentOut)
     ana->showPane();
     // Connected: a hand-off from a row of the dialog goes out and closes the dialog.
     startDetached(showMembersDialog(ben->pane, ben->inputs(), ben->context.room().value()), QStringLiteral("members"));
-    ASSERT_TRUE(waitFor([&] { return overlayOpen(*ben, "membersDialog"); }));
+    ASSERT_TRUE(waitUntil([&] { return overlayOpen(*ben, "membersDialog"); }));
     EXPECT_EQ(textOf(*ben, "dialogTitle"), "Members (2)");
     ben->render("members-dialog");
     MemberRow* benInDialog = nullptr;
@@ -309,14 +309,14 @@ TEST_F(TwoDevices, TheMembersDialogClosesOnlyWhenTheHandOffWentOut)
             benInDialog = row;
     ASSERT_NE(benInDialog, nullptr);
     ASSERT_TRUE(chooseFromMenu(*ben, benInDialog, "Play audio on this device"));
-    ASSERT_TRUE(waitFor([&] { return sent(peer, *ben, "promote_master").size() == 1; }));
-    ASSERT_TRUE(waitFor([&] { return !overlayOpen(*ben, "membersDialog"); }));
-    ASSERT_TRUE(waitFor([&] { return ana->context.room().value()->masterConnId() == ben->connId(); }));
+    ASSERT_TRUE(waitUntil([&] { return sent(peer, *ben, "promote_master").size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return !overlayOpen(*ben, "membersDialog"); }));
+    ASSERT_TRUE(waitUntil([&] { return ana->context.room().value()->masterConnId() == ben->connId(); }));
 
     // Ana's session drops while her room is held: the request cannot go out, so the dialog stays.
     dropHeld(*ana);
     startDetached(showMembersDialog(ana->pane, ana->inputs(), ana->context.room().value()), QStringLiteral("members"));
-    ASSERT_TRUE(waitFor([&] { return overlayOpen(*ana, "membersDialog"); }));
+    ASSERT_TRUE(waitUntil([&] { return overlayOpen(*ana, "membersDialog"); }));
     MemberRow* anaInDialog = nullptr;
     for (auto* row : ana->find("membersDialog")->findChildren<MemberRow*>())
         if (row->member()->connId() == ana->connId())
@@ -333,7 +333,7 @@ TEST_F(TwoDevices, TheMembersDialogClosesOnlyWhenTheHandOffWentOut)
 
 TEST_F(TwoDevices, TheStatusLineFollowsTheRoomAndOffersTheAudioHere)
 {
-    const auto page = [](Device& device) {
+    const auto page = [](PaneDevice& device) {
         std::pair<AudioStatusLine*, AudioStatusLine*> lines;
         device.root.setPage([&](QWidget* host) -> QWidget* {
             auto* made = new QWidget(host);
@@ -359,16 +359,16 @@ TEST_F(TwoDevices, TheStatusLineFollowsTheRoomAndOffersTheAudioHere)
     ben->render("audio-status-line", {{1280, 800}});
 
     QTest::mouseClick(benLine->action(), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return sent(peer, *ben, "promote_master").size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return sent(peer, *ben, "promote_master").size() == 1; }));
     EXPECT_EQ(textField(sent(peer, *ben, "promote_master")[0], "deviceId"), ben->deviceId());
-    ASSERT_TRUE(waitFor([&] { return benLine->status()->text == "Playing on this device · you control playback"; }));
-    ASSERT_TRUE(waitFor([&] { return anaLine->status()->text == "Playing on Ben · you control playback"; }));
+    ASSERT_TRUE(waitUntil([&] { return benLine->status()->text == "Playing on this device · you control playback"; }));
+    ASSERT_TRUE(waitUntil([&] { return anaLine->status()->text == "Playing on Ben · you control playback"; }));
     EXPECT_TRUE(anaLine->action()->isVisibleTo(anaLine));
 
     // The master drops: the reconnecting line, and no action while it reconnects.
     peer.ws().setAutoWelcome(false);
     connectionOf(peer, ben->connId())->drop();
-    ASSERT_TRUE(waitFor([&] { return anaCompact->status() && anaCompact->status()->icon == AudioStatus::Icon::sync; }));
+    ASSERT_TRUE(waitUntil([&] { return anaCompact->status() && anaCompact->status()->icon == AudioStatus::Icon::sync; }));
     EXPECT_FALSE(anaCompact->isHidden());
     EXPECT_EQ(anaCompact->status()->text, QString::fromUtf8("Reconnecting to Ben…"));
     EXPECT_FALSE(anaCompact->action()->isVisibleTo(anaCompact));
@@ -389,14 +389,14 @@ TEST_F(TwoDevices, RowsCardsAndTheTwoColumns)
         room.members.push_back({.userId = "cy", .displayName = "Cy", .connId = "conn-cy", .deviceId = "device-cy", .online = false,
                                 .deviceKind = "phone", .lastSeenAt = twoHoursAgo, .libraryShareLevel = "read"});
     });
-    ASSERT_TRUE(waitFor([&] { return ana->row("conn-cy") != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return ana->row("conn-cy") != nullptr; }));
     MemberRow* cy = ana->row("conn-cy");
     EXPECT_TRUE(cy->model().faded());
     EXPECT_EQ(cy->model().offlinePill, std::optional<QString>("offline · 2h ago"));
     QStringList entries;
     ASSERT_TRUE(chooseFromMenu(*ana, cy, "Remove from room", &entries));
     EXPECT_EQ(entries, (QStringList{"Copy details", "Remove from room"}));
-    ASSERT_TRUE(waitFor([&] { return sent(peer, *ana, "disconnect_member").size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return sent(peer, *ana, "disconnect_member").size() == 1; }));
     EXPECT_EQ(textField(sent(peer, *ana, "disconnect_member")[0], "connId"), "conn-cy");
 
     // An offline own member: "This device", the offline pill, faded, nothing but "Copy details".
@@ -406,7 +406,7 @@ TEST_F(TwoDevices, RowsCardsAndTheTwoColumns)
                 m.online = false;
         room.masterReconnecting = false;
     });
-    ASSERT_TRUE(waitFor([&] { return ana->row(ana->connId())->model().faded(); }));
+    ASSERT_TRUE(waitUntil([&] { return ana->row(ana->connId())->model().faded(); }));
     const MemberRowModel own = ana->row(ana->connId())->model();
     EXPECT_TRUE(own.self);
     EXPECT_EQ(own.offlinePill, std::optional<QString>("offline"));
@@ -418,13 +418,13 @@ TEST_F(TwoDevices, RowsCardsAndTheTwoColumns)
     // Without an own member, moving the audio here answers false and sends nothing.
     bool movedHere = true;
     bool finished = false;
-    startDetached([](Device& d, bool& result, bool& over) -> QCoro::Task<> {
+    startDetached([](PaneDevice& d, bool& result, bool& over) -> QCoro::Task<> {
         const AudioHandoffInputs handoff = d.inputs().handoff();
         result = co_await moveAudioHere(d.pane, handoff, true);
         over = true;
     }(*ana, movedHere, finished),
                   QStringLiteral("test"));
-    ASSERT_TRUE(waitFor([&] { return finished; }));
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
     EXPECT_FALSE(movedHere);
     EXPECT_EQ(ana->find("handoffSheet"), nullptr) << "no question either";
     EXPECT_TRUE(sent(peer, *ana, "promote_master").isEmpty());
@@ -437,10 +437,10 @@ TEST_F(TwoDevices, RowsCardsAndTheTwoColumns)
         room.masterReconnecting.reset();
     });
     ben->showPane();
-    ASSERT_TRUE(waitFor([&] { return ben->pane->model()->card == RecoveryCard::none; }));
+    ASSERT_TRUE(waitUntil([&] { return ben->pane->model()->card == RecoveryCard::none; }));
     peer.ws().setAutoWelcome(false);
     connectionOf(peer, ana->connId())->drop();
-    ASSERT_TRUE(waitFor([&] { return ben->pane->model()->card == RecoveryCard::masterReconnecting; }));
+    ASSERT_TRUE(waitUntil([&] { return ben->pane->model()->card == RecoveryCard::masterReconnecting; }));
     EXPECT_EQ(ben->find("noMasterRecoveryCard"), nullptr);
     EXPECT_EQ(textOf(*ben, "masterReconnectingText"), QString::fromUtf8("Reconnecting to Ana…"));
     ben->render("room-pane-reconnecting-card");
@@ -449,7 +449,7 @@ TEST_F(TwoDevices, RowsCardsAndTheTwoColumns)
         room.masterConnId = ben->connId();
         room.masterDeviceId = ben->deviceId();
     });
-    ASSERT_TRUE(waitFor([&] { return ben->pane->model()->card == RecoveryCard::none; }));
+    ASSERT_TRUE(waitUntil([&] { return ben->pane->model()->card == RecoveryCard::none; }));
     EXPECT_EQ(ben->find("masterReconnectingCard"), nullptr);
 
     // Nobody plays: Ben may play here from the card (a wide window asks nothing).
@@ -458,10 +458,10 @@ TEST_F(TwoDevices, RowsCardsAndTheTwoColumns)
         room.masterDeviceId = "device-gone";
         room.masterReconnecting = false;
     });
-    ASSERT_TRUE(waitFor([&] { return ben->find<QPushButton>("recoveryPlayHere") != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return ben->find<QPushButton>("recoveryPlayHere") != nullptr; }));
     ben->render("room-pane-no-device-card");
     QTest::mouseClick(ben->find<QPushButton>("recoveryPlayHere"), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return sent(peer, *ben, "promote_master").size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return sent(peer, *ben, "promote_master").size() == 1; }));
     EXPECT_EQ(textField(sent(peer, *ben, "promote_master")[0], "deviceId"), ben->deviceId());
 
     // 719 px: stacked; 720 px: side by side.
@@ -496,14 +496,14 @@ TEST_F(TwoDevices, EightMembersOfEveryKind)
                                     .libraryShareLevel = m.share});
         }
     });
-    ASSERT_TRUE(waitFor([&] { return ana->context.room().value()->members().size() == 8; }));
+    ASSERT_TRUE(waitUntil([&] { return ana->context.room().value()->members().size() == 8; }));
     RoomPane* pane = ana->showPane();
     EXPECT_EQ(pane->rows().size(), 8);
     EXPECT_EQ(pane->model()->memberCount, "8 members");
     EXPECT_EQ(ana->row("conn-x6")->model().subtitle, "Phone") << "Ben's phone beside his computer";
     ana->render("room-pane-8-members");
     startDetached(showMembersDialog(pane, ana->inputs(), ana->context.room().value()), QStringLiteral("members"));
-    ASSERT_TRUE(waitFor([&] { return overlayOpen(*ana, "membersDialog"); }));
+    ASSERT_TRUE(waitUntil([&] { return overlayOpen(*ana, "membersDialog"); }));
     ana->render("members-dialog-8");
 }
 
@@ -512,25 +512,25 @@ TEST_F(TwoDevices, ConfirmationsSendExactlyTheirCommands)
     // Leaving from a device that does not play: at once.
     ben->showPane();
     QTest::mouseClick(ben->find<QPushButton>("leaveRoom"), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return sent(peer, *ben, "leave_room").size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return sent(peer, *ben, "leave_room").size() == 1; }));
     EXPECT_EQ(ben->find("appAlert"), nullptr);
-    ASSERT_TRUE(waitFor([&] { return ana->context.room().value()->members().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return ana->context.room().value()->members().size() == 1; }));
 
     // Disconnect others: asked, then sent.
     ben->context.connection().joinRoom(roomId);
-    ASSERT_TRUE(waitFor([&] { return ana->context.room().value()->members().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return ana->context.room().value()->members().size() == 2; }));
     RoomPane* pane = ana->showPane();
     QTest::mouseClick(ana->find<QPushButton>("disconnectOthers"), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return overlayOpen(*ana, "appAlert"); }));
+    ASSERT_TRUE(waitUntil([&] { return overlayOpen(*ana, "appAlert"); }));
     EXPECT_EQ(textOf(*ana, "appAlertTitle"), "Disconnect the other devices?");
     ASSERT_TRUE(press(*ana, "Disconnect others"));
-    ASSERT_TRUE(waitFor([&] { return sent(peer, *ana, "disconnect_others").size() == 1; }));
-    ASSERT_TRUE(waitFor([&] { return ana->context.room().value()->members().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return sent(peer, *ana, "disconnect_others").size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return ana->context.room().value()->members().size() == 1; }));
     EXPECT_FALSE(ana->find("disconnectOthers")->isVisibleTo(pane)) << "one member";
 
     // Leaving from the device that plays: asked; "Cancel" keeps it in the room.
     QTest::mouseClick(ana->find<QPushButton>("leaveRoom"), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return overlayOpen(*ana, "appAlert"); }));
+    ASSERT_TRUE(waitUntil([&] { return overlayOpen(*ana, "appAlert"); }));
     EXPECT_EQ(textOf(*ana, "appAlertTitle"), "Leave the room?");
     EXPECT_EQ(textOf(*ana, "appAlertBody"),
               "This device is playing the room's audio. If you leave, the music stops until another device plays it.");
@@ -543,23 +543,23 @@ TEST_F(TwoDevices, ConfirmationsSendExactlyTheirCommands)
     // Closing from the members dialog of a one-member room: "Cancel" keeps the dialog, confirming
     // closes the room and the dialog.
     startDetached(showMembersDialog(pane, ana->inputs(), ana->context.room().value()), QStringLiteral("members"));
-    ASSERT_TRUE(waitFor([&] { return overlayOpen(*ana, "membersDialog"); }));
+    ASSERT_TRUE(waitUntil([&] { return overlayOpen(*ana, "membersDialog"); }));
     EXPECT_EQ(ana->find("membersDisconnectOthers"), nullptr);
     EXPECT_NE(ana->find("membersCloseRoom"), nullptr);
     EXPECT_NE(ana->find("membersDone"), nullptr);
     QTest::mouseClick(ana->find<QPushButton>("membersCloseRoom"), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return overlayOpen(*ana, "appAlert"); }));
+    ASSERT_TRUE(waitUntil([&] { return overlayOpen(*ana, "appAlert"); }));
     EXPECT_EQ(textOf(*ana, "appAlertTitle"), "Close this room?");
     ana->render("close-confirm");
     ASSERT_TRUE(press(*ana, "Cancel"));
     EXPECT_TRUE(overlayOpen(*ana, "membersDialog"));
     EXPECT_TRUE(sent(peer, *ana, "close_room").isEmpty());
     QTest::mouseClick(ana->find<QPushButton>("membersCloseRoom"), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return overlayOpen(*ana, "appAlert"); }));
+    ASSERT_TRUE(waitUntil([&] { return overlayOpen(*ana, "appAlert"); }));
     ASSERT_TRUE(press(*ana, "Close room"));
-    ASSERT_TRUE(waitFor([&] { return sent(peer, *ana, "close_room").size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return sent(peer, *ana, "close_room").size() == 1; }));
     EXPECT_FALSE(overlayOpen(*ana, "membersDialog"));
-    ASSERT_TRUE(waitFor([&] { return !ana->inRoom(); }));
+    ASSERT_TRUE(waitUntil([&] { return !ana->inRoom(); }));
 }
 
 TEST(RoomInfoDialog, ClosesAfterTenSecondsLeftAloneAndAPressKeepsItOpen)
@@ -569,14 +569,14 @@ TEST(RoomInfoDialog, ClosesAfterTenSecondsLeftAloneAndAPressKeepsItOpen)
     peer.rooms();
     auto scheduler = std::make_unique<test::VirtualTime>();
     test::VirtualTime& time = *scheduler;
-    Device ana(peer, QStringLiteral("Ana"), {1280, 800}, std::move(scheduler));
+    PaneDevice ana(peer, QStringLiteral("Ana"), {1280, 800}, std::move(scheduler));
     ASSERT_TRUE(ana.ready());
     ana.context.connection().createRoom("<b>Friday</b>");
-    ASSERT_TRUE(waitFor([&] { return ana.inRoom(); }));
+    ASSERT_TRUE(waitUntil([&] { return ana.inRoom(); }));
     RoomPane* pane = ana.showPane();
 
     startDetached(showRoomInfoDialog(pane, ana.inputs(), ana.context.room().value()), QStringLiteral("info"));
-    ASSERT_TRUE(waitFor([&] { return overlayOpen(ana, "roomInfoDialog"); }));
+    ASSERT_TRUE(waitUntil([&] { return overlayOpen(ana, "roomInfoDialog"); }));
     EXPECT_EQ(textOf(ana, "dialogTitle"), "<b>Friday</b>") << "the name as typed";
     ana.render("room-info-dialog");
     time.advance(9s);
@@ -586,18 +586,18 @@ TEST(RoomInfoDialog, ClosesAfterTenSecondsLeftAloneAndAPressKeepsItOpen)
     time.advance(9900ms);
     EXPECT_TRUE(overlayOpen(ana, "roomInfoDialog")) << "10 s from the press, not from the opening";
     time.advance(200ms);
-    ASSERT_TRUE(waitFor([&] { return !overlayOpen(ana, "roomInfoDialog"); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return !overlayOpen(ana, "roomInfoDialog"); }, 2000));
 
     // A 300 px window: the members list is 260 px wide, the info dialog's content 220 px.
     ana.resize({300, 700});
     startDetached(showMembersDialog(pane, ana.inputs(), ana.context.room().value()), QStringLiteral("members"));
-    ASSERT_TRUE(waitFor([&] { return overlayOpen(ana, "membersDialog"); }));
+    ASSERT_TRUE(waitUntil([&] { return overlayOpen(ana, "membersDialog"); }));
     EXPECT_EQ(ana.find("membersDialogList")->width(), 260);
     EXPECT_LE(ana.find("membersDialog")->parentWidget()->geometry().right(), 300) << "the dialog stays inside the window";
     ana.render("members-dialog-300", {{300, 700}});
     ASSERT_TRUE(press(ana, "Done"));
     startDetached(showRoomInfoDialog(pane, ana.inputs(), ana.context.room().value()), QStringLiteral("info"));
-    ASSERT_TRUE(waitFor([&] { return overlayOpen(ana, "roomInfoDialog"); }));
+    ASSERT_TRUE(waitUntil([&] { return overlayOpen(ana, "roomInfoDialog"); }));
     EXPECT_EQ(ana.find("roomInfoContent")->width(), 220);
     ana.render("room-info-dialog-300", {{300, 700}});
     ASSERT_TRUE(press(ana, "Close"));
@@ -608,16 +608,16 @@ TEST(RoomPane, NamesShowAsTypedAndCopyDetailsCopiesTheDiagnostics)
     test::TestPeer peer;
     ASSERT_TRUE(peer.start());
     peer.rooms();
-    Device ana(peer, QStringLiteral("<b>Ana</b>"));
-    Device ben(peer, QStringLiteral("Ben"), {390, 844});
+    PaneDevice ana(peer, QStringLiteral("<b>Ana</b>"));
+    PaneDevice ben(peer, QStringLiteral("Ben"), {390, 844});
     ASSERT_TRUE(ana.ready());
     ASSERT_TRUE(ben.ready());
     ana.context.connection().createRoom("Floor");
-    ASSERT_TRUE(waitFor([&] { return ana.inRoom(); }));
+    ASSERT_TRUE(waitUntil([&] { return ana.inRoom(); }));
     ben.context.connection().joinRoom(ana.context.room().value()->id());
-    ASSERT_TRUE(waitFor([&] { return ben.inRoom(); }));
+    ASSERT_TRUE(waitUntil([&] { return ben.inRoom(); }));
     ben.showPane();
-    ASSERT_TRUE(waitFor([&] { return ben.row(ana.connId()) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return ben.row(ana.connId()) != nullptr; }));
     MemberRow* row = ben.row(ana.connId());
     auto* title = row->findChild<QLabel*>("memberTitle");
     EXPECT_EQ(title->text(), "<b>Ana</b>");
@@ -634,7 +634,7 @@ TEST(RoomPane, NamesShowAsTypedAndCopyDetailsCopiesTheDiagnostics)
     // The hand-off question names the member as typed too.
     ASSERT_TRUE(chooseFromMenu(ben, row, "Play audio on this device") == false) << "Ana plays: no play-here on her row";
     ASSERT_TRUE(chooseFromMenu(ben, ben.row(ben.connId()), "Play audio on this device"));
-    ASSERT_TRUE(waitFor([&] { return overlayOpen(ben, "handoffSheet"); }));
+    ASSERT_TRUE(waitUntil([&] { return overlayOpen(ben, "handoffSheet"); }));
     EXPECT_EQ(textOf(ben, "handoffBody"), "The speakers on <b>Ana</b> will stop, and the music will play from this computer instead.");
     QTextDocument sheetTip;
     sheetTip.setHtml(ben.find("sheetTitle")->toolTip());
@@ -642,7 +642,7 @@ TEST(RoomPane, NamesShowAsTypedAndCopyDetailsCopiesTheDiagnostics)
     ASSERT_TRUE(press(ben, "Cancel"));
 
     startDetached(showMembersDialog(ben.pane, ben.inputs(), ben.context.room().value()), QStringLiteral("members"));
-    ASSERT_TRUE(waitFor([&] { return overlayOpen(ben, "membersDialog"); }));
+    ASSERT_TRUE(waitUntil([&] { return overlayOpen(ben, "membersDialog"); }));
     QStringList titles;
     for (auto* label : ben.find("membersDialog")->findChildren<QLabel*>("memberTitle"))
         titles << label->text();

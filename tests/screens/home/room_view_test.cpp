@@ -84,7 +84,7 @@ struct Workspace : test::SignedInRoom {
     }
 };
 
-test::PeerRoomModel::ItemData song(const std::string& id, const std::string& by)
+test::PeerRoomModel::ItemData songAddedBy(const std::string& id, const std::string& by)
 {
     test::PeerRoomModel::ItemData item;
     item.id = id;
@@ -196,7 +196,7 @@ TEST_F(Workspace, TheQueueBadgeCountsOtherMembersSongsWhileTheQueueIsHidden)
     ASSERT_NE(queue, nullptr);
     EXPECT_EQ(queue->badge(), 0);
 
-    editRoom([](RoomData& room) { room.queue.push_back(song("a", "bo")); });
+    editRoom([](RoomData& room) { room.queue.push_back(songAddedBy("a", "bo")); });
     ASSERT_TRUE(waitFor([&] { return queue->badge() == 1; }));
     EXPECT_EQ(queue->accessibleDescription(), "1");
     render("room-view-badge");
@@ -206,7 +206,7 @@ TEST_F(Workspace, TheQueueBadgeCountsOtherMembersSongsWhileTheQueueIsHidden)
         test::PeerRoomModel::ItemData pause;
         pause.id = "gap";
         room.queue.push_back(pause);
-        test::PeerRoomModel::ItemData social = song("s", "bo");
+        test::PeerRoomModel::ItemData social = songAddedBy("s", "bo");
         social.socialInstanceId = "social-1";
         room.queue.push_back(social);
     });
@@ -220,7 +220,7 @@ TEST_F(Workspace, TheQueueBadgeCountsOtherMembersSongsWhileTheQueueIsHidden)
 
     // Another room starts at 0 whatever its queue holds.
     const std::string other = peer.rooms().addRoom("Saturday");
-    peer.rooms().edit(other, [](RoomData& room) { room.queue.push_back(song("x", "bo")); });
+    peer.rooms().edit(other, [](RoomData& room) { room.queue.push_back(songAddedBy("x", "bo")); });
     context.connection().joinRoom(other);
     ASSERT_TRUE(waitFor([&] { return context.room().value() && context.room().value()->id() == other; }));
     QCoreApplication::processEvents();

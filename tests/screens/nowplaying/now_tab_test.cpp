@@ -66,7 +66,7 @@ std::optional<std::string> songIdOf(const protocol::Room* room, const std::strin
     return std::nullopt;
 }
 
-ItemData breakItem(std::string id, std::string mode)
+ItemData tabBreak(std::string id, std::string mode)
 {
     ItemData item{std::move(id), std::nullopt, 30'000};
     item.spacerMode = std::move(mode);
@@ -537,7 +537,7 @@ TEST_F(NowTabTest, TheRailSeeksOnTapAndReleaseButNotOnCancelOrAnotherItem)
 
 TEST_F(NowTabTest, ClockOfAClapBreakAndASongWithoutLength)
 {
-    ASSERT_TRUE(masterWith({breakItem("clap-1", "clap"), songItem("item-2", "Moon River")}, "clap-1"));
+    ASSERT_TRUE(masterWith({tabBreak("clap-1", "clap"), songItem("item-2", "Moon River")}, "clap-1"));
     show(*masterTab, {390, 844});
     NowClock* clock = tab->body()->clock();
     ASSERT_EQ(clock->model().kind, NowClockModel::Kind::clap);
@@ -594,7 +594,7 @@ TEST_F(NowTabTest, TempoSteppersTapAndTheirLimits)
 
 TEST_F(NowTabTest, HoldingAStepperRepeatsEvery180MsAndCommitsOnce)
 {
-    ASSERT_TRUE(masterWith({songItem("item-1", "Rumba", std::nullopt), breakItem("break-1", "silent")}, "item-1"));
+    ASSERT_TRUE(masterWith({songItem("item-1", "Rumba", std::nullopt), tabBreak("break-1", "silent")}, "item-1"));
     show(*masterTab, {800, 1000});
     TempoStepper* faster = tab->body()->tempo()->faster();
     QTest::mousePress(faster, Qt::LeftButton);
@@ -749,7 +749,7 @@ TEST_F(NowTabTest, PicturesOfEachStateAtEachSize)
     ItemData round2 = round1;
     round2.id = "item-5";
     round2.trackId = "t-5";
-    ASSERT_TRUE(masterWith({songItem("item-1", "Moon River"), pick, breakItem("clap-1", "clap"), round1, round2}, std::nullopt));
+    ASSERT_TRUE(masterWith({songItem("item-1", "Moon River"), pick, tabBreak("clap-1", "clap"), round1, round2}, std::nullopt));
     const QSize sizes[] = {{390, 844}, {800, 1000}, {340, 680}, {339, 679}, {1280, 800}, {1600, 1000}};
     show(*masterTab, sizes[0]);
     for (const QSize& size : sizes) {

@@ -53,7 +53,7 @@ ItemData chaCha(std::string id, std::int64_t durationMs = 180'000)
     return item;
 }
 
-ItemData breakItem(std::string id, std::int64_t durationMs)
+ItemData sheetBreak(std::string id, std::int64_t durationMs)
 {
     ItemData item{std::move(id), std::nullopt, durationMs};
     item.spacerMode = "silent";
@@ -419,7 +419,7 @@ TEST_F(PlayerSheetTest, ClicksPassThroughTheCopyAndClosingMidFlightRemovesItAtOn
 
 TEST_F(PlayerSheetTest, WithoutAPaintedMiniCoverReducedMotionOrFromTheBreakBarThereIsNoFlight)
 {
-    ASSERT_TRUE(masterWith({chaCha("item-1"), breakItem("pause", 30'000)}, "item-1"));
+    ASSERT_TRUE(masterWith({chaCha("item-1"), sheetBreak("pause", 30'000)}, "item-1"));
     struct Case {
         const char* what;
         bool paintFirst;
@@ -543,7 +543,7 @@ TEST_F(PlayerSheetTest, ASongShowsItsTitleBlockAndTempoAndABreakOnlyTheCountdown
     ItemData song = chaCha("item-1");
     song.detectedBpm = 128;
     song.title = "Quando, Quando, Quando (Extended Dance Version With A Long Name)";
-    ASSERT_TRUE(masterWith({song, breakItem("pause", 30'000)}, "item-1"));
+    ASSERT_TRUE(masterWith({song, sheetBreak("pause", 30'000)}, "item-1"));
     ASSERT_TRUE(seekMaster(60s));
     master->player->setSpeed(1.015625);
     for (const QSize size : {QSize(390, 844), QSize(800, 1000)}) {
