@@ -272,9 +272,10 @@ TEST_F(FillerEngineTest, SongsStartAtARandomPointThatLeavesTheRestOfTheBreak)
     setRoom([](protocol::QueueItem::Fields& f) { f.fillerTrackId = "s1"; });
     for (int run = 0; run < 30; ++run) {
         startBreak();
+        // A point of 0 (drawn now and then) is the song's start and needs no seek.
         const QStringList seeks = deck()->calls.filter(QStringLiteral("seek "));
-        ASSERT_EQ(seeks.size(), 1);
-        const auto at = seeks.front().mid(5).toLongLong();
+        ASSERT_LE(seeks.size(), 1);
+        const auto at = seeks.isEmpty() ? 0 : seeks.front().mid(5).toLongLong();
         EXPECT_GE(at, 0);
         EXPECT_LT(at, 149'500);
         starts.insert(at);
