@@ -43,8 +43,8 @@ TEST(PlaybackClockModeTest, ToggleFlipsAtOnceStoresTheNameAndOutranksALateRead)
     mode.toggle();
     store.releaseReads(); // the stored "elapsed" arrives after the user's choice
     EXPECT_EQ(mode.value(), PlaybackClockMode::remaining);
-    using Writes = std::vector<std::pair<QString, QString>>;
-    EXPECT_EQ(store.writes, (Writes{{prefkey::nowPlayingClockMode, "elapsed"}, {prefkey::nowPlayingClockMode, "remaining"}}));
+    using ModeWrites = std::vector<std::pair<QString, QString>>;
+    EXPECT_EQ(store.writes, (ModeWrites{{prefkey::nowPlayingClockMode, "elapsed"}, {prefkey::nowPlayingClockMode, "remaining"}}));
 
     RecordingSecureStore failing;
     failing.setAllFailing(true);
