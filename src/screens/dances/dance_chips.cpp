@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "ui/art/art_colors.h"
+#include "ui/components/component_accessibility.h"
 #include "ui/components/component_rules.h"
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
@@ -74,7 +75,7 @@ QAccessibleInterface* chipAccessibleFactory(const QString&, QObject* object)
 void installChipAccessibility()
 {
     static const bool installed = [] {
-        QAccessible::installFactory(&chipAccessibleFactory);
+        ui::addAccessibleFactory(&chipAccessibleFactory);
         return true;
     }();
     (void)installed;

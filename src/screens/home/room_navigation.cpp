@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "ui/art/library_avatar.h"
+#include "ui/components/component_accessibility.h"
 #include "ui/components/component_rules.h"
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
@@ -96,7 +97,7 @@ RoomNavItem::RoomNavItem(char16_t icon, char16_t selectedIcon, const QString& la
     : QAbstractButton(parent), m_icon(icon), m_selectedIcon(selectedIcon), m_horizontal(horizontalBar)
 {
     static const bool accessible = [] {
-        QAccessible::installFactory(navItemAccessible);
+        ui::addAccessibleFactory(navItemAccessible);
         return true;
     }();
     (void)accessible;

@@ -3,6 +3,7 @@
 #include "audio/engine/player_controller.h"
 #include "l10n/app_localizations.h"
 #include "screens/nowplaying/player_selection.h"
+#include "ui/components/component_accessibility.h"
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "util/detached_task.h"
@@ -85,7 +86,7 @@ QAccessibleInterface* nowTabAccessible(const QString& className, QObject* object
 void installNowTabAccessibility()
 {
     static const bool installed = [] {
-        QAccessible::installFactory(nowTabAccessible);
+        ui::addAccessibleFactory(nowTabAccessible);
         return true;
     }();
     (void)installed;

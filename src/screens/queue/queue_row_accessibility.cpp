@@ -1,5 +1,6 @@
 #include "screens/queue/queue_row_accessibility.h"
 
+#include "ui/components/component_accessibility.h"
 #include <QAccessibleWidget>
 
 namespace fc::screens {
@@ -51,7 +52,7 @@ QAccessibleInterface* rowPartAccessible(const QString&, QObject* object)
 void installRowAccessibility()
 {
     static const bool once = [] {
-        QAccessible::installFactory(rowPartAccessible);
+        ui::addAccessibleFactory(rowPartAccessible);
         return true;
     }();
     (void)once;

@@ -9,11 +9,15 @@
 #include "ui/components/app_stepper.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+
+#include <algorithm>
+#include <vector>
 
 namespace fc::ui {
 
@@ -194,12 +198,12 @@ public:
     }
 };
 
-// A segment of a segmented choice is a button that is checked while its segment is the chosen one
-// (the toolkit would call a checkable button of its own kind a check box).
+// A segment of a segmented choice is one of its choices: a radio button, checked while its segment
+// is the chosen one (the toolkit would call a checkable button of its own kind a check box).
 class SegmentAccessible final : public QAccessibleWidget {
 public:
     explicit SegmentAccessible(QAbstractButton* segment)
-        : QAccessibleWidget(segment, QAccessible::Button)
+        : QAccessibleWidget(segment, QAccessible::RadioButton)
     {
     }
 
@@ -280,6 +284,73 @@ public:
     }
 };
 
+constexpr char kRole[] = "fcAccessibleRole";
+
+// Any checkable button: its toggle and press are a click, and a one-of choice is a radio button.
+class CheckableButtonAccessible final : public QAccessibleWidget {
+public:
+    explicit CheckableButtonAccessible(QAbstractButton* button)
+        : QAccessibleWidget(button, QAccessible::CheckBox)
+    {
+    }
+
+    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+    bool oneOf() const
+    {
+        return button()->autoExclusive() || (button()->group() && button()->group()->exclusive());
+    }
+
+    QAccessible::Role role() const override
+    {
+        if (const QVariant chosen = button()->property(kRole); chosen.isValid())
+            return static_cast<QAccessible::Role>(chosen.toInt());
+        return oneOf() ? QAccessible::RadioButton : QAccessible::CheckBox;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        QString said = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && said.isEmpty())
+            said = QString(button()->text()).remove(QLatin1Char('&'));
+        return said;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = button()->isCheckable();
+        s.checked = button()->isChecked();
+        s.pressed = button()->isDown();
+        return s;
+    }
+
+    QStringList actionNames() const override
+    {
+        if (!button()->isCheckable())
+            return {pressAction()};
+        // A check box's first action is its toggle; a one-of choice is pressed.
+        return oneOf() ? QStringList{pressAction(), toggleAction()} : QStringList{toggleAction(), pressAction()};
+    }
+
+    void doAction(const QString& actionName) override
+    {
+        if ((actionName == pressAction() || actionName == toggleAction()) && button()->isEnabled())
+            button()->click();
+    }
+
+    QStringList keyBindingsForAction(const QString& actionName) const override
+    {
+        return actionNames().contains(actionName) ? QStringList{QStringLiteral("Space")} : QStringList();
+    }
+};
+
+// The factories screens and components added, asked before the shared rules.
+std::vector<QAccessible::InterfaceFactory>& addedFactories()
+{
+    static std::vector<QAccessible::InterfaceFactory> added;
+    return added;
+}
+
 QAccessibleInterface* componentAccessible(const QString&, QObject* object)
 {
     if (object && object->isWidgetType() && object->property(kDecorative).toBool())
@@ -304,7 +375,19 @@ QAccessibleInterface* componentAccessible(const QString&, QObject* object)
         return new PillAccessible(pill);
     if (auto* mark = qobject_cast<AppMark*>(object))
         return new MarkAccessible(mark);
+    if (auto* button = qobject_cast<QAbstractButton*>(object); button && button->isCheckable())
+        return new CheckableButtonAccessible(button);
     return nullptr;
+}
+
+QAccessibleInterface* applicationAccessible(const QString& key, QObject* object)
+{
+    const auto& added = addedFactories();
+    for (auto factory = added.rbegin(); factory != added.rend(); ++factory) {
+        if (QAccessibleInterface* made = (*factory)(key, object))
+            return made;
+    }
+    return componentAccessible(key, object);
 }
 
 } // namespace
@@ -340,10 +423,24 @@ QAction* addLeadingIcon(QLineEdit* field, const QIcon& icon)
     return action;
 }
 
+void setAccessibleRole(QWidget* widget, QAccessible::Role role)
+{
+    installComponentAccessibility();
+    widget->setProperty(kRole, static_cast<int>(role));
+}
+
+void addAccessibleFactory(QAccessible::InterfaceFactory factory)
+{
+    installComponentAccessibility();
+    auto& added = addedFactories();
+    if (std::find(added.begin(), added.end(), factory) == added.end())
+        added.push_back(factory);
+}
+
 void installComponentAccessibility()
 {
     static const bool installed = [] {
-        QAccessible::installFactory(componentAccessible);
+        QAccessible::installFactory(applicationAccessible);
         return true;
     }();
     (void)installed;

@@ -2,8 +2,15 @@
 // How the basic components present themselves to accessibility tools: a pill with an action is a
 // button (selected when its tone says so) that can be pressed; a pill without one is static text;
 // a minimum tap target and its child are one node; the application's mark is decoration and stays
-// out of the tree's meaning; a segmented choice is a group of buttons; an open menu is a popup menu
-// of menu items.
+// out of the tree's meaning; a segmented choice is a group of one-of choices; an open menu is a
+// popup menu of menu items.
+//
+// Every checkable button of the application (switches, tiles, swatches, choices) answers its
+// toggle and press actions with a click, so assistive technology does exactly what the mouse does,
+// once: the toolkit's own toggle action flips the look without the click the screens act on. A
+// one-of choice (auto-exclusive, or in an exclusive group) is a radio button, any other a check box.
+
+#include <QAccessible>
 
 class QAction;
 class QIcon;
@@ -25,7 +32,15 @@ QAction* addLeadingIcon(QLineEdit* field, const QIcon& icon);
 // each new value.
 void setAccessibleSlider(QWidget* widget, const QString& valueText);
 
-// Registers the components' accessibility factory once per process; later calls do nothing.
+// The role a checkable button announces instead of the one derived from it (a row that selects a
+// plan is a list item, not a check box).
+void setAccessibleRole(QWidget* widget, QAccessible::Role role);
+
+// Adds a screen's or a component's own accessibility factory. Added factories are asked, the latest
+// first, before the shared rules above, whatever order the screens were first made in.
+void addAccessibleFactory(QAccessible::InterfaceFactory factory);
+
+// Registers the application's accessibility factory once per process; later calls do nothing.
 void installComponentAccessibility();
 
 } // namespace fc::ui

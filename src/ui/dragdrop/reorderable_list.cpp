@@ -1,6 +1,7 @@
 #include "ui/dragdrop/reorderable_list.h"
 
 #include "l10n/app_localizations.h"
+#include "ui/components/component_accessibility.h"
 
 #include "ui/components/theme_scope.h"
 #include "ui/components/touch_origin.h"
@@ -196,7 +197,7 @@ ReorderableList::ReorderableList(ReorderableListDelegate& delegate, Scheduler& s
     , m_state(scheduler, driver)
 {
     static const bool factoryInstalled = [] {
-        QAccessible::installFactory(listAccessibleFactory);
+        addAccessibleFactory(listAccessibleFactory);
         return true;
     }();
     Q_UNUSED(factoryInstalled);

@@ -1,5 +1,6 @@
 #include "ui/layout/drag_splitter.h"
 
+#include "ui/components/component_accessibility.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/color_tokens.h"
 #include "ui/theme/motion.h"
@@ -80,7 +81,7 @@ DragSplitter::DragSplitter(DragSplitterConfig config, QWidget* parent)
     , m_config(std::move(config))
 {
     static const bool installed = [] {
-        QAccessible::installFactory(splitterAccessible);
+        addAccessibleFactory(splitterAccessible);
         return true;
     }();
     (void)installed;

@@ -47,6 +47,12 @@ bool isStudioKey(int key)
     }
 }
 
+// Keys a focused control may use before they act as shortcuts.
+bool focusedControlsFirst(int key)
+{
+    return key == Qt::Key_Space || key == Qt::Key_Right || key == Qt::Key_Left || isStudioKey(key);
+}
+
 bool isHandledKey(int key)
 {
     switch (key) {
@@ -151,12 +157,21 @@ PlaybackShortcuts::~PlaybackShortcuts()
 }
 
 // A key press reaches the window first and then the focused widget and its parents, each passing
-// through the application's filters; acting on the window's delivery sees every press exactly once
-// and before any widget.
+// through the application's filters. The keys that act from anywhere (media keys, Ctrl+K, the
+// shortcuts sheet) act on the window's delivery, before any widget. The keys a focused control may
+// use (Space presses a button, a switch or a row; arrows move in lists, sliders and steppers;
+// letters search a list) go to the focused widget first and act only when it and every parent passed
+// them on, as they arrive at the root view's own window; a key handled in another window (a file
+// dialog) never acts.
 bool PlaybackShortcuts::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && watched->isWindowType())
-        return handleKey(static_cast<const QKeyEvent&>(*event));
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto& key = static_cast<const QKeyEvent&>(*event);
+    if (watched->isWindowType())
+        return !focusedControlsFirst(key.key()) && handleKey(key);
+    if (m_root && watched == m_root->window() && focusedControlsFirst(key.key()))
+        return handleKey(key);
     return false;
 }
 

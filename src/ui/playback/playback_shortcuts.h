@@ -1,7 +1,10 @@
 #pragma once
 // PlaybackShortcuts: the application-wide key handler of playback, above every page. It filters the
-// application's events and sees each key press once, as the window receives it, before any widget
-// does: a key it acts on goes no further, every other key reaches the focused widget as usual.
+// application's events and sees each key press once. Media keys, Ctrl/Meta+K and the shortcuts
+// sheet's key act as the window receives them, before any widget; Space, the arrows and the studio
+// keys first go to the focused control (a button, switch, segment, row, slider or stepper uses
+// them) and act only when nothing on the way from it to the root view's window took them. A key it
+// acts on goes no further; every other key reaches the widgets as usual.
 //
 // Only key-downs act (repeats and releases never do, so holding a key does not repeat its action).
 // In order: media keys; Ctrl/Meta+K (search, also while typing); nothing more while a text field has

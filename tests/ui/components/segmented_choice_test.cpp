@@ -135,7 +135,7 @@ TEST_F(SegmentedChoiceTest, TabReachesItAndEachSegmentIsANamedCheckableButton)
     for (int i = 0; i < 3; ++i) {
         QAccessibleInterface* segment = QAccessible::queryAccessibleInterface(choice->segment(i));
         ASSERT_NE(segment, nullptr);
-        EXPECT_EQ(segment->role(), QAccessible::Button) << i;
+        EXPECT_EQ(segment->role(), QAccessible::RadioButton) << i << ": one choice of several";
         EXPECT_EQ(segment->text(QAccessible::Name), QString::fromUtf8(names[i]));
         EXPECT_TRUE(segment->state().checkable);
         EXPECT_EQ(bool(segment->state().checked), i == 1) << i;

@@ -1,5 +1,6 @@
 // The playback keys with real key events through a shown window (offscreen): the order of rules,
-// text fields, key-downs only, the studio keys, the shortcuts sheet opened once, the stage view.
+// text fields, key-downs only, the studio keys, the shortcuts sheet opened once, the stage view, and
+// the keys a focused control uses going to it instead.
 #include "ui/playback/playback_shortcuts.h"
 
 #include "audio/queue_fixture.h"
@@ -8,9 +9,12 @@
 #include "ui/overlays/app_sheet.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QtTest/qtestkeyboard.h>
@@ -23,14 +27,27 @@ namespace {
 using audio::PlaybackSupport;
 using audio::PlayerState;
 
-// Takes the focus and records the keys that reach it.
+// Records the keys that reach it. A sink that takes the focus uses none of them and passes each on
+// to its parent, as a container or a label does; the window keeps what reaches it.
 class KeySink final : public QWidget {
 public:
-    KeySink() { setFocusPolicy(Qt::StrongFocus); }
+    explicit KeySink(bool passOn = true)
+        : m_passOn(passOn)
+    {
+        setFocusPolicy(Qt::StrongFocus);
+    }
     QList<int> received;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override { received << event->key(); }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        received << event->key();
+        if (m_passOn)
+            event->ignore();
+    }
+
+private:
+    bool m_passOn;
 };
 
 PlayerState stateOf(protocol::Ptr<protocol::QueueItem> item, PlaybackSupport support)
@@ -51,20 +68,21 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(&root));
     }
 
-    // A key goes down and up as the platform delivers it to the window; true when no widget saw it.
+    // A key goes down and up as the platform delivers it to the window; true when the shortcuts took
+    // it: no widget kept it (the focused sink passed it on and the window never received it).
     bool press(int key, Qt::KeyboardModifiers mods = {}, const QString& text = {}, bool repeat = false)
     {
         QWidget* focus = QApplication::focusWidget();
-        const qsizetype sinkBefore = sink->received.size();
+        const qsizetype rootBefore = root.received.size();
         const QString fieldBefore = field->text();
         QWindow* window = root.windowHandle();
         qt_handleKeyEvent(window, QEvent::KeyPress, key, mods, text, repeat);
         qt_handleKeyEvent(window, QEvent::KeyRelease, key, mods, text, repeat);
         QCoreApplication::processEvents();
-        return focus == sink ? sink->received.size() == sinkBefore : field->text() == fieldBefore;
+        return focus == field ? field->text() == fieldBefore : root.received.size() == rootBefore;
     }
 
-    QWidget root;
+    KeySink root{false};
     QLineEdit* field = new QLineEdit;
     KeySink* sink = new KeySink;
     test::FakePlaybackActions actions;
@@ -207,6 +225,38 @@ TEST_F(ShortcutsTest, QuestionMarkOpensOneSheetUntilItCloses)
     EXPECT_FALSE(press(Qt::Key_Question, Qt::ShiftModifier, "?")) << "typed into the field";
     EXPECT_EQ(field->text(), "?");
     EXPECT_TRUE(actions.calls.isEmpty());
+}
+
+TEST_F(ShortcutsTest, KeysTheFocusedControlUsesGoToIt)
+{
+    actions.state = stateOf(test::song("q1"), PlaybackSupport::uploaded);
+    actions.room = true;
+    auto* button = new QPushButton(QStringLiteral("Save"));
+    auto* toggle = new QCheckBox(QStringLiteral("Custom play time"));
+    auto* slider = new QSlider(Qt::Horizontal);
+    for (QWidget* control : {static_cast<QWidget*>(button), static_cast<QWidget*>(toggle), static_cast<QWidget*>(slider)})
+        root.layout()->addWidget(control);
+    QCoreApplication::processEvents(); // shown
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    PlaybackShortcuts shortcuts(actions, &root, noSheet);
+
+    button->setFocus();
+    press(Qt::Key_Space, {}, " ");
+    EXPECT_EQ(clicks, 1) << "Space pressed the button";
+    toggle->setFocus();
+    press(Qt::Key_Space, {}, " ");
+    EXPECT_TRUE(toggle->isChecked());
+    slider->setFocus();
+    const int value = slider->value();
+    press(Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_GT(slider->value(), value) << "the arrow moved the slider";
+    EXPECT_TRUE(actions.calls.isEmpty()) << "nothing played, paused or skipped";
+
+    // A focused control that does not use the key leaves it to the shortcuts.
+    button->setFocus();
+    EXPECT_TRUE(press(Qt::Key_B, {}, "b"));
+    EXPECT_EQ(actions.calls, QStringList{"break"});
 }
 
 TEST(ShortcutTooltip, AppendsTheShortcutInParentheses)

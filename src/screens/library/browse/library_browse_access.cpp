@@ -1,6 +1,7 @@
 // The browse view as assistive technology sees it: a list whose items are the rows and tiles, each
 // named by its title and described by its subtitle, holding its controls as buttons.
 #include "screens/library/browse/library_browse_view.h"
+#include "ui/components/component_accessibility.h"
 
 #include "l10n/library_browse_texts.h"
 
@@ -226,7 +227,7 @@ QAccessibleInterface* BrowseControlAccessible::parent() const
 void installLibraryBrowseAccessibility()
 {
     static const bool installed = [] {
-        QAccessible::installFactory(browseAccessibleFactory);
+        ui::addAccessibleFactory(browseAccessibleFactory);
         return true;
     }();
     Q_UNUSED(installed);

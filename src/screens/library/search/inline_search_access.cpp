@@ -2,6 +2,7 @@
 // folder or song named by its title and described by its second line, the notice and section
 // labels as plain text.
 #include "screens/library/search/inline_search_results.h"
+#include "ui/components/component_accessibility.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -131,7 +132,7 @@ QAccessibleInterface* inlineSearchAccessibleFactory(const QString&, QObject* obj
 void installInlineSearchAccessibility()
 {
     static const bool installed = [] {
-        QAccessible::installFactory(inlineSearchAccessibleFactory);
+        ui::addAccessibleFactory(inlineSearchAccessibleFactory);
         return true;
     }();
     Q_UNUSED(installed);
