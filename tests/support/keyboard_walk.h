@@ -108,6 +108,44 @@ inline Names unnamedControls(QWidget& root)
 }
 
 
+// Whether `text` holds a character of a private-use area (an icon font's glyph read out as text).
+inline bool holdsPrivateUse(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_PrivateUse || (c.isHighSurrogate() && c.unicode() >= 0xDB80))
+            return true;
+    }
+    return false;
+}
+
+// The shown nodes under `root` whose name, description or value holds a private-use character,
+// each as "<role> <ClassName>: <text>".
+inline Names privateUseTexts(QWidget& root)
+{
+    Names found;
+    std::vector<QAccessibleInterface*> todo{QAccessible::queryAccessibleInterface(&root)};
+    while (!todo.empty()) {
+        QAccessibleInterface* node = todo.back();
+        todo.pop_back();
+        if (!node || !node->isValid() || node->state().invisible)
+            continue;
+        if (auto* widget = qobject_cast<QWidget*>(node->object()); widget && !widget->isVisible())
+            continue;
+        for (const QAccessible::Text kind : {QAccessible::Name, QAccessible::Description, QAccessible::Value}) {
+            const QString text = node->text(kind);
+            if (holdsPrivateUse(text))
+                found.push_back(QStringLiteral("%1 %2: %3")
+                                    .arg(QString::fromLatin1(qAccessibleRoleString(node->role())))
+                                    .arg(QString::fromLatin1(node->object() ? node->object()->metaObject()->className() : "?"))
+                                    .arg(text)
+                                    .toStdString());
+        }
+        for (int i = 0; i < node->childCount(); ++i)
+            todo.push_back(node->child(i));
+    }
+    return found;
+}
+
 // The first shown node under `root` named `name` (with `role`, when given), in the tree's order as
 // a screen reader's search meets it; null when there is none.
 inline QAccessibleInterface* findAccessible(QWidget& root, const QString& name, std::optional<QAccessible::Role> role = {})
@@ -122,6 +160,28 @@ inline QAccessibleInterface* findAccessible(QWidget& root, const QString& name, 
             continue;
         if (node->text(QAccessible::Name) == name && (!role || node->role() == *role))
             return node;
+        for (int i = 0; i < node->childCount(); ++i)
+            todo.push_back(node->child(i));
+    }
+    return nullptr;
+}
+
+// The first shown node under `root` named `name` that can be pressed or toggled, in the tree's order.
+inline QAccessibleInterface* findPressable(QWidget& root, const QString& name)
+{
+    std::vector<QAccessibleInterface*> todo{QAccessible::queryAccessibleInterface(&root)};
+    while (!todo.empty()) {
+        QAccessibleInterface* node = todo.front();
+        todo.erase(todo.begin());
+        if (!node || !node->isValid() || node->state().invisible)
+            continue;
+        if (auto* widget = qobject_cast<QWidget*>(node->object()); widget && !widget->isVisible())
+            continue;
+        if (node->text(QAccessible::Name) == name && node->actionInterface()) {
+            const QStringList actions = node->actionInterface()->actionNames();
+            if (actions.contains(QAccessibleActionInterface::pressAction()) || actions.contains(QAccessibleActionInterface::toggleAction()))
+                return node;
+        }
         for (int i = 0; i < node->childCount(); ++i)
             todo.push_back(node->child(i));
     }

@@ -5,6 +5,7 @@
 #include "screens/plans/heat_rules.h"
 #include "screens/plans/heats_dialogs.h"
 #include "ui/components/app_pill.h"
+#include "ui/components/component_accessibility.h"
 #include "ui/components/elided_label.h"
 #include "ui/components/glyph_button.h"
 #include "ui/components/theme_scope.h"
@@ -52,6 +53,7 @@ HeatRoundCard::HeatRoundCard(Scheduler& scheduler, Ptr<RoundTemplate> round, std
     , m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("heat-card-") + QString::fromStdString(m_round->id()));
+    ui::setAccessiblePressable(this, QAccessible::Button); // pressed, it adds its round as a tap does
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::OpenHandCursor);
     setMinimumHeight(64);

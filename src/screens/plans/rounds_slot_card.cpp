@@ -7,6 +7,7 @@
 #include "screens/plans/rounds_dialogs.h"
 #include "services/plans/plan_apis.h"
 #include "services/rest/humanize_error.h"
+#include "ui/components/component_accessibility.h"
 #include "ui/components/glyph_button.h"
 #include "ui/components/theme_scope.h"
 #include "ui/overlays/app_menu.h"
@@ -139,6 +140,7 @@ SlotRow::SlotRow(RoundDanceInputs inputs, Ptr<RoundTemplate> round, Ptr<RoundSlo
     , m_menu(new ui::GlyphButton(roundIcons::kMoreVert, QString(), 22, this))
 {
     setObjectName(QStringLiteral("roundSlotRow"));
+    ui::setAccessiblePressable(this); // pressed, it opens its settings as a click does
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

@@ -10,6 +10,7 @@
 #include "services/rest/humanize_error.h"
 #include "ui/components/app_empty_state.h"
 #include "ui/components/app_pill.h"
+#include "ui/components/component_accessibility.h"
 #include "ui/components/glyph_button.h"
 #include "ui/components/theme_scope.h"
 #include "ui/overlays/app_menu.h"
@@ -54,6 +55,7 @@ SocialDanceRow::SocialDanceRow(SocialEditorInputs inputs, Ptr<SocialTemplate> so
     , m_slot(std::move(slot))
 {
     setObjectName(QStringLiteral("dance-") + QString::fromStdString(m_slot->id()));
+    ui::setAccessiblePressable(this); // pressed, it opens its settings as a click does
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     const ui::AppTheme& theme = ui::themeOf(this);

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -285,6 +286,39 @@ public:
 };
 
 constexpr char kRole[] = "fcAccessibleRole";
+constexpr char kPressRole[] = "fcAccessiblePressRole";
+
+// A row or card that acts on a click and on Return: its press is a Return key, as the keyboard's.
+class PressableAccessible final : public QAccessibleWidget {
+public:
+    explicit PressableAccessible(QWidget* widget)
+        : QAccessibleWidget(widget, static_cast<QAccessible::Role>(widget->property(kPressRole).toInt()))
+    {
+    }
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        names.prepend(pressAction());
+        return names;
+    }
+    void doAction(const QString& actionName) override
+    {
+        if (actionName != pressAction()) {
+            QAccessibleWidget::doAction(actionName);
+            return;
+        }
+        if (!widget()->isEnabled())
+            return;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget(), &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget(), &release);
+    }
+    QStringList keyBindingsForAction(const QString& actionName) const override
+    {
+        return actionName == pressAction() ? QStringList{QStringLiteral("Return")} : QStringList();
+    }
+};
 
 // Any checkable button: its toggle and press are a click, and a one-of choice is a radio button.
 class CheckableButtonAccessible final : public QAccessibleWidget {
@@ -315,18 +349,30 @@ public:
         return said;
     }
 
+    // A checkable button shown as an item of a list is selected, not checked.
+    bool selectsItem() const
+    {
+        const QAccessible::Role shown = role();
+        return shown == QAccessible::ListItem || shown == QAccessible::PageTab || shown == QAccessible::TreeItem;
+    }
+
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
-        s.checkable = button()->isCheckable();
-        s.checked = button()->isChecked();
+        if (selectsItem()) {
+            s.selectable = true;
+            s.selected = button()->isChecked();
+        } else {
+            s.checkable = button()->isCheckable();
+            s.checked = button()->isChecked();
+        }
         s.pressed = button()->isDown();
         return s;
     }
 
     QStringList actionNames() const override
     {
-        if (!button()->isCheckable())
+        if (!button()->isCheckable() || selectsItem())
             return {pressAction()};
         // A check box's first action is its toggle; a one-of choice is pressed.
         return oneOf() ? QStringList{pressAction(), toggleAction()} : QStringList{toggleAction(), pressAction()};
@@ -351,10 +397,26 @@ std::vector<QAccessible::InterfaceFactory>& addedFactories()
     return added;
 }
 
+// A label that shows only glyphs of an icon font (private-use characters) is an icon, not text a
+// screen reader should read out.
+bool isGlyphLabel(QObject* object)
+{
+    auto* label = qobject_cast<QLabel*>(object);
+    if (!label || label->text().trimmed().isEmpty())
+        return false;
+    for (const QChar c : label->text()) {
+        if (!c.isSpace() && c.category() != QChar::Other_PrivateUse)
+            return false;
+    }
+    return true;
+}
+
 QAccessibleInterface* componentAccessible(const QString&, QObject* object)
 {
-    if (object && object->isWidgetType() && object->property(kDecorative).toBool())
+    if (object && object->isWidgetType() && (object->property(kDecorative).toBool() || isGlyphLabel(object)))
         return new DecorationAccessible(static_cast<QWidget*>(object));
+    if (object && object->isWidgetType() && object->property(kPressRole).isValid())
+        return new PressableAccessible(static_cast<QWidget*>(object));
     if (object && object->isWidgetType() && object->property(kSliderValue).isValid())
         return new SliderAccessible(static_cast<QWidget*>(object));
     if (auto* card = qobject_cast<AppCard*>(object))
@@ -427,6 +489,12 @@ void setAccessibleRole(QWidget* widget, QAccessible::Role role)
 {
     installComponentAccessibility();
     widget->setProperty(kRole, static_cast<int>(role));
+}
+
+void setAccessiblePressable(QWidget* widget, QAccessible::Role role)
+{
+    installComponentAccessibility();
+    widget->setProperty(kPressRole, static_cast<int>(role));
 }
 
 void addAccessibleFactory(QAccessible::InterfaceFactory factory)

@@ -33,8 +33,12 @@ QAction* addLeadingIcon(QLineEdit* field, const QIcon& icon);
 void setAccessibleSlider(QWidget* widget, const QString& valueText);
 
 // The role a checkable button announces instead of the one derived from it (a row that selects a
-// plan is a list item, not a check box).
+// plan is a list item, not a check box: its checked state is then read as selected).
 void setAccessibleRole(QWidget* widget, QAccessible::Role role);
+
+// Presents a row or card that acts on a click and on Return (a dance row that opens its settings,
+// a card that adds its round) with `role` and a press action that does what Return does.
+void setAccessiblePressable(QWidget* widget, QAccessible::Role role = QAccessible::ListItem);
 
 // Adds a screen's or a component's own accessibility factory. Added factories are asked, the latest
 // first, before the shared rules above, whatever order the screens were first made in.

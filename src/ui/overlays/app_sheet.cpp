@@ -535,6 +535,7 @@ AppSheetFrame::AppSheetFrame(const QString& title, const std::optional<QString>&
     titleLabel->setFont(titleStyle.font());
     titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(css(theme.colors.onSurface)));
     titleLabel->setText(titleLabel->fontMetrics().elidedText(title, Qt::ElideRight, 480));
+    titleLabel->setAccessibleName(title); // whole, however it is cut on screen
     // Titles often carry names people typed: the tooltip shows them as typed, never as markup.
     titleLabel->setToolTip(plainToolTip(title));
     titles->addWidget(titleLabel);
@@ -609,6 +610,8 @@ public:
         column->addWidget(heading);
         m_field = new QLineEdit(options.initial, this);
         m_field->setObjectName(QStringLiteral("promptField"));
+        // The field is named by its prompt, as a screen reader announces it on entering it.
+        m_field->setAccessibleName(title);
         if (options.hint)
             m_field->setPlaceholderText(*options.hint);
         else

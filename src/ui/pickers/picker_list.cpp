@@ -223,10 +223,15 @@ PickerListView::PickerListView(QWidget* parent)
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
-    connect(this, &QListView::clicked, this, [this](const QModelIndex& index) {
-        if (index.flags().testFlag(Qt::ItemIsSelectable))
-            emit chosen(index.row());
-    });
+    connect(this, &QListView::clicked, this, [this](const QModelIndex& index) { choose(index.row()); });
+    installPickerListAccessibility();
+}
+
+void PickerListView::choose(int row)
+{
+    const QModelIndex index = m_model->index(row);
+    if (index.isValid() && index.flags().testFlag(Qt::ItemIsSelectable))
+        emit chosen(row);
 }
 
 void PickerListView::keyPressEvent(QKeyEvent* event)
@@ -235,7 +240,7 @@ void PickerListView::keyPressEvent(QKeyEvent* event)
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
         const QModelIndex index = currentIndex();
         if (index.isValid() && index.flags().testFlag(Qt::ItemIsSelectable)) {
-            emit chosen(index.row());
+            choose(index.row());
             event->accept();
             return;
         }

@@ -76,6 +76,8 @@ public:
     explicit PickerListView(QWidget* parent = nullptr);
 
     PickerListModel* pickerModel() const { return m_model; }
+    // Chooses row `row` as a click does (nothing for a header or the empty hint).
+    void choose(int row);
     // Called before a wheel scroll moves the list: gets the pixels asked for (positive: towards the
     // end) and whether the list shows its top, and answers the pixels the list should still move.
     void setScrollShare(std::function<double(double dy, bool atTop)> share) { m_share = std::move(share); }
@@ -91,6 +93,9 @@ private:
     PickerListModel* m_model;
     std::function<double(double, bool)> m_share;
 };
+
+// Presents every picker list to assistive technology as a list of rows, each chosen by its press.
+void installPickerListAccessibility();
 
 // A colour as a style sheet value.
 QString pickerCss(quint32 argb);

@@ -459,3 +459,4 @@ TEST_F(KeyboardAccess, TabReachesQueueRowsOutOfViewAndAltArrowsMoveTheFocusedRow
     test::pressTab(*root, true);
     EXPECT_EQ(focused(), list) << "Shift+Tab leaves the rows for the list itself: " << test::stopName(focused());
 }
+

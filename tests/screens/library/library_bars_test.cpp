@@ -4,6 +4,8 @@
 // search field, the breadcrumb, both places of the screen, names and renders.
 #include "library_fixture.h"
 
+#include "keyboard_walk.h"
+
 #include "screens/library/bars/library_breadcrumb_bar.h"
 #include "screens/library/bars/library_nav_header.h"
 #include "screens/library/bars/library_search_field.h"
@@ -280,14 +282,21 @@ TEST_F(LibraryBarsTest, TheTilesCountAMembersSongsAndAppleMusicAsksForALink)
     EXPECT_EQ(screen->tab(), screens::LibraryTab::library) << "the tab stays";
     EXPECT_TRUE(drive([&] { return !browser->opened().isEmpty(); }));
 
-    // The tiles are buttons that expose the tab shown.
+    // The tiles are the library's tabs: the one shown is selected.
     click(row->tileFor(screens::LibraryTab::spotify));
     EXPECT_EQ(screen->tab(), screens::LibraryTab::spotify);
     QAccessibleInterface* synced = QAccessible::queryAccessibleInterface(row->tileFor(screens::LibraryTab::spotify));
     ASSERT_NE(synced, nullptr);
-    EXPECT_EQ(synced->role(), QAccessible::CheckBox) << "a toggle button: pressed while its tab shows";
-    EXPECT_TRUE(synced->state().checked);
-    EXPECT_FALSE(QAccessible::queryAccessibleInterface(row->tileFor(screens::LibraryTab::library))->state().checked);
+    EXPECT_EQ(synced->role(), QAccessible::PageTab);
+    EXPECT_TRUE(synced->state().selected);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(row->tileFor(screens::LibraryTab::library))->state().selected);
+
+    // Their press action switches the tab as a click does, leaving one selected.
+    test::pressAccessible(QAccessible::queryAccessibleInterface(row->tileFor(screens::LibraryTab::library)));
+    settle();
+    EXPECT_EQ(screen->tab(), screens::LibraryTab::library);
+    EXPECT_TRUE(row->tileFor(screens::LibraryTab::library)->isChecked());
+    EXPECT_FALSE(row->tileFor(screens::LibraryTab::spotify)->isChecked());
 }
 
 TEST_F(LibraryBarsTest, AVerticalWheelScrollsTheTilesSidewaysThenThePage)

@@ -1,6 +1,7 @@
 #include "screens/library/bars/source_tiles_row.h"
 
 #include "l10n/library_bar_texts.h"
+#include "ui/components/component_accessibility.h"
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/color_tokens.h"
@@ -43,6 +44,7 @@ SourceTile::SourceTile(SourceTileSpec spec, bool compact, QWidget* parent)
     setObjectName(QString::fromLatin1(names[static_cast<int>(m_spec.tab)]));
     setCheckable(true);
     setChecked(m_spec.selected);
+    ui::setAccessibleRole(this, QAccessible::PageTab); // one of the library's tabs, selected while shown
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(m_spec.label);

@@ -9,6 +9,7 @@
 #include "screens/plans/social_rules.h"
 #include "screens/plans/socials_actions.h"
 #include "ui/components/app_pill.h"
+#include "ui/components/component_accessibility.h"
 #include "ui/components/elided_label.h"
 #include "ui/components/glyph_button.h"
 #include "ui/components/icons.h"
@@ -175,6 +176,7 @@ PlanRowBody::PlanRowBody(QWidget* parent)
 {
     setObjectName(QStringLiteral("planRowBody"));
     setCheckable(true);
+    ui::setAccessibleRole(this, QAccessible::ListItem); // a row of the list that selects its plan
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
 }
