@@ -22,6 +22,7 @@
 #include "l10n/app_localizations.h"
 #include "services/crash/crash_reporting.h"
 #include "session/session_values.h"
+#include "ui/components/component_accessibility.h"
 #include "ui/components/crash_fallback.h"
 #include "ui/overlays/notices.h"
 #include "ui/components/theme_scope.h"
@@ -58,6 +59,8 @@ FloorcastApp::FloorcastApp(AppContext& context, QWidget* parent, FullScreenContr
     , m_stack(new QStackedLayout(this))
     , m_freedMemory(std::make_unique<FreedMemoryRelease>(context.scheduler()))
 {
+    // The application's rules for assistive technology come first, before any page is met.
+    ui::installComponentAccessibility();
     // Every page below paints with this theme and animates with this one driver.
     ui::setThemeScope(this, m_theme);
     ui::setAnimationScope(this, m_animations.get());

@@ -94,11 +94,13 @@ inline Names unnamedControls(QWidget& root)
             && node->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction());
         if ((state.focusable || pressable) && node->text(QAccessible::Name).trimmed().isEmpty()) {
             const QRect r = node->rect();
-            found.push_back(QStringLiteral("%1 %2 %3x%4")
+            const QString objectName = node->object() ? node->object()->objectName() : QString();
+            found.push_back(QStringLiteral("%1 %2 %3x%4%5")
                                 .arg(QString::fromLatin1(qAccessibleRoleString(node->role())))
                                 .arg(QString::fromLatin1(node->object() ? node->object()->metaObject()->className() : "?"))
                                 .arg(r.width())
                                 .arg(r.height())
+                                .arg(objectName.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(objectName))
                                 .toStdString());
         }
         for (int i = 0; i < node->childCount(); ++i)
@@ -139,6 +141,43 @@ inline Names privateUseTexts(QWidget& root)
                                     .arg(QString::fromLatin1(node->object() ? node->object()->metaObject()->className() : "?"))
                                     .arg(text)
                                     .toStdString());
+        }
+        for (int i = 0; i < node->childCount(); ++i)
+            todo.push_back(node->child(i));
+    }
+    return found;
+}
+
+// The shown nodes under `root` whose name or description holds `text` cut short with an ellipsis
+// (a prefix of it followed by "…"), as "<role> <ClassName>: <text>".
+inline Names cutNames(QWidget& root, const QString& text)
+{
+    Names found;
+    std::vector<QAccessibleInterface*> todo{QAccessible::queryAccessibleInterface(&root)};
+    while (!todo.empty()) {
+        QAccessibleInterface* node = todo.back();
+        todo.pop_back();
+        if (!node || !node->isValid() || node->state().invisible)
+            continue;
+        if (auto* widget = qobject_cast<QWidget*>(node->object()); widget && !widget->isVisible())
+            continue;
+        for (const QAccessible::Text kind : {QAccessible::Name, QAccessible::Description}) {
+            const QString said = node->text(kind);
+            const qsizetype cut = said.indexOf(QChar(0x2026));
+            for (qsizetype at = cut; at > 0; at = said.indexOf(QChar(0x2026), at + 1)) {
+                // The words before the ellipsis end a prefix of `text` that is not the whole of it.
+                for (qsizetype length = 4; length <= at && length < text.size(); ++length) {
+                    if (said.mid(at - length, length) == text.left(length) && (at - length == 0 || !said[at - length - 1].isLetter())) {
+                        found.push_back(QStringLiteral("%1 %2: %3")
+                                            .arg(QString::fromLatin1(qAccessibleRoleString(node->role())))
+                                            .arg(QString::fromLatin1(node->object() ? node->object()->metaObject()->className() : "?"))
+                                            .arg(said)
+                                            .toStdString());
+                        at = said.size();
+                        break;
+                    }
+                }
+            }
         }
         for (int i = 0; i < node->childCount(); ++i)
             todo.push_back(node->child(i));

@@ -258,8 +258,8 @@ void DanceChipTap::setChoice(DanceChoice choice)
 
 void DanceChipTap::describe()
 {
+    // The chip's own action only: its menu is the "More for …" button beside it.
     setAccessibleName(Text::danceChipSemantics(label(m_choice)));
-    setAccessibleDescription(Text::roundDanceActions(label(m_choice)));
     setToolTip(accessibleName());
 }
 

@@ -549,6 +549,7 @@ void ProfileSheet::refresh()
         return;
     m_avatar->setUser(user);
     m_name->setText(QFontMetrics(m_name->font()).elidedText(QString::fromStdString(user->displayName()), Qt::ElideRight, 320));
+    m_name->setAccessibleName(QString::fromStdString(user->displayName())); // whole, however it is cut on screen
     m_signedIn->setText(user->isAdmin().value_or(false) ? Text::profileSignedInAdmin() : Text::profileSignedIn());
     // A seed stored without its alpha byte still names its swatch.
     const std::uint32_t current = opaqueSeed(m_in.themeColor.value().value_or(kThemePalette.front()));

@@ -75,11 +75,20 @@ public:
         s.checked = item()->isChecked();
         return s;
     }
-    QStringList actionNames() const override { return {pressAction()}; }
+    // Pressed, it switches the view; like every focusable control it also takes the focus when asked.
+    QStringList actionNames() const override
+    {
+        QStringList names{pressAction()};
+        if (item()->focusPolicy() & Qt::TabFocus)
+            names << setFocusAction();
+        return names;
+    }
     void doAction(const QString& actionName) override
     {
         if (actionName == pressAction() && item()->isEnabled())
             item()->click();
+        else if (actionName == setFocusAction())
+            item()->setFocus(Qt::OtherFocusReason);
     }
 };
 

@@ -15,6 +15,7 @@
 #include "ui/components/app_pill.h"
 #include "ui/components/theme_scope.h"
 #include "ui/components/wrap_row_layout.h"
+#include "ui/layout/reading_order.h"
 #include "ui/plan/plan_controls.h"
 #include "ui/layout/retire_widget.h"
 #include "util/detached_task.h"
@@ -117,6 +118,8 @@ RoundEditorView::RoundEditorView(RoundDanceInputs inputs, Ptr<RoundTemplate> rou
     , m_fix(std::move(fix))
 {
     setObjectName(QStringLiteral("round-editor-") + QString::fromStdString(m_round->id()));
+    // The pane around the editor reads it in this order too, whenever its parts were rebuilt.
+    ui::declareTabOrder(this, [this] { return tabStops(); });
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);

@@ -220,6 +220,7 @@ void SlotRow::redraw()
     labelStyle.weight = 700;
     m_label->setFont(labelStyle.font(scale));
     m_label->setText(QFontMetrics(m_label->font()).elidedText(label, Qt::ElideRight, std::max(40, m_label->width())));
+    m_label->setAccessibleName(label); // whole, however it is cut on screen
 
     // The summary: muted pieces, the dance's own values stronger, the source's icon before it.
     ui::TextStyle summaryStyle = theme.text.bodySmall;

@@ -105,6 +105,7 @@ void SocialDanceRow::refresh()
     const SharedList<protocol::Playlist> playlists = m_inputs.plans.playlists.value();
     const QString label = QString::fromStdString(m_slot->label());
     m_label->setText(m_label->fontMetrics().elidedText(label, Qt::ElideRight, std::max(80, m_label->width())));
+    m_label->setAccessibleName(label); // whole, however it is cut on screen
     const DanceSummary summary = danceSummary(*m_social, *m_slot, library.get(), *playlists);
     const QString icon = QStringLiteral("<span style=\"font-family:'Material Icons'\">%1</span>&nbsp;").arg(QChar(summary.icon));
     m_summary->setText(icon + summary.richText(room_parts::css(theme.colors.onSurface)));

@@ -4,6 +4,7 @@
 #include "l10n/settings_texts.h"
 #include "ui/components/app_card.h"
 #include "ui/components/app_segmented_choice.h"
+#include "ui/components/component_accessibility.h"
 #include "ui/components/icons.h"
 #include "ui/components/loading/progress_spinner.h"
 #include "ui/components/theme_scope.h"
@@ -201,6 +202,7 @@ ShareOptionButton::ShareOptionButton(char16_t icon, const QString& title, const 
 {
     setObjectName(QStringLiteral("shareOption"));
     setCheckable(true);
+    ui::setAccessibleRole(this, QAccessible::RadioButton); // one choice of its group
     setAccessibleName(title);
     if (subtitle)
         setAccessibleDescription(*subtitle);

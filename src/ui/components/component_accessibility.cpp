@@ -15,6 +15,8 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -320,17 +322,21 @@ public:
     }
 };
 
-// Any checkable button: its toggle and press are a click, and a one-of choice is a radio button.
-class CheckableButtonAccessible final : public QAccessibleWidget {
+// Any button of the application: its press (and a checkable one's toggle) is a click; a checkable
+// one is a check box, or a radio button when it is one of a choice of several. What it is, is read
+// when asked, so a button made checkable after assistive technology first met it still answers so.
+class ButtonAccessible final : public QAccessibleWidget {
 public:
-    explicit CheckableButtonAccessible(QAbstractButton* button)
-        : QAccessibleWidget(button, QAccessible::CheckBox)
+    explicit ButtonAccessible(QAbstractButton* button)
+        : QAccessibleWidget(button, QAccessible::Button)
     {
     }
 
     QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
     bool oneOf() const
     {
+        if (const QVariant chosen = button()->property(kRole); chosen.isValid())
+            return chosen.toInt() == QAccessible::RadioButton;
         return button()->autoExclusive() || (button()->group() && button()->group()->exclusive());
     }
 
@@ -338,6 +344,8 @@ public:
     {
         if (const QVariant chosen = button()->property(kRole); chosen.isValid())
             return static_cast<QAccessible::Role>(chosen.toInt());
+        if (!button()->isCheckable())
+            return QAccessible::Button;
         return oneOf() ? QAccessible::RadioButton : QAccessible::CheckBox;
     }
 
@@ -372,23 +380,42 @@ public:
 
     QStringList actionNames() const override
     {
+        QStringList names;
         if (!button()->isCheckable() || selectsItem())
-            return {pressAction()};
-        // A check box's first action is its toggle; a one-of choice is pressed.
-        return oneOf() ? QStringList{pressAction(), toggleAction()} : QStringList{toggleAction(), pressAction()};
+            names = {pressAction()};
+        else // a check box's first action is its toggle; a one-of choice is pressed
+            names = oneOf() ? QStringList{pressAction(), toggleAction()} : QStringList{toggleAction(), pressAction()};
+        if (button()->focusPolicy() & Qt::TabFocus)
+            names << setFocusAction();
+        return names;
     }
 
     void doAction(const QString& actionName) override
     {
         if ((actionName == pressAction() || actionName == toggleAction()) && button()->isEnabled())
             button()->click();
+        else if (actionName == setFocusAction())
+            QAccessibleWidget::doAction(actionName);
     }
 
     QStringList keyBindingsForAction(const QString& actionName) const override
     {
-        return actionNames().contains(actionName) ? QStringList{QStringLiteral("Space")} : QStringList();
+        if (actionName != pressAction() && actionName != toggleAction())
+            return {};
+        const QKeySequence shortcut = button()->shortcut();
+        return shortcut.isEmpty() ? QStringList{QStringLiteral("Space")} : QStringList{shortcut.toString(QKeySequence::NativeText)};
     }
 };
+
+// A button with a menu of the toolkit's opens it; the toolkit's own interface offers that.
+bool opensToolkitMenu(QAbstractButton* button)
+{
+    if (auto* push = qobject_cast<QPushButton*>(button))
+        return push->menu() != nullptr;
+    if (auto* tool = qobject_cast<QToolButton*>(button))
+        return tool->menu() != nullptr || tool->defaultAction() != nullptr;
+    return false;
+}
 
 // The factories screens and components added, asked before the shared rules.
 std::vector<QAccessible::InterfaceFactory>& addedFactories()
@@ -437,8 +464,8 @@ QAccessibleInterface* componentAccessible(const QString&, QObject* object)
         return new PillAccessible(pill);
     if (auto* mark = qobject_cast<AppMark*>(object))
         return new MarkAccessible(mark);
-    if (auto* button = qobject_cast<QAbstractButton*>(object); button && button->isCheckable())
-        return new CheckableButtonAccessible(button);
+    if (auto* button = qobject_cast<QAbstractButton*>(object); button && !opensToolkitMenu(button))
+        return new ButtonAccessible(button);
     return nullptr;
 }
 
@@ -485,16 +512,29 @@ QAction* addLeadingIcon(QLineEdit* field, const QIcon& icon)
     return action;
 }
 
+// Assistive technology may have met `widget` before it was told what it is (a name set in its
+// constructor announces it): an interface made then, by other rules, is dropped so the next one
+// comes from these.
+template <class Expected>
+void forgetEarlierInterface(QWidget* widget)
+{
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget); made && !dynamic_cast<Expected*>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
 void setAccessibleRole(QWidget* widget, QAccessible::Role role)
 {
     installComponentAccessibility();
     widget->setProperty(kRole, static_cast<int>(role));
+    if (qobject_cast<QAbstractButton*>(widget))
+        forgetEarlierInterface<ButtonAccessible>(widget);
 }
 
 void setAccessiblePressable(QWidget* widget, QAccessible::Role role)
 {
     installComponentAccessibility();
     widget->setProperty(kPressRole, static_cast<int>(role));
+    forgetEarlierInterface<PressableAccessible>(widget);
 }
 
 void addAccessibleFactory(QAccessible::InterfaceFactory factory)

@@ -5,10 +5,12 @@
 // out of the tree's meaning; a segmented choice is a group of one-of choices; an open menu is a
 // popup menu of menu items.
 //
-// Every checkable button of the application (switches, tiles, swatches, choices) answers its
-// toggle and press actions with a click, so assistive technology does exactly what the mouse does,
-// once: the toolkit's own toggle action flips the look without the click the screens act on. A
-// one-of choice (auto-exclusive, or in an exclusive group) is a radio button, any other a check box.
+// Every button of the application (switches, tiles, swatches, choices, plain buttons) answers its
+// press and toggle actions with a click, so assistive technology does exactly what the mouse does,
+// once: the toolkit's own toggle action flips a checkable button's look without the click the
+// screens act on. A checkable one-of choice (auto-exclusive, or in an exclusive group) is a radio
+// button, any other checkable button a check box. Installed as the application starts, so that it
+// is in place before assistive technology meets the first widget.
 
 #include <QAccessible>
 

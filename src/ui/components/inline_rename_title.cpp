@@ -92,6 +92,7 @@ void InlineRenameTitle::elide()
 {
     // One line, cut with an ellipsis when the space runs out.
     m_label->setText(m_label->fontMetrics().elidedText(m_title, Qt::ElideRight, qMax(m_label->width(), 24)));
+    m_label->setAccessibleName(m_title); // whole, however it is cut on screen
 }
 
 void InlineRenameTitle::showDisplay()

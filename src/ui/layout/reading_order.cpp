@@ -1,6 +1,7 @@
 #include "ui/layout/reading_order.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QLayout>
 #include <QScrollArea>
 #include <QSet>
@@ -11,7 +12,27 @@ namespace fc::ui {
 
 namespace {
 
-// The Tab stops of `scope` and below, in the window's focus chain order.
+// The scopes that declared their own Tab order.
+QHash<const QWidget*, std::function<QList<QWidget*>()>>& declaredOrders()
+{
+    static QHash<const QWidget*, std::function<QList<QWidget*>()>> declared;
+    return declared;
+}
+
+// The outermost scope between `widget` and `region` (not `region` itself) that declared its order.
+QWidget* declaringScope(QWidget* widget, const QWidget* region)
+{
+    QWidget* found = nullptr;
+    const auto& declared = declaredOrders();
+    for (QWidget* at = widget ? widget->parentWidget() : nullptr; at && at != region; at = at->parentWidget()) {
+        if (declared.contains(at))
+            found = at;
+    }
+    return found;
+}
+
+// The Tab stops of `scope` and below, in the window's focus chain order; a scope inside it that
+// declared its order gives its stops in that order, where its first control stands.
 QList<QWidget*> chainStops(QWidget* scope)
 {
     QList<QWidget*> stops;
@@ -19,9 +40,20 @@ QList<QWidget*> chainStops(QWidget* scope)
         return stops;
     if (takesTabFocus(scope))
         stops << scope;
+    QSet<QWidget*> readScopes;
     for (QWidget* at = scope->nextInFocusChain(); at && at != scope; at = at->nextInFocusChain()) {
-        if (scope->isAncestorOf(at) && takesTabFocus(at))
-            stops << at;
+        if (!scope->isAncestorOf(at) || !takesTabFocus(at))
+            continue;
+        if (QWidget* inner = declaringScope(at, scope)) {
+            if (!readScopes.contains(inner)) {
+                readScopes.insert(inner);
+                for (QWidget* stop : declaredOrders().value(inner)())
+                    if (takesTabFocus(stop) && !stops.contains(stop))
+                        stops << stop;
+            }
+            continue;
+        }
+        stops << at;
     }
     return stops;
 }
@@ -43,6 +75,15 @@ void readLast(QWidget* widget)
 {
     if (widget)
         widget->setProperty(kReadLast, true);
+}
+
+void declareTabOrder(QWidget* scope, std::function<QList<QWidget*>()> stops)
+{
+    if (!scope)
+        return;
+    if (!declaredOrders().contains(scope))
+        QObject::connect(scope, &QObject::destroyed, [scope] { declaredOrders().remove(scope); });
+    declaredOrders().insert(scope, std::move(stops));
 }
 
 QList<QWidget*> widgetsOfLayout(const QLayout* layout)

@@ -5,6 +5,8 @@
 // controls keep their own focus chain's order, or, for a single row (an app bar), left to right.
 
 #include <QList>
+
+#include <functional>
 #include <QPointer>
 #include <QWidget>
 
@@ -20,6 +22,12 @@ struct ReadingRegion {
 // Marks `widget` as read after the rest of any region that holds it: controls floating over the
 // bottom of a list are met once the list has been read, whenever they were built.
 void readLast(QWidget* widget);
+
+// Declares the order Tab reads `scope`'s controls in (a screen that rebuilds its parts at different
+// times knows it better than the focus chain, which keeps them where each was made). A region that
+// holds `scope` reads its Tab stops from `stops`, all together where the scope's first control
+// stands in the chain. The declaration ends with `scope`.
+void declareTabOrder(QWidget* scope, std::function<QList<QWidget*>()> stops);
 
 // The widgets a layout holds directly, in the order they stand in it (nested layouts flattened).
 QList<QWidget*> widgetsOfLayout(const QLayout* layout);

@@ -57,6 +57,9 @@ public:
         layout()->addWidget(page);
         page->show();
         m_page = page;
+        // The layer takes the focus a click gives it (for Escape); assistive technology reads it as
+        // the page it holds.
+        setAccessibleName(page->accessibleName());
     }
 
     // While the layer slides in, it paints a picture of its page: each step then costs that

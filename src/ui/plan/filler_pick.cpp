@@ -179,6 +179,7 @@ void FillerSummaryCard::fitText()
     // One line for the title and at most two for the second line, each cut with an ellipsis.
     const int width = std::max(80, (isVisible() ? this->width() : 400) - 14 * 2 - 22 - 12);
     m_title->setText(m_title->fontMetrics().elidedText(m_text.title, Qt::ElideRight, width));
+    m_title->setAccessibleName(m_text.title); // whole, however it is cut on screen
     const QFontMetrics metrics = m_second->fontMetrics();
     QString second = m_text.secondLine;
     if (metrics.horizontalAdvance(second) > 2 * width)

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/components/app_segmented_choice.h"
 #include "ui/components/app_stepper.h"
+#include "ui/components/component_accessibility.h"
 #include "ui/components/inline_rename_title.h"
 #include "ui/components/settings/settling_slider.h"
 #include "ui/components/settings/stop_slider.h"
@@ -201,6 +202,7 @@ void PlanSlider::placeIndicator() { placeValueBubble(*m_indicator, *slider(), *t
 PlanSwitch::PlanSwitch(QWidget* parent)
     : QAbstractButton(parent)
 {
+    installComponentAccessibility(); // its toggle is a click, as the mouse's
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
     setFixedSize(sizeHint());

@@ -197,7 +197,7 @@ TEST_F(DanceRowTest, ChipsOfTheOwnLibraryInBothFormsWithTheirNamesAndKeys)
     DanceChipTap* waltz = chip(next, QStringLiteral("f-waltz"));
     ASSERT_NE(waltz, nullptr);
     EXPECT_EQ(accessibleText(waltz, QAccessible::Name), QStringLiteral("Play a Waltz next"));
-    EXPECT_EQ(accessibleText(waltz, QAccessible::Description), QStringLiteral("More for Waltz"));
+    EXPECT_EQ(accessibleText(waltz, QAccessible::Description), QString()) << "the menu is the \"More for\" button's, not the chip's";
     EXPECT_EQ(accessibleText(waltz, QAccessible::Value), QString());
     EXPECT_EQ(QAccessible::queryAccessibleInterface(waltz)->role(), QAccessible::Button);
     auto* more = next->danceChips().first()->moreButton();

@@ -244,12 +244,20 @@ TEST_F(KeyboardAccess, NavigationItemsSwitchWithReturnAndThePressActionAndOneSta
     // A screen reader presses a tab: it switches the view, never only the mark.
     QAccessibleInterface* node = QAccessible::queryAccessibleInterface(room);
     EXPECT_EQ(node->role(), QAccessible::PageTab);
-    EXPECT_EQ(node->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    EXPECT_EQ(node->actionInterface()->actionNames(),
+              (QStringList{QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::setFocusAction()}));
     node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QCoreApplication::processEvents();
     EXPECT_EQ(checkedItems(), test::Names{"Room"});
     EXPECT_TRUE(node->state().selected);
     EXPECT_FALSE(QAccessible::queryAccessibleInterface(queue)->state().selected);
+    // Every item takes the focus when assistive technology moves it there, as Tab does.
+    for (const char* name : {"Music", "Plans", "Room"}) {
+        auto* item = root->findChild<QAbstractButton*>(QStringLiteral("roomNav-") + QString::fromLatin1(name));
+        ASSERT_NE(item, nullptr) << name;
+        QAccessible::queryAccessibleInterface(item)->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+        EXPECT_EQ(QApplication::focusWidget(), item) << name;
+    }
     ASSERT_TRUE(waitFor([&] { return test::visibleButton(root.get(), QStringLiteral("Leave room")) != nullptr; }));
 }
 

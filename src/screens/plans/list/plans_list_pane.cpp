@@ -250,8 +250,12 @@ void PlansListPane::showRows()
         for (const auto& key : order)
             m_rowsColumn->removeWidget(kept[key]);
         int index = 0;
-        for (const auto& key : order)
+        for (const auto& key : order) {
             m_rowsColumn->insertWidget(index++, kept[key]);
+            // Assistive technology reads a widget's children in the order they were made: each row
+            // raised in turn puts them in the order they stand.
+            kept[key]->raise();
+        }
     }
     for (const auto& key : order)
         if (kept[key]->isHidden())
