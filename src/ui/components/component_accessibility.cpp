@@ -26,6 +26,14 @@ namespace fc::ui {
 
 namespace {
 
+// `text` without the glyphs of an icon font (private-use characters).
+QString withoutGlyphs(QString text)
+{
+    text.removeIf([](QChar c) { return c.category() == QChar::Other_PrivateUse; });
+    return text;
+}
+
+
 class PillAccessible final : public QAccessibleWidget {
 public:
     explicit PillAccessible(AppPillFrame* pill)
@@ -349,11 +357,17 @@ public:
         return oneOf() ? QAccessible::RadioButton : QAccessible::CheckBox;
     }
 
+    // Named by its label; an icon-only button (its text an icon font's glyph) by its tooltip.
     QString text(QAccessible::Text t) const override
     {
         QString said = QAccessibleWidget::text(t);
-        if (t == QAccessible::Name && said.isEmpty())
-            said = QString(button()->text()).remove(QLatin1Char('&'));
+        if (t == QAccessible::Name && said.isEmpty()) {
+            said = withoutGlyphs(button()->text()).remove(QLatin1Char('&')).trimmed();
+            if (said.isEmpty())
+                said = button()->toolTip();
+        }
+        if (t == QAccessible::Description && said == text(QAccessible::Name))
+            return {};
         return said;
     }
 
