@@ -308,9 +308,9 @@ bool ModalOverlay::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         layoutPanel();
-    // Content that changes while open (a row that turns up) gets the height it now needs; a placed
-    // panel keeps the place its owner gives it.
-    if (watched == m_panel && event->type() == QEvent::LayoutRequest && !m_placement && !m_dragStartY)
+    // Content that changes while open (a row that turns up, a list that fills) gets the height it
+    // now needs; a placed sheet asks its placement again, a placed dialog or menu keeps its place.
+    if (watched == m_panel && event->type() == QEvent::LayoutRequest && (!m_placement || m_kind == Kind::sheet) && !m_dragStartY)
         layoutPanel();
     if (watched == m_panel && event->type() == QEvent::Paint) {
         const AppTheme& theme = themeOf(this);
@@ -486,21 +486,6 @@ QCoro::Task<std::optional<QVariant>> showAppSheetValue(QWidget* context, std::fu
 
 // ---- AppSheetFrame ----
 
-namespace {
-
-// A scroll area that asks for its content's height, so a short body makes a short sheet.
-class BodyArea final : public QScrollArea {
-public:
-    using QScrollArea::QScrollArea;
-    QSize sizeHint() const override
-    {
-        const QSize inner = widget() ? widget()->sizeHint() : QSize();
-        return {inner.width(), inner.height() + 2 * frameWidth()};
-    }
-};
-
-} // namespace
-
 AppSheetFrame::AppSheetFrame(const QString& title, const std::optional<QString>& subtitle, char16_t icon, QWidget* body,
                              QList<QWidget*> actions, QWidget* parent)
     : QWidget(parent)
@@ -551,18 +536,16 @@ AppSheetFrame::AppSheetFrame(const QString& title, const std::optional<QString>&
     header->addLayout(titles, 1);
     column->addWidget(m_header);
 
-    m_bodyArea = new BodyArea(this);
+    // The body's area asks for the body's height at its width and passes on every change of it (a
+    // switch that reveals controls, an error line), so the sheet grows and shrinks with its content.
+    auto* bodyArea = new FittedScrollArea(this);
+    m_bodyArea = bodyArea;
     m_bodyArea->setObjectName(QStringLiteral("sheetBody"));
     // The body's controls are the Tab stops; the area scrolls to the one that takes the focus. A body
     // of text only is a stop itself (the style sees to it), named as the sheet is.
     m_bodyArea->setFocusPolicy(Qt::NoFocus);
     m_bodyArea->setAccessibleName(title);
-    m_bodyArea->setFrameShape(QFrame::NoFrame);
-    m_bodyArea->setWidgetResizable(true);
-    m_bodyArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_bodyArea->setWidget(body);
-    m_bodyArea->viewport()->setAutoFillBackground(false);
-    body->setAutoFillBackground(false);
+    bodyArea->setContent(body);
     column->addWidget(m_bodyArea, 1);
 
     m_actions = new QWidget(this);

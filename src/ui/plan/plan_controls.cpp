@@ -253,10 +253,13 @@ PlanToggleRow::PlanToggleRow(PlanToggleRowConfig config, QWidget* parent)
     labelStyle.weight = 500;
     m_label = styledLabel(m_config.label, labelStyle, theme.colors.onSurface, this);
     m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A label longer than a narrow row goes on a second line rather than under the switch.
+    m_label->setWordWrap(true);
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_label, 1);
+    row->addSpacing(kIconGap);
     m_switch = new PlanSwitch(this);
-    row->addWidget(m_switch);
+    row->addWidget(m_switch, 0, Qt::AlignVCenter);
     // The switch reports the flipped value and shows the owner's value until it is given a new one.
     connect(m_switch, &QAbstractButton::clicked, this, [this] {
         if (const auto callback = m_config.onChanged) // the owner may replace the description inside it
