@@ -146,6 +146,18 @@ constexpr double kMinHeight = 0.40;
 constexpr double kMaxHeight = 0.95;
 constexpr int kMargin = 16;
 
+// A stack asks for the size of the page it shows, not of its largest page: the sheet follows the
+// list in view (the playlists' list is not the library's).
+void sizeToCurrentPage(QStackedWidget& stack)
+{
+    for (int i = 0; i < stack.count(); ++i) {
+        QWidget* page = stack.widget(i);
+        const QSizePolicy::Policy policy = page == stack.currentWidget() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        if (page->sizePolicy().verticalPolicy() != policy)
+            page->setSizePolicy(QSizePolicy::Preferred, policy);
+    }
+}
+
 // The none row: a rounded tile with a muted speaker-off icon, the label in bold and its subtitle.
 class NoneRow final : public QAbstractButton {
 public:
@@ -378,6 +390,7 @@ void LibrarySourcePickerSheet::refresh()
         m_search->setText(m_filter);
     m_clear->setVisible(!m_filter.isEmpty());
     m_body->setCurrentWidget(library ? static_cast<QWidget*>(m_browser) : m_playlistBody);
+    sizeToCurrentPage(*m_body);
     if (library)
         m_browser->browse(m_scope, m_filter);
 }
@@ -442,18 +455,19 @@ QCoro::Task<std::optional<LibrarySourcePick>> showLibrarySourcePicker(QWidget* c
         co_return std::nullopt;
     auto* overlay = new ModalOverlay(context->window(), ModalOverlay::Kind::sheet, kSheetMaxWidth);
     auto extent = std::make_shared<SheetExtent>(kInitialHeight, kMinHeight, kMaxHeight);
-    // The sheet is as tall as its extent says, whatever its content would like.
-    const auto place = [extent](const QRect& area, const QSize&) {
+    // The sheet is as tall as its extent says, within what its content asks for (the whole list)
+    // and needs (its fixed parts and a line of the list), asked again whenever the content changes.
+    const auto place = [extent, overlay](const QRect& area, const QSize& panel) {
+        extent->setContent(panel.height(), overlay->panel()->minimumSizeHint().height());
         const int width = std::min(kSheetMaxWidth, area.width());
-        const int height = int(std::lround(area.height() * extent->fraction()));
+        const int height = std::min(area.height(), int(std::lround(extent->height(area.height()))));
         return QRect(area.left() + (area.width() - width) / 2, area.bottom() + 1 - height, width, height);
     };
     overlay->setHandleDrag([extent, overlay, place](double dy) {
-        const double before = extent->fraction();
-        extent->dragHandle(dy, overlay->height());
+        const double moved = extent->dragHandle(dy, overlay->height());
         overlay->setPlacement(place);
         // Pulled down at the lowest height: the rest of the drag counts towards dismissing.
-        return before > extent->minimum() || dy <= 0;
+        return moved != 0 || dy <= 0;
     });
     auto* sheet = new LibrarySourcePickerSheet(*overlay, inputs, std::move(config), initial);
     // A scroll of either list moves the sheet's edge first (see SheetExtent).

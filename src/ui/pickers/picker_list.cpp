@@ -217,6 +217,8 @@ PickerListView::PickerListView(QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The list asks for the height of its rows, so the sheet around it follows it as it fills.
+    setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     setSelectionMode(QAbstractItemView::NoSelection);
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);

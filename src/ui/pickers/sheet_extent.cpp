@@ -11,18 +11,49 @@ SheetExtent::SheetExtent(double initial, double minimum, double maximum)
 {
 }
 
+void SheetExtent::setContent(double wanted, double least)
+{
+    m_wanted = std::max(0.0, wanted);
+    m_least = std::max(0.0, least);
+}
+
+SheetExtent::Bounds SheetExtent::bounds(double windowHeight) const
+{
+    const double window = std::max(0.0, windowHeight);
+    // The content caps the top bound: a sheet never shows empty space under a short list.
+    double upper = m_max * window;
+    if (m_wanted >= 0)
+        upper = std::min(upper, m_wanted);
+    double lower = std::min(m_min * window, upper);
+    // What the content needs stays in the window whatever the bounds say; the window is the last word.
+    const double least = std::min(m_least, window);
+    lower = std::max(lower, least);
+    upper = std::max(upper, lower);
+    return {lower, upper};
+}
+
+double SheetExtent::height(double windowHeight) const
+{
+    const Bounds b = bounds(windowHeight);
+    return std::clamp(m_fraction * std::max(0.0, windowHeight), b.lower, b.upper);
+}
+
 double SheetExtent::moveTop(double dy, double windowHeight)
 {
     if (windowHeight <= 0)
         return 0;
-    const double before = m_fraction;
-    m_fraction = std::clamp(m_fraction - dy / windowHeight, m_min, m_max);
-    return (before - m_fraction) * windowHeight;
+    // From the height on screen: a sheet shorter than its chosen height (a short list) moves at once.
+    const Bounds b = bounds(windowHeight);
+    const double before = height(windowHeight);
+    const double after = std::clamp(before - dy, b.lower, b.upper);
+    if (after != before)
+        m_fraction = after / windowHeight;
+    return before - after;
 }
 
-void SheetExtent::dragHandle(double dy, double windowHeight)
+double SheetExtent::dragHandle(double dy, double windowHeight)
 {
-    moveTop(dy, windowHeight);
+    return moveTop(dy, windowHeight);
 }
 
 double SheetExtent::scrollList(double dy, double windowHeight, bool listAtTop)

@@ -535,6 +535,46 @@ TEST(LibraryPickerSheetExtent, TheSheetTakesTheMovementFirst)
     EXPECT_NEAR(extent.fraction(), 0.95, 1e-9);
 }
 
+TEST(LibraryPickerSheetExtent, TheHeightFollowsTheContentWithinTheBoundsAndTheWindow)
+{
+    struct Case {
+        const char* name;
+        double wanted, least, window;
+        double height;
+    };
+    // Opens at 70 % between 40 % and 95 %.
+    const Case cases[] = {
+        {"a long list: the chosen 70 %", 3000, 300, 1000, 700},
+        {"a short list: as tall as it", 500, 300, 1000, 500},
+        {"a list shorter than 40 %: as tall as it", 320, 300, 1000, 320},
+        {"content that needs more than 40 % of a short window", 3000, 400, 480, 400},
+        {"content that needs more than the window: the window", 3000, 600, 480, 480},
+        {"nothing to show", 0, 0, 1000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SheetExtent extent(0.70, 0.40, 0.95);
+        extent.setContent(c.wanted, c.least);
+        EXPECT_DOUBLE_EQ(extent.height(c.window), c.height);
+    }
+
+    // A drag moves the height shown: from a short list's 500 px down at once, up no further than it.
+    SheetExtent extent(0.70, 0.40, 0.95);
+    extent.setContent(500, 300);
+    EXPECT_DOUBLE_EQ(extent.dragHandle(-100, 1000), 0);
+    EXPECT_DOUBLE_EQ(extent.height(1000), 500);
+    EXPECT_DOUBLE_EQ(extent.dragHandle(50, 1000), 50);
+    EXPECT_DOUBLE_EQ(extent.height(1000), 450);
+    EXPECT_DOUBLE_EQ(extent.dragHandle(500, 1000), 50) << "stops at the least the content needs";
+    EXPECT_DOUBLE_EQ(extent.height(1000), 400);
+    EXPECT_DOUBLE_EQ(extent.scrollList(80, 1000, true), 0) << "the sheet grows first, up to its content";
+    EXPECT_DOUBLE_EQ(extent.height(1000), 480);
+    EXPECT_DOUBLE_EQ(extent.scrollList(80, 1000, true), 60);
+    // The list fills: the sheet grows to the height last chosen.
+    extent.setContent(3000, 300);
+    EXPECT_DOUBLE_EQ(extent.height(1000), 500);
+}
+
 // ---- break music --------------------------------------------------------------------------------
 
 TEST_F(PickerTest, StoredIdsResolveToTheFirstKindThatStillExists)
@@ -738,8 +778,65 @@ TEST_F(PickerTest, RendersThePickerAndTheFillerCards)
     }
 }
 
+TEST_F(PickerTest, TheSheetFollowsItsListWithinTheWindow)
+{
+    // Ada's short library: the sheet is as tall as its list, under its opening 70 %.
+    open(LibrarySourcePickerConfig::roundSlotSource());
+    auto* overlay = window.findChild<ModalOverlay*>();
+    ASSERT_NE(overlay, nullptr);
+    QWidget* panel = overlay->panel();
+    const auto listFits = [&] { return list()->verticalScrollBar()->maximum() == 0; };
+    EXPECT_LT(panel->height(), 700);
+    EXPECT_TRUE(listFits()) << "every row in view, no scrolling";
+    EXPECT_EQ(panel->geometry().bottom(), window.height() - 1);
+    const int shortHeight = panel->height();
+
+    // A drag up stops at the content: no empty space under the list.
+    const QPoint handle(panel->geometry().center().x(), panel->y() + 10);
+    QTest::mousePress(overlay, Qt::LeftButton, Qt::NoModifier, handle);
+    QTest::mouseMove(overlay, handle - QPoint(0, 150));
+    QTest::mouseRelease(overlay, Qt::LeftButton, Qt::NoModifier, handle - QPoint(0, 150));
+    settle();
+    EXPECT_EQ(panel->height(), shortHeight);
+
+    // The list fills while the sheet is open: the sheet grows with it up to its opening 70 %.
+    model.addFolder("ada", "Rumba");
+    sync();
+    settle();
+    EXPECT_GT(panel->height(), shortHeight);
+    EXPECT_TRUE(listFits());
+    for (int i = 0; i < 30; ++i)
+        model.addFolder("ada", "Folder " + std::to_string(i));
+    sync();
+    settle();
+    EXPECT_EQ(panel->height(), 700);
+
+    // At every window size and in a window of the least size, the sheet stays in the window and the
+    // list's last row scrolls into view inside it.
+    for (const QSize size : {QSize(390, 844), QSize(800, 1000), QSize(1280, 800), QSize(1600, 1000), QSize(640, 480)}) {
+        SCOPED_TRACE(size.width());
+        window.resize(size);
+        settle();
+        EXPECT_TRUE(window.rect().contains(panel->geometry()));
+        EXPECT_TRUE(panel->rect().contains(sheet()->geometry())) << "the content is laid out inside the sheet";
+        const QModelIndex last = list()->pickerModel()->index(list()->pickerModel()->rowCount() - 1);
+        list()->scrollTo(last);
+        settle();
+        const QRect row = list()->visualRect(last).translated(list()->viewport()->mapTo(&window, QPoint()));
+        EXPECT_TRUE(window.rect().contains(row)) << row.y() << " " << row.height();
+        EXPECT_TRUE(QRect(panel->mapTo(&window, QPoint()), panel->size()).contains(row));
+        EXPECT_TRUE(search()->isVisible());
+    }
+    window.resize(800, 1000);
+    settle();
+}
+
 TEST_F(PickerTest, DraggingTheHandleResizesTheSheetWithinItsBounds)
 {
+    // A list longer than the window: the sheet's own bounds decide.
+    for (int i = 0; i < 20; ++i)
+        model.addFolder("ada", "Folder " + std::to_string(i));
+    sync();
     open(LibrarySourcePickerConfig::roundSlotSource());
     auto* overlay = window.findChild<ModalOverlay*>();
     ASSERT_NE(overlay, nullptr);
