@@ -81,6 +81,8 @@ QWidget* tileCard(QWidget* avatar, const QString& title, const QString& line, QW
     texts->setSpacing(2);
     auto* name = new QLabel(title, content);
     name->setTextFormat(Qt::PlainText);
+    // On a phone the name wraps beside the button rather than pushing the tile past the window.
+    name->setWordWrap(true);
     name->setFont(theme.text.titleMedium.font());
     name->setStyleSheet(QStringLiteral("color: %1;").arg(css(theme.colors.onSurface)));
     texts->addWidget(name);

@@ -130,6 +130,7 @@ void PlaylistDetailHeader::setTitle(const QString& title)
         m_rename->setTitle(title);
     else
         m_plainTitle->setFullText(title);
+    placeActions();
 }
 
 void PlaylistDetailHeader::setSubtitle(const QString& subtitle)
@@ -160,9 +161,20 @@ void PlaylistDetailHeader::showEvent(QShowEvent* event)
     applyTheme();
 }
 
+bool PlaylistDetailHeader::titleFitsBesideActions(int width) const
+{
+    if (!m_actions)
+        return true;
+    const QMargins margins = layout()->contentsMargins();
+    const int title = m_rename ? m_rename->wholeTitleWidth() : m_plainTitle->sizeHint().width();
+    const int beside = width - margins.left() - margins.right() - m_back->sizeHint().width() - m_actions->sizeHint().width()
+        - 2 * m_topRow->spacing();
+    return title <= beside;
+}
+
 void PlaylistDetailHeader::placeActions()
 {
-    const bool wide = width() >= kWideFrom;
+    const bool wide = width() >= kWideFrom && titleFitsBesideActions(width());
     if (wide == m_wide)
         return;
     m_wide = wide;

@@ -52,7 +52,8 @@ struct PlaylistHeaderConfig {
 class PlaylistDetailHeader final : public QWidget {
     Q_OBJECT
 public:
-    // At this width and above the actions stand beside the title, below it under it.
+    // At this width and above the actions stand beside the title when the title fits beside them
+    // uncut; otherwise they go under it, so the title is cut only where a whole row lacks the room.
     static constexpr int kWideFrom = 600;
 
     explicit PlaylistDetailHeader(PlaylistHeaderConfig config, QWidget* parent = nullptr);
@@ -72,6 +73,8 @@ protected:
 
 private:
     void placeActions();
+    // Whether the title fits uncut beside the actions in a header this wide.
+    bool titleFitsBesideActions(int width) const;
     void applyTheme();
 
     QWidget* m_back;

@@ -88,6 +88,12 @@ void InlineRenameTitle::setTitle(const QString& title)
     elide();
 }
 
+int InlineRenameTitle::wholeTitleWidth() const
+{
+    const int pencil = m_pencil->isVisibleTo(m_display) ? kPencilGap + m_pencil->sizeHint().width() : 0;
+    return m_label->maximumWidth() + pencil;
+}
+
 void InlineRenameTitle::elide()
 {
     // One line, cut with an ellipsis when the space runs out.

@@ -24,6 +24,8 @@ public:
                       QWidget* parent = nullptr);
 
     void setTitle(const QString& title);
+    // The width the title takes uncut, its pencil included: what a row must leave it to show it whole.
+    int wholeTitleWidth() const;
     bool isEditing() const { return m_editing; }
     QLineEdit* field() const { return m_field; }
 

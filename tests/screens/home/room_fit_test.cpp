@@ -1,7 +1,7 @@
 // The room workspace at every window size, through the root view against the test peer: the window
-// narrows to each size at every destination (no part asks for more width than a phone has), the
-// queue keeps its rows under the player in the queue workspace, and the room's title takes the bar's
-// width before it is cut. Renders the room at the four sizes with a queue of songs.
+// narrows to each size at every destination (no part asks for more width than a phone has, nothing
+// scrolls sideways or runs past the right edge), the queue keeps its rows under the player in the
+// queue workspace, and the room's title takes the bar's width before it is cut. Renders the room at the four sizes with a queue of songs.
 #include "screens/home/room_view.h"
 #include "signed_in_room.h"
 
@@ -10,6 +10,7 @@
 #include "screens/queue/queue_entry_row.h"
 #include "test_support.h"
 #include "ui/components/elided_label.h"
+#include "sideways.h"
 #include "window_sizes.h"
 
 #include <QAbstractButton>
@@ -105,6 +106,8 @@ TEST_F(RoomFit, TheWindowNarrowsToEachSizeAtEveryDestination)
             EXPECT_EQ(root->width(), size.width()) << widerThan(root.get(), size.width());
             ASSERT_NE(view(), nullptr);
             EXPECT_LE(view()->width(), size.width());
+            EXPECT_EQ(test::sidewaysScrolling(*root).join("; ").toStdString(), "");
+            EXPECT_EQ(test::pastTheRightEdge(*root).join("; ").toStdString(), "");
         }
     }
     // Back from the widest: the window still narrows to a phone's width with the queue shown.

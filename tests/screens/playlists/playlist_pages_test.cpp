@@ -3,7 +3,8 @@
 // (and by dragging a handle), "Play in this room" with its notices and busy state, the random song
 // next and at the end, a song tap (and one whose command did not go out), add to playlist with a new
 // playlist, rename and delete, and the Apple Music page (load failure and retry, counts, imports, the
-// member's load outside a room). The journey: Music, "Warm-up", a drag, play, a random song, back.
+// member's load outside a room), and the page's title whole wherever the header has room for it. The
+// journey: Music, "Warm-up", a drag, play, a random song, back.
 // Renders both pages and the picker at each window class.
 #include "app/app_context.h"
 #include "app/floorcast_app.h"
@@ -652,6 +653,40 @@ TEST_F(PlaylistPagesTest, AppleMusicOutsideARoomLoadsAMembersPlaylistWithoutTheR
 // ---- the journey ----------------------------------------------------------------------------------
 
 // Fails about one run in two (see the note on the branch); kept off until that is understood.
+// A title is cut only where a whole row lacks the room: beside actions that leave it too little, the
+// actions go under it. Opened at each size, then carried through the others.
+TEST_F(PlaylistPagesTest, ThePagesTitleIsWholeWhereverTheHeaderHasRoomForIt)
+{
+    joinRoom();
+    const std::string tuesday = libraries.addPlaylist(user, "Tuesday warm-up");
+    for (const std::string& track : tracks)
+        libraries.addPlaylistItem(user, tuesday, track);
+    ASSERT_TRUE(drive([&] { return context.playlists().value()->size() == 3; }));
+    const auto check = [&](const char* when) {
+        auto* page = control<PlaylistDetailView>();
+        ASSERT_NE(page, nullptr) << when;
+        auto* title = page->findChild<QLabel*>(QStringLiteral("renameTitle"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text(), QStringLiteral("Tuesday warm-up")) << when << " at " << title->width() << " px";
+    };
+    for (const QSize size : {QSize(390, 844), QSize(800, 1000), QSize(1280, 800), QSize(1600, 1000)}) {
+        SCOPED_TRACE(size.width());
+        root.resize(size);
+        settle();
+        context.roomDestination().set(RoomDestination::music);
+        settle();
+        click(QStringLiteral("My playlists"));
+        click(QStringLiteral("Tuesday warm-up"));
+        check("opened");
+        for (const QSize other : {QSize(390, 844), QSize(800, 1000), QSize(1280, 800), QSize(1600, 1000), size}) {
+            root.resize(other);
+            settle();
+            check(qPrintable(QStringLiteral("resized to %1").arg(other.width())));
+        }
+        click(QStringLiteral("Back to playlists"));
+    }
+}
+
 TEST_F(PlaylistPagesTest, JourneyMusicWarmUpDragPlayRandomBack)
 {
     root.resize(390, 844);

@@ -1,8 +1,8 @@
 // The library sharing and linked accounts pages in the real root view against the test peer: the
 // journey from the profile sheet and the room pane; a refused change keeping the selection; the
 // folder rows named by folder; unlinking through the confirmation with the tile following the
-// server's push; Apple Music only once configured. Renders both pages (the sharing page in and out
-// of a room) at each window size.
+// server's push; Apple Music only once configured; at a phone's width neither page scrolls sideways.
+// Renders both pages (the sharing page in and out of a room) at each window size.
 #include "app/app_context.h"
 #include "app/floorcast_app.h"
 #include "fake_url_opener.h"
@@ -20,6 +20,7 @@
 #include "ui/overlays/notices.h"
 #include "util/store/in_memory_secure_store.h"
 #include "util/time/clock.h"
+#include "sideways.h"
 #include "window_sizes.h"
 
 #include <QAbstractButton>
@@ -193,6 +194,42 @@ TEST_F(AccountPages, JourneyFromTheProfileAndTheRoomPaneToSharingAndLinkedAccoun
     EXPECT_TRUE(context.youtubeSignIn().value());
     context.youtubeSignIn().close();
     test::renderAtWindowSizes(*root, "linked-accounts");
+}
+
+// At a phone's width the pages fit it: no sideways scrolling, nothing past the right edge, each
+// tile's button inside the page's margin and its name whole (wrapped where it must).
+TEST_F(AccountPages, OnAPhoneNeitherPageScrollsSideways)
+{
+    peer.rooms();
+    root->resize(390, 844);
+    signIn(QStringLiteral("Ada"));
+    context.connection().createRoom("Floor");
+    ASSERT_TRUE(waitFor([&] { return context.room().value() != nullptr; }));
+
+    fromProfile("profileAccounts");
+    QAbstractButton* link = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (link = shown(*root, "Link Spotify")) != nullptr; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(test::sidewaysScrolling(*root).join("; ").toStdString(), "");
+    EXPECT_EQ(test::pastTheRightEdge(*root).join("; ").toStdString(), "");
+    // Each tile's button stands inside the page's margin, its texts beside or above it whole.
+    for (const QString& name : {QStringLiteral("Link Spotify"), QStringLiteral("Sign in: YouTube playback sign-in")}) {
+        QAbstractButton* button = shown(*root, name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        EXPECT_LE(button->mapTo(root.get(), QPoint(button->width(), 0)).x(), 390 - 16) << name.toStdString();
+    }
+    for (auto* label : root->findChild<LinkedAccountsScreen*>()->findChildren<QLabel*>())
+        if (label->isVisible() && !label->wordWrap()) {
+            EXPECT_GE(label->width(), label->sizeHint().width()) << "cut: " << label->text().toStdString();
+        }
+    QTest::mouseClick(root->findChild<QAbstractButton*>("pageBack"), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return root->findChild<LinkedAccountsScreen*>() == nullptr; }));
+
+    fromProfile("profileSharing");
+    ASSERT_NE(sharingPage(), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(test::sidewaysScrolling(*root).join("; ").toStdString(), "");
+    EXPECT_EQ(test::pastTheRightEdge(*root).join("; ").toStdString(), "");
 }
 
 TEST_F(AccountPages, ARefusedChangeShowsOneNoticeAndKeepsTheSelectionWithControlsEnabled)
