@@ -3,6 +3,9 @@
 // reorders and the folder drag's gap.
 #include "screens/library/browse/library_browse_rules.h"
 
+#include <QFont>
+#include <QFontMetricsF>
+
 #include <gtest/gtest.h>
 
 namespace fc::screens {
@@ -120,6 +123,55 @@ TEST(LibraryBrowseRules, SongSubtitlesOrderTheirPartsByForm)
     EXPECT_EQ(plain(trackSubtitle(*song(std::string("Ella"), 187'999, 98.5, {}, 126), LibraryItemForm::row)),
               "Ella · 03:07 · 99 → 126 BPM");
     EXPECT_EQ(trackSubtitle(*song({}, {}, {}, {}, {}), LibraryItemForm::row), QString());
+}
+
+TEST(LibraryBrowseRules, ASongsLengthAndTempoKeepTheirPlaceBeforeItsArtistIsCut)
+{
+    const Ptr<Track> tango = song(std::string("Carlos Gardel"), 150'000, 118.4, {}, {});
+    const TrackSubtitleParts row = trackSubtitleParts(*tango, LibraryItemForm::row);
+    EXPECT_EQ(plain(row.artist), "Carlos Gardel");
+    EXPECT_EQ(plain(row.readout), "02:30 · 118 BPM");
+    EXPECT_EQ(plain(trackSubtitleParts(*tango, LibraryItemForm::tile).readout), "118 BPM · 02:30");
+
+    QFont font(QStringLiteral("Inter"));
+    font.setPixelSize(12);
+    const QFontMetricsF metrics(font);
+    const QString whole = trackSubtitle(*tango, LibraryItemForm::row);
+    const double wholeWidth = metrics.horizontalAdvance(whole);
+    const double readoutWidth = metrics.horizontalAdvance(row.readout);
+    const double tailWidth = metrics.horizontalAdvance(QStringLiteral(" · ") + row.readout);
+    const struct {
+        const char* name;
+        double width;
+        const char* shown; // "<whole>", "<readout>", "artist cut", "readout cut"
+    } cases[] = {
+        {"room for all of it", wholeWidth + 1, "<whole>"},
+        {"the artist gives way", tailWidth + metrics.horizontalAdvance(QStringLiteral("Carlos\u2026")) + 1, "artist cut"},
+        {"no letter of the artist fits", tailWidth + 2, "<readout>"},
+        {"the readout alone", readoutWidth + 1, "<readout>"},
+        {"not even the readout", readoutWidth / 2, "readout cut"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString shown = shownTrackSubtitle(metrics, row, c.width);
+        EXPECT_LE(metrics.horizontalAdvance(shown), c.width);
+        const std::string kind = c.shown;
+        if (kind == "<whole>") {
+            EXPECT_EQ(shown, whole);
+        } else if (kind == "<readout>") {
+            EXPECT_EQ(shown, row.readout);
+        } else if (kind == "artist cut") {
+            EXPECT_TRUE(shown.startsWith(QStringLiteral("Carlos"))) << plain(shown);
+            EXPECT_TRUE(shown.endsWith(QStringLiteral("\u2026 · ") + row.readout)) << plain(shown);
+        } else {
+            EXPECT_TRUE(QString::fromStdString(plain(shown)).endsWith(QStringLiteral("\u2026"))) << plain(shown);
+            EXPECT_FALSE(shown.contains(QStringLiteral("Carlos")));
+        }
+    }
+    // Without an artist the readout is the line, cut only where it does not fit.
+    const TrackSubtitleParts bare = trackSubtitleParts(*song({}, 150'000, 118.4, {}, {}), LibraryItemForm::row);
+    EXPECT_EQ(shownTrackSubtitle(metrics, bare, readoutWidth + 1), bare.readout);
+    EXPECT_TRUE(QString::fromStdString(plain(shownTrackSubtitle(metrics, bare, readoutWidth / 2))).endsWith(QStringLiteral("\u2026")));
 }
 
 TEST(LibraryBrowseRules, FolderSummariesAndSubtitleLines)

@@ -106,6 +106,24 @@ void paintCornerChip(QPainter& p, const QRectF& rect, char16_t glyph, double opa
     p.restore();
 }
 
+// A song's second line as it shows in `width`: its length and tempo whole before its artist is cut.
+// Worked out once per song, form, font and width (a scroll shows the same lines over and over).
+QString shownSubtitle(const protocol::Track& song, LibraryItemForm form, const QFont& font, double width)
+{
+    const TrackSubtitleParts parts = trackSubtitleParts(song, form);
+    static QHash<QString, QString> shown;
+    const QString key = parts.artist + QLatin1Char('\x1f') + parts.readout + QLatin1Char('\x1f') + QString::number(qRound(width * 4))
+                        + QLatin1Char('\x1f') + QString::number(qHash(font));
+    if (const auto it = shown.constFind(key); it != shown.cend())
+        return *it;
+    if (shown.size() > 8192)
+        shown.clear();
+    return *shown.insert(key, shownTrackSubtitle(QFontMetricsF(font), parts, width));
+}
+
+// The width of a tile's caption lines.
+double tileCaptionWidth(const QRectF& tile) { return tile.width() - 4; }
+
 // A tile's caption under its cover: the title, then one line under it.
 void paintTileCaption(QPainter& p, const ui::AppTheme& theme, double scale, const QRectF& tile, const QRectF& cover, const QString& title,
                       const QString& subtitle, quint32 subtitleArgb)
@@ -114,9 +132,9 @@ void paintTileCaption(QPainter& p, const ui::AppTheme& theme, double scale, cons
     const QFont subFont = theme.text.bodySmall.font(scale);
     const double titleHeight = QFontMetricsF(titleFont).height();
     const double top = cover.bottom() + 6;
-    paintElided(p, QRectF(tile.left() + 2, top, tile.width() - 4, titleHeight), title, titleFont, theme.colors.onSurface);
+    paintElided(p, QRectF(tile.left() + 2, top, tileCaptionWidth(tile), titleHeight), title, titleFont, theme.colors.onSurface);
     if (!subtitle.isEmpty())
-        paintElided(p, QRectF(tile.left() + 2, top + titleHeight, tile.width() - 4, QFontMetricsF(subFont).height()), subtitle, subFont,
+        paintElided(p, QRectF(tile.left() + 2, top + titleHeight, tileCaptionWidth(tile), QFontMetricsF(subFont).height()), subtitle, subFont,
                     subtitleArgb);
 }
 
@@ -364,7 +382,7 @@ void LibraryBrowseView::paintSongRow(QPainter& p, int item, const QRectF& rect) 
     const QFont subFont = theme.text.bodySmall.font(scale);
     const double titleHeight = QFontMetricsF(titleFont).height();
     const double subHeight = QFontMetricsF(subFont).height();
-    const QString subtitle = trackSubtitle(*song, LibraryItemForm::row);
+    const QString subtitle = shownSubtitle(*song, LibraryItemForm::row, subFont, textRight - textLeft);
     const double block = titleHeight + (subtitle.isEmpty() ? 0 : subHeight);
     const double y = background.center().y() - block / 2;
     paintElided(p, QRectF(textLeft, y, textRight - textLeft, titleHeight), QString::fromStdString(song->title()), titleFont,
@@ -467,7 +485,8 @@ void LibraryBrowseView::paintSongTile(QPainter& p, int item, const QRectF& rect)
         paintCornerChip(p, controlRect(item, Control::menu), ui::icons::kMoreHoriz, corner);
         paintCornerChip(p, controlRect(item, Control::grip), ui::icons::kDragIndicator, corner);
     }
-    paintTileCaption(p, theme, scale, rect, cover, QString::fromStdString(song->title()), trackSubtitle(*song, LibraryItemForm::tile),
+    paintTileCaption(p, theme, scale, rect, cover, QString::fromStdString(song->title()),
+                     shownSubtitle(*song, LibraryItemForm::tile, theme.text.bodySmall.font(scale), tileCaptionWidth(rect)),
                      theme.colors.onSurfaceVariant);
 }
 

@@ -5,6 +5,7 @@
 #include "util/library/bidi.h"
 #include "util/library/library_duration.h"
 #include "util/library/tempo.h"
+#include "ui/components/component_rules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,10 @@
 namespace fc::screens {
 
 using l10n::LibraryBrowseTexts;
+
+namespace {
+const QString kSubtitleSeparator = QStringLiteral(" \u00b7 ");
+} // namespace
 
 bool libraryBrowseUsesGrid(double width)
 {
@@ -131,21 +136,44 @@ std::optional<double> trackSourceBpm(const protocol::Track& track)
     return track.manualBpm() ? track.manualBpm() : track.detectedBpm();
 }
 
-QString trackSubtitle(const protocol::Track& track, LibraryItemForm form)
+TrackSubtitleParts trackSubtitleParts(const protocol::Track& track, LibraryItemForm form)
 {
-    QStringList parts;
+    TrackSubtitleParts parts;
     if (track.artist() && !track.artist()->empty())
-        parts << QString::fromStdString(*track.artist());
+        parts.artist = QString::fromStdString(*track.artist());
     const QString duration = track.durationMs() ? formatLibraryDuration(*track.durationMs()) : QString();
     const std::optional<double> source = trackSourceBpm(track);
     const QString tempo = source || track.targetBpm() ? bpmSubtitleLabel(source, track.targetBpm()) : QString();
-    if (form == LibraryItemForm::row) {
-        parts << duration << tempo;
-    } else {
-        parts << tempo << duration;
-    }
-    parts.removeAll(QString());
-    return parts.join(QStringLiteral(" · "));
+    QStringList readout = form == LibraryItemForm::row ? QStringList{duration, tempo} : QStringList{tempo, duration};
+    readout.removeAll(QString());
+    parts.readout = readout.join(kSubtitleSeparator);
+    return parts;
+}
+
+QString trackSubtitle(const protocol::Track& track, LibraryItemForm form)
+{
+    const TrackSubtitleParts parts = trackSubtitleParts(track, form);
+    if (parts.artist.isEmpty() || parts.readout.isEmpty())
+        return parts.artist + parts.readout;
+    return parts.artist + kSubtitleSeparator + parts.readout;
+}
+
+QString shownTrackSubtitle(const QFontMetricsF& metrics, const TrackSubtitleParts& parts, double width)
+{
+    if (parts.artist.isEmpty() || parts.readout.isEmpty())
+        return ui::elidedLine(metrics, parts.artist + parts.readout, width);
+    const QString whole = parts.artist + kSubtitleSeparator + parts.readout;
+    if (metrics.horizontalAdvance(ui::layoutText(whole)) <= width)
+        return whole;
+    const QString tail = kSubtitleSeparator + parts.readout;
+    const double room = width - metrics.horizontalAdvance(tail);
+    if (room <= 0)
+        return ui::elidedLine(metrics, parts.readout, width);
+    const QString artist = ui::elidedLine(metrics, parts.artist, room);
+    // An ellipsis alone says nothing: the readout stands alone then.
+    if (artist.isEmpty() || artist == QStringLiteral("\u2026"))
+        return parts.readout;
+    return artist + tail;
 }
 
 std::vector<LibrarySubtitleLine> folderSubtitleLines(const protocol::Folder& folder, const std::optional<ui::FolderArtSpec>& spec,

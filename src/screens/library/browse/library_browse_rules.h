@@ -10,6 +10,7 @@
 #include "ui/dragdrop/drop_index_rules.h"
 #include "util/time/clock.h"
 
+#include <QFontMetricsF>
 #include <QString>
 #include <QStringList>
 
@@ -84,6 +85,18 @@ std::optional<double> trackSourceBpm(const protocol::Track& track);
 // with " · "; empty when it has none of them.
 enum class LibraryItemForm { row, tile };
 QString trackSubtitle(const protocol::Track& track, LibraryItemForm form);
+// The same line in its two parts: the artist, which gives way first when the line is too long, and
+// the readout of the length and tempo (in the form's order), which keeps its place.
+struct TrackSubtitleParts {
+    QString artist;
+    QString readout;
+    bool operator==(const TrackSubtitleParts&) const = default;
+};
+TrackSubtitleParts trackSubtitleParts(const protocol::Track& track, LibraryItemForm form);
+// The line as it shows in `width` at `metrics`: whole when it fits; else the readout whole after as
+// much of the artist as is left room for (the artist left out when not a letter of it fits); only a
+// readout that does not fit alone is cut.
+QString shownTrackSubtitle(const QFontMetricsF& metrics, const TrackSubtitleParts& parts, double width);
 
 // One subtitle line of a folder and how it is coloured.
 enum class LibraryLineTone { muted, regular, error };
