@@ -314,12 +314,12 @@ HomeScreen::HomeScreen(Inputs inputs, QWidget* parent)
 
     m_updateBanner = new Banner(QStringLiteral("updateBanner"), this);
     m_updateBanner->setRadius(12);
-    auto* updateIcon = new Glyph(ui::icons::kSystemUpdate, 18, theme.colors.primary, m_updateBanner);
+    auto* updateIcon = new Glyph(ui::icons::kSystemUpdate, 18, theme.accent.accentText, m_updateBanner);
     m_updateBanner->row()->addWidget(updateIcon);
     ui::followTheme(m_updateBanner, [this, updateIcon] {
-        const quint32 primary = ui::themeOf(this).colors.primary;
-        m_updateBanner->setAccent(primary);
-        updateIcon->set(ui::icons::kSystemUpdate, primary);
+        const ui::AppTheme& now = ui::themeOf(this);
+        m_updateBanner->setAccent(now.colors.primary);
+        updateIcon->set(ui::icons::kSystemUpdate, now.accent.accentText);
     });
     m_updateBanner->row()->addWidget(m_updateBanner->text(), 1);
     auto* update = new QPushButton(AppLocalizations::updateButton(), m_updateBanner);
@@ -620,7 +620,7 @@ QWidget* HomeScreen::reconnectCard(int attempt)
     auto* retry = new QPushButton(AppLocalizations::retryNowButton(), card);
     retry->setObjectName(QStringLiteral("retryNow"));
     retry->setProperty("variant", QStringLiteral("outlined"));
-    ui::followTheme(retry, [retry] { retry->setIcon(glyphIcon(ui::icons::kRefresh, 18, ui::themeOf(retry).colors.primary)); });
+    ui::followTheme(retry, [retry] { retry->setIcon(glyphIcon(ui::icons::kRefresh, 18, ui::themeOf(retry).accent.accentText)); });
     connect(retry, &QPushButton::clicked, this, [this] { m_in.connection.retryNow(); });
     column->addWidget(retry, 0, Qt::AlignHCenter);
     column->addStretch(1);

@@ -11,6 +11,7 @@
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/overlays/app_menu.h"
+#include "ui/theme/app_style.h"
 #include "ui/theme/color_tokens.h"
 #include "util/detached_task.h"
 
@@ -343,9 +344,11 @@ void StageViewButton::paintEvent(QPaintEvent*)
         ui::paintIcon(p, QRectF(rect()), ui::icons::kSlideshow, 24, theme.colors.onSurfaceVariant);
         return;
     }
-    ui::paintIcon(p, QRectF(12, (height() - 20) / 2.0, 20, 20), ui::icons::kSlideshow, 20, theme.colors.primary);
+    // A text button on the bar's dark surface: its accent is the one that reads there, never the raw seed.
+    const quint32 accent = ui::buttonColors(theme, ui::ButtonVariant::text).icon;
+    ui::paintIcon(p, QRectF(12, (height() - 20) / 2.0, 20, 20), ui::icons::kSlideshow, 20, accent);
     p.setFont(theme.text.labelLarge.font());
-    p.setPen(QColor::fromRgba(theme.colors.primary));
+    p.setPen(QColor::fromRgba(accent));
     p.drawText(QRectF(40, 0, width() - 40, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 

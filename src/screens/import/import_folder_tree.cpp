@@ -69,7 +69,7 @@ void ImportFolderField::paintEvent(QPaintEvent*)
     const QString label = ImportTexts::folder();
     const int labelWidth = QFontMetrics(small).horizontalAdvance(label) + 8;
     painter.fillRect(QRectF(12, 0, labelWidth, 14), QColor::fromRgba(theme.colors.surfaceContainerLow));
-    painter.setPen(QColor::fromRgba(lit ? theme.colors.primary : theme.colors.onSurfaceVariant));
+    painter.setPen(QColor::fromRgba(lit ? theme.accent.accentText : theme.colors.onSurfaceVariant));
     painter.drawText(QRectF(16, 0, labelWidth, 14), Qt::AlignLeft | Qt::AlignVCenter, label);
 
     const QRectF icon(box.left() + 12, box.center().y() - 12, 24, 24);
@@ -150,7 +150,7 @@ void ImportTreeRow::paintEvent(QPaintEvent*)
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetrics(font).elidedText(m_label, Qt::ElideRight, int(std::max(0.0, text.width()))));
     if (m_selected)
-        ui::paintIcon(painter, QRectF(width() - 36, (height() - 24) / 2.0, 24, 24), ui::icons::kCheck, 22, theme.colors.primary);
+        ui::paintIcon(painter, QRectF(width() - 36, (height() - 24) / 2.0, 24, 24), ui::icons::kCheck, 22, theme.accent.accentText);
 }
 
 // ---- the tree ----

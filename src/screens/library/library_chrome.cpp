@@ -124,7 +124,7 @@ NoRoomQueueNotice::NoRoomQueueNotice(std::function<void()> rooms, QWidget* paren
     text->setMaximumHeight(2 * QFontMetrics(text->font()).lineSpacing() + 2);
     line->addWidget(text, 1);
     if (rooms) {
-        auto* button = new QPushButton(ui::glyphIcon(ui::icons::kMeetingRoom, 18, theme.colors.primary), LibraryTexts::rooms(), this);
+        auto* button = new QPushButton(ui::glyphIcon(ui::icons::kMeetingRoom, 18, theme.accent.accentText), LibraryTexts::rooms(), this);
         button->setObjectName(QStringLiteral("noRoomRooms"));
         button->setAccessibleName(LibraryTexts::rooms());
         button->setProperty("variant", QStringLiteral("text"));

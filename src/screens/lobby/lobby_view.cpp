@@ -399,7 +399,7 @@ void LobbyView::applyTheme()
     lobby_parts::styleLabel(m_headline, theme.text.headlineMedium, theme.colors.onSurface, true);
     lobby_parts::styleLabel(m_subtitle, theme.text.bodyLarge, theme.colors.onSurfaceVariant);
     lobby_parts::styleLabel(m_roomsTitle, theme.text.titleMedium, theme.colors.onSurface, true);
-    lobby_parts::styleLabel(m_liveCount, theme.text.labelLarge, theme.colors.primary);
+    lobby_parts::styleLabel(m_liveCount, theme.text.labelLarge, theme.accent.accentText);
     lobby_parts::styleLabel(m_createError, theme.text.bodySmall, theme.colors.error);
     lobby_parts::styleLabel(m_joinError, theme.text.bodySmall, theme.colors.error);
     for (auto* label : findChildren<QLabel*>(QStringLiteral("actionTitle")))

@@ -185,7 +185,7 @@ void StreamingPlaylistDetailView::showDetail()
         return;
     }
     if (const QString* failure = std::get_if<QString>(&m_detail)) {
-        auto* retry = new QPushButton(ui::glyphIcon(ui::icons::kRefresh, 18, ui::themeOf(this).colors.primary),
+        auto* retry = new QPushButton(ui::glyphIcon(ui::icons::kRefresh, 18, ui::themeOf(this).accent.accentText),
                                       AppLocalizations::streamingTryAgain(), m_content);
         retry->setObjectName(QStringLiteral("streamingTryAgain"));
         retry->setAccessibleName(AppLocalizations::streamingTryAgain());

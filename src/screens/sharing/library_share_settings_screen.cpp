@@ -235,7 +235,7 @@ void ShareOptionButton::paintEvent(QPaintEvent*)
         hover.setAlphaF(0.06);
         painter.fillRect(rect(), hover);
     }
-    const quint32 accent = isChecked() ? theme.colors.primary : theme.colors.onSurfaceVariant;
+    const quint32 accent = isChecked() ? theme.accent.accentGraphic : theme.colors.onSurfaceVariant;
     const QRectF mark(12, 12, kOptionMark, kOptionMark);
     painter.setPen(QPen(QColor::fromRgba(accent), 2));
     painter.setBrush(Qt::NoBrush);

@@ -18,7 +18,6 @@ namespace fc::ui {
 namespace {
 constexpr int kPencilSize = 16;
 constexpr int kPencilGap = 8;
-constexpr double kPencilRest = 0.35, kPencilHover = 0.9;
 QString css(quint32 argb) { return QColor::fromRgba(argb).name(QColor::HexArgb); }
 } // namespace
 
@@ -77,6 +76,7 @@ InlineRenameTitle::InlineRenameTitle(const QString& title, std::optional<TextSty
     }
     setTitle(title);
     showDisplay();
+    followTheme(this, [this] { refreshPencil(); });
 }
 
 void InlineRenameTitle::setTitle(const QString& title)
@@ -101,14 +101,20 @@ void InlineRenameTitle::elide()
     m_label->setAccessibleName(m_title); // whole, however it is cut on screen
 }
 
-void InlineRenameTitle::showDisplay()
+void InlineRenameTitle::refreshPencil()
 {
     const AppTheme& theme = themeOf(this);
-    // The pencil stands out under the pointer, and in the accent colour while the title has the
-    // keyboard focus.
-    const quint32 pencil = hasFocus() ? theme.colors.primary
-                                      : withOpacity(theme.colors.onSurfaceVariant, m_hovering ? kPencilHover : kPencilRest);
-    m_pencil->setStyleSheet(QStringLiteral("color: %1;").arg(css(pencil)));
+    // The pencil reads as a control at rest (muted, yet at 3:1 on every dark surface), stands out
+    // under the pointer, and takes the readable accent while the title has the keyboard focus.
+    const quint32 pencil = hasFocus() ? theme.accent.accentText : m_hovering ? theme.colors.onSurface : theme.colors.onSurfaceVariant;
+    const QString sheet = QStringLiteral("color: %1;").arg(css(pencil));
+    if (m_pencil->styleSheet() != sheet)
+        m_pencil->setStyleSheet(sheet);
+}
+
+void InlineRenameTitle::showDisplay()
+{
+    refreshPencil();
     const bool fieldFocused = m_field->hasFocus();
     m_stack->setCurrentWidget(m_display);
     if (fieldFocused)

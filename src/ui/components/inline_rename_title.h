@@ -45,6 +45,8 @@ protected:
 private:
     // Back to the title; the focus with it when the field had it.
     void showDisplay();
+    // The pencil's colour for the focus, the pointer and the theme now.
+    void refreshPencil();
     void elide();
 
     QString m_title;

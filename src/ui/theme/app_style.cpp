@@ -132,6 +132,33 @@ private:
 
 } // namespace
 
+quint32 focusHighlight(const AppTheme& theme)
+{
+    const ColorScheme& s = theme.colors;
+    double opacity = tokens::kFocusHighlightOpacity;
+    for (; opacity > 0.02; opacity -= 0.02) {
+        const quint32 behind = blendOver(theme.accent.accentText, opacity, s.surfaceContainerHighest);
+        if (contrastRatio(s.onSurface, behind) >= kTextContrast && contrastRatio(theme.accent.accentText, behind) >= kGraphicContrast)
+            break;
+    }
+    return withOpacity(theme.accent.accentText, opacity);
+}
+
+ButtonColors buttonColors(const AppTheme& theme, ButtonVariant variant)
+{
+    const ColorScheme& s = theme.colors;
+    switch (variant) {
+    case ButtonVariant::filled:
+        return {s.primary, s.onPrimary, s.onPrimary, std::nullopt};
+    case ButtonVariant::tonal:
+        return {s.secondaryContainer, s.onSecondaryContainer, s.onSecondaryContainer, std::nullopt};
+    case ButtonVariant::outlined:
+    case ButtonVariant::text:
+        break;
+    }
+    return {std::nullopt, s.onSurface, theme.accent.accentText, focusHighlight(theme)};
+}
+
 double clampTextScale(double systemScale)
 {
     return std::clamp(systemScale, tokens::kMinTextScale, tokens::kMaxTextScale);
@@ -178,7 +205,10 @@ QString appStyleSheet(const AppTheme& theme, double textScale)
     const QString dimmedFill = css(withOpacity(s.onSurface, 0.12));
     const QString hover = css(withOpacity(s.onSurface, 0.08));
     const QString pressed = css(withOpacity(s.onSurface, 0.12));
-    const QString focusRing = css(withOpacity(theme.accent.accentText, kFocusHighlightOpacity));
+    const ButtonColors filled = buttonColors(theme, ButtonVariant::filled);
+    const ButtonColors tonal = buttonColors(theme, ButtonVariant::tonal);
+    const ButtonColors plain = buttonColors(theme, ButtonVariant::text);
+    const QString focusRing = css(*plain.focusFill);
     const auto font = [textScale](const TextStyle& style, int weight = -1) {
         return QStringLiteral("font-size: %1; font-weight: %2;")
             .arg(px(style.size * textScale))
@@ -188,27 +218,27 @@ QString appStyleSheet(const AppTheme& theme, double textScale)
     QString q;
     // Buttons: filled (default), tonal, outlined and text.
     q += QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px; padding: %4px %5px; %6 }")
-             .arg(css(s.primary), css(s.onPrimary))
+             .arg(css(*filled.fill), css(filled.label))
              .arg(kButtonRadius)
              .arg(kFilledPaddingV)
              .arg(kFilledPaddingH)
              .arg(font(t.labelLarge, 600));
-    q += QStringLiteral("QPushButton:hover { background: %1; }").arg(css(lerpArgb(s.primary, s.onPrimary, 0.08)));
-    q += QStringLiteral("QPushButton:pressed { background: %1; }").arg(css(lerpArgb(s.primary, s.onPrimary, 0.12)));
+    q += QStringLiteral("QPushButton:hover { background: %1; }").arg(css(lerpArgb(*filled.fill, filled.label, 0.08)));
+    q += QStringLiteral("QPushButton:pressed { background: %1; }").arg(css(lerpArgb(*filled.fill, filled.label, 0.12)));
     q += QStringLiteral("QPushButton:focus { outline: none; border: 2px solid %1; }").arg(focusRing);
     q += QStringLiteral("QPushButton:disabled { background: %1; color: %2; }").arg(dimmedFill, dimmedText);
     q += QStringLiteral("QPushButton[variant=\"outlined\"] { background: transparent; color: %1; border: 1px solid %2; padding: %3px %4px; }")
-             .arg(onSurface, css(s.outline))
+             .arg(css(plain.label), css(s.outline))
              .arg(kOutlinedPaddingV)
              .arg(kOutlinedPaddingH);
     // Tonal: the quieter filled button of a secondary action.
-    q += QStringLiteral("QPushButton[variant=\"tonal\"] { background: %1; color: %2; }").arg(css(s.secondaryContainer), css(s.onSecondaryContainer));
+    q += QStringLiteral("QPushButton[variant=\"tonal\"] { background: %1; color: %2; }").arg(css(*tonal.fill), css(tonal.label));
     q += QStringLiteral("QPushButton[variant=\"tonal\"]:hover { background: %1; }")
-             .arg(css(lerpArgb(s.secondaryContainer, s.onSecondaryContainer, 0.08)));
+             .arg(css(lerpArgb(*tonal.fill, tonal.label, 0.08)));
     q += QStringLiteral("QPushButton[variant=\"tonal\"]:pressed { background: %1; }")
-             .arg(css(lerpArgb(s.secondaryContainer, s.onSecondaryContainer, 0.12)));
+             .arg(css(lerpArgb(*tonal.fill, tonal.label, 0.12)));
     q += QStringLiteral("QPushButton[variant=\"text\"] { background: transparent; color: %1; padding: %2px %3px; min-width: %4px; min-height: %5px; }")
-             .arg(onSurface)
+             .arg(css(plain.label))
              .arg(kTextButtonPaddingV)
              .arg(kTextButtonPaddingH)
              .arg(kTextButtonMinSize - 2 * kTextButtonPaddingH)

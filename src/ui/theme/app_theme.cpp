@@ -28,7 +28,6 @@ constexpr quint32 kOnPrimaryDark = 0xFF101018;
 constexpr quint32 kOnPrimaryLight = 0xFFF5F3FF;
 constexpr quint32 kBrandPrimaryContainer = 0xFF2E1065;
 constexpr quint32 kBrandOnPrimaryContainer = 0xFFF5F3FF;
-constexpr double kDarkTextAbove = 0.45;
 
 // Status base colours, harmonised with the seed.
 constexpr quint32 kSuccessBase = 0xFF34C77B;
@@ -78,7 +77,21 @@ TextStyle changed(TextStyle s, quint32 color, int weight = -1, std::optional<dou
 
 QColor seedColor(quint32 argb) { return QColor::fromRgba(opaqueSeed(argb)); }
 
-quint32 onPrimaryForLuminance(double luminance) { return luminance > kDarkTextAbove ? kOnPrimaryDark : kOnPrimaryLight; }
+quint32 onPrimaryForLuminance(double luminance)
+{
+    // Ink on the seed reads at the level of normal text whatever colour the user picks: the light
+    // ink where it reaches it, else the dark ink; a seed of middle lightness, against which neither
+    // reaches it, takes whichever of white and black reads better (one of them always does).
+    const auto ratio = [luminance](quint32 ink) {
+        const double other = relativeLuminance(ink);
+        return (std::max(other, luminance) + 0.05) / (std::min(other, luminance) + 0.05);
+    };
+    if (ratio(kOnPrimaryLight) >= kTextContrast)
+        return kOnPrimaryLight;
+    if (ratio(kOnPrimaryDark) >= kTextContrast)
+        return kOnPrimaryDark;
+    return ratio(0xFFFFFFFF) >= ratio(0xFF000000) ? 0xFFFFFFFF : 0xFF000000;
+}
 
 ColorScheme buildAppColorScheme(quint32 stored)
 {

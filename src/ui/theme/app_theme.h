@@ -26,10 +26,12 @@ inline constexpr quint32 kBrandSeed = 0xFF4C1D95;
 QColor seedColor(quint32 argb);
 
 // The colour scheme: the generated dark scheme of `seed` with the application's dark surface
-// ladder, the seed itself as primary, and onPrimary chosen by the seed's luminance.
+// ladder, the seed itself as primary, and onPrimary chosen to read on it.
 ColorScheme buildAppColorScheme(quint32 seed);
 
-// onPrimary for a seed of this relative luminance: dark text only above 0.45.
+// onPrimary for a seed of this relative luminance: the light ink where it reads against the seed at
+// the level of normal text (4.5:1), else the dark ink where it does, else white or black, whichever
+// reads better.
 quint32 onPrimaryForLuminance(double luminance);
 
 // Accent colours lifted until they read on the dark surfaces: `accentText` for text and icons

@@ -9,6 +9,8 @@
 #include "l10n/app_localizations.h"
 #include "peer/test_peer.h"
 #include "services/signin/user_profile.h"
+#include "contrast.h"
+#include "screens/home/profile_rules.h"
 #include "test_support.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/theme_controller.h"
@@ -128,12 +130,12 @@ TEST_F(ThemeFollow, EachScreenTakesANewThemeColourWhileOpen)
     render("theme-follow-signin");
     seed(kFollowFirstSeed);
 
-    // The lobby: the live count in the primary colour, a field's error in the error colour.
+    // The lobby: the live count in the readable accent, a field's error in the error colour.
     startDetached(context.connection().connect(Session::dev(QStringLiteral("Ana"))), QStringLiteral("sign-in"));
     ASSERT_TRUE(waitFor([&] { return named(QStringLiteral("LobbyView")) != nullptr; }));
     peer.rooms().sendRoomList();
     if (waitFor([&] { return named(QStringLiteral("liveCount")) != nullptr; }, 3000)) {
-        expectFollows("lobby: the live count", named(QStringLiteral("liveCount")), rolePrimary);
+        expectFollows("lobby: the live count", named(QStringLiteral("liveCount")), roleAccentText);
     }
     QTest::mouseClick(named<QAbstractButton>(QStringLiteral("create")), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return named(QStringLiteral("createError")) != nullptr; }));
@@ -170,4 +172,31 @@ TEST_F(ThemeFollow, EachScreenTakesANewThemeColourWhileOpen)
     expectFollows("room: the pane's text button", disconnect, roleAccentText);
     seed(kFollowSecondSeed);
     render("theme-follow-room");
+}
+
+// Text and icons on buttons read against what is behind them at the default theme and after any
+// colour the profile offers is picked (and a seed stored without its alpha byte): the filled
+// "Create" of the lobby, and the room's "Stage view" text button on the dark bar of the split layout.
+TEST_F(ThemeFollow, ButtonsReadOnEveryPickedColour)
+{
+    startDetached(context.connection().connect(Session::dev(QStringLiteral("Ana"))), QStringLiteral("sign-in"));
+    ASSERT_TRUE(waitFor([&] { return named(QStringLiteral("LobbyView")) != nullptr; }));
+    std::vector<quint32> seeds(std::begin(screens::kThemePalette), std::end(screens::kThemePalette));
+    seeds.push_back(0x00FDEF43); // a stored seed without its alpha byte
+    const auto each = [&](const char* what, const std::function<QWidget*()>& find, double least) {
+        for (const quint32 value : seeds) {
+            seed(value);
+            QWidget* button = find();
+            ASSERT_NE(button, nullptr) << what;
+            const test::InkReading reading = test::readInk(*button);
+            EXPECT_GE(reading.contrast, least) << what << " on seed " << std::hex << value << ": #" << reading.ink << " on #"
+                                               << reading.background;
+        }
+        seed(kFollowFirstSeed);
+    };
+    each("lobby: Create", [&] { return named(QStringLiteral("create")); }, 4.5);
+
+    context.connection().createRoom("Friday");
+    ASSERT_TRUE(waitFor([&] { return named(QStringLiteral("stageViewText")) != nullptr; }));
+    each("room: Stage view", [&] { return named(QStringLiteral("stageViewText")); }, 4.5);
 }

@@ -1,14 +1,18 @@
 // The stepper's hold schedule and single commit, in virtual time, and the heading that renames in
-// place.
+// place, its pencil readable on every surface and seed.
 #include "ui/components/app_stepper.h"
 #include "ui/components/inline_rename_title.h"
+#include "ui/components/theme_scope.h"
 #include "ui/theme/motion.h"
+#include "ui/theme/theme_controller.h"
+#include "contrast.h"
 #include "virtual_time.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +194,49 @@ TEST(InlineRenameTitleTest, CommitsOnEnterAndFocusLossNotOnEscape)
     EXPECT_TRUE(readOnly.findChild<QLabel*>(QStringLiteral("renamePencil"))->isHidden());
     QTest::mouseClick(&readOnly, Qt::LeftButton);
     EXPECT_FALSE(readOnly.isEditing());
+}
+
+// The rename pencil is a control: it reads at 3:1 or more on the darkest and the lightest surface,
+// at rest, under the pointer and with the keyboard focus, at the default theme and after other
+// colours are picked (a dark, a middle and a light seed).
+TEST(InlineRenameTitleTest, ThePencilReadsOnEverySurfaceAndSeed)
+{
+    fc::test::VirtualTime time;
+    AnimationDriver driver{time};
+    ThemeController controller{driver, nullptr, 1.0};
+    for (const quint32 seed : {kBrandSeed, 0xFF1E1B4Bu, 0xFF3B82F6u, 0xFFFDEF43u}) {
+        controller.setSeed(seed, true);
+        const AppTheme theme = controller.theme();
+        for (const quint32 surface : {theme.colors.surface, theme.colors.surfaceContainerHighest}) {
+            QWidget window;
+            setThemeScope(&window, &controller);
+            QPalette palette = window.palette();
+            palette.setColor(QPalette::Window, QColor::fromRgba(surface));
+            window.setPalette(palette);
+            window.setAutoFillBackground(true);
+            auto* column = new QVBoxLayout(&window);
+            auto* title = new InlineRenameTitle(QStringLiteral("Standard"), std::nullopt, [](const QString&) {}, &window);
+            column->addWidget(title);
+            window.resize(300, 80);
+            window.show();
+            QApplication::setActiveWindow(&window);
+            QCoreApplication::processEvents();
+            QLabel* pencil = title->findChild<QLabel*>(QStringLiteral("renamePencil"));
+            title->clearFocus();
+            const auto contrast = [&] {
+                QCoreApplication::processEvents();
+                return fc::test::readInk(window, QRect(pencil->mapTo(&window, QPoint()), pencil->size())).contrast;
+            };
+            EXPECT_GE(contrast(), 3.0) << "at rest, seed " << std::hex << seed << " on " << surface;
+            QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+            QApplication::sendEvent(title, &enter);
+            EXPECT_GE(contrast(), 3.0) << "under the pointer, seed " << std::hex << seed << " on " << surface;
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(title, &leave);
+            title->setFocus(Qt::TabFocusReason);
+            EXPECT_GE(contrast(), 3.0) << "focused, seed " << std::hex << seed << " on " << surface;
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The theme built from a seed: the colour scheme's overrides and generated roles, the onPrimary
-// luminance boundary, contrast, readable accents, status colours, text styles, lerp and the
-// state colour rules.
+// ink that reads on every seed, contrast, readable accents, status colours, text styles, lerp and the
+// state colour rules; the colours of each button variant, which read on every seed.
+#include "ui/theme/app_style.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/color_tokens.h"
 #include "ui/theme/control_states.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 using namespace fc::ui;
 
@@ -71,18 +73,25 @@ TEST(AppColorScheme, OnlyTheBrandSeedGetsTheBrandContainers)
     }
 }
 
-TEST(AppColorScheme, OnPrimaryIsDarkOnlyAboveLuminance045)
+TEST(AppColorScheme, OnPrimaryReadsOnEverySeedAtTheTextLevel)
 {
     constexpr quint32 light = 0xFFF5F3FF;
     constexpr quint32 dark = 0xFF101018;
-    EXPECT_EQ(onPrimaryForLuminance(0.45), light);
-    EXPECT_EQ(onPrimaryForLuminance(std::nextafter(0.45, 1.0)), dark);
-    // The two greys either side of the boundary (luminance about 0.445 and 0.451).
-    EXPECT_LT(relativeLuminance(0xFFB2B2B2), 0.45);
-    EXPECT_GT(relativeLuminance(0xFFB3B3B3), 0.45);
-    EXPECT_EQ(buildAppColorScheme(0xFFB2B2B2).onPrimary, light);
-    EXPECT_EQ(buildAppColorScheme(0xFFB3B3B3).onPrimary, dark);
+    // Dark seeds keep the light ink, light seeds the dark ink; the middle, where neither ink reads
+    // well enough, takes white or black.
     EXPECT_EQ(buildAppColorScheme(kDefaultSeed).onPrimary, light);
+    EXPECT_EQ(buildAppColorScheme(0xFF1E1B4B).onPrimary, light);
+    EXPECT_EQ(buildAppColorScheme(0xFFFDEF43).onPrimary, dark);
+    EXPECT_EQ(buildAppColorScheme(0xFFB2B2B2).onPrimary, dark);
+    EXPECT_EQ(buildAppColorScheme(0xFF3B82F6).onPrimary, dark) << "white on this blue reads 3.7:1";
+    for (int step = 0; step <= 1000; ++step) {
+        const double luminance = step / 1000.0;
+        const quint32 ink = onPrimaryForLuminance(luminance);
+        const double inkLuminance = relativeLuminance(ink);
+        const double ratio = (std::max(inkLuminance, luminance) + 0.05) / (std::min(inkLuminance, luminance) + 0.05);
+        EXPECT_GE(ratio, 4.5) << luminance;
+        EXPECT_TRUE(ink == light || ink == dark || ink == 0xFFFFFFFF || ink == 0xFF000000) << luminance;
+    }
 }
 
 TEST(ColorTokens, ContrastRatio)
@@ -285,4 +294,52 @@ TEST(ControlStates, OverlaySelectionAndSwitchColours)
     };
     for (const auto& c : switches)
         EXPECT_EQ(switchColors(s, c.states), c.expected) << c.what;
+}
+
+// Every button's label reads at 4.5:1 and its icon at 3:1 against what is behind it, at rest and
+// with the keyboard focus, on each dark surface a button without a fill may stand on, for the
+// default seed, the colours the profile offers, a stored seed without its alpha byte and a sweep of
+// hues and lightnesses a picked colour may have. Where the seed itself does not read there, a
+// button without a fill never takes it.
+TEST(ButtonColors, LabelsAndIconsReadOnEverySeed)
+{
+    std::vector<quint32> seeds{kDefaultSeed, 0xFF7C3AED, 0xFFA855F7, 0xFFEC4899, 0xFFEF4444, 0xFFF97316, 0xFFF59E0B,
+                               0xFF84CC16, 0xFF10B981, 0xFF14B8A6, 0xFF06B6D4, 0xFF3B82F6, 0xFF6366F1, 0x00FDEF43,
+                               0xFF000000, 0xFFFFFFFF, 0xFF777777, 0xFFB2B2B2};
+    for (int hue = 0; hue < 360; hue += 30)
+        for (const double lightness : {0.1, 0.3, 0.45, 0.6, 0.8, 0.95})
+            seeds.push_back(argbFromHsl({double(hue), 1.0, lightness}));
+    const auto ratio = [](quint32 ink, quint32 behind) { return contrastRatio(ink | 0xFF000000u, behind | 0xFF000000u); };
+    for (const quint32 seed : seeds) {
+        const AppTheme theme = buildAppTheme(seed);
+        const ColorScheme& c = theme.colors;
+        for (const auto variant : {ButtonVariant::filled, ButtonVariant::tonal}) {
+            const ButtonColors b = buttonColors(theme, variant);
+            ASSERT_TRUE(b.fill.has_value());
+            EXPECT_GE(ratio(b.label, *b.fill), 4.5) << "filled/tonal " << int(variant) << " seed " << std::hex << seed;
+            EXPECT_GE(ratio(b.icon, *b.fill), 3.0) << "filled/tonal " << int(variant) << " seed " << std::hex << seed;
+        }
+        for (const auto variant : {ButtonVariant::outlined, ButtonVariant::text}) {
+            const ButtonColors b = buttonColors(theme, variant);
+            ASSERT_FALSE(b.fill.has_value());
+            ASSERT_TRUE(b.focusFill.has_value());
+            if (ratio(c.primary, c.surfaceContainerHighest) < 4.5) {
+                EXPECT_NE(b.icon, c.primary) << "seed " << std::hex << seed;
+            }
+            for (const quint32 surface : {c.surfaceContainerLowest, c.surface, c.surfaceContainerLow, c.surfaceContainer,
+                                          c.surfaceContainerHigh, c.surfaceContainerHighest}) {
+                const quint32 focused = blendOver(*b.focusFill, double(*b.focusFill >> 24) / 255.0, surface);
+                const auto where = [&](const char* state) {
+                    return ::testing::Message() << state << " seed " << std::hex << seed << " on " << surface;
+                };
+                EXPECT_GE(ratio(b.label, surface), 4.5) << where("label at rest");
+                // The icon is also the ink of an accent label (the room's "Stage view"): text level.
+                EXPECT_GE(ratio(b.icon, surface), 4.5) << where("accent at rest");
+                EXPECT_GE(ratio(b.label, focused), 4.5) << where("label focused");
+                EXPECT_GE(ratio(b.icon, focused), 3.0) << where("icon focused");
+                // A muted icon of a control (the rename pencil at rest).
+                EXPECT_GE(ratio(c.onSurfaceVariant, surface), 3.0) << where("muted icon");
+            }
+        }
+    }
 }

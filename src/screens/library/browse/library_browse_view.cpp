@@ -195,7 +195,7 @@ LibraryBrowseView::LibraryBrowseView(LibraryScreen& screen, LibraryBrowseViewInp
     m_banner = banner;
 
     auto* offer = new QPushButton(QString(), viewport());
-    ui::followTheme(offer, [offer, &screen] { offer->setIcon(ui::glyphIcon(ui::icons::kAutoFixHigh, 18, ui::themeOf(&screen).colors.primary)); });
+    ui::followTheme(offer, [offer, &screen] { offer->setIcon(ui::glyphIcon(ui::icons::kAutoFixHigh, 18, ui::themeOf(&screen).accent.accentText)); });
     offer->setObjectName(QStringLiteral("libraryDanceSortOffer"));
     offer->setFocusPolicy(Qt::ClickFocus); // Tab reaches it through the column's own walk
     offer->setProperty("variant", QStringLiteral("text"));
@@ -548,7 +548,7 @@ void LibraryBrowseView::updateEmpty()
         if (m_in.pickAndUpload)
             m_in.pickAndUpload();
     });
-    auto* import = new QPushButton(ui::glyphIcon(ui::icons::kLink, 18, theme.colors.primary), LibraryBrowseTexts::importUrl());
+    auto* import = new QPushButton(ui::glyphIcon(ui::icons::kLink, 18, theme.accent.accentText), LibraryBrowseTexts::importUrl());
     import->setObjectName(QStringLiteral("libraryImportUrl"));
     import->setAccessibleName(LibraryBrowseTexts::importUrl());
     import->setProperty("variant", QStringLiteral("outlined"));

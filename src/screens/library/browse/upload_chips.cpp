@@ -121,7 +121,7 @@ void UploadQueueChip::applyTheme()
     m_text->setFont(theme.text.labelLarge.font(ui::textScaleOf(this)));
     colourLabel(m_text, ink);
     const char16_t glyph = m_view.mark == UploadChipMark::error ? ui::icons::kErrorOutline : ui::icons::kCheckCircle;
-    const quint32 markColour = error ? theme.colors.error : theme.colors.primary;
+    const quint32 markColour = error ? theme.colors.error : theme.accent.accentText;
     m_mark->setPixmap(ui::glyphIcon(glyph, kChipMarkSize, markColour).pixmap(kChipMarkSize, kChipMarkSize));
     m_retry->setIcon(ui::glyphIcon(ui::icons::kRefresh, 18, ink));
     m_dismiss->setIcon(ui::glyphIcon(ui::icons::kClose, 18, ink));

@@ -198,7 +198,7 @@ QPushButton* pictureButton(char16_t glyph, const QString& label, const QString& 
 {
     auto* button = dialogButton(label, objectName, DialogButtonStyle::text, parent);
     button->setProperty("variant", QStringLiteral("outlined"));
-    button->setIcon(ui::glyphIcon(glyph, 18, ui::themeOf(parent).colors.primary));
+    button->setIcon(ui::glyphIcon(glyph, 18, ui::themeOf(parent).accent.accentText));
     return button;
 }
 

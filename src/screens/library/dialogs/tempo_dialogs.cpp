@@ -70,7 +70,7 @@ public:
         m_tap->setObjectName(QStringLiteral("correctBpmTap"));
         m_tap->setProperty("variant", QStringLiteral("outlined"));
         m_tap->setMinimumHeight(56);
-        m_tap->setIcon(ui::glyphIcon(ui::icons::kTouchApp, 20, theme.colors.primary));
+        m_tap->setIcon(ui::glyphIcon(ui::icons::kTouchApp, 20, theme.accent.accentText));
         body()->addWidget(m_tap);
 
         if (song.manualBpm()) {

@@ -559,7 +559,7 @@ void InlineSearchList::paintRow(QPainter& p, int row, const QRectF& rect) const
     const bool addMark = entry.kind == RowKind::song && showsAddToQueue();
     const QRectF trailing(rect.right() - kResultsInset - kResultsTrailing, rect.center().y() - kResultsTrailing / 2, kResultsTrailing, kResultsTrailing);
     ui::paintIcon(p, trailing, addMark ? ui::icons::kPlaylistAdd : ui::icons::kChevronRight, addMark ? 22 : 20,
-                  addMark ? theme.colors.primary : theme.colors.onSurfaceVariant);
+                  addMark ? theme.accent.accentText : theme.colors.onSurfaceVariant);
     const double textLeft = cover.right() + kResultsInset;
     const double textWidth = trailing.left() - 12 - textLeft;
     const QFont titleFont = theme.text.bodyLarge.font(scale);
