@@ -9,6 +9,7 @@
 #include "ui/components/component_rules.h"
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
+#include "ui/layout/app_layout.h"
 #include "ui/layout/drag_splitter.h"
 #include "ui/theme/color_tokens.h"
 #include "ui/theme/motion.h"
@@ -350,8 +351,24 @@ void SplitPanes::resizeEvent(QResizeEvent* event)
     relayout();
 }
 
+void SplitPanes::followLayoutScope()
+{
+    // The window's class is published after the window's own layout has resized the split: a
+    // split resized on its way down from a wider class still saw the wider class, and would keep
+    // that class's width until some other change (a screen switched) laid it out again.
+    ui::AppLayoutScope* scope = ui::AppLayoutScope::of(this);
+    if (scope == m_scope)
+        return;
+    if (m_scope)
+        disconnect(m_scope, nullptr, this, nullptr);
+    m_scope = scope;
+    if (m_scope)
+        connect(m_scope, &ui::AppLayoutScope::changed, this, &SplitPanes::relayout);
+}
+
 void SplitPanes::relayout()
 {
+    followLayoutScope();
     const ui::AppLayout layout = ui::AppLayout::of(this);
     const double windowWidth = window() ? window()->width() : width();
     const double available = width();

@@ -17,6 +17,7 @@ class QVBoxLayout;
 namespace fc::ui {
 class AmbientTintBuilder;
 class Animation;
+class AppLayoutScope;
 class DragSplitter;
 } // namespace fc::ui
 
@@ -105,9 +106,11 @@ protected:
 
 private:
     void relayout();
+    void followLayoutScope();
     void resize(double delta);
 
     RightPaneWidthNotifier& m_holder;
+    QPointer<ui::AppLayoutScope> m_scope;
     QPointer<QWidget> m_content;
     QWidget* m_console;
     ui::DragSplitter* m_splitter;

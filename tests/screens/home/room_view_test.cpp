@@ -306,6 +306,50 @@ TEST_F(Workspace, TheSplitterDragsTheConsoleAndADoubleClickResetsIt)
     EXPECT_DOUBLE_EQ(split->consoleWidth().width, before - 64);
 }
 
+// The split's place is the user's: moving between the screens of the room leaves it where it is,
+// both at the window class's own width (after the window came down from a wider class, where the
+// layout of the class is published after the split was already resized) and at a width the user
+// dragged it to. Only a drag or a change of class moves it.
+TEST_F(Workspace, TheSplitStaysWhereItIsBetweenScreens)
+{
+    const auto splitSizes = [&] {
+        // The console's left edge and width and the splitter's left edge.
+        SplitPanes* split = view()->split();
+        return split ? std::array{split->console()->x(), split->console()->width(), split->splitter()->x()} : std::array{0, 0, 0};
+    };
+    const auto visitEachScreen = [&](const char* when) {
+        const auto before = splitSizes();
+        ASSERT_GT(before[1], 0) << when;
+        for (const char* screen : {"Room", "Plans", "Music", "Room", "Music"}) {
+            click(screen, view()->rail());
+            EXPECT_EQ(splitSizes(), before) << when << ", on " << screen;
+        }
+    };
+    resize(1600, 1000);
+    resize(1280, 800);
+    const double expanded = view()->split()->consoleWidth().width;
+    EXPECT_DOUBLE_EQ(expanded, 460) << "the expanded class's own width, not the studio's";
+    visitEachScreen("from the studio class down to expanded");
+
+    // A width the user chose stays through the screens too.
+    ui::DragSplitter* splitter = view()->split()->splitter();
+    const QPoint strip(ui::DragSplitter::kStripStart + 8, splitter->height() / 2);
+    QTest::mousePress(splitter, Qt::LeftButton, {}, strip);
+    QTest::mouseMove(splitter, strip - QPoint(120, 0));
+    QTest::mouseRelease(splitter, Qt::LeftButton, {}, strip - QPoint(120, 0));
+    QCoreApplication::processEvents();
+    ASSERT_GT(view()->split()->consoleWidth().width, expanded);
+    visitEachScreen("after a drag");
+
+    // Up to the studio class and back: the chosen width holds in both.
+    const auto chosen = splitSizes();
+    resize(1600, 1000);
+    visitEachScreen("in the studio class");
+    resize(1280, 800);
+    EXPECT_EQ(splitSizes(), chosen);
+    visitEachScreen("back in the expanded class");
+}
+
 TEST_F(Workspace, TheConsoleFollowsOnlyTheEntryAndWhetherItPlays)
 {
     // The room's own inputs, over a player whose state the test writes.
