@@ -276,7 +276,13 @@ void PeerAccountRoutes::installSharing()
         m_routes.addSignedIn(method, pattern, [this, handle](const PeerHttpRequest& request, const std::string& caller,
                                                              const QStringList& ids) {
             const PeerBody body = PeerBody::of(request);
-            return handle(m_sharing[caller], caller, body, ids);
+            // A change is kept only once it has been made whole: a refused one leaves nothing behind.
+            const auto kept = m_sharing.find(caller);
+            Sharing sharing = kept == m_sharing.end() ? Sharing{} : kept->second;
+            PeerHttpAnswer answer = handle(sharing, caller, body, ids);
+            if (request.method != "GET" && answer.status >= 200 && answer.status < 300)
+                m_sharing[caller] = std::move(sharing);
+            return answer;
         });
     };
     // A grant names one of the caller's folders; a room override one of the server's rooms.

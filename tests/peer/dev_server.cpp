@@ -154,7 +154,7 @@ void DevServer::installServerRoutes()
             if (!m_peer.rooms().room(roomId))
                 peerRefuse(404, "roomId", "There is no room \"" + roomId + "\" (\"roomId\").");
         } else if (target == "library") {
-            if (const auto folderId = body.optionalText("folderId"); folderId && !m_libraries.folder(*caller, *folderId))
+            if (const auto folderId = body.clearableText("folderId").value_or(std::nullopt); folderId && !m_libraries.folder(*caller, *folderId))
                 peerRefuse(404, "folderId", "There is no folder \"" + *folderId + "\" in your library (\"folderId\").");
         } else {
             peerRefuse(400, "target", "\"target\" must be \"queue\" or \"library\".");

@@ -624,7 +624,7 @@ std::optional<PeerHttpAnswer> PeerLibraryModel::playInRoom(const PeerHttpRequest
     if (!playlist)
         return message(404, "Playlist not found");
     if (!m_rooms || !m_rooms->room(roomId))
-        peerRefuse(404, "roomId", "There is no room \"" + roomId + "\".");
+        peerRefuse(404, "roomId", "There is no room \"" + roomId + "\" (\"roomId\").");
     // The playlist's songs in order, each while it is still in the owner's library.
     std::vector<PeerRoomModel::ItemData> added;
     std::int64_t skipped = 0;
@@ -793,7 +793,7 @@ PeerHttpAnswer PeerLibraryModel::createFolder(const PeerHttpRequest& request, co
     const PeerBody body = PeerBody::of(request);
     body.allowOnly({"name", "parentId"});
     const std::string name = body.name("name");
-    const std::optional<std::string> parentId = body.optionalText("parentId");
+    const std::optional<std::string> parentId = body.clearableText("parentId").value_or(std::nullopt);
     if (parentId)
         requireFolder(to.owner, *parentId, "parentId");
     requireWrite(to, parentId);
@@ -1033,7 +1033,7 @@ PeerHttpAnswer PeerLibraryModel::copy(const PeerHttpRequest& request, const std:
     for (const Item& item : wanted) {
         const Json* found = findById(item.folder ? from.folders : from.tracks, item.id);
         if (!found)
-            peerRefuse(404, "items", "There is no " + std::string(item.folder ? "folder" : "song") + " \"" + item.id + "\" to copy.");
+            peerRefuse(404, "items", "There is no " + std::string(item.folder ? "folder" : "song") + " \"" + item.id + "\" to copy (\"items\").");
         const bool readable = item.folder ? mayReadFolder(source, item.id, roomId, user) : mayReadTrack(*found, roomId, user);
         if (!readable)
             return message(403, "Not allowed");
@@ -1150,7 +1150,7 @@ std::optional<PeerHttpAnswer> PeerLibraryModel::playlistRoute(const PeerHttpRequ
         body.allowOnly({"trackId"});
         const std::optional<Json> song = track(user, body.text("trackId"));
         if (!song)
-            return jsonAnswer(404, Json{{"code", "track_not_found"}, {"message", "Track not found"}, {"field", "trackId"}});
+            return jsonAnswer(404, Json{{"code", "track_not_found"}, {"message", "That song is not in your library (\"trackId\")."}, {"field", "trackId"}});
         double last = 0;
         for (const Json& item : items)
             last = std::max(last, item.value("position", 0.0));

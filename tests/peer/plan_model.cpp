@@ -458,7 +458,8 @@ void PeerPlanModel::installAddSlot(const Kind& kind, const std::string& slotPref
                                                                      const QStringList&) {
                  const Json body = PeerBody::of(request).json();
                  Json slot = Json::object();
-                 slot["id"] = nextId(slotPrefix);
+                 // The id is taken once the dance reads: a refused one uses up no number.
+                 slot["id"] = slotPrefix;
                  slot["templateId"] = plan["id"];
                  slot["position"] = nextPosition(plan["slots"]);
                  applyChanges(slot, body, allowed);
@@ -467,6 +468,7 @@ void PeerPlanModel::installAddSlot(const Kind& kind, const std::string& slotPref
                  changed["slots"].push_back(slot);
                  if (auto bad = kind.validate(changed))
                      return *bad;
+                 changed["slots"].back()["id"] = nextId(slotPrefix);
                  plan = std::move(changed);
                  return peerJsonAnswer(201, plan);
              });
@@ -483,10 +485,10 @@ void PeerPlanModel::installEditEntry(const Kind& kind, std::set<std::string> all
                  if (!entry)
                      return refusal(404, "Not found");
                  applyChanges(*entry, body, allowed);
-                 if (reorders)
-                     sortByPosition(changed[kind.listKey]);
                  if (auto bad = kind.validate(changed))
                      return *bad;
+                 if (reorders)
+                     sortByPosition(changed[kind.listKey]);
                  plan = std::move(changed);
                  return peerJsonAnswer(200, plan);
              });

@@ -138,7 +138,7 @@ std::string PeerBody::text(std::string_view key) const
 std::optional<std::string> PeerBody::optionalText(std::string_view key) const
 {
     const Json* found = value(key);
-    if (!found || found->is_null())
+    if (!found)
         return std::nullopt;
     if (!found->is_string())
         refuseType(key, "a text");
@@ -186,7 +186,7 @@ double PeerBody::number(std::string_view key) const
 std::optional<double> PeerBody::optionalNumber(std::string_view key) const
 {
     const Json* found = value(key);
-    if (!found || found->is_null())
+    if (!found)
         return std::nullopt;
     if (!found->is_number())
         refuseType(key, "a number");
@@ -207,7 +207,7 @@ PeerBody::Clearable<double> PeerBody::clearableNumber(std::string_view key) cons
 std::optional<std::int64_t> PeerBody::optionalInteger(std::string_view key) const
 {
     const Json* found = value(key);
-    if (!found || found->is_null())
+    if (!found)
         return std::nullopt;
     if (!found->is_number_integer()
         || (found->is_number_unsigned() && found->get<std::uint64_t>() > std::uint64_t(INT64_MAX)))
@@ -236,7 +236,7 @@ bool PeerBody::flag(std::string_view key) const
 std::optional<bool> PeerBody::optionalFlag(std::string_view key) const
 {
     const Json* found = value(key);
-    if (!found || found->is_null())
+    if (!found)
         return std::nullopt;
     if (!found->is_boolean())
         refuseType(key, "true or false");

@@ -7,8 +7,8 @@
 // made, 415 for a file of a kind the server does not take). A route reads and checks everything it
 // needs before it changes anything, so nothing it refuses is stored.
 //
-// Absent and null are told apart where a route clears a value with null (the "clearable" readers);
-// elsewhere both count as absent. Numbers are read with their ranges (valueRange), so one table says
+// Null is a value of its own: the "clearable" readers take it (a route that clears a value with it),
+// every other reader refuses it as a value of the wrong type. Numbers are read with their ranges (valueRange), so one table says
 // what a tempo, a hue, a length or a volume may be wherever it is sent.
 
 #include "http_server.h"

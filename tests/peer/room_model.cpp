@@ -251,6 +251,7 @@ PeerRoomModel::PeerRoomModel(PeerWsServer& ws, QObject* parent)
     });
     install("queue_add_spacer", [this](PeerWsConnection& connection, const Json& message, RoomData& room) {
         ItemData item{newItemId(room), std::nullopt, intOf(message, "durationMs").value_or(10'000), m_clients[&connection].userId};
+        item.spacerMode = textOf(message, "mode");
         const auto after = textOf(message, "afterItemId");
         auto at = room.queue.end();
         if (after) {
@@ -1158,8 +1159,9 @@ void putIf(Json& out, const char* key, const std::optional<T>& value)
 // `bad` collects what was left out, so each record is logged once.
 class StoredReader {
 public:
-    StoredReader(const Json& object, std::vector<std::string>& bad)
-        : m_object(object)
+    // Keeps its own copy: what it reads may be a stand-in made for a value that was no object.
+    StoredReader(Json object, std::vector<std::string>& bad)
+        : m_object(object.is_object() ? std::move(object) : Json::object())
         , m_bad(bad)
     {
     }
@@ -1202,7 +1204,7 @@ public:
     }
 
 private:
-    const Json& m_object;
+    Json m_object;
     std::vector<std::string>& m_bad;
 };
 
@@ -1325,7 +1327,7 @@ void PeerRoomModel::restore(const Json& snapshot)
         if (!key.starts_with("room/"))
             continue;
         std::vector<std::string> bad;
-        const StoredReader read(saved.is_object() ? saved : Json::object(), bad);
+        const StoredReader read(saved, bad);
         RoomData room;
         const auto id = read.get<std::string>("id");
         const auto joinCode = read.get<std::string>("joinCode");
@@ -1363,7 +1365,7 @@ void PeerRoomModel::restore(const Json& snapshot)
         // take their places again. Their old connections are gone, and so is the master's.
         const Json members = saved.is_object() ? saved.value("members", Json::array()) : Json::array();
         for (const Json& stored : members.is_array() ? members : Json::array()) {
-            const StoredReader member(stored.is_object() ? stored : Json::object(), bad);
+            const StoredReader member(stored, bad);
             const auto userId = member.get<std::string>("userId");
             const auto deviceId = member.get<std::string>("deviceId");
             if (!userId || !deviceId) {
@@ -1383,7 +1385,7 @@ void PeerRoomModel::restore(const Json& snapshot)
         const Json queue = saved.is_object() ? saved.value("queue", Json::array()) : Json::array();
         for (const Json& stored : queue.is_array() ? queue : Json::array()) {
             std::vector<std::string> itemBad;
-            const StoredReader entry(stored.is_object() ? stored : Json::object(), itemBad);
+            const StoredReader entry(stored, itemBad);
             const auto itemId = entry.get<std::string>("id");
             ItemData item{itemId.value_or(""), entry.get<std::string>("trackId"), entry.get<std::int64_t>("durationMs").value_or(180'000),
                           entry.get<std::string>("addedBy").value_or("")};
