@@ -78,11 +78,15 @@ protected:
     }
     auto sharedWithBob() const { return test::finish(bobsLibraryApi().fetchSharedLibrary(QStringLiteral("ana"), QString::fromStdString(roomId)), kWaitMs); }
 
-    // Bob queues `trackId`, then a break: once the break is in, the song was taken or refused.
-    bool bobQueues(const std::string& trackId)
+    // Bob queues `trackId` (or draws a song of Ana's `folderId`), then a break: once the break is in,
+    // the song was taken or refused.
+    bool bobQueues(const std::string& trackId, std::optional<std::string> folderId = std::nullopt)
     {
         const auto before = server.peer().rooms().room(roomId)->queue.size();
-        bob->connection().addToQueue(trackId);
+        if (folderId)
+            bob->connection().addRandomFromFolder(*folderId, "Dance", std::string("ana"));
+        else
+            bob->connection().addToQueue(trackId);
         bob->connection().addSpacerToQueue(1'000);
         EXPECT_TRUE(test::pumpUntil(
             [&] {
@@ -146,6 +150,8 @@ TEST_F(DevServerSharing, TheOwnersSettingsDecideWhatTheOtherDeviceSeesEditsAndQu
     EXPECT_EQ(oneFolder->value->library->tracks().front()->id(), moonRiver);
     EXPECT_TRUE(bobQueues(moonRiver));
     EXPECT_FALSE(bobQueues(cumparsita));
+    EXPECT_TRUE(bobQueues(moonRiver, waltz)) << "a song drawn from the shared folder";
+    EXPECT_FALSE(bobQueues({}, tango)) << "nothing drawn from a folder not shared here";
     const auto refused = test::failure<ApiException>(test::finish(intoAnas.updateTrack(QString::fromStdString(moonRiver), {.title = "Mine"}), kWaitMs));
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->statusCode(), 403);

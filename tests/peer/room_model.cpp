@@ -271,9 +271,19 @@ PeerRoomModel::PeerRoomModel(PeerWsServer& ws, QObject* parent)
             return std::pair<std::string, std::vector<std::string>>{folderId.value_or("library"), scripted->second};
         if (!m_library)
             return std::pair<std::string, std::vector<std::string>>{folderId.value_or("library"), {}};
-        const std::string owner = textOf(message, "ownerId").value_or(m_clients[&connection].userId);
-        return std::pair<std::string, std::vector<std::string>>{
-            owner + ':' + playlistId.value_or(folderId.value_or("library")), librarySongs(owner, folderId, playlistId)};
+        const std::string sender = m_clients[&connection].userId;
+        const std::string owner = textOf(message, "ownerId").value_or(sender);
+        std::vector<std::string> songs = librarySongs(owner, folderId, playlistId);
+        // Another member's playlist gives only the songs shared with the sender here.
+        if (owner != sender) {
+            const RoomData* room = roomOf(connection);
+            std::erase_if(songs, [&](const std::string& id) {
+                const auto song = m_library->findTrack(id);
+                return !room || !song || !m_library->mayReadTrack(*song, room->id, sender);
+            });
+        }
+        return std::pair<std::string, std::vector<std::string>>{owner + ':' + playlistId.value_or(folderId.value_or("library")),
+                                                                std::move(songs)};
     };
     install("queue_add_random", [this, randomPool](PeerWsConnection& connection, const Json& message, RoomData& room) {
         const std::string sender = m_clients[&connection].userId;
@@ -548,7 +558,14 @@ PeerRoomModel::PeerRoomModel(PeerWsServer& ws, QObject* parent)
             // From the library: the source's next song.
             const std::string owner = item.randomOwnerId.value_or(room.hostUserId);
             const auto folder = item.randomFolderId == std::optional<std::string>("library") ? std::nullopt : item.randomFolderId;
-            const std::vector<std::string> pool = librarySongs(owner, folder, item.randomPlaylistId);
+            std::vector<std::string> pool = librarySongs(owner, folder, item.randomPlaylistId);
+            // Drawn from another member's library: only what is shared with the one who drew it.
+            if (m_library && !item.addedBy.empty() && owner != item.addedBy) {
+                std::erase_if(pool, [&](const std::string& songId) {
+                    const auto song = m_library->findTrack(songId);
+                    return !song || !m_library->mayReadTrack(*song, room.id, item.addedBy);
+                });
+            }
             if (pool.empty())
                 continue;
             std::size_t& draws = m_folderDraws[owner + ':' + item.randomPlaylistId.value_or(item.randomFolderId.value_or("library"))];
