@@ -164,9 +164,18 @@ TEST_F(DevServerSharing, TheOwnersSettingsDecideWhatTheOtherDeviceSeesEditsAndQu
     ASSERT_EQ(playlists->value->front()->items().size(), 1u) << "only the songs shared here";
     EXPECT_EQ(playlists->value->front()->items().front()->track()->id(), moonRiver);
 
-    // Following the profile again brings its default back to the room.
+    // Following the profile again brings its default back to the room; then the profile's own
+    // folder grants decide.
     ASSERT_TRUE(test::finish(sharing().setRoomOverride(room, {.mode = ShareMode::useProfile, .write = false}), kWaitMs)->value);
     EXPECT_TRUE(bobSees(MemberLibraryShareLevel::write));
+    ASSERT_TRUE(test::finish(sharing().setProfileDefault({.scope = ShareScope::specific, .writeDefault = true}), kWaitMs)->value);
+    EXPECT_TRUE(bobSees(MemberLibraryShareLevel::none)) << "no folder chosen yet";
+    ASSERT_FALSE(test::finish(sharing().setProfileFolderShare(QString::fromStdString(tango), false), kWaitMs)->error);
+    EXPECT_TRUE(bobSees(MemberLibraryShareLevel::read));
+    const auto tangoOnly = sharedWithBob();
+    ASSERT_TRUE(tangoOnly->value);
+    ASSERT_EQ(tangoOnly->value->library->tracks().size(), 1u);
+    EXPECT_EQ(tangoOnly->value->library->tracks().front()->id(), cumparsita);
 }
 
 } // namespace
