@@ -534,12 +534,12 @@ AppSheetFrame::AppSheetFrame(const QString& title, const std::optional<QString>&
     titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setFont(titleStyle.font());
     titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(css(theme.colors.onSurface)));
-    titleLabel->setText(titleLabel->fontMetrics().elidedText(title, Qt::ElideRight, 480));
-    // Titles often carry names people typed: the tooltip shows them as typed, never as markup.
-    titleLabel->setToolTip(plainToolTip(title));
+    titleLabel->setText(elidedLine(titleLabel->fontMetrics(), title, 480));
+    // Titles often carry names people typed: the tooltip shows them as typed (plain_tooltips.h).
+    titleLabel->setToolTip(title);
     titles->addWidget(titleLabel);
     if (subtitle) {
-        auto* sub = new QLabel(*subtitle, m_header);
+        auto* sub = new QLabel(layoutText(*subtitle), m_header);
         sub->setObjectName(QStringLiteral("sheetSubtitle"));
         sub->setTextFormat(Qt::PlainText);
         sub->setWordWrap(true);
@@ -601,13 +601,14 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(24, 0, 24, 0);
         column->setSpacing(16);
-        auto* heading = new QLabel(title, this);
+        auto* heading = new QLabel(layoutText(title), this);
         heading->setTextFormat(Qt::PlainText);
         heading->setWordWrap(true);
         heading->setFont(theme.text.headlineSmall.font());
         heading->setStyleSheet(QStringLiteral("color: %1;").arg(css(theme.colors.onSurface)));
         column->addWidget(heading);
-        m_field = new QLineEdit(options.initial, this);
+        m_initial = options.initial;
+        m_field = new QLineEdit(editableText(m_initial), this);
         m_field->setObjectName(QStringLiteral("promptField"));
         if (options.hint)
             m_field->setPlaceholderText(*options.hint);
@@ -632,9 +633,10 @@ public:
     }
 
 private:
-    void submit() { m_route.close(QVariant(promptResult(m_field->text()))); }
+    void submit() { m_route.close(QVariant(promptResult(editedText(m_field->text(), m_initial)))); }
 
     ModalOverlay& m_route;
+    QString m_initial;
     QLineEdit* m_field;
 };
 
@@ -696,7 +698,7 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(24, 0, 24, 0);
         column->setSpacing(16);
-        auto* heading = new QLabel(title, this);
+        auto* heading = new QLabel(layoutText(title), this);
         heading->setObjectName(QStringLiteral("appAlertTitle"));
         heading->setTextFormat(Qt::PlainText);
         heading->setWordWrap(true);
@@ -704,7 +706,7 @@ public:
         heading->setStyleSheet(QStringLiteral("color: %1;").arg(css(theme.colors.onSurface)));
         column->addWidget(heading);
         if (!body.isEmpty()) {
-            auto* text = new QLabel(body, this);
+            auto* text = new QLabel(layoutText(body), this);
             text->setObjectName(QStringLiteral("appAlertBody"));
             text->setTextFormat(Qt::PlainText);
             text->setWordWrap(true);
