@@ -58,7 +58,7 @@ QString QueueRowMeta::numbers() const
 QString QueueRowMeta::text() const
 {
     if (!folder.isEmpty() && !artist.isEmpty())
-        return folder + kDot + artist;
+        return isolatedRun(folder) + kDot + isolatedRun(artist);
     return folder.isEmpty() ? artist : folder;
 }
 
@@ -129,7 +129,7 @@ BreakPillText breakPillText(const QueueItem& item, bool isActive, const protocol
         pick = ui::resolveFillerFromIds(library, playlists, defaults->fillerFolderId(), defaults->fillerPlaylistId(),
                                         defaults->fillerTrackId());
     if (const auto* track = std::get_if<ui::FillerTrack>(&pick); track && track->track)
-        pill.music = kDot + QString::fromStdString(track->track->title());
+        pill.music = kDot + isolatedRun(QString::fromStdString(track->track->title()));
     else if (const auto* playlist = std::get_if<ui::FillerPlaylist>(&pick); playlist && playlist->playlist)
         pill.music = kDot + AppLocalizations::queueBreakFillerFrom(QString::fromStdString(playlist->playlist->name()));
     else if (const auto* folder = std::get_if<ui::FillerFolder>(&pick))
