@@ -60,7 +60,7 @@ void hostile(ui::CoverImagePipeline& pipeline, test::PeerPictureHost& host, cons
     const double stopped = double(clock.nsecsElapsed()) / 1e6;
     bench::runFor(2500); // the application hands freed memory back 2 s after the last release asked
     const long after = residentKb();
-    std::printf("%-34s %s after %7.0f ms; %6.1f MB received by the client at most; memory %6.1f MB before, %6.1f MB at most, "
+    std::printf("%-34s %s after %7.0f ms; %6.1f MB written by the host; memory %6.1f MB before, %6.1f MB at most, "
                 "%6.1f MB after (%+.1f MB)\n",
                 what, source->status() == ui::CoverImageSource::Status::failed ? "given up" : "not given up", stopped,
                 double(host.bytesWrittenTo(path)) / 1e6, double(before) / 1024, double(peak) / 1024, double(after) / 1024,
