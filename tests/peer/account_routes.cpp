@@ -13,7 +13,7 @@ namespace {
 
 using protocol::Json;
 
-PeerHttpAnswer message(int status, const std::string& text)
+PeerHttpAnswer accountRefusal(int status, const std::string& text)
 {
     return peerJsonAnswer(status, Json{{"message", text}});
 }
@@ -188,7 +188,7 @@ void PeerAccountRoutes::installLinks()
     m_routes.addSignedIn("POST", QStringLiteral("/api/auth/spotify/start"),
                          [this](const PeerHttpRequest&, const std::string&, const QStringList&) {
                              if (!m_spotifyLinkUrl)
-                                 return message(503, "Spotify is not configured on this server.");
+                                 return accountRefusal(503, "Spotify is not configured on this server.");
                              return peerJsonAnswer(200, Json{{"url", *m_spotifyLinkUrl}});
                          });
     m_routes.addSignedIn("DELETE", QStringLiteral("/api/auth/{}"),
@@ -307,7 +307,7 @@ void PeerAccountRoutes::installSharing()
     const auto deleteGrant = [](Grants& grants, const std::string& folderId) {
         const auto before = grants.folders.size();
         std::erase_if(grants.folders, [&](const auto& g) { return g.first == folderId; });
-        return before == grants.folders.size() ? message(404, "Not found") : PeerHttpAnswer::json(204, {});
+        return before == grants.folders.size() ? accountRefusal(404, "Not found") : PeerHttpAnswer::json(204, {});
     };
 
     route("GET", QStringLiteral("/api/library/share-settings"),
@@ -421,11 +421,11 @@ void PeerAccountRoutes::installVoice()
     m_routes.addSignedIn("POST", QStringLiteral("/api/voice/transcribe"),
                          [this](const PeerHttpRequest& request, const std::string&, const QStringList&) {
         if (!m_voiceConfigured)
-            return message(503, "Voice commands are not configured on this server.");
+            return accountRefusal(503, "Voice commands are not configured on this server.");
         const bool hasFile = std::any_of(request.parts.begin(), request.parts.end(),
                                          [](const PeerMultipartPart& part) { return part.name == QLatin1String("file"); });
         if (!hasFile)
-            return message(400, "A recording is required.");
+            return accountRefusal(400, "A recording is required.");
         return peerJsonAnswer(200, Json{{"configured", true}, {"transcript", m_transcript}, {"model", "peer"}});
     });
 }

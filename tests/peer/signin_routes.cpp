@@ -28,7 +28,7 @@ QByteArray dumped(const protocol::Json& value)
     return QByteArray::fromStdString(field::dump(value));
 }
 
-PeerHttpAnswer message(int status, const char* text, const char* code = nullptr)
+PeerHttpAnswer signInRefusal(int status, const char* text, const char* code = nullptr)
 {
     protocol::Json body = protocol::Json::object();
     field::put(body, "message", text);
@@ -160,7 +160,7 @@ PeerHttpAnswer PeerSignInRoutes::signedIn(const protocol::Json& user, std::optio
 PeerHttpAnswer PeerSignInRoutes::start(const PeerHttpRequest& request)
 {
     if (!m_googleConfigured)
-        return message(503, "Google sign-in is not set up on this server.");
+        return signInRefusal(503, "Google sign-in is not set up on this server.");
     Pending pending;
     // Without a body the sign-in polls; with one it is a loopback sign-in and every field counts.
     if (!request.body.trimmed().isEmpty()) {
@@ -224,12 +224,12 @@ PeerHttpAnswer PeerSignInRoutes::exchange(const PeerHttpRequest& request)
     const QString verifier = QString::fromStdString(body.text("codeVerifier"));
     const auto it = m_pending.find(state);
     if (it == m_pending.end() || !it->loopback || it->code.isEmpty() || it->code != code)
-        return message(400, "Unknown or used sign-in code.");
+        return signInRefusal(400, "Unknown or used sign-in code.");
     const QString challenge = it->challenge;
     m_pending.erase(it);
     if (s256(verifier) != challenge) {
         ++m_pkceFailures;
-        return message(400, "PKCE verification failed.");
+        return signInRefusal(400, "PKCE verification failed.");
     }
     PeerHttpAnswer answer = signedIn(m_googleUser);
     answer.delay = m_exchangeDelay;
@@ -241,7 +241,7 @@ PeerHttpAnswer PeerSignInRoutes::poll(const PeerHttpRequest& request)
     const QString state = request.queryValue(QStringLiteral("state")).value_or(QString());
     const auto it = m_pending.find(state);
     if (it == m_pending.end() || it->loopback)
-        return message(404, "Unknown sign-in state.");
+        return signInRefusal(404, "Unknown sign-in state.");
     if (!it->ready)
         return PeerHttpAnswer::json(200, R"({"status":"pending"})");
     m_pending.erase(it);
@@ -252,9 +252,9 @@ PeerHttpAnswer PeerSignInRoutes::apple(const PeerHttpRequest& request)
 {
     const PeerBody body = PeerBody::of(request);
     if (body.text("provider") != "apple")
-        return message(400, "Unsupported sign-in provider.", "unsupported_provider");
+        return signInRefusal(400, "Unsupported sign-in provider.", "unsupported_provider");
     if (QString::fromStdString(body.text("idToken")) != m_appleIdToken)
-        return message(401, "The Apple identity token was refused.", "invalid_apple_token");
+        return signInRefusal(401, "The Apple identity token was refused.", "invalid_apple_token");
     return signedIn(m_appleUser);
 }
 
