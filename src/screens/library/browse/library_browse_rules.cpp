@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/library_browse_texts.h"
+#include "ui/components/component_rules.h"
 #include "util/library/bidi.h"
 #include "util/library/library_duration.h"
 #include "util/library/tempo.h"
@@ -140,7 +141,7 @@ TrackSubtitleParts trackSubtitleParts(const protocol::Track& track, LibraryItemF
 {
     TrackSubtitleParts parts;
     if (track.artist() && !track.artist()->empty())
-        parts.artist = QString::fromStdString(*track.artist());
+        parts.artist = ui::layoutText(QString::fromStdString(*track.artist()));
     const QString duration = track.durationMs() ? formatLibraryDuration(*track.durationMs()) : QString();
     const std::optional<double> source = trackSourceBpm(track);
     const QString tempo = source || track.targetBpm() ? bpmSubtitleLabel(source, track.targetBpm()) : QString();
@@ -153,16 +154,22 @@ TrackSubtitleParts trackSubtitleParts(const protocol::Track& track, LibraryItemF
 QString trackSubtitle(const protocol::Track& track, LibraryItemForm form)
 {
     const TrackSubtitleParts parts = trackSubtitleParts(track, form);
-    if (parts.artist.isEmpty() || parts.readout.isEmpty())
-        return parts.artist + parts.readout;
-    return parts.artist + kSubtitleSeparator + parts.readout;
+    if (parts.artist.isEmpty())
+        return parts.readout;
+    // The artist is one directional run: a right-to-left name, or one carrying direction controls,
+    // cannot reorder the duration and tempo after it.
+    if (parts.readout.isEmpty())
+        return isolatedRun(parts.artist);
+    return isolatedRun(parts.artist) + kSubtitleSeparator + parts.readout;
 }
 
 QString shownTrackSubtitle(const QFontMetricsF& metrics, const TrackSubtitleParts& parts, double width)
 {
-    if (parts.artist.isEmpty() || parts.readout.isEmpty())
-        return ui::elidedLine(metrics, parts.artist + parts.readout, width);
-    const QString whole = parts.artist + kSubtitleSeparator + parts.readout;
+    if (parts.artist.isEmpty())
+        return ui::elidedLine(metrics, parts.readout, width);
+    if (parts.readout.isEmpty())
+        return isolatedRun(ui::elidedLine(metrics, parts.artist, width));
+    const QString whole = isolatedRun(parts.artist) + kSubtitleSeparator + parts.readout;
     if (metrics.horizontalAdvance(ui::layoutText(whole)) <= width)
         return whole;
     const QString tail = kSubtitleSeparator + parts.readout;
@@ -173,7 +180,7 @@ QString shownTrackSubtitle(const QFontMetricsF& metrics, const TrackSubtitlePart
     // An ellipsis alone says nothing: the readout stands alone then.
     if (artist.isEmpty() || artist == QStringLiteral("\u2026"))
         return parts.readout;
-    return artist + tail;
+    return isolatedRun(artist) + tail;
 }
 
 std::vector<LibrarySubtitleLine> folderSubtitleLines(const protocol::Folder& folder, const std::optional<ui::FolderArtSpec>& spec,
