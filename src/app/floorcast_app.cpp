@@ -1,8 +1,8 @@
 #include "app/floorcast_app.h"
 
 #include "screens/home/home_screen.h"
-#include "screens/home/home_profile.h"
-#include "screens/home/home_voice.h"
+#include "screens/home/profile/home_profile.h"
+#include "screens/home/voice/home_voice.h"
 #include "screens/lobby/lobby_view.h"
 #include "screens/room/room_join_poster.h"
 #include "screens/signin/connect_form.h"

@@ -11,7 +11,7 @@
 #include "peer/http_server.h"
 #include "peer/one_port_front.h"
 #include "peer/test_peer.h"
-#include "screens/home/home_voice.h"
+#include "screens/home/voice/home_voice.h"
 #include "screens/home/room_pane.h"
 #include "screens/home/room_view.h"
 #include "screens/queue/queue_entry_row.h"

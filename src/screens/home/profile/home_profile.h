@@ -8,7 +8,7 @@
 
 #include "protocol/room.h"
 #include "protocol/track.h"
-#include "screens/home/profile_rules.h"
+#include "screens/home/profile/profile_rules.h"
 #include "services/account/account_api.h"
 #include "services/update/app_update_controller.h"
 #include "session/connection_controller.h"

@@ -1,4 +1,4 @@
-#include "screens/home/profile_rules.h"
+#include "screens/home/profile/profile_rules.h"
 
 #include "l10n/app_localizations.h"
 #include "screens/home/audio_handoff.h"

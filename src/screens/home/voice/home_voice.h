@@ -8,7 +8,7 @@
 
 #include "audio/breaks/voice_recorder.h"
 #include "protocol/room.h"
-#include "screens/home/voice_rules.h"
+#include "screens/home/voice/voice_rules.h"
 #include "services/account/voice_api.h"
 #include "session/session_values.h"
 #include "state/value_holder.h"

@@ -1,4 +1,4 @@
-#include "screens/home/voice_rules.h"
+#include "screens/home/voice/voice_rules.h"
 
 #include "audio/engine/player_controller.h"
 #include "l10n/app_localizations.h"
