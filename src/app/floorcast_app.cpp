@@ -26,7 +26,7 @@
 #include "ui/components/crash_fallback.h"
 #include "ui/overlays/notices.h"
 #include "ui/components/theme_scope.h"
-#include "ui/components/touch_keyboard_sync.h"
+#include "ui/components/touch/touch_keyboard_sync.h"
 #include "ui/layout/app_layout.h"
 #include "ui/navigation/route_stack.h"
 #include "ui/playback/mpris_service.h"

@@ -4,7 +4,7 @@
 #include "ui/components/component_accessibility.h"
 
 #include "ui/components/theme_scope.h"
-#include "ui/components/touch_origin.h"
+#include "ui/components/touch/touch_origin.h"
 #include "ui/layout/reading_order.h"
 
 #include <QAccessible>

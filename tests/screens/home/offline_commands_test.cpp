@@ -14,7 +14,7 @@
 #include "screens/home/voice/home_voice.h"
 #include "screens/home/room_pane.h"
 #include "screens/home/room_view.h"
-#include "screens/queue/queue_entry_row.h"
+#include "screens/queue/rows/queue_entry_row.h"
 #include "screens/queue/queue_panel.h"
 #include "screens/queue/queue_timeline_model.h"
 #include "test_support.h"

@@ -1,4 +1,4 @@
-#include "screens/nowplaying/now_tab.h"
+#include "screens/nowplaying/now_tab/now_tab.h"
 
 #include "audio/engine/player_controller.h"
 #include "l10n/app_localizations.h"

@@ -13,13 +13,13 @@
 // The rules are headless in now_tab_rules.h.
 
 #include "screens/dances/dance_row_rules.h"
-#include "screens/nowplaying/now_tab_rules.h"
+#include "screens/nowplaying/now_tab/now_tab_rules.h"
 #include "screens/nowplaying/stage_shared.h"
 #include "screens/nowplaying/stage_wash.h"
 #include "state/navigation_signals.h"
 #include "state/room_notifier.h"
 #include "state/topic_holders.h"
-#include "ui/components/step_hold.h"
+#include "ui/components/stepper/step_hold.h"
 
 #include <QAbstractButton>
 #include <QPointer>

@@ -1,10 +1,10 @@
-#include "screens/nowplaying/now_tab.h"
+#include "screens/nowplaying/now_tab/now_tab.h"
 
 #include "audio/engine/player_controller.h"
 #include "l10n/app_localizations.h"
 #include "screens/dances/social_status_pill.h"
 #include "screens/home/audio_handoff.h"
-#include "screens/nowplaying/now_tab_parts.h"
+#include "screens/nowplaying/now_tab/now_tab_parts.h"
 #include "screens/nowplaying/player_selection.h"
 #include "ui/components/component_rules.h"
 #include "ui/components/glyph_button.h"

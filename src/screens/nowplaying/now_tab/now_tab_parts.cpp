@@ -1,4 +1,4 @@
-#include "screens/nowplaying/now_tab_parts.h"
+#include "screens/nowplaying/now_tab/now_tab_parts.h"
 
 #include "session/connection_controller.h"
 #include "ui/overlays/notices.h"

@@ -2,7 +2,7 @@
 // What several of the Now tab's widgets share (private to the tab's sources): the haptic note, the
 // swap button's single tap and the swap request.
 
-#include "screens/nowplaying/now_tab.h"
+#include "screens/nowplaying/now_tab/now_tab.h"
 
 #include <QObject>
 

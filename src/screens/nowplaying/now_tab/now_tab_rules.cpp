@@ -1,4 +1,4 @@
-#include "screens/nowplaying/now_tab_rules.h"
+#include "screens/nowplaying/now_tab/now_tab_rules.h"
 
 #include "audio/breaks/count_in.h"
 #include "l10n/app_localizations.h"

@@ -1,4 +1,4 @@
-#include "screens/queue/group_frame_rules.h"
+#include "screens/queue/groups/group_frame_rules.h"
 
 #include "l10n/app_localizations.h"
 #include "ui/components/icons.h"

@@ -1,4 +1,4 @@
-#include "screens/queue/group_frame_view.h"
+#include "screens/queue/groups/group_frame_view.h"
 
 #include "ui/art/box_blur.h"
 #include "ui/components/component_rules.h"

@@ -9,7 +9,7 @@
 // tooltips, so the label serves assistive technology only. Names from the server are drawn as plain
 // text.
 
-#include "screens/queue/group_frame_rules.h"
+#include "screens/queue/groups/group_frame_rules.h"
 #include "ui/components/glyph_button.h"
 #include "ui/theme/motion.h"
 

@@ -1,4 +1,4 @@
-#include "screens/queue/social_settings_sheet.h"
+#include "screens/queue/groups/social_settings_sheet.h"
 
 #include "l10n/app_localizations.h"
 #include "screens/dances/dance_sheets.h"

@@ -1,7 +1,7 @@
-#include "screens/queue/queue_entry_row.h"
+#include "screens/queue/rows/queue_entry_row.h"
 
-#include "screens/queue/group_frame_view.h"
-#include "screens/queue/queue_entry_row_parts.h"
+#include "screens/queue/groups/group_frame_view.h"
+#include "screens/queue/rows/queue_entry_row_parts.h"
 
 #include "ui/art/art_colors.h"
 #include "ui/art/cover_image.h"

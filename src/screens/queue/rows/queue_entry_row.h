@@ -14,7 +14,7 @@
 // its menu. The drag handle starts the timeline list's own reorder drag (the row ignores presses on
 // it); the dragged row is drawn by paintQueueRowLift.
 
-#include "screens/queue/queue_row_rules.h"
+#include "screens/queue/rows/queue_row_rules.h"
 #include "screens/queue/queue_row_view.h"
 #include "state/topic_holders.h"
 #include "ui/theme/motion.h"

@@ -1,6 +1,6 @@
-#include "screens/queue/queue_entry_row.h"
+#include "screens/queue/rows/queue_entry_row.h"
 
-#include "screens/queue/queue_entry_row_parts.h"
+#include "screens/queue/rows/queue_entry_row_parts.h"
 
 #include "ui/overlays/app_menu.h"
 #include "ui/components/glyph_button.h"

@@ -2,15 +2,15 @@
 // What a queue row is made of (private to the row's sources): the content that follows a swipe, the
 // drag handle and the random badge, with the measures the row's layout and painting share.
 
-#include "screens/queue/queue_entry_row.h"
+#include "screens/queue/rows/queue_entry_row.h"
 
 #include "l10n/app_localizations.h"
-#include "screens/queue/queue_row_accessibility.h"
+#include "screens/queue/rows/queue_row_accessibility.h"
 #include "ui/components/component_rules.h"
 #include "ui/components/elided_label.h"
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
-#include "ui/components/touch_origin.h"
+#include "ui/components/touch/touch_origin.h"
 #include "ui/theme/color_tokens.h"
 
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "screens/queue/queue_row_accessibility.h"
+#include "screens/queue/rows/queue_row_accessibility.h"
 
 #include "ui/components/component_accessibility.h"
 #include <QAccessibleWidget>

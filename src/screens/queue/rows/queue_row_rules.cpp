@@ -1,4 +1,4 @@
-#include "screens/queue/queue_row_rules.h"
+#include "screens/queue/rows/queue_row_rules.h"
 
 #include "l10n/app_localizations.h"
 #include "ui/components/component_rules.h"

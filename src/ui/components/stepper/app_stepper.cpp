@@ -1,4 +1,4 @@
-#include "ui/components/app_stepper.h"
+#include "ui/components/stepper/app_stepper.h"
 
 #include "ui/components/component_accessibility.h"
 #include "ui/components/icons.h"

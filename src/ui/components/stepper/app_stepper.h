@@ -4,7 +4,7 @@
 // server with changes.
 
 #include "ui/components/component_rules.h"
-#include "ui/components/step_hold.h"
+#include "ui/components/stepper/step_hold.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "ui/components/step_hold.h"
+#include "ui/components/stepper/step_hold.h"
 
 namespace fc::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/components/touch_keyboard_sync.h"
+#include "ui/components/touch/touch_keyboard_sync.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "ui/components/touch_origin.h"
+#include "ui/components/touch/touch_origin.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
