@@ -9,7 +9,7 @@
 //    clock's repaint after a position tick.
 #include "player_fixture.h"
 
-#include "screens/nowplaying/now_tab.h"
+#include "screens/nowplaying/now_tab/now_tab.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/app_style.h"
 #include "ui/theme/app_theme.h"

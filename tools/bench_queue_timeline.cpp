@@ -22,9 +22,9 @@
 //    (FC_BENCH_DROP_ONLY=1: only this), against its goal of 1 ms.
 // Printed: mean, p95 and worst in milliseconds against the 16 ms frame.
 #include "app/app_context.h"
-#include "screens/queue/group_frame_rules.h"
+#include "screens/queue/groups/group_frame_rules.h"
 #include "screens/queue/queue_drop.h"
-#include "screens/queue/queue_entry_row.h"
+#include "screens/queue/rows/queue_entry_row.h"
 #include "screens/queue/queue_panel.h"
 #include "ui/theme/app_style.h"
 #include "ui/theme/brand.h"

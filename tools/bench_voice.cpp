@@ -13,7 +13,7 @@
 #include "peer/http_server.h"
 #include "peer/one_port_front.h"
 #include "peer/test_peer.h"
-#include "screens/home/home_voice.h"
+#include "screens/home/voice/home_voice.h"
 #include "util/detached_task.h"
 #include "util/store/in_memory_secure_store.h"
 #include "util/time/clock.h"

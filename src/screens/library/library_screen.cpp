@@ -2,11 +2,13 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/library_texts.h"
+#include "screens/library/browse/library_browse_view.h"
 #include "screens/library/library_chrome.h"
 #include "screens/library/library_drag.h"
 #include "screens/library/library_rail.h"
 #include "screens/library/library_stand_ins.h"
 #include "screens/library/library_uploads.h"
+#include "screens/library/search/inline_search_results.h"
 #include "services/rest/humanize_error.h"
 #include "ui/art/cover_pipeline.h"
 #include "ui/components/theme_scope.h"

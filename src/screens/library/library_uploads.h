@@ -14,6 +14,7 @@
 
 #include "actions/library_imports.h"
 #include "ui/dragdrop/os_drop_controller.h"
+#include "ui/dragdrop/os_drop_widgets.h"
 #include "util/library/drop_tree.h"
 #include "util/time/clock.h"
 
@@ -28,10 +29,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace fc::ui {
-class OsDropRegion;
-}
 
 namespace fc::screens {
 

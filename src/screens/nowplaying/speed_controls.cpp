@@ -5,7 +5,7 @@
 #include "protocol/room.h"
 #include "screens/nowplaying/now_playing_rules.h"
 #include "screens/nowplaying/transport_buttons.h"
-#include "ui/components/app_stepper.h"
+#include "ui/components/stepper/app_stepper.h"
 #include "ui/components/theme_scope.h"
 #include "ui/playback/tempo_readout.h"
 #include "util/library/tempo.h"

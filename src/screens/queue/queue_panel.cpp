@@ -1,14 +1,15 @@
 #include "screens/queue/queue_panel.h"
+#include "screens/queue/queue_panel_area.h"
 
 #include "screens/queue/queue_drop.h"
-#include "screens/queue/queue_entry_row.h"
+#include "screens/queue/rows/queue_entry_row.h"
 #include "screens/queue/queue_follow.h"
 #include "screens/queue/queue_header.h"
 #include "screens/queue/queue_workspace.h"
 
 #include "l10n/app_localizations.h"
-#include "screens/queue/group_frame_view.h"
-#include "screens/queue/social_settings_sheet.h"
+#include "screens/queue/groups/group_frame_view.h"
+#include "screens/queue/groups/social_settings_sheet.h"
 #include "services/rest/api_client.h"
 #include "ui/components/theme_scope.h"
 #include "ui/dragdrop/drop_index_rules.h"
@@ -108,27 +109,6 @@ public:
     {
         if (auto* row = qobject_cast<QueueRowView*>(widget))
             row->setRow(m_panel.rowInput(index));
-    }
-
-private:
-    QueuePanel& m_panel;
-};
-
-// The queue area: the timeline (or the empty views), the pinned header over its top, the floating
-// actions over its bottom-right corner and the side panel beside it.
-class QueuePanel::Area final : public QWidget {
-public:
-    Area(QueuePanel& panel, QWidget* parent)
-        : QWidget(parent)
-        , m_panel(panel)
-    {
-    }
-
-protected:
-    void resizeEvent(QResizeEvent*) override
-    {
-        m_panel.updateArea();
-        m_panel.schedulePinnedHeaderRecompute();
     }
 
 private:

@@ -23,7 +23,7 @@
 
 #include "actions/queue_actions.h"
 #include "audio/engine/player_state.h"
-#include "screens/queue/group_frame_rules.h"
+#include "screens/queue/groups/group_frame_rules.h"
 #include "screens/queue/queue_item_transition.h"
 #include "screens/queue/queue_row_view.h"
 #include "screens/queue/queue_timeline_model.h"

@@ -1,8 +1,9 @@
 #include "screens/queue/queue_panel.h"
+#include "screens/queue/queue_panel_area.h"
 
 #include "l10n/app_localizations.h"
-#include "screens/queue/group_frame_view.h"
-#include "screens/queue/social_settings_sheet.h"
+#include "screens/queue/groups/group_frame_view.h"
+#include "screens/queue/groups/social_settings_sheet.h"
 #include "ui/components/theme_scope.h"
 #include "ui/overlays/app_sheet.h"
 #include "ui/overlays/notices.h"

@@ -1,7 +1,7 @@
 #include "screens/queue/queue_panel.h"
 
 #include "l10n/app_localizations.h"
-#include "screens/queue/group_frame_view.h"
+#include "screens/queue/groups/group_frame_view.h"
 #include "screens/queue/queue_follow.h"
 #include "services/rest/api_client.h"
 #include "ui/overlays/notices.h"

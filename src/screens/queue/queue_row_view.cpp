@@ -1,6 +1,6 @@
 #include "screens/queue/queue_row_view.h"
 
-#include "screens/queue/group_frame_view.h"
+#include "screens/queue/groups/group_frame_view.h"
 
 namespace fc::screens {
 

@@ -8,7 +8,7 @@
 // The song and break rows users see are queue_entry_row.h's; the panel starts with them.
 
 #include "protocol/room.h"
-#include "screens/queue/group_frame_rules.h"
+#include "screens/queue/groups/group_frame_rules.h"
 #include "screens/queue/queue_timeline_model.h"
 #include "ui/layout/app_layout.h"
 

@@ -6,7 +6,7 @@
 #include "ui/components/app_min_tap_target.h"
 #include "ui/components/app_pill.h"
 #include "ui/components/app_segmented_choice.h"
-#include "ui/components/app_stepper.h"
+#include "ui/components/stepper/app_stepper.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -4,35 +4,16 @@
 
 namespace fc::ui {
 
-QPointF ReorderableItemViewState::offset() const
-{
-    if (isAnimating())
-        return m_start + (m_target - m_start) * m_t;
-    return m_target;
-}
-
 ReorderableGridStateMixin::ReorderableGridStateMixin(Scheduler& scheduler, AnimationDriver& driver)
-    : m_scheduler(scheduler)
-    , m_driver(driver)
+    : ReorderDragCore(scheduler, driver)
 {
 }
 
 ReorderableGridStateMixin::~ReorderableGridStateMixin() = default;
 
-void ReorderableGridStateMixin::changed()
-{
-    if (onChanged)
-        onChanged();
-}
-
 void ReorderableGridStateMixin::itemsChanged(int count, const std::function<QString(int)>& keyAt)
 {
-    const bool countChanged = count != m_count;
-    m_count = count;
-    if (!m_dragIndex)
-        return;
-    const bool moved = *m_dragIndex >= count || (keyAt && keyAt(*m_dragIndex) != m_dragKey);
-    if (countChanged || moved)
+    if (takeItemCount(count, m_dragIndex, m_dragKey, keyAt))
         dragReset();
 }
 
@@ -161,19 +142,7 @@ void ReorderableGridStateMixin::updateForGap(ReorderableItemViewState& tile)
 {
     if (tile.index == *m_dragIndex)
         return;
-    const QPointF target = getOffsetInDrag(tile.index);
-    if (target == tile.m_target)
-        return;
-    tile.m_start = tile.offset();
-    tile.m_target = target;
-    tile.m_t = 0;
-    ReorderableItemViewState* self = &tile;
-    tile.m_animation = m_driver.animate(kGridGapDuration, Easing::easeInOutCubic, [this, self](double p) {
-        self->m_t = p;
-        if (p >= 1)
-            self->m_start = self->m_target;
-        changed();
-    });
+    tile.m_glide.glideTo(getOffsetInDrag(tile.index), m_driver, kGridGapDuration, [this] { changed(); });
 }
 
 void ReorderableGridStateMixin::dragEnd()
@@ -197,8 +166,7 @@ void ReorderableGridStateMixin::dragReset()
     if (m_dragIndex) {
         for (auto& [index, tile] : m_items) {
             tile->dragging = false;
-            tile->m_animation.reset();
-            tile->m_start = tile->m_target = QPointF();
+            tile->m_glide.jumpTo(QPointF());
         }
         m_dragIndex.reset();
         m_dropIndex.reset();
@@ -206,7 +174,7 @@ void ReorderableGridStateMixin::dragReset()
     m_pointer.reset();
     m_dragKey.clear();
     m_drag.reset();
-    m_autoScrollTimer.reset();
+    m_autoScroll.stop();
     changed();
 }
 
@@ -219,23 +187,14 @@ QRectF ReorderableGridStateMixin::proxyRect() const
 
 void ReorderableGridStateMixin::scrollIfNeed()
 {
-    if (!m_drag || m_autoScrollTimer || !scrollPort || !scrollTo)
+    if (!m_drag || !canAutoScroll())
         return;
     const QRectF proxy = proxyRect();
     const std::optional<double> target = gridAutoScrollStep(scrollPort(), proxy.top(), proxy.bottom());
     if (!target)
         return;
-    const unsigned serial = m_serial;
-    scrollTo(*target);
-    if (serial != m_serial)
-        return;
-    m_autoScrollTimer = m_scheduler.singleShot(kGridAutoScrollStep, [this, serial] {
-        if (serial != m_serial)
-            return;
-        std::unique_ptr<Timer> done = std::move(m_autoScrollTimer);
-        scrollIfNeed(); // the drop index follows pointer moves only
-        m_retiredTimer = std::move(done);
-    });
+    // The drop index follows pointer moves only.
+    autoScrollStep(*target, kGridAutoScrollStep, [this] { scrollIfNeed(); });
 }
 
 } // namespace fc::ui

@@ -10,8 +10,7 @@
 // with gapDeferred and gapIndexOverride, which mean what they mean for the reorderable list.
 
 #include "ui/dragdrop/drag_motion.h"
-#include "ui/theme/motion.h"
-#include "util/time/clock.h"
+#include "ui/dragdrop/reorder_core.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -28,27 +27,12 @@ namespace fc::ui {
 inline constexpr Millis kGridGapDuration{250};
 inline constexpr Millis kGridAutoScrollStep{14};
 
-// One tile as the grid tracks it.
-class ReorderableItemViewState {
-public:
-    QString key;
-    int index = -1;
-    QRectF rect; // its laid-out slot, viewport coordinates
-    bool dragging = false;
-
-    QPointF offset() const;
-    QPointF targetOffset() const { return m_target; }
-    bool isAnimating() const { return m_animation && m_animation->isRunning(); }
-
-private:
+// One tile as the grid tracks it (its rect is its laid-out slot).
+class ReorderableItemViewState : public ReorderTrackedItem<QPointF> {
     friend class ReorderableGridStateMixin;
-    QPointF m_start;
-    QPointF m_target;
-    double m_t = 0;
-    std::unique_ptr<Animation> m_animation;
 };
 
-class ReorderableGridStateMixin {
+class ReorderableGridStateMixin : public ReorderDragCore {
 public:
     ReorderableGridStateMixin(Scheduler& scheduler, AnimationDriver& driver);
     ~ReorderableGridStateMixin();
@@ -56,20 +40,13 @@ public:
     ReorderableGridStateMixin& operator=(const ReorderableGridStateMixin&) = delete;
 
     std::function<void(int dragIndex, int dropIndex)> onReorder;
-    std::function<bool()> gapDeferred;
-    std::function<std::optional<int>(int dragIndex, int dropIndex)> gapIndexOverride;
-    std::function<void()> onChanged;
     // The slot position of any index from the grid layout (content coordinates), without the tile.
+    // The scroll view (scrollPort, scrollTo) is vertical.
     std::function<QPointF(int index)> slotPosition;
-    // The scroll view (vertical, viewport coordinates) and how to scroll it; the grid lays out and
-    // registers its tiles again before scrollTo returns.
-    std::function<ScrollPort()> scrollPort;
-    std::function<void(double offset)> scrollTo;
 
     // A new count, or the dragged tile no longer at the drag index, cancels the drag: the owner's
     // indices would name another entry.
     void itemsChanged(int count, const std::function<QString(int)>& keyAt);
-    int itemCount() const { return m_count; }
 
     void registerItem(int index, const QString& key, const QRectF& rect);
     void unRegisterItem(int index, const QString& key);
@@ -94,7 +71,6 @@ public:
     std::optional<int> dropIndex() const { return m_dropIndex; }
     // The proxy's rectangle in viewport coordinates; empty without a drag.
     QRectF proxyRect() const;
-    bool isAutoScrolling() const { return m_autoScrollTimer != nullptr; }
 
 private:
     struct DragInfo {
@@ -107,20 +83,13 @@ private:
     void updateForGap(ReorderableItemViewState& tile);
     void dragReset();
     void scrollIfNeed();
-    void changed();
 
-    Scheduler& m_scheduler;
-    AnimationDriver& m_driver;
-    int m_count = 0;
     std::map<int, std::unique_ptr<ReorderableItemViewState>> m_items;
     std::optional<int> m_dragIndex;
     std::optional<int> m_dropIndex;
     std::optional<int> m_pointer;
     QString m_dragKey;
     std::unique_ptr<DragInfo> m_drag;
-    std::unique_ptr<Timer> m_autoScrollTimer;
-    std::unique_ptr<Timer> m_retiredTimer;
-    unsigned m_serial = 0;
 };
 
 } // namespace fc::ui

@@ -2,7 +2,6 @@
 
 #include "ui/components/theme_scope.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -108,27 +107,14 @@ std::optional<int> ReorderableSliverGridView::indexAt(QPointF position) const
 
 void ReorderableSliverGridView::scrollToOffset(double offset)
 {
-    QScrollBar* bar = verticalScrollBar();
-    offset = std::clamp(offset, 0.0, double(bar->maximum()));
-    m_settingScroll = true;
-    m_scrollY = offset;
-    bar->setValue(int(std::lround(offset)));
-    m_settingScroll = false;
+    m_scrollBar.setOffset(*verticalScrollBar(), offset, m_scrollY);
     syncTiles();
     viewport()->update();
 }
 
 void ReorderableSliverGridView::relayout()
 {
-    QScrollBar* bar = verticalScrollBar();
-    const double width = viewport()->width();
-    const int maximum = std::max(0, int(std::ceil(m_layout.contentHeight(count(), width) - viewport()->height())));
-    bar->setPageStep(viewport()->height());
-    bar->setSingleStep(24);
-    m_settingScroll = true;
-    bar->setRange(0, maximum);
-    m_settingScroll = false;
-    m_scrollY = std::clamp(m_scrollY, 0.0, double(maximum));
+    m_scrollBar.setRange(*verticalScrollBar(), m_layout.contentHeight(count(), viewport()->width()), viewport()->height(), m_scrollY);
     syncTiles();
     viewport()->update();
 }
@@ -159,22 +145,15 @@ QRectF ReorderableSliverGridView::proxyPaintRect() const
     return m_state.isDragging() ? m_state.proxyRect().adjusted(-12, -12, 12, 12) : QRectF();
 }
 
+ReorderPaintRecord::Drawn ReorderableSliverGridView::drawnTile(int index) const
+{
+    const ReorderableItemViewState* tile = m_state.itemAt(index);
+    return {tileRect(index).translated(tile ? tile->offset() : QPointF()), tile && tile->dragging};
+}
+
 void ReorderableSliverGridView::invalidateChanged()
 {
-    QRegion dirty;
-    for (int i = m_first; i <= m_last; ++i) {
-        const ReorderableItemViewState* tile = m_state.itemAt(i);
-        const Drawn now{tileRect(i).translated(tile ? tile->offset() : QPointF()), tile && tile->dragging};
-        const auto it = m_drawn.constFind(i);
-        if (it != m_drawn.cend() && *it == now)
-            continue;
-        dirty += now.rect.toAlignedRect();
-        if (it != m_drawn.cend())
-            dirty += it->rect.toAlignedRect();
-    }
-    const QRectF proxy = proxyPaintRect();
-    if (proxy != m_drawnProxy)
-        dirty += proxy.toAlignedRect().united(m_drawnProxy.toAlignedRect());
+    const QRegion dirty = m_drawn.dirty(m_first, m_last, [this](int i) { return drawnTile(i); }, proxyPaintRect());
     if (!dirty.isEmpty())
         viewport()->update(dirty);
 }
@@ -182,20 +161,20 @@ void ReorderableSliverGridView::invalidateChanged()
 void ReorderableSliverGridView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
-    const QRect exposed = event->rect();
-    painter.fillRect(exposed, QColor::fromRgba(themeOf(this).colors.surface));
-    m_drawn.clear();
-    for (int i = m_first; i <= m_last; ++i) {
-        const ReorderableItemViewState* tile = m_state.itemAt(i);
-        const Drawn drawn{tileRect(i).translated(tile ? tile->offset() : QPointF()), tile && tile->dragging};
-        m_drawn.insert(i, drawn);
-        if (drawn.dragging || !drawn.rect.intersects(exposed))
-            continue; // the dragged tile's slot is empty
-        m_delegate.paintTile(painter, drawn.rect, i, this);
-    }
-    m_drawnProxy = proxyPaintRect();
+    painter.fillRect(event->rect(), QColor::fromRgba(themeOf(this).colors.surface));
+    const auto paintTile = [&](int index, const QRectF& rect) { m_delegate.paintTile(painter, rect, index, this); };
+    m_drawn.paint(event->rect(), m_first, m_last, [this](int i) { return drawnTile(i); }, paintTile, proxyPaintRect());
     if (m_state.isDragging())
         m_delegate.paintProxy(painter, m_state.proxyRect(), *m_state.dragIndex(), this);
+}
+
+void ReorderableSliverGridView::scrollContentsBy(int, int)
+{
+    if (const std::optional<double> offset = m_scrollBar.userOffset(*verticalScrollBar())) {
+        m_scrollY = *offset;
+        syncTiles();
+        viewport()->update();
+    }
 }
 
 void ReorderableSliverGridView::resizeEvent(QResizeEvent* event)
@@ -204,21 +183,10 @@ void ReorderableSliverGridView::resizeEvent(QResizeEvent* event)
     relayout();
 }
 
-void ReorderableSliverGridView::scrollContentsBy(int, int)
-{
-    if (m_settingScroll)
-        return;
-    m_scrollY = verticalScrollBar()->value();
-    syncTiles();
-    viewport()->update();
-}
-
 void ReorderableSliverGridView::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton)
+    if (!m_press.press(event))
         return QAbstractScrollArea::mousePressEvent(event);
-    m_pressed = true;
-    m_pressPosition = m_lastPosition = event->position();
     const std::optional<int> index = indexAt(event->position());
     if (index && m_delegate.dragHandleRect(tileRect(*index), *index).contains(event->position()))
         m_state.startDragRecognizer(*index, 0);
@@ -227,38 +195,18 @@ void ReorderableSliverGridView::mousePressEvent(QMouseEvent* event)
 
 void ReorderableSliverGridView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!m_pressed)
-        return;
-    const QPointF position = event->position();
-    if (m_state.isArmed()) {
-        if ((position - m_pressPosition).manhattanLength() < QApplication::startDragDistance())
-            return;
-        m_state.dragStart(m_pressPosition);
-        m_state.dragUpdate(position - m_pressPosition);
-    } else if (m_state.isDragging()) {
-        m_state.dragUpdate(position - m_lastPosition);
-    }
-    m_lastPosition = position;
-    event->accept();
+    m_press.moved(event, m_state);
 }
 
 void ReorderableSliverGridView::mouseReleaseEvent(QMouseEvent* event)
 {
-    m_pressed = false;
-    if (m_state.isDragging())
-        m_state.dragEnd();
-    event->accept();
+    m_press.released(event, m_state);
 }
 
 void ReorderableSliverGridView::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && m_state.isDragging()) {
-        m_state.dragCancel();
-        m_pressed = false;
-        event->accept();
-        return;
-    }
-    QAbstractScrollArea::keyPressEvent(event);
+    if (!m_press.escape(event, m_state, m_state.isDragging()))
+        QAbstractScrollArea::keyPressEvent(event);
 }
 
 } // namespace fc::ui

@@ -14,15 +14,10 @@
 
 namespace fc::ui {
 
-// What the grid shows: the owner's tiles by index, each with a stable key unique in the grid.
-class ReorderableGridDelegate {
+// What the grid shows: the owner's tiles (a tile's handle is the whole tile by default).
+class ReorderableGridDelegate : public ReorderableItemsDelegate {
 public:
-    virtual ~ReorderableGridDelegate() = default;
-    virtual int itemCount() const = 0;
-    virtual QString itemKey(int index) const = 0;
     virtual void paintTile(QPainter& painter, const QRectF& rect, int index, const QWidget* context) const = 0;
-    // Where a press starts a drag (the tile's handle); the whole tile by default.
-    virtual QRectF dragHandleRect(const QRectF& tileRect, int /*index*/) const { return tileRect; }
     // The proxy under the pointer; by default the tile over a shadow.
     virtual void paintProxy(QPainter& painter, const QRectF& rect, int index, const QWidget* context) const;
 };
@@ -62,39 +57,35 @@ public:
     void scrollToOffset(double offset);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void scrollContentsBy(int dx, int dy) override;
+    // Input: a press on a handle arms a drag, Escape drops it.
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // The tiles in view, laid out and painted.
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
-    struct Drawn {
-        QRectF rect;
-        bool dragging = false;
-        bool operator==(const Drawn&) const = default;
-    };
     void relayout();
     void syncTiles();
     // Repaints only what moved since the last paint: tiles whose shift or emptiness changed, and the
     // proxy's old and new places.
     void invalidateChanged();
     QRectF proxyPaintRect() const;
+    // Tile `index` as it is drawn now: shifted by the drag, empty while lifted.
+    ReorderPaintRecord::Drawn drawnTile(int index) const;
 
     ReorderableGridDelegate& m_delegate;
     ReorderableGridStateMixin m_state;
     GridTileLayout m_layout;
     QStringList m_keys;
     double m_scrollY = 0;
-    bool m_settingScroll = false;
+    ReorderScrollBar m_scrollBar;
     int m_first = 0, m_last = -1;
-    QPointF m_pressPosition;
-    QPointF m_lastPosition;
-    bool m_pressed = false;
-    QHash<int, Drawn> m_drawn;
-    QRectF m_drawnProxy;
+    ReorderPointer m_press;
+    ReorderPaintRecord m_drawn;
 };
 
 } // namespace fc::ui

@@ -4,7 +4,7 @@
 #include "ui/components/component_accessibility.h"
 
 #include "ui/components/theme_scope.h"
-#include "ui/components/touch_origin.h"
+#include "ui/components/touch/touch_origin.h"
 #include "ui/layout/reading_order.h"
 
 #include <QAccessible>
@@ -416,12 +416,7 @@ double ReorderableList::maxScrollOffset() const
 
 void ReorderableList::setScrollOffset(double offset)
 {
-    QScrollBar* bar = verticalScrollBar();
-    offset = std::clamp(offset, 0.0, double(bar->maximum()));
-    m_settingScroll = true;
-    m_scrollY = offset;
-    bar->setValue(int(std::lround(offset)));
-    m_settingScroll = false;
+    m_scrollBar.setOffset(*verticalScrollBar(), offset, m_scrollY);
     m_scrolling = true;
     syncRows();
     m_scrolling = false;
@@ -431,14 +426,7 @@ void ReorderableList::setScrollOffset(double offset)
 
 void ReorderableList::relayout()
 {
-    QScrollBar* bar = verticalScrollBar();
-    const int maximum = std::max(0, int(std::ceil(contentHeight() - viewport()->height())));
-    bar->setPageStep(viewport()->height());
-    bar->setSingleStep(24);
-    m_settingScroll = true;
-    bar->setRange(0, maximum);
-    m_settingScroll = false;
-    m_scrollY = std::clamp(m_scrollY, 0.0, double(maximum));
+    m_scrollBar.setRange(*verticalScrollBar(), contentHeight(), viewport()->height(), m_scrollY);
     syncRows();
     placeBands();
     viewport()->update();
@@ -693,22 +681,15 @@ QRectF ReorderableList::proxyPaintRect() const
     return proxy.adjusted(-margin, -margin, margin, margin);
 }
 
+ReorderPaintRecord::Drawn ReorderableList::drawnRow(int index) const
+{
+    const ReorderableItemState* item = m_state.itemAt(index);
+    return {itemRect(index).translated(0, item ? item->offset() : 0), item && item->dragging};
+}
+
 void ReorderableList::invalidateChanged()
 {
-    QRegion dirty;
-    for (int i = m_first; i <= m_last; ++i) {
-        const ReorderableItemState* item = m_state.itemAt(i);
-        const Drawn now{itemRect(i).translated(0, item ? item->offset() : 0), item && item->dragging};
-        const auto it = m_drawn.constFind(i);
-        if (it != m_drawn.cend() && *it == now)
-            continue;
-        dirty += now.rect.toAlignedRect();
-        if (it != m_drawn.cend())
-            dirty += it->rect.toAlignedRect();
-    }
-    const QRectF proxy = proxyPaintRect();
-    if (proxy != m_drawnProxy)
-        dirty += proxy.toAlignedRect().united(m_drawnProxy.toAlignedRect());
+    const QRegion dirty = m_drawn.dirty(m_first, m_last, [this](int i) { return drawnRow(i); }, proxyPaintRect());
     if (!dirty.isEmpty())
         viewport()->update(dirty);
     if (!m_rowWidgets.empty())
@@ -718,18 +699,12 @@ void ReorderableList::invalidateChanged()
 void ReorderableList::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
-    const QRect exposed = event->rect();
-    painter.fillRect(exposed, QColor::fromRgba(themeOf(this).colors.surface));
-    m_drawn.clear();
-    for (int i = m_first; i <= m_last; ++i) {
-        const ReorderableItemState* item = m_state.itemAt(i);
-        const Drawn drawn{itemRect(i).translated(0, item ? item->offset() : 0), item && item->dragging};
-        m_drawn.insert(i, drawn);
-        if (drawn.dragging || !drawn.rect.intersects(exposed) || rowWidget(m_keys[i]))
-            continue; // the dragged row's place stays open; a row widget draws itself
-        m_delegate.paintItem(painter, drawn.rect, i, this);
-    }
-    m_drawnProxy = proxyPaintRect();
+    painter.fillRect(event->rect(), QColor::fromRgba(themeOf(this).colors.surface));
+    const auto paintRow = [&](int index, const QRectF& rect) {
+        if (!rowWidget(m_keys[index])) // a row widget draws itself
+            m_delegate.paintItem(painter, rect, index, this);
+    };
+    m_drawn.paint(event->rect(), m_first, m_last, [this](int i) { return drawnRow(i); }, paintRow, proxyPaintRect());
     if (m_state.isDragging()) {
         m_delegate.paintProxy(painter, m_state.proxyRect(), *m_state.dragIndex(), m_state.lift(), this);
     }
@@ -749,11 +724,12 @@ void ReorderableList::resizeEvent(QResizeEvent* event)
 
 void ReorderableList::scrollContentsBy(int, int)
 {
-    if (m_settingScroll)
-        return;
     // Only the user moves the scroll bar from outside: the wheel, the bar itself, the keys.
+    const std::optional<double> offset = m_scrollBar.userOffset(*verticalScrollBar());
+    if (!offset)
+        return;
     m_scrollAnimation.reset();
-    m_scrollY = verticalScrollBar()->value();
+    m_scrollY = *offset;
     m_scrolling = true;
     syncRows();
     m_scrolling = false;
@@ -764,10 +740,8 @@ void ReorderableList::scrollContentsBy(int, int)
 
 void ReorderableList::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton)
+    if (!m_press.press(event))
         return QAbstractScrollArea::mousePressEvent(event);
-    m_pressed = true;
-    m_pressPosition = m_lastPosition = event->position();
     m_state.completeSettling(); // the previous drop lands before the rows under the pointer are read
     const std::optional<int> index = indexAt(event->position());
     if (index && m_delegate.dragHandleRect(itemRect(*index), *index).contains(event->position())) {
@@ -782,27 +756,12 @@ void ReorderableList::mousePressEvent(QMouseEvent* event)
 
 void ReorderableList::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!m_pressed)
-        return;
-    const QPointF position = event->position();
-    if (m_state.isArmed()) {
-        if ((position - m_pressPosition).manhattanLength() < QApplication::startDragDistance())
-            return;
-        m_state.dragStart(m_pressPosition);
-        m_state.dragUpdate(position - m_pressPosition); // carries the movement before the slop
-    } else if (m_state.isDragging()) {
-        m_state.dragUpdate(position - m_lastPosition);
-    }
-    m_lastPosition = position;
-    event->accept();
+    m_press.moved(event, m_state);
 }
 
 void ReorderableList::mouseReleaseEvent(QMouseEvent* event)
 {
-    m_pressed = false;
-    if (m_state.isDragging())
-        m_state.dragEnd();
-    event->accept();
+    m_press.released(event, m_state);
 }
 
 bool ReorderableList::eventFilter(QObject* watched, QEvent* event)
@@ -893,12 +852,8 @@ bool ReorderableList::touchPanEvent(QWidget* receiver, QMouseEvent* event)
 
 void ReorderableList::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && m_state.isDragging() && !m_state.isSettling()) {
-        m_state.dragCancel();
-        m_pressed = false;
-        event->accept();
+    if (m_press.escape(event, m_state, m_state.isDragging() && !m_state.isSettling()))
         return;
-    }
     // Alt+Up and Alt+Down move the row that holds the focus: its "Move up" and "Move down", so
     // reordering needs no mouse.
     const int key = event->key();

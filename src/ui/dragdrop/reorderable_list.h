@@ -41,16 +41,12 @@
 
 namespace fc::ui {
 
-// What the list shows: the owner's rows by index, each with a stable key unique in the list.
-class ReorderableListDelegate {
+// What the list shows: the owner's rows, each of its own height (a row's handle is the whole row by
+// default).
+class ReorderableListDelegate : public ReorderableItemsDelegate {
 public:
-    virtual ~ReorderableListDelegate() = default;
-    virtual int itemCount() const = 0;
-    virtual QString itemKey(int index) const = 0;
     virtual double itemExtent(int index) const = 0;
     virtual void paintItem(QPainter& painter, const QRectF& rect, int index, const QWidget* context) const = 0;
-    // Where a press starts a drag (the row's handle); the whole row by default.
-    virtual QRectF dragHandleRect(const QRectF& rowRect, int /*index*/) const { return rowRect; }
     // The lifted copy under the pointer; by default the row over a shadow that grows with `lift`
     // (a row widget as the list's proxyPicture() shows it, a painted row by paintItem).
     virtual void paintProxy(QPainter& painter, const QRectF& rect, int index, double lift, const QWidget* context) const;
@@ -178,14 +174,10 @@ private:
     // proxy's old and new places.
     void invalidateChanged();
     QRectF proxyPaintRect() const;
+    // Row `index` as it is drawn now: shifted by the drag, empty while lifted.
+    ReorderPaintRecord::Drawn drawnRow(int index) const;
 
-    struct Drawn {
-        QRectF rect;
-        bool dragging = false;
-        bool operator==(const Drawn&) const = default;
-    };
-    QHash<int, Drawn> m_drawn;
-    QRectF m_drawnProxy;
+    ReorderPaintRecord m_drawn;
 
     ReorderableListDelegate& m_delegate;
     Scheduler& m_scheduler;
@@ -202,7 +194,7 @@ private:
     std::vector<double> m_tops; // prefix sums of the extents
     double m_scrollY = 0;
     std::unique_ptr<Animation> m_scrollAnimation;
-    bool m_settingScroll = false;
+    ReorderScrollBar m_scrollBar;
     int m_first = 0, m_last = -1; // rows in view
     QSet<QString> m_registered;
 
@@ -227,9 +219,7 @@ private:
     QString m_proxyKey;
     QPixmap m_proxyPixmap; // the dragged row widget as it looked when lifted
 
-    QPointF m_pressPosition;
-    QPointF m_lastPosition;
-    bool m_pressed = false;
+    ReorderPointer m_press;
 
     QHash<int, unsigned> m_accessibleRows; // row index → accessibility id
 };

@@ -9,13 +9,6 @@ namespace fc::ui {
 
 using l10n::AppLocalizations;
 
-double ReorderableItemState::offset() const
-{
-    if (isAnimating())
-        return m_start + (m_target - m_start) * m_t;
-    return m_target;
-}
-
 QVector<ReorderAction> reorderActions(int index, int count, ReorderAxis axis, Qt::LayoutDirection direction)
 {
     QVector<ReorderAction> actions;
@@ -39,8 +32,7 @@ QVector<ReorderAction> reorderActions(int index, int count, ReorderAxis axis, Qt
 }
 
 SliverReorderableListState::SliverReorderableListState(Scheduler& scheduler, AnimationDriver& driver, ReorderAxis axis, bool reverse)
-    : m_scheduler(scheduler)
-    , m_driver(driver)
+    : ReorderDragCore(scheduler, driver)
     , m_axis(axis)
     , m_reverse(reverse)
 {
@@ -48,20 +40,9 @@ SliverReorderableListState::SliverReorderableListState(Scheduler& scheduler, Ani
 
 SliverReorderableListState::~SliverReorderableListState() = default;
 
-void SliverReorderableListState::changed()
-{
-    if (onChanged)
-        onChanged();
-}
-
 void SliverReorderableListState::itemsChanged(int count, const std::function<QString(int)>& keyAt)
 {
-    const bool countChanged = count != m_count;
-    m_count = count;
-    if (!m_dragIndex)
-        return;
-    const bool moved = !m_dragKey.isEmpty() && (*m_dragIndex >= count || (keyAt && keyAt(*m_dragIndex) != m_dragKey));
-    if (countChanged || moved)
+    if (takeItemCount(count, m_dragIndex, m_dragKey, keyAt, !m_dragKey.isEmpty()))
         cancelReorder();
 }
 
@@ -87,8 +68,7 @@ void SliverReorderableListState::registerItem(int index, const QString& key, con
     m_items[index] = item;
     if (m_drag && newHere) {
         // A row that appears during a drag shows unshifted until the gap moves again.
-        item->m_animation.reset();
-        item->m_start = item->m_target = 0;
+        item->m_glide.jumpTo(0);
     }
     if (m_drag && index == *m_dragIndex)
         item->dragging = true;
@@ -189,7 +169,7 @@ void SliverReorderableListState::dragUpdate(QPointF delta)
 
 QRectF SliverReorderableListState::currentRect(const ReorderableItemState& item) const
 {
-    return item.rect.translated(axisPoint(item.m_target));
+    return item.rect.translated(axisPoint(item.targetOffset()));
 }
 
 void SliverReorderableListState::recomputeGap()
@@ -267,23 +247,13 @@ void SliverReorderableListState::updateForGap(ReorderableItemState& item, bool a
         target = m_reverse ? -e : e;
     else if (g > d && d < item.index && item.index < g)
         target = m_reverse ? e : -e;
-    if (target == item.m_target)
+    if (target == item.targetOffset())
         return;
     if (!animate) {
-        item.m_animation.reset();
-        item.m_start = item.m_target = target;
+        item.m_glide.jumpTo(target);
         return;
     }
-    item.m_start = item.offset();
-    item.m_target = target;
-    item.m_t = 0;
-    ReorderableItemState* self = &item;
-    item.m_animation = m_driver.animate(kReorderGapDuration, Easing::easeInOutCubic, [this, self](double p) {
-        self->m_t = p;
-        if (p >= 1)
-            self->m_start = self->m_target;
-        changed();
-    });
+    item.m_glide.glideTo(target, m_driver, kReorderGapDuration, [this] { changed(); });
 }
 
 QPointF SliverReorderableListState::itemPosition(int index) const
@@ -312,7 +282,7 @@ void SliverReorderableListState::dragEnd()
         target = g >= registered ? itemPosition(registered - 1) - axisPoint(e) : itemPosition(g) + axisPoint(extentAt(g));
     }
     m_finalDropPosition = target;
-    m_autoScrollTimer.reset();
+    m_autoScroll.stop();
     const unsigned serial = m_serial;
     if (onReorderEnd)
         onReorderEnd(g);
@@ -369,15 +339,14 @@ void SliverReorderableListState::reset()
     ++m_serial;
     for (auto& [index, item] : m_items) {
         item->dragging = false;
-        item->m_animation.reset();
-        item->m_start = item->m_target = 0;
+        item->m_glide.jumpTo(0);
     }
     m_dragIndex.reset();
     m_gapIndex.reset();
     m_pointer.reset();
     m_dragKey.clear();
     m_drag.reset();
-    m_autoScrollTimer.reset();
+    m_autoScroll.stop();
     m_finalDropPosition.reset();
     m_lift = 0;
     if (m_inLiftFrame)
@@ -401,26 +370,18 @@ QRectF SliverReorderableListState::proxyRect() const
 
 void SliverReorderableListState::autoScrollIfNeeded()
 {
-    if (!m_drag || m_finalDropPosition || m_autoScrollTimer || !scrollPort || !scrollTo)
+    if (!m_drag || m_finalDropPosition || !canAutoScroll())
         return;
     const QRectF proxy = proxyRect();
     const double start = startOf(proxy);
     const std::optional<double> target = listAutoScrollStep(scrollPort(), start, start + m_drag->itemExtent);
     if (!target)
         return;
-    const unsigned serial = m_serial;
-    scrollTo(*target);
-    if (serial != m_serial)
-        return;
     const Millis step{qRound64(1000.0 / kListAutoScrollVelocity)};
-    m_autoScrollTimer = m_scheduler.singleShot(step, [this, serial] {
-        if (serial != m_serial)
-            return;
-        std::unique_ptr<Timer> done = std::move(m_autoScrollTimer);
+    autoScrollStep(*target, step, [this] {
         recomputeGap();
         changed();
         autoScrollIfNeeded();
-        m_retiredTimer = std::move(done);
     });
 }
 

@@ -17,8 +17,7 @@
 // (and a change of the items under it) calls neither of the last two.
 
 #include "ui/dragdrop/drag_motion.h"
-#include "ui/theme/motion.h"
-#include "util/time/clock.h"
+#include "ui/dragdrop/reorder_core.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -39,25 +38,9 @@ enum class ReorderAxis { vertical, horizontal };
 inline constexpr Millis kReorderGapDuration{250};
 inline constexpr Millis kReorderLiftDuration{250};
 
-// One row as the list tracks it.
-class ReorderableItemState {
-public:
-    QString key;
-    int index = -1;
-    QRectF rect; // laid out, viewport coordinates
-    bool dragging = false;
-
-    // The shift along the axis: the target, or on the way there while the gap animation runs.
-    double offset() const;
-    double targetOffset() const { return m_target; }
-    bool isAnimating() const { return m_animation && m_animation->isRunning(); }
-
-private:
+// One row as the list tracks it; its shift runs along the axis.
+class ReorderableItemState : public ReorderTrackedItem<double> {
     friend class SliverReorderableListState;
-    double m_start = 0;
-    double m_target = 0;
-    double m_t = 0;
-    std::unique_ptr<Animation> m_animation;
 };
 
 // An accessibility action of one row and the move it asks for, before the gap adjustment.
@@ -72,7 +55,7 @@ struct ReorderAction {
 QVector<ReorderAction> reorderActions(int index, int count, ReorderAxis axis = ReorderAxis::vertical,
                                       Qt::LayoutDirection direction = Qt::LeftToRight);
 
-class SliverReorderableListState {
+class SliverReorderableListState : public ReorderDragCore {
 public:
     SliverReorderableListState(Scheduler& scheduler, AnimationDriver& driver, ReorderAxis axis = ReorderAxis::vertical,
                                bool reverse = false);
@@ -83,20 +66,11 @@ public:
     std::function<void(int from, int to)> onReorder;
     std::function<void(int index)> onReorderStart;
     std::function<void(int gapIndex)> onReorderEnd;
-    std::function<bool()> gapDeferred;
-    std::function<std::optional<int>(int dragIndex, int gapIndex)> gapIndexOverride;
     std::function<bool()> dropConsumed;
-    // Something visible changed (offsets, proxy): redraw.
-    std::function<void()> onChanged;
-    // The scroll view for edge scrolling (positions along the axis in viewport coordinates), and
-    // how to scroll it; the list lays out and registers its rows again before scrollTo returns.
-    std::function<ScrollPort()> scrollPort;
-    std::function<void(double offset)> scrollTo;
 
     // The items changed: a new count, or the dragged row no longer at the drag index (an entry
     // added, removed or moved elsewhere), cancels the drag so the wrong entry is never moved.
     void itemsChanged(int count, const std::function<QString(int)>& keyAt);
-    int itemCount() const { return m_count; }
 
     void registerItem(int index, const QString& key, const QRectF& rect);
     void unregisterItem(const QString& key);
@@ -132,7 +106,6 @@ public:
     // The proxy's rectangle (viewport coordinates) and the lift value (0..1); empty without a drag.
     QRectF proxyRect() const;
     double lift() const { return m_lift; }
-    bool isAutoScrolling() const { return m_autoScrollTimer != nullptr; }
 
 private:
     struct DragInfo {
@@ -155,13 +128,9 @@ private:
     void dropCompleted();
     void reset();
     void autoScrollIfNeeded();
-    void changed();
 
-    Scheduler& m_scheduler;
-    AnimationDriver& m_driver;
     ReorderAxis m_axis;
     bool m_reverse;
-    int m_count = 0;
 
     std::unordered_map<QString, std::unique_ptr<ReorderableItemState>> m_states;
     std::map<int, ReorderableItemState*> m_items;
@@ -176,9 +145,6 @@ private:
     std::unique_ptr<Animation> m_liftAnimation;
     std::unique_ptr<Animation> m_retiredLift; // finished inside its own frame; freed later
     bool m_inLiftFrame = false;
-    std::unique_ptr<Timer> m_autoScrollTimer;
-    std::unique_ptr<Timer> m_retiredTimer; // a step's timer, kept until the next step ends
-    unsigned m_serial = 0;
 };
 
 } // namespace fc::ui

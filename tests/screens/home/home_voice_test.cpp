@@ -10,7 +10,7 @@
 #include "peer/one_port_front.h"
 #include "peer/test_peer.h"
 #include "screens/home/home_screen.h"
-#include "screens/home/home_voice.h"
+#include "screens/home/voice/home_voice.h"
 #include "test_support.h"
 #include "util/store/in_memory_secure_store.h"
 #include "util/time/clock.h"

@@ -7,7 +7,7 @@
 
 #include "screens/home/room_navigation.h"
 #include "screens/nowplaying/now_playing_bar.h"
-#include "screens/queue/queue_entry_row.h"
+#include "screens/queue/rows/queue_entry_row.h"
 #include "test_support.h"
 #include "ui/components/elided_label.h"
 #include "sideways.h"

@@ -10,7 +10,7 @@
 #include "peer/http_server.h"
 #include "peer/one_port_front.h"
 #include "peer/test_peer.h"
-#include "screens/home/home_voice.h"
+#include "screens/home/voice/home_voice.h"
 #include "test_support.h"
 #include "util/detached_task.h"
 #include "util/store/in_memory_secure_store.h"

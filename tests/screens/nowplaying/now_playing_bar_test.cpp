@@ -10,7 +10,7 @@
 #include "screens/nowplaying/transport_buttons.h"
 #include "ui/art/ambient_tint.h"
 #include "ui/art/art_colors.h"
-#include "ui/components/app_stepper.h"
+#include "ui/components/stepper/app_stepper.h"
 #include "ui/components/theme_scope.h"
 #include "ui/playback/beat_pulse.h"
 #include "ui/theme/app_style.h"

@@ -2,7 +2,7 @@
 // the audio, the headline with its swap place, the plan line, the clock and its rail texts with the
 // preview and commit rule, the tempo row, the transport's labels, the up-next card, the glow's
 // geometry and the headline switch's curves.
-#include "screens/nowplaying/now_tab_rules.h"
+#include "screens/nowplaying/now_tab/now_tab_rules.h"
 
 #include "util/library/tempo.h"
 

@@ -6,7 +6,7 @@
 // wash's 3 s tween, and pictures of each state at each size.
 #include "player_fixture.h"
 
-#include "screens/nowplaying/now_tab.h"
+#include "screens/nowplaying/now_tab/now_tab.h"
 #include "ui/art/ambient_tint.h"
 #include "ui/navigation/app_orientation.h"
 #include "ui/navigation/app_routes.h"

@@ -8,7 +8,7 @@
 #include "round_editor_host.h"
 #include "screens/plans/rounds_dialogs.h"
 #include "services/plans/plan_apis.h"
-#include "ui/components/app_stepper.h"
+#include "ui/components/stepper/app_stepper.h"
 #include "ui/plan/plan_controls.h"
 #include "window_sizes.h"
 

@@ -22,7 +22,7 @@
 #include "services/plans/plan_apis.h"
 #include "ui/components/app_pill.h"
 #include "ui/components/app_segmented_choice.h"
-#include "ui/components/app_stepper.h"
+#include "ui/components/stepper/app_stepper.h"
 #include "ui/components/glyph_button.h"
 #include "ui/plan/plan_controls.h"
 #include "util/log.h"

@@ -11,7 +11,7 @@
 #include "queue_panel_fixture.h"
 #include "test_support.h"
 #include "ui/components/app_segmented_choice.h"
-#include "ui/components/app_stepper.h"
+#include "ui/components/stepper/app_stepper.h"
 #include "ui/components/settings/labeled_slider.h"
 #include "ui/components/settings/stop_slider.h"
 #include "ui/components/settings/settling_slider.h"

@@ -2,7 +2,7 @@
 // when a removal asks first, the frames' boxes around a row, the pinned header's height at a text
 // scale, which group is pinned for given row rectangles (and its push), and when a new value
 // replaces the held one.
-#include "screens/queue/group_frame_rules.h"
+#include "screens/queue/groups/group_frame_rules.h"
 
 #include "protocol/json_fields.h"
 #include "ui/theme/app_theme.h"

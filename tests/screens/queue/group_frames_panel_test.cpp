@@ -4,8 +4,8 @@
 // another member's reorder), taking whole groups out with and without the question, the social's
 // stop sheet, and the pinned header at set scroll amounts (push, kinds, drags, played-out groups,
 // the text scale). Renders frames and the pinned header at each window size class.
-#include "screens/queue/group_frame_view.h"
-#include "screens/queue/queue_entry_row.h"
+#include "screens/queue/groups/group_frame_view.h"
+#include "screens/queue/rows/queue_entry_row.h"
 #include "screens/queue/queue_panel.h"
 
 #include "queue_panel_fixture.h"

@@ -3,7 +3,7 @@
 // focus and touch, swipes from mouse events with set timestamps that reach the server as play next
 // and removal, long presses that open the right sheet, keys and names for assistive technology,
 // and pictures at each window size, hovered, mid-swipe and lifted.
-#include "screens/queue/queue_entry_row.h"
+#include "screens/queue/rows/queue_entry_row.h"
 #include "screens/queue/queue_panel.h"
 
 #include "queue_panel_fixture.h"

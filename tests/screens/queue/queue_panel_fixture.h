@@ -10,7 +10,7 @@
 
 #include "peer/http_server.h"
 #include "player_fixture.h"
-#include "screens/queue/queue_entry_row.h"
+#include "screens/queue/rows/queue_entry_row.h"
 #include "screens/queue/queue_panel.h"
 #include "session/session_values.h"
 #include "state/server_url_notifier.h"

@@ -1,7 +1,7 @@
 // The song and break rows' rules without widgets, from tables: what each tier shows, the second
 // line, the menus, the break pill, the reveal state on virtual time, the swipe decision from
 // timestamped samples (mirrored in right-to-left layouts) and the lifted look.
-#include "screens/queue/queue_row_rules.h"
+#include "screens/queue/rows/queue_row_rules.h"
 
 #include "protocol/json_fields.h"
 #include "virtual_time.h"

@@ -6,7 +6,7 @@
 // "varies" titles and an answer arriving mid-drag; a change made while the connection is down;
 // the long press of a song row opening the sheet; and pictures at each window size.
 #include "screens/queue/settings/queue_item_settings_sheet.h"
-#include "screens/queue/queue_entry_row.h"
+#include "screens/queue/rows/queue_entry_row.h"
 #include "screens/queue/queue_panel.h"
 #include "screens/queue/settings/queue_target_tempo_row.h"
 #include "screens/queue/settings/round_settings_sheet.h"

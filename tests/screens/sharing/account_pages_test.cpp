@@ -11,7 +11,7 @@
 #include "peer/one_port_front.h"
 #include "peer/test_peer.h"
 #include "screens/accounts/linked_accounts_screen.h"
-#include "screens/home/home_profile.h"
+#include "screens/home/profile/home_profile.h"
 #include "screens/home/home_screen.h"
 #include "screens/sharing/library_share_settings_screen.h"
 #include "test_support.h"

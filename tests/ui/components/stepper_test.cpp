@@ -1,6 +1,6 @@
 // The stepper's hold schedule and single commit, in virtual time, and the heading that renames in
 // place, its pencil readable on every surface and seed.
-#include "ui/components/app_stepper.h"
+#include "ui/components/stepper/app_stepper.h"
 #include "ui/components/inline_rename_title.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/motion.h"

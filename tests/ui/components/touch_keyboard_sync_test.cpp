@@ -1,6 +1,6 @@
 // The touch keyboard sync: when it hides the keyboard and retries, on virtual time, and that it
 // stays silent where it does not apply.
-#include "ui/components/touch_keyboard_sync.h"
+#include "ui/components/touch/touch_keyboard_sync.h"
 #include "virtual_time.h"
 
 #include <QLineEdit>

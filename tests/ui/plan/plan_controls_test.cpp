@@ -2,7 +2,7 @@
 // the switch row, the break-mode selector, the break-music buttons with a stand-in picker, the
 // header's two arrangements and the dance glyph strip's fit. A sheet of every control is rendered
 // into FC_TEST_OUTPUT_DIR (plan-controls-<class>.png) for a person to look at.
-#include "ui/components/app_stepper.h"
+#include "ui/components/stepper/app_stepper.h"
 #include "ui/components/glyph_button.h"
 #include "ui/components/inline_rename_title.h"
 #include "ui/plan/dance_glyph_strip.h"

@@ -233,4 +233,53 @@ void installLibraryBrowseAccessibility()
     Q_UNUSED(installed);
 }
 
+// ---- what an item says ----
+
+using l10n::LibraryBrowseTexts;
+
+QString LibraryBrowseView::itemTitle(int item) const
+{
+    if (item < 0 || item >= int(m_items.size()))
+        return {};
+    const Item& entry = m_items[std::size_t(item)];
+    if (entry.section == Section::folders)
+        return QString::fromStdString(folderAt(entry.index)->name());
+    const auto song = songAtItem(item);
+    return song ? QString::fromStdString(song->title()) : QString();
+}
+
+QString LibraryBrowseView::itemSubtitle(int item) const
+{
+    if (item < 0 || item >= int(m_items.size()))
+        return {};
+    const Item& entry = m_items[std::size_t(item)];
+    const LibraryItemForm form = m_grid ? LibraryItemForm::tile : LibraryItemForm::row;
+    if (entry.section == Section::folders) {
+        const auto folder = folderAt(entry.index);
+        const auto spec = m_art ? m_art->specFor(QString::fromStdString(folder->id())) : std::nullopt;
+        QStringList lines;
+        for (const LibrarySubtitleLine& line : folderSubtitleLines(*folder, spec, m_nowMs, form))
+            lines << line.text;
+        return lines.join(QLatin1Char('\n'));
+    }
+    const auto song = songAtItem(item);
+    return song ? trackSubtitle(*song, form) : QString();
+}
+
+QStringList LibraryBrowseView::controlLabels(int item) const
+{
+    QStringList labels;
+    if (item < 0 || item >= int(m_items.size()) || m_items[std::size_t(item)].phantom)
+        return labels;
+    const Item& entry = m_items[std::size_t(item)];
+    const bool song = entry.section == Section::songs;
+    if (!controlRect(item, Control::handle).isEmpty() || !controlRect(item, Control::grip).isEmpty())
+        labels << LibraryBrowseTexts::dragToReorder();
+    if (!controlRect(item, Control::addToQueue).isEmpty())
+        labels << LibraryBrowseTexts::addToQueue();
+    if (!controlRect(item, Control::menu).isEmpty())
+        labels << (!song ? LibraryBrowseTexts::folderActions() : m_grid ? LibraryBrowseTexts::moreActions() : LibraryBrowseTexts::songActions());
+    return labels;
+}
+
 } // namespace fc::screens

@@ -135,4 +135,46 @@ bool LibraryBrowseView::viewportEvent(QEvent* event)
     return QAbstractScrollArea::viewportEvent(event);
 }
 
+// ---- reorders ----
+
+void LibraryBrowseView::onFolderReorder(int from, int to)
+{
+    const auto folder = folderAt(from);
+    if (!folder)
+        return;
+    if (m_screen.drag().consumeReorderMoveIfTargeted({LibraryDragPayload::Kind::folder, folder->id()})
+        || !m_screen.drag().dragReleasedInsideSection(true))
+        return;
+    const protocol::PtrList<protocol::Folder> shown = m_folders;
+    m_screen.holdReorderedOrder(folderIds(), from, to, true);
+    startDetached(m_screen.actions().reorderFolder(folder, shown, to), QStringLiteral("reorder folder"));
+}
+
+void LibraryBrowseView::onTrackListReorder(int from, int to)
+{
+    if (from < 0 || from >= int(m_songs.size()))
+        return;
+    const auto song = m_songs[std::size_t(from)];
+    if (m_screen.drag().consumeReorderMoveIfTargeted({LibraryDragPayload::Kind::track, song->id()})
+        || !m_screen.drag().dragReleasedInsideSection(false))
+        return;
+    const protocol::PtrList<protocol::Track> shown = m_songs;
+    m_screen.holdReorderedOrder(songIds(), from, to, false);
+    startDetached(m_screen.actions().reorderTrack(song, shown, to), QStringLiteral("reorder song"));
+}
+
+void LibraryBrowseView::onTrackGridReorder(int from, int to)
+{
+    const std::optional<LibraryGridMove> move = songGridMove(from, to, m_phantom, int(m_songs.size()));
+    if (!move || move->from < 0 || move->from >= int(m_songs.size()))
+        return;
+    const auto song = m_songs[std::size_t(move->from)];
+    if (m_screen.drag().consumeReorderMoveIfTargeted({LibraryDragPayload::Kind::track, song->id()})
+        || !m_screen.drag().dragReleasedInsideSection(false))
+        return;
+    const protocol::PtrList<protocol::Track> shown = m_songs;
+    m_screen.holdReorderedOrder(songIds(), move->from, move->to, false);
+    startDetached(m_screen.actions().reorderTrack(song, shown, move->to), QStringLiteral("reorder song"));
+}
+
 } // namespace fc::screens

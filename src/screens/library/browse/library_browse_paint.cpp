@@ -31,6 +31,9 @@ namespace fc::screens {
 
 namespace {
 
+constexpr double kPopPeakRow = 1.03;
+constexpr double kPopPeakTile = 1.05;
+
 constexpr quint32 kLockGreen = 0xFF1DB954;
 
 void paintElided(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, quint32 argb)
@@ -551,6 +554,20 @@ void LibraryBrowseView::paintEvent(QPaintEvent* event)
         proxyOf(Section::songs, *m_trackGrid->dragIndex(), m_trackGrid->proxyRect());
     if ((!m_coversWarmedAt || std::abs(*m_coversWarmedAt - m_scrollY) >= viewport()->height() / 4.0) && !m_coverWarmer->isActive())
         m_coverWarmer->start();
+}
+
+
+double LibraryBrowseView::cornerOpacity(int item) const
+{
+    return tileCornerOpacity(m_hovered == item, m_focus == item && hasFocus(), LibraryPointerMode::ensureTracking().hides());
+}
+
+double LibraryBrowseView::popScale(const std::string& songId) const
+{
+    const auto it = m_pops.find(songId);
+    if (it == m_pops.end() || it->second.t >= 1)
+        return 1;
+    return ui::popScaleAt(it->second.t, m_grid ? kPopPeakTile : kPopPeakRow);
 }
 
 } // namespace fc::screens

@@ -5,7 +5,7 @@
 #include "screens/home/room_parts.h"
 #include "screens/queue/settings/queue_sheet_controls.h"
 #include "ui/components/app_segmented_choice.h"
-#include "ui/components/app_stepper.h"
+#include "ui/components/stepper/app_stepper.h"
 #include "ui/components/icons.h"
 #include "ui/components/settings/labeled_slider.h"
 #include "ui/components/theme_scope.h"

@@ -5,7 +5,7 @@
 #include "screens/home/room_parts.h"
 #include "screens/queue/settings/break_settings_sheets.h"
 #include "screens/queue/settings/queue_sheet_controls.h"
-#include "ui/components/app_stepper.h"
+#include "ui/components/stepper/app_stepper.h"
 #include "ui/components/icons.h"
 #include "ui/components/settings/stop_slider.h"
 #include "ui/components/theme_scope.h"

@@ -6,7 +6,7 @@
 // runs into a bound and disables its button) and after a step made through accessibility actions.
 // The owner keeps the speed and hands it back with setSpeed, which the next step moves from.
 
-#include "ui/components/app_stepper.h"
+#include "ui/components/stepper/app_stepper.h"
 
 #include <QWidget>
 
