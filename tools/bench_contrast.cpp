@@ -5,7 +5,7 @@
 // the app bar's surface and the rename pencil (at rest and with the focus) on the darkest and the
 // lightest surface, in the colours they are drawn in now beside the ones they were drawn in before
 // (the raw seed; the muted ink at 35 % opacity).
-#include "screens/home/profile_rules.h"
+#include "screens/home/profile/profile_rules.h"
 #include "ui/theme/app_style.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/color_tokens.h"

@@ -10,7 +10,7 @@
 #include "peer/test_peer.h"
 #include "services/signin/user_profile.h"
 #include "contrast.h"
-#include "screens/home/profile_rules.h"
+#include "screens/home/profile/profile_rules.h"
 #include "test_support.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/theme_controller.h"
