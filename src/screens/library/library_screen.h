@@ -233,7 +233,7 @@ public:
     void scheduleFocusOrder();
 
 signals:
-    // After every build (tests and later parts follow the screen through it).
+    // After every build (tests and the screen's parts follow the screen through it).
     void built();
     // The search field should take the keyboard focus (the field that is shown listens).
     void searchFocusRequested();
