@@ -1698,10 +1698,7 @@ struct AppLocalizations {
     static QString queueEmptyMessage() { return QStringLiteral("Add songs from Music. Files you pick or drop here play without being saved."); }
     static QString queueEmptyAddBreak() { return QStringLiteral("Add break"); }
 
-    // Routes: the titles of pages pushed over the root view, and the stand-in of a page not yet built.
-    static QString routeStageViewTitle() { return QStringLiteral("Stage view"); }
-    static QString routeLibraryTitle() { return QStringLiteral("Library"); }
-    static QString routeStandInNote() { return QStringLiteral("This page is not part of this build yet."); }
+    // Routes: leaving a page pushed over the root view.
     static QString routeBack() { return QStringLiteral("Back"); }
 
     // The playlist pages: the own playlists' list and page, the streaming playlist page, and the

@@ -29,7 +29,7 @@ struct LibraryTexts {
     // The member rail of the library page and the phone's Music tab.
     static QString memberRail() { return QStringLiteral("Member libraries"); }
 
-    // Parts of the screen built later, each shown as a labelled stand-in until then.
+    // The browse view's name for assistive technology.
     static QString browseStandIn() { return QStringLiteral("Folders and songs"); }
     static QString openFolder(const QString& name) { return QStringLiteral("Open ") + name; }
     static QString upOneLevel() { return QStringLiteral("Up one level"); }

@@ -1,15 +1,11 @@
 #include "audio/bridges/apple_music_driver.h"
 
-#include "audio/decks/transition_fader.h"
 #include "l10n/app_localizations.h"
-#include "util/detached_task.h"
-#include "util/time/pause.h"
 
 #include <QPointer>
 #include <QUrl>
 
 #include <algorithm>
-#include <cmath>
 #include <exception>
 #include <utility>
 
@@ -23,32 +19,14 @@ namespace {
 
 const QString kPageName = QStringLiteral("apple-music-player.html");
 
-std::optional<QString> qtext(const std::optional<std::string>& text)
-{
-    return text ? std::optional(QString::fromStdString(*text)) : std::nullopt;
-}
-
 } // namespace
 
 AppleMusicDriverState AppleMusicDriverState::copyWith(const Changes& c) const
 {
     AppleMusicDriverState next = *this;
-    if (c.availability)
-        next.availability = *c.availability;
-    if (c.deviceId)
-        next.deviceId = c.deviceId;
-    if (c.playing)
-        next.playing = *c.playing;
-    if (c.position)
-        next.position = *c.position;
-    if (c.duration)
-        next.duration = c.duration;
+    applySharedChanges(next, c);
     if (c.activeSongId)
         next.activeSongId = c.activeSongId;
-    if (c.errorMessage)
-        next.errorMessage = c.errorMessage;
-    if (c.clearDevice)
-        next.deviceId.reset();
     if (c.clearError)
         next.errorMessage.reset();
     return next;
@@ -56,25 +34,15 @@ AppleMusicDriverState AppleMusicDriverState::copyWith(const Changes& c) const
 
 AppleMusicDriver::AppleMusicDriver(AppleMusicDriverInputs inputs, QObject* parent)
     : ValueHolder<AppleMusicDriverState>(AppleMusicDriverState{}, parent)
+    , BridgeDriver(inputs, QStringLiteral("/api/apple/playback/"), QStringLiteral("apple"))
     , m_in(std::move(inputs))
-    , m_commands(m_in.apiClient, QStringLiteral("/api/apple/playback/"),
-                 [this](const BridgeCommandChannel::Reply& reply) { readReply(reply); })
-    , m_expectedPosition(m_in.scheduler.clock(), kExpectHold,
-                         [](const Millis& a, const Millis& b) { return std::abs((a - b).count()) < kPositionSameMs; })
-    , m_expectedPlaying(m_in.scheduler.clock(), kExpectHold)
 {
-    // A report the holder had before the driver existed is not replayed.
-    connect(&m_in.bridgeState, &StateHolder::changed, this, &AppleMusicDriver::onBridgeState);
-    connect(&m_in.connection, &StateHolder::changed, this, &AppleMusicDriver::reconcileInterpolation);
-    connect(&m_in.room, &StateHolder::changed, this, &AppleMusicDriver::reconcileInterpolation);
-    reconcileInterpolation();
+    watch(*this, m_in.bridgeState);
 }
 
 AppleMusicDriver::~AppleMusicDriver()
 {
-    m_interpolation.reset();
-    m_fade.reset();
-    m_commands.clear();
+    stopAll();
 }
 
 // ---- commands -------------------------------------------------------------------------------------
@@ -109,18 +77,14 @@ QCoro::Task<bool> AppleMusicDriver::play(Millis start, QString songId, int start
     Json body = Json::object();
     field::put(body, "songId", songId.toStdString());
     field::put(body, "positionMs", static_cast<std::int64_t>(start.count()));
-    QCoro::Task<bool> sending = m_commands.send(BridgeCommand::of(QStringLiteral("play"), body));
+    QCoro::Task<bool> sending = sendCommand(QStringLiteral("play"), body);
     co_return co_await std::move(sending);
 }
 
 QCoro::Task<bool> AppleMusicDriver::pause()
 {
     ++m_startToken;
-    const bool faded = cancelFade();
-    QCoro::Task<bool> pausing = pauseNow();
-    // Queued behind the pause, so the page never sounds at full volume before it stops.
-    if (faded)
-        startDetached(setVolume(1.0), QStringLiteral("apple volume"));
+    QCoro::Task<bool> pausing = pauseEndingFade();
     co_return co_await std::move(pausing);
 }
 
@@ -128,17 +92,17 @@ QCoro::Task<bool> AppleMusicDriver::pauseNow()
 {
     m_expectedPlaying.expect(false);
     update({.playing = false});
-    QCoro::Task<bool> sending = m_commands.send(BridgeCommand::of(QStringLiteral("pause")));
+    QCoro::Task<bool> sending = sendCommand(QStringLiteral("pause"));
     co_return co_await std::move(sending);
 }
 
 QCoro::Task<bool> AppleMusicDriver::resume()
 {
     if (cancelFade())
-        startDetached(setVolume(1.0), QStringLiteral("apple volume"));
+        restoreVolume();
     m_expectedPlaying.expect(true);
     update({.playing = true});
-    QCoro::Task<bool> sending = m_commands.send(BridgeCommand::of(QStringLiteral("resume")));
+    QCoro::Task<bool> sending = sendCommand(QStringLiteral("resume"));
     co_return co_await std::move(sending);
 }
 
@@ -147,18 +111,14 @@ QCoro::Task<bool> AppleMusicDriver::seek(Millis position)
     cancelFade();
     m_expectedPosition.expect(position);
     update({.position = position});
-    Json body = Json::object();
-    field::put(body, "positionMs", static_cast<std::int64_t>(position.count()));
-    QCoro::Task<bool> sending = m_commands.send(BridgeCommand::of(QStringLiteral("seek"), body));
+    QCoro::Task<bool> sending = sendSeek(position);
     co_return co_await std::move(sending);
 }
 
 QCoro::Task<> AppleMusicDriver::setVolume(double volume)
 {
     m_volume = std::clamp(volume, 0.0, 1.0);
-    Json body = Json::object();
-    field::put(body, "volume", m_volume);
-    QCoro::Task<bool> sending = m_commands.send(BridgeCommand::of(QStringLiteral("volume"), body));
+    QCoro::Task<bool> sending = sendVolume();
     co_await std::move(sending);
 }
 
@@ -167,9 +127,7 @@ QCoro::Task<> AppleMusicDriver::setPlaybackRate(double rate, std::optional<int> 
     if (startToken && *startToken != m_startToken)
         co_return;
     m_rate = std::clamp(rate, 0.25, 2.0);
-    Json body = Json::object();
-    field::put(body, "rate", m_rate);
-    QCoro::Task<bool> sending = m_commands.send(BridgeCommand::of(QStringLiteral("rate"), body));
+    QCoro::Task<bool> sending = sendRate();
     co_await std::move(sending);
 }
 
@@ -179,30 +137,7 @@ QCoro::Task<> AppleMusicDriver::fadeOutAndPause()
     cancelFade();
     if (value().availability == AppleMusicAvailability::bridgeOffline)
         co_return;
-    m_fadeFrom = m_volume;
-    m_fadeStartMs = nowMs();
-    m_fade = m_in.scheduler.repeating(kFadeStep, [this] { tickFade(); });
-}
-
-void AppleMusicDriver::tickFade()
-{
-    const Millis elapsed(nowMs() - m_fadeStartMs);
-    startDetached(setVolume(m_fadeFrom * linearFadeOutVolume(elapsed, kFadeLength)), QStringLiteral("apple fade"));
-    if (elapsed < kFadeLength)
-        return;
-    // The tick runs inside this timer.
-    retireLater(std::move(m_fade));
-    startDetached([](QCoro::Task<bool> pausing) -> QCoro::Task<> { co_await std::move(pausing); }(pauseNow()),
-                  QStringLiteral("apple pause"));
-    startDetached(setVolume(1.0), QStringLiteral("apple volume"));
-}
-
-bool AppleMusicDriver::cancelFade()
-{
-    if (!m_fade)
-        return false;
-    retireLater(std::move(m_fade));
-    return true;
+    startFade();
 }
 
 QCoro::Task<bool> AppleMusicDriver::openPlayerTab()
@@ -247,12 +182,12 @@ void AppleMusicDriver::onBridgeState()
                                                             : AppleMusicAvailability::notSubscribed;
     AppleMusicDriverState::Changes changes{
         .availability = availability,
-        .deviceId = qtext(report->deviceId()),
+        .deviceId = textOf(report->deviceId()),
         .playing = m_expectedPlaying.resolve(playing),
         .position = m_expectedPosition.resolve(position),
         .duration = duration >= Millis(1) ? std::optional(duration) : std::nullopt,
-        .activeSongId = qtext(report->songId()),
-        .errorMessage = qtext(report->errorMessage()),
+        .activeSongId = textOf(report->songId()),
+        .errorMessage = textOf(report->errorMessage()),
     };
     changes.clearError = !report->errorMessage();
     update(changes);
@@ -260,53 +195,15 @@ void AppleMusicDriver::onBridgeState()
     reconcileInterpolation();
 }
 
-bool AppleMusicDriver::isMaster() const
+bool AppleMusicDriver::playsActiveItem() const
 {
-    const auto& room = m_in.room.value();
-    const auto& connId = m_in.connection.value().connId();
-    return room && connId && room->masterConnId() == *connId;
+    return dynamic_cast<const protocol::AppleMusicTrack*>(activeTrack()) != nullptr
+        && value().availability == AppleMusicAvailability::ready;
 }
 
-bool AppleMusicDriver::appleItemActive() const
+void AppleMusicDriver::showInterpolated(Millis candidate)
 {
-    const auto& room = m_in.room.value();
-    if (!room || !room->activeItemId())
-        return false;
-    for (const auto& item : room->queue()) {
-        if (item->id() == *room->activeItemId())
-            return dynamic_cast<const protocol::AppleMusicTrack*>(item->track().get()) != nullptr;
-    }
-    return false;
-}
-
-void AppleMusicDriver::reconcileInterpolation()
-{
-    const bool run = m_in.connection.value().user() && isMaster() && appleItemActive()
-        && value().availability == AppleMusicAvailability::ready && m_anchor.advancing;
-    if (!run) {
-        stopInterpolation();
-        return;
-    }
-    if (!m_interpolation)
-        m_interpolation = m_in.scheduler.repeating(kInterpolationTick, [this] { tickInterpolation(); });
-}
-
-void AppleMusicDriver::stopInterpolation()
-{
-    // May run inside the interpolation's own tick.
-    retireLater(std::move(m_interpolation));
-}
-
-void AppleMusicDriver::tickInterpolation()
-{
-    if (!m_anchor.advancing)
-        return;
-    const std::int64_t elapsed = nowMs() - m_anchor.atMs;
-    if (elapsed < 0)
-        return;
-    Millis candidate(m_anchor.position.count() + std::llround(static_cast<double>(elapsed) * m_rate));
     const Millis shown = value().position;
-    // A small step back keeps the shown position; a large one (a seek elsewhere) is taken.
     if (candidate < shown && (shown - candidate).count() < kHoldBackMs)
         candidate = shown;
     update({.position = m_expectedPosition.resolve(candidate)});

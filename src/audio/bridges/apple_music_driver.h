@@ -2,23 +2,17 @@
 // AppleMusicDriver: plays Apple Music songs for the master through the server's Apple Music player
 // page, which the user opens in the default browser and signs in to there.
 //
-// Commands go to "/api/apple/playback/<name>" one at a time through a bridge command queue; the
-// page's reports arrive as the room relays them. The page itself tells whether the user authorised
-// it and holds a subscription. On the master, while an Apple Music song is active and the page is
-// ready, the position moves on every 100 ms between reports. Nothing raises to the caller: failures
-// yield false, and only a 409 answer (no page) and the reports change the availability.
+// Commands go to "/api/apple/playback/<name>" one at a time through the bridge driver's command
+// channel; the page's reports arrive as the room relays them. The page itself tells whether the user
+// authorised it and holds a subscription. On the master, while an Apple Music song is active and the
+// page is ready, the position moves on every 100 ms between reports. Nothing raises to the caller:
+// failures yield false, and only a 409 answer (no page) and the reports change the availability.
 // Everything runs on the UI thread.
 
-#include "audio/bridges/bridge_command_channel.h"
-#include "audio/bridges/bridge_transport.h"
-#include "audio/engine/playback_seams.h"
+#include "audio/bridges/bridge_driver.h"
 #include "protocol/playback_relay.h"
 #include "services/bridge_tokens.h"
-#include "session/connection_state.h"
-#include "state/expected_field.h"
-#include "state/room_notifier.h"
 #include "state/topic_holders.h"
-#include "state/value_holder.h"
 #include "util/url_opener.h"
 
 #include <QString>
@@ -26,7 +20,6 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 
 namespace fc::audio {
@@ -75,14 +68,8 @@ struct AppleMusicDriverInputs {
     const RoomNotifier& room;
 };
 
-class AppleMusicDriver final : public ValueHolder<AppleMusicDriverState>, public BridgeTransport {
+class AppleMusicDriver final : public ValueHolder<AppleMusicDriverState>, public BridgeDriver {
 public:
-    static constexpr Millis kInterpolationTick{100};
-    static constexpr Millis kFadeStep{80};
-    static constexpr Millis kFadeLength{3'000};
-    static constexpr Millis kExpectHold{1'500};
-    static constexpr Millis kQuietTimeout = BridgeCommandChannel::kQuietTimeout;
-    static constexpr std::int64_t kPositionSameMs = 2'000;
     // An interpolated position this close behind the shown one keeps the shown one.
     static constexpr std::int64_t kHoldBackMs = 2'000;
 
@@ -102,45 +89,19 @@ public:
     // Opens the page in the default browser; false without a user or when the browser refused.
     QCoro::Task<bool> openPlayerTab();
 
-    int currentStartToken() const { return m_startToken; }
-    double playbackRate() const { return m_rate; }
-    double volume() const { return m_volume; }
-    bool interpolating() const { return m_interpolation != nullptr; }
-
 private:
-    struct Anchor {
-        Millis position{0};
-        std::int64_t atMs = 0;
-        bool advancing = false;
-    };
-
     // A loud command's answer: success clears the error, a 409 takes the page offline.
-    void readReply(const BridgeCommandChannel::Reply& reply);
-    bool cancelFade();
-    void tickFade();
-    QCoro::Task<bool> pauseNow();
-    bool isMaster() const;
-    bool appleItemActive() const;
-    void onBridgeState();
-    void reconcileInterpolation();
-    void stopInterpolation();
-    void tickInterpolation();
+    void readReply(const BridgeCommandChannel::Reply& reply) override;
+    QCoro::Task<bool> pauseNow() override;
+    void onBridgeState() override;
+    // An Apple Music song is active and the page is ready.
+    bool playsActiveItem() const override;
+    // A small step back keeps the shown position; a large one (a seek elsewhere) is taken.
+    void showInterpolated(Millis candidate) override;
 
     void update(const AppleMusicDriverState::Changes& changes) { replace(value().copyWith(changes)); }
-    std::int64_t nowMs() const { return m_in.scheduler.clock().wallMs(); }
 
     AppleMusicDriverInputs m_in;
-    BridgeCommandChannel m_commands;
-    int m_startToken = 0;
-    double m_rate = 1.0;
-    double m_volume = 1.0;
-    Anchor m_anchor;
-    std::unique_ptr<Timer> m_interpolation;
-    std::unique_ptr<Timer> m_fade;
-    double m_fadeFrom = 1.0;
-    std::int64_t m_fadeStartMs = 0;
-    ExpectedField<Millis> m_expectedPosition;
-    ExpectedField<bool> m_expectedPlaying;
 };
 
 } // namespace fc::audio

@@ -1,8 +1,6 @@
 #include "audio/bridges/youtube_driver.h"
 
-#include "audio/decks/transition_fader.h"
 #include "l10n/app_localizations.h"
-#include "util/detached_task.h"
 #include "util/time/pause.h"
 
 #include <QPointer>
@@ -52,36 +50,18 @@ std::optional<QString> textField(const Json& object, const char* key)
     }
 }
 
-std::optional<QString> qtext(const std::optional<std::string>& text)
-{
-    return text ? std::optional(QString::fromStdString(*text)) : std::nullopt;
-}
-
 } // namespace
 
 YouTubeDriverState YouTubeDriverState::copyWith(const Changes& c) const
 {
     YouTubeDriverState next = *this;
-    if (c.availability)
-        next.availability = *c.availability;
-    if (c.deviceId)
-        next.deviceId = c.deviceId;
-    if (c.playing)
-        next.playing = *c.playing;
-    if (c.position)
-        next.position = *c.position;
-    if (c.duration)
-        next.duration = c.duration;
+    applySharedChanges(next, c);
     if (c.activeVideoId)
         next.activeVideoId = c.activeVideoId;
     if (c.starting)
         next.starting = *c.starting;
     if (c.errorCode)
         next.errorCode = c.errorCode;
-    if (c.errorMessage)
-        next.errorMessage = c.errorMessage;
-    if (c.clearDevice)
-        next.deviceId.reset();
     if (c.clearActive)
         next.activeVideoId.reset();
     if (c.clearError) {
@@ -93,25 +73,15 @@ YouTubeDriverState YouTubeDriverState::copyWith(const Changes& c) const
 
 YouTubeDriver::YouTubeDriver(YouTubeDriverInputs inputs, QObject* parent)
     : ValueHolder<YouTubeDriverState>(YouTubeDriverState{}, parent)
+    , BridgeDriver(inputs, QStringLiteral("/api/youtube/playback/"), QStringLiteral("bridge"))
     , m_in(std::move(inputs))
-    , m_commands(m_in.apiClient, QStringLiteral("/api/youtube/playback/"),
-                 [this](const BridgeCommandChannel::Reply& reply) { readReply(reply); })
-    , m_expectedPosition(m_in.scheduler.clock(), kExpectHold,
-                         [](const Millis& a, const Millis& b) { return std::abs((a - b).count()) < kPositionSameMs; })
-    , m_expectedPlaying(m_in.scheduler.clock(), kExpectHold)
 {
-    // A report the holder had before the driver existed is not replayed.
-    connect(&m_in.bridgeState, &StateHolder::changed, this, &YouTubeDriver::onBridgeState);
-    connect(&m_in.connection, &StateHolder::changed, this, &YouTubeDriver::reconcileInterpolation);
-    connect(&m_in.room, &StateHolder::changed, this, &YouTubeDriver::reconcileInterpolation);
-    reconcileInterpolation();
+    watch(*this, m_in.bridgeState);
 }
 
 YouTubeDriver::~YouTubeDriver()
 {
-    m_interpolation.reset();
-    m_fade.reset();
-    m_commands.clear();
+    stopAll();
 }
 
 // ---- commands -------------------------------------------------------------------------------------
@@ -195,7 +165,7 @@ QCoro::Task<bool> YouTubeDriver::play(Millis start, QString videoId, std::option
     Json body = Json::object();
     field::put(body, "videoId", videoId.toStdString());
     field::put(body, "positionMs", static_cast<std::int64_t>(start.count()));
-    QCoro::Task<bool> sending = m_commands.send(BridgeCommand::of(QStringLiteral("play"), body));
+    QCoro::Task<bool> sending = sendCommand(QStringLiteral("play"), body);
     bool accepted = co_await std::move(sending);
     if (!self)
         co_return accepted;
@@ -210,7 +180,7 @@ QCoro::Task<bool> YouTubeDriver::play(Millis start, QString videoId, std::option
             cancelStart();
             co_return false;
         }
-        QCoro::Task<bool> resending = m_commands.send(BridgeCommand::of(QStringLiteral("play"), body));
+        QCoro::Task<bool> resending = sendCommand(QStringLiteral("play"), body);
         accepted = co_await std::move(resending);
         if (!self)
             co_return accepted;
@@ -245,7 +215,7 @@ QCoro::Task<> YouTubeDriver::cueNext(QString videoId)
     Json body = Json::object();
     field::put(body, "videoId", videoId.toStdString());
     field::put(body, "positionMs", std::int64_t{0});
-    QCoro::Task<bool> sending = m_commands.send(BridgeCommand::of(QStringLiteral("cue-next"), body));
+    QCoro::Task<bool> sending = sendCommand(QStringLiteral("cue-next"), body);
     co_await std::move(sending);
 }
 
@@ -254,11 +224,7 @@ QCoro::Task<> YouTubeDriver::cueNext(QString videoId)
 QCoro::Task<bool> YouTubeDriver::pause()
 {
     abandonStart();
-    const bool faded = cancelFade();
-    QCoro::Task<bool> pausing = pauseNow();
-    // Queued behind the pause, so the page never sounds at full volume before it stops.
-    if (faded)
-        startDetached(setVolume(1.0), QStringLiteral("bridge volume"));
+    QCoro::Task<bool> pausing = pauseEndingFade();
     co_return co_await std::move(pausing);
 }
 
@@ -272,7 +238,7 @@ QCoro::Task<bool> YouTubeDriver::pauseNow()
     }
     if (value().availability != YouTubeAvailability::ready)
         co_return true;
-    QCoro::Task<bool> sending = m_commands.send(BridgeCommand::of(QStringLiteral("pause")));
+    QCoro::Task<bool> sending = sendCommand(QStringLiteral("pause"));
     co_return co_await std::move(sending);
 }
 
@@ -280,7 +246,7 @@ QCoro::Task<bool> YouTubeDriver::resume()
 {
     QPointer<YouTubeDriver> self(this);
     if (cancelFade())
-        startDetached(setVolume(1.0), QStringLiteral("bridge volume"));
+        restoreVolume();
     if (m_watch) {
         m_expectedPlaying.expect(true);
         update({.playing = true});
@@ -297,7 +263,7 @@ QCoro::Task<bool> YouTubeDriver::resume()
     }
     m_expectedPlaying.expect(true);
     update({.playing = true});
-    QCoro::Task<bool> sending = m_commands.send(BridgeCommand::of(QStringLiteral("resume")));
+    QCoro::Task<bool> sending = sendCommand(QStringLiteral("resume"));
     co_return co_await std::move(sending);
 }
 
@@ -322,9 +288,7 @@ QCoro::Task<bool> YouTubeDriver::seek(Millis position)
     }
     m_expectedPosition.expect(position);
     update({.position = position});
-    Json body = Json::object();
-    field::put(body, "positionMs", static_cast<std::int64_t>(position.count()));
-    QCoro::Task<bool> sending = m_commands.send(BridgeCommand::of(QStringLiteral("seek"), body));
+    QCoro::Task<bool> sending = sendSeek(position);
     co_return co_await std::move(sending);
 }
 
@@ -335,9 +299,7 @@ QCoro::Task<> YouTubeDriver::setVolume(double volume)
         evalWatch(watchCommandJs(WatchCommand::volume, m_volume));
         co_return;
     }
-    Json body = Json::object();
-    field::put(body, "volume", m_volume);
-    QCoro::Task<bool> sending = m_commands.send(BridgeCommand::of(QStringLiteral("volume"), body));
+    QCoro::Task<bool> sending = sendVolume();
     co_await std::move(sending);
 }
 
@@ -350,9 +312,7 @@ QCoro::Task<> YouTubeDriver::setPlaybackRate(double rate, std::optional<int> sta
         evalWatch(watchCommandJs(WatchCommand::rate, m_rate));
         co_return;
     }
-    Json body = Json::object();
-    field::put(body, "rate", m_rate);
-    QCoro::Task<bool> sending = m_commands.send(BridgeCommand::of(QStringLiteral("rate"), body));
+    QCoro::Task<bool> sending = sendRate();
     co_await std::move(sending);
 }
 
@@ -363,40 +323,10 @@ QCoro::Task<> YouTubeDriver::fadeOutAndPause()
     // The watch page fades by itself, whatever the bridge does.
     if (value().availability == YouTubeAvailability::bridgeOffline && !m_watch)
         co_return;
-    m_fadeFrom = m_volume;
-    m_fadeStartMs = nowMs();
-    m_fade = m_in.scheduler.repeating(kFadeStep, [this] { tickFade(); });
-}
-
-void YouTubeDriver::tickFade()
-{
-    const Millis elapsed(nowMs() - m_fadeStartMs);
-    startDetached(setVolume(m_fadeFrom * linearFadeOutVolume(elapsed, kFadeLength)), QStringLiteral("bridge fade"));
-    if (elapsed < kFadeLength)
-        return;
-    // The tick runs inside this timer.
-    retireLater(std::move(m_fade));
-    startDetached([](QCoro::Task<bool> pausing) -> QCoro::Task<> { co_await std::move(pausing); }(pauseNow()),
-                  QStringLiteral("bridge pause"));
-    startDetached(setVolume(1.0), QStringLiteral("bridge volume"));
-}
-
-bool YouTubeDriver::cancelFade()
-{
-    if (!m_fade)
-        return false;
-    retireLater(std::move(m_fade));
-    return true;
+    startFade();
 }
 
 // ---- waiting for the page -------------------------------------------------------------------------
-
-bool YouTubeDriver::isMaster() const
-{
-    const auto& room = m_in.room.value();
-    const auto& connId = m_in.connection.value().connId();
-    return room && connId && room->masterConnId() == *connId;
-}
 
 QCoro::Task<bool> YouTubeDriver::openTabAndWait()
 {
@@ -529,8 +459,8 @@ void YouTubeDriver::onBridgeState()
     const Millis position(report->positionMs().value_or(0));
     const Millis duration(report->durationMs().value_or(0));
     const std::optional<std::int64_t> errorCode = report->errorCode();
-    const std::optional<QString> videoId = qtext(report->videoId());
-    const std::optional<QString> deviceId = qtext(report->deviceId());
+    const std::optional<QString> videoId = textOf(report->videoId());
+    const std::optional<QString> deviceId = textOf(report->deviceId());
 
     // A video that refuses the embedded player plays on the site's own watch page instead.
     if (errorCode && (*errorCode == 101 || *errorCode == 150) && m_lastVideoId && (!videoId || videoId == m_lastVideoId)) {
@@ -603,49 +533,17 @@ void YouTubeDriver::markBridgeOffline()
 
 // ---- interpolation ------------------------------------------------------------------------------------
 
-bool YouTubeDriver::streamingItemActive() const
+bool YouTubeDriver::playsActiveItem() const
 {
-    const auto& room = m_in.room.value();
-    if (!room || !room->activeItemId())
-        return false;
-    for (const auto& item : room->queue()) {
-        if (item->id() != *room->activeItemId())
-            continue;
-        const protocol::Track* track = item->track().get();
-        return dynamic_cast<const protocol::YouTubeTrack*>(track) || dynamic_cast<const protocol::SpotifyTrack*>(track)
-               || dynamic_cast<const protocol::AppleMusicTrack*>(track);
-    }
-    return false;
+    const protocol::Track* track = activeTrack();
+    return dynamic_cast<const protocol::YouTubeTrack*>(track) || dynamic_cast<const protocol::SpotifyTrack*>(track)
+           || dynamic_cast<const protocol::AppleMusicTrack*>(track);
 }
 
-void YouTubeDriver::reconcileInterpolation()
+void YouTubeDriver::showInterpolated(Millis candidate)
 {
-    const bool run = m_in.connection.value().user() && isMaster() && streamingItemActive() && m_anchor.advancing;
-    if (!run) {
-        stopInterpolation();
-        return;
-    }
-    if (!m_interpolation)
-        m_interpolation = m_in.scheduler.repeating(kInterpolationTick, [this] { tickInterpolation(); });
-}
-
-void YouTubeDriver::stopInterpolation()
-{
-    // May run inside the interpolation's own tick.
-    retireLater(std::move(m_interpolation));
-}
-
-void YouTubeDriver::tickInterpolation()
-{
-    if (!m_anchor.advancing)
-        return;
-    const std::int64_t elapsed = nowMs() - m_anchor.atMs;
-    if (elapsed < 0)
-        return;
-    const Millis candidate(m_anchor.position.count() + std::llround(static_cast<double>(elapsed) * m_rate));
     const Millis resolved = m_expectedPosition.resolve(candidate);
     const Millis shown = value().position;
-    // Never a small step back: the shown position does not jitter backwards.
     if (resolved >= shown || (shown - resolved).count() >= kBackwardToleranceMs)
         update({.position = resolved});
 }

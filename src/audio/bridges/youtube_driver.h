@@ -6,8 +6,8 @@
 // page reports its state back to the room, and those reports (the bridge-state holder) drive the
 // driver's own YouTubeDriverState: whether a page is connected, what it plays, the position (moved
 // on every 100 ms between reports while this device is the master and a streaming song is active),
-// and the last error as a code and a one-line text. Commands go out one at a time through a
-// BridgeCommandQueue, so a fade's volume steps collapse into the latest value.
+// and the last error as a code and a one-line text. Commands go out one at a time through the bridge
+// driver's command channel, so a fade's volume steps collapse into the latest value.
 //
 // Starts are ordered by a start token: prepareStart() and play() without a token take a new one,
 // and so do pause() and fadeOutAndPause(); a start that finds the token changed after one of its
@@ -17,17 +17,11 @@
 // error fields. The page address carries the bridge token ("bt") and is never logged. Everything
 // runs on the UI thread; time comes from the scheduler, so tests drive it virtually.
 
-#include "audio/bridges/bridge_command_channel.h"
-#include "audio/bridges/bridge_transport.h"
+#include "audio/bridges/bridge_driver.h"
 #include "audio/bridges/youtube_watch.h"
-#include "audio/engine/playback_seams.h"
 #include "protocol/playback_relay.h"
 #include "services/bridge_tokens.h"
-#include "session/connection_state.h"
-#include "state/expected_field.h"
-#include "state/room_notifier.h"
 #include "state/topic_holders.h"
-#include "state/value_holder.h"
 #include "util/url_opener.h"
 
 #include <QString>
@@ -91,19 +85,12 @@ struct YouTubeDriverInputs {
     VideoSiteSettings videoSite = VideoSiteSettings::defaults(); // where watch mode plays
 };
 
-class YouTubeDriver final : public ValueHolder<YouTubeDriverState>, public BridgeTransport {
+class YouTubeDriver final : public ValueHolder<YouTubeDriverState>, public BridgeDriver {
 public:
     static constexpr Millis kReadyWait{12'000};
     static constexpr Millis kReadyPoll{200};
-    static constexpr Millis kInterpolationTick{100};
-    static constexpr Millis kFadeStep{80};
-    static constexpr Millis kFadeLength{3'000};
-    static constexpr Millis kExpectHold{1'500};
-    static constexpr Millis kQuietTimeout = BridgeCommandChannel::kQuietTimeout;
-    // A report this close behind the shown position, of the same video while playing, is not applied;
-    // two positions this close count as the same expectation.
+    // A report this close behind the shown position, of the same video while playing, is not applied.
     static constexpr std::int64_t kBackwardToleranceMs = 1'500;
-    static constexpr std::int64_t kPositionSameMs = 2'000;
 
     explicit YouTubeDriver(YouTubeDriverInputs inputs, QObject* parent = nullptr);
     // Every command still waiting gets false.
@@ -158,39 +145,24 @@ public:
     // The sign-in window closed: back to the watch page, or a blank view outside watch mode.
     void onSignInClosed();
 
-    // ---- observation -----------------------------------------------------------------------------
-    int currentStartToken() const { return m_startToken; }
-    double playbackRate() const { return m_rate; }
-    double volume() const { return m_volume; }
-    bool interpolating() const { return m_interpolation != nullptr; }
-
 private:
-    struct Anchor {
-        Millis position{0};
-        std::int64_t atMs = 0;
-        bool advancing = false;
-    };
-
     // A loud command's answer: success clears the error; a refusal or no answer sets it.
-    void readReply(const BridgeCommandChannel::Reply& reply);
+    void readReply(const BridgeCommandChannel::Reply& reply) override;
     void mapHttpError(const ApiResponse& response);
     void setError(const QString& code, const QString& message);
     void abandonStart();
-    bool cancelFade();
-    void tickFade();
-    QCoro::Task<bool> pauseNow();
+    QCoro::Task<bool> pauseNow() override;
     QCoro::Task<bool> openTabAndWait();
     QCoro::Task<bool> waitForReady();
     QCoro::Task<std::optional<bool>> recoverBridge(std::int64_t positionMs);
-    bool isMaster() const;
-    bool streamingItemActive() const;
 
-    void onBridgeState();
+    void onBridgeState() override;
     Millis smoothedReportPosition(Millis reported, bool playing, bool sameVideo);
     void markBridgeOffline();
-    void reconcileInterpolation();
-    void stopInterpolation();
-    void tickInterpolation();
+    // A streaming song (a video, a Spotify or an Apple Music song) is active.
+    bool playsActiveItem() const override;
+    // Never a small step back: the shown position does not jitter backwards.
+    void showInterpolated(Millis candidate) override;
 
     void enterWatchMode(const QString& videoId, Millis start);
     void exitWatchMode();
@@ -198,24 +170,12 @@ private:
     void evalWatch(const QString& script);
 
     void update(const YouTubeDriverState::Changes& changes) { replace(value().copyWith(changes)); }
-    std::int64_t nowMs() const { return m_in.scheduler.clock().wallMs(); }
 
     YouTubeDriverInputs m_in;
-    BridgeCommandChannel m_commands;
-    int m_startToken = 0;
     std::optional<QString> m_pendingStart;
     std::optional<QString> m_lastVideoId;
     std::int64_t m_lastStartMs = 0;
     std::optional<QString> m_lastCued;
-    double m_rate = 1.0;
-    double m_volume = 1.0;
-    Anchor m_anchor;
-    std::unique_ptr<Timer> m_interpolation;
-    std::unique_ptr<Timer> m_fade;
-    double m_fadeFrom = 1.0;
-    std::int64_t m_fadeStartMs = 0;
-    ExpectedField<Millis> m_expectedPosition;
-    ExpectedField<bool> m_expectedPlaying;
     bool m_watch = false;
     SettableHolder<bool> m_watchHeld{false};
     std::optional<QString> m_watchVideoId;

@@ -6,7 +6,7 @@
 #include "screens/library/library_chrome.h"
 #include "screens/library/library_drag.h"
 #include "screens/library/library_rail.h"
-#include "screens/library/library_stand_ins.h"
+#include "screens/library/library_content.h"
 #include "screens/library/library_uploads.h"
 #include "screens/library/search/inline_search_results.h"
 #include "services/rest/humanize_error.h"
@@ -30,7 +30,7 @@ LibraryScreen::LibraryScreen(LibraryScreenInputs inputs, bool embedded, QWidget*
     : QWidget(parent)
     , m_in(std::move(inputs))
     , m_embedded(embedded)
-    , m_parts(std::make_unique<LibraryStandIns>(*this))
+    , m_parts(std::make_unique<LibraryContent>(*this))
     , m_drag(std::make_unique<LibraryDragEngine>(*this))
 {
     setObjectName(QStringLiteral("libraryScreen"));

@@ -11,9 +11,8 @@
 // and imports a waiting link whenever it can act: after its first frame, when the link or the REST
 // client changes, when a busy operation ends, and when it is attached to a window again.
 //
-// The toolbar and navigation header, the search and the playlist and streaming tabs are built by
-// later parts of the screen; until then each place holds a labelled stand-in built in
-// library_stand_ins.cpp, which is where those parts plug in.
+// Its content column (the bars, the browse view, the search results and the playlist and streaming
+// tabs) is built and kept up to date by LibraryContent (library_content.h).
 
 #include "screens/library/browse/library_browse_rules.h"
 #include "screens/library/browse/library_item_actions.h"
@@ -42,7 +41,7 @@ namespace fc::screens {
 class FolderSwitcher;
 class LibraryDragEngine;
 class LibraryRailFrame;
-class LibraryStandIns;
+class LibraryContent;
 class LibraryUploads;
 class SyncedSpotifyFoldersList;
 
@@ -234,7 +233,7 @@ public:
     void scheduleFocusOrder();
 
 signals:
-    // After every build (tests and later parts follow the screen through it).
+    // After every build (tests and the screen's parts follow the screen through it).
     void built();
     // The search field should take the keyboard focus (the field that is shown listens).
     void searchFocusRequested();
@@ -309,7 +308,7 @@ private:
     QWidget* m_placeholder = nullptr;
     std::optional<LibraryPlaceholder> m_placeholderKind;
     QWidget* m_content = nullptr;
-    std::unique_ptr<LibraryStandIns> m_parts;
+    std::unique_ptr<LibraryContent> m_parts;
     std::unique_ptr<LibraryDragEngine> m_drag;
     std::unique_ptr<LibraryUploads> m_uploads;
 };

@@ -84,6 +84,11 @@ LibraryUploads::LibraryUploads(LibraryScreen& screen)
 
 LibraryUploads::~LibraryUploads() = default;
 
+ui::OsDropRegion* LibraryUploads::region() const
+{
+    return m_region;
+}
+
 QVariant LibraryUploads::shownScope() const
 {
     const std::optional<std::string>& folder = m_screen.folderId();

@@ -74,7 +74,7 @@ public:
     QWidget* wrapBrowseArea(QWidget* area, std::function<LibraryBrowseView*()> view, QWidget* parent);
     // Follows the write permission after each build.
     void update();
-    ui::OsDropRegion* region() const { return m_region; }
+    ui::OsDropRegion* region() const;
 
 private:
     // Awaits a listing of dropped or picked files on the worker; a failure is logged under `what`

@@ -1,14 +1,11 @@
 #include "screens/plans/heats_actions.h"
 
-#include "actions/plan_launch.h"
 #include "l10n/app_localizations.h"
 #include "l10n/heat_texts.h"
 #include "screens/plans/heat_rules.h"
-#include "screens/plans/plan_dialogs.h"
+#include "screens/plans/flow/plan_flow.h"
 #include "services/plans/plan_apis.h"
-#include "services/rest/humanize_error.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <exception>
@@ -20,108 +17,79 @@ using l10n::HeatTexts;
 using protocol::HeatTemplate;
 using protocol::Ptr;
 
+namespace {
+
+// What a heat gives the plan flow's create, rename and delete.
+struct HeatKind {
+    using Plan = HeatTemplate;
+    using Api = HeatsApi;
+    static const ServiceHolder<HeatsApi>& service(const PlanInputs& inputs) { return inputs.heatsApi; }
+    static QString nameTitle() { return HeatTexts::nameTitle(); }
+    static QString deleteMessage() { return HeatTexts::deleteMessage(); }
+    static QCoro::Task<Ptr<HeatTemplate>> create(std::shared_ptr<HeatsApi> api, QString name)
+    {
+        const Ptr<HeatTemplate> created = co_await api->createHeat(name);
+        co_return created;
+    }
+    static QCoro::Task<> rename(std::shared_ptr<HeatsApi> api, QString id, QString name) { co_await api->renameHeat(id, name); }
+    static QCoro::Task<> remove(std::shared_ptr<HeatsApi> api, QString id) { co_await api->deleteHeat(id); }
+};
+
+} // namespace
+
 QCoro::Task<Ptr<HeatTemplate>> createHeat(QWidget* view, PlanInputs inputs)
 {
-    const QPointer<QWidget> guard(view);
-    const std::shared_ptr<HeatsApi> api = inputs.heatsApi.value();
-    if (!api)
-        co_return {};
-    const QString title = HeatTexts::nameTitle();
-    const std::optional<QString> name = co_await askNewPlanName(view, title);
-    if (!name)
-        co_return {};
-    Ptr<HeatTemplate> created;
-    const std::function<QCoro::Task<>()> call = [&]() -> QCoro::Task<> { created = co_await api->createHeat(*name); };
-    const std::function<QString(const QString&)> lead = &AppLocalizations::planCreateFailed;
-    co_await runPlanCall(guard, call, lead);
-    co_return created;
+    return createPlan<HeatKind>(view, inputs);
 }
 
 QCoro::Task<> renameHeat(QWidget* view, PlanInputs inputs, Ptr<HeatTemplate> heat)
 {
-    const std::shared_ptr<HeatsApi> api = inputs.heatsApi.value();
-    if (!api || !heat)
-        co_return;
-    const std::function<QCoro::Task<>(QString)> send = [api, id = QString::fromStdString(heat->id())](QString name) -> QCoro::Task<> {
-        co_await api->renameHeat(id, name);
-    };
-    const QString current = QString::fromStdString(heat->name());
-    co_await renamePlanWith(view, current, send);
+    return renamePlan<HeatKind>(view, inputs, std::move(heat));
 }
 
 QCoro::Task<bool> deleteHeat(QWidget* view, PlanInputs inputs, Ptr<HeatTemplate> heat)
 {
-    const std::shared_ptr<HeatsApi> api = inputs.heatsApi.value();
-    if (!api || !heat)
-        co_return false;
-    const std::function<QCoro::Task<>()> send = [api, id = QString::fromStdString(heat->id())]() -> QCoro::Task<> {
-        co_await api->deleteHeat(id);
-    };
-    const QString message = HeatTexts::deleteMessage();
-    const QString name = QString::fromStdString(heat->name());
-    const bool deleted = co_await deletePlanWith(view, message, name, send);
-    co_return deleted;
+    return deletePlan<HeatKind>(view, inputs, std::move(heat));
 }
 
 QCoro::Task<bool> startHeat(QWidget* view, PlanInputs inputs, Ptr<HeatTemplate> heat, PlanStartMode mode, PlanFixCallback onFix)
 {
-    const QPointer<QWidget> guard(view);
     const std::shared_ptr<HeatsApi> api = inputs.heatsApi.value();
-    const Ptr<protocol::Room> room = inputs.room.value();
-    if (!api || !room || !heat)
+    if (!api || !heat)
         co_return false;
-
-    const std::optional<std::string> anchor = mode == PlanStartMode::afterCurrent ? planAnchorItemId(*room) : std::nullopt;
-    std::exception_ptr failure;
-    std::optional<std::vector<HeatSlotWarning>> refused;
-    try {
-        std::optional<QString> afterItemId;
-        if (anchor)
-            afterItemId = QString::fromStdString(*anchor);
-        const QString planId = QString::fromStdString(heat->id());
-        const QString roomId = QString::fromStdString(room->id());
-        const HeatMaterializeResult started = co_await api->playInRoom(planId, roomId, afterItemId);
-        inputs.recents.touch(PlanKind::heat, heat->id());
-        const PlanItemTest belongs = [instance = started.heatInstanceId](const protocol::QueueItem& item) {
-            return item.heatInstanceId() == instance;
-        };
-        const PlanLaunchInputs launch{inputs.room, inputs.connection, inputs.scheduler};
-        if (mode == PlanStartMode::now)
-            co_await startFirstQueueItem(launch, guard.data(), belongs);
-        else if (anchor && !started.placement)
-            co_await placePlanAfter(launch, guard.data(), belongs, *anchor);
-        if (!started.warnings.empty() && guard) {
+    PlanStartSteps steps{
+        .kind = PlanKind::heat,
+        .planId = heat->id(),
+        .name = QString::fromStdString(heat->name()),
+        // The server decides what can play and starts what it can; the dances left empty come back
+        // as warnings.
+        .send = [api](QString planId, QString roomId, std::optional<QString> afterItemId) -> QCoro::Task<PlanStarted> {
+            const HeatMaterializeResult started = co_await api->playInRoom(planId, roomId, afterItemId);
+            const PlanItemTest belongs = [instance = started.heatInstanceId](const protocol::QueueItem& item) {
+                return item.heatInstanceId() == instance;
+            };
             QStringList described;
             for (const HeatSlotWarning& warning : started.warnings)
                 described << warning.describe();
-            showPlanFailure(guard, described.join(QStringLiteral(" \u00b7 ")));
-        }
-        co_return true;
-    } catch (const HeatEmptyException& refusal) {
-        refused = refusal.warnings();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-
-    if (!guard)
-        co_return false;
-    if (refused) {
-        const std::function<Ptr<protocol::RoundTemplate>(const std::string&)> roundById = [&](const std::string& id) {
-            return inputs.rounds.byId(id);
-        };
-        const std::optional<PlanFixTarget> target = heatFixTarget(*heat, *refused, roundById);
-        QStringList lines;
-        for (const HeatSlotWarning& warning : *refused)
-            lines << AppLocalizations::planNotReadyLine(warning.describe());
-        if (lines.isEmpty())
-            lines << AppLocalizations::roundNothingPlayable();
-        const bool fixIt = co_await showPlanNotReadyDialog(view, lines, target.has_value());
-        if (fixIt && target && guard && onFix)
-            onFix(*target);
-        co_return false;
-    }
-    showPlanFailure(guard, AppLocalizations::planStartFailed(QString::fromStdString(heat->name()), humanizeError(failure)));
-    co_return false;
+            co_return PlanStarted{.belongs = belongs, .placed = started.placement.has_value(), .warnings = described};
+        },
+        // Only when nothing at all can play; Fix opens the round of the first empty dance.
+        .refusalOf = [&inputs, heat](std::exception_ptr failure) -> std::optional<PlanNotReady> {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const HeatEmptyException& refusal) {
+                const std::vector<HeatSlotWarning>& refused = refusal.warnings();
+                const std::function<Ptr<protocol::RoundTemplate>(const std::string&)> roundById = [&](const std::string& id) {
+                    return inputs.rounds.byId(id);
+                };
+                return PlanNotReady{.lines = planRefusalLines(refused), .fix = heatFixTarget(*heat, refused, roundById)};
+            } catch (...) {
+                return std::nullopt;
+            }
+        },
+    };
+    const bool started = co_await startPlan(view, inputs, std::move(steps), mode, std::move(onFix));
+    co_return started;
 }
 
 } // namespace fc::screens

@@ -2,11 +2,8 @@
 // The operations on a heat that the plan list and the heat editor call: create, rename and delete
 // it, and start it in the current room.
 //
-// Each runs from a user's action in `view` (the dialogs and notices open over its window) and never
-// throws: a failure ends in an error notice and a negative result. After every dialog and request
-// the view is looked at again; once it is gone nothing more is shown and the result is negative,
-// while a request already sent is never cancelled. None of them applies a REST answer to a holder:
-// the server's next "heats_state" brings the change.
+// They run as the plan flow runs every kind's (flow/plan_flow.h); the server's next "heats_state"
+// brings the change.
 //
 // A heat's start checks nothing locally: the server decides what can play, starts what it can and
 // reports the dances that stayed empty in one notice; only when nothing at all can play does it

@@ -1,21 +1,19 @@
 #include "screens/plans/heats_dialogs.h"
 
-#include "l10n/app_localizations.h"
 #include "l10n/heat_texts.h"
 #include "l10n/round_texts.h"
 #include "screens/home/room_parts.h"
+#include "screens/plans/flow/plan_save_sheet.h"
+#include "screens/plans/plan_dialogs.h"
 #include "screens/queue/settings/queue_sheet_controls.h"
 #include "services/plans/plan_apis.h"
 #include "services/rest/humanize_error.h"
 #include "ui/components/theme_scope.h"
-#include "ui/overlays/app_sheet.h"
-#include "ui/overlays/notices.h"
 #include "ui/plan/filler_pick.h"
 #include "util/detached_task.h"
 
 #include <QBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 
 #include <cmath>
 #include <exception>
@@ -28,7 +26,6 @@ using protocol::HeatTemplate;
 using protocol::Ptr;
 using protocol::RoundTemplate;
 using protocol::SpacerMode;
-using L = l10n::AppLocalizations;
 using RT = l10n::RoundTexts;
 
 namespace {
@@ -49,12 +46,6 @@ QWidget* heatSection(QWidget* parent, QVBoxLayout*& layout)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     return widget;
-}
-
-void showHeatSaveFailure(const QPointer<QWidget>& view, const QString& reason)
-{
-    if (view)
-        ui::showAppSnackBar(view, RT::saveFailed(reason), {.actionLabel = std::nullopt, .onAction = {}, .tone = ui::AppToast::error});
 }
 
 // One PATCH of the reference; completes with the reason it failed, if it did.
@@ -213,7 +204,7 @@ void HeatRefSettingsSheet::commitFade(bool on, std::int64_t ms)
             sheet->m_state.fadeOn = sheet->m_heldFadeOn;
             sheet->m_state.fadeMs = sheet->m_heldFadeMs;
             sheet->sync();
-            showHeatSaveFailure(sheet.data(), *failure);
+            showPlanFailure(sheet.data(), RT::saveFailed(*failure));
         }(api, QString::fromStdString(m_heat->id()), QString::fromStdString(m_ref->id()), heatFadeChanges(on, ms), this, on, ms),
         QStringLiteral("heat fade"));
 }
@@ -281,45 +272,26 @@ QCoro::Task<> showRefSettingsDialog(QWidget* view, HeatEditorInputs inputs, Ptr<
 {
     if (!heat || !ref || !round)
         co_return;
-    std::function<QWidget*(ui::SheetRoute&)> build = [=](ui::SheetRoute& route) -> QWidget* {
-        auto* body = new HeatRefSettingsSheet(inputs, heat, ref, round, &route);
-        auto* cancel = room_parts::glyphButton(L::cancelButton(), std::nullopt, QStringLiteral("text"), false, &route);
-        cancel->setObjectName(QStringLiteral("heatSheetCancel"));
-        auto* save = room_parts::glyphButton(L::saveButton(), std::nullopt, QString(), false, &route);
-        save->setObjectName(QStringLiteral("heatSheetSave"));
-        QObject::connect(cancel, &QAbstractButton::clicked, &route, [&route] { route.dismiss(); });
-        auto busy = std::make_shared<bool>(false);
-        QObject::connect(save, &QAbstractButton::clicked, body, [=, &route] {
+    PlanSaveSheet sheet{
+        .title = QString::fromStdString(round->name()),
+        .subtitle = HeatTexts::sheetSubtitle(),
+        .icon = heatIcons::kTune,
+        .frameName = QStringLiteral("heatRefSheetFrame"),
+        .buttonsName = QStringLiteral("heatSheet"),
+        .taskName = QStringLiteral("heat round settings"),
+        .makeBody = [=](QWidget* parent) -> QWidget* { return new HeatRefSettingsSheet(inputs, heat, ref, round, parent); },
+        .saveOf = [=](QWidget* body) -> std::optional<PlanSheetSend> {
             const std::shared_ptr<HeatsApi> api = inputs.plans.heatsApi.value();
-            if (!api || *busy)
-                return;
-            const std::optional<HeatRoundRefChanges> changes = body->state().spacerChanges();
-            if (!changes) {
-                route.close(QVariant(true));
-                return;
-            }
-            *busy = true;
-            startDetached(
-                [](std::shared_ptr<HeatsApi> service, QString heatId, QString refId, HeatRoundRefChanges patch,
-                   QPointer<ui::ModalOverlay> sheet, QPointer<QWidget> content, std::shared_ptr<bool> running) -> QCoro::Task<> {
-                    const std::optional<QString> failure = co_await sendRefChanges(service, heatId, refId, std::move(patch));
-                    *running = false;
-                    if (!failure) {
-                        if (sheet && !sheet->isClosed())
-                            sheet->close(QVariant(true));
-                        co_return;
-                    }
-                    showHeatSaveFailure(content, *failure);
-                }(api, QString::fromStdString(heat->id()), QString::fromStdString(ref->id()), *changes, QPointer<ui::ModalOverlay>(&route),
-                  QPointer<QWidget>(body), busy),
-                QStringLiteral("heat round settings"));
-        });
-        auto* frame = new ui::AppSheetFrame(QString::fromStdString(round->name()), HeatTexts::sheetSubtitle(), heatIcons::kTune, body,
-                                            {cancel, save}, &route);
-        frame->setObjectName(QStringLiteral("heatRefSheetFrame"));
-        return frame;
+            if (!api)
+                return std::nullopt;
+            const std::optional<HeatRoundRefChanges> changes = static_cast<HeatRefSettingsSheet*>(body)->state().spacerChanges();
+            if (!changes)
+                return PlanSheetSend();
+            return PlanSheetSend([api, heatId = QString::fromStdString(heat->id()), refId = QString::fromStdString(ref->id()),
+                                  patch = *changes]() -> QCoro::Task<> { co_await api->updateRefSettings(heatId, refId, patch); });
+        },
     };
-    co_await ui::showAppSheetValue(view, std::move(build));
+    co_await showPlanSaveSheet(view, std::move(sheet));
 }
 
 } // namespace fc::screens

@@ -57,19 +57,6 @@ void showPlanFailure(const QPointer<QWidget>& view, const QString& message)
         ui::showAppSnackBar(view, message, {.actionLabel = std::nullopt, .onAction = {}, .tone = ui::AppToast::error});
 }
 
-// The awaited calls get named values only: this compiler may end a temporary made in an awaited
-// expression twice.
-QCoro::Task<std::optional<QString>> askNewPlanName(QWidget* view, QString title)
-{
-    const QPointer<QWidget> guard(view);
-    const ui::PromptOptions options{.hint = std::nullopt, .initial = {}, .submitLabel = l10n::AppLocalizations::planCreateButton()};
-    const std::optional<QString> name = co_await ui::promptText(view, title, options);
-    if (!name || name->isEmpty() || !guard)
-        co_return std::nullopt;
-    co_return name;
-}
-
-
 QCoro::Task<bool> runPlanCall(QPointer<QWidget> view, std::function<QCoro::Task<>()> call,
                               std::function<QString(const QString&)> lead)
 {
@@ -82,43 +69,6 @@ QCoro::Task<bool> runPlanCall(QPointer<QWidget> view, std::function<QCoro::Task<
     }
     showPlanFailure(view, lead(humanizeError(failure)));
     co_return false;
-}
-
-namespace {
-
-// Asks for a new name for the plan now called `current`: none when dismissed, empty or unchanged.
-QCoro::Task<std::optional<QString>> askPlanRename(QWidget* view, QString current)
-{
-    const QString title = l10n::AppLocalizations::planRenameTitle();
-    const ui::PromptOptions options{.hint = l10n::AppLocalizations::planNameHint(), .initial = current, .submitLabel = std::nullopt};
-    const std::optional<QString> name = co_await ui::promptText(view, title, options);
-    if (!name || name->isEmpty() || *name == current)
-        co_return std::nullopt;
-    co_return name;
-}
-
-} // namespace
-
-QCoro::Task<> renamePlanWith(QWidget* view, QString current, std::function<QCoro::Task<>(QString)> send)
-{
-    const QPointer<QWidget> guard(view);
-    const std::optional<QString> name = co_await askPlanRename(view, current);
-    if (!name)
-        co_return;
-    const std::function<QCoro::Task<>()> call = [&]() -> QCoro::Task<> { co_await send(*name); };
-    const std::function<QString(const QString&)> lead = &AppLocalizations::planRenameFailed;
-    co_await runPlanCall(guard, call, lead);
-}
-
-QCoro::Task<bool> deletePlanWith(QWidget* view, QString message, QString name, std::function<QCoro::Task<>()> send)
-{
-    const QPointer<QWidget> guard(view);
-    const bool confirmed = co_await confirmPlanDelete(view, message, name);
-    if (!confirmed)
-        co_return false;
-    const std::function<QString(const QString&)> lead = &AppLocalizations::planDeleteFailed;
-    const bool deleted = co_await runPlanCall(guard, send, lead);
-    co_return deleted;
 }
 
 } // namespace fc::screens

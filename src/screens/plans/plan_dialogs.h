@@ -11,7 +11,6 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
-#include <optional>
 
 class QWidget;
 
@@ -34,14 +33,6 @@ QCoro::Task<bool> confirmReplaceSocial(QWidget* view, QString newSocialName, QSt
 // The plans' error notice, only while the view that started the operation is still there.
 void showPlanFailure(const QPointer<QWidget>& view, const QString& message);
 
-// The steps every plan kind's create, rename and delete share.
-// Asks for a new plan's name under `title`: none when dismissed, empty, or the view went away.
-QCoro::Task<std::optional<QString>> askNewPlanName(QWidget* view, QString title);
-// Asks for a new name for the plan now called `current`, then sends it by `send`; a failure says so.
-QCoro::Task<> renamePlanWith(QWidget* view, QString current, std::function<QCoro::Task<>(QString)> send);
-// Asks before deleting the plan called `name` (with the kind's `message`), then sends by `send`; true
-// when it was deleted, false when the user kept it or the call failed (which says so).
-QCoro::Task<bool> deletePlanWith(QWidget* view, QString message, QString name, std::function<QCoro::Task<>()> send);
 // Runs a plan's server call: true when it went through, else its failure is shown as
 // `lead(reason)` (the plans' notice).
 QCoro::Task<bool> runPlanCall(QPointer<QWidget> view, std::function<QCoro::Task<>()> call,

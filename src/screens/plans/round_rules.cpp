@@ -2,7 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/round_texts.h"
-#include "screens/plans/social_rules.h"
+#include "screens/plans/socials/social_rules.h"
 #include "util/queue_durations.h"
 
 #include <algorithm>

@@ -1,15 +1,11 @@
 #include "screens/plans/rounds_actions.h"
 
-#include "actions/plan_launch.h"
 #include "l10n/app_localizations.h"
-#include "screens/plans/plan_dialogs.h"
+#include "screens/plans/flow/plan_flow.h"
 #include "screens/plans/round_rules.h"
 #include "services/plans/plan_apis.h"
-#include "services/rest/humanize_error.h"
 #include "ui/overlays/app_sheet.h"
-#include "ui/overlays/notices.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <exception>
@@ -20,119 +16,99 @@ using l10n::AppLocalizations;
 using protocol::Ptr;
 using protocol::RoundTemplate;
 
+namespace {
+
+// What a round gives the plan flow's create, rename and delete.
+struct RoundKind {
+    using Plan = RoundTemplate;
+    using Api = RoundsApi;
+    static const ServiceHolder<RoundsApi>& service(const PlanInputs& inputs) { return inputs.roundsApi; }
+    static QString nameTitle() { return AppLocalizations::roundNameTitle(); }
+    static QString deleteMessage() { return AppLocalizations::roundDeleteMessage(); }
+    static QCoro::Task<Ptr<RoundTemplate>> create(std::shared_ptr<RoundsApi> api, QString name)
+    {
+        const Ptr<RoundTemplate> created = co_await api->createRound(name);
+        co_return created;
+    }
+    static QCoro::Task<> rename(std::shared_ptr<RoundsApi> api, QString id, QString name)
+    {
+        RoundChanges changes;
+        changes.name = name.toStdString();
+        co_await api->updateRound(id, changes);
+    }
+    static QCoro::Task<> remove(std::shared_ptr<RoundsApi> api, QString id) { co_await api->deleteRound(id); }
+};
+
+} // namespace
+
 QCoro::Task<Ptr<RoundTemplate>> createBlankRound(QWidget* view, PlanInputs inputs)
 {
-    const QPointer<QWidget> guard(view);
-    const std::shared_ptr<RoundsApi> api = inputs.roundsApi.value();
-    if (!api)
-        co_return {};
-    const QString title = AppLocalizations::roundNameTitle();
-    const std::optional<QString> name = co_await askNewPlanName(view, title);
-    if (!name)
-        co_return {};
-    Ptr<RoundTemplate> created;
-    const std::function<QCoro::Task<>()> call = [&]() -> QCoro::Task<> { created = co_await api->createRound(*name); };
-    const std::function<QString(const QString&)> lead = &AppLocalizations::planCreateFailed;
-    co_await runPlanCall(guard, call, lead);
-    co_return created;
+    return createPlan<RoundKind>(view, inputs);
 }
 
 QCoro::Task<> renameRound(QWidget* view, PlanInputs inputs, Ptr<RoundTemplate> round)
 {
-    const std::shared_ptr<RoundsApi> api = inputs.roundsApi.value();
-    if (!api || !round)
-        co_return;
-    const std::function<QCoro::Task<>(QString)> send = [api, id = QString::fromStdString(round->id())](QString name) -> QCoro::Task<> {
-        RoundChanges changes;
-        changes.name = name.toStdString();
-        co_await api->updateRound(id, std::move(changes));
-    };
-    const QString current = QString::fromStdString(round->name());
-    co_await renamePlanWith(view, current, send);
+    return renamePlan<RoundKind>(view, inputs, std::move(round));
 }
 
 QCoro::Task<bool> deleteRound(QWidget* view, PlanInputs inputs, Ptr<RoundTemplate> round)
 {
-    const std::shared_ptr<RoundsApi> api = inputs.roundsApi.value();
-    if (!api || !round)
-        co_return false;
-    const std::function<QCoro::Task<>()> send = [api, id = QString::fromStdString(round->id())]() -> QCoro::Task<> {
-        co_await api->deleteRound(id);
-    };
-    const QString message = AppLocalizations::roundDeleteMessage();
-    const QString name = QString::fromStdString(round->name());
-    const bool deleted = co_await deletePlanWith(view, message, name, send);
-    co_return deleted;
+    return deletePlan<RoundKind>(view, inputs, std::move(round));
 }
 
 QCoro::Task<bool> startRound(QWidget* view, PlanInputs inputs, Ptr<RoundTemplate> round, PlanStartMode mode, PlanFixCallback onFix)
 {
-    const QPointer<QWidget> guard(view);
     const std::shared_ptr<RoundsApi> api = inputs.roundsApi.value();
-    const Ptr<protocol::Room> room = inputs.room.value();
-    if (!api || !room || !round)
+    if (!api || !round)
         co_return false;
     const std::string roundId = round->id();
-    const auto fix = [&](const std::string& slotId) {
-        if (guard && onFix)
-            onFix(PlanFixTarget{.kind = PlanKind::round, .planId = roundId, .slotId = slotId});
+    const auto fixAt = [roundId](const std::string& slotId) {
+        return PlanFixTarget{.kind = PlanKind::round, .planId = roundId, .slotId = slotId};
     };
-
-    // Nothing goes to the server while a dance cannot play as far as this client knows.
-    const SharedList<protocol::Playlist> playlists = inputs.playlists.value();
-    const auto unplayable = unplayableSlots(*round, RoundSlotCheck(inputs.library.value(), *playlists));
-    if (!unplayable.empty()) {
-        const QStringList lines = roundNotReadyLines(unplayable);
-        const bool fixIt = co_await showPlanNotReadyDialog(view, lines, true);
-        if (fixIt)
-            fix(unplayable.front()->id());
-        co_return false;
-    }
-    const QStringList anySong = mode == PlanStartMode::end ? QStringList() : anySongLabels(*round);
-    if (!anySong.isEmpty()) {
-        const bool startAnyway = co_await confirmAnySongStart(view, anySong);
-        if (!startAnyway || !guard)
-            co_return false;
-    }
-
-    const std::optional<std::string> anchor = mode == PlanStartMode::afterCurrent ? planAnchorItemId(*room) : std::nullopt;
-    std::exception_ptr failure;
-    std::optional<std::vector<RoundSlotWarning>> refused;
-    try {
-        std::optional<QString> afterItemId;
-        if (anchor)
-            afterItemId = QString::fromStdString(*anchor);
-        const QString planId = QString::fromStdString(roundId);
-        const QString roomId = QString::fromStdString(room->id());
-        const RoundMaterializeResult started = co_await api->playInRoom(planId, roomId, afterItemId);
-        inputs.recents.touch(PlanKind::round, roundId);
-        const PlanItemTest belongs = [instance = started.roundInstanceId](const protocol::QueueItem& item) {
-            return item.roundInstanceId() == instance;
-        };
-        const PlanLaunchInputs launch{inputs.room, inputs.connection, inputs.scheduler};
-        if (mode == PlanStartMode::now)
-            co_await startFirstQueueItem(launch, guard.data(), belongs);
-        else if (anchor && !started.placement)
-            co_await placePlanAfter(launch, guard.data(), belongs, *anchor);
-        co_return true;
-    } catch (const RoundNotConfiguredException& refusal) {
-        refused = refusal.warnings();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-
-    if (!guard)
-        co_return false;
-    if (refused) {
-        const bool canFix = !refused->empty();
-        const QStringList lines = roundRefusalLines(*refused);
-        const bool fixIt = co_await showPlanNotReadyDialog(view, lines, canFix);
-        if (fixIt && canFix)
-            fix(refused->front().slotId);
-        co_return false;
-    }
-    showPlanFailure(guard, AppLocalizations::planStartFailed(QString::fromStdString(round->name()), humanizeError(failure)));
-    co_return false;
+    PlanStartSteps steps{
+        .kind = PlanKind::round,
+        .planId = roundId,
+        .name = QString::fromStdString(round->name()),
+        // Checked against the library and playlists as this client knows them.
+        .checkLocally = [&inputs, round, fixAt]() -> std::optional<PlanNotReady> {
+            const SharedList<protocol::Playlist> playlists = inputs.playlists.value();
+            const auto unplayable = unplayableSlots(*round, RoundSlotCheck(inputs.library.value(), *playlists));
+            if (unplayable.empty())
+                return std::nullopt;
+            return PlanNotReady{.lines = roundNotReadyLines(unplayable), .fix = fixAt(unplayable.front()->id())};
+        },
+        // In the modes now and after-this-song, dances without a dance folder play any song.
+        .beforeSend = [view, round, mode](Ptr<protocol::Room>) -> QCoro::Task<bool> {
+            const QStringList anySong = mode == PlanStartMode::end ? QStringList() : anySongLabels(*round);
+            if (anySong.isEmpty())
+                co_return true;
+            const bool startAnyway = co_await confirmAnySongStart(view, anySong);
+            co_return startAnyway;
+        },
+        .send = [api](QString planId, QString roomId, std::optional<QString> afterItemId) -> QCoro::Task<PlanStarted> {
+            const RoundMaterializeResult started = co_await api->playInRoom(planId, roomId, afterItemId);
+            const PlanItemTest belongs = [instance = started.roundInstanceId](const protocol::QueueItem& item) {
+                return item.roundInstanceId() == instance;
+            };
+            co_return PlanStarted{.belongs = belongs, .placed = started.placement.has_value()};
+        },
+        // A refusal (409) lists the dances the server named.
+        .refusalOf = [fixAt](std::exception_ptr failure) -> std::optional<PlanNotReady> {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const RoundNotConfiguredException& refusal) {
+                const std::vector<RoundSlotWarning>& refused = refusal.warnings();
+                std::optional<PlanFixTarget> fix;
+                if (!refused.empty())
+                    fix = fixAt(refused.front().slotId);
+                return PlanNotReady{.lines = roundRefusalLines(refused), .fix = fix};
+            } catch (...) {
+                return std::nullopt;
+            }
+        },
+    };
+    const bool started = co_await startPlan(view, inputs, std::move(steps), mode, std::move(onFix));
+    co_return started;
 }
 
 QCoro::Task<bool> confirmAnySongStart(QWidget* view, QStringList labels)

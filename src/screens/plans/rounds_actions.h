@@ -2,11 +2,8 @@
 // The operations on a round that the plan list, the round editor and the heat editor call: create a
 // blank round, rename it, delete it, and start it in the current room.
 //
-// Each runs from a user's action in `view` (the dialogs and notices open over its window) and never
-// throws: a failure ends in an error notice and a negative result. After every dialog and request
-// the view is looked at again; once it is gone nothing more is shown and the result is negative,
-// while a request already sent is never cancelled. None of them applies a REST answer to a holder:
-// the server's next "rounds_state" brings the change.
+// They run as the plan flow runs every kind's (flow/plan_flow.h); the server's next "rounds_state"
+// brings the change.
 //
 // A start checks every dance against the library and playlists as this client knows them first and
 // asks the server nothing while one cannot play (the not-ready dialog names each, Fix opens the

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/round_texts.h"
 #include "screens/home/room_parts.h"
+#include "screens/plans/flow/plan_save_sheet.h"
 #include "screens/plans/plan_dialogs.h"
 #include "screens/plans/round_rules.h"
 #include "screens/plans/rounds_controls.h"
@@ -74,12 +75,6 @@ QWidget* section(QWidget* parent, QVBoxLayout*& layout)
     return widget;
 }
 
-void showError(const QPointer<QWidget>& view, const QString& message)
-{
-    if (view)
-        ui::showAppSnackBar(view, message, {.actionLabel = std::nullopt, .onAction = {}, .tone = ui::AppToast::error});
-}
-
 } // namespace
 
 // The dance sheet's sends for one dance, in the order of the user's actions: each waits for the one
@@ -124,7 +119,7 @@ private:
                 failure = std::current_exception();
             }
             if (failure) {
-                showError(queue->m_context.view, L::roundDanceUpdateFailed(humanizeError(failure)));
+                showPlanFailure(queue->m_context.view, L::roundDanceUpdateFailed(humanizeError(failure)));
                 if (queue->m_context.onFailed)
                     queue->m_context.onFailed();
             }
@@ -457,51 +452,16 @@ void DefaultBreakSheet::sync()
 
 namespace {
 
-// "Cancel" closes; "Save" sends the round's change once and closes after it went through. Signed
-// out it does nothing; a failure says so and the sheet stays open with its values.
-QCoro::Task<> showRoundSaveSheet(QWidget* view, RoundDanceInputs inputs, protocol::Ptr<RoundTemplate> round, QString title,
-                                 char16_t icon, const char* name, std::function<QWidget*(QWidget*)> makeBody,
-                                 std::function<RoundChanges(QWidget*)> changesOf)
+// What "Save" sends for a round's sheet: the round's change, made from the body as it stands.
+std::function<std::optional<PlanSheetSend>(QWidget*)> roundSaveOf(RoundDanceInputs inputs, protocol::Ptr<RoundTemplate> round,
+                                                                  std::function<RoundChanges(QWidget*)> changesOf)
 {
-    if (!round)
-        co_return;
-    std::function<QWidget*(ui::SheetRoute&)> build = [=](ui::SheetRoute& route) -> QWidget* {
-        QWidget* body = makeBody(&route);
-        auto* cancel = sheetButton(L::cancelButton(), std::nullopt, QStringLiteral("text"), "roundSheetCancel", &route);
-        auto* save = sheetButton(L::saveButton(), std::nullopt, QString(), "roundSheetSave", &route);
-        QObject::connect(cancel, &QAbstractButton::clicked, &route, [&route] { route.dismiss(); });
-        auto busy = std::make_shared<bool>(false);
-        QObject::connect(save, &QAbstractButton::clicked, body, [=, &route] {
-            const std::shared_ptr<RoundsApi> api = inputs.plan.roundsApi.value();
-            if (!api || *busy)
-                return;
-            *busy = true;
-            const QPointer<ui::ModalOverlay> open(&route);
-            const QPointer<QWidget> shown(body);
-            startDetached(
-                [](std::shared_ptr<RoundsApi> service, QString roundId, RoundChanges changes, QPointer<ui::ModalOverlay> sheet,
-                   QPointer<QWidget> content, std::shared_ptr<bool> running) -> QCoro::Task<> {
-                    std::exception_ptr failure;
-                    try {
-                        co_await service->updateRound(roundId, std::move(changes));
-                    } catch (...) {
-                        failure = std::current_exception();
-                    }
-                    *running = false;
-                    if (!failure) {
-                        if (sheet && !sheet->isClosed())
-                            sheet->close(QVariant(true));
-                        co_return;
-                    }
-                    showError(content, RT::saveFailed(humanizeError(failure)));
-                }(api, QString::fromStdString(round->id()), changesOf(body), open, shown, busy),
-                QStringLiteral("round settings"));
-        });
-        auto* frame = new ui::AppSheetFrame(title, std::nullopt, icon, body, {cancel, save}, &route);
-        frame->setObjectName(QString::fromLatin1(name));
-        return frame;
+    return [inputs, roundId = QString::fromStdString(round->id()), changesOf](QWidget* body) -> std::optional<PlanSheetSend> {
+        const std::shared_ptr<RoundsApi> api = inputs.plan.roundsApi.value();
+        if (!api)
+            return std::nullopt;
+        return PlanSheetSend([api, roundId, changes = changesOf(body)]() -> QCoro::Task<> { co_await api->updateRound(roundId, changes); });
     };
-    co_await ui::showAppSheetValue(view, std::move(build));
 }
 
 } // namespace
@@ -512,14 +472,17 @@ QCoro::Task<> showRoundFadeDialog(QWidget* view, RoundDanceInputs inputs, protoc
         co_return;
     Scheduler* scheduler = &inputs.plan.scheduler;
     const RoundPlayTimeState state = RoundPlayTimeState::open(*round);
-    // Named values only in the awaited call: a temporary there may be ended twice by this compiler.
-    QString title = RT::roundPlayTime();
-    std::function<QWidget*(QWidget*)> makeBody = [scheduler, state](QWidget* parent) -> QWidget* {
-        return new RoundPlayTimeSheet(*scheduler, state, parent);
+    PlanSaveSheet sheet{
+        .title = RT::roundPlayTime(),
+        .subtitle = std::nullopt,
+        .icon = roundIcons::kTimer,
+        .frameName = QStringLiteral("roundPlayTimeSheetFrame"),
+        .buttonsName = QStringLiteral("roundSheet"),
+        .taskName = QStringLiteral("round settings"),
+        .makeBody = [scheduler, state](QWidget* parent) -> QWidget* { return new RoundPlayTimeSheet(*scheduler, state, parent); },
+        .saveOf = roundSaveOf(inputs, round, [](QWidget* body) { return static_cast<RoundPlayTimeSheet*>(body)->state().save(); }),
     };
-    std::function<RoundChanges(QWidget*)> changesOf = [](QWidget* body) { return static_cast<RoundPlayTimeSheet*>(body)->state().save(); };
-    co_await showRoundSaveSheet(view, inputs, round, std::move(title), roundIcons::kTimer, "roundPlayTimeSheetFrame", std::move(makeBody),
-                                std::move(changesOf));
+    co_await showPlanSaveSheet(view, std::move(sheet));
 }
 
 QCoro::Task<> showRoundDefaultBreakDialog(QWidget* view, RoundDanceInputs inputs, protocol::Ptr<RoundTemplate> round)
@@ -529,13 +492,17 @@ QCoro::Task<> showRoundDefaultBreakDialog(QWidget* view, RoundDanceInputs inputs
     Scheduler* scheduler = &inputs.plan.scheduler;
     const DefaultBreakState state = DefaultBreakState::open(*round, inputs.plan.library.value(), inputs.plan.playlists.list());
     ui::FillerPicker picker = ui::libraryFillerPicker(inputs.picker);
-    QString title = RT::defaultBreak();
-    std::function<QWidget*(QWidget*)> makeBody = [scheduler, state, picker](QWidget* parent) -> QWidget* {
-        return new DefaultBreakSheet(*scheduler, picker, state, parent);
+    PlanSaveSheet sheet{
+        .title = RT::defaultBreak(),
+        .subtitle = std::nullopt,
+        .icon = roundIcons::kPause,
+        .frameName = QStringLiteral("roundDefaultBreakSheetFrame"),
+        .buttonsName = QStringLiteral("roundSheet"),
+        .taskName = QStringLiteral("round settings"),
+        .makeBody = [scheduler, state, picker](QWidget* parent) -> QWidget* { return new DefaultBreakSheet(*scheduler, picker, state, parent); },
+        .saveOf = roundSaveOf(inputs, round, [](QWidget* body) { return static_cast<DefaultBreakSheet*>(body)->state().save(); }),
     };
-    std::function<RoundChanges(QWidget*)> changesOf = [](QWidget* body) { return static_cast<DefaultBreakSheet*>(body)->state().save(); };
-    co_await showRoundSaveSheet(view, inputs, round, std::move(title), roundIcons::kPause, "roundDefaultBreakSheetFrame",
-                                std::move(makeBody), std::move(changesOf));
+    co_await showPlanSaveSheet(view, std::move(sheet));
 }
 
 } // namespace fc::screens

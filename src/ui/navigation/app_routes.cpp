@@ -19,13 +19,6 @@ namespace {
 constexpr int kLeaveIconSize = 18;
 constexpr int kPageColumnMaxWidth = 720;
 
-Route::PageBuilder orStandIn(Route::PageBuilder page, QString title, RouteKind kind)
-{
-    if (page)
-        return page;
-    return [title = std::move(title), kind](QWidget* parent) { return routeStandIn(title, kind, parent); };
-}
-
 // The control that leaves `page`: "Back" on a page, "Close" over the pages; it pops the route only
 // while `page` is on top.
 QPushButton* leaveButton(RouteKind kind, QWidget* page, QWidget* parent)
@@ -48,14 +41,12 @@ QPushButton* leaveButton(RouteKind kind, QWidget* page, QWidget* parent)
 
 std::unique_ptr<Route> librarySharingRoute(Route::PageBuilder page)
 {
-    return std::make_unique<Route>(routes::kLibrarySharing, RouteKind::page, RouteTransition::fromRight(),
-                                   orStandIn(std::move(page), AppLocalizations::profileLibrarySharing(), RouteKind::page));
+    return std::make_unique<Route>(routes::kLibrarySharing, RouteKind::page, RouteTransition::fromRight(), std::move(page));
 }
 
 std::unique_ptr<Route> linkedAccountsRoute(Route::PageBuilder page)
 {
-    return std::make_unique<Route>(routes::kLinkedAccounts, RouteKind::page, RouteTransition::fromRight(),
-                                   orStandIn(std::move(page), AppLocalizations::profileLinkedAccounts(), RouteKind::page));
+    return std::make_unique<Route>(routes::kLinkedAccounts, RouteKind::page, RouteTransition::fromRight(), std::move(page));
 }
 
 QWidget* pageTopBar(const QString& title, QWidget* page)
@@ -118,50 +109,12 @@ QVBoxLayout* replacePart(QPointer<QWidget>& part, QWidget* parent, int spacing)
 
 std::unique_ptr<Route> slideInLibraryRoute(Route::PageBuilder page)
 {
-    return std::make_unique<Route>(routes::kLibrary, RouteKind::page, RouteTransition::fromRight(),
-                                   orStandIn(std::move(page), AppLocalizations::routeLibraryTitle(), RouteKind::page));
+    return std::make_unique<Route>(routes::kLibrary, RouteKind::page, RouteTransition::fromRight(), std::move(page));
 }
 
 std::unique_ptr<Route> stageViewRoute(Route::PageBuilder page)
 {
-    return std::make_unique<Route>(routes::kStage, RouteKind::fullScreenDialog, RouteTransition::fade(),
-                                   orStandIn(std::move(page), AppLocalizations::routeStageViewTitle(), RouteKind::fullScreenDialog));
-}
-
-QWidget* routeStandIn(const QString& title, RouteKind kind, QWidget* parent)
-{
-    const AppTheme& theme = themeOf(parent);
-    auto* page = new QWidget(parent);
-    page->setObjectName(QStringLiteral("routeStandIn"));
-    page->setAccessibleName(title);
-
-    auto* back = leaveButton(kind, page, page);
-    back->setObjectName(QStringLiteral("routeStandInBack"));
-
-    auto* heading = new QLabel(title, page);
-    heading->setObjectName(QStringLiteral("routeStandInTitle"));
-    heading->setTextFormat(Qt::PlainText);
-    heading->setAlignment(Qt::AlignCenter);
-    heading->setFont(theme.text.headlineSmall.font());
-    heading->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(theme.colors.onSurface).name(QColor::HexArgb)));
-
-    auto* note = new QLabel(AppLocalizations::routeStandInNote(), page);
-    note->setObjectName(QStringLiteral("routeStandInNote"));
-    note->setTextFormat(Qt::PlainText);
-    note->setAlignment(Qt::AlignCenter);
-    note->setWordWrap(true);
-    note->setFont(theme.text.bodyMedium.font());
-    note->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(theme.colors.onSurfaceVariant).name(QColor::HexArgb)));
-
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 12, 16, 24);
-    column->setSpacing(8);
-    column->addWidget(back, 0, Qt::AlignLeft);
-    column->addStretch(1);
-    column->addWidget(heading);
-    column->addWidget(note);
-    column->addStretch(2);
-    return page;
+    return std::make_unique<Route>(routes::kStage, RouteKind::fullScreenDialog, RouteTransition::fade(), std::move(page));
 }
 
 } // namespace fc::ui

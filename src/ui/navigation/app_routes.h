@@ -1,8 +1,7 @@
 #pragma once
 // The application's named routes. Each area's pages are named "/<area>/<page>"; the few that open
-// from several places have a name and a builder here, so every caller pushes the same route. A route
-// whose screen is not part of the build yet shows a labelled stand-in page; the screen's builder is
-// passed in once it exists (the screens sit above this layer).
+// from several places have a name and a builder here, so every caller pushes the same route. Each
+// builder takes the page builder of its screen (the screens sit above this layer).
 
 #include "ui/navigation/route_stack.h"
 
@@ -23,17 +22,17 @@ inline const QString kLinkedAccounts = QStringLiteral("/linked-accounts");
 } // namespace routes
 
 // The library as a page of its own ("/library"), sliding in from the right; `page` builds the
-// library screen (none: the stand-in).
-std::unique_ptr<Route> slideInLibraryRoute(Route::PageBuilder page = {});
+// library screen.
+std::unique_ptr<Route> slideInLibraryRoute(Route::PageBuilder page);
 
-// The stage view ("/stage"), a full-screen dialog that fades in; `page` builds the stage view (none:
-// the stand-in). Open it through AppOrientation::pushAllowingLandscape.
-std::unique_ptr<Route> stageViewRoute(Route::PageBuilder page = {});
+// The stage view ("/stage"), a full-screen dialog that fades in; `page` builds the stage view. Open
+// it through AppOrientation::pushAllowingLandscape.
+std::unique_ptr<Route> stageViewRoute(Route::PageBuilder page);
 
 // The library sharing page ("/library-sharing") and the linked accounts page ("/linked-accounts"),
-// sliding in from the right like the library page; `page` builds the screen (none: the stand-in).
-std::unique_ptr<Route> librarySharingRoute(Route::PageBuilder page = {});
-std::unique_ptr<Route> linkedAccountsRoute(Route::PageBuilder page = {});
+// sliding in from the right like the library page; `page` builds the screen.
+std::unique_ptr<Route> librarySharingRoute(Route::PageBuilder page);
+std::unique_ptr<Route> linkedAccountsRoute(Route::PageBuilder page);
 
 // A page's top bar: a back control that pops the page's route, and the page's title.
 QWidget* pageTopBar(const QString& title, QWidget* page);
@@ -44,9 +43,5 @@ QVBoxLayout* scrollingPage(QWidget* page, const QString& title, QMargins margins
 // (it may be running the click that rebuilds it), and `part` becomes a new empty widget under
 // `parent`, whose zero-margin column is returned.
 QVBoxLayout* replacePart(QPointer<QWidget>& part, QWidget* parent, int spacing);
-
-// A page that stands in for a screen not yet built: `title` as its heading and accessible name,
-// and a button that pops its route ("Back" on a page, "Close" over the pages).
-QWidget* routeStandIn(const QString& title, RouteKind kind, QWidget* parent);
 
 } // namespace fc::ui

@@ -10,7 +10,7 @@
 #include "screens/library/bars/library_breadcrumb_bar.h"
 #include "screens/library/bars/library_nav_header.h"
 #include "screens/library/bars/library_top_bars.h"
-#include "screens/library/library_stand_ins.h"
+#include "screens/library/library_content.h"
 #include "screens/library/search/inline_search_results.h"
 #include "ui/art/cover_pipeline.h"
 #include "widget_events.h"

@@ -6,7 +6,7 @@
 #include "library_fixture.h"
 
 #include "app/library_page.h"
-#include "screens/library/library_stand_ins.h"
+#include "screens/library/library_content.h"
 #include "screens/library/search/inline_search_results.h"
 #include "ui/components/app_empty_state.h"
 #include "ui/navigation/route_stack.h"

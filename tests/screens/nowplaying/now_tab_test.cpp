@@ -114,7 +114,8 @@ struct NowHarness {
                 .openStageView =
                     [this](QWidget* from) {
                         if (ui::RouteStack* stack = ui::RouteStack::of(from))
-                            startDetached(ui::AppOrientation::pushAllowingLandscape(*stack, ui::stageViewRoute()),
+                            startDetached(ui::AppOrientation::pushAllowingLandscape(
+                                              *stack, ui::stageViewRoute([](QWidget* parent) { return new QWidget(parent); })),
                                           QStringLiteral("stage view"));
                     }};
     }

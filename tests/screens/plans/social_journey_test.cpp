@@ -5,7 +5,7 @@
 // "Start now": a Salsa song plays here; "Stop social" ends the social in the room.
 #include "app/room_workspace.h"
 #include "plan_journey_fixture.h"
-#include "screens/plans/socials_editor.h"
+#include "screens/plans/socials/socials_editor.h"
 #include "services/plans/plan_apis.h"
 #include "ui/pickers/picker_list.h"
 

@@ -3,7 +3,7 @@
 // and a dance row's pieces with their no-break spaces, how a dance's song length reads back, what
 // the dance settings sheet and the song length sheet open with and send on Save, the source texts
 // and the label of a new dance.
-#include "screens/plans/social_rules.h"
+#include "screens/plans/socials/social_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // gone, the start only then and only in the same room, a stop that never lands, a stop that cannot
 // go out), the server's "already running" refusal with and without a running social known here, the
 // local check with Fix, and create, rename and delete through their prompts.
-#include "screens/plans/socials_actions.h"
+#include "screens/plans/socials/socials_actions.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/social_texts.h"

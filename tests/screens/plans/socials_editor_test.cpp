@@ -3,7 +3,7 @@
 // to start without dances or outside a room), the fix requests that open a dance's sheet once per
 // sequence number, the dance sheet's and the song length sheet's Save as the server receives it,
 // names and the Tab order of the controls (the dance sheet's too); rendered at each window size.
-#include "screens/plans/socials_editor.h"
+#include "screens/plans/socials/socials_editor.h"
 
 #include "l10n/social_texts.h"
 #include "screens/plans/plan_queue_button.h"

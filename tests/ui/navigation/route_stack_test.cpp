@@ -1,6 +1,6 @@
 // The route stack of a root view in an offscreen window, its transitions driven in virtual time; the
 // overlays that join it; the landscape count of the routes pushed through AppOrientation; the
-// application's named routes and their stand-ins.
+// application's named routes and the pages their screens build.
 #include "ui/navigation/app_orientation.h"
 #include "ui/navigation/app_routes.h"
 #include "ui/navigation/route_stack.h"
@@ -304,7 +304,7 @@ TEST_F(RouteStackTest, TheLandscapeCountReturnsHoweverThePushEnds)
         const int before = AppOrientation::landscapeAllowedCount();
         auto route = c.end == End::pageThrows
             ? stageViewRoute([](QWidget*) -> QWidget* { throw std::runtime_error("stage failed"); })
-            : stageViewRoute();
+            : stageViewRoute([](QWidget* parent) { return labelPage(QStringLiteral("stageView"), parent); });
         Outcome& out = fresh();
         await(AppOrientation::pushAllowingLandscape(*stack, std::move(route)), out);
         switch (c.end) {
@@ -522,25 +522,31 @@ TEST_F(RouteStackTest, KeyboardGoesToTheNewPageAndBackWhenItGoes)
     EXPECT_EQ(QApplication::focusWidget(), field);
 }
 
-TEST(AppRoutes, NamedRoutesAndTheirStandIns)
+TEST(AppRoutes, NamedRoutesAndTheirPages)
 {
     AnimationDriver::setAnimationsEnabled(false);
     QWidget root;
     root.resize(800, 600);
     root.show();
     RouteStack stack(&root);
+    const auto page = [](const char* name) {
+        return [name](QWidget* parent) { return labelPage(QString::fromLatin1(name), parent); };
+    };
     struct {
         std::unique_ptr<Route> route;
         QString name;
         RouteKind kind;
         RouteTransition transition;
-        QString title;
-        QString leave;
+        QString page;
     } cases[] = {
-        {slideInLibraryRoute(), QStringLiteral("/library"), RouteKind::page, RouteTransition::fromRight(), QStringLiteral("Library"),
-         QStringLiteral("Back")},
-        {stageViewRoute(), QStringLiteral("/stage"), RouteKind::fullScreenDialog, RouteTransition::fade(), QStringLiteral("Stage view"),
-         QStringLiteral("Close")},
+        {slideInLibraryRoute(page("libraryScreen")), QStringLiteral("/library"), RouteKind::page, RouteTransition::fromRight(),
+         QStringLiteral("libraryScreen")},
+        {stageViewRoute(page("stageView")), QStringLiteral("/stage"), RouteKind::fullScreenDialog, RouteTransition::fade(),
+         QStringLiteral("stageView")},
+        {librarySharingRoute(page("sharingPage")), routes::kLibrarySharing, RouteKind::page, RouteTransition::fromRight(),
+         QStringLiteral("sharingPage")},
+        {linkedAccountsRoute(page("accountsPage")), routes::kLinkedAccounts, RouteKind::page, RouteTransition::fromRight(),
+         QStringLiteral("accountsPage")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -551,30 +557,20 @@ TEST(AppRoutes, NamedRoutesAndTheirStandIns)
     EXPECT_EQ(routes::kLibrarySharing, QStringLiteral("/library-sharing"));
     EXPECT_EQ(routes::kLinkedAccounts, QStringLiteral("/linked-accounts"));
 
+    // Each route shows the page its screen's builder makes.
     for (auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
         Outcome out;
         Route* raw = c.route.get();
         await(stack.push(std::move(c.route)), out);
-        QWidget* page = raw->page();
-        ASSERT_NE(page, nullptr);
-        EXPECT_EQ(page->objectName(), QStringLiteral("routeStandIn"));
-        EXPECT_EQ(page->accessibleName(), c.title);
-        auto* back = page->findChild<QPushButton*>(QStringLiteral("routeStandInBack"));
-        ASSERT_NE(back, nullptr);
-        EXPECT_EQ(back->accessibleName(), c.leave);
-        QTest::mouseClick(back, Qt::LeftButton);
+        QWidget* shown = raw->page();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->objectName(), c.page);
+        stack.pop();
         settle();
         EXPECT_TRUE(out.done);
         EXPECT_EQ(stack.topName(), RouteStack::kRootName);
     }
-    // A screen's own builder replaces the stand-in.
-    auto library = slideInLibraryRoute([](QWidget* parent) { return labelPage(QStringLiteral("libraryScreen"), parent); });
-    Route* raw = library.get();
-    Outcome out;
-    await(stack.push(std::move(library)), out);
-    EXPECT_EQ(raw->page()->objectName(), QStringLiteral("libraryScreen"));
-    stack.pop();
-    settle();
     AnimationDriver::setAnimationsEnabled(true);
 }
 
@@ -612,7 +608,10 @@ TEST(RouteStackRender, PushesMidwayAtEachWindowSize)
             RouteStack stack(&root);
             root.show();
             Outcome out;
-            await(stack.push(stage ? stageViewRoute() : slideInLibraryRoute()), out);
+            const Route::PageBuilder page = [stage](QWidget* parent) {
+                return labelPage(QLatin1String(stage ? "Stage view" : "Library"), parent);
+            };
+            await(stack.push(stage ? stageViewRoute(page) : slideInLibraryRoute(page)), out);
             time.advance(Millis(stage ? 96 : 112));
             EXPECT_EQ(stack.top()->animationStatus(), RouteAnimationStatus::forward);
             EXPECT_TRUE(root.grab().save(QDir(fc::test::outputDir())

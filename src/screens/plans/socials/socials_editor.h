@@ -9,7 +9,7 @@
 // and the playlists. A fix request opens its dance's settings once per sequence number.
 
 #include "protocol/plan_templates.h"
-#include "screens/plans/socials_dialogs.h"
+#include "screens/plans/socials/socials_dialogs.h"
 #include "util/plans/plan_launch_rules.h"
 
 #include <QFrame>

@@ -10,7 +10,7 @@
 
 #include "protocol/plan_templates.h"
 #include "screens/plans/plan_inputs.h"
-#include "screens/plans/social_rules.h"
+#include "screens/plans/socials/social_rules.h"
 #include "ui/pickers/library_source_picker.h"
 
 #include <QPointer>

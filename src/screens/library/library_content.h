@@ -1,8 +1,9 @@
 #pragma once
-// The library screen's content until its later parts take their places: the bars on top (the toolbar
-// or the selection bar, and the navigation header), and the tab bodies: the Library tab's browse view
-// (folders and songs) inside the folder-switch zoom with the note outside a room, the own playlists' list and pages on My playlists, and labelled
-// stand-ins for the rest. Each place is one member here, so the part that replaces it plugs in there.
+// The library screen's content column: the bars on top (the toolbar or the selection bar, and the
+// navigation header), and the tab bodies: the Library tab's browse view (folders and songs) inside
+// the folder-switch zoom with the note outside a room, the search results in its place while a
+// search is typed, and the My playlists, Synced and Apple Music bodies, each made when its tab first
+// shows.
 
 #include "screens/library/library_screen_rules.h"
 
@@ -29,10 +30,10 @@ class LibraryScreen;
 class LibraryTabBodies;
 class LibraryTopBars;
 
-class LibraryStandIns {
+class LibraryContent {
 public:
-    explicit LibraryStandIns(LibraryScreen& screen);
-    ~LibraryStandIns();
+    explicit LibraryContent(LibraryScreen& screen);
+    ~LibraryContent();
 
     // The content column under `parent`, made once.
     QWidget* build(QWidget* parent);

@@ -1,11 +1,11 @@
-#include "screens/plans/socials_editor.h"
+#include "screens/plans/socials/socials_editor.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/social_texts.h"
 #include "screens/home/room_parts.h"
 #include "screens/plans/plan_dialogs.h"
 #include "screens/plans/plan_queue_button.h"
-#include "screens/plans/socials_actions.h"
+#include "screens/plans/socials/socials_actions.h"
 #include "services/plans/plan_apis.h"
 #include "services/rest/humanize_error.h"
 #include "ui/components/app_empty_state.h"

@@ -1,4 +1,4 @@
-#include "screens/library/library_stand_ins.h"
+#include "screens/library/library_content.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/import_texts.h"
@@ -41,15 +41,15 @@ int tabIndex(LibraryTab tab)
 
 } // namespace
 
-LibraryStandIns::LibraryStandIns(LibraryScreen& screen)
+LibraryContent::LibraryContent(LibraryScreen& screen)
     : m_screen(screen)
     , m_tabParts(std::make_unique<LibraryTabBodies>(screen))
 {
 }
 
-LibraryStandIns::~LibraryStandIns() = default;
+LibraryContent::~LibraryContent() = default;
 
-QWidget* LibraryStandIns::build(QWidget* parent)
+QWidget* LibraryContent::build(QWidget* parent)
 {
     auto* content = new QWidget(parent);
     content->setObjectName(QStringLiteral("libraryContent"));
@@ -92,7 +92,7 @@ QWidget* LibraryStandIns::build(QWidget* parent)
     libraryColumn->addWidget(noRoomBox);
     m_tabBodies->addWidget(libraryPage);
     // My playlists, Synced and Apple Music: each made the first time its tab shows (the screen
-    // is made anew whenever the window changes class), an empty page standing in until then.
+    // is made anew whenever the window changes class), an empty page in its place until then.
     for (const LibraryTab tab : {LibraryTab::myPlaylists, LibraryTab::spotify, LibraryTab::appleMusic}) {
         Q_ASSERT(tabIndex(tab) == m_tabBodies->count());
         m_tabBodies->addWidget(new QWidget(m_tabBodies));
@@ -101,7 +101,7 @@ QWidget* LibraryStandIns::build(QWidget* parent)
     return content;
 }
 
-void LibraryStandIns::update()
+void LibraryContent::update()
 {
     if (!m_content)
         return;
@@ -113,7 +113,7 @@ void LibraryStandIns::update()
     updatePlaylists();
 }
 
-void LibraryStandIns::makeTabBody(LibraryTab tab)
+void LibraryContent::makeTabBody(LibraryTab tab)
 {
     if (tab == LibraryTab::library || m_madeTabs.contains(tab))
         return;
@@ -122,13 +122,13 @@ void LibraryStandIns::makeTabBody(LibraryTab tab)
                     : tab == LibraryTab::spotify   ? m_tabParts->makeSyncedBody(m_tabBodies)
                                                    : m_tabParts->makeAppleMusicBody(m_tabBodies);
     const int index = tabIndex(tab);
-    QWidget* standIn = m_tabBodies->widget(index);
+    QWidget* placeholder = m_tabBodies->widget(index);
     m_tabBodies->insertWidget(index, body);
-    m_tabBodies->removeWidget(standIn);
-    delete standIn;
+    m_tabBodies->removeWidget(placeholder);
+    delete placeholder;
 }
 
-void LibraryStandIns::updateSearch()
+void LibraryContent::updateSearch()
 {
     const bool searching = m_screen.showsSearchResults();
     if (searching && !m_search) {
@@ -161,7 +161,7 @@ void LibraryStandIns::updateSearch()
     m_dropArea->setVisible(!searching);
 }
 
-void LibraryStandIns::updateBrowse()
+void LibraryContent::updateBrowse()
 {
     const bool searching = m_screen.showsSearchResults();
     m_noRoom->setVisible(!m_screen.inRoom() && !searching);
@@ -184,7 +184,7 @@ void LibraryStandIns::updateBrowse()
     m_switcher->switchTo(view, m_screen.scaleAlignment(), animate);
 }
 
-LibraryBrowseView* LibraryStandIns::makeBrowseView()
+LibraryBrowseView* LibraryContent::makeBrowseView()
 {
     const LibraryScreenInputs& in = m_screen.inputs();
     LibraryBrowseViewInputs inputs{.scheduler = in.playlists.scheduler,
@@ -218,7 +218,7 @@ LibraryBrowseView* LibraryStandIns::makeBrowseView()
     return new LibraryBrowseView(m_screen, std::move(inputs));
 }
 
-void LibraryStandIns::updatePlaylists()
+void LibraryContent::updatePlaylists()
 {
     m_tabParts->update();
 }

@@ -2,11 +2,8 @@
 // The operations on a social that the plan list and the social editor call: create, rename and
 // delete it, and start it in the current room.
 //
-// Each runs from a user's action in `view` (the dialogs and notices open over its window) and never
-// throws: a failure ends in an error notice and a negative result. After every dialog and request
-// the view is looked at again; once it is gone nothing more is shown and the result is negative,
-// while a request or a stop already sent is never cancelled. None of them applies a REST answer to
-// a holder: the server's next "socials_state" brings the change.
+// They run as the plan flow runs every kind's (flow/plan_flow.h); a stop already sent is never
+// cancelled either. The server's next "socials_state" brings the change.
 //
 // One social mixes in a room at a time. Starting another asks first, stops the running one with its
 // unplayed songs, and waits until the room shows no social running (64 looks, 80 ms apart) before it

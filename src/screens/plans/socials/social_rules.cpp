@@ -1,4 +1,4 @@
-#include "screens/plans/social_rules.h"
+#include "screens/plans/socials/social_rules.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/social_texts.h"

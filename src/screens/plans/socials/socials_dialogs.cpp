@@ -1,4 +1,4 @@
-#include "screens/plans/socials_dialogs.h"
+#include "screens/plans/socials/socials_dialogs.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/social_texts.h"
