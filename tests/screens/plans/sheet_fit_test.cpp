@@ -7,7 +7,7 @@
 #include "heats_fixture.h"
 #include "screens/plans/heats_dialogs.h"
 #include "screens/plans/rounds_dialogs.h"
-#include "screens/plans/socials_dialogs.h"
+#include "screens/plans/socials/socials_dialogs.h"
 #include "ui/components/stepper/app_stepper.h"
 #include "ui/plan/plan_controls.h"
 #include "window_sizes.h"
