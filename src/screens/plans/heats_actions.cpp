@@ -72,6 +72,10 @@ QCoro::Task<bool> startHeat(QWidget* view, PlanInputs inputs, Ptr<HeatTemplate> 
         co_return false;
 
     const std::optional<std::string> anchor = mode == PlanStartMode::afterCurrent ? planAnchorItemId(*room) : std::nullopt;
+    // A warning names its round by the heat's reference when the server's name is empty.
+    const std::function<Ptr<protocol::RoundTemplate>(const std::string&)> roundById = [rounds = &inputs.rounds](const std::string& id) {
+        return rounds->byId(id);
+    };
     std::exception_ptr failure;
     std::optional<std::vector<HeatSlotWarning>> refused;
     try {
@@ -93,7 +97,7 @@ QCoro::Task<bool> startHeat(QWidget* view, PlanInputs inputs, Ptr<HeatTemplate> 
         if (!started.warnings.empty() && guard) {
             QStringList described;
             for (const HeatSlotWarning& warning : started.warnings)
-                described << warning.describe();
+                described << heatWarningText(warning, *heat, roundById);
             showPlanFailure(guard, described.join(QStringLiteral(" \u00b7 ")));
         }
         co_return true;
@@ -106,13 +110,10 @@ QCoro::Task<bool> startHeat(QWidget* view, PlanInputs inputs, Ptr<HeatTemplate> 
     if (!guard)
         co_return false;
     if (refused) {
-        const std::function<Ptr<protocol::RoundTemplate>(const std::string&)> roundById = [&](const std::string& id) {
-            return inputs.rounds.byId(id);
-        };
         const std::optional<PlanFixTarget> target = heatFixTarget(*heat, *refused, roundById);
         QStringList lines;
         for (const HeatSlotWarning& warning : *refused)
-            lines << AppLocalizations::planNotReadyLine(warning.describe());
+            lines << AppLocalizations::planNotReadyLine(heatWarningText(warning, *heat, roundById));
         if (lines.isEmpty())
             lines << AppLocalizations::roundNothingPlayable();
         const bool fixIt = co_await showPlanNotReadyDialog(view, lines, target.has_value());

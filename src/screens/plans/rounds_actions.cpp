@@ -80,9 +80,10 @@ QCoro::Task<bool> startRound(QWidget* view, PlanInputs inputs, Ptr<RoundTemplate
 
     // Nothing goes to the server while a dance cannot play as far as this client knows.
     const SharedList<protocol::Playlist> playlists = inputs.playlists.value();
-    const auto unplayable = unplayableSlots(*round, RoundSlotCheck(inputs.library.value(), *playlists));
+    const Ptr<protocol::Library> library = inputs.library.value();
+    const auto unplayable = unplayableSlots(*round, RoundSlotCheck(library, *playlists));
     if (!unplayable.empty()) {
-        const QStringList lines = roundNotReadyLines(unplayable);
+        const QStringList lines = roundNotReadyLines(unplayable, library.get());
         const bool fixIt = co_await showPlanNotReadyDialog(view, lines, true);
         if (fixIt)
             fix(unplayable.front()->id());

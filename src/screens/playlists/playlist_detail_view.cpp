@@ -358,7 +358,7 @@ void PlaylistDetailView::playInRoom()
                        roomId = QString::fromStdString(room->id())]() -> QCoro::Task<void> {
                       const PlaylistPlayResult result = co_await api->playInRoom(playlistId, roomId);
                       if (self)
-                          playlistNotice(self, playlistPlayedText(result), false);
+                          playlistNotice(self, playlistPlayedText(result), playlistPlayedWarns(result));
                   }),
                   QStringLiteral("playlist play"));
 }

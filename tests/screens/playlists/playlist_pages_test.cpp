@@ -26,6 +26,7 @@
 #include "ui/components/text_block.h"
 #include "ui/components/theme_scope.h"
 #include "ui/navigation/route_stack.h"
+#include "ui/overlays/notices.h"
 #include "util/detached_task.h"
 #include "util/log.h"
 #include "util/store/in_memory_secure_store.h"
@@ -290,7 +291,10 @@ TEST_F(PlaylistPagesTest, PlayInThisRoomAppendsReportsAndIsDisabledInFlightAndWh
     libraries.removeTrack(user, tracks[1]);
     click(QStringLiteral("Play in this room"));
     ASSERT_TRUE(drive([&] { return context.room().value()->queue().size() == 5; }));
-    EXPECT_TRUE(log.lines().contains(QStringLiteral("[snackbar/info] Added 2 \u00b7 skipped 1 (song no longer in library)")));
+    // Skipped songs are shown, not only logged: the play did not do all it was asked.
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("[snackbar/error] Added 2 \u00b7 skipped 1 (song no longer in library)")));
+    ASSERT_TRUE(drive([&] { return root.findChild<ui::NoticeBar*>() != nullptr; }));
+    EXPECT_EQ(root.findChild<ui::NoticeBar*>()->tone(), ui::AppToast::error);
     EXPECT_TRUE(sent("queue_add").isEmpty()) << "the server appends; the client sends nothing over the session";
 
     // An empty playlist: its invitation, no random song, and nothing to play.
