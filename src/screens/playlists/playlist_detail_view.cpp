@@ -121,7 +121,13 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        const bool tap = m_pressed && rect().contains(event->position().toPoint());
+        // A press passed on to the list (by the handle) has its release sent here all the same: it
+        // goes on to the list, which ends the drag.
+        if (!m_pressed) {
+            event->ignore();
+            return;
+        }
+        const bool tap = rect().contains(event->position().toPoint());
         m_pressed = false;
         if (tap)
             m_onTap(m_itemId);

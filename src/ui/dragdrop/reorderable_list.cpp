@@ -777,7 +777,18 @@ void ReorderableList::mousePressEvent(QMouseEvent* event)
             // the row left the view under the pointer: nothing to drag
         }
     }
+    // A press that a row widget passed on (by its handle) still has its moves and its release sent
+    // to that widget by the window, which may keep them, and the lifted row's widget is hidden: the
+    // list takes the pointer until the release, so every drag ends here.
+    if (m_state.isArmed() && QWidget::mouseGrabber() != viewport())
+        viewport()->grabMouse();
     event->accept();
+}
+
+void ReorderableList::releasePointer()
+{
+    if (QWidget::mouseGrabber() == viewport())
+        viewport()->releaseMouse();
 }
 
 void ReorderableList::mouseMoveEvent(QMouseEvent* event)
@@ -799,6 +810,7 @@ void ReorderableList::mouseMoveEvent(QMouseEvent* event)
 
 void ReorderableList::mouseReleaseEvent(QMouseEvent* event)
 {
+    releasePointer();
     m_pressed = false;
     if (m_state.isDragging())
         m_state.dragEnd();
@@ -896,6 +908,7 @@ void ReorderableList::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Escape && m_state.isDragging() && !m_state.isSettling()) {
         m_state.dragCancel();
         m_pressed = false;
+        releasePointer();
         event->accept();
         return;
     }

@@ -148,6 +148,8 @@ private:
 
     // The row whose widget holds the keyboard focus, or -1.
     int indexOfFocusedRow() const;
+    // Ends the list's hold of the pointer taken for a drag by a handle.
+    void releasePointer();
     // Scrolls the least that shows row `index` whole (its top when it is taller than the view).
     void revealItem(int index);
     double contentTop(int index) const;

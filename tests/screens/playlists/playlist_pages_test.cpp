@@ -39,6 +39,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -257,6 +258,52 @@ TEST_F(PlaylistPagesTest, ADropStoresOnePositionAndTheOldOrderStaysUntilTheServe
         EXPECT_DOUBLE_EQ(bodyOf(requests("PATCH", QStringLiteral("/api/playlists/"))[0])["position"].get<double>(), drop.stored)
             << drop.what;
         ASSERT_TRUE(drive([&] { return detail() && rowTitles(detail()) == drop.after; })) << drop.what << ": the next playlists_state";
+    }
+}
+
+// Through the window, as a real pointer's events come: the moves and the release go to the row
+// the press began on (its handle passes the press on to the list) and must reach the list from
+// there. Every drag reorders, and no row stays lifted after the release; at a desktop's and a
+// phone's size.
+TEST_F(PlaylistPagesTest, HandleDragsThroughTheWindowReorderEveryTimeAndLeaveNoRowLifted)
+{
+    joinRoom();
+    for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+        SCOPED_TRACE(size.width());
+        root.resize(size);
+        settle();
+        PlaylistDetailView* page = openWarmUp();
+        ASSERT_NE(page, nullptr);
+        ui::ReorderableList* list = page->list();
+        QWindow* window = root.windowHandle();
+        ASSERT_NE(window, nullptr);
+        for (int drag = 0; drag < 4; ++drag) {
+            SCOPED_TRACE(drag);
+            page = control<PlaylistDetailView>();
+            list = page->list();
+            const QStringList before = rowTitles(page);
+            http.clearRequests();
+            const QString firstKey = QStringLiteral("item-") + QString::fromStdString(page->playlist().items()[0]->id());
+            QWidget* first = list->rowWidget(firstKey);
+            ASSERT_NE(first, nullptr);
+            // The pointer comes over the row, presses its handle and carries it below the second row.
+            const QPoint from = first->mapTo(&root, QPoint(16, first->height() / 2));
+            const QPoint by(0, int(list->itemRect(1).height() * 1.4));
+            QTest::mouseMove(window, from - QPoint(0, 3));
+            QTest::mouseMove(window, from);
+            QTest::mousePress(window, Qt::LeftButton, {}, from);
+            for (int i = 1; i <= 12; ++i) {
+                time.advance(16ms);
+                QTest::mouseMove(window, from + by * i / 12);
+            }
+            EXPECT_TRUE(list->state().isDragging());
+            QTest::mouseRelease(window, Qt::LeftButton, {}, from + by);
+            ASSERT_TRUE(drive([&] { return !list->state().isDragging(); })) << "the row is lifted after the release";
+            ASSERT_TRUE(drive([&] { return requests("PATCH", QStringLiteral("/api/playlists/")).size() == 1; }));
+            const QStringList after{before[1], before[0], before[2]};
+            ASSERT_TRUE(drive([&] { return control<PlaylistDetailView>() && rowTitles(control<PlaylistDetailView>()) == after; }));
+        }
+        click(QStringLiteral("Back to playlists"));
     }
 }
 
