@@ -926,6 +926,26 @@ void ReorderableList::keyPressEvent(QKeyEvent* event)
             }
         }
     }
+    // Home and End (with Ctrl too) go to the ends of the list; from a row, the focus goes along to
+    // the first or last row.
+    const bool toEnd = key == Qt::Key_End;
+    if ((key == Qt::Key_Home || toEnd) && (event->modifiers() & ~Qt::ControlModifier) == Qt::NoModifier && !m_state.isDragging()
+        && count() > 0) {
+        const bool fromRow = indexOfFocusedRow() >= 0;
+        const int target = toEnd ? count() - 1 : 0;
+        if (toEnd)
+            revealItem(target);
+        else
+            scrollToOffset(0);
+        emit userScrolled();
+        if (fromRow) {
+            const QList<QWidget*> stops = tabStopsOf({rowWidget(m_keys.value(target)), false});
+            if (!stops.isEmpty())
+                stops.first()->setFocus(Qt::OtherFocusReason);
+        }
+        event->accept();
+        return;
+    }
     QAbstractScrollArea::keyPressEvent(event);
 }
 

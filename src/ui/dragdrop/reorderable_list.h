@@ -17,6 +17,8 @@
 // moved off it) and moves the list, flinging on when let go; a touch on a flinging list only stops
 // it. Touches that stay put or go sideways stay the rows' (taps, swipes).
 //
+// Home and End (with Ctrl too) go to the first and the last row, taking the focus along from a row.
+//
 // Optionally the list shows the insert gaps of desktop file drops (setOsDropController) and
 // registers its visible rows by key in a RowGeometryRegistry (setRowGeometryRegistry). Every row is
 // exposed to assistive technology with the move actions of reorderActions.

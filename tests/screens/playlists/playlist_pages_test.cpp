@@ -307,6 +307,47 @@ TEST_F(PlaylistPagesTest, HandleDragsThroughTheWindowReorderEveryTimeAndLeaveNoR
     }
 }
 
+// A long playlist: End and Home (Ctrl+End and Ctrl+Home alike) take the focus from a song to the
+// last and the first song and show it.
+TEST_F(PlaylistPagesTest, EndAndHomeGoToTheLastAndTheFirstSong)
+{
+    std::string longList;
+    libraries.batch([&] {
+        longList = libraries.addPlaylist(user, "Long");
+        for (int i = 0; i < 90; ++i)
+            libraries.addPlaylistItem(user, longList, tracks[std::size_t(i % 3)]);
+    });
+    ASSERT_TRUE(drive([&] { return context.playlists().value()->size() == 3; }));
+    context.roomDestination().set(RoomDestination::music);
+    joinRoom();
+    context.roomDestination().set(RoomDestination::music);
+    settle();
+    click(QStringLiteral("My playlists"));
+    click(QStringLiteral("Long"));
+    PlaylistDetailView* page = control<PlaylistDetailView>();
+    ASSERT_NE(page, nullptr);
+    ui::ReorderableList* list = page->list();
+    const auto keyOf = [&](int index) { return QStringLiteral("item-") + QString::fromStdString(page->playlist().items()[std::size_t(index)]->id()); };
+    QWidget* first = list->rowWidget(keyOf(0));
+    ASSERT_NE(first, nullptr);
+    first->setFocus(Qt::TabFocusReason);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int index;
+    } keys[] = {{Qt::Key_End, Qt::NoModifier, 89}, {Qt::Key_Home, Qt::NoModifier, 0}, {Qt::Key_End, Qt::ControlModifier, 89},
+                {Qt::Key_Home, Qt::ControlModifier, 0}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.index);
+        QTest::keyClick(QApplication::focusWidget(), k.key, k.modifiers);
+        settle();
+        QWidget* row = list->rowWidget(keyOf(k.index));
+        ASSERT_NE(row, nullptr) << "in view";
+        EXPECT_TRUE(row == QApplication::focusWidget() || row->isAncestorOf(QApplication::focusWidget()));
+        EXPECT_TRUE(list->viewport()->rect().contains(list->itemRect(k.index).toAlignedRect()));
+    }
+}
+
 TEST_F(PlaylistPagesTest, PlayInThisRoomAppendsReportsAndIsDisabledInFlightAndWhenEmpty)
 {
     joinRoom();
