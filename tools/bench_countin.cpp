@@ -12,16 +12,15 @@
 // over all runs, and how many beeps did not sound.
 #include "audio/breaks/count_in_player.h"
 #include "audio/decks/mpv_audio_deck.h"
+#include "recorded_sink.h"
 #include "util/detached_task.h"
 #include "util/time/clock.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtEndian>
 
 #include <qcoro/qcorotask.h>
 
@@ -38,7 +37,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int kRate = 44'100;
 const std::vector<std::int64_t> kOffsets{400, 800, 1'200, 1'600};
 
 void runFor(int ms)
@@ -46,67 +44,6 @@ void runFor(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-// A null sink recorded from its monitor, mono 16-bit at 44.1 kHz.
-class Sink {
-public:
-    explicit Sink(const QString& name)
-        : m_name(name)
-    {
-        QProcess load;
-        load.start(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                                             QStringLiteral("sink_name=") + m_name});
-        if (!load.waitForFinished(10'000) || load.exitCode() != 0)
-            return;
-        m_module = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
-        m_recorder.start(QStringLiteral("parec"), {QStringLiteral("-d"), m_name + QStringLiteral(".monitor"),
-                                                   QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
-                                                   QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=10")});
-        m_ready = m_recorder.waitForStarted(10'000);
-    }
-    ~Sink()
-    {
-        m_recorder.kill();
-        m_recorder.waitForFinished();
-        if (!m_module.isEmpty())
-            QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("unload-module"), m_module});
-    }
-    bool ready() const { return m_ready; }
-    AudioDeckFactory deckFactory() const
-    {
-        return mpvDeckFactory({.audioOutput = "pulse", .options = {{"audio-device", "pulse/" + m_name.toUtf8()}}});
-    }
-    std::vector<double> take()
-    {
-        const QByteArray bytes = m_recorder.readAllStandardOutput();
-        std::vector<double> frames;
-        for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
-            frames.push_back(qFromLittleEndian<qint16>(bytes.constData() + i) / 32768.0);
-        return frames;
-    }
-
-private:
-    QString m_name;
-    QString m_module;
-    QProcess m_recorder;
-    bool m_ready = false;
-};
-
-// The first sample of each beep: a sounding sample after more than 5 ms of quiet.
-std::vector<double> onsetsMs(const std::vector<double>& frames)
-{
-    std::vector<double> onsets;
-    std::ptrdiff_t last = -1'000'000;
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        if (std::abs(frames[i]) <= 0.05)
-            continue;
-        const auto at = static_cast<std::ptrdiff_t>(i);
-        if (at - last > kRate / 200)
-            onsets.push_back(1000.0 * static_cast<double>(i) / kRate);
-        last = at;
-    }
-    return onsets;
 }
 
 struct Figures {
@@ -147,7 +84,7 @@ int main(int argc, char** argv)
     Figures rendered, timers;
     for (int run = 0; run < runs; ++run) {
         {
-            Sink sink(QStringLiteral("fc_bench_countin_%1").arg(run));
+            bench::RecordedSink sink(QStringLiteral("fc_bench_countin_%1").arg(run));
             if (!sink.ready()) {
                 std::fprintf(stderr, "bench_countin: the sound server took no sink\n");
                 return 1;
@@ -155,16 +92,16 @@ int main(int argc, char** argv)
             CountInPlayer player(sink.deckFactory(), scheduler);
             player.prepare(kOffsets);
             runFor(1'000); // prepared ahead, as the break's start prepares it
-            sink.take();
+            sink.mark();
             player.start(kOffsets, 0ms);
             runFor(3'200);
-            measure(onsetsMs(sink.take()), rendered);
+            measure(bench::onsetsMs(sink.take()), rendered);
         }
         {
-            Sink sink(QStringLiteral("fc_bench_timers_%1").arg(run));
+            bench::RecordedSink sink(QStringLiteral("fc_bench_timers_%1").arg(run));
             std::unique_ptr<AudioDeck> deck = sink.deckFactory()();
             runFor(1'000);
-            sink.take();
+            sink.mark();
             AudioDeck* raw = deck.get();
             std::vector<std::unique_ptr<QTimer>> beeps;
             for (const std::int64_t offset : kOffsets) {
@@ -182,7 +119,7 @@ int main(int argc, char** argv)
                 beeps.push_back(std::move(timer));
             }
             runFor(3'200);
-            measure(onsetsMs(sink.take()), timers);
+            measure(bench::onsetsMs(sink.take()), timers);
             startDetached(deck->dispose(), QStringLiteral("dispose"));
             runFor(100);
         }

@@ -24,15 +24,14 @@
 #include "peer/http_server.h"
 #include "peer/one_port_front.h"
 #include "real_time.h"
+#include "recorded_sink.h"
 #include "services/task_probe.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
@@ -44,64 +43,6 @@ using namespace fc;
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr int kRate = 44'100;
-
-// A null sink recorded from its monitor, mono 16-bit at 44.1 kHz.
-class Sink {
-public:
-    explicit Sink(const QString& name)
-        : m_name(name)
-    {
-        QProcess load;
-        load.start(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                                             QStringLiteral("sink_name=") + m_name});
-        if (!load.waitForFinished(10'000) || load.exitCode() != 0)
-            return;
-        m_module = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
-        m_recorder.start(QStringLiteral("parec"), {QStringLiteral("-d"), m_name + QStringLiteral(".monitor"),
-                                                   QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
-                                                   QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=10")});
-        m_ready = m_recorder.waitForStarted(10'000);
-    }
-    ~Sink()
-    {
-        m_recorder.kill();
-        m_recorder.waitForFinished();
-        if (!m_module.isEmpty())
-            QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("unload-module"), m_module});
-    }
-    bool ready() const { return m_ready; }
-    audio::AudioDeckFactory deckFactory() const
-    {
-        return audio::mpvDeckFactory({.audioOutput = "pulse", .options = {{"audio-device", "pulse/" + m_name.toUtf8()}}});
-    }
-    // Drops what was recorded so far; the frames after it count from now.
-    void mark()
-    {
-        m_recorder.readAllStandardOutput();
-        m_frames = 0;
-        m_sounded.reset();
-    }
-    // The first sounding sample since the mark, in ms after it, once there is one.
-    std::optional<double> firstSound()
-    {
-        const QByteArray bytes = m_recorder.readAllStandardOutput();
-        for (qsizetype i = 0; i + 1 < bytes.size() && !m_sounded; i += 2, ++m_frames) {
-            if (std::abs(qFromLittleEndian<qint16>(bytes.constData() + i)) > 1'000)
-                m_sounded = 1000.0 * static_cast<double>(m_frames) / kRate;
-        }
-        return m_sounded;
-    }
-
-private:
-    QString m_name;
-    QString m_module;
-    QProcess m_recorder;
-    bool m_ready = false;
-    qint64 m_frames = 0;
-    std::optional<double> m_sounded;
-};
 
 struct Figures {
     std::vector<double> selectPlay;
@@ -124,7 +65,7 @@ void print(const char* name, Figures figures)
 
 class Bench {
 public:
-    Bench(test::VirtualTime& time, test::PlayerDevice& master, test::PlayerDevice& member, Sink& sink)
+    Bench(test::VirtualTime& time, test::PlayerDevice& master, test::PlayerDevice& member, bench::RecordedSink& sink)
         : m_time(time)
         , m_master(master)
         , m_member(member)
@@ -222,7 +163,7 @@ private:
     test::VirtualTime& m_time;
     test::PlayerDevice& m_master;
     test::PlayerDevice& m_member;
-    Sink& m_sink;
+    bench::RecordedSink& m_sink;
     QElapsedTimer m_wall;
     qint64 m_advanced = 0;
 };
@@ -259,7 +200,7 @@ int main(int argc, char** argv)
         peer.rooms().setTrackBlob(pair.second, *blobs.put(bench::toneWav(20.0, 700.0 + run, 22'050)));
         pairs.push_back(pair);
     }
-    Sink sink(QStringLiteral("fc_bench_select_play"));
+    bench::RecordedSink sink(QStringLiteral("fc_bench_select_play"));
     if (!sink.ready()) {
         std::fprintf(stderr, "bench_select_play: the sound server took no sink\n");
         return 1;

@@ -157,6 +157,8 @@ void AppContext::connectCoverCredentials()
     // Covers on the session's server are fetched with its credentials; the process's cover
     // pipeline asks for them on every fetch, and gets none once this context is gone.
     QPointer<AppContext> self(this);
+    // The deadlines of pictures from other hosts run on this context's time too.
+    ui::CoverImagePipeline::shared().setScheduler(m_scheduler.get());
     ui::CoverImagePipeline::shared().setServerClient([self]() -> std::optional<ApiClient> {
         if (!self)
             return std::nullopt;
@@ -222,8 +224,12 @@ DanceQueueInputs AppContext::danceQueueInputs()
 
 AppContext::~AppContext()
 {
+    // The process's cover pipeline outlives this context: the next pictures' deadlines run on
+    // its own time.
+    if (ui::CoverImagePipeline::shared().scheduler() == m_scheduler.get())
+        ui::CoverImagePipeline::shared().setScheduler(nullptr);
     // The shared HTTP client outlives this context: calls still running end now, while the
-    // scheduler their time limits run on is still here.
+    // scheduler their time limits run on is still here (picture downloads among them).
     ApiClient::abortCallsOn(*m_scheduler);
 }
 

@@ -152,6 +152,7 @@ struct AppLocalizations {
     static QString errorNotPlayableHere() { return QStringLiteral("That can't be played here."); }
     static QString errorTooManyRequests() { return QStringLiteral("Too many requests \u2014 please wait a moment and try again."); }
     static QString errorServer() { return QStringLiteral("Something went wrong on the server. Please try again."); }
+    static QString errorNotOffered() { return QStringLiteral("This server does not offer this."); }
     static QString errorLibraryNotShared() { return QStringLiteral("The owner hasn't shared their library here."); }
     static QString errorPlatformNotLinked(const QString& platform) { return platform + QStringLiteral(" isn't linked yet \u2014 link it and try again."); }
     static QString errorPlatformUnavailable(const QString& platform) { return platform + QStringLiteral(" isn't available on this server."); }

@@ -5,6 +5,8 @@
 #include <unicode/msgfmt.h>
 #include <unicode/unistr.h>
 
+#include <QChar>
+#include <QTextBoundaryFinder>
 #include <QHash>
 
 #include <memory>
@@ -55,7 +57,7 @@ QString formatMessage(QStringView pattern, std::initializer_list<MessageArg> arg
     for (const MessageArg& arg : args) {
         names.emplace_back(icu::UnicodeString::fromUTF8(arg.name));
         if (const auto* text = std::get_if<QString>(&arg.value))
-            values.emplace_back(toIcu(*text));
+            values.emplace_back(toIcu(isolatedRun(textHead(*text))));
         else
             values.emplace_back(static_cast<int64_t>(std::get<qint64>(arg.value)));
     }
@@ -67,6 +69,98 @@ QString formatMessage(QStringView pattern, std::initializer_list<MessageArg> arg
         return pattern.toString();
     }
     return fromIcu(out);
+}
+
+namespace {
+
+constexpr char16_t kLri = 0x2066, kRli = 0x2067, kFsi = 0x2068, kPdi = 0x2069;
+
+bool opensIsolate(char16_t c) { return c == kLri || c == kRli || c == kFsi; }
+
+// Whether a character standing outside any isolate can move the text around it.
+bool movesNeighbours(char32_t c)
+{
+    switch (QChar::direction(c)) {
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirAN:
+    case QChar::DirB:
+    case QChar::DirLRE:
+    case QChar::DirRLE:
+    case QChar::DirLRO:
+    case QChar::DirRLO:
+    case QChar::DirPDF:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QString textHead(const QString& text, int limit)
+{
+    // A character is at least one code unit: a text this short has no more characters either.
+    if (text.size() <= limit)
+        return text;
+    // Characters are looked for in a head of the text only: a few code units per character leave
+    // room for marks and joined emoji. A boundary before the head's last code unit is one in the
+    // whole text too.
+    const QString head = text.left(qsizetype(limit) * 4 + 1);
+    const bool whole = head.size() == text.size();
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, head);
+    qsizetype end = 0;
+    for (int count = 0; count < limit; ++count) {
+        const qsizetype next = characters.toNextBoundary();
+        if (next < 0)
+            break;
+        if (next >= head.size()) {
+            if (whole)
+                return text;
+            break; // the head may end inside a character: cut before it
+        }
+        end = next;
+    }
+    return text.left(end) + QChar(0x2026);
+}
+
+QString isolatedRun(const QString& text)
+{
+    // One pass: is the text safe as it stands?
+    int depth = 0;
+    bool moves = false;
+    for (qsizetype i = 0; i < text.size() && !moves; ++i) {
+        const char16_t unit = text[i].unicode();
+        if (opensIsolate(unit)) {
+            ++depth;
+        } else if (unit == kPdi) {
+            moves = depth == 0; // it would close an isolate around the text
+            --depth;
+        } else if (depth == 0) {
+            char32_t c = unit;
+            if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                c = QChar::surrogateToUcs4(unit, text[++i].unicode());
+            moves = movesNeighbours(c);
+        }
+    }
+    if (!moves && depth == 0)
+        return text;
+    QString run;
+    run.reserve(text.size() + 2);
+    run += QChar(kFsi);
+    int open = 0;
+    for (const QChar c : text) {
+        if (opensIsolate(c.unicode())) {
+            ++open;
+        } else if (c.unicode() == kPdi) {
+            if (open == 0)
+                continue; // it would close the run early
+            --open;
+        }
+        run += c;
+    }
+    run += QString(open + 1, QChar(kPdi));
+    return run;
 }
 
 QString selectKey(const QString& value, std::initializer_list<const char*> keys)

@@ -5,6 +5,7 @@
 #include "actions/library_actions.h"
 
 #include "l10n/app_localizations.h"
+#include "peer/fake_audio.h"
 #include "peer/http_server.h"
 #include "peer/library_model.h"
 #include "recording_secure_store.h"
@@ -42,10 +43,10 @@ QCoro::Task<QByteArray> bytesOf(QByteArray bytes)
     co_return bytes;
 }
 
-// A dropped file whose bytes are its own name, so the peer tells the uploads apart.
+// A dropped file whose bytes hold its own name, so the peer tells the uploads apart.
 DroppedFile dropped(const QString& name, QStringList folders = {}, std::optional<std::int64_t> order = std::nullopt)
 {
-    const QByteArray bytes = (folders.join(u'/') + u'/' + name).toUtf8();
+    const QByteArray bytes = test::fakeAudio((folders.join(u'/') + u'/' + name).toUtf8());
     return DroppedFile{[bytes] { return bytesOf(bytes); }, name, std::move(folders), order};
 }
 
@@ -413,7 +414,7 @@ TEST_F(LibraryImportsTest, FilesDroppedBetweenSongsReachThePeerWithTheirPosition
 TEST_F(LibraryImportsTest, PickedFilesGoIntoTheFolderWithoutSortOrders)
 {
     const std::string target = model.addFolder("alice", "F");
-    auto picked = [](const QString& name) { return PickedFile{QString(), name, [name] { return bytesOf(name.toUtf8()); }}; };
+    auto picked = [](const QString& name) { return PickedFile{QString(), name, [name] { return bytesOf(test::fakeAudio(name.toUtf8())); }}; };
     EXPECT_EQ(actions.queuePickedUploads({picked("a.mp3"), picked("b.mp3")}, target), 2);
     EXPECT_EQ(actions.queuePickedUploads({}, target), 0);
     ASSERT_TRUE(uploaded(2));

@@ -4,6 +4,7 @@
 #include "actions/queue_actions.h"
 
 #include "l10n/app_localizations.h"
+#include "peer/fake_audio.h"
 #include "peer/http_server.h"
 #include "peer/queue_uploads.h"
 #include "services/task_probe.h"
@@ -90,7 +91,7 @@ protected:
         const QString path = QDir(dir.path()).filePath(name);
         QFile out(path);
         EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(name.toUtf8());
+        out.write(test::fakeAudio(name.toUtf8()));
         return DropItem{path, name, fileByteReader(path)};
     }
     std::vector<SentUpload> sentUploads() const
@@ -168,7 +169,7 @@ TEST_F(QueueUploadsTest, PickedFilesAreAppendedAndAnUnreadableOneFailsAsItsUploa
 {
     const QList<PickedFile> picked = {
         file("X.mp3"),
-        PickedFile{QString(), QStringLiteral("Held.mp3"), [] { return bytesOf("held"); }},
+        PickedFile{QString(), QStringLiteral("Held.mp3"), [] { return bytesOf(test::fakeAudio("held")); }},
         PickedFile{QString(), QStringLiteral("Gone.mp3"), [] { return unreadable(); }},
     };
     const auto done = test::startTask(actions->uploadPicked(picked));

@@ -4,6 +4,7 @@
 // published state keeps completed + failed + remaining == total.
 #include "actions/upload_queue.h"
 
+#include "peer/fake_audio.h"
 #include "peer/http_server.h"
 #include "peer/library_model.h"
 #include "recording_secure_store.h"
@@ -37,7 +38,7 @@ UploadJobRef job(const QString& name, std::optional<QString> folderId = std::nul
     return std::make_shared<UploadJob>(UploadJob{
         .name = name,
         .folderId = std::move(folderId),
-        .readBytes = [name]() -> QCoro::Task<QByteArray> { co_return "bytes of " + name.toUtf8(); },
+        .readBytes = [name]() -> QCoro::Task<QByteArray> { co_return test::fakeAudio("bytes of " + name.toUtf8()); },
     });
 }
 
@@ -98,6 +99,7 @@ TEST_F(UploadQueueTest, AFirstFailureRetriesBehindTheOthersAndALoneRetryWaitsTwo
     EXPECT_TRUE(log.lines().isEmpty());
 
     model.scriptUpload(QStringLiteral("a.mp3"), PeerHttpAnswer::json(500, "{}"));
+    ASSERT_EQ(model.addFolder("alice", "Waltz"), "f1");
     queue.enqueue({job(QStringLiteral("a.mp3")), job(QStringLiteral("b.mp3"), QStringLiteral("f1"))});
     ASSERT_TRUE(drained());
     EXPECT_EQ(attempts(), (QStringList{"a.mp3", "b.mp3", "a.mp3"}));

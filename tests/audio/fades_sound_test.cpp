@@ -4,9 +4,11 @@
 //   suite's sound server, recorded from its monitor (ao=pcm writes faster than real time, long before
 //   the position events that drive the fade arrive). Skipped where there is no sound server.
 // - The count-in, rendered through ao=pcm, sounds every beep in full and audibly at its time in the
-//   break, within 15 ms.
+//   break, within 15 ms; the song after it, rendered on with it, starts one spacing after the last
+//   beep at the sample, at normal speed and at 1.2x.
 #include "audio/decks/mpv_audio_deck.h"
 #include "player_fixture.h"
+#include "services/task_probe.h"
 #include "wav_fixture.h"
 
 #include <QCoreApplication>
@@ -257,6 +259,117 @@ TEST_F(FadesSoundTest, CountInBeepsSoundAtTheirTimes)
         EXPECT_NEAR(static_cast<double>(runs[i].last - runs[i].first) / kRate, 0.118, 0.004) << "the whole beep";
         EXPECT_GT(rms(frames, runs[i].first, runs[i].first + kRate / 20), 0.3) << "audible";
     }
+}
+
+// The song after a break goes on from the count-in's sound on the same deck: ao=pcm writes both into
+// one file as they follow each other on the output, so the file holds the beeps and the song as the
+// floor hears them, whatever the output's latency.
+TEST_F(FadesSoundTest, TheSongAfterACountInStartsOneSpacingAfterTheLastBeep)
+{
+    constexpr int kRate = 44'100;
+    const QString song = dir.filePath(QStringLiteral("song.wav"));
+    ASSERT_TRUE(test::writeSineWav(song, 1.0, 0.5, kRate, 300.0));
+    for (const std::optional<double> speed : {std::optional<double>(), std::optional<double>(1.2)}) {
+        SCOPED_TRACE(speed.value_or(1.0));
+        const QString rendered = dir.filePath(QStringLiteral("count-in-and-song.raw"));
+        QFile::remove(rendered);
+        master = std::make_unique<test::PlayerDevice>(time, peer.wsUrl(), QStringLiteral("device-A"));
+        master->blobs->cached[QString(64, QLatin1Char('b'))] = song;
+        std::vector<QPointer<audio::AudioDeck>> decks;
+        master->deckFactory = [&]() -> std::unique_ptr<audio::AudioDeck> {
+            auto deck = audio::mpvDeckFactory({.audioOutput = "pcm",
+                                               .options = {{"ao-pcm-file", rendered.toUtf8()},
+                                                           {"ao-pcm-waveheader", "no"},
+                                                           {"audio-format", "s16"},
+                                                           {"audio-channels", "mono"},
+                                                           {"audio-samplerate", "44100"}},
+                                               .loadLimit = 15'000ms})();
+            decks.emplace_back(deck.get());
+            return deck;
+        };
+        ASSERT_TRUE(enterRoom([&](auto& r) {
+            r.queue.push_back({.id = "break", .trackId = std::nullopt, .durationMs = 2'000, .spacerMode = "silent", .countInBeeps = 4});
+            r.queue.push_back({.id = "song", .trackId = "song-b", .blobSha = std::string(64, 'b'), .speedMultiplier = speed});
+            r.activeItemId = "break";
+            r.playing = true;
+        }));
+        // The count-in's deck renders the beeps and goes on into the song, to its end.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !decks.empty() && decks.front() && decks.front()->processingState() == audio::AudioDeck::ProcessingState::completed; },
+            10'000));
+        EXPECT_EQ(decks.size(), 1U) << "nothing else has played";
+        master.reset();
+
+        // Beeps are 1 kHz; the song's first sample is the first sound after the last beep.
+        const std::vector<double> frames = readRaw(rendered);
+        std::vector<std::size_t> onsets;
+        for (std::size_t j = 0, last = 0; j < frames.size(); ++j) {
+            if (std::abs(frames[j]) <= 0.05)
+                continue;
+            if (onsets.empty() || j - last > 30)
+                onsets.push_back(j);
+            last = j;
+        }
+        ASSERT_EQ(onsets.size(), 5U) << "four beeps, then the song";
+        const auto ms = [](std::size_t frame) { return 1000.0 * static_cast<double>(frame) / kRate; };
+        for (std::size_t i = 0; i < 4; ++i)
+            EXPECT_NEAR(ms(onsets[i]), 400.0 * static_cast<double>(i + 1), 1.5) << "beep " << i;
+        // The beep passes the level about 1 ms after its first sample, the tone at once; time
+        // stretching at 1.2x starts its output a few ms later.
+        EXPECT_NEAR(ms(onsets[4]) - ms(onsets[3]), 400.0, speed ? 5.0 : 1.5) << "the song one spacing after the last beep";
+        EXPECT_NEAR(ms(onsets[4]), 2'000.0, speed ? 5.0 : 1.5) << "where the break ends";
+        qInfo("[audio] at %.1fx the song starts at %.2f ms, %.2f ms after the last beep", speed.value_or(1.0), ms(onsets[4]),
+              ms(onsets[4]) - ms(onsets[3]));
+        // ao=pcm renders faster than real time, sooner than a rate set as the song starts can reach
+        // it: the song's rate is heard in real time below.
+        if (!speed) {
+            EXPECT_NEAR(ms(frames.size()) - ms(onsets[4]), 1'000.0, 1.5) << "the whole song";
+        }
+    }
+}
+
+// A song queued with a rate plays at that rate from its first sample: recorded in real time, as the
+// floor hears it. The first song is quieter, so the second is found by its loudness.
+TEST_F(FadesSoundTest, AQueuedSongPlaysAtItsOwnRateFromItsFirstSample)
+{
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        GTEST_SKIP() << "no sound server (the test suite's script starts one)";
+    RecordedSink sink(QStringLiteral("fc_rate"));
+    if (!sink.ready())
+        GTEST_SKIP() << "the sound server takes no sink";
+    constexpr int kRate = RecordedSink::kRate;
+    const QString first = dir.filePath(QStringLiteral("a.wav")), second = dir.filePath(QStringLiteral("b.wav"));
+    ASSERT_TRUE(test::writeSineWav(first, 0.3, 0.2, kRate, 440.0));
+    ASSERT_TRUE(test::writeSineWav(second, 2.4, 0.5, kRate, 660.0));
+    std::unique_ptr<audio::AudioDeck> deck = sink.deckFactory()();
+    bool opened = false;
+    test::startTask([](audio::AudioDeck& d, QString path, bool& done) -> QCoro::Task<> {
+        QCoro::Task<> opening = d.openFile(path, std::nullopt);
+        co_await std::move(opening);
+        done = true;
+    }(*deck, first, opened));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened; }, test::kNetworkWaitMs));
+    ASSERT_TRUE(deck->queueNext(second, true, 1.2));
+    bool switched = false;
+    QObject::connect(deck.get(), &audio::AudioDeck::nextStarted, deck.get(), [&] { switched = true; });
+    test::startTask(deck->play());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return switched && deck->processingState() == audio::AudioDeck::ProcessingState::completed; }, 10'000));
+    QTest::qWait(300); // what the sound server still holds
+    const std::vector<double> frames = sink.take();
+    sink.stop();
+    deck.reset();
+
+    std::optional<std::size_t> onset, end;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (std::abs(frames[i]) > 0.3) {
+            onset = onset.value_or(i);
+            end = i;
+        }
+    }
+    ASSERT_TRUE(onset && end);
+    const double spanMs = 1000.0 * static_cast<double>(*end - *onset) / kRate;
+    qInfo("[audio] 2.4 s queued at 1.2x sound for %.1f ms", spanMs);
+    EXPECT_NEAR(spanMs, 2'400.0 / 1.2, 40.0) << "at 1.2x throughout, not at 1x (2,400 ms)";
 }
 
 TEST_F(FadesSoundTest, ASongFollowsTheOneThatEndsWithoutAGap)

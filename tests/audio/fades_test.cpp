@@ -7,6 +7,7 @@
 #include "playback_doubles.h"
 #include "virtual_time.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -129,6 +130,7 @@ TEST(CountInTrack, EachBeepLandsAtItsTimeAndTheFileReadsBackAsWritten)
         std::int64_t lead;
         std::int64_t start;
         std::vector<std::int16_t> samples;
+        std::optional<std::int64_t> end = std::nullopt;
     };
     const Case cases[] = {
         {{0, 5}, 0, 0, {100, 200, 300, 0, 0, 100, 200, 300}},
@@ -137,9 +139,14 @@ TEST(CountInTrack, EachBeepLandsAtItsTimeAndTheFileReadsBackAsWritten)
         {{1, 2}, 0, 1, {100, 300, 500, 300}},                  // overlapping beeps add up
         {{kFar - 6, kFar - 2}, 1, kFar - 7, {0, 100, 200, 300, 0, 100, 200, 300}}, // as long as its beeps
         {{}, 0, 0, {}},
+        // With an end the sound lasts exactly until then: silent after the last beep, or cut there.
+        {{0, 5}, 0, 0, {100, 200, 300, 0, 0, 100, 200, 300, 0, 0}, 10},
+        {{0, 5}, 0, 0, {100, 200, 300, 0, 0, 100}, 6},
+        {{kFar - 6, kFar - 2}, 1, kFar - 7, {0, 100, 200, 300, 0, 100, 200, 300, 0}, kFar + 2},
+        {{}, 0, 0, {}, 800},
     };
     for (const Case& c : cases) {
-        const CountInSound track = countInSound(beep, c.offsets, c.lead);
+        const CountInSound track = countInSound(beep, c.offsets, c.lead, c.end);
         EXPECT_EQ(track.startMs, c.start);
         EXPECT_EQ(track.sound.samples, c.samples);
         const auto read = readPcmWav(writePcmWav(track.sound));
@@ -147,6 +154,8 @@ TEST(CountInTrack, EachBeepLandsAtItsTimeAndTheFileReadsBackAsWritten)
         EXPECT_EQ(read->samples, c.samples);
         EXPECT_EQ(read->rate, 1'000);
     }
+    EXPECT_EQ(countInSound(beep, {0}, 0, kFar).sound.frames(), kCountInIntervalMs)
+        << "an end at most one spacing after the last beep, where the next song starts";
     const PcmSound loud{.rate = 1'000, .channels = 1, .samples = {30'000}};
     EXPECT_EQ(countInSound(loud, {0, 0}).sound.samples, (std::vector<std::int16_t>{32'767})) << "clipped at full scale";
     EXPECT_FALSE(readPcmWav("RIFF....WAVEnope"));
@@ -245,6 +254,101 @@ TEST(CountInPlayer, ASoundThatCannotBeReadLeavesTheCountInSilent)
     player.prepare({400});
     player.start({400}, 0ms);
     EXPECT_TRUE(decks.empty());
+}
+
+// The song after a count-in waits behind it on the count-in's deck: the deck goes on into it with the
+// sound's last sample and at the song's rate, and the deck is then the song's.
+TEST(CountInPlayer, TheSongAfterTheCountInTakesOverItsDeckAtItsEnd)
+{
+    test::VirtualTime time;
+    std::vector<QPointer<test::FakeAudioDeck>> decks;
+    CountInPlayer player(
+        [&]() -> std::unique_ptr<AudioDeck> {
+            auto deck = std::make_unique<test::FakeAudioDeck>(time);
+            decks.emplace_back(deck.get());
+            return deck;
+        },
+        time);
+    int followed = 0;
+    player.setFollowedCallback([&] { ++followed; });
+    const std::vector<std::int64_t> beeps{400, 800};
+    player.follow(CountInPlayer::Follower{.source = "song.wav", .isFile = true, .rate = 1.2, .key = "b"});
+    player.prepare(beeps, 1'200);
+    ASSERT_EQ(decks.size(), 1U);
+    test::FakeAudioDeck& deck = *decks.front();
+    EXPECT_EQ(deck.calls.mid(1), (QStringList{"queueNext song.wav at 1.2"})) << "queued behind the count-in once it is open";
+    EXPECT_EQ(deck.duration(), Millis(1'200)) << "the sound lasts until the song's start";
+    EXPECT_FALSE(player.followerComing()) << "not while the count-in waits";
+    EXPECT_EQ(player.takeFollowed(), nullptr);
+
+    // The same song again: it stays queued, at the rate it has now.
+    player.follow(CountInPlayer::Follower{.source = "song.wav", .isFile = true, .rate = 1.2, .key = "b"});
+    player.follow(CountInPlayer::Follower{.source = "song.wav", .isFile = true, .rate = 1.1, .key = "b"});
+    player.start(beeps, 0ms, 1'200);
+    EXPECT_TRUE(player.followerComing());
+    EXPECT_EQ(deck.calls.mid(2), (QStringList{"clearNext", "queueNext song.wav at 1.1", "play"}));
+
+    // Paused and started again, the song still waits behind the count-in.
+    time.advance(500ms);
+    player.pause();
+    player.start(beeps, 500ms, 1'200);
+    time.advance(699ms);
+    EXPECT_EQ(deck.queued(), QStringLiteral("song.wav"));
+    EXPECT_EQ(followed, 0);
+    time.advance(27ms); // the count-in's sound reaches its end
+    EXPECT_DOUBLE_EQ(deck.speed(), 1.1) << "at the song's rate from its start";
+    EXPECT_FALSE(player.followerComing());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(followed, 1);
+
+    std::unique_ptr<AudioDeck> taken = player.takeFollowed();
+    ASSERT_EQ(taken.get(), &deck) << "the deck that plays the song";
+    EXPECT_TRUE(deck.isPlaying());
+    EXPECT_EQ(deck.position(), Millis(0));
+    EXPECT_EQ(player.takeFollowed(), nullptr);
+
+    // The next count-in has a deck of its own, at the beeps' rate.
+    player.prepare(beeps, 1'200);
+    ASSERT_EQ(decks.size(), 2U);
+    EXPECT_EQ(decks.back()->calls.size(), 1) << "a fresh deck: nothing follows, nothing to set back";
+}
+
+TEST(CountInPlayer, AnotherFollowerReplacesTheQueuedOneAndOneThatNoLongerFollowsFallsSilent)
+{
+    test::VirtualTime time;
+    std::vector<QPointer<test::FakeAudioDeck>> decks;
+    CountInPlayer player(
+        [&]() -> std::unique_ptr<AudioDeck> {
+            auto deck = std::make_unique<test::FakeAudioDeck>(time);
+            decks.emplace_back(deck.get());
+            return deck;
+        },
+        time);
+    const std::vector<std::int64_t> beeps{400};
+    player.start(beeps, 0ms, 800);
+    ASSERT_EQ(decks.size(), 1U);
+    test::FakeAudioDeck& deck = *decks.front();
+    player.follow(CountInPlayer::Follower{.source = "a.wav", .isFile = true, .rate = 1.0, .key = "a"});
+    player.follow(CountInPlayer::Follower{.source = "http://server/b", .isFile = false, .rate = 1.2, .key = "b"});
+    EXPECT_EQ(deck.calls.mid(deck.calls.indexOf("play") + 1),
+              (QStringList{"queueNext a.wav at 1", "clearNext", "queueNextUrl http://server/b at 1.2"}));
+    time.advance(833ms);
+    ASSERT_DOUBLE_EQ(deck.speed(), 1.2);
+    ASSERT_TRUE(deck.isPlaying());
+
+    // The break is sought back into: the count-in opens again, at the beeps' rate, with the song
+    // behind it again.
+    player.start(beeps, 100ms, 800);
+    const QStringList reopened = deck.calls.mid(deck.calls.size() - 5);
+    EXPECT_EQ(reopened[0], "speed 1");
+    EXPECT_TRUE(reopened[1].startsWith("openFile "));
+    EXPECT_EQ(reopened.mid(2), (QStringList{"queueNextUrl http://server/b at 1.2", "seek 100", "play"}));
+    time.advance(733ms);
+    ASSERT_TRUE(deck.isPlaying());
+    // Another song is to follow now: the one that plays stops; nothing is handed over.
+    player.follow(std::nullopt);
+    EXPECT_FALSE(deck.isPlaying());
+    EXPECT_EQ(player.takeFollowed(), nullptr);
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 // that records and accepts (or refuses) every command, a blob store over a map and a resolver over a
 // map. Each records what it was asked, for the tests to read.
 
+#include "audio/breaks/count_in_track.h"
 #include "audio/decks/audio_deck.h"
 #include "audio/bridges/bridge_transport.h"
 #include "audio/engine/playback_seams.h"
 #include "util/time/pause.h"
 
+#include <QFile>
 #include <QPointer>
 #include <QStringList>
 
@@ -21,7 +23,7 @@
 namespace fc::test {
 
 // A deck whose position moves by 33 ms × speed every 33 ms of the scheduler's time while playing,
-// and which completes at its source's length.
+// and which completes at its source's length (given, that of a WAV file it can read, or the default).
 class FakeAudioDeck final : public audio::AudioDeck {
 public:
     explicit FakeAudioDeck(Scheduler& scheduler)
@@ -31,7 +33,8 @@ public:
 
     std::set<QString> unreadable;           // sources that fail to open
     std::set<QString> hanging;              // sources whose open never ends (fails once stopped or disposed)
-    std::map<QString, Millis> lengths;      // the length of a source; others have defaultLength
+    std::map<QString, Millis> lengths;      // the length of a source; a readable WAV file has its own,
+                                            // others have defaultLength
     Millis defaultLength{180'000};
     bool frozen = false;                    // plays without moving on, like a starved stream
     std::optional<Millis> openDelay;        // every open takes this long on the scheduler's time
@@ -137,12 +140,14 @@ public:
         co_return;
     }
 
-    bool queueNext(QString source, bool isFile) override
+    bool queueNext(QString source, bool isFile, std::optional<double> rate = std::nullopt) override
     {
         if (m_state != ProcessingState::ready || m_switch || unreadable.contains(source))
             return false;
-        calls << (isFile ? QStringLiteral("queueNext ") : QStringLiteral("queueNextUrl ")) + source;
+        calls << (isFile ? QStringLiteral("queueNext ") : QStringLiteral("queueNextUrl ")) + source
+                     + (rate ? QStringLiteral(" at %1").arg(*rate) : QString());
         m_next = source;
+        m_nextRate = rate;
         return true;
     }
     void clearNext() override
@@ -213,8 +218,7 @@ private:
             setState(ProcessingState::idle);
             throw std::runtime_error("cannot open " + source.toStdString());
         }
-        const auto length = lengths.find(source);
-        setDuration(length == lengths.end() ? defaultLength : length->second);
+        setDuration(lengthOf(source));
         m_position = initialPosition.value_or(Millis(0));
         setState(ProcessingState::ready);
         emit positionChanged(m_position);
@@ -244,12 +248,24 @@ private:
     {
         ++m_switches;
         m_source = std::exchange(m_next, QString());
-        const auto length = lengths.find(m_source);
-        setDuration(length == lengths.end() ? defaultLength : length->second);
+        if (const auto rate = std::exchange(m_nextRate, std::nullopt))
+            m_speed = *rate;
+        setDuration(lengthOf(m_source));
         m_position = Millis(0);
         m_openedAt.reset();
         emit positionChanged(m_position);
         emit nextStarted();
+    }
+    Millis lengthOf(const QString& source) const
+    {
+        if (const auto given = lengths.find(source); given != lengths.end())
+            return given->second;
+        QFile file(source);
+        if (file.open(QIODevice::ReadOnly)) {
+            if (const auto sound = audio::readPcmWav(file.readAll()); sound && sound->rate > 0)
+                return Millis(sound->frames() * 1000 / sound->rate);
+        }
+        return defaultLength;
     }
     void halt()
     {
@@ -280,6 +296,7 @@ private:
     QString m_source;
     Millis m_restartAt{0};
     QString m_next;
+    std::optional<double> m_nextRate;
     int m_switches = 0; // queued sources taken over
     bool m_playing = false;
     ProcessingState m_state = ProcessingState::idle;

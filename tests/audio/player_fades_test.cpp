@@ -1,6 +1,7 @@
 // Fades and count-ins on the master against the test peer, in virtual time on fake decks: the fade
 // envelope read back from the deck and the single hand-over once it has run out, the crossfade of a
-// replaced song, losing the master role during one, and the count-in beeps of timed breaks.
+// replaced song, losing the master role during one, the count-in beeps of timed breaks, and the song
+// after a count-in going on from it on the count-in's deck.
 #include "player_fixture.h"
 #include "util/log.h"
 #include "player_probe.h"
@@ -21,6 +22,17 @@ using test::PlayerDevice;
 QString sha(char c)
 {
     return QString(64, QLatin1Char(c));
+}
+
+// The deck of the device's last count-in.
+FakeAudioDeck* lastCountInDeck(const PlayerDevice& d)
+{
+    FakeAudioDeck* found = nullptr;
+    for (const auto& deck : d.decks) {
+        if (deck && !deck->calls.isEmpty() && deck->calls.front().contains(QStringLiteral("floorcast-count-in")))
+            found = deck;
+    }
+    return found;
 }
 
 class PlayerFadesTest : public ::testing::Test {
@@ -429,6 +441,134 @@ TEST_F(PlayerFadesTest, ExtremeBreakLengthsPlayWithoutAllocatingForThemOrReporti
             EXPECT_GE(push.value("durationMs", std::int64_t{0}), 0) << push.dump();
         }
         EXPECT_TRUE(log.withTag(QStringLiteral("[task]")).isEmpty()) << log.withTag(QStringLiteral("[task]")).join('\n').toStdString();
+    }
+}
+
+// The song after a break waits behind the count-in on the count-in's deck, which goes on into it with
+// the count-in's last sample and at the song's speed; the break ends once it has, and the song's load
+// takes the deck over playing: nothing opens the song afresh.
+TEST_F(PlayerFadesTest, TheSongAfterACountInGoesOnFromItsLastSampleOnTheCountInsDeck)
+{
+    struct Case {
+        const char* name;
+        std::string mode; // the break's
+        std::int64_t length, beeps;
+        std::optional<double> speed;
+        Millis songStart; // after play, where the count-in's sound ends
+    };
+    const Case cases[] = {
+        {"a timed break", "silent", 4'000, 4, std::nullopt, 4'000ms},
+        {"a timed break, the song at 1.2x", "silent", 4'000, 4, 1.2, 4'000ms},
+        {"a clap break nobody claps in, counting in 2 beeps at its length", "clap", 1'000, 2, 1.2, 2'600ms},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(enterRoom({}));
+        ASSERT_TRUE(edit([&](auto& r) {
+            r.queue.push_back({.id = "break", .trackId = std::nullopt, .durationMs = c.length, .spacerMode = c.mode, .countInBeeps = c.beeps});
+            r.queue.push_back({.id = "song", .trackId = "song-b", .blobSha = sha('b').toStdString(), .speedMultiplier = c.speed});
+        }));
+        a->connection->selectQueueItem("break");
+        a->connection->setPlaying(true);
+        ASSERT_TRUE(plays("break"));
+        const Millis start = time.now();
+        FakeAudioDeck* countIn = lastCountInDeck(*a);
+        ASSERT_NE(countIn, nullptr);
+        EXPECT_TRUE(countIn->calls.contains(QStringLiteral("queueNext /cache/b.mp3 at %1").arg(c.speed.value_or(1.0))))
+            << "the song waits behind the count-in, at its speed";
+
+        std::optional<Millis> switched;
+        QObject::connect(countIn, &audio::AudioDeck::nextStarted, countIn, [&] { switched = time.now() - start; });
+        while (advances.empty() && time.now() - start < c.songStart + 1s) {
+            time.advance(1ms);
+            QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(switched);
+        EXPECT_GE(*switched, c.songStart);
+        EXPECT_LT(*switched, c.songStart + audio::AudioDeck::kPositionPeriod)
+            << "with the count-in's last sample (the fake deck moves on in 33 ms steps)";
+        ASSERT_EQ(advances.size(), 1U);
+        EXPECT_EQ(advances.front() - start, *switched) << "the break ends as the song starts";
+
+        ASSERT_TRUE(plays("song"));
+        EXPECT_EQ(a->player->deck(), countIn) << "the song plays on, on the count-in's deck";
+        for (const auto& deck : a->decks) {
+            if (deck) {
+                EXPECT_FALSE(deck->calls.contains("openFile /cache/b.mp3")) << deck->calls.join(", ").toStdString();
+            }
+        }
+        EXPECT_DOUBLE_EQ(countIn->speed(), c.speed.value_or(1.0));
+        EXPECT_DOUBLE_EQ(a->state().speed(), c.speed.value_or(1.0));
+        time.advance(1s);
+        EXPECT_TRUE(countIn->isPlaying());
+        EXPECT_GT(a->state().position(), 900ms) << "the song's own position";
+        EXPECT_EQ(advances.size(), 1U);
+    }
+}
+
+TEST_F(PlayerFadesTest, TheSongBehindACountInFollowsTheQueueAndAnythingElseOpensAsUsual)
+{
+    const auto breakThenSongs = [](auto& r) {
+        r.queue.push_back({.id = "break", .trackId = std::nullopt, .durationMs = 4'000, .spacerMode = "silent", .countInBeeps = 4});
+        r.queue.push_back({.id = "song-b", .trackId = "song-b", .blobSha = sha('b').toStdString()});
+        r.queue.push_back({.id = "song-c", .trackId = "song-c", .blobSha = sha('c').toStdString()});
+    };
+    const auto startBreak = [&] {
+        a->connection->selectQueueItem("break");
+        a->connection->setPlaying(true);
+        return plays("break");
+    };
+    {
+        SCOPED_TRACE("another song is moved behind the break while it runs: that one follows");
+        ASSERT_TRUE(enterRoom({}));
+        ASSERT_TRUE(edit(breakThenSongs));
+        ASSERT_TRUE(startBreak());
+        FakeAudioDeck* countIn = lastCountInDeck(*a);
+        ASSERT_NE(countIn, nullptr);
+        time.advance(1s);
+        ASSERT_TRUE(edit([](auto& r) { std::swap(r.queue[1], r.queue[2]); }));
+        ASSERT_TRUE(waitFor([&] { return countIn->queued() == QStringLiteral("/cache/c.mp3"); }));
+        EXPECT_TRUE(countIn->calls.contains("clearNext"));
+        time.advance(3'100ms);
+        ASSERT_TRUE(plays("song-c"));
+        EXPECT_EQ(a->player->deck(), countIn);
+    }
+    {
+        SCOPED_TRACE("next during the count-in: the song opens as usual and nothing goes on from the count-in");
+        ASSERT_TRUE(enterRoom({}));
+        ASSERT_TRUE(edit(breakThenSongs));
+        ASSERT_TRUE(startBreak());
+        FakeAudioDeck* countIn = lastCountInDeck(*a);
+        ASSERT_NE(countIn, nullptr);
+        time.advance(3'500ms);
+        a->player->next();
+        ASSERT_TRUE(plays("song-b"));
+        ASSERT_NE(a->player->deck(), countIn);
+        EXPECT_TRUE(static_cast<FakeAudioDeck*>(a->player->deck())->calls.contains("openFile /cache/b.mp3"));
+        EXPECT_FALSE(countIn->isPlaying());
+        EXPECT_TRUE(countIn->queued().isEmpty());
+        time.advance(2s);
+        EXPECT_FALSE(countIn->isPlaying());
+        EXPECT_EQ(advances.size(), 1U);
+    }
+    {
+        SCOPED_TRACE("a song that does not go on from the count-in in time opens as usual once the wait is over");
+        ASSERT_TRUE(enterRoom({}));
+        ASSERT_TRUE(edit(breakThenSongs));
+        ASSERT_TRUE(startBreak());
+        const Millis start = time.now();
+        FakeAudioDeck* countIn = lastCountInDeck(*a);
+        ASSERT_NE(countIn, nullptr);
+        countIn->frozen = true;
+        while (advances.empty() && time.now() - start < 6s)
+            time.advance(100ms);
+        ASSERT_EQ(advances.size(), 1U);
+        EXPECT_EQ(advances.front() - start, 4'000ms + audio::BreakRunner::kFollowGrace);
+        EXPECT_FALSE(countIn->isPlaying());
+        EXPECT_TRUE(countIn->queued().isEmpty());
+        ASSERT_TRUE(plays("song-b"));
+        ASSERT_NE(a->player->deck(), countIn);
+        EXPECT_TRUE(static_cast<FakeAudioDeck*>(a->player->deck())->calls.contains("openFile /cache/b.mp3"));
     }
 }
 

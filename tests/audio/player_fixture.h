@@ -56,16 +56,18 @@ public:
         connection.reset();
     }
 
-    // The device's player over another blob store (the real cache, say) instead of `blobs`.
-    void rebuildPlayer(std::shared_ptr<audio::AudioBlobStore> blobStore)
+    // The device's player over another blob store (the real cache, say) instead of `blobs`, and on
+    // `scheduler` (the system's time, say) instead of the virtual time when one is given.
+    void rebuildPlayer(std::shared_ptr<audio::AudioBlobStore> blobStore, Scheduler* scheduler = nullptr)
     {
         player.reset();
-        player = makePlayer(std::move(blobStore));
+        player = makePlayer(std::move(blobStore), scheduler);
     }
-    std::unique_ptr<audio::PlayerController> makePlayer(std::shared_ptr<audio::AudioBlobStore> blobStore)
+    std::unique_ptr<audio::PlayerController> makePlayer(std::shared_ptr<audio::AudioBlobStore> blobStore,
+                                                        Scheduler* scheduler = nullptr)
     {
         return std::make_unique<audio::PlayerController>(audio::PlayerInputs{
-            .seams = {.scheduler = time,
+            .seams = {.scheduler = scheduler ? *scheduler : static_cast<Scheduler&>(time),
                       .apiClient = {},
                       .blobStore = std::move(blobStore),
                       .deckFactory = [this] { return deckFactory ? deckFactory() : makeFakeDeck(); },

@@ -1,11 +1,14 @@
 // floorcast-devserver as a newcomer runs it, as its own process on a data folder of the test: a new
 // user finds the sample library (dance folders whose songs play from the server); what a user made
 // (a session, an upload, a playlist, a round, sharing settings) is there again after a restart, and the sample audio
-// is not made twice; a second server on the same folder, and a folder that cannot be made, are
-// refused with a clear message; --help names every option.
+// is not made twice; records stored with values that do not read (and a row that is no JSON) are
+// left out with one line each, and the server goes on with the rest; a second server on the same
+// folder, and a folder that cannot be made, are refused with a clear message; --help names every
+// option.
 #include "devserver_process.h"
 
 #include "app/app_context.h"
+#include "peer/dev_server.h"
 #include "peer/sample_library.h"
 #include "services/account/account_api.h"
 #include "services/plans/plan_apis.h"
@@ -19,6 +22,8 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -163,6 +168,108 @@ TEST(DevServerProcess, ANewUserFindsTheSampleLibraryAndWhatTheyMadeIsThereAfterA
     EXPECT_EQ(second.exitCode, 1);
     EXPECT_TRUE(second.output.contains(QStringLiteral("in use by another development server"))) << second.output.toStdString();
     EXPECT_TRUE(again->connection().value().status() == Status::ready) << "the first one goes on";
+}
+
+// Rewrites stored rows of a data folder no server holds: (model, key) -> the new body of the row.
+void rewriteRecords(const QString& dataFolder, const std::function<std::map<std::pair<QString, QString>, QByteArray>(
+                                                  const std::function<Json(const QString&, const QString&)>&)>& edit)
+{
+    const QString connection = QStringLiteral("rewrite-records");
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        database.setDatabaseName(QDir(dataFolder).filePath(QStringLiteral("records.sqlite")));
+        ASSERT_TRUE(database.open());
+        const auto read = [&](const QString& model, const QString& key) {
+            QSqlQuery query(database);
+            query.prepare(QStringLiteral("SELECT body FROM records WHERE model = ? AND key = ?"));
+            query.addBindValue(model);
+            query.addBindValue(key);
+            EXPECT_TRUE(query.exec() && query.next()) << model.toStdString() << "/" << key.toStdString();
+            return protocol::field::parse(query.value(0).toString().toStdString());
+        };
+        for (const auto& [row, body] : edit(read)) {
+            QSqlQuery write(database);
+            write.prepare(QStringLiteral("INSERT OR REPLACE INTO records (model, key, body) VALUES (?, ?, ?)"));
+            write.addBindValue(row.first);
+            write.addBindValue(row.second);
+            write.addBindValue(QString::fromUtf8(body));
+            EXPECT_TRUE(write.exec());
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
+TEST(DevServerProcess, RecordsStoredWithBadValuesAreLeftOutOnceAndTheServerGoesOnWithTheRest)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString data = dir.filePath(QStringLiteral("data"));
+    std::string roomId;
+    {
+        // Good records first, made by a server on the folder.
+        test::DevServer maker({.port = 0, .dataFolder = data});
+        ASSERT_TRUE(maker.open()) << maker.error().toStdString();
+        auto& library = maker.libraries();
+        const std::string waltz = library.addFolder("ana", "Waltz");
+        const std::string moonRiver = library.addTrack("ana", "Moon River", waltz);
+        const std::string playlist = library.addPlaylist("ana", "Mix");
+        library.addPlaylistItem("ana", playlist, moonRiver);
+        library.addPlaylistItem("ana", playlist, moonRiver);
+        roomId = maker.peer().rooms().addRoom("Friday");
+    }
+    // Then values an older or broken server might have left: the items' position as text (which
+    // ended the server whenever its owner connected), a folder named by a number, a song whose sort
+    // order is text, a room in a playback mode nobody knows, sharing with a scope of 7, and a row
+    // that is no JSON at all.
+    rewriteRecords(data, [&](const auto& read) {
+        Json anas = read(QStringLiteral("library"), QStringLiteral("user/ana"));
+        anas["playlists"][0]["items"][0]["position"] = "abc";
+        anas["folders"].push_back(Json{{"id", "f-bad"}, {"userId", "ana"}, {"name", 5}, {"sortOrder", 1.0}, {"createdAt", 1}});
+        Json badSong = anas["tracks"][0];
+        badSong["id"] = "t-bad";
+        badSong["sortOrder"] = "first";
+        anas["tracks"].push_back(badSong);
+        Json room = read(QStringLiteral("rooms"), QStringLiteral("room/") + QString::fromStdString(roomId));
+        room["playbackMode"] = "loudly";
+        return std::map<std::pair<QString, QString>, QByteArray>{
+            {{QStringLiteral("library"), QStringLiteral("user/ana")}, QByteArray::fromStdString(anas.dump())},
+            {{QStringLiteral("rooms"), QStringLiteral("room/") + QString::fromStdString(roomId)}, QByteArray::fromStdString(room.dump())},
+            {{QStringLiteral("account"), QStringLiteral("sharing")}, R"({"ana":{"scope":7,"writeDefault":"yes","grants":5}})"},
+            {{QStringLiteral("plans"), QStringLiteral("rounds")}, "{not json"},
+        };
+    });
+
+    test::DevServerProcess server(data, {QStringLiteral("--no-sample-library")});
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start == 0 ? "the first start" : "a start after the records were saved again");
+        ASSERT_TRUE(server.start()) << server.output().toStdString();
+        auto ana = signedIn(server.wsUrl(), QStringLiteral("Ana"));
+        ASSERT_TRUE(test::pumpUntil([&] { return ana->playlists().list().size() == 1; }, kWaitMs));
+        EXPECT_EQ(ana->playlists().list().front()->items().size(), 1u) << "the item that does not read is left out";
+        const auto library = ana->library().value();
+        ASSERT_EQ(library->folders().size(), 1u);
+        EXPECT_EQ(library->folders().front()->name(), "Waltz");
+        ASSERT_EQ(library->tracks().size(), 1u);
+        EXPECT_EQ(library->tracks().front()->title(), "Moon River");
+        const Answer sharing = send(server.httpBase(), "GET", QStringLiteral("/api/library/share-settings"), {}, {{"X-Dev-User-Id", "ana"}});
+        ASSERT_EQ(sharing.status, 200);
+        EXPECT_EQ(protocol::field::parse(sharing.body.toStdString())["default"]["scope"], "none");
+        ASSERT_TRUE(test::pumpUntil([&] { return ana->roomList().list().size() == 1; }, kWaitMs));
+        ana->connection().joinRoom(roomId);
+        ASSERT_TRUE(test::pumpUntil([&] { return ana->room().value() != nullptr; }, kWaitMs));
+        EXPECT_EQ(ana->room().value()->playbackMode(), protocol::PlaybackMode::play_all);
+        EXPECT_TRUE(ana->connection().value().status() == Status::ready);
+        ana.reset();
+        const QString output = server.output();
+        EXPECT_EQ(server.stop(), 0) << output.toStdString();
+        if (start == 0) {
+            for (const char* line : {"left out a stored record of ana's playlist", "left out a stored record of ana (folders)",
+                                     "left out a stored record of ana (tracks)", "playbackMode", "the stored sharing scope of ana",
+                                     "the record plans/rounds", "is damaged and is left out"}) {
+                EXPECT_EQ(output.count(QLatin1String(line)), 1) << line << "\n" << output.toStdString();
+            }
+        }
+    }
 }
 
 TEST(DevServerProcess, AFolderThatCannotBeMadeIsRefusedAtStart)

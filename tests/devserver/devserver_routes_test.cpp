@@ -88,7 +88,6 @@ protected:
 TEST_F(DevServerRoutes, RoutesItDoesNotServeAnswer501NamingTheRoute)
 {
     const std::pair<QByteArray, QString> unserved[] = {
-        {"POST", "/api/import-url"},
         {"POST", "/api/folders/f1/sync"},
         {"POST", "/api/tracks/t1/reanalyze-bpm"},
         {"GET", "/api/playlists/spotify"},

@@ -4,10 +4,12 @@
 //   GET    /api/library/share-settings                       {"default", "folderGrants"}
 //   PATCH  /api/library/share-settings/default               {"scope", "writeDefault"}; a scope other than
 //          "none", "all", "specific" is refused with 400
-//   PUT    /api/library/share-settings/folders/{folderId}    {"write"} -> 200 the grant
+//   PUT    /api/library/share-settings/folders/{folderId}    {"write"} -> 200 the grant; 404 for a folder
+//          the caller's library does not hold (with setFolderCheck)
 //   DELETE /api/library/share-settings/folders/{folderId}    204 (404 without such a grant)
 //   GET    /api/rooms/{roomId}/library-share-settings        {"override", "folderGrants"}
-//   PATCH  …/override {"mode", "write"}; PUT and DELETE …/folders/{folderId} as for the profile
+//   PATCH  …/override {"mode", "write"}; PUT and DELETE …/folders/{folderId} as for the profile; 404 for
+//          a room the server does not have (with setRoomCheck)
 //   DELETE /api/account                                      204; POST /api/auth/sign-out-all 204
 //   GET    /api/apple/config                                 {"configured"} as scripted (false at first)
 //   POST   /api/auth/spotify/start                           {"url"}: the consent address as scripted; 503
@@ -20,8 +22,11 @@
 //   POST   /api/voice/interpret                              a plan that echoes the transcript
 //   POST   /api/voice/transcribe                             a file part: {"configured", "transcript",
 //          "model"}; no file part: 400 when voice is set up (how older servers are probed), else 503
-// Settings are kept per user; every route answers 401 without a caller. Everything the routes keep
-// travels in one snapshot (snapshot, restore); changed(userId) follows every change a route makes.
+// Settings are kept per user; every route answers 401 without a caller, and refuses a field of the
+// wrong type or value with 400 naming it. accessIn and shareLevel apply them: the room's override
+// unless it follows the profile, then the scope with its write flag or its folder grants.
+// Everything the routes keep travels in one snapshot (snapshot, restore, which leaves out and logs
+// what does not read); changed(userId) follows every change a route makes.
 
 #include "http_server.h"
 #include "pattern_routes.h"
@@ -61,11 +66,22 @@ public:
     // Sends "linked_accounts_state" over `ws` (which must outlive this object).
     void pushLinkedAccountsOver(PeerWsServer& ws);
     void setExportExtras(std::function<protocol::Json(const std::string& userId)> extras) { m_exportExtras = std::move(extras); }
+    // Whether a user's library holds a folder, and whether the server has a room (none: anything goes).
+    void setFolderCheck(std::function<bool(const std::string& userId, const std::string& folderId)> check)
+    {
+        m_folderExists = std::move(check);
+    }
+    void setRoomCheck(std::function<bool(const std::string& roomId)> check) { m_roomExists = std::move(check); }
 
     // ---- record ----------------------------------------------------------------------------------
     // The user's sharing settings in their wire forms.
     protocol::Json profileSettings(const std::string& userId) const;
     protocol::Json roomSettings(const std::string& userId, const std::string& roomId) const;
+    // What the user shares in that room: the library's access object ({"kind": "all", "write"} or
+    // {"kind": "specific", "grants": [{"folderId", "write"}]}), none when nothing; and the member's
+    // share level it gives ("none", "read" or "write": write when anything may be edited).
+    std::optional<protocol::Json> accessIn(const std::string& userId, const std::string& roomId) const;
+    std::string shareLevel(const std::string& userId, const std::string& roomId) const;
     const std::vector<std::string>& deletedAccounts() const { return m_deleted; }
     int signOutsEverywhere() const { return m_signOuts; }
     // The last theme colour each user set.
@@ -109,6 +125,8 @@ private:
     bool m_voiceConfigured = true;
     std::string m_transcript = "play a waltz";
     std::function<Json(const std::string&)> m_exportExtras;
+    std::function<bool(const std::string&, const std::string&)> m_folderExists;
+    std::function<bool(const std::string&)> m_roomExists;
     std::map<std::string, Json> m_links;
     std::optional<std::string> m_spotifyLinkUrl = std::string("https://accounts.spotify.example/authorize?state=peer");
     bool m_appleMusicConfigured = false;

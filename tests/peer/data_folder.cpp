@@ -112,15 +112,24 @@ bool PeerDataFolder::attach(const std::string& name, Hook hook, QString& error)
         try {
             stored[key] = protocol::field::parse(body);
         } catch (const protocol::DecodeError& failure) {
-            error = QStringLiteral("the record %1/%2 in %3 is damaged: %4")
-                        .arg(QString::fromStdString(name), QString::fromStdString(key), m_path, QString::fromUtf8(failure.what()));
-            return false;
+            // Read as absent: the server starts without it, and the row stays as it is (for a look
+            // at it) until the model writes that key anew.
+            std::fprintf(stderr, "[devserver] the record %s/%s in %s is damaged and is left out: %s\n", name.c_str(), key.c_str(),
+                         m_path.toUtf8().constData(), failure.what());
+            continue;
         }
         m_written[{name, key}] = textHash(body);
         any = true;
     }
-    if (any)
-        hook.restore(stored);
+    // Each model leaves out what it cannot read; a model that fails anyway keeps the folder
+    // untouched (saving its empty state would delete the rows).
+    try {
+        if (any)
+            hook.restore(stored);
+    } catch (const std::exception& failure) {
+        error = QStringLiteral("the records of %1 in %2 do not read: %3").arg(QString::fromStdString(name), m_path, QString::fromUtf8(failure.what()));
+        return false;
+    }
     m_hooks[name] = std::move(hook);
     return true;
 }

@@ -42,7 +42,8 @@ public:
     QString blobFolder() const;
 
     // Restores the model `name` from its stored snapshot, when there is one, and keeps its hook for
-    // saving. False, with `error`, when a stored snapshot does not read.
+    // saving. A row that is not JSON is left out (logged); what the JSON holds is the model's to
+    // check. False, with `error`, when the records cannot be read at all.
     bool attach(const std::string& name, Hook hook, QString& error);
     // Saves the model's snapshot on the next pass of the event loop.
     void markChanged(const std::string& name);

@@ -1,6 +1,8 @@
 #include "dev_server.h"
 
+#include "request_body.h"
 #include "session_token_hello.h"
+#include "util/library/import_link.h"
 
 #include <QDateTime>
 
@@ -12,6 +14,26 @@ namespace fc::test {
 namespace {
 
 using protocol::Json;
+
+std::string platformWireName(ImportPlatform platform)
+{
+    switch (platform) {
+    case ImportPlatform::spotify:
+        return "spotify";
+    case ImportPlatform::youtube:
+        return "youtube";
+    case ImportPlatform::appleMusic:
+        return "appleMusic";
+    case ImportPlatform::deezer:
+        return "deezer";
+    }
+    return {};
+}
+
+bool isMember(const PeerRoomModel::RoomData& room, const std::string& userId)
+{
+    return std::any_of(room.members.begin(), room.members.end(), [&](const PeerRoomModel::MemberData& m) { return m.userId == userId; });
+}
 
 } // namespace
 
@@ -33,7 +55,13 @@ DevServer::DevServer(DevServerOptions options, QObject* parent)
     // A new user is met before anything is answered or pushed to them: their first
     // "library_state" already holds the sample library.
     connect(&m_peer.ws(), &PeerWsServer::connectionOpened, this, [this](PeerWsConnection* connection) {
-        connect(connection, &PeerWsConnection::welcomedNow, this, [this, connection] { meet(connection->userId()); });
+        connect(connection, &PeerWsConnection::welcomedNow, this, [this, connection] {
+            meet(connection->userId());
+            // The lobby learns of the rooms there are as it arrives (kept ones after a restart too),
+            // not only when one is made or closed.
+            if (connection->isOpen() && !m_peer.rooms().roomOf(*connection))
+                connection->sendJson(m_peer.rooms().roomListJson());
+        });
     });
     connect(&m_http, &PeerHttpServer::requestReceived, this, [this](int index) {
         if (const auto caller = callerOf(m_http.requests().at(index)))
@@ -48,6 +76,19 @@ DevServer::DevServer(DevServerOptions options, QObject* parent)
     m_libraries.pushStatesOver(m_peer.ws());
     m_peer.rooms().setLibrary(&m_libraries);
     m_libraries.setRooms(&m_peer.rooms());
+    // Sharing as the users set it: what an owner shares in a room, with the members of that room.
+    m_libraries.setAccessResolver([this](const std::string& owner, const std::string& roomId, const std::string& viewer) -> std::optional<Json> {
+        const PeerRoomModel::RoomData* room = m_peer.rooms().room(roomId);
+        if (!room || !isMember(*room, owner) || !isMember(*room, viewer))
+            return std::nullopt;
+        return m_account.accessIn(owner, roomId);
+    });
+    m_peer.rooms().setShareLevels([this](const std::string& userId, const std::string& roomId) { return m_account.shareLevel(userId, roomId); });
+    connect(&m_account, &PeerAccountRoutes::changed, this, [this](const std::string& userId) { m_peer.rooms().refreshShareLevels(userId); });
+    m_account.setFolderCheck([this](const std::string& userId, const std::string& folderId) {
+        return m_libraries.folder(userId, folderId).has_value();
+    });
+    m_account.setRoomCheck([this](const std::string& roomId) { return m_peer.rooms().room(roomId) != nullptr; });
     m_plans.setUserResolver(tokenUser);
     m_plans.setLibrary(&m_libraries);
     m_plans.pushStatesOver(m_peer.ws());
@@ -97,6 +138,33 @@ void DevServer::installServerRoutes()
         answer.status = 204;
         return answer;
     });
+    // Imports need a streaming service behind the server: a link the server knows is answered as
+    // that service not being configured here, which the client explains.
+    m_http.setHandler("POST", "/api/import-url", [this](const PeerHttpRequest& request) {
+        const auto caller = callerOf(request);
+        if (!caller)
+            return peerJsonAnswer(401, Json{{"message", "Sign in first."}});
+        const PeerBody body = PeerBody::of(request);
+        body.allowOnly({"url", "target", "folderId", "roomId", "lockToSource"});
+        const std::string url = body.text("url");
+        const std::string target = body.text("target");
+        (void)body.optionalFlag("lockToSource");
+        if (target == "queue") {
+            const std::string roomId = body.text("roomId");
+            if (!m_peer.rooms().room(roomId))
+                peerRefuse(404, "roomId", "There is no room \"" + roomId + "\" (\"roomId\").");
+        } else if (target == "library") {
+            if (const auto folderId = body.clearableText("folderId").value_or(std::nullopt); folderId && !m_libraries.folder(*caller, *folderId))
+                peerRefuse(404, "folderId", "There is no folder \"" + *folderId + "\" in your library (\"folderId\").");
+        } else {
+            peerRefuse(400, "target", "\"target\" must be \"queue\" or \"library\".");
+        }
+        const auto link = parseImportUrl(QString::fromStdString(url));
+        if (!link)
+            return peerJsonAnswer(422, Json{{"message", "That link is not one this server can import from."}, {"field", "url"}});
+        return peerJsonAnswer(503, Json{{"platform", platformWireName(link->platform)},
+                                        {"message", importPlatformName(link->platform).toStdString() + " is not configured on this server."}});
+    });
     m_http.setFallback([](const PeerHttpRequest& request) {
         if (!request.rawPath.startsWith("/api/"))
             return PeerHttpAnswer::json(404, R"({"message":"Not found"})");
@@ -135,13 +203,15 @@ bool DevServer::open()
         && keep("sessions", {[this] { return m_signIn.snapshot(); }, [this](const Json& saved) { m_signIn.restore(saved); }})
         && keep("library", {[this] { return m_libraries.snapshot(); }, [this](const Json& saved) { m_libraries.restore(saved); }})
         && keep("plans", {[this] { return m_plans.snapshot(); }, [this](const Json& saved) { m_plans.restore(saved); }})
-        && keep("account", {[this] { return m_account.snapshot(); }, [this](const Json& saved) { m_account.restore(saved); }});
+        && keep("account", {[this] { return m_account.snapshot(); }, [this](const Json& saved) { m_account.restore(saved); }})
+        && keep("rooms", {[this] { return m_peer.rooms().snapshot(); }, [this](const Json& saved) { m_peer.rooms().restore(saved); }});
     if (!kept)
         return false;
     connect(&m_signIn, &PeerSignInRoutes::changed, this, [this] { changed("sessions"); });
     connect(&m_libraries, &PeerLibraryModel::changed, this, [this] { changed("library"); });
     connect(&m_plans, &PeerPlanModel::changed, this, [this] { changed("plans"); });
     connect(&m_account, &PeerAccountRoutes::changed, this, [this] { changed("account"); });
+    connect(&m_peer.rooms(), &PeerRoomModel::changed, this, [this] { changed("rooms"); });
     return true;
 }
 
@@ -242,15 +312,21 @@ Json DevServer::snapshot() const
 void DevServer::restore(const Json& saved)
 {
     m_users.clear();
-    for (const auto& [userId, entry] : peerObjectIn(saved, "users").items())
-        m_users[userId] = entry.value("metAt", std::int64_t{0});
+    for (const auto& [userId, entry] : peerObjectIn(saved, "users").items()) {
+        const auto metAt = entry.is_object() ? entry.find("metAt") : entry.end();
+        // A user whose date does not read is met again (and keeps what the other models hold).
+        if (entry.is_object() && metAt != entry.end() && metAt->is_number_integer())
+            m_users[userId] = metAt->get<std::int64_t>();
+        else
+            std::fprintf(stderr, "[devserver] left out the stored user %s: it does not read\n", userId.c_str());
+    }
     // Only the hashes: enableSampleLibrary finds their files again (or makes them).
     m_sample = fc::test::sampleDances();
     std::size_t index = 0;
-    const Json hashes = saved.value("sampleAudio", Json::array());
+    const Json hashes = saved.is_object() ? saved.value("sampleAudio", Json::array()) : Json::array();
     for (SampleDance& dance : m_sample) {
         for (SampleSong& song : dance.songs) {
-            if (index < hashes.size() && hashes[index].is_string())
+            if (hashes.is_array() && index < hashes.size() && hashes[index].is_string())
                 song.blobSha = hashes[index].get<std::string>();
             ++index;
         }

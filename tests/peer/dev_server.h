@@ -9,13 +9,22 @@
 // libraries ("rounds_state", "heats_state" and "socials_state" after each change); library sharing, account and voice; the player pages and the queue uploads. Uploaded
 // and generated audio lives in one blob store and is served by hash with byte ranges.
 //
+// Sharing is applied as the users set it (account_routes.h): what an owner shares in a room reaches
+// the other members of that room (the shared library and playlist routes, queueing the owner's
+// songs) and sets the owner's share level in "room_state", which the room gets again at once when
+// the settings change. A lobby gets "room_list" as it is welcomed.
+//
 // A REST route under /api/ that nothing serves answers 501 with a message naming the route; bodies
-// over the upload limit answer 413 and are never stored.
+// over the upload limit answer 413 and are never stored. An import from a link answers 503 with the
+// link's platform ({"platform", "message"}: not configured here), or 422 for a link of no platform.
 //
 // With a data folder every model is restored at open() and saved after each change (through one
 // snapshot hook per model, see data_folder.h); audio files go to the folder's blobs/. Without one
-// everything stays in memory. The sample library is made only when enableSampleLibrary is called
-// (the executable's main does); every user the server meets afterwards for the first time finds it.
+// everything stays in memory. Rooms are kept too: after a restart they are there with their join
+// codes, members' roles, queues and settings, and devices come back into them as after a drop. A
+// stored value that does not read is left out (and logged) by the model that reads it; it never
+// stops the server. The sample library is made only when enableSampleLibrary is called (the
+// executable's main does); every user the server meets afterwards for the first time finds it.
 
 #include "account_routes.h"
 #include "blob_store.h"

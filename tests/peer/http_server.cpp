@@ -1,11 +1,14 @@
 #include "http_server.h"
 
+#include "request_body.h"
+
 #include <QCryptographicHash>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "protocol/json_fields.h"
 
@@ -536,22 +539,31 @@ void PeerHttpServer::serve(Connection& connection, PeerHttpRequest incoming)
     const PeerHttpRequest& request = routed;
 
     std::optional<PeerHttpAnswer> answer;
-    const auto route = m_routes.find({request.method, request.rawPath});
-    if (route != m_routes.end() && !route->second.queued.empty()) {
-        answer = std::move(route->second.queued.front());
-        route->second.queued.pop_front();
-    } else if (route != m_routes.end() && route->second.handler) {
-        answer = route->second.handler(request);
-    } else {
-        for (const RouteFamily& family : m_families) {
-            if ((answer = family(request)))
-                break;
+    // A request never ends the server: a refused field is answered with the message naming it, and
+    // a route that fails anyway answers 500 and is logged.
+    try {
+        const auto route = m_routes.find({request.method, request.rawPath});
+        if (route != m_routes.end() && !route->second.queued.empty()) {
+            answer = std::move(route->second.queued.front());
+            route->second.queued.pop_front();
+        } else if (route != m_routes.end() && route->second.handler) {
+            answer = route->second.handler(request);
+        } else {
+            for (const RouteFamily& family : m_families) {
+                if ((answer = family(request)))
+                    break;
+            }
+            if (!answer)
+                answer = builtInAnswer(request);
         }
-        if (!answer)
-            answer = builtInAnswer(request);
+        if (!answer && m_fallback)
+            answer = m_fallback(request);
+    } catch (const PeerRefusal& refusal) {
+        answer = refusal.answer();
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "[peer] %s %s failed: %s\n", request.method.constData(), request.rawPath.constData(), failure.what());
+        answer = PeerHttpAnswer::json(500, R"({"message":"The server could not handle this request."})");
     }
-    if (!answer && m_fallback)
-        answer = m_fallback(request);
     if (!answer)
         answer = PeerHttpAnswer::json(404, R"({"message":"Not found"})");
 

@@ -1,13 +1,18 @@
 #include "library_model.h"
 
 #include "blob_store.h"
+#include "protocol/track.h"
+#include "request_body.h"
 #include "room_model.h"
 
 #include <QCryptographicHash>
 #include <QStringList>
 
 #include <algorithm>
-
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <map>
 #include <set>
 
 namespace fc::test {
@@ -26,6 +31,11 @@ PeerHttpAnswer message(int status, const char* text)
     return jsonAnswer(status, Json{{"message", text}});
 }
 
+PeerHttpAnswer noContent()
+{
+    return PeerHttpAnswer{204, {}, {}, {}, false, false};
+}
+
 // The path's segments after "/api/", each percent-decoded on its own so an encoded "/" stays inside.
 QStringList segmentsOf(const QByteArray& rawPath)
 {
@@ -36,19 +46,6 @@ QStringList segmentsOf(const QByteArray& rawPath)
     return out;
 }
 
-std::optional<Json> bodyObject(const PeerHttpRequest& request)
-{
-    if (request.body.isEmpty())
-        return Json::object();
-    try {
-        Json body = Json::parse(request.body.toStdString());
-        if (body.is_object())
-            return body;
-    } catch (const std::exception&) {
-    }
-    return std::nullopt;
-}
-
 Json* findById(Json& list, const std::string& id)
 {
     for (Json& entry : list) {
@@ -56,6 +53,77 @@ Json* findById(Json& list, const std::string& id)
             return &entry;
     }
     return nullptr;
+}
+
+const Json* findById(const Json& list, const std::string& id)
+{
+    return findById(const_cast<Json&>(list), id);
+}
+
+bool removeById(Json& list, const std::string& id)
+{
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->value("id", std::string()) == id) {
+            list.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+// A text key of a stored record (records are checked when they are stored and when they are read
+// back, so the key holds text or nothing).
+std::optional<std::string> textIn(const Json& record, const char* key)
+{
+    const auto it = record.find(key);
+    return it != record.end() && it->is_string() ? std::optional(it->get<std::string>()) : std::nullopt;
+}
+
+// Sets or removes (for a held none) a cleared key.
+template <class T>
+void apply(Json& record, const char* key, const PeerBody::Clearable<T>& change)
+{
+    if (!change)
+        return;
+    if (*change)
+        record[key] = **change;
+    else
+        record.erase(key);
+}
+
+// The records of `list` that read as their wire record (`read` throws otherwise), each one left out
+// logged once; a list that is no list reads as empty.
+template <class Read>
+Json keptRecords(const Json& data, const char* key, const std::string& where, Read read)
+{
+    Json kept = Json::array();
+    const auto list = data.is_object() ? data.find(key) : data.end();
+    if (!data.is_object() || list == data.end())
+        return kept;
+    if (!list->is_array()) {
+        std::fprintf(stderr, "[peer] the stored %s of %s are not a list and are left out\n", key, where.c_str());
+        return kept;
+    }
+    for (const Json& record : *list) {
+        try {
+            read(record);
+            kept.push_back(record);
+        } catch (const std::exception& failure) {
+            std::fprintf(stderr, "[peer] left out a stored record of %s (%s): %s\n", where.c_str(), key, failure.what());
+        }
+    }
+    return kept;
+}
+
+// The highest number at the end of an id ("f12" gives 12), so new ids never meet stored ones.
+int idNumber(const std::string& id)
+{
+    std::size_t digits = id.size();
+    while (digits > 0 && std::isdigit(static_cast<unsigned char>(id[digits - 1])))
+        --digits;
+    if (digits == id.size() || id.size() - digits > 9)
+        return 0;
+    return std::stoi(id.substr(digits));
 }
 
 } // namespace
@@ -110,7 +178,7 @@ void PeerLibraryModel::pushAll()
 
 void PeerLibraryModel::removeTrack(const std::string& owner, const std::string& trackId)
 {
-    editRecord(m_users[owner].tracks, trackId, Json::object(), 204, true);
+    removeById(m_users[owner].tracks, trackId);
     pushAll();
 }
 
@@ -204,19 +272,73 @@ void PeerLibraryModel::restore(const Json& snapshot)
 {
     m_users.clear();
     m_shares.clear();
+    if (!snapshot.is_object())
+        return;
+    int highestId = 0;
     for (const auto& [key, data] : snapshot.items()) {
         if (!key.starts_with(kUserKey))
             continue;
-        UserData& user = m_users[key.substr(kUserKey.size())];
-        user.folders = data.value("folders", Json::array());
-        user.tracks = data.value("tracks", Json::array());
-        user.playlists = data.value("playlists", Json::array());
+        const std::string owner = key.substr(kUserKey.size());
+        const auto ownedBy = [&](const Json& record) {
+            if (record.value("userId", std::string()) != owner)
+                throw protocol::DecodeError("it belongs to another user");
+        };
+        UserData& user = m_users[owner];
+        user.folders = keptRecords(data, "folders", owner, [&](const Json& record) {
+            (void)protocol::Folder::fromJson(record);
+            ownedBy(record);
+        });
+        user.tracks = keptRecords(data, "tracks", owner, [&](const Json& record) {
+            (void)protocol::Track::fromJson(record);
+            ownedBy(record);
+        });
+        // A playlist keeps the items that still read; the playlist itself must read without them.
+        user.playlists = keptRecords(data, "playlists", owner, [&](const Json& record) {
+            Json bare = record;
+            if (bare.is_object())
+                bare["items"] = Json::array();
+            (void)protocol::Playlist::fromJson(bare);
+            ownedBy(record);
+        });
+        for (Json& playlist : user.playlists) {
+            playlist["items"] = keptRecords(playlist, "items", owner + "'s playlist " + playlist.value("id", std::string()),
+                                            [](const Json& item) { (void)protocol::PlaylistItem::fromJson(item); });
+            for (const Json& item : playlist["items"])
+                highestId = std::max(highestId, idNumber(item.value("id", std::string())));
+        }
+        // A folder that is its own ancestor is moved to the top.
+        for (Json& folder : user.folders) {
+            std::set<std::string> seen{folder.value("id", std::string())};
+            for (auto parent = textIn(folder, "parentId"); parent;) {
+                if (!seen.insert(*parent).second) {
+                    std::fprintf(stderr, "[peer] the stored folder %s of %s was its own ancestor and is moved to the top\n",
+                                 folder.value("id", std::string()).c_str(), owner.c_str());
+                    folder.erase("parentId");
+                    break;
+                }
+                const Json* above = findById(user.folders, *parent);
+                parent = above ? textIn(*above, "parentId") : std::nullopt;
+            }
+        }
+        for (const Json* list : {&user.folders, &user.tracks, &user.playlists})
+            for (const Json& record : *list)
+                highestId = std::max(highestId, idNumber(record.value("id", std::string())));
     }
-    for (const Json& share : snapshot.value("shares", Json::array()))
-        m_shares[{share.value("ownerId", std::string()), share.value("roomId", std::string())}] = share.value("access", Json::object());
+    for (const Json& share : keptRecords(snapshot, "shares", "the library shares", [](const Json& share) {
+             if (!textIn(share, "ownerId") || !textIn(share, "roomId") || !share.contains("access") || !share["access"].is_object())
+                 throw protocol::DecodeError("it needs an ownerId, a roomId and an access object");
+         }))
+        m_shares[{share["ownerId"].get<std::string>(), share["roomId"].get<std::string>()}] = share["access"];
     const Json counters = snapshot.value("counters", Json::object());
-    m_nextId = counters.value("nextId", 0);
-    m_clock = counters.value("clock", m_clock);
+    const auto counter = [&](const char* key, std::int64_t fallback) {
+        const auto it = counters.is_object() ? counters.find(key) : counters.end();
+        if (counters.is_object() && it != counters.end() && it->is_number_integer())
+            return it->get<std::int64_t>();
+        std::fprintf(stderr, "[peer] the stored library counter %s does not read and is worked out again\n", key);
+        return fallback;
+    };
+    m_nextId = static_cast<int>(std::max<std::int64_t>(counter("nextId", 0), highestId));
+    m_clock = counter("clock", m_clock);
 }
 
 std::string PeerLibraryModel::nextId(const char* prefix)
@@ -227,11 +349,9 @@ std::string PeerLibraryModel::nextId(const char* prefix)
 std::string PeerLibraryModel::addFolder(const std::string& owner, const std::string& name,
                                         std::optional<std::string> parentId)
 {
-    Json body{{"name", name}};
-    body["parentId"] = parentId ? Json(*parentId) : Json(nullptr);
-    const PeerHttpAnswer created = createFolder(owner, body);
+    const Json made = makeFolder(owner, name, parentId);
     pushAll();
-    return Json::parse(created.body.toStdString())["id"].get<std::string>();
+    return made["id"].get<std::string>();
 }
 
 std::string PeerLibraryModel::addTrack(const std::string& owner, const std::string& title,
@@ -355,17 +475,156 @@ Json PeerLibraryModel::playlists(const std::string& owner) const
     return lists;
 }
 
+// ---- sharing ----------------------------------------------------------------------------------------
+
+std::optional<Json> PeerLibraryModel::accessOf(const std::string& owner, const std::string& roomId, const std::string& viewer) const
+{
+    if (const auto scripted = m_shares.find({owner, roomId}); scripted != m_shares.end())
+        return scripted->second;
+    return m_accessResolver ? m_accessResolver(owner, roomId, viewer) : std::nullopt;
+}
+
+std::optional<std::set<std::string>> PeerLibraryModel::visibleFolders(const std::string& owner, const Json& access) const
+{
+    if (access.value("kind", std::string()) == "all")
+        return std::nullopt;
+    std::set<std::string> visible;
+    if (access.value("kind", std::string()) != "specific")
+        return visible;
+    // A granted folder with everything below it.
+    for (const Json& grant : access.value("grants", Json::array()))
+        if (const auto folderId = textIn(grant, "folderId"))
+            visible.insert(*folderId);
+    const auto it = m_users.find(owner);
+    if (it == m_users.end())
+        return visible;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const Json& folder : it->second.folders) {
+            const auto parent = textIn(folder, "parentId");
+            if (parent && visible.contains(*parent))
+                grew = visible.insert(folder.value("id", std::string())).second || grew;
+        }
+    }
+    return visible;
+}
+
+bool PeerLibraryModel::mayRead(const std::string& owner, const std::string& roomId, const std::string& user) const
+{
+    if (owner == user)
+        return true;
+    const auto access = accessOf(owner, roomId, user);
+    if (!access)
+        return false;
+    const auto visible = visibleFolders(owner, *access);
+    return !visible || !visible->empty();
+}
+
+bool PeerLibraryModel::mayReadFolder(const std::string& owner, const std::optional<std::string>& folderId, const std::string& roomId,
+                                     const std::string& user) const
+{
+    if (owner == user)
+        return true;
+    const auto access = accessOf(owner, roomId, user);
+    if (!access)
+        return false;
+    const auto visible = visibleFolders(owner, *access);
+    if (!visible)
+        return true;
+    // Under chosen folders the top level itself is not shared.
+    return folderId && visible->contains(*folderId);
+}
+
+bool PeerLibraryModel::mayReadTrack(const Json& track, const std::string& roomId, const std::string& user) const
+{
+    return mayReadFolder(track.value("userId", std::string()), textIn(track, "folderId"), roomId, user);
+}
+
+bool PeerLibraryModel::mayWrite(const std::string& owner, const std::string& roomId, const std::string& user) const
+{
+    if (owner == user)
+        return true;
+    const auto access = accessOf(owner, roomId, user);
+    if (!access)
+        return false;
+    if (access->value("kind", std::string()) == "all")
+        return access->value("write", false);
+    for (const Json& grant : access->value("grants", Json::array()))
+        if (grant.value("write", false))
+            return true;
+    return false;
+}
+
+bool PeerLibraryModel::mayWriteIn(const std::string& owner, const std::optional<std::string>& folderId, const std::string& roomId,
+                                  const std::string& user) const
+{
+    if (owner == user)
+        return true;
+    const auto access = accessOf(owner, roomId, user);
+    if (!access)
+        return false;
+    if (access->value("kind", std::string()) == "all")
+        return access->value("write", false);
+    if (access->value("kind", std::string()) != "specific" || !folderId)
+        return false;
+    // A folder follows the nearest folder granted at or above it.
+    std::map<std::string, bool> grants;
+    for (const Json& grant : access->value("grants", Json::array()))
+        if (const auto id = textIn(grant, "folderId"))
+            grants[*id] = grant.value("write", false);
+    const auto it = m_users.find(owner);
+    std::set<std::string> seen;
+    for (std::optional<std::string> at = folderId; at && seen.insert(*at).second;) {
+        if (const auto grant = grants.find(*at); grant != grants.end())
+            return grant->second;
+        const Json* folder = it == m_users.end() ? nullptr : findById(it->second.folders, *at);
+        at = folder ? textIn(*folder, "parentId") : std::nullopt;
+    }
+    return false;
+}
+
+void PeerLibraryModel::requireWrite(const Target& target, const std::optional<std::string>& folderId) const
+{
+    if (!mayWriteIn(target.owner, folderId, target.roomId, target.user))
+        peerRefuse(403, "ownerId", "No write access to that folder here.");
+}
+
+Json PeerLibraryModel::sharedView(const std::string& owner, const Json& access) const
+{
+    Json out = library(owner);
+    const auto visible = visibleFolders(owner, access);
+    if (!visible)
+        return out;
+    Json folders = Json::array();
+    for (Json folder : out["folders"]) {
+        if (!visible->contains(folder.value("id", std::string())))
+            continue;
+        // A shared folder whose parent is not shared shows at the top.
+        if (const auto parent = textIn(folder, "parentId"); parent && !visible->contains(*parent))
+            folder.erase("parentId");
+        folders.push_back(std::move(folder));
+    }
+    Json tracks = Json::array();
+    for (const Json& track : out["tracks"])
+        if (const auto folderId = textIn(track, "folderId"); folderId && visible->contains(*folderId))
+            tracks.push_back(track);
+    out["folders"] = std::move(folders);
+    out["tracks"] = std::move(tracks);
+    return out;
+}
+
 std::optional<PeerHttpAnswer> PeerLibraryModel::playInRoom(const PeerHttpRequest& request, const std::string& user,
                                                            const std::string& playlistId)
 {
-    const std::optional<Json> body = bodyObject(request);
-    const std::string roomId = body ? body->value("roomId", std::string()) : std::string();
-    if (!m_rooms || !m_rooms->room(roomId))
-        return message(404, "Room not found");
+    const PeerBody body = PeerBody::of(request);
+    body.allowOnly({"roomId"});
+    const std::string roomId = body.text("roomId");
     Json lists = playlists(user);
     const Json* playlist = findById(lists, playlistId);
     if (!playlist)
         return message(404, "Playlist not found");
+    if (!m_rooms || !m_rooms->room(roomId))
+        peerRefuse(404, "roomId", "There is no room \"" + roomId + "\" (\"roomId\").");
     // The playlist's songs in order, each while it is still in the owner's library.
     std::vector<PeerRoomModel::ItemData> added;
     std::int64_t skipped = 0;
@@ -380,7 +639,13 @@ std::optional<PeerHttpAnswer> PeerLibraryModel::playInRoom(const PeerHttpRequest
         entry.track = *song;
         added.push_back(std::move(entry));
     }
-    m_rooms->edit(roomId, [&](PeerRoomModel::RoomData& room) { room.queue.insert(room.queue.end(), added.begin(), added.end()); });
+    m_rooms->edit(roomId, [&](PeerRoomModel::RoomData& room) {
+        for (PeerRoomModel::ItemData& entry : added) {
+            while (room.item(entry.id))
+                entry.id = nextId("pq");
+        }
+        room.queue.insert(room.queue.end(), added.begin(), added.end());
+    });
     return jsonAnswer(200, Json{{"appended", std::int64_t(added.size())}, {"skipped", skipped}});
 }
 
@@ -400,55 +665,18 @@ std::optional<std::string> PeerLibraryModel::caller(const PeerHttpRequest& reque
     return dev.toStdString();
 }
 
-bool PeerLibraryModel::mayRead(const std::string& owner, const std::string& roomId, const std::string& user) const
-{
-    return owner == user || sharesWith(owner, roomId, user);
-}
-
-bool PeerLibraryModel::sharesWith(const std::string& owner, const std::string& roomId, const std::string& user) const
-{
-    const auto it = m_shares.find({owner, roomId});
-    if (it == m_shares.end())
-        return false;
-    const Json& access = it->second;
-    if (access.value("kind", std::string()) == "all")
-        return true;
-    if (access.value("kind", std::string()) != "specific")
-        return false;
-    for (const Json& grant : access.value("grants", Json::array())) {
-        if (grant.value("userId", std::string()) == user)
-            return true;
-    }
-    return false;
-}
-
-bool PeerLibraryModel::mayWrite(const std::string& owner, const std::string& roomId, const std::string& user) const
-{
-    const auto it = m_shares.find({owner, roomId});
-    if (it == m_shares.end())
-        return false;
-    const Json& access = it->second;
-    if (access.value("kind", std::string()) == "all")
-        return access.value("write", false);
-    for (const Json& grant : access.value("grants", Json::array())) {
-        if (grant.value("userId", std::string()) == user && grant.value("write", false))
-            return true;
-    }
-    return false;
-}
-
-std::variant<std::string, PeerHttpAnswer> PeerLibraryModel::writeTarget(const PeerHttpRequest& request,
-                                                                        const std::string& user) const
+std::variant<PeerLibraryModel::Target, PeerHttpAnswer> PeerLibraryModel::writeTarget(const PeerHttpRequest& request,
+                                                                                     const std::string& user) const
 {
     const auto owner = request.queryValue(QStringLiteral("ownerId"));
     const auto room = request.queryValue(QStringLiteral("roomId"));
     if (!owner && !room)
-        return user;
+        return Target{user, {}, user};
     if (!owner || !room)
-        return message(400, "ownerId and roomId go together");
+        peerRefuse(400, owner ? "roomId" : "ownerId", "\"ownerId\" and \"roomId\" go together.");
     if (!mayWrite(owner->toStdString(), room->toStdString(), user))
         return message(403, "No write access to that library");
-    return owner->toStdString();
+    return Target{owner->toStdString(), room->toStdString(), user};
 }
 
 std::optional<PeerHttpAnswer> PeerLibraryModel::answer(const PeerHttpRequest& request)
@@ -499,178 +727,188 @@ std::optional<PeerHttpAnswer> PeerLibraryModel::answer(const PeerHttpRequest& re
     const auto target = writeTarget(request, *user);
     if (const auto* refused = std::get_if<PeerHttpAnswer>(&target))
         return *refused;
-    const std::string& owner = std::get<std::string>(target);
+    const Target& to = std::get<Target>(target);
+    UserData& data = m_users[to.owner];
     if (area == QLatin1String("upload") && request.method == "POST")
-        return upload(request, owner);
-    if (artRoute)
-        return folderArt(request, owner, segments[1].toStdString(), segments[2]);
-    if (syncRoute)
-        return syncFolder(owner, segments[1].toStdString());
+        return upload(request, to);
+    // A body that is no JSON object is refused before anything it names is looked up.
+    if (request.method == "PATCH")
+        (void)PeerBody::of(request);
+    const std::string id = segments.value(1).toStdString();
+    if (segments.size() >= 2 && area == QLatin1String("folders") && !findById(data.folders, id))
+        return message(404, "Folder not found");
+    if (segments.size() >= 2 && area == QLatin1String("tracks") && !findById(data.tracks, id))
+        return message(404, "Song not found");
+    if (artRoute) {
+        requireWrite(to, id);
+        return folderArt(request, to.owner, id, segments[2]);
+    }
+    if (syncRoute) {
+        requireWrite(to, id);
+        return syncFolder(to.owner, id);
+    }
     if (reanalysisRoute)
-        return reanalyze(owner, area, segments[1].toStdString());
-
-    const std::optional<Json> body = bodyObject(request);
-    if (!body)
-        return message(400, "Body is not a JSON object");
+        return reanalyze(to.owner, area, id);
     if (area == QLatin1String("folders") && segments.size() == 1 && request.method == "POST")
-        return createFolder(owner, *body);
+        return createFolder(request, to);
     if (segments.size() != 2)
         return std::nullopt;
-    Json& list = area == QLatin1String("folders") ? m_users[owner].folders : m_users[owner].tracks;
-    if (request.method == "PATCH")
-        return editRecord(list, segments[1].toStdString(), *body, 200, false);
-    if (request.method == "DELETE")
-        return editRecord(list, segments[1].toStdString(), *body, 204, true);
+    if (area == QLatin1String("folders") && request.method == "PATCH")
+        return editFolder(request, to, id);
+    if (area == QLatin1String("tracks") && request.method == "PATCH")
+        return editTrack(request, to, id);
+    if (request.method == "DELETE") {
+        Json& list = area == QLatin1String("folders") ? data.folders : data.tracks;
+        const Json* record = findById(list, id);
+        requireWrite(to, area == QLatin1String("folders") ? std::optional(id) : textIn(*record, "folderId"));
+        removeById(list, id);
+        return noContent();
+    }
     return std::nullopt;
 }
 
-PeerHttpAnswer PeerLibraryModel::copy(const PeerHttpRequest& request, const std::string& user)
-{
-    const std::optional<Json> body = bodyObject(request);
-    if (!body || !body->contains("items") || !(*body)["items"].is_array())
-        return message(400, "items are required");
-    const std::string source = body->value("sourceOwnerId", std::string());
-    const std::string dest = body->value("destOwnerId", std::string());
-    const std::string roomId = body->value("roomId", std::string());
-    // Reading the source and writing the destination are checked for the caller like every write.
-    if (source.empty() || dest.empty() || !mayRead(source, roomId, user) || (dest != user && !mayWrite(dest, roomId, user)))
-        return message(403, "Not allowed");
-    std::optional<std::string> destFolder;
-    if (body->contains("destFolderId") && (*body)["destFolderId"].is_string())
-        destFolder = (*body)["destFolderId"].get<std::string>();
-    const UserData from = m_users[source]; // a copy: copying into the same library reads what was there
-    UserData& to = m_users[dest];
-    std::int64_t tracks = 0, folders = 0;
-    const auto parentOf = [](const Json& record, const char* key) {
-        return record.contains(key) && record[key].is_string() ? std::optional(record[key].get<std::string>()) : std::nullopt;
-    };
-    // A song is there already when the destination folder holds one of its title; a folder when it
-    // holds a folder of its name (its content is merged then).
-    std::function<void(const Json&, const std::optional<std::string>&)> copySong = [&](const Json& song, const std::optional<std::string>& into) {
-        for (const Json& there : to.tracks)
-            if (parentOf(there, "folderId") == into && there.value("title", std::string()) == song.value("title", std::string()))
-                return;
-        Json copied = song;
-        copied["id"] = nextId("t");
-        copied["userId"] = dest;
-        if (into)
-            copied["folderId"] = *into;
-        else
-            copied.erase("folderId");
-        to.tracks.push_back(copied);
-        ++tracks;
-    };
-    std::function<void(const Json&, const std::optional<std::string>&)> copyFolder = [&](const Json& folder, const std::optional<std::string>& into) {
-        const std::string sourceId = folder.value("id", std::string());
-        std::optional<std::string> target;
-        for (const Json& there : to.folders)
-            if (parentOf(there, "parentId") == into && there.value("name", std::string()) == folder.value("name", std::string()))
-                target = there.value("id", std::string());
-        if (!target) {
-            Json made{{"id", nextId("f")}, {"userId", dest}, {"name", folder.value("name", std::string())}};
-            if (into)
-                made["parentId"] = *into;
-            made["sortOrder"] = static_cast<double>(to.folders.size() + 1);
-            made["createdAt"] = nextTime();
-            to.folders.push_back(made);
-            target = made["id"].get<std::string>();
-            ++folders;
-        }
-        for (const Json& song : from.tracks)
-            if (parentOf(song, "folderId") == sourceId)
-                copySong(song, target);
-        for (const Json& child : from.folders)
-            if (parentOf(child, "parentId") == sourceId)
-                copyFolder(child, target);
-    };
-    for (const Json& item : (*body)["items"]) {
-        const std::string id = item.value("id", std::string());
-        const bool isFolder = item.value("kind", std::string()) == "folder";
-        const Json& list = isFolder ? from.folders : from.tracks;
-        const auto found = std::find_if(list.begin(), list.end(), [&](const Json& r) { return r.value("id", std::string()) == id; });
-        if (found == list.end())
-            return message(404, "Item not found");
-        if (isFolder)
-            copyFolder(*found, destFolder);
-        else
-            copySong(*found, destFolder);
-    }
-    return jsonAnswer(200, Json{{"copied", Json{{"tracks", tracks}, {"folders", folders}}}});
-}
+// ---- folders and songs ------------------------------------------------------------------------------
 
-PeerHttpAnswer PeerLibraryModel::createFolder(const std::string& owner, const Json& body)
+Json PeerLibraryModel::makeFolder(const std::string& owner, const std::string& name, const std::optional<std::string>& parentId)
 {
-    if (!body.contains("name") || !body["name"].is_string() || !body.contains("parentId"))
-        return message(400, "name and parentId are required");
     Json folder{{"id", nextId("f")}, {"userId", owner}};
-    if (!body["parentId"].is_null())
-        folder["parentId"] = body["parentId"];
-    folder["name"] = body["name"];
+    if (parentId)
+        folder["parentId"] = *parentId;
+    folder["name"] = name;
     folder["sortOrder"] = static_cast<double>(m_users[owner].folders.size() + 1);
     folder["createdAt"] = nextTime();
     m_users[owner].folders.push_back(folder);
-    return jsonAnswer(201, folder);
+    return folder;
 }
 
-PeerHttpAnswer PeerLibraryModel::editRecord(Json& list, const std::string& id, const Json& body, int status,
-                                            bool remove)
+void PeerLibraryModel::requireFolder(const std::string& owner, const std::string& folderId, const char* field) const
 {
-    for (auto it = list.begin(); it != list.end(); ++it) {
-        if (it->value("id", std::string()) != id)
-            continue;
-        if (remove) {
-            list.erase(it);
-            return PeerHttpAnswer{status, {}, {}, {}, false, false};
+    const auto it = m_users.find(owner);
+    if (it == m_users.end() || !findById(it->second.folders, folderId))
+        peerRefuse(404, field, "There is no folder \"" + folderId + "\" (\"" + field + "\").");
+}
+
+PeerHttpAnswer PeerLibraryModel::createFolder(const PeerHttpRequest& request, const Target& to)
+{
+    const PeerBody body = PeerBody::of(request);
+    body.allowOnly({"name", "parentId"});
+    const std::string name = body.name("name");
+    const std::optional<std::string> parentId = body.clearableText("parentId").value_or(std::nullopt);
+    if (parentId)
+        requireFolder(to.owner, *parentId, "parentId");
+    requireWrite(to, parentId);
+    return jsonAnswer(201, makeFolder(to.owner, name, parentId));
+}
+
+PeerHttpAnswer PeerLibraryModel::editFolder(const PeerHttpRequest& request, const Target& to, const std::string& folderId)
+{
+    const PeerBody body = PeerBody::of(request);
+    body.allowOnly({"name", "parentId", "sortOrder", "targetBpm", "artText", "artHue"});
+    const auto name = body.optionalName("name");
+    const auto parentId = body.clearableText("parentId");
+    const auto sortOrder = body.optionalNumber("sortOrder");
+    const auto targetBpm = body.clearableNumber("targetBpm");
+    const auto artText = body.clearableText("artText");
+    const auto artHue = body.clearableInteger("artHue");
+    if (artText && *artText && QString::fromStdString(**artText).size() > kPeerMaxNameLength)
+        peerRefuse(400, "artText", "\"artText\" is too long.");
+    UserData& data = m_users[to.owner];
+    requireWrite(to, folderId);
+    if (parentId && *parentId) {
+        requireFolder(to.owner, **parentId, "parentId");
+        // The new parent may be neither the folder itself nor a folder below it.
+        std::set<std::string> seen;
+        for (std::optional<std::string> at = **parentId; at && seen.insert(*at).second;) {
+            if (*at == folderId)
+                peerRefuse(409, "parentId", "A folder cannot go inside itself or a folder below it (\"parentId\").");
+            const Json* above = findById(data.folders, *at);
+            at = above ? textIn(*above, "parentId") : std::nullopt;
         }
-        for (const auto& [key, value] : body.items()) {
-            if (value.is_null())
-                it->erase(key);
-            else
-                (*it)[key] = value;
-        }
-        return jsonAnswer(status, *it);
     }
-    return message(404, "Not found");
+    if (parentId)
+        requireWrite(to, *parentId);
+    Json& folder = *findById(data.folders, folderId);
+    if (name)
+        folder["name"] = *name;
+    apply(folder, "parentId", parentId);
+    if (sortOrder)
+        folder["sortOrder"] = *sortOrder;
+    apply(folder, "targetBpm", targetBpm);
+    apply(folder, "artText", artText);
+    apply(folder, "artHue", artHue);
+    return jsonAnswer(200, folder);
 }
 
-PeerHttpAnswer PeerLibraryModel::upload(const PeerHttpRequest& request, const std::string& owner)
+PeerHttpAnswer PeerLibraryModel::editTrack(const PeerHttpRequest& request, const Target& to, const std::string& trackId)
 {
-    const PeerMultipartPart* file = nullptr;
+    const PeerBody body = PeerBody::of(request);
+    body.allowOnly({"title", "folderId", "manualBpm", "targetBpm", "sortOrder"});
+    const auto title = body.optionalName("title");
+    const auto folderId = body.clearableText("folderId");
+    const auto manualBpm = body.clearableNumber("manualBpm");
+    const auto targetBpm = body.clearableNumber("targetBpm");
+    const auto sortOrder = body.optionalNumber("sortOrder");
+    UserData& data = m_users[to.owner];
+    if (folderId && *folderId)
+        requireFolder(to.owner, **folderId, "folderId");
+    requireWrite(to, textIn(*findById(data.tracks, trackId), "folderId"));
+    if (folderId)
+        requireWrite(to, *folderId);
+    Json& track = *findById(data.tracks, trackId);
+    if (title)
+        track["title"] = *title;
+    apply(track, "folderId", folderId);
+    apply(track, "manualBpm", manualBpm);
+    apply(track, "targetBpm", targetBpm);
+    if (sortOrder)
+        track["sortOrder"] = *sortOrder;
+    return jsonAnswer(200, track);
+}
+
+PeerHttpAnswer PeerLibraryModel::upload(const PeerHttpRequest& request, const Target& to)
+{
+    const auto named = std::find_if(request.parts.begin(), request.parts.end(),
+                                    [](const PeerMultipartPart& part) { return part.name == QLatin1String("file"); });
+    if (named != request.parts.end()) {
+        const auto scripted = m_scriptedUploads.find(named->fileName.value_or(QString()));
+        if (scripted != m_scriptedUploads.end() && !scripted->second.empty()) {
+            PeerHttpAnswer answer = std::move(scripted->second.front());
+            scripted->second.pop_front();
+            return answer;
+        }
+    }
     std::optional<std::string> folderId;
+    if (const auto part = peerPart(request, QStringLiteral("folderId")); part && !part->isEmpty())
+        folderId = part->toStdString();
     std::optional<double> sortOrder;
-    for (const PeerMultipartPart& part : request.parts) {
-        if (part.name == QLatin1String("file"))
-            file = &part;
-        else if (part.name == QLatin1String("folderId") && !part.data.isEmpty())
-            folderId = part.data.toStdString();
-        else if (part.name == QLatin1String("sortOrder"))
-            sortOrder = part.data.toDouble();
+    if (const auto part = peerPart(request, QStringLiteral("sortOrder"))) {
+        bool ok = false;
+        sortOrder = part->trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(*sortOrder))
+            peerRefuse(400, "sortOrder", "\"sortOrder\" must be a number.");
     }
-    if (!file)
-        return message(400, "No file");
-    const auto scripted = m_scriptedUploads.find(file->fileName.value_or(QString()));
-    if (scripted != m_scriptedUploads.end() && !scripted->second.empty()) {
-        PeerHttpAnswer answer = std::move(scripted->second.front());
-        scripted->second.pop_front();
-        return answer;
-    }
-    const std::string sha = PeerBlobStore::hashOf(file->data);
-    UserData& data = m_users[owner];
+    const PeerMultipartPart& file = peerAudioPart(request, QStringLiteral("file"));
+    if (folderId)
+        requireFolder(to.owner, *folderId, "folderId");
+    requireWrite(to, folderId);
+    const std::string sha = PeerBlobStore::hashOf(file.data);
+    UserData& data = m_users[to.owner];
     for (const Json& track : data.tracks) {
         if (track.value("blobSha", std::string()) == sha)
             return jsonAnswer(200, track);
     }
-    if (m_blobs && !m_blobs->put(file->data))
+    if (m_blobs && !m_blobs->put(file.data))
         return message(500, "The file could not be stored");
-    Json track{{"source", "upload"}, {"id", nextId("t")}, {"userId", owner}};
+    Json track{{"source", "upload"}, {"id", nextId("t")}, {"userId", to.owner}};
     if (folderId)
         track["folderId"] = *folderId;
     track["sortOrder"] = sortOrder.value_or(static_cast<double>(data.tracks.size() + 1));
-    track["title"] = file->fileName.value_or(QStringLiteral("upload")).toStdString();
+    QString title = file.fileName.value_or(QStringLiteral("upload")).trimmed().left(kPeerMaxNameLength);
+    track["title"] = (title.isEmpty() ? QStringLiteral("upload") : title).toStdString();
     track["createdAt"] = nextTime();
     track["blobSha"] = sha;
     if (m_blobs) {
-        if (const auto length = PeerBlobStore::wavDurationMs(file->data))
+        if (const auto length = PeerBlobStore::wavDurationMs(file.data))
             track["durationMs"] = *length;
     }
     data.tracks.push_back(track);
@@ -681,17 +919,12 @@ PeerHttpAnswer PeerLibraryModel::reanalyze(const std::string& owner, const QStri
 {
     UserData& data = m_users[owner];
     std::vector<std::string> songs;
-    if (area == QLatin1String("tracks")) {
-        if (!findById(data.tracks, id))
-            return message(404, "Not found");
+    if (area == QLatin1String("tracks"))
         songs.push_back(id);
-    } else if (area == QLatin1String("folders")) {
-        if (!findById(data.folders, id))
-            return message(404, "Not found");
+    else if (area == QLatin1String("folders"))
         songs = folderTrackIds(owner, id);
-    } else {
+    else
         songs = folderTrackIds(owner, std::nullopt);
-    }
     if (m_reanalysisRunning)
         return message(409, "A re-analysis is already running");
     std::int64_t uploaded = 0;
@@ -713,27 +946,26 @@ PeerHttpAnswer PeerLibraryModel::erase(const std::string& owner)
 PeerHttpAnswer PeerLibraryModel::folderArt(const PeerHttpRequest& request, const std::string& owner, const std::string& folderId,
                                            const QString& route)
 {
-    Json* folder = findById(m_users[owner].folders, folderId);
-    if (!folder)
-        return message(404, "Not found");
     if (route == QLatin1String("art-ai")) {
-        const std::optional<Json> body = bodyObject(request);
-        if (!body || !body->contains("text"))
-            return message(400, "text is required");
+        const PeerBody body = PeerBody::of(request);
+        body.allowOnly({"text"});
+        const auto text = body.clearableText("text");
+        if (!text)
+            peerRefuse(400, "text", "\"text\" is required (null draws from the folder's name).");
+        if (*text && QString::fromStdString(**text).size() > kPeerMaxNameLength)
+            peerRefuse(400, "text", "\"text\" is too long.");
+        Json* folder = findById(m_users[owner].folders, folderId);
         (*folder)["artAi"] = "pending";
         return jsonAnswer(202, *folder);
     }
     if (request.method == "DELETE") {
+        Json* folder = findById(m_users[owner].folders, folderId);
         folder->erase("artImageUrl");
         folder->erase("artImageAi");
         return jsonAnswer(200, *folder);
     }
-    const PeerMultipartPart* file = nullptr;
-    for (const PeerMultipartPart& part : request.parts)
-        if (part.fileName)
-            file = &part;
-    if (!file || file->data.isEmpty())
-        return message(400, "No file");
+    (void)peerImagePart(request);
+    Json* folder = findById(m_users[owner].folders, folderId);
     (*folder)["artImageUrl"] = "/art/" + folderId + "-" + nextId("a") + ".png";
     (*folder)["artImageAi"] = false;
     folder->erase("artAi");
@@ -743,8 +975,6 @@ PeerHttpAnswer PeerLibraryModel::folderArt(const PeerHttpRequest& request, const
 PeerHttpAnswer PeerLibraryModel::syncFolder(const std::string& owner, const std::string& folderId)
 {
     Json* folder = findById(m_users[owner].folders, folderId);
-    if (!folder)
-        return message(404, "Not found");
     std::string state = "ok";
     if (auto scripted = m_scriptedSyncs.find(folderId); scripted != m_scriptedSyncs.end() && !scripted->second.empty()) {
         state = scripted->second.front();
@@ -757,16 +987,109 @@ PeerHttpAnswer PeerLibraryModel::syncFolder(const std::string& owner, const std:
     return jsonAnswer(200, Json{{"state", state}});
 }
 
-PeerHttpAnswer PeerLibraryModel::shared(const PeerHttpRequest& request, const std::string& user,
-                                        const std::string& owner)
+PeerHttpAnswer PeerLibraryModel::shared(const PeerHttpRequest& request, const std::string& user, const std::string& owner)
 {
-    const std::string room = request.queryValue(QStringLiteral("roomId")).value_or(QString()).toStdString();
     if (request.method != "GET")
         return message(405, "Method not allowed");
-    if (!sharesWith(owner, room, user))
+    const auto room = request.queryValue(QStringLiteral("roomId"));
+    if (!room || room->isEmpty())
+        peerRefuse(400, "roomId", "\"roomId\" is required.");
+    const auto access = owner == user ? std::nullopt : accessOf(owner, room->toStdString(), user);
+    if (!access || !mayRead(owner, room->toStdString(), user))
         return message(403, "Not shared here");
-    return jsonAnswer(200, Json{{"access", m_shares.at({owner, room})}, {"library", library(owner)}});
+    return jsonAnswer(200, Json{{"access", *access}, {"library", sharedView(owner, *access)}});
 }
+
+// ---- copies -----------------------------------------------------------------------------------------
+
+PeerHttpAnswer PeerLibraryModel::copy(const PeerHttpRequest& request, const std::string& user)
+{
+    const PeerBody body = PeerBody::of(request);
+    body.allowOnly({"items", "sourceOwnerId", "destOwnerId", "destFolderId", "roomId"});
+    const Json& items = body.array("items");
+    const std::string source = body.text("sourceOwnerId");
+    const std::string dest = body.text("destOwnerId");
+    const std::optional<std::string> destFolder = body.optionalText("destFolderId");
+    const std::string roomId = body.optionalText("roomId").value_or(std::string());
+    // Every item is checked before anything is copied.
+    struct Item {
+        bool folder;
+        std::string id;
+    };
+    std::vector<Item> wanted;
+    for (const Json& item : items) {
+        const auto kind = item.is_object() ? textIn(item, "kind") : std::nullopt;
+        const auto id = item.is_object() ? textIn(item, "id") : std::nullopt;
+        if (!kind || (*kind != "song" && *kind != "folder") || !id)
+            peerRefuse(400, "items", "Each of \"items\" needs a \"kind\" (\"song\" or \"folder\") and an \"id\".");
+        wanted.push_back({*kind == "folder", *id});
+    }
+    if (destFolder)
+        requireFolder(dest, *destFolder, "destFolderId");
+    // Reading the source and writing the destination are checked for the caller like every write.
+    if (!mayRead(source, roomId, user) || !mayWriteIn(dest, destFolder, roomId, user))
+        return message(403, "Not allowed");
+    const UserData from = m_users[source]; // a copy: copying into the same library reads what was there
+    for (const Item& item : wanted) {
+        const Json* found = findById(item.folder ? from.folders : from.tracks, item.id);
+        if (!found)
+            peerRefuse(404, "items", "There is no " + std::string(item.folder ? "folder" : "song") + " \"" + item.id + "\" to copy (\"items\").");
+        const bool readable = item.folder ? mayReadFolder(source, item.id, roomId, user) : mayReadTrack(*found, roomId, user);
+        if (!readable)
+            return message(403, "Not allowed");
+    }
+    UserData& to = m_users[dest];
+    std::int64_t tracks = 0, folders = 0;
+    // A song is there already when the destination folder holds one of its title; a folder when it
+    // holds a folder of its name (its content is merged then).
+    std::function<void(const Json&, const std::optional<std::string>&)> copySong = [&](const Json& song, const std::optional<std::string>& into) {
+        for (const Json& there : to.tracks)
+            if (textIn(there, "folderId") == into && there.value("title", std::string()) == song.value("title", std::string()))
+                return;
+        Json copied = song;
+        copied["id"] = nextId("t");
+        copied["userId"] = dest;
+        if (into)
+            copied["folderId"] = *into;
+        else
+            copied.erase("folderId");
+        to.tracks.push_back(copied);
+        ++tracks;
+    };
+    std::function<void(const Json&, const std::optional<std::string>&)> copyFolder = [&](const Json& folder, const std::optional<std::string>& into) {
+        const std::string sourceId = folder.value("id", std::string());
+        std::optional<std::string> target;
+        for (const Json& there : to.folders)
+            if (textIn(there, "parentId") == into && there.value("name", std::string()) == folder.value("name", std::string()))
+                target = there.value("id", std::string());
+        if (!target) {
+            Json made{{"id", nextId("f")}, {"userId", dest}, {"name", folder.value("name", std::string())}};
+            if (into)
+                made["parentId"] = *into;
+            made["sortOrder"] = static_cast<double>(to.folders.size() + 1);
+            made["createdAt"] = nextTime();
+            to.folders.push_back(made);
+            target = made["id"].get<std::string>();
+            ++folders;
+        }
+        for (const Json& song : from.tracks)
+            if (textIn(song, "folderId") == sourceId)
+                copySong(song, target);
+        for (const Json& child : from.folders)
+            if (textIn(child, "parentId") == sourceId)
+                copyFolder(child, target);
+    };
+    for (const Item& item : wanted) {
+        const Json& found = *findById(item.folder ? from.folders : from.tracks, item.id);
+        if (item.folder)
+            copyFolder(found, destFolder);
+        else
+            copySong(found, destFolder);
+    }
+    return jsonAnswer(200, Json{{"copied", Json{{"tracks", tracks}, {"folders", folders}}}});
+}
+
+// ---- playlists --------------------------------------------------------------------------------------
 
 std::optional<PeerHttpAnswer> PeerLibraryModel::playlistRoute(const PeerHttpRequest& request, const std::string& user,
                                                               const QStringList& segments)
@@ -782,60 +1105,74 @@ std::optional<PeerHttpAnswer> PeerLibraryModel::playlistRoute(const PeerHttpRequ
         || (segments.size() == 4 && itemRoute && (method == "PATCH" || method == "DELETE"));
     if (!known)
         return std::nullopt;
-    const std::optional<Json> body = bodyObject(request);
-    if (!body)
-        return message(400, "Body is not a JSON object");
-    if (segments.size() == 1 && request.method == "GET") {
+    const PeerBody body = PeerBody::of(request);
+    if (segments.size() == 1 && method == "GET") {
         const auto owner = request.queryValue(QStringLiteral("ownerId"));
         if (!owner)
             return jsonAnswer(200, playlists(user));
-        const auto room = request.queryValue(QStringLiteral("roomId")).value_or(QString());
-        if (!sharesWith(owner->toStdString(), room.toStdString(), user))
+        const auto room = request.queryValue(QStringLiteral("roomId"));
+        if (!room)
+            peerRefuse(400, "roomId", "\"ownerId\" and \"roomId\" go together.");
+        const std::string ownerId = owner->toStdString();
+        if (!mayRead(ownerId, room->toStdString(), user))
             return message(403, "Not shared here");
-        return jsonAnswer(200, playlists(owner->toStdString()));
+        // A member sees the songs of the playlists that lie in what is shared with them.
+        Json lists = playlists(ownerId);
+        for (Json& playlist : lists) {
+            Json& items = playlist["items"];
+            items.erase(std::remove_if(items.begin(), items.end(),
+                                       [&](const Json& item) { return !mayReadTrack(item.value("track", Json::object()), room->toStdString(), user); }),
+                        items.end());
+        }
+        return jsonAnswer(200, lists);
     }
-    if (segments.size() == 1 && request.method == "POST") {
-        const std::string id = addPlaylist(user, body->value("name", std::string()));
+    if (segments.size() == 1) {
+        body.allowOnly({"name"});
+        const std::string id = addPlaylist(user, body.name("name"));
         return jsonAnswer(201, *findById(m_users[user].playlists, id));
     }
     Json* playlist = findById(m_users[user].playlists, segments.value(1).toStdString());
     if (!playlist)
         return message(404, "Playlist not found");
-    (*playlist)["updatedAt"] = nextTime();
-    if (segments.size() == 2 && request.method == "PATCH") {
-        (*playlist)["name"] = body->value("name", (*playlist)["name"].get<std::string>());
+    if (segments.size() == 2 && method == "PATCH") {
+        body.allowOnly({"name"});
+        if (const auto name = body.optionalName("name"))
+            (*playlist)["name"] = *name;
+        (*playlist)["updatedAt"] = nextTime();
         return jsonAnswer(200, *playlist);
     }
-    if (segments.size() == 2 && request.method == "DELETE") {
-        editRecord(m_users[user].playlists, segments[1].toStdString(), Json::object(), 204, true);
-        return PeerHttpAnswer{204, {}, {}, {}, false, false};
+    if (segments.size() == 2) {
+        removeById(m_users[user].playlists, segments[1].toStdString());
+        return noContent();
     }
     Json& items = (*playlist)["items"];
-    if (segments.size() == 3 && segments[2] == QLatin1String("items") && request.method == "POST") {
-        const std::optional<Json> song = track(user, body->value("trackId", std::string()));
+    if (segments.size() == 3) {
+        body.allowOnly({"trackId"});
+        const std::optional<Json> song = track(user, body.text("trackId"));
         if (!song)
-            return jsonAnswer(404, Json{{"code", "track_not_found"}, {"message", "Track not found"}});
+            return jsonAnswer(404, Json{{"code", "track_not_found"}, {"message", "That song is not in your library (\"trackId\")."}, {"field", "trackId"}});
+        double last = 0;
+        for (const Json& item : items)
+            last = std::max(last, item.value("position", 0.0));
         items.push_back(Json{{"id", nextId("i")},
                              {"playlistId", (*playlist)["id"]},
-                             {"position", static_cast<double>(items.size() + 1)},
+                             {"position", last + 1},
                              {"track", *song},
                              {"createdAt", nextTime()}});
+        (*playlist)["updatedAt"] = nextTime();
         return jsonAnswer(200, *playlist);
     }
-    if (segments.size() == 4 && segments[2] == QLatin1String("items")) {
-        Json* item = findById(items, segments[3].toStdString());
-        if (!item)
-            return message(404, "Item not found");
-        if (request.method == "PATCH" && body->contains("position")) {
-            (*item)["position"] = (*body)["position"];
-            return jsonAnswer(200, *playlist);
-        }
-        if (request.method == "DELETE") {
-            editRecord(items, segments[3].toStdString(), Json::object(), 204, true);
-            return jsonAnswer(200, *playlist);
-        }
+    Json* item = findById(items, segments[3].toStdString());
+    if (!item)
+        return message(404, "Item not found");
+    if (method == "PATCH") {
+        body.allowOnly({"position"});
+        (*item)["position"] = body.number("position");
+    } else {
+        removeById(items, segments[3].toStdString());
     }
-    return message(404, "Not found");
+    (*playlist)["updatedAt"] = nextTime();
+    return jsonAnswer(200, *playlist);
 }
 
 } // namespace fc::test

@@ -6,28 +6,45 @@
 //
 // Who asks: the "X-Dev-User-Id" header, or the user a bearer token belongs to (setTokenUsers).
 // A folder or song write with "ownerId" and "roomId" in its query acts on that owner's library when
-// the owner shares it with write access in that room (403 otherwise); without them, on the caller's.
+// the owner lets the caller write there in that room (403 otherwise); without them, on the caller's.
 //
-// Routes: POST /api/folders; PATCH and DELETE /api/folders/{id}; PATCH and DELETE /api/tracks/{id};
-// POST /api/upload (multipart; the same bytes twice answer 200, a new file 201);
-// GET /api/library/shared/{owner}?roomId=; GET /api/playlists (with the owner query: a sharing
-// owner's playlists); POST /api/playlists; PATCH and DELETE /api/playlists/{id}; POST
-// /api/playlists/{id}/items (404 "track_not_found" for a song of another library); PATCH and DELETE
-// /api/playlists/{id}/items/{item}; with the rooms (setRooms), POST /api/playlists/{id}/play, which
-// appends the playlist's songs still in the library to the room's queue ({"appended", "skipped"}).
+// Sharing: an owner's "access" in a room is {"kind": "all", "write": …} (the whole library) or
+// {"kind": "specific", "grants": [{"folderId", "write"}]} (those folders with everything below them;
+// a folder follows the nearest granted folder at or above it). It comes from setShare (a test's
+// script), else from the access resolver (the server's sharing settings). The shared library route,
+// a member's playlists, copies, queueing a member's song (mayReadTrack) and writes all follow it.
+//
+// Every route checks what it reads (request_body.h): a value of the wrong type or range is refused
+// with 400 naming the field, an id that names nothing with 404, a folder moved into itself or below
+// itself with 409, an upload that is empty (400) or no audio the server plays (415); ids, owners and
+// what the server keeps (ids, "userId", "createdAt", "blobSha", …) are never written by a request.
+//
+// Routes: POST /api/folders {"name", "parentId"}; PATCH /api/folders/{id} {"name", "parentId",
+// "sortOrder", "targetBpm", "artText", "artHue"} (null clears); DELETE /api/folders/{id};
+// PATCH /api/tracks/{id} {"title", "folderId", "manualBpm", "targetBpm", "sortOrder"}; DELETE
+// /api/tracks/{id}; POST /api/upload (multipart: "file", "folderId", "sortOrder"; the same bytes twice
+// answer 200, a new file 201); GET /api/library/shared/{owner}?roomId= ({"access", "library"}: only
+// what is shared, a shared folder whose parent is not shown at the top); GET /api/playlists (with
+// the owner query: a sharing owner's playlists, holding the songs shared with the caller); POST
+// /api/playlists {"name"}; PATCH {"name"} and DELETE /api/playlists/{id}; POST
+// /api/playlists/{id}/items {"trackId"} (404 "track_not_found" for a song of another library); PATCH
+// {"position"} and DELETE /api/playlists/{id}/items/{item}; with the rooms (setRooms), POST
+// /api/playlists/{id}/play {"roomId"}, which appends the playlist's songs still in the library to the
+// room's queue ({"appended", "skipped"}).
 // DELETE /api/library erases the caller's folders and songs and answers their counts ({"folders",
-// "tracks"}); POST /api/folders/{id}/art-image (multipart: a file part) gives the folder a picture
-// address, DELETE takes it away (both 200 with the folder); POST /api/folders/{id}/art-ai ({"text"})
-// marks a drawing as pending (202 with the folder). POST /api/folders/{id}/sync answers {"state": …}:
-// "ok" unless a state was scripted for that folder (scriptSync); the folder's "syncState" follows
-// ("unavailable", else "ok") and an answer other than "unavailable" stamps its "syncedAt".
+// "tracks"}); POST /api/folders/{id}/art-image (multipart: a picture) gives the folder a picture
+// address, DELETE takes it away (both 200 with the folder); POST /api/folders/{id}/art-ai ({"text"},
+// text or null) marks a drawing as pending (202 with the folder). POST /api/folders/{id}/sync answers
+// {"state": …}: "ok" unless a state was scripted for that folder (scriptSync); the folder's
+// "syncState" follows ("unavailable", else "ok") and an answer other than "unavailable" stamps its
+// "syncedAt".
 // POST /api/library/reanalyze-bpm (the caller's library), /api/folders/{id}/reanalyze-bpm (the folder
 // and the folders below it) and /api/tracks/{id}/reanalyze-bpm answer 202 with {"trackCount"}, the
 // uploaded songs they take in, or 409 while a re-analysis runs (setReanalysisRunning).
 // POST /api/library/copy ({"items": [{"kind", "id"}], "sourceOwnerId", "destOwnerId", "destFolderId",
 // "roomId"}) copies songs and folders (with everything below) into the destination library when the
-// caller may read the source and write the destination (403 otherwise); a song whose title, or a
-// folder whose name, the destination folder holds already is not copied again (a folder's content
+// caller may read the items and write the destination folder (403 otherwise); a song whose title, or
+// a folder whose name, the destination folder holds already is not copied again (a folder's content
 // is merged). It answers {"copied": {"tracks", "folders"}}.
 // Playlists travel with their items in position order. Anything else passes on to the server's other
 // routes.
@@ -36,7 +53,9 @@
 // which the song's "blobSha" names, and a WAV file's length becomes the song's "durationMs".
 //
 // Everything the model keeps (libraries, playlists, shares, its id counter) travels in one snapshot
-// (snapshot, restore); changed() follows every change a route or a script call makes.
+// (snapshot, restore); changed() follows every change a route or a script call makes. restore reads
+// back only the records that still read as their wire records (each one left out is logged), and
+// moves a folder that is its own ancestor to the top.
 
 #include "http_server.h"
 #include "ws_server.h"
@@ -50,6 +69,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -90,7 +110,7 @@ public:
     void addPlaylistItem(const std::string& owner, const std::string& playlistId, const std::string& trackId);
     std::string addPlaylist(const std::string& owner, const std::string& name);
     // The owner's "access" object in that room ({"kind": "all", "write": …} or {"kind": "specific",
-    // "grants": [{"userId", "write"}]}); none stops sharing.
+    // "grants": [{"folderId", "write"}]}); none stops sharing (the access resolver then decides).
     void setShare(const std::string& owner, const std::string& roomId, std::optional<Json> access);
     void shareWithRoom(const std::string& owner, const std::string& roomId, bool write)
     {
@@ -109,6 +129,11 @@ public:
     void setReanalysisRunning(bool running) { m_reanalysisRunning = running; }
     // Bearer token → user id, for clients that sign in with a token.
     void setTokenUsers(std::map<QString, std::string> users) { m_tokenUsers = std::move(users); }
+    // The access of an owner's library in a room for a member (the server's sharing settings), asked
+    // when no share was scripted for that owner and room; none shares nothing.
+    using AccessResolver
+        = std::function<std::optional<Json>(const std::string& owner, const std::string& roomId, const std::string& viewer)>;
+    void setAccessResolver(AccessResolver resolver) { m_accessResolver = std::move(resolver); }
     // Resolves bearer tokens the token table does not name (a server with sign-in routes).
     void setUserResolver(std::function<std::optional<std::string>(const QString&)> resolver) { m_resolver = std::move(resolver); }
     // Where uploads keep their bytes (must outlive this object); none keeps only the song records.
@@ -134,8 +159,14 @@ public:
     // library), or of a playlist's songs, in their order.
     std::vector<std::string> folderTrackIds(const std::string& owner, const std::optional<std::string>& folderId) const;
     std::vector<std::string> playlistTrackIds(const std::string& owner, const std::string& playlistId) const;
-    // Whether `user` may read `owner`'s library inside that room (always their own).
+    // Whether `user` may read something of `owner`'s library inside that room (always their own).
     bool mayRead(const std::string& owner, const std::string& roomId, const std::string& user) const;
+    // The same for one folder (none: the top level) and for one song (in its wire form).
+    bool mayReadFolder(const std::string& owner, const std::optional<std::string>& folderId, const std::string& roomId,
+                       const std::string& user) const;
+    bool mayReadTrack(const Json& track, const std::string& roomId, const std::string& user) const;
+    // The owner's access object for `viewer` in that room (scripted, else resolved); none: not shared.
+    std::optional<Json> accessOf(const std::string& owner, const std::string& roomId, const std::string& viewer) const;
 
     // ---- keep ------------------------------------------------------------------------------------
     Json snapshot() const;
@@ -152,19 +183,37 @@ private:
         Json playlists = Json::array();
     };
 
+    // Whose library a write acts on, in which room, for whom.
+    struct Target {
+        std::string owner;
+        std::string roomId;
+        std::string user;
+    };
+
     std::optional<PeerHttpAnswer> answer(const PeerHttpRequest& request);
     std::optional<std::string> caller(const PeerHttpRequest& request) const;
     // The library a write acts on, or an error answer.
-    std::variant<std::string, PeerHttpAnswer> writeTarget(const PeerHttpRequest& request, const std::string& user) const;
-    // The owner shares the library with `user` in that room.
-    bool sharesWith(const std::string& owner, const std::string& roomId, const std::string& user) const;
+    std::variant<Target, PeerHttpAnswer> writeTarget(const PeerHttpRequest& request, const std::string& user) const;
+    // `user` may write something of the owner's library in that room / in that folder (none: the top).
     bool mayWrite(const std::string& owner, const std::string& roomId, const std::string& user) const;
+    bool mayWriteIn(const std::string& owner, const std::optional<std::string>& folderId, const std::string& roomId,
+                    const std::string& user) const;
+    // Refuses (403) a write into that folder of the target's library.
+    void requireWrite(const Target& target, const std::optional<std::string>& folderId) const;
+    // Refuses (404, naming `field`) a folder id the owner's library does not hold.
+    void requireFolder(const std::string& owner, const std::string& folderId, const char* field) const;
+    // The folders an access shows (none: all of them).
+    std::optional<std::set<std::string>> visibleFolders(const std::string& owner, const Json& access) const;
+    // The owner's library as a member with that access sees it.
+    Json sharedView(const std::string& owner, const Json& access) const;
 
-    PeerHttpAnswer createFolder(const std::string& owner, const Json& body);
+    Json makeFolder(const std::string& owner, const std::string& name, const std::optional<std::string>& parentId);
+    PeerHttpAnswer createFolder(const PeerHttpRequest& request, const Target& to);
+    PeerHttpAnswer editFolder(const PeerHttpRequest& request, const Target& to, const std::string& folderId);
+    PeerHttpAnswer editTrack(const PeerHttpRequest& request, const Target& to, const std::string& trackId);
     // POST /api/library/copy: the items of the source library into the destination's folder.
     PeerHttpAnswer copy(const PeerHttpRequest& request, const std::string& user);
-    PeerHttpAnswer editRecord(Json& list, const std::string& id, const Json& body, int deleteStatus, bool remove);
-    PeerHttpAnswer upload(const PeerHttpRequest& request, const std::string& owner);
+    PeerHttpAnswer upload(const PeerHttpRequest& request, const Target& to);
     PeerHttpAnswer shared(const PeerHttpRequest& request, const std::string& user, const std::string& owner);
     PeerHttpAnswer erase(const std::string& owner);
     PeerHttpAnswer syncFolder(const std::string& owner, const std::string& folderId);
@@ -186,6 +235,7 @@ private:
     std::map<std::pair<std::string, std::string>, Json> m_shares;
     std::map<QString, std::string> m_tokenUsers;
     std::function<std::optional<std::string>(const QString&)> m_resolver;
+    AccessResolver m_accessResolver;
     std::map<QString, std::deque<PeerHttpAnswer>> m_scriptedUploads;
     std::map<std::string, std::deque<std::string>> m_scriptedSyncs;
     bool m_answersSync = true;

@@ -2,10 +2,13 @@
 
 #include "library_model.h"
 #include "protocol/plan_templates.h"
+#include "request_body.h"
 
 #include <QTimer>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 
 namespace fc::test {
 
@@ -35,11 +38,16 @@ bool removes(const std::string& key, const Json& value)
     return clearedByEmptyText && value.is_string() && value.get<std::string>().empty();
 }
 
+// Applies a change set of `allowed` keys; any other key (an id, the owner, what the server keeps)
+// and a number out of its range refuse the whole change before anything is applied.
 void applyChanges(Json& target, const Json& changes, const std::set<std::string>& allowed)
 {
     for (const auto& [key, value] : changes.items()) {
         if (!allowed.contains(key))
-            continue;
+            peerRefuse(400, key, "\"" + key + "\" is not a field this request can set.");
+        peerCheckRange(key, value);
+    }
+    for (const auto& [key, value] : changes.items()) {
         if (removes(key, value))
             target.erase(key);
         else
@@ -178,17 +186,51 @@ Json PeerPlanModel::snapshot() const
 
 void PeerPlanModel::restore(const Json& snapshot)
 {
-    const auto fill = [&](Templates& templates, const char* key) {
+    // A template that no longer reads as its record, or has no owner, is left out (logged once).
+    const auto fill = [&](Templates& templates, const char* key, auto read) {
         templates.clear();
-        for (const Json& plan : snapshot.value(key, Json::array()))
-            templates[plan.value("id", std::string())] = plan;
+        const auto list = snapshot.is_object() ? snapshot.find(key) : snapshot.end();
+        if (!snapshot.is_object() || list == snapshot.end() || !list->is_array())
+            return;
+        for (const Json& plan : *list) {
+            try {
+                read(plan);
+                if (!peerTextIn(plan, "userId"))
+                    throw protocol::DecodeError("it has no owner");
+                templates[plan["id"].get<std::string>()] = plan;
+            } catch (const std::exception& failure) {
+                std::fprintf(stderr, "[peer] left out a stored template of %s: %s\n", key, failure.what());
+            }
+        }
     };
-    fill(m_rounds, "rounds");
-    fill(m_heats, "heats");
-    fill(m_socials, "socials");
+    fill(m_rounds, "rounds", [](const Json& plan) { (void)protocol::RoundTemplate::fromJson(plan); });
+    fill(m_heats, "heats", [](const Json& plan) { (void)protocol::HeatTemplate::fromJson(plan); });
+    fill(m_socials, "socials", [](const Json& plan) { (void)protocol::SocialTemplate::fromJson(plan); });
     m_counters.clear();
-    for (const auto& [key, value] : peerObjectIn(snapshot, "counters").items())
-        m_counters[key] = value.get<int>();
+    for (const auto& [key, value] : peerObjectIn(snapshot, "counters").items()) {
+        if (value.is_number_integer() && value.get<std::int64_t>() >= 0 && value.get<std::int64_t>() < INT32_MAX)
+            m_counters[key] = value.get<int>();
+        else
+            std::fprintf(stderr, "[peer] left out the stored plan counter %s: it does not read\n", key.c_str());
+    }
+    // New ids never meet stored ones ("round-3" counts for "round", "slot-7" for "slot").
+    const auto count = [&](const Json& record) {
+        const std::string id = record.value("id", std::string());
+        const auto dash = id.rfind('-');
+        if (dash == std::string::npos || dash + 1 == id.size() || id.size() - dash > 9)
+            return;
+        const std::string digits = id.substr(dash + 1);
+        if (std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); }))
+            m_counters[id.substr(0, dash)] = std::max(m_counters[id.substr(0, dash)], std::stoi(digits));
+    };
+    for (const Templates* templates : {&m_rounds, &m_heats, &m_socials}) {
+        for (const auto& [id, plan] : *templates) {
+            count(plan);
+            for (const char* list : {"slots", "rounds"})
+                for (const Json& entry : plan.value(list, Json::array()))
+                    count(entry);
+        }
+    }
 }
 
 const Json* PeerPlanModel::round(const std::string& id) const
@@ -361,10 +403,11 @@ void PeerPlanModel::installCommon(const Kind& kind, const std::string& prefix, c
 {
     m_routes.addSignedIn("POST", kind.path, [this, kind, prefix, nameMissing](const PeerHttpRequest& request,
                                                                                const std::string& caller, const QStringList&) {
-        const auto body = peerJsonObject(request);
-        const auto name = body ? peerTextIn(*body, "name") : std::nullopt;
-        if (!name)
-            return refusal(400, nameMissing);
+        const PeerBody body = PeerBody::of(request);
+        body.allowOnly({"name"});
+        if (!body.has("name"))
+            peerRefuse(400, "name", nameMissing);
+        const auto name = body.optionalName("name");
         Json plan = Json::object();
         plan["id"] = nextId(prefix);
         plan["userId"] = caller;
@@ -398,11 +441,9 @@ void PeerPlanModel::installEdit(const Kind& kind, std::set<std::string> allowed)
 {
     addOwned("PATCH", kind.path + QStringLiteral("/{}"), kind.templates,
              [kind, allowed = std::move(allowed)](const PeerHttpRequest& request, Json& plan, const QStringList&) {
-                 const auto body = peerJsonObject(request);
-                 if (!body)
-                     return refusal(400, "Expected a JSON object.");
+                 const Json body = PeerBody::of(request).json();
                  Json changed = plan;
-                 applyChanges(changed, *body, allowed);
+                 applyChanges(changed, body, allowed);
                  if (auto bad = kind.validate(changed))
                      return *bad;
                  plan = std::move(changed);
@@ -415,19 +456,19 @@ void PeerPlanModel::installAddSlot(const Kind& kind, const std::string& slotPref
     addOwned("POST", kind.path + QStringLiteral("/{}/slots"), kind.templates,
              [this, kind, slotPrefix, allowed = std::move(allowed)](const PeerHttpRequest& request, Json& plan,
                                                                      const QStringList&) {
-                 const auto body = peerJsonObject(request);
-                 if (!body)
-                     return refusal(400, "Expected a JSON object.");
+                 const Json body = PeerBody::of(request).json();
                  Json slot = Json::object();
-                 slot["id"] = nextId(slotPrefix);
+                 // The id is taken once the dance reads: a refused one uses up no number.
+                 slot["id"] = slotPrefix;
                  slot["templateId"] = plan["id"];
                  slot["position"] = nextPosition(plan["slots"]);
-                 applyChanges(slot, *body, allowed);
+                 applyChanges(slot, body, allowed);
                  slot["createdAt"] = m_clock;
                  Json changed = plan;
                  changed["slots"].push_back(slot);
                  if (auto bad = kind.validate(changed))
                      return *bad;
+                 changed["slots"].back()["id"] = nextId(slotPrefix);
                  plan = std::move(changed);
                  return peerJsonAnswer(201, plan);
              });
@@ -438,29 +479,33 @@ void PeerPlanModel::installEditEntry(const Kind& kind, std::set<std::string> all
     const QString entryPath = kind.path + QStringLiteral("/{}/") + QString::fromStdString(kind.listKey) + QStringLiteral("/{}");
     addOwned("PATCH", entryPath, kind.templates,
              [kind, reorders, allowed = std::move(allowed)](const PeerHttpRequest& request, Json& plan, const QStringList& ids) {
-                 const auto body = peerJsonObject(request);
-                 if (!body)
-                     return refusal(400, "Expected a JSON object.");
+                 const Json body = PeerBody::of(request).json();
                  Json changed = plan;
                  Json* entry = findById(changed[kind.listKey], ids[1].toStdString());
                  if (!entry)
                      return refusal(404, "Not found");
-                 applyChanges(*entry, *body, allowed);
-                 if (reorders)
-                     sortByPosition(changed[kind.listKey]);
+                 applyChanges(*entry, body, allowed);
                  if (auto bad = kind.validate(changed))
                      return *bad;
+                 if (reorders)
+                     sortByPosition(changed[kind.listKey]);
                  plan = std::move(changed);
                  return peerJsonAnswer(200, plan);
              });
 }
 
-std::optional<std::string> PeerPlanModel::startRoom(const std::optional<Json>& body) const
+std::pair<std::string, std::optional<std::string>> PeerPlanModel::startIn(const PeerHttpRequest& request, bool placed) const
 {
-    const auto roomId = body ? peerTextIn(*body, "roomId") : std::nullopt;
-    if (!roomId || !m_rooms || !m_rooms->room(*roomId))
-        return std::nullopt;
-    return roomId;
+    const PeerBody body = PeerBody::of(request);
+    if (placed)
+        body.allowOnly({"roomId", "afterItemId"});
+    else
+        body.allowOnly({"roomId"});
+    const std::string roomId = body.text("roomId");
+    const auto afterItemId = body.optionalText("afterItemId");
+    if (!m_rooms || !m_rooms->room(roomId))
+        peerRefuse(404, "roomId", "There is no room \"" + roomId + "\" (\"roomId\").");
+    return {roomId, afterItemId};
 }
 
 PeerPlanModel::Draw PeerPlanModel::queueDance(const Json& slot, const std::string& owner, Items& items,
@@ -507,10 +552,7 @@ void PeerPlanModel::installRounds()
     installEditEntry(rounds, {"label", "durationMs", "breakAfterMs", "source", "fadeDurationMs", "targetBpm"}, false);
     addOwned("POST", QStringLiteral("/api/rounds/{}/play"), m_rounds,
              [this](const PeerHttpRequest& request, Json& plan, const QStringList&) {
-        const auto body = peerJsonObject(request);
-        const auto roomId = startRoom(body);
-        if (!roomId)
-            return refusal(404, "Room not found");
+        const auto [roomId, afterItemId] = startIn(request);
         Json dances = plan["slots"];
         sortByPosition(dances);
         if (dances.empty())
@@ -525,7 +567,7 @@ void PeerPlanModel::installRounds()
         if (!warnings.empty())
             return refusal(409, "Some dances have no playable song.", "round_not_configured", warnings);
         const Instance instance{"roundInstanceId", nextId("round-instance"), plan.value("name", std::string())};
-        const auto placement = launch(*roomId, peerTextIn(*body, "afterItemId"), items, instance);
+        const auto placement = launch(roomId, afterItemId, items, instance);
         return peerJsonAnswer(200, started(instance, items, Json::array(), placement));
     });
 }
@@ -538,11 +580,11 @@ void PeerPlanModel::installHeats()
     installCommon(heats, "heat", "A heat needs a name.");
     installEditEntry(heats, withBreakKeys({"position"}), true);
     addOwned("PATCH", QStringLiteral("/api/heats/{}"), m_heats, [](const PeerHttpRequest& request, Json& plan, const QStringList&) {
-        const auto body = peerJsonObject(request);
-        const auto name = body ? peerTextIn(*body, "name") : std::nullopt;
-        if (!name)
-            return refusal(400, "A heat needs a name.");
-        plan["name"] = *name;
+        const PeerBody body = PeerBody::of(request);
+        body.allowOnly({"name"});
+        if (!body.has("name"))
+            peerRefuse(400, "name", "A heat needs a name.");
+        plan["name"] = body.name("name");
         return peerJsonAnswer(200, plan);
     });
     m_routes.addSignedIn("POST", QStringLiteral("/api/heats/{}/rounds"),
@@ -550,24 +592,22 @@ void PeerPlanModel::installHeats()
         Json* plan = owned(m_heats, caller, ids[0].toStdString());
         if (!plan)
             return refusal(404, "Not found");
-        const auto body = peerJsonObject(request);
-        const auto roundId = body ? peerTextIn(*body, "roundTemplateId") : std::nullopt;
-        if (!roundId || !owned(m_rounds, caller, *roundId))
-            return refusal(404, "Round not found");
+        const PeerBody body = PeerBody::of(request);
+        body.allowOnly({"roundTemplateId"});
+        const auto roundId = body.text("roundTemplateId");
+        if (!owned(m_rounds, caller, roundId))
+            peerRefuse(404, "roundTemplateId", "There is no round \"" + roundId + "\" of yours (\"roundTemplateId\").");
         Json ref = Json::object();
         ref["id"] = nextId("ref");
         ref["heatId"] = (*plan)["id"];
         ref["position"] = nextPosition((*plan)["rounds"]);
-        ref["roundTemplateId"] = *roundId;
+        ref["roundTemplateId"] = roundId;
         (*plan)["rounds"].push_back(ref);
         return peerJsonAnswer(201, *plan);
     });
     addOwned("POST", QStringLiteral("/api/heats/{}/play"), m_heats,
              [this](const PeerHttpRequest& request, Json& plan, const QStringList&) {
-        const auto body = peerJsonObject(request);
-        const auto roomId = startRoom(body);
-        if (!roomId)
-            return refusal(404, "Room not found");
+        const auto [roomId, afterItemId] = startIn(request);
         Json refs = plan["rounds"];
         sortByPosition(refs);
         Json warnings = Json::array();
@@ -590,7 +630,7 @@ void PeerPlanModel::installHeats()
         if (items.empty())
             return refusal(409, "This heat has nothing to play.", "nothing_to_play", warnings);
         const Instance instance{"heatInstanceId", nextId("heat-instance"), plan.value("name", std::string())};
-        const auto placement = launch(*roomId, peerTextIn(*body, "afterItemId"), items, instance);
+        const auto placement = launch(roomId, afterItemId, items, instance);
         return peerJsonAnswer(200, started(instance, items, warnings, placement));
     });
 }
@@ -606,10 +646,8 @@ void PeerPlanModel::installSocials()
     installEditEntry(socials, {"label", "weight", "durationMs", "fadeDurationMs", "targetBpm", "source"}, false);
     addOwned("POST", QStringLiteral("/api/socials/{}/play"), m_socials,
              [this](const PeerHttpRequest& request, Json& plan, const QStringList& ids) {
-        const auto roomId = startRoom(peerJsonObject(request));
-        if (!roomId)
-            return refusal(404, "Room not found");
-        if (activeSocial(*roomId))
+        const std::string roomId = startIn(request, false).first;
+        if (activeSocial(roomId))
             return refusal(409, "Another social is running in this room.", "social_already_active");
         Json dances = plan["slots"];
         sortByPosition(dances);
@@ -644,10 +682,10 @@ void PeerPlanModel::installSocials()
             item.socialLabel = song.label;
             items.push_back(std::move(item));
         }
-        m_rooms->edit(*roomId, [&](PeerRoomModel::RoomData& room) {
+        m_rooms->edit(roomId, [&](PeerRoomModel::RoomData& room) {
             room.activeSocial = PeerRoomModel::SocialRun{instanceId, ids[0].toStdString(), name, caller};
         });
-        launchItems(*roomId, std::nullopt, items);
+        launchItems(roomId, std::nullopt, items);
         Json answer = Json::object();
         answer["socialInstanceId"] = instanceId;
         answer["appended"] = items.size();

@@ -2,6 +2,10 @@
 // The peer's plan model: the users' rounds, heats and socials behind the plan REST routes, and
 // starting them in a room, which puts their songs into that room's queue in the room model.
 //
+// Every route checks what it is sent: a key the route does not set (ids, the owner, what the server
+// keeps), a value of the wrong type or out of its range (request_body.h), a change that leaves the
+// template unreadable, a room or round that does not exist: refused with the field named, unchanged.
+//
 //   POST   /api/rounds {"name"}                       201, the new round
 //   PATCH  /api/rounds/{id}                           the change set applied: a null removes a value,
 //          and so do empty filler ids and an empty break mode
@@ -159,8 +163,9 @@ private:
     void addOwned(const QByteArray& method, const QString& pattern, Templates& templates, OwnedHandler handler);
     // The caller's own template, or null.
     static Json* owned(Templates& templates, const std::string& caller, const std::string& id);
-    // The room a start names, when there is such a room.
-    std::optional<std::string> startRoom(const std::optional<Json>& body) const;
+    // The room a start names and the item its songs go after (refused: a room the server does not
+    // have, a field of the wrong type; `placed`: the start takes "afterItemId").
+    std::pair<std::string, std::optional<std::string>> startIn(const PeerHttpRequest& request, bool placed = true) const;
     // A song for a dance of `owner`'s plan.
     Draw draw(const Json& source, const std::string& owner);
     Draw drawFromLibrary(const Json& source, const std::string& owner);

@@ -1,6 +1,7 @@
 #include "queue_uploads.h"
 
 #include "blob_store.h"
+#include "request_body.h"
 
 #include <algorithm>
 
@@ -27,41 +28,45 @@ std::optional<PeerHttpAnswer> PeerQueueUploads::answer(const PeerHttpRequest& re
 {
     if (request.method != "POST" || request.rawPath != "/api/queue-upload")
         return std::nullopt;
-    const PeerMultipartPart* file = nullptr;
-    std::string roomId;
-    std::optional<long long> insertAt;
-    for (const PeerMultipartPart& part : request.parts) {
-        if (part.name == QLatin1String("file"))
-            file = &part;
-        else if (part.name == QLatin1String("roomId"))
-            roomId = part.data.toStdString();
-        else if (part.name == QLatin1String("insertAt"))
-            insertAt = part.data.toLongLong();
-    }
-    if (!file)
-        return message(400, "No file");
-    const QString fileName = file->fileName.value_or(QString());
+    const auto named = std::find_if(request.parts.begin(), request.parts.end(),
+                                    [](const PeerMultipartPart& part) { return part.name == QLatin1String("file"); });
+    const QString fileName = named == request.parts.end() ? QString() : named->fileName.value_or(QString());
     const auto scripted = m_scripted.find(fileName);
-    if (scripted != m_scripted.end() && !scripted->second.empty()) {
+    if (named != request.parts.end() && scripted != m_scripted.end() && !scripted->second.empty()) {
         PeerHttpAnswer scriptedAnswer = std::move(scripted->second.front());
         scripted->second.pop_front();
         return scriptedAnswer;
     }
+    const std::string roomId = peerPart(request, QStringLiteral("roomId")).value_or(QByteArray()).toStdString();
+    if (roomId.empty())
+        peerRefuse(400, "roomId", "\"roomId\" is required.");
+    std::optional<long long> insertAt;
+    if (const auto part = peerPart(request, QStringLiteral("insertAt"))) {
+        bool ok = false;
+        insertAt = part->trimmed().toLongLong(&ok);
+        if (!ok || *insertAt < 0)
+            peerRefuse(400, "insertAt", "\"insertAt\" must be a queue position (0 or more).");
+    }
+    const PeerMultipartPart& file = peerAudioPart(request, QStringLiteral("file"));
     if (!m_rooms.room(roomId))
-        return message(404, "Room not found");
+        peerRefuse(404, "roomId", "There is no room \"" + roomId + "\" (\"roomId\").");
     const std::string adder = m_resolver ? peerCaller(request, m_resolver).value_or(std::string())
                                          : request.header("X-Dev-User-Id").toStdString();
-    PeerRoomModel::ItemData item{"uploaded-" + std::to_string(m_nextItem++), fileName.toStdString(), 180'000, adder};
+    PeerRoomModel::ItemData item{{}, fileName.toStdString(), 180'000, adder};
     if (m_blobs) {
-        const std::optional<std::string> sha = m_blobs->put(file->data);
+        const std::optional<std::string> sha = m_blobs->put(file.data);
         if (!sha)
             return message(500, "The file could not be stored");
         item.blobSha = *sha;
         item.title = fileName.toStdString();
-        item.durationMs = PeerBlobStore::wavDurationMs(file->data).value_or(item.durationMs);
+        item.durationMs = PeerBlobStore::wavDurationMs(file.data).value_or(item.durationMs);
     }
     long long placedAt = 0;
     m_rooms.edit(roomId, [&](PeerRoomModel::RoomData& room) {
+        // A restarted server numbers its uploads from 1 again: ids already queued are passed over.
+        do {
+            item.id = "uploaded-" + std::to_string(m_nextItem++);
+        } while (room.item(item.id));
         const auto size = static_cast<long long>(room.queue.size());
         placedAt = insertAt ? std::clamp(*insertAt, 0LL, size) : size;
         room.queue.insert(room.queue.begin() + placedAt, item);

@@ -5,7 +5,8 @@
 // The multipart body holds "roomId", optionally "insertAt", and one file part. The song becomes a
 // queue item (its song id is the file name) at "insertAt", clamped to the queue, or at the end
 // without one; the caller ("X-Dev-User-Id") is its adder, and the room's members get the new room
-// state. Answers 201 {"insertAt", "placedAt"}; 400 without a file part, 404 for an unknown room.
+// state. Answers 201 {"insertAt", "placedAt"}; 400 without a file part, for an empty file or a
+// position that is none, 415 for a file that is no audio the server plays, 404 for an unknown room.
 // One-shot answers scripted for a file name stand in for its next uploads, in order.
 //
 // With a blob store (setBlobStore) the upload is real: its bytes are kept under their hash, which

@@ -208,6 +208,23 @@ public:
     // Forgets every room and client, as a freshly started server would; room and item numbers
     // start again at 1 (for tables of cases on one peer).
     void reset();
+    // The share level ("none", "read", "write") a user's library has in a room; members get it as they
+    // enter (none: "none", or what a test set).
+    void setShareLevels(std::function<std::string(const std::string& userId, const std::string& roomId)> level)
+    {
+        m_shareLevel = std::move(level);
+    }
+    // Asks for the user's level again in every room they are a member of; a room where it moved
+    // gets the new "room_state" at once.
+    void refreshShareLevels(const std::string& userId);
+
+    // ---- keep ------------------------------------------------------------------------------------
+    // Every room with its members, roles, queue and settings, and the model's counters. restore
+    // brings them back as a restarted server does: a new incarnation counting from revision 0, the
+    // members offline until their devices come back (the master's role with its device); a value
+    // that does not read is left out and logged, an entry whose song does not read too.
+    protocol::Json snapshot() const;
+    void restore(const protocol::Json& snapshot);
 
     // ---- rooms -----------------------------------------------------------------------------------
     // A room nobody is in yet (as if its members had all gone), whose master is `masterDeviceId`.
@@ -228,6 +245,10 @@ public:
     // edit()).
     void sendRoomList();
 
+signals:
+    // After every change of a room (what a snapshot holds).
+    void changed();
+
 private:
     struct Client {
         std::string userId = "dev-user";
@@ -238,6 +259,8 @@ private:
     };
 
     std::string makeRoom(const std::string& name, const std::string& masterDeviceId);
+    // A fresh item id that no entry of the room holds.
+    std::string newItemId(const RoomData& room);
     void onFrame(PeerWsConnection* connection, const PeerFrame& frame);
     void onClosed(PeerWsConnection* connection);
     // A refusal of a command (its error code and message), checked before it is acknowledged.
@@ -280,6 +303,7 @@ private:
     std::map<std::string, std::size_t> m_folderDraws;
     const PeerLibraryModel* m_library = nullptr;
     std::map<std::string, std::string> m_trackBlobs;
+    std::function<std::string(const std::string&, const std::string&)> m_shareLevel;
 };
 
 } // namespace fc::test

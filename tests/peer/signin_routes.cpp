@@ -1,8 +1,13 @@
 #include "signin_routes.h"
 
+#include "protocol/track.h"
+#include "request_body.h"
+
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QUrl>
+
+#include <cstdio>
 
 namespace fc::test {
 
@@ -23,36 +28,13 @@ QByteArray dumped(const protocol::Json& value)
     return QByteArray::fromStdString(field::dump(value));
 }
 
-PeerHttpAnswer message(int status, const char* text, const char* code = nullptr)
+PeerHttpAnswer signInRefusal(int status, const char* text, const char* code = nullptr)
 {
     protocol::Json body = protocol::Json::object();
     field::put(body, "message", text);
     if (code)
         field::put(body, "code", code);
     return PeerHttpAnswer::json(status, dumped(body));
-}
-
-std::optional<protocol::Json> jsonBody(const PeerHttpRequest& request)
-{
-    if (request.body.isEmpty())
-        return std::nullopt;
-    try {
-        protocol::Json value = field::parse(request.body.toStdString());
-        field::requireObject(value, "request");
-        return value;
-    } catch (const protocol::DecodeError&) {
-        return std::nullopt;
-    }
-}
-
-std::optional<QString> textOf(const protocol::Json& object, const char* key)
-{
-    try {
-        if (const auto text = field::optionalText(object, key))
-            return QString::fromStdString(*text);
-    } catch (const protocol::DecodeError&) {
-    }
-    return std::nullopt;
 }
 
 QString s256(const QString& verifier)
@@ -137,8 +119,20 @@ protocol::Json PeerSignInRoutes::snapshot() const
 void PeerSignInRoutes::restore(const protocol::Json& snapshot)
 {
     m_tokens.clear();
-    for (const protocol::Json& session : snapshot.value("sessions", protocol::Json::array()))
-        m_tokens.insert(QString::fromStdString(session.value("tokenSha256", std::string())), session.value("user", protocol::Json::object()));
+    const auto sessions = snapshot.is_object() ? snapshot.find("sessions") : snapshot.end();
+    if (!snapshot.is_object() || sessions == snapshot.end() || !sessions->is_array())
+        return;
+    // A session whose token hash or user does not read is left out (logged once): its token no
+    // longer signs in.
+    for (const protocol::Json& session : *sessions) {
+        try {
+            const std::string hash = field::requiredText(session, "tokenSha256");
+            (void)protocol::User::fromJson(field::requiredRawObject(session, "user"));
+            m_tokens.insert(QString::fromStdString(hash), session["user"]);
+        } catch (const protocol::DecodeError& failure) {
+            std::fprintf(stderr, "[peer] left out a stored session: %s\n", failure.what());
+        }
+    }
 }
 
 std::optional<protocol::Json> PeerSignInRoutes::userForToken(const QString& token) const
@@ -166,21 +160,20 @@ PeerHttpAnswer PeerSignInRoutes::signedIn(const protocol::Json& user, std::optio
 PeerHttpAnswer PeerSignInRoutes::start(const PeerHttpRequest& request)
 {
     if (!m_googleConfigured)
-        return message(503, "Google sign-in is not set up on this server.");
+        return signInRefusal(503, "Google sign-in is not set up on this server.");
     Pending pending;
-    if (const auto body = jsonBody(request)) {
-        std::optional<std::int64_t> port;
-        try {
-            port = field::optionalInt(*body, "loopbackPort");
-        } catch (const protocol::DecodeError&) {
-        }
-        const auto challenge = textOf(*body, "codeChallenge");
-        if (!port || *port <= 0 || *port > 65535 || !challenge
-            || textOf(*body, "codeChallengeMethod") != QLatin1String("S256"))
-            return message(400, "Invalid loopback sign-in request.");
+    // Without a body the sign-in polls; with one it is a loopback sign-in and every field counts.
+    if (!request.body.trimmed().isEmpty()) {
+        const PeerBody body = PeerBody::of(request);
+        const auto port = body.optionalInteger("loopbackPort");
+        if (!port || *port <= 0 || *port > 65535)
+            peerRefuse(400, "loopbackPort", "\"loopbackPort\" must be a port from 1 to 65535.");
+        const std::string challenge = body.text("codeChallenge");
+        if (body.text("codeChallengeMethod") != "S256")
+            peerRefuse(400, "codeChallengeMethod", "\"codeChallengeMethod\" must be \"S256\".");
         pending.loopback = m_offerLoopback;
         pending.port = static_cast<quint16>(*port);
-        pending.challenge = *challenge;
+        pending.challenge = QString::fromStdString(challenge);
         m_lastPort = pending.port;
     }
     const QString state = randomHex(12);
@@ -225,20 +218,18 @@ PeerHttpAnswer PeerSignInRoutes::consent(const PeerHttpRequest& request)
 
 PeerHttpAnswer PeerSignInRoutes::exchange(const PeerHttpRequest& request)
 {
-    const auto body = jsonBody(request);
-    const auto state = body ? textOf(*body, "state") : std::nullopt;
-    const auto code = body ? textOf(*body, "code") : std::nullopt;
-    const auto verifier = body ? textOf(*body, "codeVerifier") : std::nullopt;
-    if (!state || !code || !verifier)
-        return message(400, "Missing state, code or verifier.");
-    const auto it = m_pending.find(*state);
-    if (it == m_pending.end() || !it->loopback || it->code.isEmpty() || it->code != *code)
-        return message(400, "Unknown or used sign-in code.");
+    const PeerBody body = PeerBody::of(request);
+    const QString state = QString::fromStdString(body.text("state"));
+    const QString code = QString::fromStdString(body.text("code"));
+    const QString verifier = QString::fromStdString(body.text("codeVerifier"));
+    const auto it = m_pending.find(state);
+    if (it == m_pending.end() || !it->loopback || it->code.isEmpty() || it->code != code)
+        return signInRefusal(400, "Unknown or used sign-in code.");
     const QString challenge = it->challenge;
     m_pending.erase(it);
-    if (s256(*verifier) != challenge) {
+    if (s256(verifier) != challenge) {
         ++m_pkceFailures;
-        return message(400, "PKCE verification failed.");
+        return signInRefusal(400, "PKCE verification failed.");
     }
     PeerHttpAnswer answer = signedIn(m_googleUser);
     answer.delay = m_exchangeDelay;
@@ -250,7 +241,7 @@ PeerHttpAnswer PeerSignInRoutes::poll(const PeerHttpRequest& request)
     const QString state = request.queryValue(QStringLiteral("state")).value_or(QString());
     const auto it = m_pending.find(state);
     if (it == m_pending.end() || it->loopback)
-        return message(404, "Unknown sign-in state.");
+        return signInRefusal(404, "Unknown sign-in state.");
     if (!it->ready)
         return PeerHttpAnswer::json(200, R"({"status":"pending"})");
     m_pending.erase(it);
@@ -259,11 +250,11 @@ PeerHttpAnswer PeerSignInRoutes::poll(const PeerHttpRequest& request)
 
 PeerHttpAnswer PeerSignInRoutes::apple(const PeerHttpRequest& request)
 {
-    const auto body = jsonBody(request);
-    if (!body || textOf(*body, "provider") != QLatin1String("apple"))
-        return message(400, "Unsupported sign-in provider.", "unsupported_provider");
-    if (textOf(*body, "idToken") != m_appleIdToken)
-        return message(401, "The Apple identity token was refused.", "invalid_apple_token");
+    const PeerBody body = PeerBody::of(request);
+    if (body.text("provider") != "apple")
+        return signInRefusal(400, "Unsupported sign-in provider.", "unsupported_provider");
+    if (QString::fromStdString(body.text("idToken")) != m_appleIdToken)
+        return signInRefusal(401, "The Apple identity token was refused.", "invalid_apple_token");
     return signedIn(m_appleUser);
 }
 

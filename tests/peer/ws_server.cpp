@@ -7,6 +7,8 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <cstdio>
+
 namespace fc::test {
 
 namespace {
@@ -288,9 +290,30 @@ void PeerWsServer::dispatch(PeerWsConnection& connection, const PeerFrame& frame
     const auto handler = m_handlers.find(frame.type);
     if (handler == m_handlers.end())
         return;
-    // A copy: the handler may replace itself.
+    const auto refuse = [&](const char* code, const std::string& text) {
+        Json error = Json::object();
+        error["type"] = "error";
+        if (const auto id = frame.json->find("id"); id != frame.json->end() && id->is_string())
+            error["id"] = *id;
+        error["code"] = code;
+        error["message"] = text;
+        connection.sendJson(error);
+    };
+    if (m_frameCheck) {
+        if (const auto refused = m_frameCheck(frame.type, *frame.json)) {
+            refuse("schema_violation", *refused);
+            return;
+        }
+    }
+    // A copy: the handler may replace itself. A message never ends the server: a handler that fails
+    // answers with an error and is logged.
     const Handler run = handler->second;
-    run(connection, *frame.json);
+    try {
+        run(connection, *frame.json);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "[peer] the %s message failed: %s\n", frame.type.c_str(), failure.what());
+        refuse("server_error", "The server could not handle this message.");
+    }
 }
 
 Json PeerWsServer::userFor(const Json& hello) const

@@ -147,6 +147,10 @@ public:
     // With false no frame is kept for frames() (a long-running server); frameReceived still
     // announces each one.
     void setKeepFrames(bool keep) { m_keepFrames = keep; }
+    // Checks every message that has a handler before it runs: the text of a refusal, sent as an
+    // "error" with the code "schema_violation" that quotes the message's id, or none to handle it.
+    using FrameCheck = std::function<std::optional<std::string>(const std::string& type, const Json& message)>;
+    void setFrameCheck(FrameCheck check) { m_frameCheck = std::move(check); }
     // Installs (or with an empty function removes) the handler of one client message type.
     // "hello" has a default handler that sends the welcome; replacing it replaces that answer.
     void setHandler(const std::string& type, Handler handler);
@@ -189,6 +193,7 @@ private:
     QList<PeerWsConnection*> m_connections;
     QList<PeerFrame> m_frames;
     std::map<std::string, Handler> m_handlers;
+    FrameCheck m_frameCheck;
 
     std::optional<int> m_protocolVersion = 5;
     std::optional<Json> m_welcomeUser;

@@ -76,6 +76,8 @@ TEST(HumanizeError, GivesTheOneLineTheUserSees)
         {"503 message", api(503, message("Maintenance until 10:00")), "Maintenance until 10:00"},
         {"503 plain", api(503, "<html>"), kServerGeneric},
         {"502 ignores message", api(502, message("Maintenance until 10:00")), kServerGeneric},
+        {"501 ignores message", api(501, message("The development server does not offer POST /api/folders/f1/sync.")),
+         "This server does not offer this."},
         {"500 ignores message", api(500, message("Disk full")), kServerGeneric},
         {"599", api(599, ""), kServerGeneric},
         {"0 message", api(0, message("Offline mode")), "Offline mode"},

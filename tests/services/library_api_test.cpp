@@ -10,6 +10,7 @@
 #include "util/log.h"
 #include "virtual_time.h"
 
+#include "peer/fake_audio.h"
 #include "peer/http_server.h"
 #include "peer/library_model.h"
 
@@ -234,14 +235,14 @@ TEST_F(LibraryApiTest, ImportOutcomesByStatus)
 TEST_F(LibraryApiTest, UploadsTellNewFromDuplicateAndRefuseOtherStatuses)
 {
     const LibraryApi alice = api("alice");
-    EXPECT_FALSE(valueOf(alice.uploadFile("same bytes", "a.mp3", std::nullopt, 1.5)).duplicate);
+    EXPECT_FALSE(valueOf(alice.uploadFile(test::fakeAudio("same bytes"), "a.mp3", std::nullopt, 1.5)).duplicate);
     const auto& parts = last().parts;
     ASSERT_EQ(parts.size(), 3);
     EXPECT_EQ(parts[0].name, QStringLiteral("folderId"));
     EXPECT_EQ(parts[0].data, QByteArray());
     EXPECT_EQ(parts[1].data, "1.5");
     EXPECT_EQ(parts[2].fileName, QStringLiteral("a.mp3"));
-    EXPECT_TRUE(valueOf(alice.uploadFile("same bytes", "b.mp3", std::nullopt, std::nullopt)).duplicate);
+    EXPECT_TRUE(valueOf(alice.uploadFile(test::fakeAudio("same bytes"), "b.mp3", std::nullopt, std::nullopt)).duplicate);
     EXPECT_EQ(last().parts.size(), 2);
 
     peer.queueAnswer("POST", "/api/upload", PeerHttpAnswer::json(202, "{}"));
@@ -323,7 +324,7 @@ TEST_F(LibraryApiTest, WritesInAMembersLibraryLandOnThatMember)
     const auto folder = valueOf(intoBob.createFolder("Bob's new folder", std::nullopt));
     ASSERT_TRUE(folder);
     EXPECT_EQ(folder->userId(), "bob");
-    EXPECT_FALSE(valueOf(intoBob.uploadFile("fresh", "f.mp3", QString::fromStdString(folder->id()), std::nullopt)).duplicate);
+    EXPECT_FALSE(valueOf(intoBob.uploadFile(test::fakeAudio("fresh"), "f.mp3", QString::fromStdString(folder->id()), std::nullopt)).duplicate);
 
     EXPECT_EQ((*model.track("bob", bobsSong))["title"], "Renamed");
     EXPECT_EQ(model.library("bob")["folders"].size(), 1u);

@@ -3,10 +3,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QScrollArea>
 #include <QSpontaneKeyEvent>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <QWidget>
+
+#include <optional>
 
 namespace fc::test {
 
@@ -43,6 +49,33 @@ inline QAbstractButton* visibleButton(QWidget* scope, const QString& name)
             return button;
     }
     return nullptr;
+}
+
+// The tooltip `widget` shows when the pointer rests at `at` (its middle by default), as a person
+// reads it: the text of the tooltip the application pops up, its markup taken as formatting (so a
+// name that is shown to the letter reads back to the letter, and one read as rich text does not).
+// Empty when no tooltip shows. The tooltip is hidden again.
+inline QString shownToolTip(QWidget* widget, std::optional<QPoint> at = std::nullopt)
+{
+    QToolTip::hideText();
+    const QPoint point = at.value_or(widget->rect().center());
+    QHelpEvent event(QEvent::ToolTip, point, widget->mapToGlobal(point));
+    QApplication::sendEvent(widget, &event);
+    QString shown;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* label = qobject_cast<QLabel*>(top);
+        if (!label || !label->inherits("QTipLabel") || !label->isVisible())
+            continue;
+        if (label->textFormat() == Qt::PlainText || (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(label->text()))) {
+            shown = label->text();
+        } else {
+            QTextDocument document;
+            document.setHtml(label->text());
+            shown = document.toPlainText();
+        }
+    }
+    QToolTip::hideText();
+    return shown;
 }
 
 } // namespace fc::test

@@ -1,5 +1,7 @@
 #include "audio/breaks/count_in_track.h"
 
+#include "audio/breaks/count_in.h"
+
 #include <QtEndian>
 
 #include <algorithm>
@@ -90,7 +92,8 @@ QByteArray writePcmWav(const PcmSound& sound)
     return out;
 }
 
-CountInSound countInSound(const PcmSound& beep, const std::vector<std::int64_t>& offsetsMs, std::int64_t leadMs)
+CountInSound countInSound(const PcmSound& beep, const std::vector<std::int64_t>& offsetsMs, std::int64_t leadMs,
+                          std::optional<std::int64_t> endMs)
 {
     CountInSound out{.startMs = 0, .sound = PcmSound{.rate = beep.rate, .channels = beep.channels, .samples = {}}};
     std::optional<std::int64_t> first;
@@ -106,16 +109,21 @@ CountInSound countInSound(const PcmSound& beep, const std::vector<std::int64_t>&
     const auto frameOf = [&](std::int64_t offset) { return (offset - out.startMs) * beep.rate / 1000; };
     const std::int64_t beepFrames = beep.frames();
     std::int64_t endFrame = 0;
+    std::int64_t last = *first;
     for (const std::int64_t offset : offsetsMs) {
-        if (offset >= 0)
+        if (offset >= 0) {
             endFrame = std::max(endFrame, frameOf(offset) + beepFrames);
+            last = std::max(last, offset);
+        }
     }
+    if (endMs)
+        endFrame = frameOf(std::clamp(*endMs, out.startMs, last + kCountInIntervalMs));
     std::vector<std::int32_t> mix(static_cast<std::size_t>(endFrame * beep.channels), 0);
     for (const std::int64_t offset : offsetsMs) {
         if (offset < 0)
             continue;
         const auto at = static_cast<std::size_t>(frameOf(offset) * beep.channels);
-        for (std::size_t i = 0; i < beep.samples.size(); ++i)
+        for (std::size_t i = 0; i < beep.samples.size() && at + i < mix.size(); ++i)
             mix[at + i] += beep.samples[i];
     }
     out.sound.samples.resize(mix.size());

@@ -31,10 +31,13 @@ struct CountInSound {
 };
 
 // The count-in of `beep` at each of `offsetsMs` (ms of the count-in's own time; negative ones are left
-// out), from `leadMs` before its first beep (from 0 when that comes sooner) to the end of its last.
-// Its length is that of its beeps, however far from 0 they lie: a count-in at the end of a very long
-// break is no longer than one at the end of a short one. Beeps that overlap add up, clipped at full
-// scale.
-CountInSound countInSound(const PcmSound& beep, const std::vector<std::int64_t>& offsetsMs, std::int64_t leadMs = 0);
+// out), from `leadMs` before its first beep (from 0 when that comes sooner) to the end of its last,
+// or, with `endMs`, to exactly that time: silent after its last beep, and a beep still sounding then
+// is cut there, so that what follows the sound starts at that time. The end lies at most one spacing
+// (kCountInIntervalMs) after the last beep, where the next song starts. Its length is that of its
+// beeps, however far from 0 they lie: a count-in at the end of a very long break is no longer than
+// one at the end of a short one. Beeps that overlap add up, clipped at full scale.
+CountInSound countInSound(const PcmSound& beep, const std::vector<std::int64_t>& offsetsMs, std::int64_t leadMs = 0,
+                          std::optional<std::int64_t> endMs = std::nullopt);
 
 } // namespace fc::audio

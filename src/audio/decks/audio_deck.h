@@ -56,13 +56,15 @@ public:
     virtual QCoro::Task<> dispose() = 0;
 
     // Gapless follow-up: `source` (a local file, or an address) is opened ahead and plays right
-    // after the current source ends, on the same output, without a gap; nextStarted() tells when it
-    // took over (the deck then plays it, and reports no completion for the one before). False when
-    // the deck holds no source or cannot queue. A later queueNext replaces the one queued.
-    virtual bool queueNext(QString source, bool isFile)
+    // after the current source ends, on the same output, without a gap, from its first sample at
+    // `rate` when one is given (else at the deck's); nextStarted() tells when it took over (the deck
+    // then plays it, and reports no completion for the one before). False when the deck holds no
+    // source or cannot queue. A later queueNext replaces the one queued.
+    virtual bool queueNext(QString source, bool isFile, std::optional<double> rate = std::nullopt)
     {
         Q_UNUSED(source);
         Q_UNUSED(isFile);
+        Q_UNUSED(rate);
         return false;
     }
     // Drops the queued source, if any (not one the deck is already switching to).

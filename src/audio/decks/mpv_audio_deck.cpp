@@ -165,7 +165,12 @@ void MpvAudioDeck::handle(const mpv_event& event)
         if (m_pendingOpen) {
             m_entryId = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
         } else if (m_nextQueued) {
-            // The queued source takes over where the last one ended.
+            // The queued source takes over where the last one ended, at its own rate before its
+            // first sample is decoded.
+            if (const auto rate = std::exchange(m_nextRate, std::nullopt)) {
+                double speed = *rate;
+                m_mpv->mpv_set_property(m_handle, "speed", MPV_FORMAT_DOUBLE, &speed);
+            }
             m_entryId = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
             m_source = std::exchange(m_nextSource, QString());
             m_nextQueued = false;
@@ -213,6 +218,7 @@ void MpvAudioDeck::handle(const mpv_event& event)
                 // this one: what follows a failed source is the engine's to decide.
                 m_nextQueued = false;
                 m_nextSource.clear();
+                m_nextRate.reset();
                 command({"stop"});
             }
             unloaded(ProcessingState::idle);
@@ -302,6 +308,7 @@ QCoro::Task<> MpvAudioDeck::open(QString source, std::optional<Millis> initialPo
     m_skipAsked = false;
     m_switching = false;
     m_nextSource.clear();
+    m_nextRate.reset();
     m_restartAt = initialPosition.value_or(Millis(0));
     m_seekOnLoad.reset();
     m_entryId = -1;
@@ -367,7 +374,7 @@ QCoro::Task<> MpvAudioDeck::pause()
     emitPosition();
 }
 
-bool MpvAudioDeck::queueNext(QString source, bool isFile)
+bool MpvAudioDeck::queueNext(QString source, bool isFile, std::optional<double> rate)
 {
     if (!m_handle || m_pendingOpen || m_skipAsked || m_switching
         || (m_state != ProcessingState::ready && m_state != ProcessingState::buffering))
@@ -375,6 +382,7 @@ bool MpvAudioDeck::queueNext(QString source, bool isFile)
     // Only the source that plays stays listed: the queued one is the single entry after it.
     m_nextQueued = false;
     m_nextSource.clear();
+    m_nextRate.reset();
     command({"playlist-clear"});
     const QString target = isFile ? QFileInfo(source).absoluteFilePath() : QUrl(source).toString(QUrl::FullyEncoded);
     // The next load starts at its beginning, whatever the last open asked for.
@@ -383,6 +391,7 @@ bool MpvAudioDeck::queueNext(QString source, bool isFile)
         return false;
     m_nextTarget = target;
     m_nextSource = source;
+    m_nextRate = rate && *rate > 0 ? rate : std::nullopt;
     m_nextQueued = true;
     return true;
 }
@@ -393,6 +402,7 @@ void MpvAudioDeck::clearNext()
         return;
     m_nextQueued = false;
     m_nextSource.clear();
+    m_nextRate.reset();
     command({"playlist-clear"});
 }
 
@@ -428,6 +438,7 @@ QCoro::Task<> MpvAudioDeck::stop()
     m_skipAsked = false;
     m_switching = false;
     m_nextSource.clear();
+    m_nextRate.reset();
     if (m_pendingOpen)
         settleOpen(AppLocalizations::audioOpenReplaced());
     m_entryId = -1;

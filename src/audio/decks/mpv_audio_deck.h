@@ -64,7 +64,7 @@ public:
     QCoro::Task<> setVolume(double volume) override;
     QCoro::Task<> setSpeed(double rate) override;
     QCoro::Task<> dispose() override;
-    bool queueNext(QString source, bool isFile) override;
+    bool queueNext(QString source, bool isFile, std::optional<double> rate = std::nullopt) override;
     void clearNext() override;
     bool skipToNext() override;
 
@@ -132,6 +132,7 @@ private:
     bool m_probing = false; // this deck finds the output for the ones after it
     QString m_nextSource;   // queued to follow the current source
     QString m_nextTarget;   // the same, as libmpv was given it
+    std::optional<double> m_nextRate; // its rate, set as libmpv starts it
     bool m_nextQueued = false;
     bool m_skipAsked = false; // skipToNext asked libmpv to move on; its start has not come yet
     bool m_switching = false; // the queued source has started and is loading

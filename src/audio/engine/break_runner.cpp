@@ -2,8 +2,10 @@
 
 #include "audio/breaks/clap_listener.h"
 #include "audio/breaks/count_in.h"
+#include "audio/engine/engine_steps.h"
 #include "audio/rules/queue_advance.h"
 #include "util/detached_task.h"
+#include "util/library/tempo.h"
 #include "util/log.h"
 #include "util/time/pause.h"
 
@@ -46,13 +48,15 @@ Ptr<QueueItem> upcomingLinearSpacer(const protocol::Room& room)
 
 } // namespace
 
-BreakRunner::BreakRunner(EngineCore& core)
+BreakRunner::BreakRunner(EngineCore& core, Hooks hooks)
     : m_core(core)
+    , m_hooks(std::move(hooks))
 {
 }
 
 BreakRunner::~BreakRunner()
 {
+    *m_alive = false;
     stopCountdown();
     dispose();
 }
@@ -62,6 +66,8 @@ BreakRunner::~BreakRunner()
 void BreakRunner::load(const Ptr<QueueItem>& item, bool autoplay, std::int64_t startAtMs)
 {
     stopCountdown();
+    forgetFollower();
+    m_ended = false;
     const bool adoptLeadIn = prepareMusic(*item);
 
     const auto& spacer = item->spacer();
@@ -81,7 +87,7 @@ void BreakRunner::load(const Ptr<QueueItem>& item, bool autoplay, std::int64_t s
     }));
     // The count-in is ready before the break needs it.
     if (!clap)
-        countIn().prepare(countdownBeeps(Millis(length), Millis(start)));
+        countIn().prepare(countdownBeeps(Millis(length), Millis(start)), length);
     if (autoplay) {
         if (!clap) {
             startCountdown(Millis(length), Millis(start));
@@ -133,6 +139,7 @@ void BreakRunner::restart(bool play)
     const Ptr<QueueItem> item = m_core.state().item();
     stopCountdown();
     stopClapWait();
+    m_ended = false;
     m_core.update({.playing = play, .position = Millis(0)});
     if (play && isClapBreak(item.get())) {
         startClapWait(*item, length());
@@ -165,6 +172,15 @@ void BreakRunner::finish()
 {
     if (!m_core.isMaster())
         return;
+    retireLater(std::move(m_followWait));
+    // The song that went on from the count-in plays on the count-in's deck, which is the song's now.
+    // Otherwise nothing may go on from the count-in any more: what comes next loads as usual.
+    std::unique_ptr<AudioDeck> followed = m_countIn ? m_countIn->takeFollowed() : nullptr;
+    const Ptr<QueueItem> followedItem = followed ? m_followerItem : nullptr;
+    if (!followed && m_countIn && m_countIn->followerComing())
+        silenceCountIn(); // ended before its follower started
+    forgetFollower();
+    m_ended = true;
     stopCountdown();
     stopClapWait();
     if (m_filler)
@@ -172,7 +188,43 @@ void BreakRunner::finish()
     m_core.update({.position = length()});
     syncFlags();
     m_core.pushState();
+    if (followed && m_hooks.songFollows)
+        m_hooks.songFollows(std::move(followed), followedItem);
     m_core.advance();
+}
+
+void BreakRunner::follow(const Ptr<QueueItem>& next)
+{
+    const bool onBreak = m_core.isMaster() && !m_ended && m_core.state().support() == PlaybackSupport::spacer;
+    if (!onBreak || !next || !dynamic_cast<const protocol::UploadTrack*>(next->track().get())) {
+        forgetFollower();
+        return;
+    }
+    startDetached(resolveFollower(++m_followGeneration, next), QStringLiteral("count-in follower"));
+}
+
+QCoro::Task<> BreakRunner::resolveFollower(std::uint64_t generation, Ptr<QueueItem> next)
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    const auto& upload = static_cast<const protocol::UploadTrack&>(*next->track());
+    QCoro::Task<SongSource> lookup =
+        uploadedSongSource(m_core.in.seams.blobStore, m_core.httpBase(), QString::fromStdString(upload.blobSha()));
+    const SongSource song = co_await std::move(lookup);
+    if (alive.expired() || generation != m_followGeneration)
+        co_return;
+    m_followerItem = next;
+    countIn().follow(CountInPlayer::Follower{.source = song.source,
+                                             .isFile = song.isFile,
+                                             .rate = playableSpeed(next->speedMultiplier()),
+                                             .key = next->id() + '\n' + trackKeyOf(next.get()).value_or(std::string())});
+}
+
+void BreakRunner::forgetFollower()
+{
+    ++m_followGeneration;
+    m_followerItem.reset();
+    if (m_countIn)
+        m_countIn->follow(std::nullopt);
 }
 
 Millis BreakRunner::length() const
@@ -187,7 +239,7 @@ void BreakRunner::startCountdown(Millis length, Millis elapsed)
 {
     stopCountdown();
     m_clock.start(length, elapsed, m_core.now());
-    startCountIn(countdownBeeps(length, elapsed), elapsed);
+    startCountIn(countdownBeeps(length, elapsed), elapsed, length);
     m_timer = m_core.scheduler().repeating(kTick, [this] { tick(); });
 }
 
@@ -195,14 +247,16 @@ void BreakRunner::stopCountdown()
 {
     // The count-in's last beep may still sound as the break ends: it is left to finish.
     m_clock.stop();
-    // May run inside the countdown's own tick.
+    // May run inside the countdown's own tick, or inside the wait for the follower.
     retireLater(std::move(m_timer));
+    retireLater(std::move(m_followWait));
 }
 
 Millis BreakRunner::pauseCountdown()
 {
     const Millis elapsed = m_clock.pause(m_core.now());
     retireLater(std::move(m_timer));
+    retireLater(std::move(m_followWait));
     silenceCountIn();
     return elapsed;
 }
@@ -215,6 +269,25 @@ void BreakRunner::tick()
     if (elapsed < length())
         m_core.update({.position = elapsed});
     else
+        timeUp();
+}
+
+void BreakRunner::timeUp()
+{
+    if (m_followWait)
+        return;
+    // The song goes on from the count-in's sound by itself, on the audio clock, and the break ends
+    // once it has: the song is then handed over playing.
+    if (m_countIn && m_countIn->followerComing()) {
+        m_followWait = m_core.scheduler().singleShot(kFollowGrace, [this] { finish(); });
+        return;
+    }
+    finish();
+}
+
+void BreakRunner::onFollowed()
+{
+    if (m_followWait)
         finish();
 }
 
@@ -234,12 +307,14 @@ std::vector<std::int64_t> BreakRunner::countdownBeeps(Millis length, Millis elap
 
 CountInPlayer& BreakRunner::countIn()
 {
-    if (!m_countIn)
+    if (!m_countIn) {
         m_countIn = std::make_unique<CountInPlayer>(m_core.in.seams.deckFactory, m_core.scheduler());
+        m_countIn->setFollowedCallback([this] { onFollowed(); });
+    }
     return *m_countIn;
 }
 
-void BreakRunner::startCountIn(std::vector<std::int64_t> offsets, Millis from)
+void BreakRunner::startCountIn(std::vector<std::int64_t> offsets, Millis from, Millis end)
 {
     if (offsets.empty()) {
         silenceCountIn();
@@ -247,7 +322,7 @@ void BreakRunner::startCountIn(std::vector<std::int64_t> offsets, Millis from)
     }
     if (m_countInProbe)
         m_countInProbe(offsets, from);
-    countIn().start(std::move(offsets), from);
+    countIn().start(std::move(offsets), from, end.count());
 }
 
 void BreakRunner::silenceCountIn()
@@ -279,8 +354,9 @@ void BreakRunner::startClapWait(const QueueItem& item, Millis length)
         return;
     }
     retireLater(std::move(m_clapTimeout));
-    // The count-in that follows the clap is ready before it comes.
-    countIn().prepare(clapCountIn(countInBeepsOf(item.spacer().get())));
+    // The count-in that follows the clap is ready before it comes, and the song after it with it.
+    const std::int64_t beeps = countInBeepsOf(item.spacer().get());
+    countIn().prepare(clapCountIn(beeps), beeps * kCountInSpacing.count());
     // Without a clap the break still ends once its length has run out.
     if (length > Millis(0))
         m_clapTimeout = m_core.scheduler().singleShot(length, [this] { onClapDetected(); });
@@ -297,7 +373,7 @@ void BreakRunner::startClapWait(const QueueItem& item, Millis length)
 void BreakRunner::onClapDetected()
 {
     if (!m_core.isMaster() || m_core.state().support() != PlaybackSupport::spacer
-        || !isClapBreak(m_core.state().item().get()) || m_clapCountInEnd)
+        || !isClapBreak(m_core.state().item().get()) || m_clapCountInEnd || m_followWait)
         return;
     // May run inside the fall-back timer's own callback.
     retireLater(std::move(m_clapTimeout));
@@ -323,16 +399,17 @@ void BreakRunner::runCountInThenAdvance()
         return;
     }
     // After a clap the beeps keep the dancers' 800 ms spacing, whatever the break's length.
-    startCountIn(clapCountIn(beeps), Millis(0));
+    startCountIn(clapCountIn(beeps), Millis(0), beeps * kCountInSpacing);
     m_clapCountInEnd = m_core.scheduler().singleShot(beeps * kCountInSpacing, [this] {
         retireLater(std::move(m_clapCountInEnd));
-        finish();
+        timeUp();
     });
 }
 
 void BreakRunner::stopClapWait()
 {
     retireLater(std::move(m_clapTimeout));
+    retireLater(std::move(m_followWait));
     if (m_clapCountInEnd) {
         // A count-in cut short (a pause, another item): its beeps stop with it.
         retireLater(std::move(m_clapCountInEnd));
@@ -426,6 +503,8 @@ void BreakRunner::handOver(const QueueItem* next)
 {
     stopClapWait();
     silenceCountIn();
+    // What follows the count-in belonged to the break; whatever comes now loads as usual.
+    forgetFollower();
     if (!m_filler)
         return;
     switch (m_filler->phase()) {
@@ -481,6 +560,7 @@ void BreakRunner::stopAll()
     stopCountdown();
     stopClapWait();
     silenceCountIn();
+    forgetFollower();
     if (m_filler)
         m_filler->stop();
     m_leadInItemId.reset();
@@ -490,6 +570,8 @@ void BreakRunner::dispose()
 {
     retireLater(std::move(m_clapTimeout));
     m_clapCountInEnd.reset();
+    m_followWait.reset();
+    m_followerItem.reset();
     if (m_countIn)
         m_countIn->dispose();
     m_countIn.reset();

@@ -9,6 +9,12 @@
 // audio clock (CountInPlayer), ready before the break needs it. A microphone that is denied or fails only clears
 // `clapListening`: a break with a length still ends by time, one without waits for next or play.
 //
+// The song after a break waits behind the count-in on the count-in's deck (the follower) and starts
+// with the count-in's last sample, so it lands one beat after the last beep on the audio clock, not
+// when the engine has asked the room for it and opened it. A break whose time is up while its
+// follower is about to start ends once it has (kFollowGrace at most); its end hands the deck that
+// plays the song over to the song's player before the engine moves on.
+//
 // Filler music plays under breaks whose mode is filler or absent: started when the break loads (or
 // adopted from the lead-in that rose under the song before), faded in by the countdown, tailed out
 // under the next song. The runner publishes `fillerActive` and `clapListening` in the state; the end
@@ -18,6 +24,9 @@
 #include "audio/engine/engine_core.h"
 #include "audio/breaks/filler_engine.h"
 
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -61,8 +70,16 @@ private:
 class BreakRunner {
 public:
     static constexpr Millis kTick{100};
+    // How long a break whose time is up waits for its follower to start.
+    static constexpr Millis kFollowGrace{1'000};
 
-    explicit BreakRunner(EngineCore& core);
+    struct Hooks {
+        // The break has ended with `item`'s song playing on `deck`, which went on into it from the
+        // count-in: the deck is the song's from now on.
+        std::function<void(std::unique_ptr<AudioDeck> deck, const protocol::Ptr<protocol::QueueItem>& item)> songFollows;
+    };
+
+    BreakRunner(EngineCore& core, Hooks hooks);
     ~BreakRunner();
 
     // The break item is now the active one (the deck has stopped): shows it at `startAtMs` and, with
@@ -80,8 +97,12 @@ public:
     // `next` during a break: a break whose music plays ends as if it had run out (true); otherwise
     // the clap wait stops and the caller advances (false).
     bool skip();
-    // The break has run out: its music tails out, the state shows the end, reports and advances.
+    // The break has run out: its music tails out, the song that went on from the count-in is handed
+    // over, the state shows the end, reports and advances.
     void finish();
+    // The item after the break shown (none: nothing known, or it is not an uploaded song): it waits
+    // behind the count-in, to start with the count-in's end.
+    void follow(const protocol::Ptr<protocol::QueueItem>& next);
     // The break's length (0 when the state holds no break).
     Millis length() const;
 
@@ -119,8 +140,14 @@ private:
     // have sounded), in ms from the break's start.
     std::vector<std::int64_t> countdownBeeps(Millis length, Millis elapsed) const;
     CountInPlayer& countIn();
-    void startCountIn(std::vector<std::int64_t> offsets, Millis from);
+    void startCountIn(std::vector<std::int64_t> offsets, Millis from, Millis end);
     void silenceCountIn();
+    // The break's time is up: it ends, or waits (kFollowGrace at most) for its follower to start.
+    void timeUp();
+    void onFollowed();
+    QCoro::Task<> resolveFollower(std::uint64_t generation, protocol::Ptr<protocol::QueueItem> next);
+    // Nothing follows the count-in (a follower still being looked up is dropped too).
+    void forgetFollower();
 
     ClapListener& clap();
     bool clapRunning() const;
@@ -136,11 +163,17 @@ private:
     void startMusic(const protocol::Ptr<protocol::QueueItem>& item, bool adoptLeadIn, Millis rest);
 
     EngineCore& m_core;
+    Hooks m_hooks;
 
     SpacerClock m_clock;
     std::unique_ptr<Timer> m_timer;
     std::unique_ptr<CountInPlayer> m_countIn;
     CountInProbe m_countInProbe;
+    protocol::Ptr<protocol::QueueItem> m_followerItem; // the song behind the count-in
+    std::uint64_t m_followGeneration = 0;
+    std::unique_ptr<Timer> m_followWait; // the time is up; the follower is about to start
+    bool m_ended = false;                // the break shown has ended
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 
     std::unique_ptr<ClapListener> m_clapListener;
     std::unique_ptr<Timer> m_clapTimeout;

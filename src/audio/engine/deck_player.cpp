@@ -213,16 +213,34 @@ QCoro::Task<> DeckPlayer::queueOnDeck(std::uint64_t generation, Ptr<QueueItem> i
 {
     QPointer<DeckPlayer> self(this);
     const auto& upload = static_cast<const protocol::UploadTrack&>(*item->track());
-    const QString sha = QString::fromStdString(upload.blobSha());
-    QCoro::Task<std::optional<QString>> lookup = m_core.in.seams.blobStore->cachedPath(sha);
-    const std::optional<QString> cached = co_await std::move(lookup);
+    QCoro::Task<SongSource> lookup =
+        uploadedSongSource(m_core.in.seams.blobStore, m_core.httpBase(), QString::fromStdString(upload.blobSha()));
+    const SongSource song = co_await std::move(lookup);
     if (!self || generation != m_queueGeneration || !m_deck || m_switch || m_core.state().loading())
         co_return;
-    if (!m_deck->queueNext(cached.value_or(blobAddress(m_core.httpBase(), sha).toString()), cached.has_value()))
+    if (!m_deck->queueNext(song.source, song.isFile))
         co_return;
     m_queuedItemId = item->id();
     m_queuedTrackKey = trackKeyOf(item.get());
     m_queuedSpeed = playableSpeed(item->speedMultiplier());
+}
+
+void DeckPlayer::adoptFollowed(std::unique_ptr<AudioDeck> deck, const Ptr<QueueItem>& item)
+{
+    if (!deck || !item)
+        return;
+    abandonSwitch();
+    forgetQueued();
+    detachStreams();
+    // The deck of the song before the break stands idle: the song plays on its own deck now.
+    if (m_deck)
+        releaseDeck(std::move(m_deck));
+    m_deck = std::move(deck);
+    attachStreams();
+    m_queuedItemId = item->id();
+    m_queuedTrackKey = trackKeyOf(item.get());
+    m_queuedSpeed = playableSpeed(item->speedMultiplier());
+    m_queuedStarted = true;
 }
 
 bool DeckPlayer::isQueued(const QueueItem& item) const
@@ -453,15 +471,18 @@ void DeckPlayer::attachStreams()
 {
     detachStreams();
     AudioDeck* deck = m_deck.get();
-    m_deckLinks << connect(deck, &AudioDeck::positionChanged, this, [this](Millis position) {
-        if (!m_core.state().loading()) {
+    // The deck's position and length are those of the song the state shows: not of a break's, whose
+    // song may already sound on this deck before the song's load.
+    const auto showsSong = [this] { return !m_core.state().loading() && m_core.state().support() == PlaybackSupport::uploaded; };
+    m_deckLinks << connect(deck, &AudioDeck::positionChanged, this, [this, showsSong](Millis position) {
+        if (showsSong()) {
             m_core.update({.position = m_core.expect.position.resolve(position)});
             if (m_hooks.positionStep)
                 m_hooks.positionStep(position);
         }
     });
-    m_deckLinks << connect(deck, &AudioDeck::durationChanged, this, [this](std::optional<Millis> duration) {
-        if (!m_core.state().loading() && duration)
+    m_deckLinks << connect(deck, &AudioDeck::durationChanged, this, [this, showsSong](std::optional<Millis> duration) {
+        if (showsSong() && duration)
             m_core.update({.duration = *duration});
     });
     m_deckLinks << connect(deck, &AudioDeck::playingChanged, this,

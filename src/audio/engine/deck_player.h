@@ -14,6 +14,9 @@
 // switch is the deck's own, reported later), and a deck that does not switch has the song opened
 // afresh.
 //
+// The song after a break's count-in plays on the count-in's deck (BreakRunner): the break's end hands
+// that deck over, and it becomes this player's deck with the song as its queued one, already playing.
+//
 // Deck seeks run one after another; while the song plays each is made silent and the volume comes
 // back in three kDeclickStep steps to the fade's gain, so a jump does not click.
 //
@@ -79,6 +82,10 @@ public:
     // While the load of `generation` still opens from the address, looks for the blob in the cache
     // and calls the cacheArrived hook once it is there.
     QCoro::Task<> watchCache(std::uint64_t generation, std::string itemId, QString sha);
+    // The song after a break went on from the count-in on the count-in's deck: that deck is this
+    // player's now (the idle one goes), with `item` as the queued song it already plays, so the
+    // item's load takes it over playing instead of opening it.
+    void adoptFollowed(std::unique_ptr<AudioDeck> deck, const protocol::Ptr<protocol::QueueItem>& item);
     // The item queued on the deck, if any (for observation).
     const std::optional<std::string>& queuedItemId() const { return m_queuedItemId; }
     // Stops and unloads the deck, if there is one; failures are ignored.

@@ -1,5 +1,6 @@
 #include "audio/engine/engine_steps.h"
 
+#include "audio/cache/audio_cache.h"
 #include "util/time/pause.h"
 
 namespace fc::audio {
@@ -63,6 +64,18 @@ bool streamsThroughVideo(const protocol::Track* track)
 {
     return dynamic_cast<const protocol::SpotifyTrack*>(track) || dynamic_cast<const protocol::AppleMusicTrack*>(track)
            || dynamic_cast<const protocol::YouTubeTrack*>(track);
+}
+
+QCoro::Task<SongSource> uploadedSongSource(std::shared_ptr<AudioBlobStore> blobStore, QString httpBase, QString blobSha)
+{
+    std::optional<QString> cached;
+    if (blobStore) {
+        QCoro::Task<std::optional<QString>> lookup = blobStore->cachedPath(blobSha);
+        cached = co_await std::move(lookup);
+    }
+    if (cached)
+        co_return SongSource{.source = *cached, .isFile = true};
+    co_return SongSource{.source = blobAddress(httpBase, blobSha).toString(), .isFile = false};
 }
 
 } // namespace fc::audio

@@ -1,9 +1,10 @@
 #pragma once
 // Small steps the engine's parts share: deck commands whose failure changes nothing for the caller
 // (a deck that is going away, a volume nobody hears any more), a deck open racing its time limit,
-// and which songs play through the video bridge.
+// which songs play through the video bridge, and where a deck opens an uploaded song.
 
 #include "audio/decks/audio_deck.h"
+#include "audio/engine/playback_seams.h"
 #include "protocol/track.h"
 #include "util/time/clock.h"
 
@@ -46,5 +47,13 @@ QCoro::Task<> runOpen(QCoro::Task<> open, std::shared_ptr<OpenRace> race);
 
 // Video, Spotify and Apple Music songs: the kinds played through the video bridge.
 bool streamsThroughVideo(const protocol::Track* track);
+
+// Where a deck opens an uploaded song: its file in the audio cache, else its address on the server
+// (a failed cache lookup counts as not cached).
+struct SongSource {
+    QString source;
+    bool isFile = false;
+};
+QCoro::Task<SongSource> uploadedSongSource(std::shared_ptr<AudioBlobStore> blobStore, QString httpBase, QString blobSha);
 
 } // namespace fc::audio

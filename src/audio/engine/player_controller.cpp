@@ -48,7 +48,8 @@ PlayerController::PlayerController(PlayerInputs inputs, QObject* parent)
                                     const std::function<void(double)>& setVolume) {
                                  m_fades.followBridge(support, playing, previousPlaying, position, setVolume);
                              }})
-    , m_breaks(m_core)
+    , m_breaks(m_core, {.songFollows = [this](std::unique_ptr<AudioDeck> deck,
+                                              const Ptr<QueueItem>& item) { m_deck.adoptFollowed(std::move(deck), item); }})
     , m_fades(m_core, {.deck = [this] { return m_deck.deck(); },
                        .leadIn = [this](Millis remaining, double volume) { m_breaks.driveLeadIn(remaining, volume); }})
     , m_advancer(m_core, {.restartInPlace = [this](bool play) { restartCurrentInPlace(play); }})
@@ -296,9 +297,12 @@ void PlayerController::maybeAutoStartOnQueueGrowth(const Room* previous, const R
 
 void PlayerController::preloadNext(const Room* room)
 {
-    // The song that follows in the queue's order waits on the deck, to follow without a gap.
+    // The song that follows in the queue's order waits on the deck, to follow without a gap; after a
+    // break, behind the break's count-in, to start with its end.
     const bool ready = m_core.isMaster() && room && value().item() && !value().loading();
-    m_deck.preload(ready ? upcomingLinearItem(*room) : nullptr);
+    const Ptr<QueueItem> next = ready ? upcomingLinearItem(*room) : nullptr;
+    m_deck.preload(next);
+    m_breaks.follow(value().support() == PlaybackSupport::spacer ? next : nullptr);
 }
 
 void PlayerController::prefetchQueue(const Room* room)
@@ -397,6 +401,9 @@ QCoro::Task<> PlayerController::pause()
     m_breaks.pauseMusic(support == PlaybackSupport::spacer);
     if (support == PlaybackSupport::spacer) {
         m_breaks.pause();
+        // The song after the break may already sound on the song deck, before its load.
+        if (m_deck.deck() && m_deck.deck()->isPlaying())
+            startDetached(m_deck.pause(), QStringLiteral("deck pause"));
     } else if (BridgeTransport* bridge = m_streams.bridgeOf(support)) {
         QCoro::Task<bool> pausing = bridge->pause();
         co_await std::move(pausing);

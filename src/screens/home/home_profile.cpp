@@ -194,7 +194,7 @@ void ProfileMenu::paintEvent(QPaintEvent*)
         p.setFont(font);
         p.setPen(QColor::fromRgba(theme.colors.onSurface));
         const QFontMetrics metrics(font);
-        const QString name = metrics.elidedText(QString::fromStdString(user->displayName()), Qt::ElideRight, 140);
+        const QString name = ui::elidedLine(metrics, QString::fromStdString(user->displayName()), 140);
         const int w = std::min(140, metrics.horizontalAdvance(ui::layoutText(name)));
         p.drawText(QRectF(x, 0, w, height()), Qt::AlignVCenter | Qt::AlignLeft, name);
         x += w;
@@ -548,7 +548,7 @@ void ProfileSheet::refresh()
     if (!user || !m_content)
         return;
     m_avatar->setUser(user);
-    m_name->setText(QFontMetrics(m_name->font()).elidedText(QString::fromStdString(user->displayName()), Qt::ElideRight, 320));
+    m_name->setText(ui::elidedLine(QFontMetrics(m_name->font()), QString::fromStdString(user->displayName()), 320));
     m_name->setAccessibleName(QString::fromStdString(user->displayName())); // whole, however it is cut on screen
     m_signedIn->setText(user->isAdmin().value_or(false) ? Text::profileSignedInAdmin() : Text::profileSignedIn());
     // A seed stored without its alpha byte still names its swatch.

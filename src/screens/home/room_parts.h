@@ -18,7 +18,6 @@ namespace fc::screens::room_parts {
 // Glyphs of the Material Icons font.
 
 QString css(quint32 argb);
-using ui::plainToolTip;
 using ui::glyphIcon; // the icon font as a button icon
 
 // One glyph, painted in a colour.

@@ -2,6 +2,7 @@
 
 #include "l10n/import_texts.h"
 #include "screens/import/import_rules.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/elided_label.h"
 #include "ui/components/glyph_button.h"
 #include "ui/components/icons.h"
@@ -81,7 +82,7 @@ void ImportFolderField::paintEvent(QPaintEvent*)
     painter.setPen(QColor::fromRgba(theme.colors.onSurface));
     const QRectF text(icon.right() + 12, box.top(), arrow.left() - icon.right() - 20, box.height());
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetrics(body).elidedText(m_path, Qt::ElideRight, int(text.width())));
+                     ui::elidedLine(QFontMetrics(body), m_path, int(text.width())));
 }
 
 // ---- a row of the tree ----
@@ -148,7 +149,7 @@ void ImportTreeRow::paintEvent(QPaintEvent*)
     painter.setPen(QColor::fromRgba(ink));
     const QRectF text(x, 0, width() - x - checkWidth, height());
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetrics(font).elidedText(m_label, Qt::ElideRight, int(std::max(0.0, text.width()))));
+                     ui::elidedLine(QFontMetrics(font), m_label, int(std::max(0.0, text.width()))));
     if (m_selected)
         ui::paintIcon(painter, QRectF(width() - 36, (height() - 24) / 2.0, 24, 24), ui::icons::kCheck, 22, theme.colors.primary);
 }

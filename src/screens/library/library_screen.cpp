@@ -199,9 +199,13 @@ void LibraryScreen::build()
     m_uploads->maybeConsumePendingDrop(m_library);
     m_uploads->update();
     if (m_library) {
+        if (!m_shape || m_shapeLibrary != m_library) {
+            m_shape = std::make_shared<const LibraryShape>(*m_library);
+            m_shapeLibrary = m_library;
+        }
         ensureFolderView(m_library);
         m_visible = visibleContents(m_library, {.folders = *m_viewFolders, .tracks = *m_viewTracks}, m_heldOrder, m_hiddenItemId);
-        m_crumbs = breadcrumb(*m_library, m_folderId);
+        m_crumbs = breadcrumb(*m_shape, m_folderId);
     } else {
         m_visible = {};
         m_crumbs = {};
@@ -234,8 +238,8 @@ void LibraryScreen::ensureFolderView(const protocol::Ptr<protocol::Library>& lib
         return;
     m_viewLibrary = library;
     m_viewFolderId = m_folderId;
-    m_viewFolders = childFolders(*library, m_folderId);
-    m_viewTracks = folderTracks(*library, m_folderId);
+    m_viewFolders = childFolders(*m_shape, m_folderId);
+    m_viewTracks = folderTracks(*m_shape, m_folderId);
 }
 
 std::optional<QRectF> LibraryScreen::switcherRegion() const
@@ -390,9 +394,11 @@ protocol::Ptr<protocol::Folder> LibraryScreen::folderById(const protocol::Librar
 {
     if (!library || !folderId)
         return nullptr;
-    for (const auto& folder : library->folders()) {
-        if (folder && folder->id() == *folderId)
-            return folder;
+    // Of two records with one id the later is the one shown (LibraryShape).
+    const auto& folders = library->folders();
+    for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+        if (*it && (*it)->id() == *folderId)
+            return *it;
     }
     return nullptr;
 }

@@ -66,6 +66,8 @@ public:
     const protocol::Ptr<protocol::Library>& library() const { return m_library; }
     // The library's folders and songs as the Library tab shows them, and the path to the open folder.
     const VisibleContents& visible() const { return m_visible; }
+    // Where the library shown puts each folder and song (null with the placeholder).
+    const LibraryShape* shape() const { return m_library ? m_shape.get() : nullptr; }
     const protocol::PtrList<protocol::Folder>& crumbs() const { return m_crumbs; }
     QPointF scaleAlignment() const { return m_scaleAlignment; }
     bool canWrite() const { return m_canWrite; }
@@ -204,6 +206,7 @@ public:
     SyncedSpotifyFoldersList* buildSyncedSpotifyFolders(QWidget* parent);
 
     // ---- lookups ----
+    // The folder with that id (the later of two records with one id); null for none or no such folder.
     static protocol::Ptr<protocol::Folder> folderById(const protocol::Library* library, const std::optional<std::string>& folderId);
     protocol::Ptr<protocol::Folder> viewedFolderById(const std::optional<std::string>& folderId) const;
     std::optional<std::string> memberDisplayName(const std::string& userId) const;
@@ -293,6 +296,8 @@ private:
     std::optional<std::string> m_lastViewedOwner;
     std::optional<ViewedLibraryState> m_viewState;
     protocol::Ptr<protocol::Library> m_library;
+    std::shared_ptr<const LibraryShape> m_shape;
+    protocol::Ptr<protocol::Library> m_shapeLibrary;
     VisibleContents m_visible;
     protocol::PtrList<protocol::Folder> m_crumbs;
     bool m_canWrite = false;

@@ -4,7 +4,6 @@
 #include "util/library/library_tree.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace fc::screens {
 
@@ -54,21 +53,21 @@ protocol::PtrList<T> bySortOrder(protocol::PtrList<T> items)
 
 } // namespace
 
-protocol::PtrList<protocol::Folder> childFolders(const protocol::Library& library, const std::optional<std::string>& folderId)
+protocol::PtrList<protocol::Folder> childFolders(const LibraryShape& shape, const std::optional<std::string>& folderId)
 {
     protocol::PtrList<protocol::Folder> children;
-    for (const auto& folder : library.folders()) {
-        if (folder && folder->parentId() == folderId)
+    for (const auto& folder : shape.folders()) {
+        if (shape.parentOf(*folder) == folderId)
             children.push_back(folder);
     }
     return bySortOrder(std::move(children));
 }
 
-protocol::PtrList<protocol::Track> folderTracks(const protocol::Library& library, const std::optional<std::string>& folderId)
+protocol::PtrList<protocol::Track> folderTracks(const LibraryShape& shape, const std::optional<std::string>& folderId)
 {
     protocol::PtrList<protocol::Track> songs;
-    for (const auto& song : library.tracks()) {
-        if (song && song->folderId() == folderId)
+    for (const auto& song : shape.tracks()) {
+        if (shape.folderOf(*song) == folderId)
             songs.push_back(song);
     }
     return bySortOrder(std::move(songs));
@@ -100,22 +99,13 @@ VisibleContents visibleContents(const protocol::Ptr<protocol::Library>& library,
     return contents;
 }
 
-protocol::PtrList<protocol::Folder> breadcrumb(const protocol::Library& library, const std::optional<std::string>& folderId)
+protocol::PtrList<protocol::Folder> breadcrumb(const LibraryShape& shape, const std::optional<std::string>& folderId)
 {
-    // The picker's walk, without its first crumb (the whole library).
-    const std::vector<PickerCrumb> crumbs = pickerBreadcrumb(library, folderId);
-    std::unordered_map<std::string, protocol::Ptr<protocol::Folder>> byId;
-    for (const auto& folder : library.folders()) {
-        if (folder)
-            byId.emplace(folder->id(), folder);
-    }
+    // The shape has no loops: the walk up ends at the top level.
     protocol::PtrList<protocol::Folder> path;
-    for (std::size_t i = 1; i < crumbs.size(); ++i) {
-        if (crumbs[i].id) {
-            if (auto it = byId.find(*crumbs[i].id); it != byId.end())
-                path.push_back(it->second);
-        }
-    }
+    for (auto folder = shape.folder(folderId); folder && int(path.size()) < kFolderWalkLimit; folder = shape.folder(shape.parentOf(*folder)))
+        path.push_back(folder);
+    std::reverse(path.begin(), path.end());
     return path;
 }
 

@@ -6,6 +6,7 @@
 
 #include "protocol/track.h"
 #include "session/viewed_library.h"
+#include "util/library/library_shape.h"
 #include "ui/layout/app_layout.h"
 
 #include <QPointF>
@@ -58,10 +59,11 @@ LibraryPlaceholder placeholderOf(const ViewedLibrarySource& source, bool hasUser
 
 // ---- the open folder ----
 
-// The child folders of `folderId` (none: the top level) and its songs, each by sort order (equal
-// orders keep the library's order).
-protocol::PtrList<protocol::Folder> childFolders(const protocol::Library& library, const std::optional<std::string>& folderId);
-protocol::PtrList<protocol::Track> folderTracks(const protocol::Library& library, const std::optional<std::string>& folderId);
+// The child folders of `folderId` (none: the top level) and its songs as the library's shape shows
+// them (a folder with a broken parent and a song with a missing folder at the top level, the later
+// of two records with one id), each by sort order (equal orders keep the library's order).
+protocol::PtrList<protocol::Folder> childFolders(const LibraryShape& shape, const std::optional<std::string>& folderId);
+protocol::PtrList<protocol::Track> folderTracks(const LibraryShape& shape, const std::optional<std::string>& folderId);
 
 // `items` in the order of `ids`; unchanged when the counts differ or an id names no item.
 template <class T>
@@ -98,9 +100,9 @@ struct VisibleContents {
 VisibleContents visibleContents(const protocol::Ptr<protocol::Library>& library, VisibleContents contents,
                                 std::optional<HeldOrder>& held, std::optional<std::string>& hiddenItemId);
 
-// The folders from the top level down to `folderId` (empty at the top level). The walk up stops at
-// a folder without parent or whose parent the library does not hold.
-protocol::PtrList<protocol::Folder> breadcrumb(const protocol::Library& library, const std::optional<std::string>& folderId);
+// The folders from the top level down to `folderId` as the shape shows them (empty at the top level
+// and for a folder the library does not hold), at most kFolderWalkLimit, the nearest kept.
+protocol::PtrList<protocol::Folder> breadcrumb(const LibraryShape& shape, const std::optional<std::string>& folderId);
 
 // ---- the folder-switch zoom ----
 

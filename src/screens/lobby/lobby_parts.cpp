@@ -1,8 +1,9 @@
 #include "screens/lobby/lobby_parts.h"
 
-#include "ui/components/component_accessibility.h"
 #include "l10n/app_localizations.h"
 #include "screens/lobby/lobby_rules.h"
+#include "ui/components/component_accessibility.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/color_tokens.h"
@@ -119,7 +120,7 @@ void RoomCardBody::paintEvent(QPaintEvent*)
     p.setFont(nameFont);
     p.setPen(QColor::fromRgba(theme.colors.onSurface));
     p.drawText(QRectF(left, 0, textWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               nameMetrics.elidedText(m_name, Qt::ElideRight, textWidth));
+               ui::elidedLine(nameMetrics, m_name, textWidth));
 
     const QFont lineFont = theme.text.bodySmall.font();
     const QFontMetricsF lineMetrics(lineFont);
@@ -133,7 +134,7 @@ void RoomCardBody::paintEvent(QPaintEvent*)
     const double lineLeft = left + dot + 6;
     const double lineWidth = std::max(0.0, textWidth - dot - 6);
     p.drawText(QRectF(lineLeft, lineTop, lineWidth, lineMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               lineMetrics.elidedText(m_line, Qt::ElideRight, lineWidth));
+               ui::elidedLine(lineMetrics, m_line, lineWidth));
 }
 
 QValidator::State JoinCodeCapsValidator::validate(QString& input, int& pos) const

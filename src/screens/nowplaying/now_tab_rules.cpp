@@ -134,8 +134,8 @@ std::optional<QString> nowPlanLineOf(const protocol::Room& room, const protocol:
         return std::nullopt;
     QStringList parts;
     if (place->heatName)
-        parts << *place->heatName;
-    parts << place->name.value_or(AppLocalizations::nowRound());
+        parts << isolatedRun(*place->heatName);
+    parts << isolatedRun(place->name.value_or(AppLocalizations::nowRound()));
     if (place->position && place->count)
         parts << AppLocalizations::nowPlanPosition(*place->position, *place->count);
     if (const std::optional<Millis> left = audio::planTimeLeft(room, item, durationMs, Millis(positionSec * 1000), speed))
@@ -259,7 +259,7 @@ NowUpNextModel nowUpNextOf(const audio::UpNextPreview& preview)
         model.visible = true;
         model.text = AppLocalizations::upNextRandomPick();
         if (preview.poolLabel && !preview.poolLabel->isEmpty())
-            model.text += dot + *preview.poolLabel;
+            model.text += dot + isolatedRun(*preview.poolLabel);
         return model;
     case audio::UpNextKind::items:
         break;
@@ -274,7 +274,7 @@ NowUpNextModel nowUpNextOf(const audio::UpNextPreview& preview)
     }
     const QString title = first->track() ? QString::fromStdString(first->track()->title()) : QString();
     if (const std::optional<QString> dance = danceNameFor(*first))
-        model.text = title.isEmpty() ? *dance : *dance + dot + title;
+        model.text = title.isEmpty() ? *dance : isolatedRun(*dance) + dot + isolatedRun(title);
     else
         model.text = title;
     if (first->randomSource())

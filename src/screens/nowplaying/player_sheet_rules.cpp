@@ -35,6 +35,9 @@ QString phoneMiniSubtitle(const protocol::QueueItem& item, const protocol::Track
         const std::optional<StreamingPillSpec> pill = sourcePillFor(song);
         parts << (pill ? pill->label : AppLocalizations::miniUploadedAudio());
     }
+    // The dance and the artist are each one directional run (the tempo is isolated already).
+    for (QString& part : parts)
+        part = isolatedRun(part);
     return parts.join(QStringLiteral(" \u00b7 "));
 }
 

@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "services/rest/api_client.h"
 #include "services/waveform_peaks.h"
+#include "util/library/bidi.h"
 #include "util/room/member_labels.h"
 
 #include <QStringList>
@@ -183,6 +184,9 @@ std::optional<QString> playbackContext(const protocol::QueueItem* item, const st
     }
     if (parts.isEmpty())
         return std::nullopt;
+    // Names of dances, heats and rounds are each one directional run.
+    for (QString& part : parts)
+        part = isolatedRun(part);
     return parts.join(QStringLiteral(" \u00b7 "));
 }
 

@@ -6,6 +6,7 @@
 #include "screens/plans/heats_dialogs.h"
 #include "ui/components/app_pill.h"
 #include "ui/components/component_accessibility.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/elided_label.h"
 #include "ui/components/glyph_button.h"
 #include "ui/components/theme_scope.h"
@@ -179,7 +180,8 @@ HeatDragFeedback::HeatDragFeedback(const QString& roundName, QWidget* parent)
     row->setContentsMargins(12, 8, 16, 8);
     row->setSpacing(8);
     row->addWidget(heatIconLabel(heatIcons::kRoundList, 20, theme.colors.onSecondaryContainer, this));
-    auto* name = new QLabel(roundName, this);
+    auto* name = new QLabel(ui::layoutText(roundName), this);
+    name->setTextFormat(Qt::PlainText);
     name->setFont(theme.text.titleSmall.font());
     name->setStyleSheet(QStringLiteral("color: %1;").arg(room_parts::css(theme.colors.onSecondaryContainer)));
     row->addWidget(name);

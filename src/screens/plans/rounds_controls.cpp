@@ -4,6 +4,7 @@
 #include "l10n/round_texts.h"
 #include "screens/plans/round_rules.h"
 #include "ui/components/app_pill.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/theme_scope.h"
 #include "ui/pickers/picker_list.h"
 #include "ui/theme/color_tokens.h"
@@ -202,13 +203,13 @@ void SourceChip::paintEvent(QPaintEvent*)
     painter.setFont(titleFont);
     painter.setPen(QColor::fromRgba(theme.colors.onSurface));
     painter.drawText(QRect(left, y, textWidth, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetrics(titleFont).elidedText(m_description.title, Qt::ElideRight, textWidth));
+                     ui::elidedLine(QFontMetrics(titleFont), m_description.title, textWidth));
     if (m_description.subtitle) {
         y += titleHeight + 2;
         painter.setFont(subtitleFont);
         painter.setPen(QColor::fromRgba(theme.colors.onSurfaceVariant));
         painter.drawText(QRect(left, y, textWidth, subtitleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetrics(subtitleFont).elidedText(*m_description.subtitle, Qt::ElideRight, textWidth));
+                         ui::elidedLine(QFontMetrics(subtitleFont), *m_description.subtitle, textWidth));
     }
 }
 

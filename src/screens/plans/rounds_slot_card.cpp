@@ -8,6 +8,7 @@
 #include "services/plans/plan_apis.h"
 #include "services/rest/humanize_error.h"
 #include "ui/components/component_accessibility.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/glyph_button.h"
 #include "ui/components/theme_scope.h"
 #include "ui/overlays/app_menu.h"
@@ -219,7 +220,7 @@ void SlotRow::redraw()
     ui::TextStyle labelStyle = theme.text.titleMedium;
     labelStyle.weight = 700;
     m_label->setFont(labelStyle.font(scale));
-    m_label->setText(QFontMetrics(m_label->font()).elidedText(label, Qt::ElideRight, std::max(40, m_label->width())));
+    m_label->setText(ui::elidedLine(QFontMetrics(m_label->font()), label, std::max(40, m_label->width())));
     m_label->setAccessibleName(label); // whole, however it is cut on screen
 
     // The summary: muted pieces, the dance's own values stronger, the source's icon before it.
@@ -231,14 +232,16 @@ void SlotRow::redraw()
     QStringList html;
     QStringList plain;
     for (const SlotSummaryPiece& piece : summary()) {
+        // A piece may carry a folder's name: one directional run each.
+        const QString text = isolatedRun(piece.text);
         QString part;
         if (piece.icon)
             part += QStringLiteral("<span style=\"font-family:'Material Icons';font-size:14px;color:%1\">%2</span>&nbsp;")
                         .arg(muted, QString(QChar(*piece.icon)));
-        part += piece.emphasized ? QStringLiteral("<span style=\"font-weight:600;color:%1\">%2</span>").arg(strong, piece.text.toHtmlEscaped())
-                                 : piece.text.toHtmlEscaped();
+        part += piece.emphasized ? QStringLiteral("<span style=\"font-weight:600;color:%1\">%2</span>").arg(strong, text.toHtmlEscaped())
+                                 : text.toHtmlEscaped();
         html << part;
-        plain << piece.text;
+        plain << text;
     }
     m_summary->setText(QStringLiteral("<span style=\"color:%1\">%2</span>").arg(muted, html.join(QStringLiteral(" \u00b7 "))));
     m_summary->setAccessibleName(plain.join(QStringLiteral(" \u00b7 ")));

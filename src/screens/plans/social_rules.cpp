@@ -239,21 +239,22 @@ DanceSummary danceSummary(const SocialTemplate& social, const SocialSlot& slot, 
 
 QString DanceSummary::plainText() const
 {
-    QString text = source;
+    // The source names a folder: each part is one directional run.
+    QString text = isolatedRun(source);
     for (const auto& piece : pieces)
-        text += QStringLiteral(" \u00b7 ") + piece.text;
+        text += QStringLiteral(" \u00b7 ") + isolatedRun(piece.text);
     return text;
 }
 
 QString DanceSummary::richText(const QString& emphasisColor) const
 {
-    QString text = source.toHtmlEscaped();
+    QString text = isolatedRun(source).toHtmlEscaped();
     for (const auto& piece : pieces) {
         text += QStringLiteral(" \u00b7 ");
         if (piece.emphasised)
-            text += QStringLiteral("<span style=\"color:%1; font-weight:600\">%2</span>").arg(emphasisColor, piece.text.toHtmlEscaped());
+            text += QStringLiteral("<span style=\"color:%1; font-weight:600\">%2</span>").arg(emphasisColor, isolatedRun(piece.text).toHtmlEscaped());
         else
-            text += piece.text.toHtmlEscaped();
+            text += isolatedRun(piece.text).toHtmlEscaped();
     }
     return text;
 }

@@ -7,6 +7,7 @@
 #include "services/plans/plan_apis.h"
 #include "services/rest/humanize_error.h"
 #include "ui/components/app_segmented_choice.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/theme_scope.h"
 #include "ui/overlays/app_sheet.h"
 #include "ui/overlays/notices.h"
@@ -223,7 +224,7 @@ void DanceSettingsBody::refresh()
     const DanceSourceText source = m_draft.source ? danceSource(QString::fromStdString(m_slot->label()), *m_draft.source, library.get(),
                                                                 *playlists, false)
                                                   : DanceSourceText{};
-    const QString sourceText = m_source->fontMetrics().elidedText(source.text, Qt::ElideRight, std::max(120, width() - 64));
+    const QString sourceText = ui::elidedLine(m_source->fontMetrics(), source.text, std::max(120, width() - 64));
     m_source->setText(sourceText);
     if (source.icon)
         m_source->setIcon(room_parts::glyphIcon(source.icon, 18, ui::themeOf(this).colors.onSurface));

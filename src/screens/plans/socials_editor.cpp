@@ -11,13 +11,14 @@
 #include "ui/components/app_empty_state.h"
 #include "ui/components/app_pill.h"
 #include "ui/components/component_accessibility.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/glyph_button.h"
 #include "ui/components/theme_scope.h"
+#include "ui/layout/retire_widget.h"
 #include "ui/overlays/app_menu.h"
 #include "ui/overlays/app_sheet.h"
 #include "ui/overlays/notices.h"
 #include "ui/plan/plan_controls.h"
-#include "ui/layout/retire_widget.h"
 #include "util/detached_task.h"
 
 #include <QHBoxLayout>
@@ -104,7 +105,7 @@ void SocialDanceRow::refresh()
     const Ptr<protocol::Library> library = m_inputs.plans.library.value();
     const SharedList<protocol::Playlist> playlists = m_inputs.plans.playlists.value();
     const QString label = QString::fromStdString(m_slot->label());
-    m_label->setText(m_label->fontMetrics().elidedText(label, Qt::ElideRight, std::max(80, m_label->width())));
+    m_label->setText(ui::elidedLine(m_label->fontMetrics(), label, std::max(80, m_label->width())));
     m_label->setAccessibleName(label); // whole, however it is cut on screen
     const DanceSummary summary = danceSummary(*m_social, *m_slot, library.get(), *playlists);
     const QString icon = QStringLiteral("<span style=\"font-family:'Material Icons'\">%1</span>&nbsp;").arg(QChar(summary.icon));

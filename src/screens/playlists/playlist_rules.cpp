@@ -35,7 +35,7 @@ QString playlistItemDetails(const protocol::Track& track)
 {
     QStringList parts;
     if (track.artist() && !track.artist()->empty())
-        parts << QString::fromStdString(*track.artist());
+        parts << isolatedRun(QString::fromStdString(*track.artist()));
     if (track.durationMs())
         parts << formatLibraryDuration(*track.durationMs());
     if (const std::optional<double> bpm = TrackCommon::sourceBpm(track))
@@ -100,7 +100,7 @@ QString streamingSongDetails(const StreamingSong& song)
 {
     if (song.artist.isEmpty())
         return {};
-    return song.artist + AppLocalizations::playlistDetailsSeparator() + formatLibraryDuration(song.durationMs);
+    return isolatedRun(song.artist) + AppLocalizations::playlistDetailsSeparator() + formatLibraryDuration(song.durationMs);
 }
 
 QString appleMusicSongAddress(const std::string& storefront, const std::string& songId)

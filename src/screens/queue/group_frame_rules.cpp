@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "ui/components/icons.h"
+#include "util/library/bidi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -170,7 +171,7 @@ std::optional<PinnedHeaderContent> pinnedHeaderContent(const QueueTimelineData& 
         header.title = summary.name;
         for (const auto& item : data.queue()) {
             if (isGroupMember(*item, kind, id) && item->heatName() && !item->heatName()->empty()) {
-                parts << QString::fromStdString(*item->heatName());
+                parts << isolatedRun(QString::fromStdString(*item->heatName()));
                 break;
             }
         }

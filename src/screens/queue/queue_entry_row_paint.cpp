@@ -2,6 +2,7 @@
 
 #include "screens/queue/group_frame_view.h"
 #include "screens/queue/queue_entry_row_parts.h"
+#include "util/library/bidi.h"
 
 #include "ui/art/art_colors.h"
 #include "ui/art/cover_image.h"
@@ -187,7 +188,7 @@ void QueueEntryRow::Content::paintSong(QPainter& painter, const ui::AppTheme& th
         metaStyle.weight = theme.text.bodySmall.weight;
     }
     if (!meta.artist.isEmpty() && tx < textRight) {
-        const QString rest = meta.folder.isEmpty() ? meta.artist : QStringLiteral(" \u00b7 ") + meta.artist;
+        const QString rest = meta.folder.isEmpty() ? meta.artist : QStringLiteral(" \u00b7 ") + isolatedRun(meta.artist);
         painter.setFont(metaStyle.font());
         painter.drawText(QRectF(tx, metaTop, textRight - tx, metaHeight), Qt::AlignLeft | Qt::AlignVCenter,
                          ui::elidedLine(metaMetrics, rest, textRight - tx));
@@ -232,7 +233,7 @@ void QueueEntryRow::Content::paintBreak(QPainter& painter, const ui::AppTheme& t
     const QFontMetricsF mainMetrics(mainFont), restMetrics(restFont);
     const BreakPillText& pill = row.m_pill;
     const QString rest = pill.beeps + pill.music;
-    const double textWidth = mainMetrics.horizontalAdvance(pill.main) + restMetrics.horizontalAdvance(rest);
+    const double textWidth = mainMetrics.horizontalAdvance(ui::layoutText(pill.main)) + restMetrics.horizontalAdvance(ui::layoutText(rest));
     const double height = 5 + std::max(14.0, mainMetrics.height()) + 5;
     const double width = std::min(maxWidth, 10 + 14 + 6 + textWidth + 10 + 1);
     const QRectF shape(left, box.center().y() - height / 2, width, height);

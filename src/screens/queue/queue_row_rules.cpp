@@ -1,6 +1,7 @@
 #include "screens/queue/queue_row_rules.h"
 
 #include "l10n/app_localizations.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/icons.h"
 #include "ui/plan/filler_pick.h"
 #include "util/library/bidi.h"
@@ -58,7 +59,7 @@ QString QueueRowMeta::numbers() const
 QString QueueRowMeta::text() const
 {
     if (!folder.isEmpty() && !artist.isEmpty())
-        return folder + kDot + artist;
+        return isolatedRun(folder) + kDot + isolatedRun(artist);
     return folder.isEmpty() ? artist : folder;
 }
 
@@ -129,7 +130,7 @@ BreakPillText breakPillText(const QueueItem& item, bool isActive, const protocol
         pick = ui::resolveFillerFromIds(library, playlists, defaults->fillerFolderId(), defaults->fillerPlaylistId(),
                                         defaults->fillerTrackId());
     if (const auto* track = std::get_if<ui::FillerTrack>(&pick); track && track->track)
-        pill.music = kDot + QString::fromStdString(track->track->title());
+        pill.music = kDot + isolatedRun(ui::layoutText(QString::fromStdString(track->track->title())));
     else if (const auto* playlist = std::get_if<ui::FillerPlaylist>(&pick); playlist && playlist->playlist)
         pill.music = kDot + AppLocalizations::queueBreakFillerFrom(QString::fromStdString(playlist->playlist->name()));
     else if (const auto* folder = std::get_if<ui::FillerFolder>(&pick))

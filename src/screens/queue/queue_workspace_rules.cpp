@@ -144,7 +144,7 @@ std::optional<QString> queueWorkspaceItemSubtitle(const QueueItem* item)
     if (!track)
         return std::nullopt;
     if (track->artist() && !track->artist()->empty())
-        parts << QString::fromStdString(*track->artist());
+        parts << isolatedRun(QString::fromStdString(*track->artist()));
     if (const std::optional<double> bpm = TrackCommon::sourceBpm(*track))
         parts << bidiIsolateValue(int(std::lround(*bpm)));
     if (const std::optional<std::int64_t>& length = track->durationMs())

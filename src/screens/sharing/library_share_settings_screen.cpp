@@ -5,6 +5,8 @@
 #include "ui/components/app_card.h"
 #include "ui/components/app_segmented_choice.h"
 #include "ui/components/component_accessibility.h"
+#include "ui/components/component_rules.h"
+#include "ui/components/elided_label.h"
 #include "ui/components/icons.h"
 #include "ui/components/loading/progress_spinner.h"
 #include "ui/components/theme_scope.h"
@@ -286,7 +288,8 @@ FolderGrantList::FolderGrantList(const protocol::Library& library, const FolderG
         QFont bold = theme.text.bodyMedium.font();
         bold.setBold(true);
         label->setFont(bold);
-        label->setText(name);
+        ui::keepElided(label, name); // cut to the row's width once laid out, whole in the tooltip
+        label->setText(ui::layoutText(name));
         label->setToolTip(name);
         label->setMinimumWidth(40);
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "ui/components/app_mark.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 
@@ -195,7 +196,7 @@ void BrandedSignInButton::paintEvent(QPaintEvent*)
 
     const int gap = 12;
     const int room = width() - 48 - m_logoSize - gap;
-    const QString label = fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, room));
+    const QString label = ui::elidedLine(fontMetrics(), text(), std::max(0, room));
     const int textWidth = fontMetrics().horizontalAdvance(label);
     const double left = (width() - (m_logoSize + gap + textWidth)) / 2.0;
     m_logo(painter, QRectF(left, (height() - m_logoSize) / 2.0, m_logoSize, m_logoSize));

@@ -286,6 +286,21 @@ QCoro::Task<ApiResponse> ApiClient::get(const QUrl& url, std::chrono::millisecon
     return timed(*this, "GET", url, std::nullopt, false, timeout);
 }
 
+namespace {
+
+QCoro::Task<Download> downloadWith(ApiClient client, QUrl url, DownloadLimits limits)
+{
+    QNetworkRequest request = makeRequest(url, client.authHeaders());
+    co_return co_await boundedGet(client.network(), client.scheduler(), std::move(request), limits);
+}
+
+} // namespace
+
+QCoro::Task<Download> ApiClient::download(const QUrl& url, DownloadLimits limits) const
+{
+    return downloadWith(*this, url, limits);
+}
+
 QCoro::Task<ApiResponse> ApiClient::post(const QUrl& url, std::optional<protocol::Json> jsonBody,
                                          std::chrono::milliseconds timeout) const
 {

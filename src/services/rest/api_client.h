@@ -14,6 +14,7 @@
 // url()'s query items, so outside input never changes which path or parameters are requested.
 
 #include "protocol/json_fields.h"
+#include "services/rest/bounded_download.h"
 #include "util/time/clock.h"
 
 #include <QByteArray>
@@ -135,6 +136,9 @@ public:
     HeaderList jsonHeaders() const;
 
     QCoro::Task<ApiResponse> get(const QUrl& url, std::chrono::milliseconds timeout = kDefaultTimeout) const;
+    // GET with the credentials, held to a byte limit and a deadline (bounded_download.h): the
+    // pictures the server keeps.
+    QCoro::Task<Download> download(const QUrl& url, DownloadLimits limits) const;
     // With a body: its JSON text and jsonHeaders(); without one: no body and no Content-Type.
     QCoro::Task<ApiResponse> post(const QUrl& url, std::optional<protocol::Json> jsonBody = std::nullopt,
                                   std::chrono::milliseconds timeout = kDefaultTimeout) const;

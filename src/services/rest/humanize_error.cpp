@@ -60,6 +60,8 @@ QString humanizeApi(const ApiException& error)
     case 422: return orMessage(Text::errorNotPlayableHere());
     case 429: return Text::errorTooManyRequests();
     case 503: return orMessage(Text::errorServer());
+    // Not a failure to try again: the server has no such feature.
+    case 501: return Text::errorNotOffered();
     default: break;
     }
     if (status >= 500)

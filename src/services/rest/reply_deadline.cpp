@@ -13,6 +13,7 @@ struct ReplyDeadline::State {
     bool timedOut = false;
     QMetaObject::Connection finished;
     QMetaObject::Connection headers;
+    QMetaObject::Connection data;
     QMetaObject::Connection destroyed;
     std::unique_ptr<Timer> timer;
 };
@@ -41,6 +42,7 @@ void settle(const std::weak_ptr<ReplyDeadline::State>& weak, bool timedOut)
     state->timedOut = timedOut;
     QObject::disconnect(state->finished);
     QObject::disconnect(state->headers);
+    QObject::disconnect(state->data);
     QObject::disconnect(state->destroyed);
     // Replies still open when the application object goes are destroyed with the network manager.
     // Whatever waited on them belonged to objects gone by then: it is not run again, and its frame
@@ -66,11 +68,12 @@ void markApplicationEnding()
 }
 
 ReplyDeadline::ReplyDeadline(QNetworkReply* reply, Scheduler& scheduler, std::chrono::milliseconds limit,
-                             bool untilHeaders)
+                             bool untilHeaders, bool untilData)
     : m_reply(reply)
     , m_scheduler(&scheduler)
     , m_limit(limit)
     , m_untilHeaders(untilHeaders)
+    , m_untilData(untilData)
     , m_state(std::make_shared<State>())
 {
     // Whose time limits the reply waits with, so that calls can be ended before that time goes.
@@ -100,7 +103,7 @@ bool ReplyDeadline::await_ready() const noexcept
 {
     if (!m_reply || m_reply->isFinished())
         return true;
-    return m_untilHeaders && statusArrived(*m_reply);
+    return (m_untilHeaders && statusArrived(*m_reply)) || (m_untilData && m_reply->bytesAvailable() > 0);
 }
 
 bool ReplyDeadline::await_resume() const noexcept
@@ -121,6 +124,8 @@ void ReplyDeadline::await_suspend(std::coroutine_handle<> awaiting)
                 settle(weak, false);
         });
     }
+    if (m_untilData)
+        m_state->data = QObject::connect(reply, &QIODevice::readyRead, [weak] { settle(weak, false); });
     m_state->timer = m_scheduler->singleShot(m_limit, [weak] { settle(weak, true); });
 }
 

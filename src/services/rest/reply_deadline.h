@@ -14,12 +14,14 @@
 namespace fc::detail {
 
 // co_await ReplyDeadline(reply, scheduler, limit, untilHeaders) resumes when the reply has finished
-// (or, with untilHeaders, as soon as its status arrived), or when the limit passes first. It yields
-// true when the reply answered (or finished, or was destroyed) and false when the limit passed.
-// Neither outcome cancels the reply; that is the caller's choice.
+// (or, with untilHeaders, as soon as its status arrived; with untilData, as soon as body bytes are
+// there to read), or when the limit passes first. It yields true when the reply answered (or
+// finished, or was destroyed) and false when the limit passed. Neither outcome cancels the reply;
+// that is the caller's choice.
 class ReplyDeadline {
 public:
-    ReplyDeadline(QNetworkReply* reply, Scheduler& scheduler, std::chrono::milliseconds limit, bool untilHeaders);
+    ReplyDeadline(QNetworkReply* reply, Scheduler& scheduler, std::chrono::milliseconds limit, bool untilHeaders,
+                  bool untilData = false);
 
     bool await_ready() const noexcept;
     void await_suspend(std::coroutine_handle<> awaiting);
@@ -32,6 +34,7 @@ private:
     Scheduler* m_scheduler;
     std::chrono::milliseconds m_limit;
     bool m_untilHeaders;
+    bool m_untilData;
     std::shared_ptr<State> m_state;
 };
 

@@ -1,6 +1,7 @@
 #include "ui/art/art_text.h"
 
 #include "ui/art/box_blur.h"
+#include "ui/components/component_rules.h"
 
 #include <QCache>
 #include <QFontMetricsF>
@@ -57,10 +58,11 @@ Layout layOut(const FittedText& t)
 {
     Layout out;
     const QFontMetricsF metrics(t.font);
+    const QString text = layoutText(t.text);
     if (t.maxLines <= 1) {
-        out.lines = {t.text};
+        out.lines = {text};
     } else {
-        QTextLayout layout(t.text, t.font);
+        QTextLayout layout(text, t.font);
         layout.beginLayout();
         while (out.lines.size() < t.maxLines) {
             QTextLine line = layout.createLine();
@@ -70,8 +72,8 @@ Layout layOut(const FittedText& t)
             const int from = line.textStart();
             int length = line.textLength();
             if (out.lines.size() == t.maxLines - 1)
-                length = int(t.text.size()) - from; // the last line takes the rest, elided below
-            out.lines.append(t.text.mid(from, length).trimmed());
+                length = int(text.size()) - from; // the last line takes the rest, elided below
+            out.lines.append(text.mid(from, length).trimmed());
         }
         layout.endLayout();
         if (!out.lines.isEmpty())

@@ -8,7 +8,6 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -33,8 +32,21 @@ QRectF squareIn(const QRect& rect)
 
 QString coverInitials(const QString& title)
 {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    const QStringList parts = title.trimmed().split(blanks, Qt::SkipEmptyParts);
+    // The first two words are found by walking the title up to them, and only their heads are
+    // looked at: a title of any length costs no more than its first words.
+    constexpr qsizetype kWordHead = 32;
+    QStringList parts;
+    qsizetype i = 0;
+    while (parts.size() < 2) {
+        while (i < title.size() && title[i].isSpace())
+            ++i;
+        if (i >= title.size())
+            break;
+        const qsizetype start = i;
+        while (i < title.size() && !title[i].isSpace())
+            ++i;
+        parts << title.mid(start, std::min(i - start, kWordHead));
+    }
     if (parts.isEmpty())
         return QStringLiteral("?");
     // Whole user-perceived characters: an emoji or a letter outside the basic plane is never cut

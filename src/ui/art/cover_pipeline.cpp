@@ -1,5 +1,7 @@
 #include "ui/art/cover_pipeline.h"
 
+#include "util/freed_memory.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QNetworkAccessManager>
@@ -8,7 +10,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
-#include <qcoro/qcoronetworkreply.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,9 @@ QImage decodeScaled(const QByteArray& bytes, int width)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
+    // A small file can describe a huge picture: one that would take more memory than this to
+    // decode is refused instead.
+    reader.setAllocationLimit(CoverImagePipeline::kDecodeLimitMb);
     const QSize size = reader.size();
     if (size.isValid() && (size.width() > width || size.height() > width))
         reader.setScaledSize(size.scaled(width, width, Qt::KeepAspectRatio));
@@ -36,6 +40,12 @@ QImage decodeScaled(const QByteArray& bytes, int width)
     if (image.width() > width || image.height() > width) // formats without scaled reading
         image = image.scaled(width, width, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QString hostKey(const QUrl& url)
+{
+    return url.scheme() + QStringLiteral("://") + url.host() + QLatin1Char(':')
+           + QString::number(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
 }
 
 bool sameServer(const QUrl& url, const QString& base)
@@ -189,33 +199,77 @@ void CoverImagePipeline::storeDecoded(const QString& key, const QImage& image)
     }
 }
 
+int CoverImagePipeline::fetchesTo(const QUrl& url) const
+{
+    const auto found = m_running.find(hostKey(url));
+    return found == m_running.end() ? 0 : found->second;
+}
+
+// Waits for a place among the fetches to one host; the fetch that ends hands its place over.
+struct CoverImagePipeline::HostTurn {
+    std::deque<std::coroutine_handle<>>* queue;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) { queue->push_back(waiting); }
+    void await_resume() const noexcept {}
+};
+
 QCoro::Task<std::optional<QByteArray>> CoverImagePipeline::fetch(QUrl url)
 {
-    std::optional<ApiClient> client = m_serverClient ? m_serverClient() : std::nullopt;
-    if (client && sameServer(url, client->baseUrl())) {
-        try {
-            const ApiResponse response = co_await client->get(url, kFetchTimeout);
-            if (response.status != 200)
-                co_return std::nullopt;
-            co_return response.body;
-        } catch (...) {
-            co_return std::nullopt; // a failed or timed-out fetch leaves the fallback in place
-        }
+    QPointer<CoverImagePipeline> self(this);
+    const QString host = hostKey(url);
+    const bool full = m_running[host] >= kFetchesPerHost;
+    if (!full)
+        ++m_running[host];
+    HostTurn turn{&m_waiting[host]};
+    if (full)
+        co_await turn; // resumed holding the place of a fetch that ended
+    Download download;
+    try {
+        download = co_await this->download(url);
+    } catch (...) {
+        download = {}; // a request that could not be made fails like any other
     }
+    if (!self)
+        co_return std::nullopt;
+    // The place goes to the next fetch waiting for this host, resumed on the next turn of the
+    // event loop (the pipeline gone by then, it never is); else it is free.
+    auto& waiting = m_waiting[host];
+    if (!waiting.empty()) {
+        const std::coroutine_handle<> next = waiting.front();
+        waiting.pop_front();
+        QMetaObject::invokeMethod(this, [next] { next.resume(); }, Qt::QueuedConnection);
+    } else {
+        m_waiting.erase(host);
+        if (--m_running[host] <= 0)
+            m_running.erase(host);
+    }
+    if (!download.ok()) {
+        // What a stopped download held goes back to the system once the burst is over.
+        if (download.outcome != Download::Outcome::failed)
+            releaseFreedMemorySoon();
+        co_return std::nullopt; // the fallback stays in place
+    }
+    co_return std::move(download.body);
+}
+
+QCoro::Task<Download> CoverImagePipeline::download(const QUrl& url)
+{
+    const DownloadLimits limits{.maxBytes = kMaxPictureBytes, .deadline = kFetchDeadline};
+    std::optional<ApiClient> client = m_serverClient ? m_serverClient() : std::nullopt;
+    if (client && sameServer(url, client->baseUrl()))
+        co_return co_await client->download(url, limits);
     QNetworkAccessManager* network = m_network ? m_network.data() : ApiClient::sharedNetwork();
     if (!network)
-        co_return std::nullopt; // the application is ending
+        co_return Download{}; // the application is ending
+    if (!m_scheduler) {
+        if (!m_ownScheduler)
+            m_ownScheduler = std::make_unique<SystemScheduler>();
+        m_scheduler = m_ownScheduler.get();
+    }
     QNetworkRequest request(url);
-    request.setTransferTimeout(int(kFetchTimeout.count()));
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    std::unique_ptr<QNetworkReply> reply(network->get(request));
-    QNetworkReply* pending = reply.get();
-    co_await pending;
-    if (reply->error() != QNetworkReply::NoError
-        || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
-        co_return std::nullopt;
-    co_return reply->readAll();
+    co_return co_await boundedGet(network, *m_scheduler, std::move(request), limits);
 }
 
 } // namespace fc::ui

@@ -7,8 +7,15 @@
 // results come back on the UI thread. Addresses on the session's own server are fetched by the
 // session's REST client, with its credentials; any other address (a streaming service's picture)
 // is fetched without them, so a session token never leaves its server.
+//
+// A picture's host is outside the client's control, so every fetch is bounded: at most 8 MiB
+// (announced or received), at most 20 s from the request however the bytes trickle in, and at
+// most four fetches at a time to one host, which leaves the HTTP client's other connections to
+// that host (the session's server often) for everything else. A stopped fetch counts as failed:
+// the fallback art stays, and the memory it held goes back to the system.
 
 #include "services/rest/api_client.h"
+#include "services/rest/bounded_download.h"
 
 #include <QImage>
 #include <QObject>
@@ -18,6 +25,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <coroutine>
+#include <deque>
 #include <functional>
 #include <list>
 #include <memory>
@@ -86,7 +95,11 @@ public:
     // Limits of the decoded-image cache until configureCoverImageCache() raises them.
     static constexpr std::size_t kDefaultDecodedCount = 1000;
     static constexpr qint64 kDefaultDecodedBytes = 100LL * 1024 * 1024;
-    static constexpr std::chrono::milliseconds kFetchTimeout{30'000};
+    static constexpr qint64 kMaxPictureBytes = 8LL * 1024 * 1024;
+    static constexpr std::chrono::milliseconds kFetchDeadline{20'000};
+    static constexpr int kFetchesPerHost = 4;
+    // A picture that would take more than this to decode is not decoded.
+    static constexpr int kDecodeLimitMb = 64;
 
     // The REST client of the current session (none while nobody is signed in).
     using ServerClient = std::function<std::optional<ApiClient>()>;
@@ -99,6 +112,12 @@ public:
     ~CoverImagePipeline() override;
 
     void setServerClient(ServerClient client) { m_serverClient = std::move(client); }
+    // The time the deadlines of fetches from other hosts run on (a system timer unless given; the
+    // session's server's fetches run on its REST client's). Must outlive the fetches.
+    void setScheduler(Scheduler* scheduler) { m_scheduler = scheduler; }
+    Scheduler* scheduler() const { return m_scheduler == m_ownScheduler.get() ? nullptr : m_scheduler; }
+    // Fetches running now to the host of `url` (scheme, host and port).
+    int fetchesTo(const QUrl& url) const;
 
     // The source of an absolute address at a decode width: the same object for the same pair while
     // it stays among the 4,096 most recently asked.
@@ -114,11 +133,17 @@ public:
 
 private:
     friend class CoverImageSource;
+    struct HostTurn;
     void storeDecoded(const QString& key, const QImage& image);
     QCoro::Task<std::optional<QByteArray>> fetch(QUrl url);
+    QCoro::Task<Download> download(const QUrl& url);
 
     QPointer<QNetworkAccessManager> m_network;
     ServerClient m_serverClient;
+    Scheduler* m_scheduler = nullptr;
+    std::unique_ptr<Scheduler> m_ownScheduler;
+    std::unordered_map<QString, int> m_running;                                // fetches running per host
+    std::unordered_map<QString, std::deque<std::coroutine_handle<>>> m_waiting; // fetches waiting per host, in turn
 
     // LRU map of sources: most recently used at the front.
     using SourceList = std::list<std::pair<QString, std::shared_ptr<CoverImageSource>>>;

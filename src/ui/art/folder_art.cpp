@@ -119,7 +119,7 @@ FolderArtIndex::FolderArtIndex(const Library& library)
     for (const auto& f : library.folders()) {
         if (!f)
             continue;
-        m_folders.emplace(f->id(), f);
+        m_folders[f->id()] = f; // of two records with one id, the later is the one shown
         m_children[f->parentId()].push_back(f.get());
     }
     for (const auto& t : m_keepSongs) {

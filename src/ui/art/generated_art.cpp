@@ -3,6 +3,7 @@
 #include "ui/art/art_colors.h"
 #include "ui/art/art_text.h"
 #include "ui/art/art_tile_cache.h"
+#include "ui/components/component_rules.h"
 
 #include <QCache>
 #include <QImage>
@@ -174,7 +175,8 @@ void paintGeneratedLayers(QPainter& painter, const QRectF& box, const QString& c
 void paintGeneratedArt(QPainter& painter, const QRectF& box, const QString& colorSeed, const QString& seed,
                        const QString& initials)
 {
-    const QString key = QStringLiteral("generated\x1f") + colorSeed + QLatin1Char('\x1f') + seed + QLatin1Char('\x1f') + initials;
+    const QString key = QStringLiteral("generated\x1f") + textKey(colorSeed) + QLatin1Char('\x1f') + textKey(seed) + QLatin1Char('\x1f')
+                        + initials;
     paintCachedTile(painter, box, key,
                     [&](QPainter& p, const QRectF& b) { paintGeneratedLayers(p, b, colorSeed, seed, initials); });
 }

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "ui/art/art_text.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/color_tokens.h"
@@ -195,7 +196,7 @@ void LibraryAvatar::paintEvent(QPaintEvent*)
     const QFontMetricsF metrics(labelFont);
     const QRectF labelBox(0, kCircle + 4, width(), metrics.height());
     painter.drawText(labelBox, Qt::AlignHCenter | Qt::AlignTop,
-                     metrics.elidedText(m_fields.label, Qt::ElideRight, width()));
+                     elidedLine(metrics, m_fields.label, width()));
 }
 
 } // namespace fc::ui

@@ -3,6 +3,7 @@
 #include "ui/art/cover_image.h"
 #include "ui/art/cover_pipeline.h"
 #include "ui/art/folder_art.h"
+#include "ui/components/component_rules.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -102,7 +103,7 @@ QString folderArtKey(const FolderArtSpec& spec)
 
 QString monogramArtKey(const QString& title, const std::optional<QString>& colorSeed)
 {
-    return QStringLiteral("s|") + title + QLatin1Char('|') + colorSeed.value_or(QString());
+    return QStringLiteral("s|") + textKey(title) + QLatin1Char('|') + textKey(colorSeed.value_or(QString()));
 }
 
 } // namespace fc::ui

@@ -2,6 +2,7 @@
 
 #include "ui/components/app_min_tap_target.h"
 #include "ui/components/component_accessibility.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/control_states.h"
 
@@ -84,7 +85,7 @@ QFont AppPillFrame::labelFont() const
 
 double AppPillFrame::naturalLabelWidth() const
 {
-    const double natural = std::ceil(QFontMetricsF(labelFont()).horizontalAdvance(m_look.label));
+    const double natural = std::ceil(QFontMetricsF(labelFont()).horizontalAdvance(layoutText(m_look.label)));
     return m_look.maxLabelWidth ? std::min<double>(natural, *m_look.maxLabelWidth) : natural;
 }
 
@@ -98,7 +99,7 @@ double AppPillFrame::labelWidthFor(double frameWidth) const
 QString AppPillFrame::shownLabel() const
 {
     const double available = labelWidthFor(width());
-    return QFontMetricsF(labelFont()).elidedText(m_look.label, Qt::ElideRight, available + 0.5);
+    return elidedLine(QFontMetricsF(labelFont()), m_look.label, available + 0.5);
 }
 
 QSize AppPillFrame::sizeHint() const

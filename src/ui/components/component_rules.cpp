@@ -1,7 +1,7 @@
 #include "ui/components/component_rules.h"
 
 #include <QColor>
-#include <QTextBoundaryFinder>
+#include <QHashFunctions>
 
 #include <algorithm>
 #include <cmath>
@@ -185,33 +185,69 @@ QPointF redirectToChild(QPointF point, const QRectF& child)
 
 QString layoutText(const QString& text, int limit)
 {
-    // A character is at least one code unit: a text this short has no more characters either.
-    if (text.size() <= limit)
-        return text;
-    // Characters are looked for in a head of the text only, so that cutting costs nothing like
-    // laying out: a few code units per character leave room for marks and joined emoji. A boundary
-    // before the head's last code unit is one in the whole text too.
-    const QString head = text.left(qsizetype(limit) * 4 + 1);
-    const bool whole = head.size() == text.size();
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, head);
-    qsizetype end = 0;
-    for (int count = 0; count < limit; ++count) {
-        const qsizetype next = characters.toNextBoundary();
-        if (next < 0)
-            break;
-        if (next >= head.size()) {
-            if (whole)
-                return text;
-            break; // the head may end inside a character: cut before it
-        }
-        end = next;
-    }
-    return text.left(end) + QChar(0x2026);
+    return l10n::textHead(text, limit);
 }
+
+namespace {
+
+// A line cut at its end is measured by its head only. First a head of twice the characters of
+// average width the line holds: when even that overflows, the line is cut inside it, where a cut of
+// the whole text falls too. Only a head of narrow characters that fits needs more, and no more than
+// the line could show if every character were as narrow as a tenth of the font's height (the
+// narrowest marks are about a fifth of it). Any other cut keeps the head layoutText gives.
+template <class Metrics, class Width>
+QString elidedHead(const Metrics& metrics, const QString& text, Width width, Qt::TextElideMode mode)
+{
+    if (mode != Qt::ElideRight)
+        return metrics.elidedText(layoutText(text), mode, width);
+    const double average = std::max<double>(1.0, metrics.averageCharWidth());
+    const int guess = int(std::min(double(kLayoutTextLimit), std::ceil(double(width) / average) * 2 + 1));
+    const QString head = layoutText(text, guess);
+    if (head.size() < text.size()) {
+        QString cut = metrics.elidedText(head, mode, width);
+        if (cut != head)
+            return cut;
+    }
+    const double narrowest = std::max(1.0, double(metrics.height()) / 10);
+    const int most = int(std::min(double(kLayoutTextLimit), std::ceil(double(width) / narrowest) + 1));
+    return metrics.elidedText(layoutText(text, most), mode, width);
+}
+
+} // namespace
 
 QString elidedLine(const QFontMetricsF& metrics, const QString& text, double width, Qt::TextElideMode mode)
 {
-    return metrics.elidedText(layoutText(text), mode, std::max(0.0, width));
+    return elidedHead(metrics, text, std::max(0.0, width), mode);
+}
+
+QString elidedLine(const QFontMetrics& metrics, const QString& text, int width, Qt::TextElideMode mode)
+{
+    return elidedHead(metrics, text, std::max(0, width), mode);
+}
+
+QString plainButtonText(const QString& text)
+{
+    QString shown = layoutText(text);
+    return shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+QString textKey(const QString& text)
+{
+    constexpr qsizetype kKeyHead = 64;
+    if (text.size() <= kKeyHead)
+        return text;
+    return text.left(kKeyHead) + QLatin1Char('\x1f') + QString::number(text.size()) + QLatin1Char('\x1f')
+           + QString::number(qHash(text), 16);
+}
+
+QString editableText(const QString& text)
+{
+    return layoutText(text);
+}
+
+QString editedText(const QString& edited, const QString& text)
+{
+    return edited == editableText(text) ? text : edited;
 }
 
 } // namespace fc::ui

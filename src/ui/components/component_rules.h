@@ -4,10 +4,12 @@
 // pill colours; the skeleton rows; the pop curve; the tap target's hit redirection; how much of a
 // text is laid out.
 
+#include "l10n/message_format.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/color_tokens.h"
 #include "util/time/clock.h"
 
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPointF>
 #include <QRectF>
@@ -156,15 +158,34 @@ QPointF redirectToChild(QPointF point, const QRectF& child);
 // ---- Text to lay out ----
 
 // The most characters (grapheme clusters) of one text that the interface measures or lays out:
-// more than any line or any few lines of the widest window show at the smallest text size.
-inline constexpr int kLayoutTextLimit = 1000;
+// more than any line or any few lines of the widest window show at the smallest text size (the
+// catalogue's messages hold their names to the same head, l10n::textHead).
+inline constexpr int kLayoutTextLimit = l10n::kTextHeadLimit;
 // `text` as it is handed to measuring, eliding and shaping: unchanged when it is no longer than
 // `limit` characters, else cut after `limit` characters (never inside one) and ended with an
 // ellipsis. Shaping costs grow with the whole text, so names and titles that come from the room
 // are cut here first: a title of 100,000 characters laid out in full holds the window for seconds.
 QString layoutText(const QString& text, int limit = kLayoutTextLimit);
 // One line of `text` cut with an ellipsis to `width` in the font of `metrics`, laying out only the
-// text's head (layoutText).
+// text's head (layoutText): cut at its end, no more characters than the width can show.
 QString elidedLine(const QFontMetricsF& metrics, const QString& text, double width, Qt::TextElideMode mode = Qt::ElideRight);
+// The same in the whole-pixel metrics of a widget's fontMetrics().
+QString elidedLine(const QFontMetrics& metrics, const QString& text, int width, Qt::TextElideMode mode = Qt::ElideRight);
+
+// A name as a push button, check box or radio button shows it: its head, with every "&" doubled,
+// so that no character of it is taken for a keyboard shortcut's mark.
+QString plainButtonText(const QString& text);
+
+// A text as part of a cache key (of a painted line, a picture made from a name): the text itself
+// when short; else its head, its length and a hash of all of it, so that a long name costs one pass
+// over its characters and no copy each time it is looked up.
+QString textKey(const QString& text);
+
+// What a field that edits `text` (a name to rename) starts with: its head as layoutText gives it,
+// so a name of any length costs no more than that to lay out and edit.
+QString editableText(const QString& text);
+// What the field's `edited` text stands for: `text` itself while the field still holds the head it
+// was given (submitting a long name unchanged changes nothing), else what is in the field.
+QString editedText(const QString& edited, const QString& text);
 
 } // namespace fc::ui

@@ -105,7 +105,7 @@ void ElidedLabel::elide()
     if (shown != QLabel::text() || QLabel::text().isNull())
         setText(shown);
     const bool tip = m_tipRule == ToolTip::always || (m_tipRule == ToolTip::whenCut && shown != m_full);
-    setToolTip(tip ? plainToolTip(m_full) : QString());
+    setToolTip(tip ? m_full : QString());
 }
 
 QString plainToolTip(const QString& text)

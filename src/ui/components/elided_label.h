@@ -1,7 +1,7 @@
 #pragma once
 // One line of plain text cut with an ellipsis to the width it gets. Titles and names from the room
 // are often longer than a phone row: the label shows the head, keeps the whole text as its
-// accessible name and, when cut, as its tooltip (escaped, so a name is never read as markup).
+// accessible name and, when cut, as its tooltip (shown as plain text, plain_tooltips.h).
 // Labels that a screen builds as plain QLabels elide through keepElided instead.
 
 #include "ui/theme/app_theme.h"
@@ -42,8 +42,9 @@ private:
     Qt::TextElideMode m_mode = Qt::ElideRight;
 };
 
-// `text` as a tooltip that shows it to the letter: a plain text that looks like markup would
-// otherwise be drawn as rich text.
+// `text` as tooltip markup that shows it to the letter: a plain text that looks like markup would
+// otherwise be drawn as rich text. The application's tooltip rule (plain_tooltips.h) shows every
+// widget's tooltip through it; widgets keep their plain text as their tooltip.
 QString plainToolTip(const QString& text);
 
 // Sets a plain QLabel's text to `full` cut to its current width, keeping `full` in its "fullText"

@@ -84,14 +84,14 @@ void InlineRenameTitle::setTitle(const QString& title)
     m_title = title;
     setAccessibleName(title);
     m_label->setToolTip(title);
-    m_label->setMaximumWidth(qMax(24, qCeil(m_label->fontMetrics().horizontalAdvance(title)) + 2));
+    m_label->setMaximumWidth(qMax(24, qCeil(m_label->fontMetrics().horizontalAdvance(layoutText(title))) + 2));
     elide();
 }
 
 void InlineRenameTitle::elide()
 {
     // One line, cut with an ellipsis when the space runs out.
-    m_label->setText(m_label->fontMetrics().elidedText(m_title, Qt::ElideRight, qMax(m_label->width(), 24)));
+    m_label->setText(elidedLine(m_label->fontMetrics(), m_title, qMax(m_label->width(), 24)));
     m_label->setAccessibleName(m_title); // whole, however it is cut on screen
 }
 
@@ -114,7 +114,7 @@ void InlineRenameTitle::begin()
 {
     if (!m_onRename)
         return;
-    m_field->setText(m_title);
+    m_field->setText(editableText(m_title));
     m_editing = true;
     m_stack->setCurrentWidget(m_field);
     // Focus once the field is on screen, if still editing by then.
@@ -130,7 +130,7 @@ void InlineRenameTitle::commit()
 {
     if (!m_editing)
         return;
-    const std::optional<QString> name = renameTarget(m_field->text(), m_title);
+    const std::optional<QString> name = renameTarget(editedText(m_field->text(), m_title), m_title);
     m_editing = false;
     showDisplay();
     if (name)

@@ -50,13 +50,13 @@ double TextBlock::layoutLines(QTextLayout& layout, double width) const
 
 int TextBlock::heightForWidth(int width) const
 {
-    QTextLayout layout(m_text);
+    QTextLayout layout(layoutText(m_text));
     return int(std::ceil(layoutLines(layout, qMax(1, width))));
 }
 
 QSize TextBlock::sizeHint() const
 {
-    const int natural = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_text))) + 1;
+    const int natural = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(layoutText(m_text)))) + 1;
     return {natural, heightForWidth(natural)};
 }
 
@@ -68,7 +68,7 @@ QSize TextBlock::minimumSizeHint() const
 
 void TextBlock::paintEvent(QPaintEvent*)
 {
-    QTextLayout layout(m_text);
+    QTextLayout layout(layoutText(m_text));
     const double height = layoutLines(layout, width());
     QPainter p(this);
     p.setPen(QColor::fromRgba(m_color));
@@ -79,3 +79,5 @@ void TextBlock::paintEvent(QPaintEvent*)
 }
 
 } // namespace fc::ui
+
+#include "ui/components/component_rules.h"

@@ -1,6 +1,7 @@
 #include "ui/dragdrop/os_drop_widgets.h"
 
 #include "l10n/app_localizations.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/dragdrop/drag_motion.h"
@@ -118,7 +119,7 @@ void paintOsDropItemRow(QPainter& painter, const QRectF& rect, const OsDropItem&
     } else {
         painter.setFont(title);
         painter.setPen(color(theme.colors.onSurface));
-        const QString text = QFontMetricsF(title).elidedText(item.name, Qt::ElideRight, width);
+        const QString text = elidedLine(QFontMetricsF(title), item.name, width);
         painter.drawText(visual(frame, titleRect, rtl), (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, text);
     }
     const double lineTop = top + titleHeight + 5;
@@ -200,7 +201,7 @@ void paintOsDropTileSkeleton(QPainter& painter, QPointF topLeft, double size, co
         painter.setFont(title);
         painter.setPen(color(theme.colors.onSurface));
         painter.drawText(QRectF(square.left(), nameTop, size, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetricsF(title).elidedText(first.name, Qt::ElideRight, size));
+                         elidedLine(QFontMetricsF(title), first.name, size));
     }
     paintPulseBar(painter, QRectF(square.left(), nameTop + nameHeight + 4, std::min(80.0, size), 8), theme, pulse);
     painter.restore();

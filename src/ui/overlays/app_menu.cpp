@@ -1,8 +1,9 @@
 #include "ui/overlays/app_menu.h"
 
-#include "ui/overlays/app_sheet.h"
 #include "ui/components/component_accessibility.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/theme_scope.h"
+#include "ui/overlays/app_sheet.h"
 #include "ui/theme/color_tokens.h"
 #include "ui/theme/control_states.h"
 
@@ -85,7 +86,7 @@ int AppMenuEntry::naturalWidth() const
     const bool iconColumn = property("iconColumn").toBool();
     // The label's exact advance rounded up: the whole-pixel advance may fall short of it by a
     // fraction, and the painted label would then lose its last letters to an ellipsis.
-    const int label = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_item.label)));
+    const int label = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(layoutText(m_item.label))));
     return kMenuPaddingStart + (iconColumn ? kMenuIconSize + kMenuIconGap : 0) + label + kMenuPaddingEnd;
 }
 
@@ -94,7 +95,7 @@ QString AppMenuEntry::shownLabel() const
     const bool iconColumn = property("iconColumn").toBool();
     const int x = kMenuPaddingStart + (iconColumn ? kMenuIconSize + kMenuIconGap : 0);
     const int room = std::max(0, width() - x - kMenuPaddingEnd);
-    return QFontMetricsF(font()).elidedText(m_item.label, Qt::ElideRight, room);
+    return elidedLine(QFontMetricsF(font()), m_item.label, room);
 }
 
 QSize AppMenuEntry::sizeHint() const

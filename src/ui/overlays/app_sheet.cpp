@@ -534,13 +534,13 @@ AppSheetFrame::AppSheetFrame(const QString& title, const std::optional<QString>&
     titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setFont(titleStyle.font());
     titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(css(theme.colors.onSurface)));
-    titleLabel->setText(titleLabel->fontMetrics().elidedText(title, Qt::ElideRight, 480));
+    titleLabel->setText(elidedLine(titleLabel->fontMetrics(), title, 480));
+    // Titles often carry names people typed: the tooltip shows them as typed (plain_tooltips.h).
+    titleLabel->setToolTip(title);
     titleLabel->setAccessibleName(title); // whole, however it is cut on screen
-    // Titles often carry names people typed: the tooltip shows them as typed, never as markup.
-    titleLabel->setToolTip(plainToolTip(title));
     titles->addWidget(titleLabel);
     if (subtitle) {
-        auto* sub = new QLabel(*subtitle, m_header);
+        auto* sub = new QLabel(layoutText(*subtitle), m_header);
         sub->setObjectName(QStringLiteral("sheetSubtitle"));
         sub->setTextFormat(Qt::PlainText);
         sub->setWordWrap(true);
@@ -602,13 +602,14 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(24, 0, 24, 0);
         column->setSpacing(16);
-        auto* heading = new QLabel(title, this);
+        auto* heading = new QLabel(layoutText(title), this);
         heading->setTextFormat(Qt::PlainText);
         heading->setWordWrap(true);
         heading->setFont(theme.text.headlineSmall.font());
         heading->setStyleSheet(QStringLiteral("color: %1;").arg(css(theme.colors.onSurface)));
         column->addWidget(heading);
-        m_field = new QLineEdit(options.initial, this);
+        m_initial = options.initial;
+        m_field = new QLineEdit(editableText(m_initial), this);
         m_field->setObjectName(QStringLiteral("promptField"));
         // The field is named by its prompt, as a screen reader announces it on entering it.
         m_field->setAccessibleName(title);
@@ -635,9 +636,10 @@ public:
     }
 
 private:
-    void submit() { m_route.close(QVariant(promptResult(m_field->text()))); }
+    void submit() { m_route.close(QVariant(promptResult(editedText(m_field->text(), m_initial)))); }
 
     ModalOverlay& m_route;
+    QString m_initial;
     QLineEdit* m_field;
 };
 
@@ -699,7 +701,7 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(24, 0, 24, 0);
         column->setSpacing(16);
-        auto* heading = new QLabel(title, this);
+        auto* heading = new QLabel(layoutText(title), this);
         heading->setObjectName(QStringLiteral("appAlertTitle"));
         heading->setTextFormat(Qt::PlainText);
         heading->setWordWrap(true);
@@ -707,7 +709,7 @@ public:
         heading->setStyleSheet(QStringLiteral("color: %1;").arg(css(theme.colors.onSurface)));
         column->addWidget(heading);
         if (!body.isEmpty()) {
-            auto* text = new QLabel(body, this);
+            auto* text = new QLabel(layoutText(body), this);
             text->setObjectName(QStringLiteral("appAlertBody"));
             text->setTextFormat(Qt::PlainText);
             text->setWordWrap(true);

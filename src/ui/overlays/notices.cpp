@@ -1,6 +1,7 @@
 #include "ui/overlays/notices.h"
 
 #include "l10n/app_localizations.h"
+#include "ui/components/component_rules.h"
 
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
@@ -46,7 +47,8 @@ NoticeBar::NoticeBar(const QString& message, const SnackBarOptions& options, QWi
         row->addWidget(icon);
         row->addSpacing(kIconGap);
     }
-    auto* text = new QLabel(message, this);
+    // A message may carry a name or a server's text of any length: its head is what is laid out.
+    auto* text = new QLabel(layoutText(message), this);
     text->setObjectName(QStringLiteral("noticeMessage"));
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);

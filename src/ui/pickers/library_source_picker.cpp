@@ -1,10 +1,11 @@
 #include "ui/pickers/library_source_picker.h"
 
-#include "ui/components/component_accessibility.h"
 #include "l10n/app_localizations.h"
 #include "l10n/round_texts.h"
 #include "l10n/social_texts.h"
 #include "ui/components/app_segmented_choice.h"
+#include "ui/components/component_accessibility.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/overlays/app_sheet.h"
@@ -195,13 +196,13 @@ protected:
         p.setFont(bold);
         p.setPen(QColor::fromRgba(theme.colors.onSurface));
         p.drawText(QRectF(left, y, width, boldMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   boldMetrics.elidedText(text(), Qt::ElideRight, int(width)));
+                   elidedLine(boldMetrics, text(), int(width)));
         if (!m_subtitle.isEmpty()) {
             y += boldMetrics.height() + 2;
             p.setFont(small);
             p.setPen(QColor::fromRgba(theme.colors.onSurfaceVariant));
             p.drawText(QRectF(left, y, width, smallMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                       smallMetrics.elidedText(m_subtitle, Qt::ElideRight, int(width)));
+                       elidedLine(smallMetrics, m_subtitle, int(width)));
         }
     }
 

@@ -1,7 +1,8 @@
 #include "ui/pickers/picker_browser.h"
 
-#include "ui/layout/side_scroll_area.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/icons.h"
+#include "ui/layout/side_scroll_area.h"
 #include "ui/theme/color_tokens.h"
 
 #include "l10n/app_localizations.h"
@@ -26,6 +27,9 @@ namespace fc::ui {
 using L = l10n::AppLocalizations;
 
 namespace {
+
+// A crumb's name is never wider than this; a longer one is cut with an ellipsis.
+constexpr int kCrumbMaxText = 320;
 
 QString lowerName(const protocol::Folder& folder) { return QString::fromStdString(folder.name()).toLower(); }
 
@@ -177,13 +181,14 @@ void PickerBrowser::rebuildBreadcrumb(const std::vector<PickerCrumb>& crumbs)
         m_crumbChevrons[i]->setVisible(shown);
         if (!shown)
             continue;
-        m_crumbButtons[i]->setText(crumbs[i].name);
+        // A name is shown to the letter and cut to the crumb's room, as the library's crumbs are.
+        m_crumbButtons[i]->setText(plainButtonText(elidedLine(m_crumbButtons[i]->fontMetrics(), crumbs[i].name, kCrumbMaxText)));
         m_crumbButtons[i]->setAccessibleName(crumbs[i].name);
         m_crumbRow->addWidget(m_crumbButtons[i]);
         m_crumbRow->addWidget(m_crumbChevrons[i]);
     }
     // The place shown: bold and not tappable.
-    m_crumbHere->setText(crumbs.empty() ? QString() : crumbs.back().name);
+    m_crumbHere->setText(crumbs.empty() ? QString() : elidedLine(m_crumbHere->fontMetrics(), crumbs.back().name, kCrumbMaxText));
     m_crumbRow->addWidget(m_crumbHere);
     m_crumbRow->addStretch(1);
 }

@@ -1,5 +1,6 @@
 #include "ui/pickers/picker_list.h"
 
+#include "ui/components/component_rules.h"
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/brand.h"
@@ -195,13 +196,13 @@ void PickerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setFont(titleFont);
     painter->setPen(argb(theme.colors.onSurface));
     painter->drawText(QRectF(textLeft, y, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      titleMetrics.elidedText(title, Qt::ElideRight, int(textWidth)));
+                      elidedLine(titleMetrics, title, int(textWidth)));
     if (!subtitle.isEmpty()) {
         y += titleMetrics.height() + lineGap;
         painter->setFont(subFont);
         painter->setPen(argb(muted));
         painter->drawText(QRectF(textLeft, y, textWidth, subMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          subMetrics.elidedText(subtitle, Qt::ElideRight, int(textWidth)));
+                          elidedLine(subMetrics, subtitle, int(textWidth)));
     }
     painter->restore();
 }

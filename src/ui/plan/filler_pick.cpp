@@ -2,8 +2,10 @@
 
 #include "l10n/app_localizations.h"
 #include "ui/components/app_segmented_choice.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/theme_scope.h"
 #include "ui/pickers/picker_list.h"
+#include "util/library/bidi.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -106,7 +108,7 @@ FillerCardText fillerCardText(const FillerPick& pick)
         const std::string artist = track->track ? track->track->artist().value_or(std::string()) : std::string();
         QString second = L::fillerLooped();
         if (!artist.empty())
-            second = QString::fromStdString(artist) + QStringLiteral(" \u00b7 ") + second;
+            second = isolatedRun(QString::fromStdString(artist)) + QStringLiteral(" \u00b7 ") + second;
         return {pickerIcons::kMusicNote, track->track ? QString::fromStdString(track->track->title()) : QString(), second};
     }
     if (const auto* playlist = std::get_if<FillerPlaylist>(&pick)) {
@@ -178,12 +180,12 @@ void FillerSummaryCard::fitText()
 {
     // One line for the title and at most two for the second line, each cut with an ellipsis.
     const int width = std::max(80, (isVisible() ? this->width() : 400) - 14 * 2 - 22 - 12);
-    m_title->setText(m_title->fontMetrics().elidedText(m_text.title, Qt::ElideRight, width));
+    m_title->setText(elidedLine(m_title->fontMetrics(), m_text.title, width));
     m_title->setAccessibleName(m_text.title); // whole, however it is cut on screen
     const QFontMetrics metrics = m_second->fontMetrics();
-    QString second = m_text.secondLine;
+    QString second = layoutText(m_text.secondLine);
     if (metrics.horizontalAdvance(second) > 2 * width)
-        second = metrics.elidedText(second, Qt::ElideRight, 2 * width - metrics.averageCharWidth() * 2);
+        second = elidedLine(metrics, second, 2 * width - metrics.averageCharWidth() * 2);
     m_second->setText(second);
     m_second->setVisible(!second.isEmpty());
     setToolTip(m_title->text() != m_text.title ? m_text.title : QString());

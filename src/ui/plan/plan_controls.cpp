@@ -4,6 +4,7 @@
 #include "ui/components/app_segmented_choice.h"
 #include "ui/components/app_stepper.h"
 #include "ui/components/component_accessibility.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/inline_rename_title.h"
 #include "ui/components/settings/settling_slider.h"
 #include "ui/components/settings/stop_slider.h"
@@ -464,7 +465,7 @@ PlanEditorHeader::PlanEditorHeader(PlanEditorHeaderConfig config, QWidget* paren
         m_rename = new InlineRenameTitle(config.title, titleStyle, config.onRename, m_titleBlock);
         column->addWidget(m_rename);
     } else {
-        m_plainTitle = styledLabel(config.title, titleStyle, theme.colors.onSurface, m_titleBlock);
+        m_plainTitle = styledLabel(layoutText(config.title), titleStyle, theme.colors.onSurface, m_titleBlock);
         column->addWidget(m_plainTitle);
     }
     TextStyle summaryStyle = theme.text.bodyMedium;
@@ -500,7 +501,7 @@ void PlanEditorHeader::setTitle(const QString& title)
     if (m_rename)
         m_rename->setTitle(title);
     else
-        m_plainTitle->setText(title);
+        m_plainTitle->setText(layoutText(title));
 }
 
 int PlanEditorHeader::heightForWidth(int width) const { return const_cast<PlanEditorHeader*>(this)->arrange(width, false); }

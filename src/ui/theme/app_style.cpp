@@ -1,5 +1,6 @@
 #include "ui/theme/app_style.h"
 
+#include "ui/components/plain_tooltips.h"
 #include "ui/layout/page_scroll_focus.h"
 #include "ui/theme/color_tokens.h"
 #include "ui/theme/control_states.h"
@@ -320,6 +321,7 @@ void applyAppTheme(QApplication& app, const AppTheme& theme, double textScale)
         QApplication::setStyle(style);
     }
     style->setScheme(theme.colors);
+    showToolTipsAsPlainText(app);
     QApplication::setPalette(appPalette(theme));
     QApplication::setFont(theme.text.bodyMedium.font(textScale));
     app.setStyleSheet(appStyleSheet(theme, textScale));

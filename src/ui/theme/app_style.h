@@ -23,7 +23,8 @@ QString appStyleSheet(const AppTheme& theme, double textScale);
 // The system text scale bounded to the range the layouts are made for.
 double clampTextScale(double systemScale);
 
-// Palette, font (bodyMedium at `textScale`) and style sheet on the whole application.
+// Palette, font (bodyMedium at `textScale`) and style sheet on the whole application, whose
+// tooltips are shown as plain text (plain_tooltips.h).
 void applyAppTheme(QApplication& app, const AppTheme& theme, double textScale);
 
 } // namespace fc::ui

@@ -1,6 +1,7 @@
 #include "util/dance/dance_choices.h"
 
 #include "util/dance/dance_names.h"
+#include "util/library/bidi.h"
 
 #include <algorithm>
 #include <map>
@@ -197,7 +198,7 @@ std::vector<DanceChoice> computeDanceChoices(const Library& library)
 QString DanceChoice::label() const
 {
     const QString name = QString::fromStdString(folder->name());
-    return qualifier ? name + QStringLiteral(" \u00b7 ") + *qualifier : name;
+    return qualifier ? isolatedRun(name) + QStringLiteral(" \u00b7 ") + isolatedRun(*qualifier) : name;
 }
 
 DanceChoices danceChoicesFor(const protocol::Ptr<protocol::Library>& library)

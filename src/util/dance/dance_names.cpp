@@ -1,6 +1,7 @@
 #include "util/dance/dance_names.h"
 
 #include "protocol/room.h"
+#include "util/library/bidi.h"
 
 #include <QHash>
 #include <QSet>
@@ -12,6 +13,9 @@
 
 namespace fc {
 namespace {
+
+// How much of a text is looked through for a dance's name (UTF-16 code units).
+constexpr qsizetype kDanceTextLimit = 1000;
 
 struct DanceAliases {
     const char* dance;
@@ -164,7 +168,7 @@ std::optional<DanceStyle> danceStyleOf(const QString& text)
     static const QStringList international = {QStringLiteral(" international "), QStringLiteral(" intl "),
                                               QStringLiteral(" int "), QStringLiteral(" latin "),
                                               QStringLiteral(" standard "), QStringLiteral(" wdsf ")};
-    const QString padded = QLatin1Char(' ') + danceKey(text) + QLatin1Char(' ');
+    const QString padded = QLatin1Char(' ') + danceKey(text.size() > kDanceTextLimit ? text.left(kDanceTextLimit) : text) + QLatin1Char(' ');
     const auto named = [&padded](const QStringList& markers) {
         return std::any_of(markers.begin(), markers.end(), [&padded](const QString& m) { return padded.contains(m); });
     };
@@ -210,7 +214,9 @@ QString danceKey(const QString& text)
 
 std::optional<QString> canonicalDance(const QString& text, bool exactOnly)
 {
-    const QString key = danceKey(text);
+    // Names and titles from the room can be any length, and this is asked while lists paint: a
+    // dance is named within the first words, so no more than that is read.
+    const QString key = danceKey(text.size() > kDanceTextLimit ? text.left(kDanceTextLimit) : text);
     if (key.isEmpty())
         return std::nullopt;
     const auto& index = aliasIndex();
@@ -321,8 +327,8 @@ QList<DanceFolderMatch> matchDanceFolders(const QStringList& dances, const QList
 
         QStringList names;
         for (auto it = best.ancestors.crbegin(); it != best.ancestors.crend(); ++it)
-            names.append((*it)->name);
-        names.append(folder.name);
+            names.append(isolatedRun((*it)->name));
+        names.append(isolatedRun(folder.name));
         matches.append(DanceFolderMatch{requested, quality, folder.id, names.join(QStringLiteral(" / "))});
     }
     return matches;

@@ -24,10 +24,12 @@ QString danceKey(const QString& text);
 
 // The canonical dance the text names, or none. The whole text may be an alias ("Slow Fox" ->
 // "foxtrot"); unless `exactOnly` is set, an alias may also stand anywhere in it as whole words
-// ("2019 Latin Cha Cha Cha Mix" -> "cha cha"), longer aliases winning over shorter ones.
+// ("2019 Latin Cha Cha Cha Mix" -> "cha cha"), longer aliases winning over shorter ones. Only the
+// text's first 1,000 UTF-16 code units are read, however long it is.
 std::optional<QString> canonicalDance(const QString& text, bool exactOnly = false);
 
-// The dance style a name marks ("American Smooth", "Intl Latin"); American markers win when both appear.
+// The dance style a name marks ("American Smooth", "Intl Latin"); American markers win when both
+// appear. As for canonicalDance, only the text's head is read.
 enum class DanceStyle { american, international };
 std::optional<DanceStyle> danceStyleOf(const QString& text);
 

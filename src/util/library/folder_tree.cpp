@@ -1,5 +1,6 @@
 #include "util/library/folder_tree.h"
 
+#include "util/library/bidi.h"
 #include "util/library/library_tree.h"
 
 #include <QStringList>
@@ -104,7 +105,7 @@ QString folderPathText(const PtrList<Folder>& folders, const std::optional<std::
         return crumbs.front().name;
     QStringList names;
     for (std::size_t i = 1; i < crumbs.size(); ++i)
-        names << crumbs[i].name;
+        names << isolatedRun(crumbs[i].name);
     return names.join(QStringLiteral(" \u203a "));
 }
 

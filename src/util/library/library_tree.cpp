@@ -1,6 +1,7 @@
 #include "util/library/library_tree.h"
 
 #include "l10n/app_localizations.h"
+#include "util/library/bidi.h"
 
 #include <algorithm>
 #include <utility>
@@ -297,8 +298,8 @@ std::optional<QString> tooltipFor(const Folder& folder, const FoldersById& index
     }
     QString path;
     for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it)
-        path += text((*it)->name()) + QStringLiteral(" \u203a ");
-    return path + name;
+        path += isolatedRun(text((*it)->name())) + QStringLiteral(" \u203a ");
+    return path + isolatedRun(name);
 }
 
 } // namespace fc

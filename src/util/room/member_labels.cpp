@@ -1,6 +1,7 @@
 #include "util/room/member_labels.h"
 
 #include "l10n/app_localizations.h"
+#include "util/library/bidi.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -112,7 +113,7 @@ QString memberDeviceLabel(const protocol::Member& member, const protocol::PtrLis
     });
     if (!hasOtherDevice || !cleanName(member))
         return title;
-    QString label = title + kDot + sentenceCase(kindWord(member.deviceKind()));
+    QString label = isolatedRun(title) + kDot + sentenceCase(kindWord(member.deviceKind()));
     if (sameKindTwin(member, members))
         label += kDot + shortIdOf(member);
     return label;

@@ -21,6 +21,7 @@
 #include "util/log.h"
 #include "util/store/in_memory_secure_store.h"
 #include "virtual_time.h"
+#include "widget_events.h"
 
 #include <QAccessible>
 #include <QBoxLayout>
@@ -31,6 +32,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace fc;
 using namespace fc::screens;
@@ -281,6 +284,43 @@ TEST_F(DanceRowTest, AWaitThatGivesUpLeavesTheChipIdleWithItsNoticeAndTheLateSon
     EXPECT_EQ(frames("queue_reorder"), 0u);
     EXPECT_EQ(frames("set_playing"), 0u);
     EXPECT_EQ(tango->landing(), ChipLanding::idle);
+}
+
+TEST_F(DanceRowTest, FolderNamesShowAsTypedInTheChipsTheirTooltipsAndTheirWords)
+{
+    const QString image = QStringLiteral("<img src=\"file://%1/big.png\" width=\"400\" height=\"400\">").arg(test::outputDir());
+    const QString rightToLeft = QString(QChar(0x202E)) + QStringLiteral("Tango");
+    const std::vector<std::pair<std::string, QString>> names = {
+        {"f-bold", QStringLiteral("<b>Waltz</b> & co")}, {"f-image", image}, {"f-rtl", rightToLeft}};
+    protocol::PtrList<protocol::Folder> folders;
+    protocol::PtrList<protocol::Track> tracks;
+    for (const auto& [id, name] : names) {
+        folders.push_back(std::make_shared<const protocol::Folder>(
+            protocol::Folder::Fields{.id = id, .userId = "ana", .name = name.toStdString(), .sortOrder = double(folders.size())}));
+        tracks.push_back(std::make_shared<const protocol::UploadTrack>(
+            protocol::UploadTrack::Fields{.id = id + "-t", .userId = "ana", .folderId = id, .sortOrder = 1, .blobSha = "0", .title = "Song"}));
+    }
+    context.library().set(std::make_shared<const protocol::Library>(
+        protocol::Library::Fields{.userId = "ana", .folders = std::move(folders), .tracks = std::move(tracks)}));
+    DanceChipRow* row = showRow(DanceChipMode::start);
+    for (const char* id : {"f-bold", "f-image"}) {
+        SCOPED_TRACE(id);
+        DanceChipTap* tap = chip(row, QString::fromLatin1(id));
+        ASSERT_NE(tap, nullptr);
+        const QString name = std::find_if(names.begin(), names.end(), [&](const auto& entry) { return entry.first == id; })->second;
+        EXPECT_EQ(test::shownToolTip(tap), QStringLiteral("Play a %1 next").arg(name));
+        DanceChip* whole = nullptr;
+        for (DanceChip* candidate : row->danceChips())
+            if (candidate->tapPart() == tap)
+                whole = candidate;
+        ASSERT_NE(whole, nullptr);
+        EXPECT_EQ(test::shownToolTip(whole->moreButton()), QStringLiteral("More for %1").arg(name));
+    }
+    // A right-to-left override in a name stays inside the name: the words around it keep their order.
+    DanceChipTap* rtl = chip(row, QStringLiteral("f-rtl"));
+    ASSERT_NE(rtl, nullptr);
+    EXPECT_EQ(accessibleText(rtl, QAccessible::Name),
+              QStringLiteral("Play a ") + QChar(0x2068) + rightToLeft + QChar(0x2069) + QStringLiteral(" next"));
 }
 
 TEST_F(DanceRowTest, WithoutALibraryTheStartFormIsEmptyAndTheNextFormOffersOnlyABreak)

@@ -21,6 +21,7 @@
 #include "util/store/in_memory_secure_store.h"
 #include "util/time/clock.h"
 #include "virtual_time.h"
+#include "widget_events.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -31,7 +32,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QTest>
-#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -622,9 +622,7 @@ TEST(RoomPane, NamesShowAsTypedAndCopyDetailsCopiesTheDiagnostics)
     auto* title = row->findChild<QLabel*>("memberTitle");
     EXPECT_EQ(title->text(), "<b>Ana</b>");
     EXPECT_EQ(title->textFormat(), Qt::PlainText);
-    QTextDocument tip;
-    tip.setHtml(title->toolTip());
-    EXPECT_EQ(tip.toPlainText(), "<b>Ana</b>") << "the tooltip shows the characters, not bold text";
+    EXPECT_EQ(test::shownToolTip(title), "<b>Ana</b>") << "the tooltip shows the characters, not bold text";
     EXPECT_EQ(row->accessibleName(), "<b>Ana</b>");
 
     ASSERT_TRUE(chooseFromMenu(ben, row, "Copy details"));
@@ -636,9 +634,7 @@ TEST(RoomPane, NamesShowAsTypedAndCopyDetailsCopiesTheDiagnostics)
     ASSERT_TRUE(chooseFromMenu(ben, ben.row(ben.connId()), "Play audio on this device"));
     ASSERT_TRUE(waitUntil([&] { return overlayOpen(ben, "handoffSheet"); }));
     EXPECT_EQ(textOf(ben, "handoffBody"), "The speakers on <b>Ana</b> will stop, and the music will play from this computer instead.");
-    QTextDocument sheetTip;
-    sheetTip.setHtml(ben.find("sheetTitle")->toolTip());
-    EXPECT_EQ(sheetTip.toPlainText(), "Move audio to this computer?");
+    EXPECT_EQ(test::shownToolTip(ben.find("sheetTitle")), "Move audio to this computer?");
     ASSERT_TRUE(press(ben, "Cancel"));
 
     startDetached(showMembersDialog(ben.pane, ben.inputs(), ben.context.room().value()), QStringLiteral("members"));

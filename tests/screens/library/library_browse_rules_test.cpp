@@ -120,6 +120,18 @@ TEST(LibraryBrowseRules, SongSubtitlesOrderTheirPartsByForm)
     EXPECT_EQ(plain(trackSubtitle(*song(std::string("Ella"), 187'999, 98.5, {}, 126), LibraryItemForm::row)),
               "Ella · 03:07 · 99 → 126 BPM");
     EXPECT_EQ(trackSubtitle(*song({}, {}, {}, {}, {}), LibraryItemForm::row), QString());
+
+    // An artist in right-to-left script or with a right-to-left override is one directional run:
+    // the duration and tempo after it keep their order.
+    const QString fsi(QChar(0x2068)), pdi(QChar(0x2069));
+    const QString overridden = QString(QChar(0x202E)) + QStringLiteral("evil live");
+    EXPECT_EQ(trackSubtitle(*song(overridden.toStdString(), 187'999, {}, {}, {}), LibraryItemForm::row), fsi + overridden + pdi + " · 03:07");
+    const QString hebrew = QStringLiteral("\u05D3\u05E0\u05D4");
+    EXPECT_EQ(trackSubtitle(*song(hebrew.toStdString(), 187'999, {}, {}, {}), LibraryItemForm::tile), fsi + hebrew + pdi + " · 03:07");
+    // A long artist is cut to its head before it is joined.
+    const QString subtitle = trackSubtitle(*song(std::string(100'000, 'W'), 187'999, {}, {}, {}), LibraryItemForm::row);
+    EXPECT_LT(subtitle.size(), 1100);
+    EXPECT_TRUE(subtitle.endsWith(QStringLiteral("\u2026 · 03:07")));
 }
 
 TEST(LibraryBrowseRules, FolderSummariesAndSubtitleLines)

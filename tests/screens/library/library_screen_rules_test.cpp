@@ -2,6 +2,7 @@
 // reloading, a dropped cache entry), the placeholder, the open folder as shown (held orders and the
 // hidden item), the breadcrumb's walk, the zoom's alignment and frames, the tab reducer and the
 // member rail's place.
+#include "screens/library/library_screen.h"
 #include "screens/library/library_screen_rules.h"
 
 #include <gtest/gtest.h>
@@ -124,10 +125,11 @@ TEST(LibraryScreenRules, TheOpenFolderIsSortedAndAHeldOrderOrHiddenItemAppliesOn
 {
     const Ptr<Library> lib = library({folder("b", "top", 2), folder("a", "top", 1), folder("top"), folder("c", "top", 3)},
                                      {song("s2", "top", 2), song("s1", "top", 1), song("loose")});
-    const VisibleContents base{.folders = childFolders(*lib, "top"), .tracks = folderTracks(*lib, "top")};
+    const LibraryShape shape(*lib);
+    const VisibleContents base{.folders = childFolders(shape, "top"), .tracks = folderTracks(shape, "top")};
     EXPECT_EQ(ids(base.folders), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(ids(base.tracks), (std::vector<std::string>{"s1", "s2"}));
-    EXPECT_EQ(ids(childFolders(*lib, std::nullopt)), (std::vector<std::string>{"top"}));
+    EXPECT_EQ(ids(childFolders(shape, std::nullopt)), (std::vector<std::string>{"top"}));
 
     enum class Held { none, folders, songs, otherLibrary };
     const struct Case {
@@ -178,8 +180,53 @@ TEST(LibraryScreenRules, TheBreadcrumbWalksUpUntilTheChainEnds)
         {"deep", {"orphan", "deep"}}, // the parent of "orphan" is not there: it starts at the first folder found
         {"unknown", {}},
     };
+    const LibraryShape shape(*lib);
     for (const Case& c : cases)
-        EXPECT_EQ(ids(breadcrumb(*lib, c.folderId ? Id(c.folderId) : std::nullopt)), c.path) << (c.folderId ? c.folderId : "top");
+        EXPECT_EQ(ids(breadcrumb(shape, c.folderId ? Id(c.folderId) : std::nullopt)), c.path) << (c.folderId ? c.folderId : "top");
+}
+
+TEST(LibraryScreenRules, BrokenParentsAndMissingFoldersShowAtTheTopAndTheLaterOfTwoRecordsWins)
+{
+    const auto named = [](const std::string& id, Id parent, const std::string& name) {
+        return std::make_shared<const Folder>(Folder::Fields{.id = id, .userId = "u", .parentId = parent, .name = name, .sortOrder = 1});
+    };
+    const auto titled = [](const std::string& id, Id folderId, const std::string& title) {
+        return std::make_shared<const UploadTrack>(
+            UploadTrack::Fields{.id = id, .userId = "u", .folderId = folderId, .sortOrder = 1, .blobSha = "0", .title = title});
+    };
+    const Ptr<Library> lib = library({folder("a"), named("dup", std::nullopt, "First"), folder("self", "self"), folder("x", "y"),
+                                      folder("y", "x"), folder("tail", "x"), folder("orphan", "missing"), folder("kid", "orphan"),
+                                      named("dup", "a", "Second")},
+                                     {titled("s", std::nullopt, "Old"), song("lost", "nowhere"), song("inx", "x"), titled("s", "a", "New")});
+    const LibraryShape shape(*lib);
+    EXPECT_EQ(ids(shape.folders()), (std::vector<std::string>{"a", "self", "x", "y", "tail", "orphan", "kid", "dup"}));
+    EXPECT_EQ(shape.folder("dup")->name(), "Second");
+    EXPECT_EQ(shape.tracks().size(), 3u);
+    EXPECT_EQ(LibraryScreen::folderById(lib.get(), "dup")->name(), "Second");
+
+    const struct Case {
+        const char* folderId; // null: the top level
+        std::vector<std::string> folders, songs, crumbs;
+    } cases[] = {
+        // A missing parent, the folder itself and a loop of two all put the folder on top; a song
+        // whose folder is missing is on top too.
+        {nullptr, {"a", "self", "x", "y", "orphan"}, {"lost"}, {}},
+        {"a", {"dup"}, {"s"}, {"a"}},
+        {"x", {"tail"}, {"inx"}, {"x"}}, // "y" names "x" but is on the loop: on top, not here
+        {"y", {}, {}, {"y"}},
+        {"tail", {}, {}, {"x", "tail"}},
+        {"self", {}, {}, {"self"}},
+        {"kid", {}, {}, {"orphan", "kid"}},
+        {"dup", {}, {}, {"a", "dup"}},
+    };
+    for (const Case& c : cases) {
+        const Id id = c.folderId ? Id(c.folderId) : std::nullopt;
+        SCOPED_TRACE(c.folderId ? c.folderId : "top");
+        EXPECT_EQ(ids(childFolders(shape, id)), c.folders);
+        EXPECT_EQ(ids(folderTracks(shape, id)), c.songs);
+        EXPECT_EQ(ids(breadcrumb(shape, id)), c.crumbs);
+    }
+    EXPECT_EQ(folderTracks(shape, "a").front()->title(), "New");
 }
 
 TEST(LibraryScreenRules, TheZoomGrowsFromTheTappedTileOnlyWhenGoingDeeper)

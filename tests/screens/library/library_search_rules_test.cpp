@@ -179,9 +179,12 @@ TEST(LibrarySearchRules, FolderPathsAndSubtitles)
     EXPECT_EQ(folderPathById(folders, std::nullopt, QStringLiteral("New")), "New");
     EXPECT_EQ(folderPathById(folders, std::string("w1"), QStringLiteral("New")), "Waltz / New");
     EXPECT_EQ(folderPath(folders, *folders[1]), "Waltz / Slow waltz");
-    // Parents that loop end the walk where the loop closes.
-    const PtrList<Folder> loop{makeFolder("a", "A", "b"), makeFolder("b", "B", "a")};
-    EXPECT_EQ(folderPathById(loop, std::string("a")), "B / A");
+    // Folders on a loop of parents stand at the top level, as the library shows them; so does a
+    // folder that is its own parent, and the folders below either keep their place.
+    const PtrList<Folder> loop{makeFolder("a", "A", "b"), makeFolder("b", "B", "a"), makeFolder("c", "C", "b"), makeFolder("s", "S", "s")};
+    EXPECT_EQ(folderPathById(loop, std::string("a")), "A");
+    EXPECT_EQ(folderPathById(loop, std::string("c")), "B / C");
+    EXPECT_EQ(folderPathById(loop, std::string("s")), "S");
 
     const auto& songs = library->tracks();
     const QString isolated84 = QString(QChar(0x2068)) + QStringLiteral("84 BPM") + QChar(0x2069);

@@ -5,6 +5,7 @@
 #include "library_fixture.h"
 
 #include "file_dialogs.h"
+#include "peer/fake_audio.h"
 #include "recording_file_picker.h"
 #include "screens/library/bars/library_toolbar.h"
 #include "screens/library/browse/upload_chips.h"
@@ -51,7 +52,7 @@ protected:
         QDir().mkpath(QFileInfo(path).path());
         QFile out(path);
         EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(relative.toUtf8() + "-bytes");
+        out.write(test::fakeAudio(relative.toUtf8() + "-bytes"));
         return path;
     }
 

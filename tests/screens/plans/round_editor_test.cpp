@@ -188,7 +188,8 @@ TEST_F(RoundEditorTest, AddADanceThroughThePickerAndAFailedAddSaysSo)
     EXPECT_EQ(http.requestsTo("POST", slotsPath(id))[0].body, QByteArray(R"({"label":"Library","breakAfterMs":0,"source":{"kind":"folder"}})"));
     ASSERT_TRUE(drive([&] { return view->rows().size() == 1; })) << "the row comes with the server's list";
     EXPECT_EQ(view->rows()[0]->objectName(), QStringLiteral("slot-") + QString::fromStdString(held(id)->slotList()[0]->id()));
-    EXPECT_FALSE(view->busy());
+    // The pushed list may come before the request's own answer, which ends the wait.
+    EXPECT_TRUE(drive([&] { return !view->busy(); }));
     EXPECT_TRUE(labelsIn(view->header()).contains(QStringLiteral("1 dance \u00b7 1:30 total")));
 
     // A song: its title labels the dance. The server fails it.

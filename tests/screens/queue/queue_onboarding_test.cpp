@@ -8,6 +8,7 @@
 
 #include "app/app_context.h"
 #include "app/floorcast_app.h"
+#include "peer/fake_audio.h"
 #include "peer/http_server.h"
 #include "peer/library_model.h"
 #include "peer/one_port_front.h"
@@ -150,7 +151,7 @@ protected:
         const QString path = files.filePath(name);
         QFile out(path);
         EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write("ID3 " + name.toUtf8());
+        out.write(test::fakeAudio(name.toUtf8()));
         return DropItem{path, name, fileByteReader(path)};
     }
 

@@ -8,6 +8,7 @@
 #include "screens/queue/queue_panel.h"
 
 #include "l10n/app_localizations.h"
+#include "peer/fake_audio.h"
 #include "peer/queue_uploads.h"
 #include "queue_panel_fixture.h"
 #include "recording_file_picker.h"
@@ -126,7 +127,7 @@ protected:
         const QString path = QDir(files.path()).filePath(name);
         QFile out(path);
         EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(name.toUtf8());
+        out.write(test::fakeAudio(name.toUtf8()));
         return DropItem{path, name, fileByteReader(path)};
     }
     std::unique_ptr<QMimeData> mimeOf(const QStringList& names)

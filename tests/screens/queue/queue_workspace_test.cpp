@@ -7,6 +7,7 @@
 
 #include "file_dialogs.h"
 #include "l10n/app_localizations.h"
+#include "peer/fake_audio.h"
 #include "queue_panel_fixture.h"
 #include "recording_file_picker.h"
 #include "screens/queue/queue_follow.h"
@@ -425,7 +426,7 @@ TEST_F(QueueWorkspaceTest, PlayFilesWithoutSavingSendsWhatWasPickedInTheRealDial
     QTemporaryDir dir;
     QFile picked(dir.filePath(QStringLiteral("Once.mp3")));
     ASSERT_TRUE(picked.open(QIODevice::WriteOnly));
-    picked.write("once");
+    picked.write(test::fakeAudio("once"));
     picked.close();
 
     click(button(sidePanel(), Text::queuePlayFilesWithoutSaving()));

@@ -1,7 +1,8 @@
 // Covers and library avatars: decode widths, server widths and resolved addresses as tables, the
 // bounded source map, initials by whole characters, avatar colours and marks, and covers fetched
 // from the test peer: one request per address and width, credentials only to the session's
-// server, and fall-backs that stay when a picture fails.
+// server, fall-backs that stay when a picture fails, and hosts that flood, trickle or stall cut
+// off without taking every connection to themselves.
 #include "ui/art/cover_image.h"
 #include "ui/art/cover_pipeline.h"
 #include "ui/art/library_avatar.h"
@@ -12,16 +13,23 @@
 
 #include "peer/cover_routes.h"
 #include "peer/http_server.h"
+#include "peer/picture_host.h"
 
 #include <gtest/gtest.h>
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
+
+#include <memory>
+#include <vector>
 
 using namespace fc::ui;
 using fc::ApiClient;
 using fc::protocol::MemberLibraryShareLevel;
 using fc::test::PeerCoverRoutes;
 using fc::test::PeerHttpServer;
+using fc::test::PeerPictureHost;
 
 namespace {
 
@@ -280,6 +288,87 @@ TEST_F(CoversFromPeer, CredentialsOnlyForTheSessionsServer)
     EXPECT_FALSE(requests[0].hasHeader("Authorization"));
     EXPECT_FALSE(requests[0].hasHeader("X-Dev-User-Id"));
     EXPECT_EQ(requests[0].queryValue(q("w")), q("80"));
+}
+
+TEST_F(CoversFromPeer, AHostThatFloodsOrTricklesIsCutOffAndTheFallbackStays)
+{
+    PeerPictureHost host;
+    ASSERT_TRUE(host.listen());
+    pipeline.setScheduler(&time);
+    constexpr qint64 limit = CoverImagePipeline::kMaxPictureBytes;
+    host.setFlood("/announces-2gb", 2LL * 1024 * 1024 * 1024);
+    host.setFlood("/never-ends", std::nullopt);
+    host.setTrickle("/trickles", 1'000'000, std::chrono::milliseconds(20));
+    host.setPicture("/fine", picture(Qt::yellow));
+    const auto cover = [&](const char* path) {
+        return std::make_unique<CoverImage>(CoverImage::Fields{.title = q("Hostile"), .coverUrl = host.baseUrl() + q(path), .size = 40},
+                                            nullptr, &pipeline);
+    };
+    const auto status = [&](const char* path) { return pipeline.coverImageProvider(host.baseUrl() + q(path), 80)->status(); };
+    std::vector<std::unique_ptr<CoverImage>> shown;
+    for (const char* path : {"/announces-2gb", "/never-ends", "/trickles", "/fine"})
+        shown.push_back(cover(path));
+
+    // The announced length alone stops the first; the second once more than the limit arrived.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status("/announces-2gb") == CoverImageSource::Status::failed; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status("/never-ends") == CoverImageSource::Status::failed; }, 20000));
+    EXPECT_GE(host.bytesWrittenTo("/never-ends"), limit);
+    EXPECT_LT(host.bytesWrittenTo("/never-ends"), 3 * limit) << "the client stopped reading soon after the limit";
+    EXPECT_LT(host.bytesWrittenTo("/announces-2gb"), 3 * limit);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.openConnectionsFor("/announces-2gb") == 0 && host.openConnectionsFor("/never-ends") == 0; }));
+
+    // Bytes keep coming from the third, so no idle timeout would end it; its deadline does.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.bytesWrittenTo("/trickles") >= 5; }));
+    EXPECT_EQ(status("/trickles"), CoverImageSource::Status::loading);
+    time.advance(CoverImagePipeline::kFetchDeadline - std::chrono::milliseconds(1));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(status("/trickles"), CoverImageSource::Status::loading);
+    time.advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status("/trickles") == CoverImageSource::Status::failed; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.openConnectionsFor("/trickles") == 0; })) << "the download was aborted";
+
+    // Each stopped cover keeps its fallback; the healthy one beside them shows its picture.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status("/fine") == CoverImageSource::Status::ready; }));
+    EXPECT_EQ(host.requestsTo("/announces-2gb"), 1) << "a stopped picture is not asked for again";
+}
+
+TEST_F(CoversFromPeer, StalledCoversLeaveTheirHostsOtherConnectionsFreeAndTheRestFollowInTurn)
+{
+    PeerPictureHost host;
+    ASSERT_TRUE(host.listen());
+    pipeline.setScheduler(&time);
+    std::vector<std::unique_ptr<CoverImage>> stalled;
+    for (int i = 0; i < 8; ++i) {
+        const QByteArray path = "/stalls-" + QByteArray::number(i);
+        host.setStall(path, 4096);
+        stalled.push_back(std::make_unique<CoverImage>(
+            CoverImage::Fields{.title = q("Stalled"), .coverUrl = host.baseUrl() + QString::fromLatin1(path), .size = 40}, nullptr, &pipeline));
+    }
+    host.setPicture("/healthy", picture(Qt::cyan));
+    host.setPicture("/other", picture(Qt::magenta));
+    CoverImage healthy({.title = q("Healthy"), .coverUrl = host.baseUrl() + q("/healthy"), .size = 40}, nullptr, &pipeline);
+    const QUrl healthyUrl(host.baseUrl() + q("/healthy"));
+
+    // Four at a time to one host; the rest wait in the pipeline, asked for nothing yet.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.openConnections() == CoverImagePipeline::kFetchesPerHost; }));
+    EXPECT_EQ(pipeline.fetchesTo(healthyUrl), CoverImagePipeline::kFetchesPerHost);
+    EXPECT_EQ(host.requestsTo("/stalls-4"), 0);
+    EXPECT_EQ(host.requestsTo("/healthy"), 0);
+
+    // The HTTP client still reaches the host for anything else.
+    std::unique_ptr<QNetworkReply> other(ApiClient::sharedNetwork()->get(QNetworkRequest(QUrl(host.baseUrl() + q("/other")))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other->isFinished(); }, 5000));
+    EXPECT_EQ(other->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+
+    // Each deadline frees the places of its four, in the order the covers asked.
+    time.advance(CoverImagePipeline::kFetchDeadline);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.requestsTo("/stalls-7") == 1 && host.openConnections() == CoverImagePipeline::kFetchesPerHost; }));
+    EXPECT_EQ(host.requestsTo("/healthy"), 0);
+    time.advance(CoverImagePipeline::kFetchDeadline);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return healthy.showsPicture(); }, 5000));
+    for (const auto& cover : stalled)
+        EXPECT_FALSE(cover->showsPicture());
+    EXPECT_EQ(pipeline.fetchesTo(healthyUrl), 0);
 }
 
 TEST(FolderCoverScope, FollowsTheNearestScope)

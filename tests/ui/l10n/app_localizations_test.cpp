@@ -2,6 +2,7 @@
 // the zero and two forms only where the text has them), the chosen texts by word and by qualified
 // enumeration value, the exact special characters, and the English-only loader.
 #include "l10n/app_localizations.h"
+#include "l10n/message_format.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,43 @@ TEST(AppLocalizationsTest, TextsKeepSpecialCharactersAndInsertParametersUnchange
     QString (*songs)(qint64) = &AppLocalizations::queueRemoveGroupSongs;
     EXPECT_EQ(name(QStringLiteral("Waltz")), q("Waltz · keep playing"));
     EXPECT_EQ(songs(2), q("2 songs will be taken out of the queue."));
+}
+
+TEST(AppLocalizationsTest, NamesGoInAsDirectionalRunsOfTheirOwnAndAsTheirHeads)
+{
+    const QString fsi(QChar(0x2068)), pdi(QChar(0x2069)), rlo(QChar(0x202E)), rli(QChar(0x2067));
+    const QString isolated120 = fsi + q("120 BPM") + pdi;
+    const struct {
+        const char* what;
+        QString name, expected;
+    } cases[] = {
+        {"plain text stays as it is", q("<b>Ana</b> & co"), q("<b>Ana</b> & co")},
+        {"right-to-left letters", q("\u05E9\u05DC\u05D5\u05DD"), fsi + q("\u05E9\u05DC\u05D5\u05DD") + pdi},
+        {"Arabic digits", q("\u0661\u0662"), fsi + q("\u0661\u0662") + pdi},
+        {"an override", rlo + q("evil"), fsi + rlo + q("evil") + pdi},
+        {"a closing isolate of its own is left out", q("a") + pdi + rlo + q("b"), fsi + q("a") + rlo + q("b") + pdi},
+        {"an isolate left open is closed", q("x") + rli + q("y"), fsi + q("x") + rli + q("y") + pdi + pdi},
+        {"an isolated value stays as it is", isolated120, isolated120},
+        {"closed isolates among plain text stay", q("1 song · ") + isolated120, q("1 song · ") + isolated120},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fc::l10n::isolatedRun(c.name), c.expected) << c.what;
+        EXPECT_EQ(L::danceChipSemantics(c.name), q("Play a ") + c.expected + q(" next")) << c.what;
+    }
+
+    // A name of any length makes a sentence of its head: whole characters, then an ellipsis.
+    const QString family = q("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+    QString longName;
+    for (int i = 0; i < 2000; ++i)
+        longName += family;
+    const QString sentence = L::danceChipSemantics(longName);
+    EXPECT_TRUE(sentence.endsWith(family + QChar(0x2026) + q(" next")));
+    // At most the limit's characters, looked for in a head of a few code units each.
+    const qsizetype name = sentence.size() - q("Play a ").size() - 1 - q(" next").size();
+    EXPECT_EQ(name % family.size(), 0) << "whole characters";
+    EXPECT_LE(name / family.size(), fc::l10n::kTextHeadLimit);
+    EXPECT_LE(name, 4 * fc::l10n::kTextHeadLimit);
+    EXPECT_EQ(fc::l10n::textHead(q("short")), q("short"));
 }
 
 TEST(AppLocalizationsTest, LoaderSupportsEnglishOnly)

@@ -3,6 +3,7 @@
 #include "l10n/library_bar_texts.h"
 #include "screens/library/library_drag_widgets.h"
 #include "screens/library/library_screen.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/glyph_button.h"
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
@@ -20,12 +21,17 @@ namespace fc::screens {
 namespace {
 constexpr int kCrumbHeight = 40;
 constexpr int kCrumbPadding = 8;
+// A crumb is never wider than this (at text scale 1); a longer name is cut with an ellipsis and
+// shows whole in the crumb's tooltip.
+constexpr int kCrumbMaxText = 320;
 } // namespace
 
 LibraryCrumb::LibraryCrumb(const QString& name, QWidget* parent)
     : QAbstractButton(parent)
+    , m_name(name)
 {
-    setText(name);
+    // The name is kept apart from the button's text, which would make "&" in it a keyboard
+    // shortcut to the crumb.
     setAccessibleName(name);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -48,9 +54,15 @@ QFont LibraryCrumb::crumbFont() const
     return style.font(ui::textScaleOf(this));
 }
 
+int LibraryCrumb::maxTextWidth() const
+{
+    return int(kCrumbMaxText * ui::textScaleOf(this));
+}
+
 QSize LibraryCrumb::sizeHint() const
 {
-    return {QFontMetrics(crumbFont()).horizontalAdvance(text()) + 2 * kCrumbPadding, kCrumbHeight};
+    const int natural = QFontMetrics(crumbFont()).horizontalAdvance(ui::layoutText(m_name));
+    return {std::min(natural, maxTextWidth()) + 2 * kCrumbPadding, kCrumbHeight};
 }
 
 void LibraryCrumb::paintEvent(QPaintEvent*)
@@ -63,9 +75,12 @@ void LibraryCrumb::paintEvent(QPaintEvent*)
         p.setBrush(QColor::fromRgba(ui::withOpacity(c.onSurface, isDown() ? 0.12 : 0.08)));
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 4, -1, -4), 8, 8);
     }
-    p.setFont(crumbFont());
+    const QFont font = crumbFont();
+    const QString shown = ui::elidedLine(QFontMetrics(font), m_name, std::min(width() - 2 * kCrumbPadding, maxTextWidth()));
+    setToolTip(shown == m_name ? QString() : m_name);
+    p.setFont(font);
     p.setPen(QColor::fromRgba(m_current ? c.onSurface : c.onSurfaceVariant));
-    p.drawText(rect(), Qt::AlignCenter, text());
+    p.drawText(rect(), Qt::AlignCenter, shown);
 }
 
 void LibraryCrumb::keyPressEvent(QKeyEvent* event)

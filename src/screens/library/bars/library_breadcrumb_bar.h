@@ -28,6 +28,7 @@ class LibraryCrumb final : public QAbstractButton {
     Q_OBJECT
 public:
     LibraryCrumb(const QString& name, QWidget* parent = nullptr);
+    const QString& name() const { return m_name; }
     // The last crumb: the folder shown, bold, full-contrast and not pressable.
     void setCurrent(bool current);
     bool current() const { return m_current; }
@@ -40,6 +41,8 @@ protected:
 
 private:
     QFont crumbFont() const;
+    int maxTextWidth() const;
+    QString m_name;
     bool m_current = false;
 };
 

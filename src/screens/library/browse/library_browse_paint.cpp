@@ -1,5 +1,6 @@
 // How the browse view paints its headers, rows and tiles.
 #include "screens/library/browse/library_browse_view.h"
+#include "ui/components/component_rules.h"
 
 #include "l10n/library_browse_texts.h"
 #include "screens/library/browse/library_pointer_mode.h"
@@ -42,13 +43,13 @@ void paintElided(QPainter& p, const QRectF& rect, const QString& text, const QFo
     // the same captions over and over, so each cut is measured and laid out once (the cache starts
     // afresh when it fills up). The line is centred in its box, starting at its left edge.
     static QHash<QString, QStaticText> laidOut;
-    const QString key = text + QLatin1Char('\x1f') + QString::number(qRound(rect.width() * 4)) + QLatin1Char('\x1f')
+    const QString key = ui::textKey(text) + QLatin1Char('\x1f') + QString::number(qRound(rect.width() * 4)) + QLatin1Char('\x1f')
                         + QString::number(qHash(font));
     auto it = laidOut.find(key);
     if (it == laidOut.end()) {
         if (laidOut.size() > 24576)
             laidOut.clear();
-        QStaticText line(QFontMetricsF(font).elidedText(text, Qt::ElideRight, rect.width()));
+        QStaticText line(ui::elidedLine(QFontMetricsF(font), text, rect.width()));
         line.setTextFormat(Qt::PlainText);
         line.prepare(QTransform(), font);
         it = laidOut.insert(key, line);

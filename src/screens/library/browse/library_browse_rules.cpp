@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/library_browse_texts.h"
+#include "ui/components/component_rules.h"
 #include "util/library/bidi.h"
 #include "util/library/library_duration.h"
 #include "util/library/tempo.h"
@@ -134,8 +135,10 @@ std::optional<double> trackSourceBpm(const protocol::Track& track)
 QString trackSubtitle(const protocol::Track& track, LibraryItemForm form)
 {
     QStringList parts;
+    // The artist is one directional run, cut to what a line can show: a right-to-left name, or one
+    // carrying direction controls, cannot reorder the duration and tempo after it.
     if (track.artist() && !track.artist()->empty())
-        parts << QString::fromStdString(*track.artist());
+        parts << isolatedRun(ui::layoutText(QString::fromStdString(*track.artist())));
     const QString duration = track.durationMs() ? formatLibraryDuration(*track.durationMs()) : QString();
     const std::optional<double> source = trackSourceBpm(track);
     const QString tempo = source || track.targetBpm() ? bpmSubtitleLabel(source, track.targetBpm()) : QString();

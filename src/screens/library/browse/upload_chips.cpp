@@ -1,6 +1,7 @@
 #include "screens/library/browse/upload_chips.h"
 
 #include "l10n/library_upload_texts.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/elided_label.h"
 #include "ui/components/icons.h"
 #include "ui/components/loading/progress_spinner.h"
@@ -105,7 +106,7 @@ void UploadQueueChip::refresh()
     m_retry->setVisible(m_view.retry);
     m_dismiss->setVisible(m_view.dismiss);
     applyTheme();
-    m_text->setMinimumWidth(std::min(kUploadTextWidth, m_text->fontMetrics().horizontalAdvance(m_view.text) + 2));
+    m_text->setMinimumWidth(std::min(kUploadTextWidth, m_text->fontMetrics().horizontalAdvance(ui::layoutText(m_view.text)) + 2));
     ui::elideLabelTo(m_text, m_view.text);
     setAccessibleName(m_view.text);
     setVisible(shown);
@@ -173,7 +174,7 @@ void LibraryBusyChip::refresh()
         return;
     m_view = busyChipView(m_actions->status().value());
     m_text->setVisible(!m_view.text.isEmpty());
-    m_text->setMinimumWidth(std::min(kBusyTextWidth, m_text->fontMetrics().horizontalAdvance(m_view.text) + 2));
+    m_text->setMinimumWidth(std::min(kBusyTextWidth, m_text->fontMetrics().horizontalAdvance(ui::layoutText(m_view.text)) + 2));
     ui::elideLabelTo(m_text, m_view.text);
     setAccessibleName(m_view.text.isEmpty() ? LibraryUploadTexts::working() : m_view.text);
     setVisible(m_view.shown);

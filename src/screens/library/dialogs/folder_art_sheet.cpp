@@ -9,6 +9,7 @@
 #include "services/rest/api_client.h"
 #include "ui/art/cover_image.h"
 #include "ui/components/app_min_tap_target.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/components/wrap_row_layout.h"
@@ -223,7 +224,7 @@ public:
         column->addWidget(m_preview, 0, Qt::AlignHCenter);
 
         column->addWidget(artSectionLabel(LibraryDialogTexts::artText(), this));
-        m_text = new QLineEdit(m_draft.text, this);
+        m_text = new QLineEdit(ui::editableText(m_draft.text), this);
         m_text->setObjectName(QStringLiteral("folderArtText"));
         m_text->setAccessibleName(LibraryDialogTexts::artText());
         m_text->setMaxLength(kArtTextMax);
@@ -280,10 +281,12 @@ public:
         aiLabel->setFont(theme.text.labelMedium.font());
         aiLabel->setStyleSheet(QStringLiteral("color: %1;").arg(dialogCss(theme.colors.onSurfaceVariant)));
         aiColumn->addWidget(aiLabel);
-        m_aiText = new QLineEdit(m_draft.aiText, m_aiBox);
+        // A stored text of any length is edited by its head; the draft keeps it whole until edited.
+        const QString aiShown = ui::editableText(m_draft.aiText);
+        m_aiText = new QLineEdit(aiShown, m_aiBox);
         m_aiText->setObjectName(QStringLiteral("folderArtAiText"));
         m_aiText->setAccessibleName(LibraryDialogTexts::textInPicture());
-        m_aiText->setMaxLength(std::max(kArtAiTextMax, int(m_draft.aiText.size())));
+        m_aiText->setMaxLength(std::max(kArtAiTextMax, int(aiShown.size())));
         aiLabel->setBuddy(m_aiText);
         aiColumn->addWidget(m_aiText);
         auto* help = new QLabel(LibraryDialogTexts::textInPictureHelp(), m_aiBox);

@@ -7,6 +7,7 @@
 #include "ui/art/folder_art.h"
 #include "ui/art/painted_covers.h"
 #include "ui/components/app_empty_state.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/brand.h"
@@ -61,7 +62,7 @@ void paintResultLine(QPainter& p, const QRectF& rect, const QString& text, const
     p.setFont(font);
     p.setPen(QColor::fromRgba(argb));
     p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               QFontMetricsF(font).elidedText(text, Qt::ElideRight, rect.width()));
+               ui::elidedLine(QFontMetricsF(font), text, rect.width()));
 }
 
 } // namespace
@@ -346,11 +347,13 @@ void InlineSearchList::activate(int row)
             actions.openFolder(id);
         return;
     }
-    const protocol::Ptr<protocol::Track> song = results.songs[std::size_t(entry.index)].song;
+    const search::SongResult& result = results.songs[std::size_t(entry.index)];
+    const protocol::Ptr<protocol::Track> song = result.song;
+    const std::optional<std::string> folderId = result.folderId;
     if (actions.addToQueue)
         actions.addToQueue(song);
     else if (actions.openFolder)
-        actions.openFolder(song->folderId());
+        actions.openFolder(folderId);
 }
 
 void InlineSearchList::ensureRowVisible(int row)

@@ -1,8 +1,10 @@
 #include "screens/library/search/library_search_rules.h"
 
 #include "l10n/library_search_texts.h"
+#include "ui/components/component_rules.h"
 #include "util/library/bidi.h"
 #include "util/library/fuzzy_match.h"
+#include "util/library/library_tree.h"
 #include "util/library/tempo.h"
 #include "util/library/track_ext.h"
 
@@ -13,7 +15,6 @@
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace fc::screens::search {
 
@@ -54,41 +55,28 @@ QString roundedTempoText(const std::optional<double>& bpm)
     return bpm ? QString::number(roundedBpm(*bpm)) : QString();
 }
 
-using FolderIndex = std::unordered_map<std::string_view, const protocol::Folder*>;
-
-FolderIndex indexFolders(const protocol::PtrList<protocol::Folder>& folders)
+// A name or title as the search reads and shows it: its head (layoutText), all a row can show of
+// it, so a name of any length costs no more than that to match and to draw.
+QString readText(const std::string& utf8)
 {
-    FolderIndex index;
-    index.reserve(folders.size());
-    for (const auto& folder : folders)
-        if (folder)
-            index.emplace(folder->id(), folder.get());
-    return index;
+    return ui::layoutText(QString::fromStdString(utf8));
 }
 
-// The names from the top down to the folder with that id; a loop ends the walk where it closes.
-QStringList namesDownTo(const FolderIndex& index, const std::optional<std::string>& folderId)
+// The names from the top down to the folder with that id, where the shape shows it (a folder with a
+// broken parent at the top level): at most kFolderWalkLimit of them, the nearest kept.
+QStringList namesDownTo(const LibraryShape& shape, const std::optional<std::string>& folderId)
 {
     QStringList names;
-    std::unordered_set<const protocol::Folder*> walked;
-    std::optional<std::string_view> next;
-    if (folderId)
-        next = *folderId;
-    while (next) {
-        const auto it = index.find(*next);
-        if (it == index.end() || !walked.insert(it->second).second)
-            break;
-        names.prepend(QString::fromStdString(it->second->name()));
-        const auto& parent = it->second->parentId();
-        next = parent ? std::optional<std::string_view>(*parent) : std::nullopt;
-    }
+    for (auto folder = shape.folder(folderId); folder && names.size() < kFolderWalkLimit; folder = shape.folder(shape.parentOf(*folder)))
+        names.prepend(isolatedRun(readText(folder->name())));
     return names;
 }
 
+// Each name of a path is one directional run (isolatedRun), as namesDownTo gives them.
 QString joinPath(QStringList names, const std::optional<QString>& leaf)
 {
     if (leaf)
-        names.append(*leaf);
+        names.append(isolatedRun(*leaf));
     return names.isEmpty() ? LibrarySearchTexts::libraryRoot() : names.join(LibrarySearchTexts::pathSeparator());
 }
 
@@ -114,21 +102,22 @@ QString trackSourceLabel(const protocol::Track& song)
 QString folderPathById(const protocol::PtrList<protocol::Folder>& folders, const std::optional<std::string>& folderId,
                        const std::optional<QString>& leaf)
 {
-    return joinPath(namesDownTo(indexFolders(folders), folderId), leaf);
+    return joinPath(namesDownTo(LibraryShape(folders), folderId), leaf);
 }
 
 QString folderPath(const protocol::PtrList<protocol::Folder>& folders, const protocol::Folder& folder)
 {
-    return folderPathById(folders, folder.parentId(), QString::fromStdString(folder.name()));
+    const LibraryShape shape(folders);
+    return joinPath(namesDownTo(shape, shape.parentOf(folder)), readText(folder.name()));
 }
 
 QString trackSubtitle(const protocol::Track& song, const QString& path)
 {
     QStringList parts;
     if (song.artist()) {
-        const QString artist = QString::fromStdString(*song.artist()).trimmed();
+        const QString artist = readText(*song.artist()).trimmed();
         if (!artist.isEmpty())
-            parts << artist;
+            parts << isolatedRun(artist);
     }
     parts << trackSourceLabel(song);
     if (const std::optional<double> bpm = TrackCommon::sourceBpm(song))
@@ -142,6 +131,7 @@ QString trackSubtitle(const protocol::Track& song, const QString& path)
 
 SearchTexts::SearchTexts(protocol::Ptr<protocol::Library> library, std::stop_token stop)
     : m_library(std::move(library))
+    , m_shape(*m_library)
 {
     // Checked every so many records: a stopped run ends within a fraction of a millisecond.
     const auto stopped = [&stop](std::size_t i) { return i % 256 == 0 && stop.stop_requested(); };
@@ -150,9 +140,8 @@ SearchTexts::SearchTexts(protocol::Ptr<protocol::Library> library, std::stop_tok
         made.mask = FuzzyQuery::charMask(made.lower);
         return made;
     };
-    const protocol::PtrList<protocol::Folder>& folders = m_library->folders();
-    const FolderIndex index = indexFolders(folders);
-    std::unordered_map<const protocol::Folder*, int> pathOf;
+    const protocol::PtrList<protocol::Folder>& folders = m_shape.folders();
+    std::unordered_map<std::string_view, int> pathOf;
     m_paths.reserve(folders.size() + 1);
     m_pathTexts.reserve(folders.size() + 1);
     m_folders.reserve(folders.size());
@@ -160,32 +149,28 @@ SearchTexts::SearchTexts(protocol::Ptr<protocol::Library> library, std::stop_tok
         if (stopped(i))
             return;
         const protocol::Folder* folder = folders[i].get();
-        if (!folder)
-            continue;
         // A folder's path is the walk from the folder itself: its own name comes last.
-        const QString path = joinPath(namesDownTo(index, folder->id()), std::nullopt);
+        const QString path = joinPath(namesDownTo(m_shape, folder->id()), std::nullopt);
         const int at = int(m_paths.size());
         m_pathTexts.push_back(path);
         m_paths.push_back(make(path));
-        pathOf.emplace(folder, at);
-        m_folders.push_back({.folder = folder, .index = int(i), .name = make(QString::fromStdString(folder->name())), .path = at});
+        pathOf.emplace(folder->id(), at);
+        m_folders.push_back({.folder = folder, .index = int(i), .name = make(readText(folder->name())), .path = at});
     }
     const int root = int(m_paths.size());
     m_pathTexts.push_back(LibrarySearchTexts::libraryRoot());
     m_paths.push_back(make(LibrarySearchTexts::libraryRoot()));
 
-    const protocol::PtrList<protocol::Track>& songs = m_library->tracks();
+    const protocol::PtrList<protocol::Track>& songs = m_shape.tracks();
     QHash<QString, int> artists;
     m_songs.reserve(songs.size());
     for (std::size_t i = 0; i < songs.size(); ++i) {
         if (stopped(i))
             return;
         const protocol::Track* song = songs[i].get();
-        if (!song)
-            continue;
         int artist = -1;
         if (song->artist()) {
-            QString lower = QString::fromStdString(*song->artist()).toLower();
+            QString lower = readText(*song->artist()).toLower();
             auto it = artists.constFind(lower);
             if (it == artists.cend()) {
                 it = artists.insert(lower, int(m_artists.size()));
@@ -193,14 +178,11 @@ SearchTexts::SearchTexts(protocol::Ptr<protocol::Library> library, std::stop_tok
             }
             artist = *it;
         }
-        int path = root;
-        if (const auto& folderId = song->folderId()) {
-            if (const auto found = index.find(*folderId); found != index.end())
-                path = pathOf.at(found->second);
-        }
+        const std::optional<std::string> folderId = m_shape.folderOf(*song);
+        const int path = folderId ? pathOf.at(*folderId) : root;
         m_songs.push_back({.song = song,
                            .index = int(i),
-                           .title = make(QString::fromStdString(song->title())),
+                           .title = make(readText(song->title())),
                            .artist = artist,
                            .source = sourceIndexOf(*song),
                            .sourceBpm = roundedTempoText(TrackCommon::sourceBpm(*song)),
@@ -225,13 +207,14 @@ SearchResults searchLibrary(const SearchTexts& texts, const QString& query)
     const QString q = query.toLower();
     if (q.isEmpty())
         return results;
-    const auto& folders = texts.m_library->folders();
-    const auto& songs = texts.m_library->tracks();
+    const auto& folders = texts.m_shape.folders();
+    const auto& songs = texts.m_shape.tracks();
     const auto folderResult = [&](const SearchTexts::FolderEntry& entry) {
         return FolderResult{folders[std::size_t(entry.index)], texts.m_pathTexts[std::size_t(entry.path)]};
     };
     const auto songResult = [&](const SearchTexts::SongEntry& entry) {
-        return SongResult{songs[std::size_t(entry.index)], texts.m_pathTexts[std::size_t(entry.path)]};
+        const protocol::Ptr<protocol::Track>& song = songs[std::size_t(entry.index)];
+        return SongResult{song, texts.m_pathTexts[std::size_t(entry.path)], texts.m_shape.folderOf(*song)};
     };
 
     // Texts many items share are compared once.
@@ -313,44 +296,44 @@ SearchResults searchLibraryNaive(const protocol::Library& library, const QString
     const QString q = query.toLower();
     if (q.isEmpty())
         return results;
-    const auto& folders = library.folders();
-    const auto& songs = library.tracks();
-    // One map from id to folder per search, for the paths.
-    const FolderIndex index = indexFolders(folders);
-    const auto pathOf = [&index](const std::optional<std::string>& folderId) { return joinPath(namesDownTo(index, folderId), std::nullopt); };
+    // The shape of the library for this search: where each folder and song is shown, and the paths.
+    const LibraryShape shape(library);
+    const auto& folders = shape.folders();
+    const auto& songs = shape.tracks();
+    const auto pathOf = [&shape](const std::optional<std::string>& folderId) { return joinPath(namesDownTo(shape, folderId), std::nullopt); };
     const auto tempo = [&q](const std::optional<double>& bpm) { return bpm && QString::number(roundedBpm(*bpm)).contains(q); };
     // Each candidate with its sort key (lower-cased name or title) and its score (0 for exact ones).
     std::vector<std::tuple<double, QString, FolderResult>> foundFolders;
     std::vector<std::tuple<double, QString, SongResult>> foundSongs;
     for (const auto& folder : folders) {
-        const QString name = QString::fromStdString(folder->name());
+        const QString name = readText(folder->name());
         const QString path = pathOf(folder->id());
         if (name.toLower().contains(q) || path.toLower().contains(q))
             foundFolders.emplace_back(0.0, name.toLower(), FolderResult{folder, path});
     }
     for (const auto& song : songs) {
-        const QString title = QString::fromStdString(song->title());
-        const QString path = pathOf(song->folderId());
-        if (title.toLower().contains(q) || QString::fromStdString(song->artist().value_or(std::string())).toLower().contains(q)
+        const QString title = readText(song->title());
+        const QString path = pathOf(shape.folderOf(*song));
+        if (title.toLower().contains(q) || readText(song->artist().value_or(std::string())).toLower().contains(q)
             || trackSourceLabel(*song).contains(q) || tempo(TrackCommon::sourceBpm(*song)) || tempo(song->targetBpm())
             || path.toLower().contains(q))
-            foundSongs.emplace_back(0.0, title.toLower(), SongResult{song, path});
+            foundSongs.emplace_back(0.0, title.toLower(), SongResult{song, path, shape.folderOf(*song)});
     }
     if (foundFolders.empty() && foundSongs.empty()) {
         for (const auto& folder : folders) {
-            const QString name = QString::fromStdString(folder->name());
+            const QString name = readText(folder->name());
             const QString path = pathOf(folder->id());
             if (const auto score = fuzzyScoreAny({name, path}, query))
                 foundFolders.emplace_back(*score, name.toLower(), FolderResult{folder, path});
         }
         for (const auto& song : songs) {
-            const QString title = QString::fromStdString(song->title());
-            const QString path = pathOf(song->folderId());
+            const QString title = readText(song->title());
+            const QString path = pathOf(shape.folderOf(*song));
             std::optional<QString> artist;
             if (song->artist())
-                artist = QString::fromStdString(*song->artist());
+                artist = readText(*song->artist());
             if (const auto score = fuzzyScoreAny({title, artist, path}, query))
-                foundSongs.emplace_back(*score, title.toLower(), SongResult{song, path});
+                foundSongs.emplace_back(*score, title.toLower(), SongResult{song, path, shape.folderOf(*song)});
         }
         results.close = !foundFolders.empty() || !foundSongs.empty();
     }

@@ -12,8 +12,14 @@
 // by SearchTextsPreparer); each keystroke then only compares. The exact search walks the songs in
 // title order and stops at the 80th match; the close search scores texts shared by many songs (artists, folder paths) once, and rejects a
 // text lacking the query's letters before scoring it.
+//
+// The folders and songs searched, and their paths, are those LibraryShape shows: the later of two
+// records with one id, a folder with a broken parent and a song with a missing folder at the top
+// level. Names, titles and artists are read by their heads (layoutText), all a row shows of them,
+// so a text of any length costs no more than that to prepare, match and draw.
 
 #include "protocol/track.h"
+#include "util/library/library_shape.h"
 
 #include <QString>
 
@@ -34,7 +40,9 @@ QString trackSourceLabel(const protocol::Track& song);
 
 // The names from the top down to the folder with that id, then `leaf` when given, joined by " / ";
 // "Library root" when that leaves nothing (none, or an id no folder has, without a leaf). The walk
-// up stops at a folder without parent, at an unknown parent, and at a folder already on the path.
+// follows where LibraryShape shows each folder (a folder with a missing, looping or own parent
+// stands at the top level) and keeps the nearest kFolderWalkLimit names. Each name is read by its
+// head (layoutText), as a row shows it.
 QString folderPathById(const protocol::PtrList<protocol::Folder>& folders, const std::optional<std::string>& folderId,
                        const std::optional<QString>& leaf = std::nullopt);
 // The folder's path, ending with its own name.
@@ -52,6 +60,7 @@ struct FolderResult {
 struct SongResult {
     protocol::Ptr<protocol::Track> song;
     QString folderPath; // "Library root" at the top level
+    std::optional<std::string> folderId = std::nullopt; // the folder it is shown in (none: the top level)
 };
 
 struct SearchResults {
@@ -78,13 +87,13 @@ private:
     };
     struct FolderEntry {
         const protocol::Folder* folder;
-        int index;  // in the library's folder list
+        int index;  // in the shape's folder list
         Text name;
         int path;   // in m_paths: the folder's own path
     };
     struct SongEntry {
         const protocol::Track* song;
-        int index;  // in the library's song list
+        int index;  // in the shape's song list
         Text title;
         int artist; // in m_artists; -1 without artist
         int source; // 0 upload, 1 spotify, 2 youtube, 3 apple music
@@ -93,6 +102,7 @@ private:
     };
 
     protocol::Ptr<protocol::Library> m_library;
+    LibraryShape m_shape;
     std::vector<Text> m_paths;        // lower-cased: each folder's path (library order), then "Library root"
     std::vector<QString> m_pathTexts; // as shown
     std::vector<Text> m_artists;      // each distinct lower-cased artist once

@@ -2,6 +2,7 @@
 
 #include "l10n/plan_list_texts.h"
 #include "ui/components/app_pill.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/icons.h"
 #include "ui/components/text_block.h"
 #include "ui/components/theme_scope.h"
@@ -203,7 +204,7 @@ void NewPlanKindOption::paintEvent(QPaintEvent*)
     painter.setFont(titleFont);
     painter.setPen(QColor::fromRgba(theme.colors.onSurface));
     painter.drawText(QRectF(area.left(), area.top(), area.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetrics(titleFont).elidedText(text(), Qt::ElideRight, int(area.width())));
+                     ui::elidedLine(QFontMetrics(titleFont), text(), int(area.width())));
     painter.setFont(descriptionFont);
     painter.setPen(QColor::fromRgba(theme.colors.onSurfaceVariant));
     painter.drawText(QRectF(area.left(), area.top() + titleHeight + 2, area.width(), descriptionHeight),

@@ -10,6 +10,7 @@
 #include "screens/plans/socials_actions.h"
 #include "ui/components/app_pill.h"
 #include "ui/components/component_accessibility.h"
+#include "ui/components/component_rules.h"
 #include "ui/components/elided_label.h"
 #include "ui/components/glyph_button.h"
 #include "ui/components/icons.h"
@@ -145,17 +146,18 @@ private:
     QStringList layoutLines(int width) const
     {
         const QFont font = this->font();
-        QTextLayout layout(m_text, font);
+        const QString text = ui::layoutText(m_text); // a long name costs no more than its head
+        QTextLayout layout(text, font);
         layout.beginLayout();
         QStringList out;
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(std::max(1, width));
             if (out.size() == 1) {
                 // The second line takes the rest of the name, cut to fit.
-                out.append(QFontMetrics(font).elidedText(m_text.mid(line.textStart()), Qt::ElideRight, std::max(1, width)));
+                out.append(ui::elidedLine(QFontMetrics(font), text.mid(line.textStart()), std::max(1, width)));
                 break;
             }
-            out.append(m_text.mid(line.textStart(), line.textLength()).trimmed());
+            out.append(text.mid(line.textStart(), line.textLength()).trimmed());
         }
         layout.endLayout();
         if (out.isEmpty())

@@ -1,0 +1,113 @@
+#include "util/library/library_shape.h"
+
+#include <string_view>
+#include <vector>
+
+namespace fc {
+
+using protocol::Folder;
+using protocol::Ptr;
+using protocol::PtrList;
+using protocol::Track;
+
+namespace {
+
+// One record per id, the later one, keeping the library's order of the records kept.
+template <class T>
+PtrList<T> laterOfEachId(const PtrList<T>& records)
+{
+    std::unordered_map<std::string_view, std::size_t> last;
+    last.reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (records[i])
+            last[records[i]->id()] = i;
+    PtrList<T> kept;
+    kept.reserve(last.size());
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (records[i] && last[records[i]->id()] == i)
+            kept.push_back(records[i]);
+    return kept;
+}
+
+} // namespace
+
+LibraryShape::LibraryShape(const protocol::Library& library)
+    : LibraryShape(library.folders(), library.tracks())
+{
+}
+
+LibraryShape::LibraryShape(const PtrList<Folder>& folders, const PtrList<Track>& tracks)
+    : m_folders(laterOfEachId(folders))
+    , m_tracks(laterOfEachId(tracks))
+{
+    m_byId.reserve(m_folders.size());
+    for (const auto& folder : m_folders)
+        m_byId.emplace(folder->id(), folder);
+
+    // Each folder's chain of parents is walked once: a chain that ends at a missing parent puts
+    // only its last folder on top; a chain that comes back on itself puts every folder of the loop
+    // on top, and the folders that led into the loop stay below the loop's folders.
+    enum class State { unseen, walking, done };
+    std::unordered_map<std::string_view, State> state;
+    state.reserve(m_folders.size());
+    std::vector<const Folder*> path;
+    for (const auto& start : m_folders) {
+        if (state[start->id()] != State::unseen)
+            continue;
+        path.clear();
+        const Folder* at = start.get();
+        while (true) {
+            state[at->id()] = State::walking;
+            path.push_back(at);
+            const auto& parent = at->parentId();
+            if (!parent) // the top level
+                break;
+            const auto found = m_byId.find(*parent);
+            if (found == m_byId.end()) { // missing
+                m_onTop.insert(at->id());
+                break;
+            }
+            const Folder* next = found->second.get();
+            const State seen = state[next->id()];
+            if (seen == State::done)
+                break;
+            if (seen == State::walking) { // a loop: from `next` to `at` on the path
+                bool inLoop = false;
+                for (const Folder* member : path) {
+                    inLoop = inLoop || member == next;
+                    if (inLoop)
+                        m_onTop.insert(member->id());
+                }
+                break;
+            }
+            at = next;
+        }
+        for (const Folder* walked : path)
+            state[walked->id()] = State::done;
+    }
+}
+
+Ptr<Folder> LibraryShape::folder(const std::optional<std::string>& folderId) const
+{
+    if (!folderId)
+        return nullptr;
+    const auto found = m_byId.find(*folderId);
+    return found == m_byId.end() ? nullptr : found->second;
+}
+
+std::optional<std::string> LibraryShape::parentOf(const Folder& folder) const
+{
+    if (!folder.parentId() || m_onTop.contains(folder.id()))
+        return std::nullopt;
+    return folder.parentId();
+}
+
+std::optional<std::string> LibraryShape::folderOf(const Track& song) const
+{
+    const auto& in = song.folderId();
+    if (!in || !m_byId.contains(*in))
+        return std::nullopt;
+    return in;
+}
+
+} // namespace fc

@@ -1,0 +1,46 @@
+#pragma once
+// Where each folder and song of a library is shown, whatever its records say. Parent links and a
+// song's folder come from the server as stored, and a library that is valid on the wire may still
+// be broken as a tree. The library screen browses, walks its breadcrumb and searches through one
+// shape, so all three agree:
+// - a folder whose parent is missing, is the folder itself, or lies on a loop of parents is shown at
+//   the top level (the folders below it stay below it);
+// - a song whose folder is missing is shown at the top level;
+// - of records that share an id, the later one is shown and the earlier ones are left out.
+//
+// A shape is made in time linear in the library's size; make one per library value. It shares the
+// library's records.
+
+#include "protocol/track.h"
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace fc {
+
+class LibraryShape {
+public:
+    explicit LibraryShape(const protocol::Library& library);
+    explicit LibraryShape(const protocol::PtrList<protocol::Folder>& folders, const protocol::PtrList<protocol::Track>& tracks = {});
+    // One record per id, the later one, in the library's order.
+    const protocol::PtrList<protocol::Folder>& folders() const { return m_folders; }
+    const protocol::PtrList<protocol::Track>& tracks() const { return m_tracks; }
+    // The folder shown for an id; null for none or an id no folder has.
+    protocol::Ptr<protocol::Folder> folder(const std::optional<std::string>& folderId) const;
+    bool hasFolder(const std::string& folderId) const { return m_byId.contains(folderId); }
+    // The folder a folder is shown in (none: the top level).
+    std::optional<std::string> parentOf(const protocol::Folder& folder) const;
+    // The folder a song is shown in (none: the top level).
+    std::optional<std::string> folderOf(const protocol::Track& song) const;
+
+private:
+    protocol::PtrList<protocol::Folder> m_folders;
+    protocol::PtrList<protocol::Track> m_tracks;
+    std::unordered_map<std::string, protocol::Ptr<protocol::Folder>> m_byId;
+    // The folders shown at the top level though their records name a parent.
+    std::unordered_set<std::string> m_onTop;
+};
+
+} // namespace fc

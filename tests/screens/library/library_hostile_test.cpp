@@ -1,0 +1,186 @@
+// A library that is valid on the wire but hostile, pushed by the test peer into Ada's library page
+// over the real root view (library_fixture.h): folders whose parent is themselves, each other or
+// gone, a song whose folder is gone, two folders with one id, names that look like markup, a name
+// of 100,000 characters, an artist with a right-to-left override, and covers on a host that floods,
+// trickles or stalls. Everything stays reachable, shows as the plain text it is, costs no more
+// than its head, and nothing crashes.
+#include "library_fixture.h"
+
+#include "peer/picture_host.h"
+#include "screens/library/bars/library_breadcrumb_bar.h"
+#include "screens/library/bars/library_nav_header.h"
+#include "screens/library/bars/library_top_bars.h"
+#include "screens/library/library_stand_ins.h"
+#include "screens/library/search/inline_search_results.h"
+#include "ui/art/cover_pipeline.h"
+#include "widget_events.h"
+
+#include <QLineEdit>
+
+namespace fc::test {
+namespace {
+
+using screens::LibraryBrowseView;
+using namespace std::chrono_literals;
+
+constexpr char16_t kFsi = 0x2068, kPdi = 0x2069, kRlo = 0x202E;
+
+QString waltzes(int length)
+{
+    QString text;
+    while (text.size() < length)
+        text += QStringLiteral("Waltz ");
+    return text.left(length);
+}
+
+class LibraryHostileTest : public LibraryScreenTest {
+protected:
+    void pushHostileLibrary()
+    {
+        ASSERT_TRUE(pictures.listen());
+        pictures.setFlood("/flood.png", 2LL * 1024 * 1024 * 1024);
+        pictures.setTrickle("/trickle.png", 1'000'000, 50ms);
+        pictures.setStall("/stall.png", 4096);
+        libraries.batch([&] {
+            self = libraries.addFolder(ada, "Itself");
+            libraries.patchFolder(ada, self, {{"parentId", self}});
+            loopA = libraries.addFolder(ada, "Loop A");
+            loopB = libraries.addFolder(ada, "Loop B", loopA);
+            libraries.patchFolder(ada, loopA, {{"parentId", loopB}});
+            orphan = libraries.addFolder(ada, "Orphan");
+            libraries.patchFolder(ada, orphan, {{"parentId", "gone"}});
+            const std::string lost = libraries.addTrack(ada, "Lost song");
+            libraries.patchTrack(ada, lost, {{"folderId", "nowhere"}});
+            // Two folders with one id: the later record is the one shown.
+            const std::string earlier = libraries.addFolder(ada, "Earlier twin");
+            twin = libraries.addFolder(ada, "Later twin");
+            libraries.patchFolder(ada, earlier, {{"id", twin}});
+            bold = libraries.addFolder(ada, "<b>Bold</b> & co");
+            longFolder = libraries.addFolder(ada, waltzes(100'000).toStdString());
+            const std::string live = libraries.addTrack(ada, "Live one", longFolder);
+            libraries.patchTrack(ada, live, {{"artist", QString(QChar(kRlo)).toStdString() + "evil live"}, {"durationMs", 187'999},
+                                             {"coverUrl", (pictures.baseUrl() + QStringLiteral("/flood.png")).toStdString()}});
+            for (const char* path : {"/trickle.png", "/stall.png"}) {
+                const std::string song = libraries.addTrack(ada, std::string("Cover at ") + path, longFolder);
+                libraries.patchTrack(ada, song, {{"coverUrl", (pictures.baseUrl() + QString::fromLatin1(path)).toStdString()}});
+            }
+        });
+        ASSERT_TRUE(drive([&] { return context.library().value() && context.library().value()->tracks().size() == 5; }));
+    }
+
+    QStringList shownTitles() const
+    {
+        QStringList titles;
+        for (int i = 0; browse() && i < int(browse()->items().size()); ++i)
+            titles << browse()->itemTitle(i);
+        return titles;
+    }
+
+    screens::LibraryBreadcrumbBar* crumbs() const { return root.findChild<screens::LibraryBreadcrumbBar*>(); }
+
+    PeerPictureHost pictures;
+    std::string self, loopA, loopB, orphan, twin, bold, longFolder;
+};
+
+TEST_F(LibraryHostileTest, BrokenParentsMissingFoldersAndTwinIdsAreShownWhereTheyCanBeReached)
+{
+    signIn();
+    pushHostileLibrary();
+    screens::LibraryScreen* screen = openPage();
+    ASSERT_NE(screen, nullptr);
+    settle();
+
+    // Folders whose parent is themselves, a loop or gone, and the song whose folder is gone, stand
+    // at the top level; of the twins only the later shows.
+    const QStringList top = shownTitles();
+    for (const char* title : {"Itself", "Loop A", "Loop B", "Orphan", "Lost song", "Later twin"})
+        EXPECT_TRUE(top.contains(QString::fromUtf8(title))) << title;
+    EXPECT_FALSE(top.contains(QStringLiteral("Earlier twin")));
+    EXPECT_EQ(top.count(QStringLiteral("Later twin")), 1);
+
+    // Each opens, with a breadcrumb of itself alone; the twin opens as the one pressed.
+    for (const auto& [title, id] : std::vector<std::pair<QString, std::string>>{
+             {QStringLiteral("Itself"), self}, {QStringLiteral("Loop B"), loopB}, {QStringLiteral("Later twin"), twin}}) {
+        SCOPED_TRACE(title.toStdString());
+        clickItem(title);
+        ASSERT_EQ(screen->folderId(), std::optional(id));
+        ASSERT_EQ(screen->crumbs().size(), 1u);
+        EXPECT_EQ(QString::fromStdString(screen->crumbs().front()->name()), title);
+        screen->goHome();
+        settle();
+    }
+
+    // Search finds the same records where browsing shows them, and a result opens there.
+    screen->setSearchText(QStringLiteral("lost song"));
+    settle();
+    auto* results = root.findChild<screens::InlineSearchResults*>();
+    ASSERT_NE(results, nullptr);
+    ASSERT_EQ(results->results().songs.size(), 1u);
+    EXPECT_EQ(results->results().songs.front().folderPath, QStringLiteral("Library root"));
+    EXPECT_EQ(results->results().songs.front().folderId, std::nullopt);
+    screen->setSearchText(QStringLiteral("twin"));
+    settle();
+    ASSERT_EQ(results->results().folders.size(), 1u) << "the earlier twin is not shown anywhere";
+    EXPECT_EQ(results->results().folders.front().folder->name(), "Later twin");
+    screen->clearSearch();
+    settle();
+    render(QStringLiteral("hostile-top"));
+}
+
+TEST_F(LibraryHostileTest, HostileNamesShowAsPlainBoundedIsolatedTextAndHostileCoversFallBack)
+{
+    signIn();
+    pushHostileLibrary();
+    screens::LibraryScreen* screen = openPage();
+    ASSERT_NE(screen, nullptr);
+    settle();
+    // The markup-like name is a crumb to the letter, its tooltip too when cut.
+    screen->openFolder(bold, std::nullopt);
+    settle();
+    ASSERT_EQ(screen->crumbs().size(), 1u);
+    EXPECT_EQ(screen->crumbs().front()->name(), "<b>Bold</b> & co");
+
+    // The long name: a crumb no wider than its cap, its tooltip the name's head as plain text.
+    screen->openFolder(longFolder, std::nullopt);
+    settle();
+    auto* crumb = crumbs() ? crumbs()->findChild<screens::LibraryCrumb*>() : nullptr;
+    ASSERT_NE(crumb, nullptr);
+    EXPECT_LE(crumb->sizeHint().width(), 400);
+    const QString tip = shownToolTip(crumb);
+    EXPECT_TRUE(tip.startsWith(QStringLiteral("Waltz Waltz")));
+    EXPECT_LE(tip.size(), 1001);
+
+    // The artist's override is one run: the duration after it keeps its place.
+    QString subtitle;
+    for (int i = 0; browse() && i < int(browse()->items().size()); ++i)
+        if (browse()->itemTitle(i) == QStringLiteral("Live one"))
+            subtitle = browse()->itemSubtitle(i);
+    EXPECT_TRUE(subtitle.startsWith(QString(QChar(kFsi)) + QChar(kRlo) + QStringLiteral("evil live") + QChar(kPdi) + QStringLiteral(" · 03:07")))
+        << subtitle.toStdString();
+
+    // Its rename dialog edits the head; submitted unchanged it renames nothing.
+    const auto folder = screens::LibraryScreen::folderById(screen->library().get(), longFolder);
+    startDetached(screen->renameFolder(folder), QStringLiteral("rename"));
+    settle();
+    auto* field = named<QLineEdit>(QStringLiteral("promptField"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_LE(field->text().size(), 1001);
+    EXPECT_TRUE(field->text().startsWith(QStringLiteral("Waltz Waltz")));
+    http.clearRequests();
+    QTest::keyClick(field, Qt::Key_Return);
+    settle();
+    drive([] { return false; }, 5);
+    EXPECT_TRUE(http.requestsTo("PATCH", QByteArray("/api/folders/") + QByteArray::fromStdString(longFolder)).isEmpty());
+
+    // The covers' host floods, trickles and stalls: each cover falls back to its art, the flood at
+    // once, the others when their deadline passes, and the host is left alone.
+    ASSERT_TRUE(drive([&] { return pictures.requestsTo("/flood.png") >= 1; }));
+    ASSERT_TRUE(drive([&] { return pictures.openConnectionsFor("/flood.png") == 0; }));
+    time.advance(ui::CoverImagePipeline::kFetchDeadline);
+    ASSERT_TRUE(drive([&] { return pictures.openConnections() == 0; }));
+    EXPECT_EQ(pictures.requestsTo("/flood.png"), 1);
+    render(QStringLiteral("hostile-long-folder"));
+}
+
+} // namespace
+} // namespace fc::test
