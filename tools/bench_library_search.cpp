@@ -10,7 +10,10 @@
 // "zzqxv" (nothing at all). Beside each stands the plain scan of the same rules (every text
 // lower-cased and every path walked afresh, per keystroke) in the same run, matching alone.
 // Printed: median, p95 and worst per keystroke in milliseconds (wall and UI-thread CPU), and the
-// one-time preparation of a library value's texts (made on the first keystroke after it changes).
+// preparation of a library value's texts. Then how long the window is held: the first keystroke
+// after the page opens, the first after a new library value, and a new library value while the
+// results are open, each from the event until the results come from the current value (the
+// longest turn of the event loop, and the whole wait).
 #include "app/app_context.h"
 #include "app/library_page.h"
 #include "frame_figures.h"
@@ -145,13 +148,18 @@ int main(int argc, char** argv)
                             QStringLiteral("spotify")};
     const QStringList close{QStringLiteral("wlatz"), QStringLiteral("tnago"), QStringLiteral("spotfy"), QStringLiteral("rumab"),
                             QStringLiteral("zzqxv")};
-    screen->setSearchText(QStringLiteral("w")); // the texts are prepared
+    screen->setSearchText(QStringLiteral("w"));
     QCoreApplication::processEvents();
     auto* results = screen->findChild<screens::InlineSearchResults*>();
     if (!results) {
         std::printf("no search results\n");
         return 1;
     }
+    // The texts are prepared on a worker: the keystrokes below search them.
+    QElapsedTimer ready;
+    ready.start();
+    while (results->searchedLibrary() != context.library().value() && ready.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 
     const auto keystroke = [&](const QString& text) {
         return bench::frame([&] {
@@ -189,6 +197,87 @@ int main(int argc, char** argv)
     };
     reportGroup("exact matches", exact);
     reportGroup("misses falling back to close matches", close);
+
+    // ---- how long the window is held -----------------------------------------------------------
+    // From an event (a keystroke, a new library value) until the results on screen come from the
+    // current library value and query: the longest single turn of the event loop (the window cannot
+    // repaint or take input meanwhile) and the whole wait. A library value arrives as the session
+    // hands it to the holder (its decoding is a worker's, so it is made before the timed turn): the
+    // same songs with one title changed.
+    int generation = 0;
+    const auto changedLibrary = [&] {
+        const protocol::Ptr<protocol::Library> before = context.library().value();
+        protocol::PtrList<protocol::Track> tracks = before->tracks();
+        const auto& first = tracks[0];
+        protocol::Json json = first->toJson();
+        json["title"] = "Waltz renamed " + std::to_string(++generation);
+        tracks[0] = protocol::Track::fromJson(json);
+        return std::make_shared<const protocol::Library>(
+            protocol::Library({.userId = before->userId(), .folders = before->folders(), .tracks = std::move(tracks)}));
+    };
+    const auto searchShows = [&](const QString& query) {
+        auto* shown = screen->findChild<screens::InlineSearchResults*>();
+        return shown && shown->isVisible() && shown->searchedLibrary() == context.library().value() && shown->searchedQuery() == query;
+    };
+    struct Hold {
+        Samples longest, whole;
+        void add(double turn, double all)
+        {
+            longest.wall.push_back(turn);
+            longest.cpu.push_back(turn);
+            whole.wall.push_back(all);
+            whole.cpu.push_back(all);
+        }
+        void report(const char* what) const
+        {
+            std::printf("\n%s\n", what);
+            longest.report(QStringLiteral("longest turn of the loop"), false);
+            whole.report(QStringLiteral("until the results show"), false);
+        }
+    };
+    // Runs `start` as one turn, then turns the loop until `done`.
+    const auto held = [&](const std::function<void()>& start, const std::function<bool()>& done) {
+        QElapsedTimer all;
+        all.start();
+        double longest = timed([&] {
+                             start();
+                             QCoreApplication::processEvents(QEventLoop::AllEvents);
+                         }).first;
+        while (!done() && all.elapsed() < 5000)
+            longest = std::max(longest, timed([] { QCoreApplication::processEvents(QEventLoop::AllEvents); }).first);
+        return std::pair{longest, double(all.nsecsElapsed()) / 1e6};
+    };
+    Hold opening, changeClosed, afterChange, withResults;
+    const QString typed = QStringLiteral("waltz");
+    for (int round = 0; round < rounds; ++round) {
+        // The library page opens (its first paint), then the first keystroke.
+        delete screen;
+        screen = app::makeLibraryScreen(context, driver, false, &window);
+        screen->setGeometry(window.rect());
+        screen->show();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        const auto [turn, all] = held([&] { screen->setSearchText(typed); }, [&] { return searchShows(typed); });
+        opening.add(turn, all);
+        // The results closed, a new library value, then the first keystroke.
+        screen->setSearchText(QString());
+        QCoreApplication::processEvents();
+        const protocol::Ptr<protocol::Library> closedValue = changedLibrary();
+        const auto change = held([&] { context.library().set(closedValue); }, [] { return true; });
+        changeClosed.add(change.first, change.second);
+        const auto key = held([&] { screen->setSearchText(typed); }, [&] { return searchShows(typed); });
+        afterChange.add(key.first, key.second);
+        // A new library value while the results are open.
+        const protocol::Ptr<protocol::Library> openValue = changedLibrary();
+        const auto pushed = held([&] { context.library().set(openValue); }, [&] { return searchShows(typed); });
+        withResults.add(pushed.first, pushed.second);
+        screen->setSearchText(QString());
+        QCoreApplication::processEvents();
+    }
+    opening.report("the first keystroke after the library page opens (goal: no turn over 16 ms)");
+    changeClosed.report("a new library value with the folder shown (goal: no turn over 16 ms)");
+    afterChange.report("then the first keystroke (goal: no turn over 16 ms)");
+    withResults.report("a new library value while the results are open (goal: no turn over 16 ms)");
     delete screen;
     return 0;
 }

@@ -227,6 +227,9 @@ public:
     // "Importing…", which is gone before the outcome is given. With `newFolderName` and a library
     // target the songs go into a new folder of that name inside the target folder; that folder stays
     // when the import fails. Only an unexpected failure is reported (status error and notice).
+    // The server imports into the signed-in user's own library only (its import takes no owner): the
+    // new folder is made there too, whoever's library is shown, and a target folder the own library
+    // does not hold (a member's) is refused before anything is sent.
     QCoro::Task<LibraryImportOutcome> importFromUrl(bool lockToSource, std::optional<QString> newFolderName,
                                                     ImportTarget target, QString link);
     // Recreates the dropped folder tree inside `folderId` (none: the top level), each folder once and

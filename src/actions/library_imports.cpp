@@ -128,10 +128,21 @@ int LibraryActions::queuePickedUploads(const QList<PickedFile>& files, const std
 QCoro::Task<LibraryImportOutcome> LibraryActions::importFromUrl(bool lockToSource, std::optional<QString> newFolderName,
                                                                 ImportTarget target, QString link)
 {
-    const std::shared_ptr<LibraryApi> service = api();
+    // The import and its new folder land in the own library, never through a member's context.
+    const std::shared_ptr<LibraryApi> service = ownLibraryService(api());
     LibraryImportOutcome outcome = LibraryImportFailed{};
     if (!service)
         co_return outcome;
+    if (const auto* library = std::get_if<ImportTargetLibrary>(&target); library && library->folderId) {
+        const protocol::Ptr<protocol::Library>& own = m_in.library.value();
+        const std::string folderId = library->folderId->toStdString();
+        const bool held = own && std::any_of(own->folders().begin(), own->folders().end(),
+                                             [&folderId](const auto& folder) { return folder && folder->id() == folderId; });
+        if (!held) {
+            reportError(Text::importFolderNotOwn(), true);
+            co_return outcome;
+        }
+    }
     QPointer<LibraryActions> self(this);
     beginProgress(Text::importing());
     std::exception_ptr unexpected;

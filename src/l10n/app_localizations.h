@@ -1148,6 +1148,7 @@ struct AppLocalizations {
     // Queueing from the library, imports and dropped files, and the queue workspace's uploads.
     static QString startOrJoinRoomToQueue() { return QStringLiteral("Start or join a room to queue songs."); }
     static QString importing() { return QStringLiteral("Importing\u2026"); }
+    static QString importFolderNotOwn() { return QStringLiteral("Links import into your own library: pick one of your folders."); }
     static QString importLibraryName() { return QStringLiteral("Library"); }
     static QString importDuplicate(const QString& title) { return QStringLiteral("\"%1\" was already in your library.").arg(title); }
     static QString importQueuedSong(const QString& title) { return QStringLiteral("Queued \"%1\".").arg(title); }

@@ -15,6 +15,8 @@ struct LibraryBrowseTexts {
     {
         return QStringLiteral("Upload audio from disk, paste a Spotify, YouTube, or Apple Music link, or drag files anywhere on this screen.");
     }
+    // A member's library: links import into the own library only.
+    static QString emptyMessageWithoutLinks() { return QStringLiteral("Upload audio from disk, or drag files anywhere on this screen."); }
     static QString uploadFiles() { return QStringLiteral("Upload files"); }
     static QString importUrl() { return QStringLiteral("Import URL"); }
     static QString dismiss() { return QStringLiteral("Dismiss"); }

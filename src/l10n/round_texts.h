@@ -28,6 +28,8 @@ struct RoundTexts {
     }
     static QString alwaysThisSong() { return QStringLiteral("Always this song"); }
     static QString wholeLibrary() { return QStringLiteral("your whole library"); }
+    // A dance whose folder was deleted: it has nothing to draw from.
+    static QString folderGone() { return QStringLiteral("This folder no longer exists"); }
     static QString folderWithoutUploads()
     {
         return QStringLiteral("No uploaded songs in this folder \u2014 pick a folder that has uploads.");

@@ -223,6 +223,7 @@ TEST_F(LibraryImportsTest, EachAnswerGivesItsOutcomeAndOnlyAnUnexpectedFailureIs
 TEST_F(LibraryImportsTest, ANewFolderIsMadeInsideTheTargetReceivesTheImportAndStaysWhenItFails)
 {
     const std::string parent = model.addFolder("alice", "Latin");
+    library.set(std::make_shared<const protocol::Library>(protocol::Library::fromJson(model.library("alice"))));
     const Json tango = {{"id", "f-new"}, {"userId", "alice"}, {"name", "Tango"}, {"sortOrder", 1}, {"createdAt", 1}};
     peer.queueAnswer("POST", "/api/import-url",
                      PeerHttpAnswer::json(200, bodyOf({{"kind", "playlist"}, {"folder", tango}, {"tracks", Json::array()}, {"skipped", 1}})));
@@ -248,6 +249,43 @@ TEST_F(LibraryImportsTest, ANewFolderIsMadeInsideTheTargetReceivesTheImportAndSt
     finish(actions.importFromUrl(false, QStringLiteral("Samba"), ImportTargetQueue{"r1"}, "https://x"));
     EXPECT_EQ(folderCreations().size(), 2);
     EXPECT_EQ(Json::parse(peer.requestsTo("POST", "/api/import-url").last().body.toStdString())["roomId"], "r1");
+}
+
+// The server imports into the signed-in user's own library only: with a member's writable library
+// shown, the new folder is made in the own library and the import names an own folder; a member's
+// folder is refused before anything is sent.
+TEST_F(LibraryImportsTest, AnImportWhileAMembersLibraryIsShownLandsInTheOwnLibrary)
+{
+    const std::string latin = model.addFolder("alice", "Latin");
+    const std::string bobs = model.addFolder("bob", "Bob's waltzes");
+    library.set(std::make_shared<const protocol::Library>(protocol::Library::fromJson(model.library("alice"))));
+    model.shareWithRoom("bob", "r1", true);
+    room.apply(std::make_shared<const protocol::Room>(protocol::Room(
+        {.id = "r1",
+         .members = {std::make_shared<const protocol::Member>(protocol::Member({.userId = "alice"})),
+                     std::make_shared<const protocol::Member>(protocol::Member({.userId = "bob"}))}})));
+    owner.set("bob");
+    ASSERT_TRUE(services.libraryApi().value() && services.libraryApi().value()->owner()) << "the screen's service writes to Bob";
+
+    peer.queueAnswer("POST", "/api/import-url", PeerHttpAnswer::json(200, bodyOf({{"kind", "playlist"}, {"tracks", Json::array()}})));
+    const auto done = finish(actions.importFromUrl(false, QStringLiteral("Tango"), ImportTargetLibrary{QString::fromStdString(latin)},
+                                                   "https://open.example/playlist/1"));
+    EXPECT_TRUE(std::holds_alternative<LibraryImportDone>(*done->value));
+    ASSERT_EQ(folderCreations().size(), 1);
+    EXPECT_TRUE(folderCreations().first().rawQuery.isEmpty()) << "the new folder carries no owner: it is the user's";
+    EXPECT_EQ(model.library("alice")["folders"].back()["name"], "Tango");
+    EXPECT_EQ(model.library("bob")["folders"].size(), 1u) << "nothing left in Bob's library";
+    const Json sent = Json::parse(peer.requestsTo("POST", "/api/import-url").last().body.toStdString());
+    EXPECT_EQ(sent["folderId"], model.library("alice")["folders"].back()["id"]);
+
+    // One of Bob's folders: refused, no folder made, nothing sent.
+    notices.clear();
+    const auto refused = finish(actions.importFromUrl(false, QStringLiteral("Rumba"), ImportTargetLibrary{QString::fromStdString(bobs)},
+                                                      "https://open.example/playlist/2"));
+    EXPECT_EQ(*refused->value, LibraryImportOutcome(LibraryImportFailed{}));
+    EXPECT_EQ(notices, QStringList{Text::importFolderNotOwn()});
+    EXPECT_EQ(folderCreations().size(), 1);
+    EXPECT_EQ(peer.requestsTo("POST", "/api/import-url").size(), 1);
 }
 
 // ---- dropped and picked files ---------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "screens/library/library_screen.h"
 #include "screens/library/library_uploads.h"
 #include "screens/library/search/inline_search_results.h"
+#include "screens/library/search/search_texts_preparer.h"
 #include "screens/library/tabs/library_tab_bodies.h"
 #include "services/rest/api_client.h"
 #include "ui/art/cover_pipeline.h"
@@ -43,6 +44,7 @@ int tabIndex(LibraryTab tab)
 
 LibraryContent::LibraryContent(LibraryScreen& screen)
     : m_screen(screen)
+    , m_searchTexts(new search::SearchTextsPreparer(&screen))
     , m_tabParts(std::make_unique<LibraryTabBodies>(screen))
 {
 }
@@ -131,9 +133,12 @@ void LibraryContent::makeTabBody(LibraryTab tab)
 void LibraryContent::updateSearch()
 {
     const bool searching = m_screen.showsSearchResults();
+    // The texts of the value shown are made ahead of the first keystroke, off the UI thread.
+    if (m_screen.tab() == LibraryTab::library)
+        m_searchTexts->prepare(m_screen.library());
     if (searching && !m_search) {
         const LibraryScreenInputs& in = m_screen.inputs();
-        auto* results = new InlineSearchResults(in.covers ? *in.covers : ui::CoverImagePipeline::shared(), m_libraryPage);
+        auto* results = new InlineSearchResults(in.covers ? *in.covers : ui::CoverImagePipeline::shared(), *m_searchTexts, m_libraryPage);
         static_cast<QBoxLayout*>(m_libraryPage->layout())->insertWidget(0, results, 1);
         m_search = results;
     }

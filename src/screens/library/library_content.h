@@ -22,6 +22,9 @@ class QStackedWidget;
 class QWidget;
 
 namespace fc::screens {
+namespace search {
+class SearchTextsPreparer;
+}
 
 class FolderSwitcher;
 class InlineSearchResults;
@@ -71,6 +74,9 @@ private:
     QPointer<LibraryBrowseView> m_browse;
     QPointer<QWidget> m_libraryPage;
     QPointer<InlineSearchResults> m_search;
+    // The search texts of the library shown, made on a worker as soon as the Library tab shows a new
+    // value, so the first keystroke finds them ready (a child of the screen).
+    search::SearchTextsPreparer* m_searchTexts = nullptr;
     std::unique_ptr<LibraryTabBodies> m_tabParts;
     std::set<LibraryTab> m_madeTabs;
 };

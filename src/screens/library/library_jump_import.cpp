@@ -40,19 +40,17 @@ QCoro::Task<> LibraryScreen::importFromUrl(bool readClipboard, std::optional<QSt
 {
     if (!api())
         co_return;
-    // The folders offered: the shown library's, else the own library's.
+    // A link lands in the own library whichever library is shown (the server's import takes no
+    // owner): only its folders are offered, and the open folder is the first choice only there.
     protocol::PtrList<protocol::Folder> folders;
-    const auto& viewed = m_in.viewed.library().value();
-    if (viewed && *viewed && (*viewed)->library)
-        folders = (*viewed)->library->folders();
-    else if (const auto& own = m_in.actions.library.value())
+    if (const auto& own = m_in.actions.library.value())
         folders = own->folders();
     LinkImportInputs inputs = m_in.import;
     inputs.openLinkedAccounts = [guard = QPointer<LibraryScreen>(this)](QWidget*) {
         if (guard)
             guard->promptLinkPlatform({});
     };
-    std::optional<std::string> fallback = m_folderId;
+    std::optional<std::string> fallback = showsOwnLibrary() ? m_folderId : std::nullopt;
     // The flow checks that the screen and its actions are still there after every wait.
     co_await importFromLink(this, *m_actions, std::move(inputs), std::move(folders), std::move(fallback), std::move(url),
                             readClipboard);

@@ -109,6 +109,16 @@ std::optional<PlanFixTarget> heatFixTarget(const HeatTemplate& heat, const std::
     return PlanFixTarget{.kind = PlanKind::round, .planId = round->id(), .slotId = dances[std::size_t(first.slotIndex)]->id()};
 }
 
+QString heatWarningText(const HeatSlotWarning& warning, const HeatTemplate& heat,
+                        const std::function<Ptr<RoundTemplate>(const std::string&)>& roundById)
+{
+    if (!QString::fromStdString(warning.roundName).trimmed().isEmpty())
+        return warning.describe();
+    const auto ref = std::find_if(heat.rounds().begin(), heat.rounds().end(), [&](const auto& r) { return r && r->id() == warning.refId; });
+    const Ptr<RoundTemplate> round = ref != heat.rounds().end() && roundById ? roundById((*ref)->roundTemplateId()) : nullptr;
+    return warning.describe(round ? QString::fromStdString(round->name()) : l10n::HeatTexts::roundDeleted());
+}
+
 bool hasFadeOverride(const HeatRoundRef& ref) { return ref.fadeDurationMs().has_value(); }
 
 bool hasBreakOverride(const HeatRoundRef& ref)

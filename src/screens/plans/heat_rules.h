@@ -58,6 +58,11 @@ std::vector<HeatRefPosition> heatReorderChanges(const protocol::HeatTemplate& he
 std::optional<PlanFixTarget> heatFixTarget(const protocol::HeatTemplate& heat, const std::vector<HeatSlotWarning>& warnings,
                                            const std::function<protocol::Ptr<protocol::RoundTemplate>(const std::string&)>& roundById);
 
+// A warning's text, its round named by the server's name, else by the name of the round the
+// warning's reference stands for among the user's rounds, else "(round deleted)".
+QString heatWarningText(const HeatSlotWarning& warning, const protocol::HeatTemplate& heat,
+                        const std::function<protocol::Ptr<protocol::RoundTemplate>(const std::string&)>& roundById);
+
 // ---- a reference's overrides ----
 
 bool hasFadeOverride(const protocol::HeatRoundRef& ref);

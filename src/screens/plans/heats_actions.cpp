@@ -57,32 +57,34 @@ QCoro::Task<bool> startHeat(QWidget* view, PlanInputs inputs, Ptr<HeatTemplate> 
     const std::shared_ptr<HeatsApi> api = inputs.heatsApi.value();
     if (!api || !heat)
         co_return false;
+    // A warning names its round by the heat's reference when the server's name is empty.
+    const std::function<Ptr<protocol::RoundTemplate>(const std::string&)> roundById = [rounds = &inputs.rounds](const std::string& id) {
+        return rounds->byId(id);
+    };
+    const auto describe = [heat, roundById](const HeatSlotWarning& warning) { return heatWarningText(warning, *heat, roundById); };
     PlanStartSteps steps{
         .kind = PlanKind::heat,
         .planId = heat->id(),
         .name = QString::fromStdString(heat->name()),
         // The server decides what can play and starts what it can; the dances left empty come back
         // as warnings.
-        .send = [api](QString planId, QString roomId, std::optional<QString> afterItemId) -> QCoro::Task<PlanStarted> {
+        .send = [api, describe](QString planId, QString roomId, std::optional<QString> afterItemId) -> QCoro::Task<PlanStarted> {
             const HeatMaterializeResult started = co_await api->playInRoom(planId, roomId, afterItemId);
             const PlanItemTest belongs = [instance = started.heatInstanceId](const protocol::QueueItem& item) {
                 return item.heatInstanceId() == instance;
             };
             QStringList described;
             for (const HeatSlotWarning& warning : started.warnings)
-                described << warning.describe();
+                described << describe(warning);
             co_return PlanStarted{.belongs = belongs, .placed = started.placement.has_value(), .warnings = described};
         },
         // Only when nothing at all can play; Fix opens the round of the first empty dance.
-        .refusalOf = [&inputs, heat](std::exception_ptr failure) -> std::optional<PlanNotReady> {
+        .refusalOf = [heat, roundById, describe](std::exception_ptr failure) -> std::optional<PlanNotReady> {
             try {
                 std::rethrow_exception(failure);
             } catch (const HeatEmptyException& refusal) {
                 const std::vector<HeatSlotWarning>& refused = refusal.warnings();
-                const std::function<Ptr<protocol::RoundTemplate>(const std::string&)> roundById = [&](const std::string& id) {
-                    return inputs.rounds.byId(id);
-                };
-                return PlanNotReady{.lines = planRefusalLines(refused), .fix = heatFixTarget(*heat, refused, roundById)};
+                return PlanNotReady{.lines = planRefusalLines(refused, describe), .fix = heatFixTarget(*heat, refused, roundById)};
             } catch (...) {
                 return std::nullopt;
             }

@@ -10,6 +10,7 @@
 #include "screens/plans/rounds_actions.h"
 #include "screens/queue/settings/queue_sheet_controls.h"
 #include "services/plans/plan_apis.h"
+#include "ui/components/lazy_row_column.h"
 #include "ui/components/theme_scope.h"
 #include "ui/plan/plan_controls.h"
 #include "ui/layout/retire_widget.h"
@@ -193,7 +194,12 @@ void HeatEditorView::resizeEvent(QResizeEvent* event)
 
 QList<HeatRoundCard*> HeatEditorView::cards() const
 {
-    return m_shelf ? m_shelf->findChildren<HeatRoundCard*>() : QList<HeatRoundCard*>();
+    // The cards made so far (those in view and a view's length around it), in the shelf's order.
+    QList<HeatRoundCard*> made;
+    if (auto* column = m_shelf ? m_shelf->findChild<ui::LazyRowColumn*>() : nullptr)
+        for (QWidget* card : column->madeRows())
+            made.append(static_cast<HeatRoundCard*>(card));
+    return made;
 }
 
 QList<HeatRefRow*> HeatEditorView::rows() const
@@ -345,17 +351,27 @@ QWidget* HeatEditorView::buildShelf(bool strip)
     list->setAccessibleName(HeatTexts::availableRounds());
     QBoxLayout* cards = strip ? static_cast<QBoxLayout*>(new QHBoxLayout(list)) : new QVBoxLayout(list);
     cards->setContentsMargins(0, 0, 0, 0);
-    cards->setSpacing(8);
-    for (const auto& round : rounds) {
-        if (!round)
-            continue;
-        auto* card = new HeatRoundCard(m_inputs.plans.scheduler, round, m_cardActions, list);
-        if (strip)
-            card->setFixedWidth(kHeatStripCardWidth);
-        cards->addWidget(card, 0, strip ? Qt::AlignTop : Qt::Alignment());
-    }
+    // Only the rounds in view (and a view's length around it) have cards: a shelf of hundreds of
+    // rounds opens at once.
+    auto* shelfCards = new ui::LazyRowColumn(list, strip ? Qt::Horizontal : Qt::Vertical);
+    shelfCards->setObjectName(QStringLiteral("heatShelfCards"));
+    shelfCards->setSpacing(8);
+    cards->addWidget(shelfCards, 0, strip ? Qt::AlignTop : Qt::Alignment());
     cards->addStretch(1);
     scroll->setWidget(list);
+    PtrList<RoundTemplate> shown;
+    for (const auto& round : rounds)
+        if (round)
+            shown.push_back(round);
+    shelfCards->setRows({.count = int(shown.size()),
+                     .key = [shown](int index) { return QString::fromStdString(shown[std::size_t(index)]->id()); },
+                     .make = [this, shown, strip, shelfCards](int index) -> QWidget* {
+                         auto* card = new HeatRoundCard(m_inputs.plans.scheduler, shown[std::size_t(index)], m_cardActions, shelfCards);
+                         if (strip)
+                             card->setFixedWidth(kHeatStripCardWidth);
+                         return card;
+                     },
+                     .update = [](QWidget*, int) {}});
     column->addWidget(scroll, 1);
     return shelf;
 }

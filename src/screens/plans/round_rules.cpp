@@ -120,12 +120,23 @@ bool roundSlotPlaysAnySong(const RoundSlot& slot)
     return folder && !folder->folderId();
 }
 
-QString roundSlotInvalidReason(const RoundSlotSource& source)
+bool roundSlotFolderGone(const RoundSlotSource& source, const protocol::Library* library)
+{
+    const auto* folder = dynamic_cast<const RoundSlotSourceFolder*>(&source);
+    if (!folder || !folder->folderId() || !library)
+        return false;
+    const std::string& id = *folder->folderId();
+    return std::none_of(library->folders().begin(), library->folders().end(), [&id](const auto& f) { return f && f->id() == id; });
+}
+
+QString roundSlotInvalidReason(const RoundSlotSource& source, const protocol::Library* library)
 {
     if (dynamic_cast<const RoundSlotSourceTrack*>(&source))
         return AppLocalizations::roundSlotMissingTrack();
     if (dynamic_cast<const RoundSlotSourcePlaylist*>(&source))
         return AppLocalizations::roundSlotEmptyPlaylist();
+    if (roundSlotFolderGone(source, library))
+        return l10n::RoundTexts::folderGone();
     return AppLocalizations::roundSlotEmptyFolder();
 }
 
@@ -149,11 +160,12 @@ QStringList anySongLabels(const RoundTemplate& round)
     return labels;
 }
 
-QStringList roundNotReadyLines(const std::vector<protocol::Ptr<RoundSlot>>& unplayable)
+QStringList roundNotReadyLines(const std::vector<protocol::Ptr<RoundSlot>>& unplayable, const protocol::Library* library)
 {
     QStringList lines;
     for (const auto& slot : unplayable)
-        lines << AppLocalizations::planNotReadyDanceLine(QString::fromStdString(slot->label()), roundSlotInvalidReason(*slot->source()));
+        lines << AppLocalizations::planNotReadyDanceLine(QString::fromStdString(slot->label()),
+                                                         roundSlotInvalidReason(*slot->source(), library));
     return lines;
 }
 

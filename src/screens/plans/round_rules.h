@@ -69,16 +69,21 @@ QString roundDanceLabel(const protocol::RoundSlotSource& source, const protocol:
 
 // A folder source without a folder: any song of the whole library.
 bool roundSlotPlaysAnySong(const protocol::RoundSlot& slot);
-// Why a dance of this source's kind cannot play.
-QString roundSlotInvalidReason(const protocol::RoundSlotSource& source);
+// A folder source naming a folder the loaded library no longer holds (none without a library, and
+// none for the whole library).
+bool roundSlotFolderGone(const protocol::RoundSlotSource& source, const protocol::Library* library);
+// Why a dance of this source's kind cannot play; a deleted folder says so rather than calling the
+// folder empty.
+QString roundSlotInvalidReason(const protocol::RoundSlotSource& source, const protocol::Library* library);
 
 // The dances that cannot play, in the round's order.
 std::vector<protocol::Ptr<protocol::RoundSlot>> unplayableSlots(const protocol::RoundTemplate& round, const RoundSlotCheck& check);
 // The labels of the dances that play any song, in the round's order.
 QStringList anySongLabels(const protocol::RoundTemplate& round);
 
-// The not-ready dialog's lines for dances found locally: "• <label>: <reason>".
-QStringList roundNotReadyLines(const std::vector<protocol::Ptr<protocol::RoundSlot>>& unplayable);
+// The not-ready dialog's lines for dances found locally: "• <label>: <reason>" (the reasons read
+// against `library`).
+QStringList roundNotReadyLines(const std::vector<protocol::Ptr<protocol::RoundSlot>>& unplayable, const protocol::Library* library);
 // The lines for a refusal of the server: "• <warning>" each, or, without warnings, the one line
 // that no dance has a playable song.
 QStringList roundRefusalLines(const std::vector<RoundSlotWarning>& warnings);

@@ -72,10 +72,11 @@ QCoro::Task<bool> startRound(QWidget* view, PlanInputs inputs, Ptr<RoundTemplate
         // Checked against the library and playlists as this client knows them.
         .checkLocally = [&inputs, round, fixAt]() -> std::optional<PlanNotReady> {
             const SharedList<protocol::Playlist> playlists = inputs.playlists.value();
-            const auto unplayable = unplayableSlots(*round, RoundSlotCheck(inputs.library.value(), *playlists));
+            const Ptr<protocol::Library> library = inputs.library.value();
+            const auto unplayable = unplayableSlots(*round, RoundSlotCheck(library, *playlists));
             if (unplayable.empty())
                 return std::nullopt;
-            return PlanNotReady{.lines = roundNotReadyLines(unplayable), .fix = fixAt(unplayable.front()->id())};
+            return PlanNotReady{.lines = roundNotReadyLines(unplayable, library.get()), .fix = fixAt(unplayable.front()->id())};
         },
         // In the modes now and after-this-song, dances without a dance folder play any song.
         .beforeSend = [view, round, mode](Ptr<protocol::Room>) -> QCoro::Task<bool> {

@@ -118,7 +118,10 @@ RoundSourceDescription describeSource(const Library* library, const PtrList<Play
     if (const auto* folder = dynamic_cast<const RoundSlotSourceFolder*>(&source)) {
         const int count = library ? countTracksInFolder(*library, folder->folderId(), true) : 0;
         return {roundIcons::kFolderOpen, L::roundDanceRandomFrom(folderName(library, folder->folderId())),
-                count > 0 ? L::roundDanceSongs(count) : RT::folderWithoutUploads(), std::nullopt};
+                count > 0                              ? L::roundDanceSongs(count)
+                : roundSlotFolderGone(source, library) ? RT::folderGone()
+                                                       : RT::folderWithoutUploads(),
+                std::nullopt};
     }
     if (const auto* list = dynamic_cast<const RoundSlotSourcePlaylist*>(&source)) {
         if (const auto playlist = findPlaylist(playlists, list->playlistId())) {

@@ -11,6 +11,7 @@
 #include "screens/plans/round_preset_sheet.h"
 #include "screens/plans/rounds_dialogs.h"
 #include "services/plans/plan_apis.h"
+#include "ui/components/lazy_row_column.h"
 #include "ui/components/app_empty_state.h"
 #include "ui/components/app_pill.h"
 #include "ui/components/theme_scope.h"
@@ -154,6 +155,12 @@ RoundEditorView::RoundEditorView(RoundDanceInputs inputs, Ptr<RoundTemplate> rou
     m_rowsLayout = new QVBoxLayout(list);
     m_rowsLayout->setContentsMargins(16, 12, 16, 16);
     m_rowsLayout->setSpacing(8);
+    // Only the dances in view (and a view's height around it) have rows: a round of hundreds of
+    // dances opens at once.
+    m_rowsList = new ui::LazyRowColumn(list);
+    m_rowsList->setObjectName(QStringLiteral("roundDanceRows"));
+    m_rowsList->setSpacing(8);
+    m_rowsLayout->addWidget(m_rowsList);
     m_listAdd = room_parts::glyphButton(RT::addDance(), roundIcons::kAdd, QStringLiteral("outlined"), false, list);
     m_listAdd->setObjectName(QStringLiteral("roundAddDance"));
     m_rowsLayout->addWidget(m_listAdd, 0, Qt::AlignLeft);
@@ -202,9 +209,8 @@ QPushButton* RoundEditorView::startNowButton() const
 QList<SlotRow*> RoundEditorView::rows() const
 {
     QList<SlotRow*> shown;
-    for (int i = 0; i < m_rowsLayout->count(); ++i)
-        if (auto* row = qobject_cast<SlotRow*>(m_rowsLayout->itemAt(i)->widget()))
-            shown.append(row);
+    for (QWidget* made : m_rowsList->madeRows())
+        shown.append(static_cast<SlotRow*>(made));
     return shown;
 }
 
@@ -234,8 +240,8 @@ void RoundEditorView::maybeOpenFix()
 
 void RoundEditorView::openDance(const std::string& slotId)
 {
-    for (const auto& slot : m_round->slotList()) {
-        if (!slot || slot->id() != slotId)
+    for (const auto& slot : m_slots) {
+        if (slot->id() != slotId)
             continue;
         // The rows keep their own copies of what the sheet changes; this opening has none to update.
         SlotSheetOpener opener{.onChanged = [](SlotRowReport) {}, .onSendFailed = [] {}};
@@ -382,36 +388,23 @@ void RoundEditorView::syncRows()
     m_emptyAdd->setEnabled(!m_busy);
     m_listAdd->setEnabled(!m_busy);
 
-    std::map<std::string, QPointer<SlotRow>> kept;
-    kept.swap(m_rows);
-    for (auto& [id, row] : kept)
-        if (row)
-            m_rowsLayout->removeWidget(row);
-    int index = 0;
-    for (const auto& slot : m_round->slotList()) {
-        if (!slot)
-            continue;
-        SlotRow* row = nullptr;
-        if (auto found = kept.find(slot->id()); found != kept.end() && found->second) {
-            row = found->second;
-            kept.erase(found);
-            row->setInputs(m_round, slot, index);
-        } else {
-            row = new SlotRow(m_inputs, m_round, slot, index, m_scroll->widget());
-            row->setObjectName(QStringLiteral("slot-") + QString::fromStdString(slot->id()));
-        }
-        m_rowsLayout->insertWidget(index, row);
-        row->show();
-        m_rows[slot->id()] = row;
-        ++index;
-    }
-    // A removed dance's row may still be finishing its own request: it goes when control returns.
-    for (auto& [id, gone] : kept) {
-        if (gone) {
-            gone->hide();
-            gone->deleteLater();
-        }
-    }
+    m_slots.clear();
+    for (const auto& slot : m_round->slotList())
+        if (slot)
+            m_slots.push_back(slot);
+    // The rows made keep their dance by id; a removed dance's row may still be finishing its own
+    // request: it goes when control returns.
+    m_rowsList->setRows({.count = int(m_slots.size()),
+                         .key = [this](int index) { return QString::fromStdString(m_slots[std::size_t(index)]->id()); },
+                         .make = [this](int index) -> QWidget* {
+                             const auto& slot = m_slots[std::size_t(index)];
+                             auto* row = new SlotRow(m_inputs, m_round, slot, index, m_rowsList);
+                             row->setObjectName(QStringLiteral("slot-") + QString::fromStdString(slot->id()));
+                             return row;
+                         },
+                         .update = [this](QWidget* made, int index) {
+                             static_cast<SlotRow*>(made)->setInputs(m_round, m_slots[std::size_t(index)], index);
+                         }});
 }
 
 void RoundEditorView::syncInspector()

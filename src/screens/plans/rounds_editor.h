@@ -34,6 +34,7 @@ class QVBoxLayout;
 
 namespace fc::ui {
 class AppEmptyState;
+class LazyRowColumn;
 class PlanEditorHeader;
 class PlanStat;
 class WrapRowLayout;
@@ -107,8 +108,9 @@ public:
     ui::AppEditableChip* breakPill() const { return m_breakPill.data(); }
     // "Add dance" under the rows, or the empty state's.
     QPushButton* addDanceButton() const { return m_addDance; }
-    // The dance rows in the round's order.
+    // The dance rows made so far (those in view and a view's height around it), in the round's order.
     QList<SlotRow*> rows() const;
+    ui::LazyRowColumn* rowsList() const { return m_rowsList; }
 
     // Opens the settings of the round's dance of this id; one that no longer exists is ignored.
     void openDance(const std::string& slotId);
@@ -160,7 +162,8 @@ private:
     QVBoxLayout* m_rowsLayout;
     QPushButton* m_listAdd;
     QPushButton* m_addDance = nullptr;
-    std::map<std::string, QPointer<SlotRow>> m_rows;
+    ui::LazyRowColumn* m_rowsList;
+    protocol::PtrList<protocol::RoundSlot> m_slots; // the round's dances that have rows, in order
     QWidget* m_sideDivider = nullptr;
     RoundInspectorPanel* m_inspector = nullptr;
 };

@@ -255,7 +255,7 @@ void SlotRow::redraw()
         reasonStyle.weight = 600;
         m_reason->setFont(reasonStyle.font(scale));
         m_reason->setStyleSheet(QStringLiteral("color:%1;").arg(QColor::fromRgba(theme.colors.error).name()));
-        m_reason->setText(roundSlotInvalidReason(*m_slot->source()));
+        m_reason->setText(roundSlotInvalidReason(*m_slot->source(), library.get()));
     }
 
     m_menu->setTip(L::roundDanceActions(label));

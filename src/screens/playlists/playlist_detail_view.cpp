@@ -121,7 +121,13 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        const bool tap = m_pressed && rect().contains(event->position().toPoint());
+        // A press passed on to the list (by the handle) has its release sent here all the same: it
+        // goes on to the list, which ends the drag.
+        if (!m_pressed) {
+            event->ignore();
+            return;
+        }
+        const bool tap = rect().contains(event->position().toPoint());
         m_pressed = false;
         if (tap)
             m_onTap(m_itemId);
@@ -358,7 +364,7 @@ void PlaylistDetailView::playInRoom()
                        roomId = QString::fromStdString(room->id())]() -> QCoro::Task<void> {
                       const PlaylistPlayResult result = co_await api->playInRoom(playlistId, roomId);
                       if (self)
-                          playlistNotice(self, playlistPlayedText(result), false);
+                          playlistNotice(self, playlistPlayedText(result), playlistPlayedWarns(result));
                   }),
                   QStringLiteral("playlist play"));
 }

@@ -69,6 +69,11 @@ QString playlistPlayedText(const PlaylistPlayResult& result)
                                : AppLocalizations::playlistPlayedSkipping(result.appended, result.skipped);
 }
 
+bool playlistPlayedWarns(const PlaylistPlayResult& result)
+{
+    return result.skipped > 0;
+}
+
 bool isRandomFromPlaylist(const protocol::QueueItem& item, const std::string& playlistId)
 {
     const auto& source = item.randomSource();

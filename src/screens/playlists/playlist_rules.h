@@ -40,6 +40,9 @@ std::vector<PlaylistPositionChange> playlistReorderChanges(const protocol::Playl
 
 // The notice after playing a playlist into the room (the count never takes a singular).
 QString playlistPlayedText(const PlaylistPlayResult& result);
+// Whether that notice warns: songs were skipped. It is then shown in the error tone (a notice of the
+// default tone stays in the log), so a play that left songs out never reads as done.
+bool playlistPlayedWarns(const PlaylistPlayResult& result);
 
 // A queue entry drawn at random from this playlist.
 bool isRandomFromPlaylist(const protocol::QueueItem& item, const std::string& playlistId);

@@ -213,6 +213,13 @@ ImportResult LibraryApi::importOutcome(int status, const QByteArray& body)
     }
 }
 
+std::shared_ptr<LibraryApi> ownLibraryService(const std::shared_ptr<LibraryApi>& service)
+{
+    if (!service || !service->owner())
+        return service;
+    return std::make_shared<LibraryApi>(service->baseUrl(), service->userId(), service->sessionToken(), service->scheduler());
+}
+
 QUrl LibraryApi::ownerUrl(const QString& path) const
 {
     if (!m_owner)

@@ -30,6 +30,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -168,6 +169,11 @@ struct CopyRequest {
     std::optional<QString> roomId{};
 };
 protocol::Json copyRequestBody(const CopyRequest& request);
+
+class LibraryApi;
+// The same user's service for her own library: `service` itself when it has no owner context, else
+// a copy without it; none for none.
+std::shared_ptr<LibraryApi> ownLibraryService(const std::shared_ptr<LibraryApi>& service);
 
 class LibraryApi : public RestService {
 public:

@@ -176,8 +176,13 @@ HeatSlotWarning HeatSlotWarning::fromJson(const Json& json)
 
 QString HeatSlotWarning::describe() const
 {
+    return describe(qt(roundName));
+}
+
+QString HeatSlotWarning::describe(const QString& round) const
+{
     const QString dance = slotLabel.empty() ? Text::planDanceNumber(slotIndex + 1) : qt(slotLabel);
-    const QString place = Text::planHeatDance(qt(roundName), dance);
+    const QString place = Text::planHeatDance(round, dance);
     if (reason == "empty_folder")
         return Text::planWarningEmptyFolder(place);
     if (reason == "empty_playlist")

@@ -132,6 +132,8 @@ struct HeatSlotWarning {
     static HeatSlotWarning fromJson(const protocol::Json& json);
     // Names the dance as "<round name> · <label>", an unlabelled one by its place ("Dance 3").
     QString describe() const;
+    // The same with the round named `round` (the warning's own name may be empty).
+    QString describe(const QString& round) const;
 };
 
 // ---- results of a start ---------------------------------------------------------------------------

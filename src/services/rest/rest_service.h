@@ -27,6 +27,7 @@ public:
     const QString& baseUrl() const { return m_baseUrl; }
     const QString& userId() const { return m_userId; }
     const std::optional<QString>& sessionToken() const { return m_sessionToken; }
+    Scheduler& scheduler() const { return *m_scheduler; }
 
     // The service's REST client, made from the three values above on first use and then kept.
     const ApiClient& client() const

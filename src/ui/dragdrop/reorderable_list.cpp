@@ -751,7 +751,18 @@ void ReorderableList::mousePressEvent(QMouseEvent* event)
             // the row left the view under the pointer: nothing to drag
         }
     }
+    // A press that a row widget passed on (by its handle) still has its moves and its release sent
+    // to that widget by the window, which may keep them, and the lifted row's widget is hidden: the
+    // list takes the pointer until the release, so every drag ends here.
+    if (m_state.isArmed() && QWidget::mouseGrabber() != viewport())
+        viewport()->grabMouse();
     event->accept();
+}
+
+void ReorderableList::releasePointer()
+{
+    if (QWidget::mouseGrabber() == viewport())
+        viewport()->releaseMouse();
 }
 
 void ReorderableList::mouseMoveEvent(QMouseEvent* event)
@@ -761,6 +772,7 @@ void ReorderableList::mouseMoveEvent(QMouseEvent* event)
 
 void ReorderableList::mouseReleaseEvent(QMouseEvent* event)
 {
+    releasePointer();
     m_press.released(event, m_state);
 }
 
@@ -852,8 +864,10 @@ bool ReorderableList::touchPanEvent(QWidget* receiver, QMouseEvent* event)
 
 void ReorderableList::keyPressEvent(QKeyEvent* event)
 {
-    if (m_press.escape(event, m_state, m_state.isDragging() && !m_state.isSettling()))
+    if (m_press.escape(event, m_state, m_state.isDragging() && !m_state.isSettling())) {
+        releasePointer();
         return;
+    }
     // Alt+Up and Alt+Down move the row that holds the focus: its "Move up" and "Move down", so
     // reordering needs no mouse.
     const int key = event->key();
@@ -867,6 +881,26 @@ void ReorderableList::keyPressEvent(QKeyEvent* event)
                 return;
             }
         }
+    }
+    // Home and End (with Ctrl too) go to the ends of the list; from a row, the focus goes along to
+    // the first or last row.
+    const bool toEnd = key == Qt::Key_End;
+    if ((key == Qt::Key_Home || toEnd) && (event->modifiers() & ~Qt::ControlModifier) == Qt::NoModifier && !m_state.isDragging()
+        && count() > 0) {
+        const bool fromRow = indexOfFocusedRow() >= 0;
+        const int target = toEnd ? count() - 1 : 0;
+        if (toEnd)
+            revealItem(target);
+        else
+            scrollToOffset(0);
+        emit userScrolled();
+        if (fromRow) {
+            const QList<QWidget*> stops = tabStopsOf({rowWidget(m_keys.value(target)), false});
+            if (!stops.isEmpty())
+                stops.first()->setFocus(Qt::OtherFocusReason);
+        }
+        event->accept();
+        return;
     }
     QAbstractScrollArea::keyPressEvent(event);
 }

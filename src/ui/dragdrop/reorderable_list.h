@@ -17,6 +17,8 @@
 // moved off it) and moves the list, flinging on when let go; a touch on a flinging list only stops
 // it. Touches that stay put or go sideways stay the rows' (taps, swipes).
 //
+// Home and End (with Ctrl too) go to the first and the last row, taking the focus along from a row.
+//
 // Optionally the list shows the insert gaps of desktop file drops (setOsDropController) and
 // registers its visible rows by key in a RowGeometryRegistry (setRowGeometryRegistry). Every row is
 // exposed to assistive technology with the move actions of reorderActions.
@@ -144,6 +146,8 @@ private:
 
     // The row whose widget holds the keyboard focus, or -1.
     int indexOfFocusedRow() const;
+    // Ends the list's hold of the pointer taken for a drag by a handle.
+    void releasePointer();
     // Scrolls the least that shows row `index` whole (its top when it is taller than the view).
     void revealItem(int index);
     double contentTop(int index) const;

@@ -72,10 +72,11 @@ TEST(LibraryBarRules, AMembersLibraryOffersWhatItsPermissionAllows)
     // Read-only outside a room: nothing to select for.
     EXPECT_TRUE(menusOf({.canWrite = false, .inRoom = false}, false).maintain.isEmpty());
 
-    // Writable: everything but the library-wide maintenance, which would act on the own library.
+    // Writable: everything but the library-wide maintenance and the link import, which would act on
+    // (land in) the own library.
     const Menus writable = menusOf({.canWrite = true, .inRoom = true, .ownLibrary = false, .folderOpen = true}, false);
     EXPECT_EQ(writable.maintain, (QStringList{"Select songs…", "Set folder target BPM…"}));
-    EXPECT_EQ(writable.add.size(), 4);
+    EXPECT_EQ(writable.add, (QStringList{"Upload files…", "Import folder…", "New folder…"}));
     const Menus own = menusOf({.canWrite = true, .inRoom = true, .ownLibrary = true, .folderOpen = false}, false);
     EXPECT_EQ(own.maintain, (QStringList{"Select songs…", "Re-analyze BPM", "—", "Erase library…"}));
 }

@@ -395,7 +395,8 @@ TEST_F(LibraryBarsTest, EraseAndTheLibrarysReanalysisAreOfferedOnlyForTheOwnLibr
     const QStringList member = menuOf(bars(screen)->toolbar()->controls()->maintainButton());
     EXPECT_EQ(member, QStringList{"Select songs…"});
     EXPECT_FALSE(member.contains("Erase library…"));
-    EXPECT_EQ(menuOf(bars(screen)->toolbar()->controls()->addButton()).size(), 4) << "adding into her library stays";
+    // Adding into her library stays, but for the link import, which lands in the own library.
+    EXPECT_EQ(menuOf(bars(screen)->toolbar()->controls()->addButton()), (QStringList{"Upload files…", "Import folder…", "New folder…"}));
 }
 
 // "New folder…" from the add button by keyboard: the library is busy while the folder is made,

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 namespace fc::test {
 namespace {
@@ -330,6 +331,49 @@ TEST_F(LibraryBrowseTest, RowsAndTilesReadTheirTitleSubtitleAndControlsAndTabWal
     QTest::keyClick(view, Qt::Key_Return);
     settle();
     EXPECT_EQ(screen->folderId(), tango);
+}
+
+// In a long folder, End and Home (Ctrl+End and Ctrl+Home alike) go to its last and first item and
+// show it, as rows and as tiles.
+TEST_F(LibraryBrowseTest, EndAndHomeGoToTheEndsOfALongFolder)
+{
+    signIn();
+    libraries.batch([&] {
+        for (int i = 0; i < 600; ++i)
+            libraries.addTrack(ada, "Tango " + std::to_string(1000 + i), tango);
+    });
+    ASSERT_TRUE(drive([&] { return context.library().value() && context.library().value()->tracks().size() == 601; }));
+    screens::LibraryScreen* screen = openPage();
+    context.libraryFolderJumpSignal().request(tango, std::nullopt);
+    ASSERT_TRUE(drive([&] { return screen->folderId() == tango && showsItem(QStringLiteral("Tango 1000")); }));
+    for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+        SCOPED_TRACE(size.width());
+        root.resize(size);
+        drive([] { return false; }, 2);
+        LibraryBrowseView* view = browse();
+        view->setFocus(Qt::TabFocusReason);
+        const int last = int(view->items().size()) - 1;
+        const auto shown = [&](int item) {
+            return QRectF(view->viewport()->rect()).adjusted(-0.5, -0.5, 0.5, 0.5).contains(view->viewportRect(item));
+        };
+        const struct {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            QString title;
+            int item;
+        } keys[] = {
+            {Qt::Key_End, Qt::NoModifier, QStringLiteral("Tango 1599"), last},
+            {Qt::Key_Home, Qt::NoModifier, QStringLiteral("Tango 1000"), 0},
+            {Qt::Key_End, Qt::ControlModifier, QStringLiteral("Tango 1599"), last},
+            {Qt::Key_Home, Qt::ControlModifier, QStringLiteral("Tango 1000"), 0},
+        };
+        for (const auto& k : keys) {
+            QTest::keyClick(view, k.key, k.modifiers);
+            EXPECT_EQ(view->focusedTitle(), k.title) << k.key << " " << int(k.modifiers);
+            EXPECT_TRUE(shown(k.item)) << k.key;
+        }
+        EXPECT_EQ(view->verticalScrollBar()->value(), 0) << "Home shows the top, its header too";
+    }
 }
 
 TEST_F(LibraryBrowseTest, RendersRowsAndGridsAtTheFourSizes)

@@ -20,6 +20,8 @@
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
 #include <QWheelEvent>
+#include <QScreen>
+#include <QWindow>
 
 namespace fc::test {
 namespace {
@@ -539,6 +541,81 @@ TEST_F(LibraryDragRoomTest, RendersAFolderDragOverTheGridAndASongOverACrumbAtThe
         grabAt(QStringLiteral("drag-song-crumb"), size);
         mouse(QEvent::MouseMove, QPointF(-500, -500)); // away from every target
         mouse(QEvent::MouseButtonRelease, QPointF(-500, -500));
+        runOut();
+    }
+}
+
+} // namespace
+} // namespace fc::test
+
+namespace fc::test {
+namespace {
+
+// While a song is carried over a folder, as a pointer does it through the window, the folder under
+// it shows through with its armed mark on top, and the place the song left is empty: none of its
+// controls ("Add to queue", "Song actions", the grip) stays painted there. As rows and as tiles.
+TEST_F(LibraryDragRoomTest, WhileASongIsCarriedOverAFolderThatFolderShowsArmedAndTheSongsPlaceIsEmpty)
+{
+    signIn();
+    enterRoomWithBea();
+    // The only song at the top level: no other row slides into its place.
+    loose = libraries.addTrack(ada, "Loose");
+    ASSERT_TRUE(drive([&] { return context.library().value() && context.library().value()->tracks().size() == 2; }));
+    screens::LibraryScreen* screen = openPage();
+    QWindow* window = root.windowHandle();
+    const ui::AppTheme& theme = ui::themeOf(screen);
+    for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+        SCOPED_TRACE(size.width());
+        root.resize(size);
+        drive([] { return false; }, 2);
+        ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Loose")) && showsItem(QStringLiteral("Tango")); }));
+        LibraryBrowseView* view = browse();
+        QWidget* port = view->viewport();
+        const int song = itemNamed(QStringLiteral("Loose"));
+        view->ensureItemVisible(song);
+        view->ensureItemVisible(itemNamed(QStringLiteral("Tango")));
+        drive([] { return false; }, 2);
+        EXPECT_FALSE(view->controlRect(song, Control::menu).isEmpty());
+        if (!view->usesGrid()) {
+            EXPECT_FALSE(view->controlRect(song, Control::addToQueue).isEmpty()) << "in a room, rows offer the queue";
+        }
+        const QRect slot = view->viewportRect(song).toAlignedRect().adjusted(2, 2, -2, -2);
+        const QPoint from = port->mapTo(&root, grabPoint(QStringLiteral("Loose")).toPoint());
+        const QPoint to = port->mapTo(&root, itemCentre(QStringLiteral("Tango")).toPoint());
+        QTest::mouseMove(window, from);
+        drive([] { return false; }, 2);
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 12; ++i) {
+            QTest::mouseMove(window, from + (to - from) * i / 12);
+            drive([] { return false; }, 1);
+        }
+        QTest::mouseMove(window, to);
+        drive([] { return false; }, 3);
+        ASSERT_EQ(screen->folderTargetSignal().value(), tango);
+        // What the window shows (its backing store), not a fresh rendering.
+        const QImage shown = root.screen()->grabWindow(root.winId()).toImage();
+        QDir().mkpath(outputDir());
+        shown.save(QDir(outputDir()).filePath(QStringLiteral("library-drag-song-over-folder-%1x%2.png").arg(size.width()).arg(size.height())));
+        const QPoint offset = port->mapTo(&root, QPoint(0, 0));
+        const QRgb surface = QColor::fromRgba(theme.colors.surface).rgb();
+        int marked = 0;
+        for (int y = slot.top(); y <= slot.bottom(); ++y)
+            for (int x = slot.left(); x <= slot.right(); ++x)
+                marked += QColor(shown.pixel(offset + QPoint(x, y))).rgb() != surface;
+        EXPECT_EQ(marked, 0) << "the song's place holds something painted";
+        // The armed mark's outline over the proxy: the primary colour along the folder's left edge.
+        const QRect target = view->viewportRect(itemNamed(QStringLiteral("Tango"))).toAlignedRect();
+        const QColor primary = QColor::fromRgba(theme.colors.primary);
+        bool outlined = false;
+        for (int x = target.left(); x < target.left() + 40 && !outlined; ++x) {
+            const QColor c = shown.pixelColor(offset + QPoint(x, target.center().y()));
+            outlined = std::abs(c.red() - primary.red()) < 24 && std::abs(c.green() - primary.green()) < 24
+                       && std::abs(c.blue() - primary.blue()) < 24;
+        }
+        EXPECT_TRUE(outlined) << "the armed folder's mark is hidden under the song";
+        QTest::mouseMove(window, QPoint(2, 2));
+        drive([] { return false; }, 2);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(2, 2));
         runOut();
     }
 }

@@ -361,6 +361,55 @@ TEST_F(LibraryScreenTests, ImportOutcomesAreToldAsTheServerAnswers)
     }
 }
 
+// The server imports links into the own library only. While Bea's writable library is shown the
+// toolbar, her empty folder and the Synced tab offer no link import, and a link that arrives then is
+// imported into Ada's library: the sheet starts at Ada's top level, not in Bea's open folder, and the
+// request names no folder of Bea's.
+TEST_F(LibraryScreenTests, ALinkImportedWhileAMembersWritableLibraryIsShownLandsInTheOwnLibrary)
+{
+    signIn();
+    const std::string empty = libraries.addFolder("bea", "Bea's empty");
+    enterRoomWithBea();
+    libraries.shareWithRoom("bea", roomId, true);
+    setBeaShareLevel("write", protocol::MemberLibraryShareLevel::write);
+    screens::LibraryScreen* screen = openPage();
+    ASSERT_TRUE(drive([&] { return screen->viewState().has_value(); }));
+    context.viewedLibraryOwner().set(std::optional<std::string>("bea"));
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Bea's empty")) && screen->canWrite(); }));
+    clickItem(QStringLiteral("Bea's empty"));
+    ASSERT_TRUE(drive([&] { return screen->folderId() == empty && !screen->showsOwnLibrary(); }));
+    ASSERT_TRUE(drive([&] { return named<QWidget>(QStringLiteral("libraryEmptyFolder")) != nullptr; }));
+    EXPECT_NE(named(QStringLiteral("libraryUploadFiles")), nullptr);
+    EXPECT_EQ(named(QStringLiteral("libraryImportUrl")), nullptr) << "her empty folder offers no import";
+    render(QStringLiteral("member-empty-folder"));
+    screen->onSelectTab(LibraryTab::spotify);
+    ASSERT_TRUE(drive([&] { return named<QWidget>(QStringLiteral("noSyncedFolders")) != nullptr; }));
+    EXPECT_EQ(named(QStringLiteral("importSpotifyPlaylist")), nullptr) << "nor does her Synced tab";
+    screen->onSelectTab(LibraryTab::library);
+    settle();
+
+    http.queueAnswer("POST", "/api/import-url", PeerHttpAnswer::json(200, R"({"kind":"playlist","tracks":[],"target":"library"})"));
+    context.pendingImportUrl().set(kLink);
+    ASSERT_TRUE(drive([&] { return sheetOpen(); }));
+    submitSheet();
+    ASSERT_TRUE(drive([&] { return importRequests() == 1; }));
+    for (const PeerHttpRequest& request : http.requests()) {
+        if (request.method != "POST" || request.path() != QStringLiteral("/api/import-url"))
+            continue;
+        EXPECT_TRUE(request.rawQuery.isEmpty());
+        const protocol::Json body = protocol::Json::parse(request.body.toStdString());
+        EXPECT_EQ(body["target"], "library");
+        EXPECT_TRUE(body["folderId"].is_null()) << body.dump();
+    }
+
+    // Back in her own library the open folder is the first choice again, and the import is offered.
+    context.viewedLibraryOwner().set(std::nullopt);
+    context.libraryFolderJumpSignal().request(tango, std::nullopt);
+    ASSERT_TRUE(drive([&] { return screen->showsOwnLibrary() && screen->folderId() == tango; }));
+    screen->onSelectTab(LibraryTab::spotify);
+    ASSERT_TRUE(drive([&] { return named(QStringLiteral("importSpotifyPlaylist")) != nullptr; }));
+}
+
 TEST_F(LibraryScreenTests, EveryControlIsNamedAndTabGoesInReadingOrder)
 {
     signIn();

@@ -1,8 +1,13 @@
 // The library search without widgets: the matching rules over one library (source words, tempos,
 // paths, a folder's name), the order and the 30/80 cut, close matches only when nothing matched, the
-// folder paths and the result subtitles, the prepared texts kept per library value, and the
-// prepared search held to the plain reference scan.
+// folder paths and the result subtitles, the texts prepared on a worker per library value (the
+// latest asked for wins), and the prepared search held to the plain reference scan.
 #include "screens/library/search/library_search_rules.h"
+#include "screens/library/search/search_texts_preparer.h"
+
+#include <QSignalSpy>
+#include <QThreadPool>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -190,18 +195,67 @@ TEST(LibrarySearchRules, FolderPathsAndSubtitles)
     EXPECT_EQ(trackSourceLabel(*songs[2]), "youtube");
 }
 
-TEST(LibrarySearchRules, TextsAreMadeOnFirstUseAndKeptPerLibraryValue)
+// The texts of a library value are made off the UI thread, once per value. Only the value asked
+// for last is ever given out: a newer value stops the run for an older one, and the older value's
+// texts are gone from the moment the newer one is asked for.
+TEST(LibrarySearchRules, TextsArePreparedOnAWorkerOnlyForTheValueAskedForLast)
 {
     const Ptr<Library> first = danceLibrary();
-    const Ptr<Library> second = danceLibrary(); // equal, but another value
-    SearchTextsCache cache;
-    EXPECT_FALSE(cache.holds(first));
-    const SearchTexts* made = &cache.textsFor(first);
-    EXPECT_TRUE(cache.holds(first));
-    EXPECT_EQ(&cache.textsFor(first), made);
-    cache.textsFor(second);
-    EXPECT_TRUE(cache.holds(second));
-    EXPECT_FALSE(cache.holds(first));
+    SearchTextsPreparer preparer;
+    QSignalSpy prepared(&preparer, &SearchTextsPreparer::prepared);
+    preparer.prepare(first);
+    EXPECT_TRUE(preparer.busy());
+    EXPECT_EQ(preparer.textsFor(first), nullptr) << "not before the worker is done";
+    ASSERT_TRUE(prepared.wait(5000));
+    const std::shared_ptr<const SearchTexts> made = preparer.textsFor(first);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->library(), first);
+    const SearchResults found = searchLibrary(*made, QStringLiteral("waltz"));
+    const SearchResults plain = searchLibraryNaive(*first, QStringLiteral("waltz"));
+    EXPECT_EQ(found.songs.size(), plain.songs.size());
+    EXPECT_FALSE(found.empty());
+
+    // The same value again: nothing to do.
+    preparer.prepare(first);
+    EXPECT_FALSE(preparer.busy());
+    EXPECT_EQ(preparer.textsFor(first), made);
+
+    // Three new values (equal, but other values) in a row: only the last one's texts come.
+    const Ptr<Library> second = danceLibrary();
+    const Ptr<Library> third = danceLibrary();
+    const Ptr<Library> fourth = danceLibrary();
+    prepared.clear();
+    preparer.prepare(second);
+    EXPECT_EQ(preparer.textsFor(first), nullptr) << "an earlier value's texts are not given out";
+    preparer.prepare(third);
+    preparer.prepare(fourth);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preparer.textsFor(fourth) != nullptr; }, 5000));
+    EXPECT_FALSE(preparer.busy());
+    // Runs stopped for the second and third may still end after the fourth's: none is kept.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prepared.count(), 1);
+    for (const Ptr<Library>& other : {first, second, third})
+        EXPECT_EQ(preparer.textsFor(other), nullptr);
+    EXPECT_EQ(preparer.textsFor(fourth)->library(), fourth);
+
+    // Back to an earlier value: made again.
+    preparer.prepare(first);
+    EXPECT_EQ(preparer.textsFor(fourth), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preparer.textsFor(first) != nullptr; }, 5000));
+}
+
+// Texts whose making was stopped are left incomplete; made to the end they search like the plain scan.
+TEST(LibrarySearchRules, StoppedTextsEndEarly)
+{
+    const Ptr<Library> library = danceLibrary();
+    std::stop_source stop;
+    stop.request_stop();
+    const SearchTexts stopped(library, stop.get_token());
+    EXPECT_TRUE(searchLibrary(stopped, QStringLiteral("waltz")).empty());
+    const SearchTexts whole(library, std::stop_source().get_token());
+    EXPECT_FALSE(searchLibrary(whole, QStringLiteral("waltz")).empty());
 }
 
 TEST(LibrarySearchRules, TheNarrowBarShowsItsSearchFormOnlyWhenTheSearchIsInUse)

@@ -55,9 +55,19 @@ protected:
         return titles;
     }
 
+    // Types the query and waits until the results come from it over the library shown (its texts
+    // are made on a worker).
     void type(screens::LibraryScreen* screen, const QString& text)
     {
         screen->setSearchText(text);
+        settle();
+        const QString query = text.trimmed();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return query.isEmpty() || !screen->showsSearchResults()
+                       || (results() && results()->searchedLibrary() == screen->library() && results()->searchedQuery() == query);
+            },
+            5000));
         settle();
     }
 
@@ -101,7 +111,7 @@ TEST_F(LibrarySearchTest, ResultsTakeTheFoldersPlaceWhileAQueryIsTyped)
     ASSERT_NE(results(), nullptr);
     EXPECT_EQ(browse(), nullptr);
     EXPECT_EQ(rowTitles(), QStringList({"Folders", "Slow waltz", "Waltz", "Songs", "Kiss Me", "Moon River"}));
-    EXPECT_TRUE(results()->texts().holds(screen->library()));
+    EXPECT_NE(results()->texts().textsFor(screen->library()), nullptr);
     EXPECT_EQ(list()->rowSubtitle(list()->rowNamed(QStringLiteral("Slow waltz"))), "Waltz / Slow waltz");
     EXPECT_FALSE(list()->showsAddToQueue());
     render(QStringLiteral("search-exact"));
@@ -342,9 +352,13 @@ TEST_F(LibrarySearchTest, RowsGrowWithTheTextScaleAndKeepTheirTextWhole)
 TEST_F(LibrarySearchTest, AChangedLibraryKeepsTheResultsWhereTheyWereAndOnTheirRow)
 {
     signIn();
+    std::string song5;
     libraries.batch([&] {
-        for (int i = 1; i <= 40; ++i)
-            libraries.addTrack(ada, QStringLiteral("Song %1").arg(i, 2, 10, QLatin1Char('0')).toStdString(), waltz);
+        for (int i = 1; i <= 40; ++i) {
+            const std::string id = libraries.addTrack(ada, QStringLiteral("Song %1").arg(i, 2, 10, QLatin1Char('0')).toStdString(), waltz);
+            if (i == 5)
+                song5 = id;
+        }
     });
     ASSERT_TRUE(drive([&] { return context.library().value()->tracks().size() == 41; }));
     screens::LibraryScreen* screen = openPage();
@@ -366,12 +380,26 @@ TEST_F(LibrarySearchTest, AChangedLibraryKeepsTheResultsWhereTheyWereAndOnTheirR
     const QString topTitle = view->rowTitle(top);
     const double topAt = view->viewportRect(top).top();
 
-    // Two songs arrive above them all: the same rows stay in place.
+    // Two songs arrive above them all and one is renamed: the same rows stay in place, and from the
+    // moment the new value is there the list never shows a song of the earlier one (its texts are
+    // made on a worker meanwhile).
     libraries.batch([&] {
         libraries.addTrack(ada, "A song to start", waltz);
         libraries.addTrack(ada, "Song 00", tango);
+        libraries.patchTrack(ada, song5, {{"title", "Tune 05"}});
     });
     ASSERT_TRUE(drive([&] { return context.library().value()->tracks().size() == 43; }));
+    bool onlyCurrent = true;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto& shown = context.library().value()->tracks();
+            for (const auto& found : results()->results().songs)
+                onlyCurrent = onlyCurrent && std::find(shown.begin(), shown.end(), found.song) != shown.end();
+            onlyCurrent = onlyCurrent && view->rowNamed(QStringLiteral("Song 05")) < 0;
+            return results()->searchedLibrary() == context.library().value();
+        },
+        5000));
+    EXPECT_TRUE(onlyCurrent) << "a song of an earlier library value was shown";
     settle();
     ASSERT_EQ(list(), view);
     ASSERT_GE(view->rowNamed(QStringLiteral("A song to start")), 0);

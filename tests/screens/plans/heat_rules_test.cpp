@@ -132,6 +132,34 @@ TEST(HeatRules, AFixOpensTheFirstWarningsDanceOnlyWhenItStillExists)
     }
 }
 
+// A warning whose round name the server left empty names the round by the heat's reference, or
+// says the round is gone; never an empty name.
+TEST(HeatRules, AWarningNamesItsRoundEvenWhenTheServerLeftTheNameEmpty)
+{
+    const auto waltz = round("waltz", 3);
+    const auto h = heat({ref("r1", 1, "waltz"), ref("r2", 2, "deleted")});
+    const auto roundById = [&](const std::string& id) { return id == "waltz" ? waltz : nullptr; };
+    const auto warning = [](const std::string& refId, const std::string& roundName, const std::string& label) {
+        return HeatSlotWarning{.refId = refId, .roundName = roundName, .slotIndex = 0, .slotLabel = label, .reason = "spotify_gone"};
+    };
+    const QString name = QString::fromStdString(waltz->name());
+    const struct {
+        const char* what;
+        HeatSlotWarning warning;
+        QString text;
+    } cases[] = {
+        {"the server's name", warning("r1", "Finals waltz", "Waltz"), QStringLiteral("Couldn't resolve Finals waltz \u00b7 Waltz")},
+        {"no name: the reference's round", warning("r1", "", ""), QStringLiteral("Couldn't resolve ") + name + QStringLiteral(" \u00b7 Dance 1")},
+        {"a blank name: the reference's round", warning("r1", "  ", "Waltz"), QStringLiteral("Couldn't resolve ") + name + QStringLiteral(" \u00b7 Waltz")},
+        {"the round was deleted", warning("r2", "", ""), QStringLiteral("Couldn't resolve (round deleted) \u00b7 Dance 1")},
+        {"the reference left the heat", warning("gone", "", "Tango"), QStringLiteral("Couldn't resolve (round deleted) \u00b7 Tango")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(heatWarningText(c.warning, *h, roundById), c.text);
+    }
+}
+
 TEST(HeatRules, TheSheetOpensFromTheReferenceOrItsRound)
 {
     const auto plain = round("r", 1);

@@ -11,6 +11,7 @@
 #include "services/plans/plan_apis.h"
 #include "ui/components/app_empty_state.h"
 #include "ui/components/glyph_button.h"
+#include "ui/components/lazy_row_column.h"
 #include "ui/components/text_block.h"
 #include "ui/components/loading/skeleton_list.h"
 #include "ui/overlays/app_menu.h"
@@ -18,6 +19,7 @@
 #include "window_sizes.h"
 
 #include <QScrollArea>
+#include <QScrollBar>
 
 using namespace std::chrono_literals;
 
@@ -479,6 +481,57 @@ TEST_F(PracticeScreenTest, EveryControlIsNamedAndTheKeyboardWalksTheList)
     const int lastRow = at(row(key(*beta))->body());
     ASSERT_LT(lastRow + 3, int(walk.size()));
     EXPECT_TRUE(view->editor()->isAncestorOf(walk[lastRow + 3])) << walk[lastRow + 3]->accessibleName().toStdString();
+}
+
+// A long list of plans and a long round have rows only for what is in view and around it, and End
+// and Home (with Ctrl too) from a row reach the last and the first row, made, shown and focused.
+TEST_F(PracticeScreenTest, LongListsMakeTheRowsInViewAndEndAndHomeReachTheirEnds)
+{
+    for (int i = 0; i < 40; ++i)
+        makeRound(QStringLiteral("Round %1").arg(i, 2, 10, QLatin1Char('0')), 0);
+    const auto longRound = makeRound(QStringLiteral("Zz long"), 60);
+    PracticeScreen* view = showPractice({390, 844});
+    nextFrame();
+    screens::PlansListPane* list = view->list();
+    ASSERT_EQ(list->rowsList()->count(), 41);
+    EXPECT_LT(list->rows().size(), 41) << "rows are made as they come into view";
+    const auto inView = [](QScrollArea* area, QWidget* row) {
+        return area->viewport()->rect().contains(QRect(row->mapTo(area->viewport(), QPoint(0, 0)), row->size()));
+    };
+    const auto reachEnds = [&](ui::LazyRowColumn* rows, QScrollArea* area, QWidget* first) {
+        for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+            first->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, modifiers);
+            QWidget* last = rows->row(rows->count() - 1);
+            ASSERT_NE(last, nullptr);
+            EXPECT_TRUE(last->isAncestorOf(QApplication::focusWidget()));
+            EXPECT_GT(area->verticalScrollBar()->value(), 0);
+            EXPECT_TRUE(inView(area, last));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home, modifiers);
+            EXPECT_TRUE(rows->row(0)->isAncestorOf(QApplication::focusWidget()));
+            EXPECT_TRUE(inView(area, rows->row(0)));
+        }
+    };
+    reachEnds(list->rowsList(), list->rowsArea(), list->rows().front()->body());
+
+    // The long round's editor, beside the list.
+    view = showPractice({1280, 800});
+    view->select(key(*longRound));
+    nextFrame();
+    auto* editor = qobject_cast<screens::RoundEditorView*>(view->editor());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->rowsList()->count(), 60);
+    EXPECT_LT(editor->rows().size(), 60);
+    QScrollArea* area = nullptr;
+    for (QWidget* up = editor->rowsList(); up && !area; up = up->parentWidget())
+        area = qobject_cast<QScrollArea*>(up);
+    ASSERT_NE(area, nullptr);
+    QWidget* firstStop = nullptr;
+    for (QWidget* child : editor->rows().front()->findChildren<QWidget*>())
+        if (!firstStop && (child->focusPolicy() & Qt::TabFocus) && child->isVisibleTo(editor->rows().front()))
+            firstStop = child;
+    ASSERT_NE(firstStop, nullptr);
+    reachEnds(editor->rowsList(), area, firstStop);
 }
 
 } // namespace

@@ -150,12 +150,20 @@ TEST(RoundRules, TheStartsLinesAndQuestion)
     const PtrList<Playlist> playlists;
     const RoundTemplate broken = roundOf({dance("Waltz", songSource("gone")), dance("Tango", folderSource("top")),
                                         dance("Rumba", folderSource("streams")), dance("Jive", playlistSource("gone")),
-                                        dance("Samba", folderSource(std::nullopt)), dance("Cha Cha", folderSource(std::nullopt))});
+                                        dance("Samba", folderSource(std::nullopt)), dance("Cha Cha", folderSource(std::nullopt)),
+                                        dance("Bolero", folderSource("deleted"))});
     const auto unplayable = unplayableSlots(broken, RoundSlotCheck(lib, playlists));
-    EXPECT_EQ(roundNotReadyLines(unplayable),
+    EXPECT_EQ(roundNotReadyLines(unplayable, lib.get()),
               (QStringList{QStringLiteral("\u2022 Waltz: The chosen song is missing \u2014 pick another."),
                            QStringLiteral("\u2022 Rumba: No uploaded songs in this folder \u2014 pick a folder that has uploads."),
-                           QStringLiteral("\u2022 Jive: This playlist is empty or missing \u2014 pick another.")}));
+                           QStringLiteral("\u2022 Jive: This playlist is empty or missing \u2014 pick another."),
+                           QStringLiteral("\u2022 Bolero: This folder no longer exists")}));
+    // A folder is gone only for a folder source naming one the loaded library lacks.
+    EXPECT_TRUE(roundSlotFolderGone(*folderSource("deleted"), lib.get()));
+    EXPECT_FALSE(roundSlotFolderGone(*folderSource("empty"), lib.get()));
+    EXPECT_FALSE(roundSlotFolderGone(*folderSource(std::nullopt), lib.get()));
+    EXPECT_FALSE(roundSlotFolderGone(*folderSource("deleted"), nullptr)) << "no library yet: nothing known";
+    EXPECT_FALSE(roundSlotFolderGone(*songSource("gone"), lib.get()));
     EXPECT_EQ(anySongLabels(broken), (QStringList{"Samba", "Cha Cha"}));
     EXPECT_TRUE(roundSlotPlaysAnySong(*broken.slotList()[4]));
     EXPECT_FALSE(roundSlotPlaysAnySong(*broken.slotList()[1]));

@@ -27,6 +27,7 @@
 #include "ui/components/text_block.h"
 #include "ui/components/theme_scope.h"
 #include "ui/navigation/route_stack.h"
+#include "ui/overlays/notices.h"
 #include "util/detached_task.h"
 #include "util/log.h"
 #include "util/store/in_memory_secure_store.h"
@@ -39,6 +40,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -260,6 +262,93 @@ TEST_F(PlaylistPagesTest, ADropStoresOnePositionAndTheOldOrderStaysUntilTheServe
     }
 }
 
+// Through the window, as a real pointer's events come: the moves and the release go to the row
+// the press began on (its handle passes the press on to the list) and must reach the list from
+// there. Every drag reorders, and no row stays lifted after the release; at a desktop's and a
+// phone's size.
+TEST_F(PlaylistPagesTest, HandleDragsThroughTheWindowReorderEveryTimeAndLeaveNoRowLifted)
+{
+    joinRoom();
+    for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+        SCOPED_TRACE(size.width());
+        root.resize(size);
+        settle();
+        PlaylistDetailView* page = openWarmUp();
+        ASSERT_NE(page, nullptr);
+        ui::ReorderableList* list = page->list();
+        QWindow* window = root.windowHandle();
+        ASSERT_NE(window, nullptr);
+        for (int drag = 0; drag < 4; ++drag) {
+            SCOPED_TRACE(drag);
+            page = control<PlaylistDetailView>();
+            list = page->list();
+            const QStringList before = rowTitles(page);
+            http.clearRequests();
+            const QString firstKey = QStringLiteral("item-") + QString::fromStdString(page->playlist().items()[0]->id());
+            QWidget* first = list->rowWidget(firstKey);
+            ASSERT_NE(first, nullptr);
+            // The pointer comes over the row, presses its handle and carries it below the second row.
+            const QPoint from = first->mapTo(&root, QPoint(16, first->height() / 2));
+            const QPoint by(0, int(list->itemRect(1).height() * 1.4));
+            QTest::mouseMove(window, from - QPoint(0, 3));
+            QTest::mouseMove(window, from);
+            QTest::mousePress(window, Qt::LeftButton, {}, from);
+            for (int i = 1; i <= 12; ++i) {
+                time.advance(16ms);
+                QTest::mouseMove(window, from + by * i / 12);
+            }
+            EXPECT_TRUE(list->state().isDragging());
+            QTest::mouseRelease(window, Qt::LeftButton, {}, from + by);
+            ASSERT_TRUE(drive([&] { return !list->state().isDragging(); })) << "the row is lifted after the release";
+            ASSERT_TRUE(drive([&] { return requests("PATCH", QStringLiteral("/api/playlists/")).size() == 1; }));
+            const QStringList after{before[1], before[0], before[2]};
+            ASSERT_TRUE(drive([&] { return control<PlaylistDetailView>() && rowTitles(control<PlaylistDetailView>()) == after; }));
+        }
+        click(QStringLiteral("Back to playlists"));
+    }
+}
+
+// A long playlist: End and Home (Ctrl+End and Ctrl+Home alike) take the focus from a song to the
+// last and the first song and show it.
+TEST_F(PlaylistPagesTest, EndAndHomeGoToTheLastAndTheFirstSong)
+{
+    std::string longList;
+    libraries.batch([&] {
+        longList = libraries.addPlaylist(user, "Long");
+        for (int i = 0; i < 90; ++i)
+            libraries.addPlaylistItem(user, longList, tracks[std::size_t(i % 3)]);
+    });
+    ASSERT_TRUE(drive([&] { return context.playlists().value()->size() == 3; }));
+    context.roomDestination().set(RoomDestination::music);
+    joinRoom();
+    context.roomDestination().set(RoomDestination::music);
+    settle();
+    click(QStringLiteral("My playlists"));
+    click(QStringLiteral("Long"));
+    PlaylistDetailView* page = control<PlaylistDetailView>();
+    ASSERT_NE(page, nullptr);
+    ui::ReorderableList* list = page->list();
+    const auto keyOf = [&](int index) { return QStringLiteral("item-") + QString::fromStdString(page->playlist().items()[std::size_t(index)]->id()); };
+    QWidget* first = list->rowWidget(keyOf(0));
+    ASSERT_NE(first, nullptr);
+    first->setFocus(Qt::TabFocusReason);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int index;
+    } keys[] = {{Qt::Key_End, Qt::NoModifier, 89}, {Qt::Key_Home, Qt::NoModifier, 0}, {Qt::Key_End, Qt::ControlModifier, 89},
+                {Qt::Key_Home, Qt::ControlModifier, 0}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.index);
+        QTest::keyClick(QApplication::focusWidget(), k.key, k.modifiers);
+        settle();
+        QWidget* row = list->rowWidget(keyOf(k.index));
+        ASSERT_NE(row, nullptr) << "in view";
+        EXPECT_TRUE(row == QApplication::focusWidget() || row->isAncestorOf(QApplication::focusWidget()));
+        EXPECT_TRUE(list->viewport()->rect().contains(list->itemRect(k.index).toAlignedRect()));
+    }
+}
+
 TEST_F(PlaylistPagesTest, PlayInThisRoomAppendsReportsAndIsDisabledInFlightAndWhenEmpty)
 {
     joinRoom();
@@ -291,7 +380,10 @@ TEST_F(PlaylistPagesTest, PlayInThisRoomAppendsReportsAndIsDisabledInFlightAndWh
     libraries.removeTrack(user, tracks[1]);
     click(QStringLiteral("Play in this room"));
     ASSERT_TRUE(drive([&] { return context.room().value()->queue().size() == 5; }));
-    EXPECT_TRUE(log.lines().contains(QStringLiteral("[snackbar/info] Added 2 \u00b7 skipped 1 (song no longer in library)")));
+    // Skipped songs are shown, not only logged: the play did not do all it was asked.
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("[snackbar/error] Added 2 \u00b7 skipped 1 (song no longer in library)")));
+    ASSERT_TRUE(drive([&] { return root.findChild<ui::NoticeBar*>() != nullptr; }));
+    EXPECT_EQ(root.findChild<ui::NoticeBar*>()->tone(), ui::AppToast::error);
     EXPECT_TRUE(sent("queue_add").isEmpty()) << "the server appends; the client sends nothing over the session";
 
     // An empty playlist: its invitation, no random song, and nothing to play.

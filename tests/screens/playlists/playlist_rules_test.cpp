@@ -63,6 +63,11 @@ TEST(PlaylistTexts, SubtitlesDetailsAndPlayNotices)
 
     EXPECT_EQ(playlistPlayedText({1, 0}), QStringLiteral("Added 1 songs to the queue")) << "no singular";
     EXPECT_EQ(playlistPlayedText({3, 1}), QStringLiteral("Added 3 \u00b7 skipped 1 (song no longer in library)"));
+    // Skipped songs are shown (error tone), a whole play stays in the log; nothing appended at all
+    // is no success either.
+    EXPECT_FALSE(playlistPlayedWarns({3, 0}));
+    EXPECT_TRUE(playlistPlayedWarns({1, 5}));
+    EXPECT_TRUE(playlistPlayedWarns({0, 2}));
 
     EXPECT_EQ(streamingSubtitle(0, 2, QStringLiteral("Apple Music")), QStringLiteral("Empty playlist"));
     EXPECT_EQ(streamingSubtitle(1, 0, QStringLiteral("Apple Music")), QStringLiteral("1 song \u00b7 Apple Music"));

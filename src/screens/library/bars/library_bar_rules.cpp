@@ -63,8 +63,10 @@ std::vector<LibraryToolbarAction> libraryToolbarActions(const LibraryToolbarFact
                        .enabled = idle, .primary = true});
         out.push_back({.id = Id::importFolder, .group = G::add, .icon = icons::kDriveFolderUpload, .label = LibraryBarTexts::importFolder(),
                        .enabled = idle});
-        out.push_back({.id = Id::importFromUrl, .group = G::add, .icon = icons::kAddLink, .label = LibraryBarTexts::importFromUrl(),
-                       .enabled = idle, .primary = true});
+        // A link lands in the own library only (the server's import takes no owner).
+        if (f.ownLibrary)
+            out.push_back({.id = Id::importFromUrl, .group = G::add, .icon = icons::kAddLink, .label = LibraryBarTexts::importFromUrl(),
+                           .enabled = idle, .primary = true});
         out.push_back({.id = Id::newFolder, .group = G::add, .icon = icons::kCreateNewFolder, .label = LibraryBarTexts::newFolder(),
                        .enabled = idle});
     }

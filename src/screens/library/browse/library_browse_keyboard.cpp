@@ -147,6 +147,15 @@ void LibraryBrowseView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // Home and End (with Ctrl too) go to the first and the last item, however long the folder.
+    if ((key == Qt::Key_Home || key == Qt::Key_End) && !m_items.empty()
+        && (event->modifiers() & ~Qt::ControlModifier) == Qt::NoModifier) {
+        setFocusItem(key == Qt::Key_Home ? 0 : int(m_items.size()) - 1);
+        if (key == Qt::Key_Home)
+            verticalScrollBar()->setValue(0); // the headers above the first item too
+        event->accept();
+        return;
+    }
     QAbstractScrollArea::keyPressEvent(event);
 }
 

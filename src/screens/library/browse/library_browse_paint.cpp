@@ -243,12 +243,20 @@ void LibraryBrowseView::paintHeader(QPainter& p, const QRectF& rect, const QStri
     }
 }
 
+QRectF LibraryBrowseView::controlRectIn(int item, const QRectF& rect, Control control) const
+{
+    // Where the item is drawn (shifted by a drag, or the lifted copy under the pointer) its controls
+    // go with it; their laid-out places stay empty.
+    const QRectF control_ = controlRect(item, control);
+    return control_.isEmpty() ? control_ : control_.translated(rect.topLeft() - viewportRect(item).topLeft());
+}
+
 void LibraryBrowseView::paintItem(QPainter& p, int item, const QRectF& rect, bool proxy) const
 {
     const Item& entry = m_items[std::size_t(item)];
     p.save();
     if (proxy)
-        p.setOpacity(0.6);
+        p.setOpacity(p.opacity() * 0.6);
     if (entry.section == Section::songs && !proxy) {
         // The pop of a queued song scales it about its centre.
         if (const auto song = songAtItem(item)) {
@@ -297,7 +305,7 @@ void LibraryBrowseView::paintFolderRow(QPainter& p, int item, const QRectF& rect
     const double affordance = ui::rowAffordanceOpacity(hovered);
     p.save();
     p.setOpacity(p.opacity() * affordance);
-    ui::paintIcon(p, controlRect(item, Control::handle), ui::icons::kDragIndicator, 22, theme.colors.onSurfaceVariant);
+    ui::paintIcon(p, controlRectIn(item, rect, Control::handle), ui::icons::kDragIndicator, 22, theme.colors.onSurfaceVariant);
     p.restore();
 
     const QRectF cover = rowCoverRect(rect);
@@ -305,7 +313,7 @@ void LibraryBrowseView::paintFolderRow(QPainter& p, int item, const QRectF& rect
     if (folder->lockedSource())
         paintLockBadge(p, cover.bottomRight() - QPointF(4, 4), 14);
 
-    const QRectF menu = controlRect(item, Control::menu);
+    const QRectF menu = controlRectIn(item, rect, Control::menu);
     const double textLeft = cover.right() + 12;
     const double textRight = (menu.isEmpty() ? background.right() - 8 : menu.left() - 4);
     const auto lines = folderSubtitleLines(*folder, m_art ? m_art->specFor(QString::fromStdString(folder->id())) : std::nullopt, m_nowMs,
@@ -377,8 +385,8 @@ void LibraryBrowseView::paintSongRow(QPainter& p, int item, const QRectF& rect) 
         p.setPen(Qt::NoPen);
     }
 
-    const QRectF menu = controlRect(item, Control::menu);
-    const QRectF add = controlRect(item, Control::addToQueue);
+    const QRectF menu = controlRectIn(item, rect, Control::menu);
+    const QRectF add = controlRectIn(item, rect, Control::addToQueue);
     const double textLeft = cover.right() + 12;
     const double firstControl = !add.isEmpty() ? add.left() : !menu.isEmpty() ? menu.left() : background.right() - 4;
     const double textRight = firstControl - 4;
@@ -424,8 +432,8 @@ void LibraryBrowseView::paintFolderTile(QPainter& p, int item, const QRectF& rec
         p.drawRoundedRect(cover, 12, 12);
     }
     const double corner = cornerOpacity(item);
-    paintCornerChip(p, controlRect(item, Control::menu), ui::icons::kMoreHoriz, corner);
-    paintCornerChip(p, controlRect(item, Control::grip), ui::icons::kDragIndicator, corner);
+    paintCornerChip(p, controlRectIn(item, rect, Control::menu), ui::icons::kMoreHoriz, corner);
+    paintCornerChip(p, controlRectIn(item, rect, Control::grip), ui::icons::kDragIndicator, corner);
 
     const auto lines = folderSubtitleLines(*folder, m_art ? m_art->specFor(QString::fromStdString(folder->id())) : std::nullopt, m_nowMs,
                                            LibraryItemForm::tile);
@@ -486,12 +494,41 @@ void LibraryBrowseView::paintSongTile(QPainter& p, int item, const QRectF& rect)
         p.setPen(Qt::NoPen);
     } else {
         const double corner = cornerOpacity(item);
-        paintCornerChip(p, controlRect(item, Control::menu), ui::icons::kMoreHoriz, corner);
-        paintCornerChip(p, controlRect(item, Control::grip), ui::icons::kDragIndicator, corner);
+        paintCornerChip(p, controlRectIn(item, rect, Control::menu), ui::icons::kMoreHoriz, corner);
+        paintCornerChip(p, controlRectIn(item, rect, Control::grip), ui::icons::kDragIndicator, corner);
     }
     paintTileCaption(p, theme, scale, rect, cover, QString::fromStdString(song->title()),
                      shownSubtitle(*song, LibraryItemForm::tile, theme.text.bodySmall.font(scale), tileCaptionWidth(rect)),
                      theme.colors.onSurfaceVariant);
+}
+
+void LibraryBrowseView::paintArmedMark(QPainter& p, const std::string& folderId) const
+{
+    const ui::AppTheme& theme = ui::themeOf(this);
+    for (int i = 0; i < int(m_items.size()); ++i) {
+        const Item& entry = m_items[std::size_t(i)];
+        if (entry.section != Section::folders || entry.phantom)
+            continue;
+        const auto folder = folderAt(entry.index);
+        if (!folder || folder->id() != folderId)
+            continue;
+        const QRectF rect = shiftedRect(i);
+        QRectF box;
+        double radius = 10;
+        if (m_grid) {
+            box = tileCoverRect(rect);
+            radius = 12;
+        } else {
+            const LibraryRowMetrics m = libraryRowMetrics(m_density);
+            box = rect.adjusted(m.side, m.outer, -m.side, -m.outer);
+        }
+        p.save();
+        p.setBrush(ui::fadedColor(theme.colors.primary, 0.18));
+        p.setPen(QPen(QColor::fromRgba(theme.colors.primary), 2));
+        p.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
+        p.restore();
+        return;
+    }
 }
 
 void LibraryBrowseView::paintEvent(QPaintEvent* event)
@@ -529,11 +566,15 @@ void LibraryBrowseView::paintEvent(QPaintEvent* event)
         paintItem(p, item, rect, false);
     }
     paintDropGap(p);
-    // The proxy of a drag under way.
+    // The proxy of a drag under way. Over an armed folder it lets that folder show through, and the
+    // folder's armed mark is drawn again over it, so the user sees where the drop goes.
+    const std::optional<std::string> armed = m_screen.folderTargetSignal().value();
     const auto proxyOf = [&](Section section, int index, const QRectF& rect) {
         for (int i = 0; i < int(m_items.size()); ++i)
             if (m_items[std::size_t(i)].section == section && m_items[std::size_t(i)].index == index) {
                 p.save();
+                if (armed)
+                    p.setOpacity(0.4);
                 p.setPen(Qt::NoPen);
                 p.setBrush(QColor(0, 0, 0, 40));
                 p.drawRoundedRect(rect.adjusted(-2, 1, 2, 5), 12, 12);
@@ -552,6 +593,8 @@ void LibraryBrowseView::paintEvent(QPaintEvent* event)
         proxyOf(Section::folders, *m_folderGrid->dragIndex(), m_folderGrid->proxyRect());
     if (m_trackGrid->isDragging())
         proxyOf(Section::songs, *m_trackGrid->dragIndex(), m_trackGrid->proxyRect());
+    if (armed)
+        paintArmedMark(p, *armed);
     if ((!m_coversWarmedAt || std::abs(*m_coversWarmedAt - m_scrollY) >= viewport()->height() / 4.0) && !m_coverWarmer->isActive())
         m_coverWarmer->start();
 }

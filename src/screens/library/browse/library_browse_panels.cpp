@@ -53,16 +53,23 @@ void LibraryBrowseView::updateEmpty()
         if (m_in.pickAndUpload)
             m_in.pickAndUpload();
     });
-    auto* import = new QPushButton(ui::glyphIcon(ui::icons::kLink, 18, theme.accent.accentText), LibraryBrowseTexts::importUrl());
-    import->setObjectName(QStringLiteral("libraryImportUrl"));
-    import->setAccessibleName(LibraryBrowseTexts::importUrl());
-    import->setProperty("variant", QStringLiteral("outlined"));
-    import->setEnabled(!busy);
-    connect(import, &QPushButton::clicked, this, [this] { m_screen.importFromUrlDialog(); });
+    QList<QWidget*> actions{upload};
+    // A link lands in the own library only (the server's import takes no owner): a member's empty
+    // folder offers no import that would land elsewhere.
+    if (m_screen.showsOwnLibrary()) {
+        auto* import = new QPushButton(ui::glyphIcon(ui::icons::kLink, 18, theme.accent.accentText), LibraryBrowseTexts::importUrl());
+        import->setObjectName(QStringLiteral("libraryImportUrl"));
+        import->setAccessibleName(LibraryBrowseTexts::importUrl());
+        import->setProperty("variant", QStringLiteral("outlined"));
+        import->setEnabled(!busy);
+        connect(import, &QPushButton::clicked, this, [this] { m_screen.importFromUrlDialog(); });
+        actions << import;
+    }
     auto* panel = new ui::AppEmptyState({.icon = ui::icons::kLibraryMusic,
                                          .title = root ? LibraryBrowseTexts::emptyLibrary() : LibraryBrowseTexts::emptyFolder(),
-                                         .message = LibraryBrowseTexts::emptyMessage(),
-                                         .actions = {upload, import},
+                                         .message = m_screen.showsOwnLibrary() ? LibraryBrowseTexts::emptyMessage()
+                                                                               : LibraryBrowseTexts::emptyMessageWithoutLinks(),
+                                         .actions = actions,
                                          .size = ui::AppEmptyStateSize::regular,
                                          .maxWidth = 360},
                                         viewport());

@@ -117,6 +117,10 @@ public:
     QRectF viewportRect(int item) const;
     // The corner controls' opacity of a tile, and the running pop's scale of a song (1 at rest).
     double cornerOpacity(int item) const;
+    // The control's rectangle for the item drawn at `rect` (its laid-out place, shifted or lifted).
+    QRectF controlRectIn(int item, const QRectF& rect, Control control) const;
+    // The armed folder's mark over whatever is drawn on it (a drag's proxy).
+    void paintArmedMark(QPainter& p, const std::string& folderId) const;
     double popScale(const std::string& songId) const;
     int focusedItem() const { return m_focus; }
     // Whether the generated cover of a folder item is drawn and kept at its shown size (tests).

@@ -69,9 +69,10 @@ void paintResultLine(QPainter& p, const QRectF& rect, const QString& text, const
 
 // ---- the results ----
 
-InlineSearchResults::InlineSearchResults(ui::CoverImagePipeline& covers, QWidget* parent)
+InlineSearchResults::InlineSearchResults(ui::CoverImagePipeline& covers, search::SearchTextsPreparer& texts, QWidget* parent)
     : QWidget(parent)
     , m_covers(covers)
+    , m_texts(texts)
 {
     installInlineSearchAccessibility();
     setObjectName(QStringLiteral("libraryInlineSearch"));
@@ -87,6 +88,11 @@ InlineSearchResults::InlineSearchResults(ui::CoverImagePipeline& covers, QWidget
                                     this);
     m_empty->setObjectName(QStringLiteral("librarySearchEmpty"));
     stack->addWidget(m_empty);
+    // The texts of the value shown are ready: the results come from them.
+    connect(&m_texts, &search::SearchTextsPreparer::prepared, this, [this] {
+        if (m_searched && m_searchedLibrary != m_library)
+            search();
+    });
 }
 
 InlineSearchResults::~InlineSearchResults() = default;
@@ -101,20 +107,48 @@ void InlineSearchResults::showSearch(const protocol::Ptr<protocol::Library>& lib
         m_list->viewport()->update(); // the room may have come or gone: the rows' end marks follow
         return;
     }
-    const bool newLibrary = library != m_library;
-    // The same query over a changed library (a "library_state" while the user reads the results):
-    // the list stays where it was, on the row it was on.
-    const bool samePlace = m_searched && query == m_query;
-    if (samePlace)
-        m_list->rememberPlace();
     m_library = library;
     m_query = query;
     m_httpBase = std::move(httpBase);
     m_searched = true;
-    if (newLibrary || !m_art)
-        m_art = ui::folderArtIndex(library);
-    m_results = search::searchLibrary(m_texts.textsFor(library), query);
+    m_texts.prepare(library);
+    search();
+}
+
+void InlineSearchResults::search()
+{
     auto* stack = static_cast<QStackedLayout*>(layout());
+    // The same query over a changed library (a "library_state" while the user reads the results):
+    // the list stays where it was, on the row it was on, even when the new value's texts take a
+    // moment. A new query starts at the top.
+    if (m_searchedLibrary) {
+        if (m_query == m_searchedQuery) {
+            m_list->rememberPlace();
+            m_placeQuery = m_query;
+        } else {
+            m_placeQuery.reset();
+        }
+    }
+    const std::shared_ptr<const search::SearchTexts> texts = m_texts.textsFor(m_library);
+    if (!texts) {
+        // The value's texts are being made on a worker (prepared() searches again). Until then the
+        // list is empty, rather than "No matches" or results of a library that is no longer shown.
+        m_results = {};
+        m_searchedLibrary = nullptr;
+        m_searchedQuery = m_query;
+        stack->setCurrentWidget(m_list);
+        m_list->relayout(InlineSearchList::Place::top);
+        return;
+    }
+    const bool samePlace = m_placeQuery == m_query;
+    m_placeQuery.reset();
+    if (m_library != m_artLibrary || !m_art) {
+        m_art = ui::folderArtIndex(m_library);
+        m_artLibrary = m_library;
+    }
+    m_searchedLibrary = m_library;
+    m_searchedQuery = m_query;
+    m_results = search::searchLibrary(*texts, m_query);
     stack->setCurrentWidget(m_results.empty() ? static_cast<QWidget*>(m_empty) : m_list);
     m_list->relayout(samePlace ? InlineSearchList::Place::keep : InlineSearchList::Place::top);
 }

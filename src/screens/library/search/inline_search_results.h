@@ -11,9 +11,12 @@
 // Enter or Space carries one out.
 //
 // showSearch() is called on every redraw of the screen; it searches again only when the library value,
-// the query or the room changed, and keeps the prepared texts of the library value between calls.
+// the query or the room changed. It searches the texts the screen's SearchTextsPreparer made on a
+// worker, only those of the library value shown: while a new value's texts are being made the list
+// is empty (never results of an earlier value), and it is searched as soon as they are ready.
 
 #include "screens/library/search/library_search_rules.h"
+#include "screens/library/search/search_texts_preparer.h"
 #include "ui/art/painted_covers.h"
 
 #include <QAbstractScrollArea>
@@ -50,7 +53,9 @@ struct InlineSearchActions {
 class InlineSearchResults final : public QWidget {
     Q_OBJECT
 public:
-    explicit InlineSearchResults(ui::CoverImagePipeline& covers, QWidget* parent = nullptr);
+    // `texts` (the screen's, which may prepare a library value's texts before the first search)
+    // must outlive the results.
+    InlineSearchResults(ui::CoverImagePipeline& covers, search::SearchTextsPreparer& texts, QWidget* parent = nullptr);
     ~InlineSearchResults() override;
 
     // The results of `query` (trimmed, not empty) over the library, with the server's HTTP base
@@ -59,24 +64,37 @@ public:
               InlineSearchActions actions);
 
     const search::SearchResults& results() const { return m_results; }
+    // The library value and query the results on screen were found in (none before the first).
+    const protocol::Ptr<protocol::Library>& searchedLibrary() const { return m_searchedLibrary; }
+    const QString& searchedQuery() const { return m_searchedQuery; }
     InlineSearchList* list() const { return m_list; }
     // The "No matches" panel; shown only when nothing matched.
     ui::AppEmptyState* emptyState() const { return m_empty; }
-    // The prepared texts (tests: made on the first search, kept per library value).
-    const search::SearchTextsCache& texts() const { return m_texts; }
+    // The prepared texts.
+    const search::SearchTextsPreparer& texts() const { return m_texts; }
 
 private:
     friend class InlineSearchList;
 
+    // Searches the texts of the library value asked for, or empties the list while they are made.
+    void search();
+
     ui::CoverImagePipeline& m_covers;
-    search::SearchTextsCache m_texts;
+    search::SearchTextsPreparer& m_texts;
     search::SearchResults m_results;
+    // What was asked for last.
     protocol::Ptr<protocol::Library> m_library;
     QString m_query;
+    // What the results on screen come from.
+    protocol::Ptr<protocol::Library> m_searchedLibrary;
+    QString m_searchedQuery;
+    // The query whose place in the list is remembered across a library change.
+    std::optional<QString> m_placeQuery;
     bool m_searched = false;
     InlineSearchActions m_actions;
     std::optional<QString> m_httpBase;
     std::shared_ptr<const ui::FolderArtIndex> m_art;
+    protocol::Ptr<protocol::Library> m_artLibrary; // the value m_art indexes
     InlineSearchList* m_list = nullptr;
     ui::AppEmptyState* m_empty = nullptr;
 };

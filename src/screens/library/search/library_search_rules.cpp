@@ -129,10 +129,12 @@ QString trackSubtitle(const protocol::Track& song, const QString& path)
 
 // ---- the prepared texts ----
 
-SearchTexts::SearchTexts(protocol::Ptr<protocol::Library> library)
+SearchTexts::SearchTexts(protocol::Ptr<protocol::Library> library, std::stop_token stop)
     : m_library(std::move(library))
     , m_shape(*m_library)
 {
+    // Checked every so many records: a stopped run ends within a fraction of a millisecond.
+    const auto stopped = [&stop](std::size_t i) { return i % 256 == 0 && stop.stop_requested(); };
     const auto make = [](QString text) {
         Text made{.lower = text.toLower(), .mask = 0};
         made.mask = FuzzyQuery::charMask(made.lower);
@@ -144,6 +146,8 @@ SearchTexts::SearchTexts(protocol::Ptr<protocol::Library> library)
     m_pathTexts.reserve(folders.size() + 1);
     m_folders.reserve(folders.size());
     for (std::size_t i = 0; i < folders.size(); ++i) {
+        if (stopped(i))
+            return;
         const protocol::Folder* folder = folders[i].get();
         // A folder's path is the walk from the folder itself: its own name comes last.
         const QString path = joinPath(namesDownTo(m_shape, folder->id()), std::nullopt);
@@ -161,6 +165,8 @@ SearchTexts::SearchTexts(protocol::Ptr<protocol::Library> library)
     QHash<QString, int> artists;
     m_songs.reserve(songs.size());
     for (std::size_t i = 0; i < songs.size(); ++i) {
+        if (stopped(i))
+            return;
         const protocol::Track* song = songs[i].get();
         int artist = -1;
         if (song->artist()) {
@@ -183,19 +189,14 @@ SearchTexts::SearchTexts(protocol::Ptr<protocol::Library> library)
                            .targetBpm = roundedTempoText(song->targetBpm()),
                            .path = path});
     }
+    if (stop.stop_requested())
+        return;
     std::sort(m_folders.begin(), m_folders.end(), [](const FolderEntry& a, const FolderEntry& b) {
         return a.name.lower != b.name.lower ? a.name.lower < b.name.lower : a.index < b.index;
     });
     std::sort(m_songs.begin(), m_songs.end(), [](const SongEntry& a, const SongEntry& b) {
         return a.title.lower != b.title.lower ? a.title.lower < b.title.lower : a.index < b.index;
     });
-}
-
-const SearchTexts& SearchTextsCache::textsFor(const protocol::Ptr<protocol::Library>& library)
-{
-    if (!holds(library))
-        m_texts = std::make_unique<SearchTexts>(library);
-    return *m_texts;
 }
 
 // ---- the search ----

@@ -8,9 +8,9 @@
 // folders and 80 songs are listed. Only when nothing matches that way are close matches listed,
 // ranked by fuzzyScore over a folder's name and path and a song's title, artist and folder path.
 //
-// The lower-cased texts and paths are made once per library value (SearchTexts); each keystroke
-// then only compares. The exact search walks the songs in title order and stops at the 80th match;
-// the close search scores texts shared by many songs (artists, folder paths) once, and rejects a
+// The lower-cased texts and paths are made once per library value (SearchTexts, made on a worker
+// by SearchTextsPreparer); each keystroke then only compares. The exact search walks the songs in
+// title order and stops at the 80th match; the close search scores texts shared by many songs (artists, folder paths) once, and rejects a
 // text lacking the query's letters before scoring it.
 //
 // The folders and songs searched, and their paths, are those LibraryShape shows: the later of two
@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -69,10 +70,12 @@ struct SearchResults {
     bool empty() const { return folders.empty() && songs.empty(); }
 };
 
-// The texts of one library value, lower-cased and ready to compare. Build it once per value.
+// The texts of one library value, lower-cased and ready to compare. Build it once per value; it only
+// reads the (immutable) library, so any thread may build it. When `stop` is requested meanwhile the
+// making ends early and the texts are incomplete: the caller drops them.
 class SearchTexts {
 public:
-    explicit SearchTexts(protocol::Ptr<protocol::Library> library);
+    explicit SearchTexts(protocol::Ptr<protocol::Library> library, std::stop_token stop = {});
 
     const protocol::Ptr<protocol::Library>& library() const { return m_library; }
 
@@ -105,18 +108,6 @@ private:
     std::vector<Text> m_artists;      // each distinct lower-cased artist once
     std::vector<FolderEntry> m_folders; // by lower-cased name, then library order
     std::vector<SongEntry> m_songs;     // by lower-cased title, then library order
-};
-
-// The search texts of a library value, made on first use and kept while that value is the one
-// searched; another value replaces them.
-class SearchTextsCache {
-public:
-    const SearchTexts& textsFor(const protocol::Ptr<protocol::Library>& library);
-    // Whether texts are held for that value (tests: they are not made before the first search).
-    bool holds(const protocol::Ptr<protocol::Library>& library) const { return m_texts && m_texts->library() == library; }
-
-private:
-    std::unique_ptr<SearchTexts> m_texts;
 };
 
 // The results of a query (trimmed by the caller; an empty one finds nothing).

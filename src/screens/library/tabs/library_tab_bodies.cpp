@@ -85,8 +85,10 @@ QWidget* LibraryTabBodies::makeAppleMusicBody(QWidget* parent)
 void LibraryTabBodies::update()
 {
     updateMyPlaylists();
-    if (m_synced && m_screen.tab() == LibraryTab::spotify)
+    if (m_synced && m_screen.tab() == LibraryTab::spotify) {
+        m_synced->setImportOffered(m_screen.showsOwnLibrary());
         m_synced->setLibrary(m_screen.library(), httpBase());
+    }
     updateAppleMusic();
 }
 

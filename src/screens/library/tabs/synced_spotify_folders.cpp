@@ -214,6 +214,14 @@ void SyncedSpotifyFoldersList::followStatus()
     m_import->setEnabled(!m_status.value().busy);
 }
 
+void SyncedSpotifyFoldersList::setImportOffered(bool offered)
+{
+    if (offered == m_importOffered)
+        return;
+    m_importOffered = offered;
+    m_import->setVisible(offered);
+}
+
 SyncedFolderRow* SyncedSpotifyFoldersList::rowFor(const std::string& folderId) const
 {
     for (SyncedFolderRow* row : m_rows)

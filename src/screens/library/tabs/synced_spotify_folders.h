@@ -74,6 +74,9 @@ public:
 
     // Shows the mirrored folders of `library` (none: no folder).
     void setLibrary(const protocol::Ptr<protocol::Library>& library, std::optional<QString> httpBase);
+    // Whether the empty list offers to import a playlist: only where the import lands, the own
+    // library (the server's import takes no owner).
+    void setImportOffered(bool offered);
     const std::vector<SyncedFolderRow*>& rows() const { return m_rows; }
     SyncedFolderRow* rowFor(const std::string& folderId) const;
     ui::AppEmptyState* emptyState() const { return m_empty; }
@@ -96,6 +99,7 @@ private:
     QVBoxLayout* m_column;
     ui::AppEmptyState* m_empty;
     QPushButton* m_import;
+    bool m_importOffered = true;
     std::vector<SyncedFolderRow*> m_rows;
     std::vector<QWidget*> m_dividers;
 };

@@ -154,16 +154,24 @@ QCoro::Task<bool> startPlan(QWidget* view, PlanInputs inputs, PlanStartSteps ste
 QString planNotReadyLineOf(const QString& described);
 QString planNothingPlayableLine();
 
-// The not-ready lines of a refusal's warnings: one a warning, or that nothing can play.
-template <class Warning>
-QStringList planRefusalLines(const std::vector<Warning>& warnings)
+// The not-ready lines of a refusal's warnings, each told by `describe`: one a warning, or that nothing
+// can play.
+template <class Warning, class Describe>
+QStringList planRefusalLines(const std::vector<Warning>& warnings, Describe describe)
 {
     QStringList lines;
     for (const Warning& warning : warnings)
-        lines << planNotReadyLineOf(warning.describe());
+        lines << planNotReadyLineOf(describe(warning));
     if (lines.isEmpty())
         lines << planNothingPlayableLine();
     return lines;
+}
+
+// The same, each warning told by its own description.
+template <class Warning>
+QStringList planRefusalLines(const std::vector<Warning>& warnings)
+{
+    return planRefusalLines(warnings, [](const Warning& warning) { return warning.describe(); });
 }
 
 } // namespace fc::screens

@@ -5,6 +5,7 @@
 #include "ui/components/app_empty_state.h"
 #include "ui/components/app_pill.h"
 #include "ui/components/icons.h"
+#include "ui/components/lazy_row_column.h"
 #include "ui/components/loading/skeleton_list.h"
 #include "ui/components/theme_scope.h"
 #include "ui/components/wrap_row_layout.h"
@@ -142,6 +143,11 @@ PlansListPane::PlansListPane(PlanInputs inputs, PlansListCallbacks callbacks, QW
     m_rowsColumn = new QVBoxLayout(m_rowsHost);
     m_rowsColumn->setContentsMargins(4, 4, 4, 8);
     m_rowsColumn->setSpacing(0);
+    // Only the rows in view (and a view's height around it) are made: 300 plans open at once.
+    m_rowsList = new ui::LazyRowColumn(m_rowsHost);
+    m_rowsList->setObjectName(QStringLiteral("plansRowsColumn"));
+    connect(m_rowsList, &ui::LazyRowColumn::rowsMade, this, &PlansListPane::orderRows);
+    m_rowsColumn->addWidget(m_rowsList);
     m_rowsColumn->addStretch(1);
     m_rowsArea->setWidget(m_rowsHost);
     m_rowsArea->viewport()->setAutoFillBackground(false);
@@ -211,64 +217,50 @@ void PlansListPane::setRoom(const PlanListRoomFacts& room)
 {
     m_room = room;
     m_roomNote->setVisible(!m_room.inRoom);
-    for (const PlanEntry& plan : m_view.visible)
-        if (PlanRow* shown = row(plan.key))
-            shown->setState(rowState(plan));
+    for (int i = 0; i < int(m_view.visible.size()) && m_body == Body::rows; ++i)
+        if (auto* shown = static_cast<PlanRow*>(m_rowsList->row(i)))
+            shown->setState(rowState(m_view.visible[std::size_t(i)]));
 }
 
 void PlansListPane::showRows()
 {
-    std::map<std::string, QPointer<PlanRow>> kept;
-    std::vector<std::string> order;
-    order.reserve(m_view.visible.size());
-    for (const PlanEntry& plan : m_view.visible) {
-        QPointer<PlanRow> shown;
-        if (const auto found = m_rows.find(plan.key); found != m_rows.end() && found->second) {
-            shown = found->second;
-            shown->setPlan(plan);
-            shown->setState(rowState(plan));
-        } else {
-            // The row's operations may end after the row (or the list) is gone.
-            const QPointer<PlansListPane> pane(this);
-            const std::string key = plan.key;
-            shown = new PlanRow(m_inputs, plan, rowState(plan),
-                                {.tapped = [pane, key] { if (pane && pane->m_callbacks.planTapped) pane->m_callbacks.planTapped(key); },
-                                 .deleted = [pane, key] { if (pane && pane->m_callbacks.planDeleted) pane->m_callbacks.planDeleted(key); },
-                                 .fix = [pane](const PlanFixTarget& target) { if (pane && pane->m_callbacks.fix) pane->m_callbacks.fix(target); }},
-                                m_rowsHost);
-        }
-        kept[plan.key] = shown;
-        order.push_back(plan.key);
-    }
-    for (auto& [key, shown] : m_rows)
-        if (shown && !kept.count(key)) {
-            shown->hide();
-            shown->deleteLater();
-        }
-    // Put the rows in order only when it changed: a rebuild that moves nothing touches no layout.
-    if (order != m_order) {
-        for (const auto& key : order)
-            m_rowsColumn->removeWidget(kept[key]);
-        int index = 0;
-        for (const auto& key : order) {
-            m_rowsColumn->insertWidget(index++, kept[key]);
-            // Assistive technology reads a widget's children in the order they were made: each row
-            // raised in turn puts them in the order they stand.
-            kept[key]->raise();
-        }
-    }
-    for (const auto& key : order)
-        if (kept[key]->isHidden())
-            kept[key]->show();
-    // A row made after the first build joins the end of the window's focus chain: Tab reads the
-    // pills, the strip, then the rows as they stand.
-    QList<QWidget*> reading{m_pills, m_presets};
-    for (const auto& key : order)
-        reading << kept[key];
-    ui::chainTabOrder(reading);
-    m_rows = std::move(kept);
-    m_order = std::move(order);
+    // The rows already made are kept by key and take their plan's new place; the others are made
+    // when they come into view.
+    const QPointer<PlansListPane> pane(this);
+    m_rowsList->setRows({.count = int(m_view.visible.size()),
+                         .key = [this](int index) { return QString::fromStdString(m_view.visible[std::size_t(index)].key); },
+                         .make = [this, pane](int index) -> QWidget* {
+                             const PlanEntry& plan = m_view.visible[std::size_t(index)];
+                             // The row's operations may end after the row (or the list) is gone.
+                             const std::string key = plan.key;
+                             return new PlanRow(
+                                 m_inputs, plan, rowState(plan),
+                                 {.tapped = [pane, key] { if (pane && pane->m_callbacks.planTapped) pane->m_callbacks.planTapped(key); },
+                                  .deleted = [pane, key] { if (pane && pane->m_callbacks.planDeleted) pane->m_callbacks.planDeleted(key); },
+                                  .fix = [pane](const PlanFixTarget& target) { if (pane && pane->m_callbacks.fix) pane->m_callbacks.fix(target); }},
+                                 m_rowsList);
+                         },
+                         .update = [this](QWidget* made, int index) {
+                             const PlanEntry& plan = m_view.visible[std::size_t(index)];
+                             auto* shown = static_cast<PlanRow*>(made);
+                             shown->setPlan(plan);
+                             shown->setState(rowState(plan));
+                         }});
+    orderRows();
     setBody(Body::rows);
+}
+
+void PlansListPane::orderRows()
+{
+    const QList<QWidget*> made = m_rowsList->madeRows();
+    if (made == m_order)
+        return;
+    // Assistive technology reads a widget's children in the order they were made: each row raised
+    // in turn puts them in the order they stand. Tab reads the pills, the strip, then the rows.
+    for (QWidget* shown : made)
+        shown->raise();
+    ui::chainTabOrder(QList<QWidget*>{m_pills, m_presets} + made);
+    m_order = made;
 }
 
 void PlansListPane::showEmpty()
@@ -306,13 +298,8 @@ void PlansListPane::setBody(Body body)
         m_skeleton->setObjectName(QStringLiteral("plansSkeleton"));
         m_column->addWidget(m_skeleton, 1);
     }
-    if (body != Body::rows && !m_rows.empty()) {
-        for (auto& [key, shown] : m_rows)
-            if (shown) {
-                shown->hide();
-                shown->deleteLater();
-            }
-        m_rows.clear();
+    if (body != Body::rows && m_rowsList->count() > 0) {
+        m_rowsList->setRows({});
         m_order.clear();
     }
     if (body != Body::loading && m_skeleton) {
@@ -333,16 +320,17 @@ void PlansListPane::setBody(Body body)
 QList<PlanRow*> PlansListPane::rows() const
 {
     QList<PlanRow*> shown;
-    for (const auto& key : m_order)
-        if (PlanRow* found = row(key))
-            shown.append(found);
+    for (QWidget* made : m_rowsList->madeRows())
+        shown.append(static_cast<PlanRow*>(made));
     return shown;
 }
 
 PlanRow* PlansListPane::row(const std::string& key) const
 {
-    const auto found = m_rows.find(key);
-    return found == m_rows.end() ? nullptr : found->second.data();
+    for (int i = 0; i < int(m_view.visible.size()); ++i)
+        if (m_view.visible[std::size_t(i)].key == key)
+            return static_cast<PlanRow*>(m_rowsList->row(i));
+    return nullptr;
 }
 
 } // namespace fc::screens

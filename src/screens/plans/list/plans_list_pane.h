@@ -25,6 +25,7 @@ class QVBoxLayout;
 namespace fc::ui {
 class AppEmptyState;
 class AppPillFrame;
+class LazyRowColumn;
 class SkeletonList;
 } // namespace fc::ui
 
@@ -67,15 +68,19 @@ public:
     ui::SkeletonList* skeleton() const { return m_skeleton; }
     ui::AppEmptyState* emptyState() const { return m_empty; }
     QScrollArea* rowsArea() const { return m_rowsArea; }
-    // The rows in the order shown.
+    // The rows made so far (those in view and a view's height around it), in the order shown.
     QList<PlanRow*> rows() const;
+    // The plan's row when it has been made.
     PlanRow* row(const std::string& key) const;
+    ui::LazyRowColumn* rowsList() const { return m_rowsList; }
 
 private:
     enum class Body { none, loading, rows, empty };
     void makePills();
     void tonePills();
     void showRows();
+    // Puts the rows made in reading and Tab order.
+    void orderRows();
     void showEmpty();
     void setBody(Body body);
     PlanRowState rowState(const PlanEntry& plan) const;
@@ -98,8 +103,8 @@ private:
     QScrollArea* m_rowsArea;
     QWidget* m_rowsHost;
     QVBoxLayout* m_rowsColumn;
-    std::map<std::string, QPointer<PlanRow>> m_rows;
-    std::vector<std::string> m_order;
+    ui::LazyRowColumn* m_rowsList;
+    QList<QWidget*> m_order; // the rows made, as last put in reading order
 };
 
 } // namespace fc::screens

@@ -1,0 +1,203 @@
+// How long opening the plans and their editors holds the window, run by hand (never a test):
+//   ./build/tools/bench_plan_editors [rounds]
+// 300 plans (200 rounds, one of them of 500 dances; 50 heats, one of them of 200 rounds; 50
+// socials), offscreen, real time. Each case runs from its event (the pane made and shown, a plan
+// selected) until the loop has been idle for a while: the longest single turn of the event loop
+// (the window can neither repaint nor take input meanwhile; goal under 16 ms), the whole time, and
+// the resident memory the case added (the editor's, measured while it is open; the most of the
+// runs).
+#include "frame_figures.h"
+
+#include "app/app_context.h"
+#include "app/room_workspace.h"
+#include "screens/plans/practice_screen.h"
+#include "ui/theme/motion.h"
+#include "util/plans/plan_launch_rules.h"
+#include "util/store/in_memory_secure_store.h"
+
+#include <QFile>
+
+#include <cstdio>
+#include <malloc.h>
+#include <functional>
+
+using namespace fc;
+using namespace fc::bench;
+using namespace fc::protocol;
+
+namespace {
+
+const char* const kDances[] = {"Waltz", "Tango", "Viennese Waltz", "Foxtrot", "Quickstep"};
+
+Ptr<RoundSlotSource> folder(const std::string& id)
+{
+    return std::make_shared<const RoundSlotSourceFolder>(RoundSlotSourceFolder::Fields{.folderId = id});
+}
+
+PtrList<RoundTemplate> rounds()
+{
+    PtrList<RoundTemplate> list;
+    for (int i = 0; i < 200; ++i) {
+        RoundTemplate::Fields fields{.id = "r" + std::to_string(i), .name = "Round " + std::to_string(i)};
+        const int dances = i == 0 ? 500 : 5;
+        for (int d = 0; d < dances; ++d)
+            fields.slotList.push_back(std::make_shared<const RoundSlot>(RoundSlot::Fields{
+                .id = fields.id + "-" + std::to_string(d), .templateId = fields.id, .label = kDances[d % 5], .source = folder("f")}));
+        list.push_back(std::make_shared<const RoundTemplate>(std::move(fields)));
+    }
+    return list;
+}
+
+PtrList<HeatTemplate> heats()
+{
+    PtrList<HeatTemplate> list;
+    for (int i = 0; i < 50; ++i) {
+        HeatTemplate::Fields fields{.id = "h" + std::to_string(i), .name = "Heat " + std::to_string(i)};
+        const int count = i == 0 ? 200 : 4;
+        for (int r = 0; r < count; ++r)
+            fields.rounds.push_back(std::make_shared<const HeatRoundRef>(HeatRoundRef::Fields{
+                .id = fields.id + "-" + std::to_string(r), .heatId = fields.id, .position = double(r),
+                .roundTemplateId = "r" + std::to_string(1 + (i + r * 7) % 199)}));
+        list.push_back(std::make_shared<const HeatTemplate>(std::move(fields)));
+    }
+    return list;
+}
+
+PtrList<SocialTemplate> socials()
+{
+    PtrList<SocialTemplate> list;
+    for (int i = 0; i < 50; ++i) {
+        SocialTemplate::Fields fields{.id = "s" + std::to_string(i), .name = "Social " + std::to_string(i)};
+        for (int d = 0; d < 3; ++d)
+            fields.slotList.push_back(std::make_shared<const SocialSlot>(SocialSlot::Fields{
+                .id = fields.id + "-" + std::to_string(d), .templateId = fields.id, .label = kDances[d], .source = folder("f")}));
+        list.push_back(std::make_shared<const SocialTemplate>(std::move(fields)));
+    }
+    return list;
+}
+
+// Memory freed before is handed back first, so what a case adds is not hidden in free lists.
+double residentMb()
+{
+    malloc_trim(0);
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+// Runs `start` in one turn of the loop, then turns the loop until it has had nothing to do for
+// 100 ms (at most 5 s): the longest turn and the whole time, in ms.
+std::pair<double, double> held(const std::function<void()>& start)
+{
+    const auto turn = [](const std::function<void()>& work) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
+    QElapsedTimer all;
+    all.start();
+    double longest = turn(start);
+    QElapsedTimer idle;
+    idle.start();
+    const bool show = std::getenv("FC_BENCH_TURNS") != nullptr; // names each turn over 2 ms
+    if (show)
+        std::printf("  turn %.1f ms (the event)\n", longest);
+    while (idle.elapsed() < 100 && all.elapsed() < 5000) {
+        const double took = turn([] {});
+        if (show && took > 2)
+            std::printf("  turn %.1f ms at %lld ms\n", took, all.elapsed());
+        longest = std::max(longest, took);
+        if (took > 1)
+            idle.restart();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    return {longest, double(all.nsecsElapsed()) / 1e6 - 100};
+}
+
+struct Case {
+    std::vector<double> longest, whole, memory;
+    void add(std::pair<double, double> figures, double mb)
+    {
+        longest.push_back(figures.first);
+        whole.push_back(figures.second);
+        memory.push_back(mb);
+    }
+    static double median(std::vector<double> v)
+    {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2];
+    }
+    static double worst(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+    void report(const char* what) const
+    {
+        std::printf("%s\n  longest turn of the loop  median %7.2f ms  worst %7.2f ms  %s\n  until settled             median %7.2f ms\n"
+                    "  memory added              most   %7.1f MB\n",
+                    what, median(longest), worst(longest), worst(longest) < 16 ? "(under 16 ms)" : "(over 16 ms)", median(whole),
+                    worst(memory));
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    AppContext context(std::make_unique<SystemScheduler>(), std::make_unique<InMemorySecureStore>());
+    ui::AnimationDriver driver(context.scheduler());
+    context.rounds().apply(rounds());
+    context.heats().apply(heats());
+    context.socials().apply(socials());
+    // The plan used last is a small round: the wide pane selects it when it opens.
+    context.planRecents().touch(PlanKind::round, "r1");
+    QWidget window;
+    window.resize(1280, 800);
+    window.show();
+
+    const auto makePane = [&](QSize size) {
+        auto* pane = new screens::PracticeScreen({.plans = app::planInputs(context),
+                                                  .picker = ui::LibrarySourcePickerInputs{.library = context.library(),
+                                                                                          .playlists = context.playlists(),
+                                                                                          .recentFolders = context.recentFolders(),
+                                                                                          .connection = context.connectionState()},
+                                                  .animations = driver},
+                                                 screens::PlanFilter::all, &window);
+        pane->resize(size);
+        pane->show();
+        return pane;
+    };
+
+    Case openNarrow, openWide, roundEditor, heatEditor;
+    for (int run = 0; run < runs; ++run) {
+        for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+            const double before = residentMb();
+            screens::PracticeScreen* pane = nullptr;
+            const auto figures = held([&] { pane = makePane(size); });
+            (size.width() < 720 ? openNarrow : openWide).add(figures, residentMb() - before);
+            if (size.width() >= 720) {
+                for (const auto& [key, into] : {std::pair{planKey(PlanKind::round, "r0"), &roundEditor},
+                                                std::pair{planKey(PlanKind::heat, "h0"), &heatEditor}}) {
+                    const double editorBefore = residentMb();
+                    const auto opened = held([&, key = key] { pane->select(key); });
+                    into->add(opened, residentMb() - editorBefore);
+                    held([&] { pane->select(planKey(PlanKind::round, "r1")); });
+                }
+            }
+            delete pane;
+            QCoreApplication::processEvents();
+        }
+    }
+    std::printf("300 plans; %d runs\n", runs);
+    openNarrow.report("the plans list opens at 390x844 (one pane)");
+    openWide.report("the plans list opens at 1280x800 (it selects a small round)");
+    roundEditor.report("the editor of a round of 500 dances opens (1280x800)");
+    heatEditor.report("the editor of a heat of 200 rounds opens (1280x800)");
+    return 0;
+}
