@@ -1,6 +1,6 @@
 #pragma once
 // What the room workspace is made of in the application: its inputs from the composition root and
-// the screens that fill its places (a labelled stand-in where a screen is not part of this build).
+// the screens that fill every one of its places.
 
 #include "screens/home/room_view.h"
 

@@ -1614,10 +1614,6 @@ struct AppLocalizations {
     static QString nowTabLabel() { return QStringLiteral("Now playing"); }
     // The now-playing bar's name for assistive technology.
     static QString nowPlayingBarLabel() { return QStringLiteral("Now playing"); }
-    static QString slotNotInBuild(const QString& what)
-    {
-        return formatMessage(u"{what} is not part of this build yet.", {{"what", what}});
-    }
 
     // The queue panel's pickers, upload chip, floating actions, clear question and add-song browser.
     static QString queuePickPlayTitle() { return QStringLiteral("Play audio files without saving them"); }
@@ -1640,8 +1636,6 @@ struct AppLocalizations {
     {
         return QStringLiteral("Pick a song to queue now, or a folder / playlist to queue a random song from it (re-rolls when it repeats).");
     }
-    static QString queueSettingsBarStandIn() { return QStringLiteral("Playback settings"); }
-    static QString queueSummaryBarStandIn() { return QStringLiteral("Queue workspace"); }
     // The desktop queue workspace: the summary bar's title, counts and close button, and the side
     // panel's headers, now and next rows, add buttons and structure list.
     static QString queueWorkspaceTitle() { return QStringLiteral("Queue workspace"); }

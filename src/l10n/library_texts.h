@@ -30,7 +30,7 @@ struct LibraryTexts {
     static QString memberRail() { return QStringLiteral("Member libraries"); }
 
     // The browse view's name for assistive technology.
-    static QString browseStandIn() { return QStringLiteral("Folders and songs"); }
+    static QString browseView() { return QStringLiteral("Folders and songs"); }
     static QString openFolder(const QString& name) { return QStringLiteral("Open ") + name; }
     static QString upOneLevel() { return QStringLiteral("Up one level"); }
 };

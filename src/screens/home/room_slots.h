@@ -1,7 +1,8 @@
 #pragma once
 // The places of the room workspace that other screens fill. The room view asks a factory each time
-// it lays a place out (a class change or the queue workspace may build one anew); a factory that is
-// not set leaves a labelled stand-in. The application fills them in one place; tests give their own.
+// it lays a place out (a class change or the queue workspace may build one anew). The application
+// fills every place in one place (app/room_workspace); tests give their own widgets, and a page
+// they leave unset stays empty.
 
 #include "screens/nowplaying/now_playing_bar.h"
 
@@ -34,9 +35,5 @@ struct RoomSlots {
     std::function<BarSlot(QWidget* parent)> nowPlayingBar;         // under the tabs but Now; console
     std::function<QWidget*(bool compact, QWidget* parent)> audioStatusLine; // above the bar
 };
-
-// A labelled stand-in for a place whose screen is not part of this build: a heading and one line,
-// named for screen readers.
-QWidget* slotStandIn(const QString& title, QWidget* parent);
 
 } // namespace fc::screens

@@ -1,13 +1,11 @@
 #include "screens/home/room_view.h"
 
-#include "l10n/app_localizations.h"
 #include "ui/components/theme_scope.h"
 #include "ui/layout/reading_order.h"
 #include "ui/layout/retire_widget.h"
 #include "ui/theme/color_tokens.h"
 
 #include <QBoxLayout>
-#include <QLabel>
 #include <QResizeEvent>
 #include <QStackedWidget>
 
@@ -15,13 +13,12 @@
 
 namespace fc::screens {
 
-using l10n::AppLocalizations;
-
 namespace {
 
-QString standInCss(quint32 argb)
+// A page whose factory was left unset: an empty place.
+QWidget* emptyPlace(QWidget* parent)
 {
-    return QColor::fromRgba(argb).name(QColor::HexArgb);
+    return new QWidget(parent);
 }
 
 } // namespace
@@ -40,29 +37,6 @@ QWidget* dividerLine(quint32 argb, bool vertical, QWidget* parent)
     palette.setColor(QPalette::Window, QColor::fromRgba(argb));
     divider->setPalette(palette);
     return divider;
-}
-
-QWidget* slotStandIn(const QString& title, QWidget* parent)
-{
-    auto* standIn = new QWidget(parent);
-    standIn->setObjectName(QStringLiteral("slotStandIn"));
-    standIn->setAccessibleName(title);
-    auto* column = new QVBoxLayout(standIn);
-    column->addStretch(1);
-    const ui::AppTheme& theme = ui::themeOf(parent ? parent : standIn);
-    auto* heading = new QLabel(title, standIn);
-    heading->setTextFormat(Qt::PlainText);
-    heading->setFont(theme.text.titleMedium.font());
-    heading->setAlignment(Qt::AlignCenter);
-    column->addWidget(heading);
-    auto* line = new QLabel(AppLocalizations::slotNotInBuild(title), standIn);
-    line->setTextFormat(Qt::PlainText);
-    line->setWordWrap(true);
-    line->setAlignment(Qt::AlignCenter);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(standInCss(theme.colors.onSurfaceVariant)));
-    column->addWidget(line);
-    column->addStretch(1);
-    return standIn;
 }
 
 // ---- the room view ----
@@ -177,19 +151,19 @@ QWidget* RoomView::makePage(RoomDestination destination, QWidget* parent)
     QWidget* page = nullptr;
     switch (destination) {
     case RoomDestination::now:
-        page = places.nowTab ? places.nowTab(parent) : slotStandIn(AppLocalizations::roomNavNow(), parent);
+        page = places.nowTab ? places.nowTab(parent) : emptyPlace(parent);
         break;
     case RoomDestination::queue:
-        page = places.queuePanel ? places.queuePanel({}, parent) : slotStandIn(AppLocalizations::roomNavQueue(), parent);
+        page = places.queuePanel ? places.queuePanel({}, parent) : emptyPlace(parent);
         break;
     case RoomDestination::music:
-        page = places.library ? places.library(parent) : slotStandIn(AppLocalizations::roomNavMusic(), parent);
+        page = places.library ? places.library(parent) : emptyPlace(parent);
         break;
     case RoomDestination::practice:
-        page = places.practice ? places.practice(parent) : slotStandIn(AppLocalizations::roomNavPlans(), parent);
+        page = places.practice ? places.practice(parent) : emptyPlace(parent);
         break;
     case RoomDestination::room:
-        page = places.roomPane ? places.roomPane(parent) : slotStandIn(AppLocalizations::roomNavRoom(), parent);
+        page = places.roomPane ? places.roomPane(parent) : emptyPlace(parent);
         break;
     }
     page->setProperty("roomDestination", static_cast<int>(destination));
@@ -211,8 +185,7 @@ void RoomView::buildConsoleColumn(QVBoxLayout* column, QueueSlotArgs queue)
     QWidget* divider = dividerLine(ui::withOpacity(ui::themeOf(host).colors.outlineVariant, 0.6), false, host);
     divider->setObjectName(QStringLiteral("consoleDivider"));
     column->addWidget(divider);
-    m_queue = m_in.roomSlots.queuePanel ? m_in.roomSlots.queuePanel(std::move(queue), host)
-                                    : slotStandIn(AppLocalizations::roomNavQueue(), host);
+    m_queue = m_in.roomSlots.queuePanel ? m_in.roomSlots.queuePanel(std::move(queue), host) : emptyPlace(host);
     column->addWidget(m_queue, 1);
     // The queue's rows are measured after each layout: the bar gives way before they drop below
     // their least.

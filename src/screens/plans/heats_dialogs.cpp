@@ -3,13 +3,13 @@
 #include "l10n/heat_texts.h"
 #include "l10n/round_texts.h"
 #include "screens/home/room_parts.h"
+#include "screens/plans/flow/plan_break_section.h"
 #include "screens/plans/flow/plan_save_sheet.h"
 #include "screens/plans/plan_dialogs.h"
 #include "screens/queue/settings/queue_sheet_controls.h"
 #include "services/plans/plan_apis.h"
 #include "services/rest/humanize_error.h"
 #include "ui/components/theme_scope.h"
-#include "ui/plan/filler_pick.h"
 #include "util/detached_task.h"
 
 #include <QBoxLayout>
@@ -36,15 +36,6 @@ template <class T>
 T* heatNamed(T* widget, const char* name)
 {
     widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QWidget* heatSection(QWidget* parent, QVBoxLayout*& layout)
-{
-    auto* widget = new QWidget(parent);
-    layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
     return widget;
 }
 
@@ -125,39 +116,17 @@ HeatRefSettingsSheet::HeatRefSettingsSheet(HeatEditorInputs inputs, Ptr<HeatTemp
 
     m_breakToggle = heatNamed(new ui::PlanToggleRow({}, this), "heatBreakToggle");
     layout->addWidget(m_breakToggle);
-    QVBoxLayout* on = nullptr;
-    m_breakSection = heatSection(this, on);
-    m_mode = heatNamed(new ui::PlanBreakModeSelector(m_state.mode, [this](SpacerMode mode) { setMode(mode); }, m_breakSection),
-                   "heatBreakMode");
-    m_mode->setAccessibleName(RT::breakType());
-    on->addWidget(m_mode);
-    m_break = heatNamed(new ui::PlanSlider(scheduler, {}, m_breakSection), "heatBreakLength");
-    on->addWidget(m_break);
-    m_clapNote = sheetNote(RT::clapNote(), m_breakSection);
-    on->addWidget(m_clapNote);
-    QVBoxLayout* filler = nullptr;
-    m_fillerSection = heatSection(m_breakSection, filler);
-    filler->addWidget(sheetHeading(RT::fillerMusic(), m_fillerSection));
-    filler->addWidget(sheetNote(HeatTexts::fillerNote(), m_fillerSection));
-    m_card = heatNamed(new ui::FillerSummaryCard(m_state.filler, m_fillerSection), "heatFillerCard");
-    filler->addWidget(m_card);
-    m_sameSong = new ui::FillerSameSongToggle(ui::FillerFolder{}, [this](ui::FillerFolder folder) {
-        m_state.filler = folder;
-        sync();
-    }, m_fillerSection);
-    filler->addWidget(m_sameSong);
-    m_volume = heatNamed(new ui::PlanSlider(scheduler, {}, m_fillerSection), "heatFillerVolume");
-    filler->addWidget(m_volume);
-    m_fillerActions = new ui::PlanFillerActions(m_state.filler, [this](ui::FillerPick pick) {
-        m_state.filler = std::move(pick);
-        sync();
-    }, ui::libraryFillerPicker(m_inputs.picker), m_fillerSection);
-    filler->addWidget(m_fillerActions);
-    on->addWidget(m_fillerSection);
-    m_beeps = heatNamed(new ui::PlanSlider(scheduler, {}, m_breakSection), "heatBeeps");
-    on->addWidget(m_beeps);
-    m_beepsNote = sheetNote(RT::beepsNote(), m_breakSection);
-    on->addWidget(m_beepsNote);
+    m_breakSection = new PlanBreakSection(scheduler, ui::libraryFillerPicker(m_inputs.picker),
+                                          {.namePrefix = QStringLiteral("heat"),
+                                           .titled = false,
+                                           .fillerNote = HeatTexts::fillerNote(),
+                                           .onMode = [this](SpacerMode mode) { setMode(mode); },
+                                           .onChanged =
+                                               [this](const PlanBreakSettings& settings) {
+                                                   takeBreakSettings(m_state, settings);
+                                                   sync();
+                                               }},
+                                          breakSettingsOf(m_state), this);
     layout->addWidget(m_breakSection);
     m_breakNote = heatNamed(sheetNote(QString(), this), "heatBreakNote");
     layout->addWidget(m_breakNote);
@@ -231,39 +200,7 @@ void HeatRefSettingsSheet::sync()
     m_breakToggle->setConfig({.icon = heatIcons::kPause, .label = HeatTexts::customBreak(), .value = m_state.breakOn,
                               .onChanged = [this](bool on) { setBreak(on); }});
     m_breakSection->setVisible(m_state.breakOn);
-    const SpacerMode mode = m_state.mode;
-    const bool clap = mode == SpacerMode::clap;
-    m_mode->setMode(mode);
-    const auto setBreakMs = [this](double v) {
-        m_state.breakMs = heatMsOf(v);
-        sync();
-    };
-    m_break->setConfig({.icon = clap ? heatIcons::kTimer : heatIcons::kPause, .label = clap ? RT::waitUpTo() : RT::breakLength(),
-                        .valueText = heatBreakValue(m_state), .value = double(m_state.breakMs) / 1000.0, .min = 0, .max = 300,
-                        .divisions = 60, .onChanged = setBreakMs, .onChangeEnd = setBreakMs, .step = 5});
-    m_clapNote->setVisible(clap);
-    m_fillerSection->setVisible(mode == SpacerMode::filler);
-    m_card->setPick(m_state.filler);
-    const auto* folder = std::get_if<ui::FillerFolder>(&m_state.filler);
-    m_sameSong->setVisible(folder != nullptr);
-    if (folder)
-        m_sameSong->setFolder(*folder);
-    const auto setVolume = [this](double v) {
-        m_state.volumePercent = int(std::lround(v));
-        sync();
-    };
-    m_volume->setConfig({.icon = heatIcons::kVolume, .label = RT::fillerVolume(),
-                         .valueText = QString::number(m_state.volumePercent) + QStringLiteral("%"), .value = double(m_state.volumePercent),
-                         .min = 0, .max = 100, .divisions = 20, .onChanged = setVolume, .onChangeEnd = setVolume, .step = 5});
-    m_fillerActions->setFiller(m_state.filler);
-    const auto setBeeps = [this](double v) {
-        m_state.beeps = int(std::lround(v));
-        sync();
-    };
-    m_beeps->setConfig({.icon = heatIcons::kMusicNote, .label = RT::countInBeeps(),
-                        .valueText = m_state.beeps == 0 ? RT::beepsOff() : RT::beeps(m_state.beeps), .value = double(m_state.beeps),
-                        .min = 0, .max = 8, .divisions = 8, .onChanged = setBeeps, .onChangeEnd = setBeeps, .step = 1});
-    m_beepsNote->setVisible(m_state.beeps > 0);
+    m_breakSection->setValues(breakSettingsOf(m_state), heatBreakValue(m_state), 0);
     m_breakNote->setText(heatBreakNote(m_state, *m_round));
 }
 

@@ -7,6 +7,7 @@
 // Signed out nothing is sent and Save leaves the sheet open.
 
 #include "protocol/plan_templates.h"
+#include "screens/plans/flow/plan_break_section.h"
 #include "screens/plans/heat_rules.h"
 #include "screens/plans/plan_inputs.h"
 #include "ui/pickers/library_source_picker.h"
@@ -22,9 +23,7 @@ class QLabel;
 
 namespace fc::ui {
 class AnimationDriver;
-class FillerSameSongToggle;
-class FillerSummaryCard;
-} // namespace fc::ui
+}
 
 namespace fc::screens {
 
@@ -78,11 +77,12 @@ public:
     QLabel* playTimeValue() const { return m_playValue; }
     QLabel* playTimeDetail() const { return m_playDetail; }
     ui::PlanToggleRow* breakToggle() const { return m_breakToggle; }
-    ui::PlanBreakModeSelector* modeSelector() const { return m_mode; }
-    ui::PlanSlider* breakSlider() const { return m_break; }
-    ui::PlanSlider* volumeSlider() const { return m_volume; }
-    ui::PlanSlider* beepsSlider() const { return m_beeps; }
-    ui::PlanFillerActions* fillerActions() const { return m_fillerActions; }
+    PlanBreakSection* breakSection() const { return m_breakSection; }
+    ui::PlanBreakModeSelector* modeSelector() const { return m_breakSection->modeSelector(); }
+    ui::PlanSlider* breakSlider() const { return m_breakSection->breakSlider(); }
+    ui::PlanSlider* volumeSlider() const { return m_breakSection->volumeSlider(); }
+    ui::PlanSlider* beepsSlider() const { return m_breakSection->beepsSlider(); }
+    ui::PlanFillerActions* fillerActions() const { return m_breakSection->fillerActions(); }
     QLabel* breakNote() const { return m_breakNote; }
 
 private:
@@ -104,17 +104,7 @@ private:
     ui::PlanSlider* m_fade;
     QLabel* m_fadeNote;
     ui::PlanToggleRow* m_breakToggle;
-    QWidget* m_breakSection;
-    ui::PlanBreakModeSelector* m_mode;
-    ui::PlanSlider* m_break;
-    QLabel* m_clapNote;
-    QWidget* m_fillerSection;
-    ui::FillerSummaryCard* m_card;
-    ui::FillerSameSongToggle* m_sameSong;
-    ui::PlanSlider* m_volume;
-    ui::PlanFillerActions* m_fillerActions;
-    ui::PlanSlider* m_beeps;
-    QLabel* m_beepsNote;
+    PlanBreakSection* m_breakSection;
     QLabel* m_breakNote;
 };
 

@@ -247,8 +247,6 @@ RoundChanges DefaultBreakState::save() const
     return changes;
 }
 
-QString beepsValueText(int beeps) { return beeps == 0 ? RT::beepsOff() : RT::beeps(beeps); }
-
 QString defaultBreakValueText(const DefaultBreakState& state)
 {
     if (state.mode == SpacerMode::clap && state.breakMs == 0)

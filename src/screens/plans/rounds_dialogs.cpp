@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/round_texts.h"
 #include "screens/home/room_parts.h"
+#include "screens/plans/flow/plan_break_section.h"
 #include "screens/plans/flow/plan_save_sheet.h"
 #include "screens/plans/plan_dialogs.h"
 #include "screens/plans/round_rules.h"
@@ -354,49 +355,21 @@ DefaultBreakSheet::DefaultBreakSheet(Scheduler& scheduler, ui::FillerPicker pick
     m_toggle = toggleRow("roundBreakToggle", this);
     layout->addWidget(m_toggle);
 
-    QVBoxLayout* on = nullptr;
-    m_section = section(this, on);
-    on->addWidget(sheetHeading(RT::breakType(), m_section));
-    m_mode = new ui::PlanBreakModeSelector(m_state.mode, [this](SpacerMode mode) {
-        m_state = m_state.withMode(mode);
-        sync();
-    }, m_section);
-    m_mode->setObjectName(QStringLiteral("roundBreakMode"));
-    m_mode->setAccessibleName(RT::breakType());
-    on->addWidget(m_mode);
-    m_modeLine = sheetNote(QString(), m_section);
-    m_modeLine->setObjectName(QStringLiteral("roundBreakModeLine"));
-    on->addWidget(m_modeLine);
-    m_break = slider(scheduler, "roundBreakLength", m_section);
-    on->addWidget(m_break);
-    m_clapNote = sheetNote(RT::clapNote(), m_section);
-    on->addWidget(m_clapNote);
-
-    QVBoxLayout* filler = nullptr;
-    m_fillerSection = section(m_section, filler);
-    filler->addWidget(sheetHeading(RT::fillerMusic(), m_fillerSection));
-    filler->addWidget(sheetNote(RT::fillerNote(), m_fillerSection));
-    m_card = new ui::FillerSummaryCard(m_state.filler, m_fillerSection);
-    m_card->setObjectName(QStringLiteral("roundFillerCard"));
-    filler->addWidget(m_card);
-    m_sameSong = new ui::FillerSameSongToggle(ui::FillerFolder{}, [this](ui::FillerFolder folder) {
-        m_state.filler = folder;
-        sync();
-    }, m_fillerSection);
-    filler->addWidget(m_sameSong);
-    m_volume = slider(scheduler, "roundFillerVolume", m_fillerSection);
-    filler->addWidget(m_volume);
-    m_fillerActions = new ui::PlanFillerActions(m_state.filler, [this](ui::FillerPick pick) {
-        m_state.filler = std::move(pick);
-        sync();
-    }, std::move(picker), m_fillerSection);
-    filler->addWidget(m_fillerActions);
-    on->addWidget(m_fillerSection);
-
-    m_beeps = slider(scheduler, "roundBeeps", m_section);
-    on->addWidget(m_beeps);
-    m_beepsNote = sheetNote(RT::beepsNote(), m_section);
-    on->addWidget(m_beepsNote);
+    m_section = new PlanBreakSection(scheduler, std::move(picker),
+                                     {.namePrefix = QStringLiteral("round"),
+                                      .titled = true,
+                                      .fillerNote = RT::fillerNote(),
+                                      .onMode =
+                                          [this](SpacerMode mode) {
+                                              m_state = m_state.withMode(mode);
+                                              sync();
+                                          },
+                                      .onChanged =
+                                          [this](const PlanBreakSettings& settings) {
+                                              takeBreakSettings(m_state, settings);
+                                              sync();
+                                          }},
+                                     breakSettingsOf(m_state), this);
     layout->addWidget(m_section);
     layout->addStretch(1);
     sync();
@@ -410,42 +383,7 @@ void DefaultBreakSheet::sync()
                              sync();
                          }});
     m_section->setVisible(m_state.automatic);
-    const SpacerMode mode = m_state.mode;
-    m_mode->setMode(mode);
-    m_modeLine->setText(mode == SpacerMode::filler ? RT::fillerBreaks() : mode == SpacerMode::clap ? RT::clapBreaks() : RT::silentBreaks());
-    const bool clap = mode == SpacerMode::clap;
-    const auto setBreak = [this](double v) {
-        m_state.breakMs = secondsToMs(v);
-        sync();
-    };
-    m_break->setConfig({.icon = clap ? roundIcons::kTimer : roundIcons::kPause, .label = clap ? RT::waitUpTo() : RT::breakLength(),
-                        .valueText = defaultBreakValueText(m_state), .value = double(m_state.breakMs) / 1000.0, .min = clap ? 0.0 : 5.0,
-                        .max = 300, .divisions = 60, .onChanged = setBreak, .onChangeEnd = setBreak, .step = 5});
-    m_clapNote->setVisible(clap);
-
-    m_fillerSection->setVisible(mode == SpacerMode::filler);
-    m_card->setPick(m_state.filler);
-    const auto* folder = std::get_if<ui::FillerFolder>(&m_state.filler);
-    m_sameSong->setVisible(folder != nullptr);
-    if (folder)
-        m_sameSong->setFolder(*folder);
-    const auto setVolume = [this](double v) {
-        m_state.volumePercent = int(std::lround(v));
-        sync();
-    };
-    m_volume->setConfig({.icon = roundIcons::kVolume, .label = RT::fillerVolume(),
-                         .valueText = QString::number(m_state.volumePercent) + QStringLiteral("%"), .value = double(m_state.volumePercent),
-                         .min = 0, .max = 100, .divisions = 20, .onChanged = setVolume, .onChangeEnd = setVolume, .step = 5});
-    m_fillerActions->setFiller(m_state.filler);
-
-    const auto setBeeps = [this](double v) {
-        m_state.beeps = int(std::lround(v));
-        sync();
-    };
-    m_beeps->setConfig({.icon = roundIcons::kMusicNote, .label = RT::countInBeeps(), .valueText = beepsValueText(m_state.beeps),
-                        .value = double(m_state.beeps), .min = 0, .max = 8, .divisions = 8, .onChanged = setBeeps,
-                        .onChangeEnd = setBeeps, .step = 1});
-    m_beepsNote->setVisible(m_state.beeps > 0);
+    m_section->setValues(breakSettingsOf(m_state), defaultBreakValueText(m_state), m_state.mode == SpacerMode::clap ? 0.0 : 5.0);
 }
 
 // ---- the round sheets ----

@@ -12,6 +12,7 @@
 // nothing and the sheet stays.
 
 #include "protocol/plan_templates.h"
+#include "screens/plans/flow/plan_break_section.h"
 #include "screens/plans/rounds_slot_card.h"
 #include "services/plans/plan_records.h"
 #include "ui/plan/filler_pick.h"
@@ -33,11 +34,7 @@ class QPushButton;
 
 namespace fc::ui {
 class AppSegmentedChoice;
-class FillerSameSongToggle;
-class FillerSummaryCard;
 class ModalOverlay;
-class PlanBreakModeSelector;
-class PlanFillerActions;
 class PlanSlider;
 class PlanToggleRow;
 } // namespace fc::ui
@@ -166,8 +163,6 @@ struct DefaultBreakState {
     bool operator==(const DefaultBreakState&) const = default;
 };
 
-// "Off", "1 beep", "<n> beeps".
-QString beepsValueText(int beeps);
 // The break slider's value: m:ss, or "until clap" for 0 in clap mode.
 QString defaultBreakValueText(const DefaultBreakState& state);
 
@@ -264,30 +259,20 @@ public:
     DefaultBreakSheet(Scheduler& scheduler, ui::FillerPicker picker, DefaultBreakState state, QWidget* parent = nullptr);
     const DefaultBreakState& state() const { return m_state; }
     ui::PlanToggleRow* toggle() const { return m_toggle; }
-    ui::PlanBreakModeSelector* modeSelector() const { return m_mode; }
-    ui::PlanSlider* breakSlider() const { return m_break; }
-    ui::PlanSlider* volumeSlider() const { return m_volume; }
-    ui::PlanSlider* beepsSlider() const { return m_beeps; }
-    ui::FillerSummaryCard* fillerCard() const { return m_card; }
-    ui::PlanFillerActions* fillerActions() const { return m_fillerActions; }
-    ui::FillerSameSongToggle* sameSongToggle() const { return m_sameSong; }
+    PlanBreakSection* breakSection() const { return m_section; }
+    ui::PlanBreakModeSelector* modeSelector() const { return m_section->modeSelector(); }
+    ui::PlanSlider* breakSlider() const { return m_section->breakSlider(); }
+    ui::PlanSlider* volumeSlider() const { return m_section->volumeSlider(); }
+    ui::PlanSlider* beepsSlider() const { return m_section->beepsSlider(); }
+    ui::FillerSummaryCard* fillerCard() const { return m_section->fillerCard(); }
+    ui::PlanFillerActions* fillerActions() const { return m_section->fillerActions(); }
+    ui::FillerSameSongToggle* sameSongToggle() const { return m_section->sameSongToggle(); }
 
 private:
     void sync();
     DefaultBreakState m_state;
     ui::PlanToggleRow* m_toggle;
-    QWidget* m_section;
-    ui::PlanBreakModeSelector* m_mode;
-    QLabel* m_modeLine;
-    ui::PlanSlider* m_break;
-    QLabel* m_clapNote;
-    QWidget* m_fillerSection;
-    ui::FillerSummaryCard* m_card;
-    ui::FillerSameSongToggle* m_sameSong;
-    ui::PlanSlider* m_volume;
-    ui::PlanFillerActions* m_fillerActions;
-    ui::PlanSlider* m_beeps;
-    QLabel* m_beepsNote;
+    PlanBreakSection* m_section;
 };
 
 } // namespace fc::screens

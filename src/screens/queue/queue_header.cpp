@@ -18,7 +18,6 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -35,15 +34,6 @@ constexpr int kTapTarget = 48;
 constexpr int kPillGap = 8;
 constexpr double kDividerHeight = 18;
 constexpr double kDividerOpacity = 0.55;
-
-QWidget* standIn(const QString& text, const char* name)
-{
-    auto* label = new QLabel(text);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setAlignment(Qt::AlignCenter);
-    label->setMinimumHeight(40);
-    return label;
-}
 
 // An 18 px strip with a 1 px line across its middle.
 class HeaderDivider final : public QWidget {
@@ -127,41 +117,44 @@ private:
 
 QueuePanelHeader::QueuePanelHeader(bool workspaceMode, QWidget* parent)
     : QWidget(parent)
-    , m_workspaceMode(workspaceMode)
 {
     setObjectName(QStringLiteral("queuePanelHeader"));
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 2, 0, 6);
-    m_column->setSpacing(0);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 2, 0, 6);
+    column->setSpacing(0);
+    const auto place = [column] {
+        auto* held = new QVBoxLayout;
+        held->setContentsMargins(0, 0, 0, 0);
+        held->setSpacing(0);
+        column->addLayout(held);
+        return held;
+    };
     if (workspaceMode) {
-        m_summary = standIn(AppLocalizations::queueSummaryBarStandIn(), "queueSummaryBarStandIn");
-        m_column->addWidget(m_summary);
-        m_column->addSpacing(8);
+        m_summaryPlace = place();
+        column->addSpacing(8);
     }
-    m_settings = standIn(AppLocalizations::queueSettingsBarStandIn(), "queueSettingsBarStandIn");
-    m_column->addWidget(m_settings);
+    m_settingsPlace = place();
     if (workspaceMode)
-        m_column->addWidget(new HeaderDivider(this));
+        column->addWidget(new HeaderDivider(this));
 }
 
-void QueuePanelHeader::replace(QWidget*& slot, QWidget* bar)
+void QueuePanelHeader::replace(QVBoxLayout* place, QPointer<QWidget>& held, QWidget* bar)
 {
-    const int at = m_column->indexOf(slot);
-    delete slot;
-    slot = bar;
+    delete held.data();
+    held = bar;
     if (bar)
-        m_column->insertWidget(at, bar);
+        place->addWidget(bar);
 }
 
-void QueuePanelHeader::setSettingsBar(QWidget* bar) { replace(m_settings, bar); }
+void QueuePanelHeader::setSettingsBar(QWidget* bar) { replace(m_settingsPlace, m_settings, bar); }
 
 void QueuePanelHeader::setSummaryBar(QWidget* bar)
 {
-    if (!m_workspaceMode) {
+    if (!m_summaryPlace) {
         delete bar;
         return;
     }
-    replace(m_summary, bar);
+    replace(m_summaryPlace, m_summary, bar);
 }
 
 // ---- buttons ---------------------------------------------------------------------------------------

@@ -5,8 +5,8 @@
 // clear the queue), the fade at the timeline's bottom edge, and the operations behind the actions:
 // a break after the playing entry, the clear question, and the add-song browser.
 //
-// The settings bar and the summary bar are built elsewhere; the header holds a labelled stand-in
-// for each until setSettingsBar / setSummaryBar hand it the real one.
+// The settings bar and the summary bar are built elsewhere; the header keeps an empty place for each
+// until setSettingsBar / setSummaryBar put it there.
 
 #include "protocol/room.h"
 
@@ -38,20 +38,22 @@ class QueuePanelHeader final : public QWidget {
 public:
     explicit QueuePanelHeader(bool workspaceMode, QWidget* parent = nullptr);
 
-    // Puts the room's playback settings bar in place of the stand-in (the old one is deleted).
+    // Puts the room's playback settings bar in its place (the one there before is deleted; null
+    // empties the place).
     void setSettingsBar(QWidget* bar);
-    // Puts the workspace summary bar in place of its stand-in; only shown in workspace mode.
+    // Puts the workspace summary bar in its place the same way; only in workspace mode (outside it
+    // the bar is deleted).
     void setSummaryBar(QWidget* bar);
     QWidget* settingsBar() const { return m_settings; }
     QWidget* summaryBar() const { return m_summary; }
 
 private:
-    void replace(QWidget*& slot, QWidget* bar);
+    static void replace(QVBoxLayout* place, QPointer<QWidget>& held, QWidget* bar);
 
-    bool m_workspaceMode;
-    QVBoxLayout* m_column;
-    QWidget* m_settings = nullptr;
-    QWidget* m_summary = nullptr;
+    QVBoxLayout* m_settingsPlace;
+    QVBoxLayout* m_summaryPlace = nullptr;
+    QPointer<QWidget> m_settings;
+    QPointer<QWidget> m_summary;
 };
 
 // What the floating actions show and call; empty callbacks are not offered.

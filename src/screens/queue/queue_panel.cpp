@@ -230,15 +230,15 @@ QueuePanel::QueuePanel(Services services, Fields fields, QWidget* parent)
     for (QWidget* slot : m_slots)
         slot->installEventFilter(this);
 
-    // Until the empty queue's views are built, a plain title stands in for them.
-    auto* standIn = new QLabel(AppLocalizations::queueEmptyTitle());
-    standIn->setObjectName(QStringLiteral("queueEmptyStandIn"));
-    standIn->setAlignment(Qt::AlignCenter);
-    standIn->setFont(ui::themeOf(this).text.titleMedium.font());
-    QPalette palette = standIn->palette();
+    // The empty queue says so in a plain title until the onboarding puts its own views there.
+    auto* emptyTitle = new QLabel(AppLocalizations::queueEmptyTitle());
+    emptyTitle->setObjectName(QStringLiteral("queueEmptyTitle"));
+    emptyTitle->setAlignment(Qt::AlignCenter);
+    emptyTitle->setFont(ui::themeOf(this).text.titleMedium.font());
+    QPalette palette = emptyTitle->palette();
     palette.setColor(QPalette::WindowText, QColor::fromRgba(ui::themeOf(this).colors.onSurfaceVariant));
-    standIn->setPalette(palette);
-    slot(QueuePanelSlot::emptyView)->layout()->addWidget(standIn);
+    emptyTitle->setPalette(palette);
+    slot(QueuePanelSlot::emptyView)->layout()->addWidget(emptyTitle);
 
     // The pinned group header: measured after layout whenever the list scrolls, a drop hovers or the
     // panel rebuilds.

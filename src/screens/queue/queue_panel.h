@@ -119,7 +119,7 @@ public:
 
     const Fields& fields() const { return m_fields; }
     QWidget* slot(QueuePanelSlot slot) const;
-    // Puts `content` into a slot in place of what it held (the empty view's stand-in included),
+    // Puts `content` into a slot in place of what it held (the empty view's plain title included),
     // which is deleted; null empties the slot.
     void setSlotContent(QueuePanelSlot slot, QWidget* content);
     void setHooks(Hooks hooks);

@@ -62,7 +62,7 @@ LibraryBrowseView::LibraryBrowseView(LibraryScreen& screen, LibraryBrowseViewInp
 {
     installLibraryBrowseAccessibility();
     setObjectName(QStringLiteral("libraryBrowseView"));
-    setAccessibleName(l10n::LibraryTexts::browseStandIn());
+    setAccessibleName(l10n::LibraryTexts::browseView());
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

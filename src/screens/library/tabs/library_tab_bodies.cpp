@@ -101,7 +101,7 @@ void LibraryTabBodies::updateMyPlaylists()
     const std::optional<std::string> openId = m_screen.openPlaylistId();
     const protocol::Ptr<protocol::Playlist> open = playlistWithId(playlists, openId);
     if (openId && !open && !known && m_playlistDetail && m_playlistDetail->playlist().id() == *openId) {
-        // The owner's list loads again: its empty stand-in says nothing about the open playlist,
+        // The owner's list loads again: while it is empty it says nothing about the open playlist,
         // whose page stays as it is until the list is back.
         m_playlistsHost->setCurrentWidget(m_playlistDetail);
         return;
