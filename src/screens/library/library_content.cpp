@@ -45,6 +45,7 @@ int tabIndex(LibraryTab tab)
 LibraryContent::LibraryContent(LibraryScreen& screen)
     : m_screen(screen)
     , m_searchTexts(new search::SearchTextsPreparer(&screen))
+    , m_danceSort(new DanceSortPreparer(&screen))
     , m_tabParts(std::make_unique<LibraryTabBodies>(screen))
 {
 }
@@ -198,7 +199,8 @@ LibraryBrowseView* LibraryContent::makeBrowseView()
                                    .clock = in.actions.clock,
                                    .tileSize = in.tileSize,
                                    .rowDensity = in.rowDensity,
-                                   .serverUrl = &in.playlists.serverUrl};
+                                   .serverUrl = &in.playlists.serverUrl,
+                                   .danceSort = m_danceSort};
     inputs.sortIntoDances = [screen = QPointer<LibraryScreen>(&m_screen)](const QList<DanceSortSuggestion>& suggestions) {
         if (screen)
             startDetached(sortIntoDances(*screen, suggestions), QStringLiteral("dance sort"));

@@ -26,6 +26,7 @@ namespace search {
 class SearchTextsPreparer;
 }
 
+class DanceSortPreparer;
 class FolderSwitcher;
 class InlineSearchResults;
 class LibraryBrowseView;
@@ -77,6 +78,7 @@ private:
     // The search texts of the library shown, made on a worker as soon as the Library tab shows a new
     // value, so the first keystroke finds them ready (a child of the screen).
     search::SearchTextsPreparer* m_searchTexts = nullptr;
+    DanceSortPreparer* m_danceSort = nullptr;
     std::unique_ptr<LibraryTabBodies> m_tabParts;
     std::set<LibraryTab> m_madeTabs;
 };

@@ -57,7 +57,7 @@ protocol::PtrList<protocol::Folder> childFolders(const LibraryShape& shape, cons
 {
     protocol::PtrList<protocol::Folder> children;
     for (const auto& folder : shape.folders()) {
-        if (shape.parentOf(*folder) == folderId)
+        if (shape.showsFolderIn(*folder, folderId))
             children.push_back(folder);
     }
     return bySortOrder(std::move(children));
@@ -67,7 +67,7 @@ protocol::PtrList<protocol::Track> folderTracks(const LibraryShape& shape, const
 {
     protocol::PtrList<protocol::Track> songs;
     for (const auto& song : shape.tracks()) {
-        if (shape.folderOf(*song) == folderId)
+        if (shape.showsSongIn(*song, folderId))
             songs.push_back(song);
     }
     return bySortOrder(std::move(songs));

@@ -21,6 +21,8 @@ PtrList<T> laterOfEachId(const PtrList<T>& records)
     for (std::size_t i = 0; i < records.size(); ++i)
         if (records[i])
             last[records[i]->id()] = i;
+    if (last.size() == records.size())
+        return records; // no shared ids and no null records
     PtrList<T> kept;
     kept.reserve(last.size());
     for (std::size_t i = 0; i < records.size(); ++i)
@@ -108,6 +110,22 @@ std::optional<std::string> LibraryShape::folderOf(const Track& song) const
     if (!in || !m_byId.contains(*in))
         return std::nullopt;
     return in;
+}
+
+bool LibraryShape::showsFolderIn(const Folder& folder, const std::optional<std::string>& folderId) const
+{
+    const auto& parent = folder.parentId();
+    if (folderId)
+        return parent && *parent == *folderId && !m_onTop.contains(folder.id());
+    return !parent || m_onTop.contains(folder.id());
+}
+
+bool LibraryShape::showsSongIn(const Track& song, const std::optional<std::string>& folderId) const
+{
+    const auto& in = song.folderId();
+    if (folderId)
+        return in && *in == *folderId && m_byId.contains(*in);
+    return !in || !m_byId.contains(*in);
 }
 
 } // namespace fc

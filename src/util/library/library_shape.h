@@ -34,6 +34,10 @@ public:
     std::optional<std::string> parentOf(const protocol::Folder& folder) const;
     // The folder a song is shown in (none: the top level).
     std::optional<std::string> folderOf(const protocol::Track& song) const;
+    // Whether a folder or a song is shown in `folderId` (none: the top level), as parentOf() and
+    // folderOf() say, without copying ids: a folder's listing tests every record of the library.
+    bool showsFolderIn(const protocol::Folder& folder, const std::optional<std::string>& folderId) const;
+    bool showsSongIn(const protocol::Track& song, const std::optional<std::string>& folderId) const;
 
 private:
     protocol::PtrList<protocol::Folder> m_folders;

@@ -242,7 +242,7 @@ TEST_F(LibraryBrowseTest, TheDanceSortOfferShowsAtAnEditableRootWithAMatchAndNot
     ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Moon River (Waltz)")); }));
     QPushButton* offer = browse()->danceSortOffer();
     ASSERT_NE(offer, nullptr);
-    EXPECT_TRUE(offer->isVisible());
+    ASSERT_TRUE(drive([&] { return offer->isVisible(); })) << "the proposals are made on a worker";
     EXPECT_EQ(offer->text(), QStringLiteral("Sort 1 song into its dance folder"));
     ASSERT_TRUE(offer->isEnabled());
     // Tab reads the offer in the songs' header: after the last folder, before the first song.

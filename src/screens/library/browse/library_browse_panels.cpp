@@ -82,9 +82,12 @@ void LibraryBrowseView::updateEmpty()
 
 void LibraryBrowseView::updateOffer()
 {
+    // Offered for the library shown once its proposals are made (a worker's job); meanwhile none.
     m_suggestions.clear();
-    if (m_canWrite && !m_screen.folderId())
-        m_suggestions = cachedDanceSortSuggestions(m_screen.library());
+    if (m_canWrite && !m_screen.folderId() && m_in.danceSort) {
+        m_in.danceSort->prepare(m_screen.library());
+        m_suggestions = m_in.danceSort->suggestionsFor(m_screen.library()).value_or(QList<DanceSortSuggestion>());
+    }
     if (m_offer && !m_suggestions.isEmpty()) {
         const QString label = l10n::AppLocalizations::librarySortIntoDances(m_suggestions.size());
         m_offer->setText(label);

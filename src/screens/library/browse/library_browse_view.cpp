@@ -29,28 +29,6 @@ namespace fc::screens {
 
 using l10n::LibraryBrowseTexts;
 
-// ---- the dance-sort cache ----
-
-const QList<DanceSortSuggestion>& cachedDanceSortSuggestions(const protocol::Ptr<protocol::Library>& library)
-{
-    static const QList<DanceSortSuggestion> none;
-    struct Entry {
-        std::weak_ptr<const protocol::Library> library;
-        QList<DanceSortSuggestion> suggestions;
-    };
-    static std::map<const protocol::Library*, Entry> cache;
-    if (!library)
-        return none;
-    // Library values are replaced whole on every change: an entry whose value has gone goes too.
-    for (auto it = cache.begin(); it != cache.end();)
-        it = it->second.library.expired() ? cache.erase(it) : std::next(it);
-    auto it = cache.find(library.get());
-    if (it == cache.end())
-        it = cache.emplace(library.get(), Entry{library, danceSortSuggestions(*library)}).first;
-    return it->second.suggestions;
-}
-
-
 LibraryBrowseView::LibraryBrowseView(LibraryScreen& screen, LibraryBrowseViewInputs inputs, QWidget* parent)
     : QAbstractScrollArea(parent)
     , m_screen(screen)
@@ -149,6 +127,11 @@ LibraryBrowseView::LibraryBrowseView(LibraryScreen& screen, LibraryBrowseViewInp
     });
     offer->hide();
     m_offer = offer;
+    if (m_in.danceSort)
+        connect(m_in.danceSort, &DanceSortPreparer::prepared, this, [this] {
+            updateOffer();
+            relayout();
+        });
     wireDragEngine();
 
     connect(&m_screen.actions().status(), &StateHolder::changed, this, [this] {

@@ -14,6 +14,7 @@
 // Assistive technology sees every row and tile with its title and subtitle and the labels of its
 // controls; Tab walks them in reading order and Enter opens a folder or queues a song.
 
+#include "screens/library/browse/dance_sort_preparer.h"
 #include "screens/library/browse/library_browse_rules.h"
 #include "screens/library/browse/library_drag_rules.h"
 #include "screens/library/browse/library_item_actions.h"
@@ -53,9 +54,6 @@ class LibraryScreen;
 // Lets assistive technology see the browse views' rows and tiles (once per process).
 void installLibraryBrowseAccessibility();
 
-// The dance-sort proposals of a library value, computed once per value and forgotten with it.
-const QList<DanceSortSuggestion>& cachedDanceSortSuggestions(const protocol::Ptr<protocol::Library>& library);
-
 struct LibraryBrowseViewInputs {
     Scheduler& scheduler;
     ui::AnimationDriver& animations;
@@ -68,6 +66,8 @@ struct LibraryBrowseViewInputs {
     const ValueHolder<QString>* serverUrl = nullptr;
     // The dance sort and the upload; each absent leaves its button disabled.
     std::function<void(const QList<DanceSortSuggestion>&)> sortIntoDances = {};
+    // Makes the dance-sort proposals of the library shown off the UI thread (null: no offer).
+    DanceSortPreparer* danceSort = nullptr;
     std::function<void()> pickAndUpload = {};
     // The menu of a folder or a song, anchored at the control (window coordinates of `from`, the view
     // that gets the focus back); absent: no menu. A folder's menu may ask for the item's current
