@@ -74,6 +74,7 @@ void DanceGlyphStrip::setDances(QStringList dances)
     for (const QString& dance : m_dances)
         m_glyphs.append(danceGlyphText(dance));
     m_heights.clear();
+    m_hintWidth = -1;
     updateGeometry();
     update();
 }
@@ -131,15 +132,21 @@ QString DanceGlyphStrip::moreText() const
     return !tags.isEmpty() && tags.last().more ? tags.last().text : QString();
 }
 
+void DanceGlyphStrip::checkFont() const
+{
+    const QFont font = danceGlyphTextStyle(themeOf(this)).font();
+    if (font != m_heightsFont) {
+        m_heights.clear();
+        m_hintWidth = -1;
+        m_heightsFont = font;
+    }
+}
+
 int DanceGlyphStrip::heightForWidth(int width) const
 {
     // Layouts ask again for every row on each relayout of a list; the answer only changes with the
     // dances, the width and the font, and placing the tags shapes text.
-    const QFont font = danceGlyphTextStyle(themeOf(this)).font();
-    if (font != m_heightsFont) {
-        m_heights.clear();
-        m_heightsFont = font;
-    }
+    checkFont();
     if (const auto known = m_heights.constFind(width); known != m_heights.cend())
         return *known;
     double bottom = 0;
@@ -152,11 +159,15 @@ int DanceGlyphStrip::heightForWidth(int width) const
 
 QSize DanceGlyphStrip::sizeHint() const
 {
-    const QList<Tag> tags = layoutTags(1e6);
-    double right = 0;
-    for (const Tag& tag : tags)
-        right = std::max(right, tag.rect.right());
-    return {int(std::ceil(right)), heightForWidth(int(std::ceil(right)))};
+    // Asked as often as the height (a list measures each row with it), and as costly to place.
+    checkFont();
+    if (m_hintWidth < 0) {
+        double right = 0;
+        for (const Tag& tag : layoutTags(1e6))
+            right = std::max(right, tag.rect.right());
+        m_hintWidth = int(std::ceil(right));
+    }
+    return {m_hintWidth, heightForWidth(m_hintWidth)};
 }
 
 void DanceGlyphStrip::paintEvent(QPaintEvent*)

@@ -61,8 +61,13 @@ private:
 
     QStringList m_dances;
     QStringList m_glyphs;
-    // Heights by width for the font they were measured in.
+    // Whether m_heights and m_hintWidth still hold for the theme's font (cleared when not).
+    void checkFont() const;
+
+    // Heights by width, and the width the strip asks for (-1 until measured), for the font they were
+    // measured in.
     mutable QHash<int, int> m_heights;
+    mutable int m_hintWidth = -1;
     mutable QFont m_heightsFont;
 };
 
