@@ -206,12 +206,13 @@ void LazyRowColumn::measure(Slot& slot) const
     QWidget* row = slot.widget;
     if (!row)
         return;
-    const QSize hint = row->sizeHint();
     if (vertical()) {
+        // A row's size hint may lay its text out again: asked only when the height does not follow the width.
         const int width = std::max(this->width(), 1);
-        const int height = row->hasHeightForWidth() ? row->heightForWidth(width) : hint.height();
+        const int height = row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height();
         slot.length = std::clamp(height, row->minimumHeight(), std::max(row->minimumHeight(), row->maximumHeight()));
     } else {
+        const QSize hint = row->sizeHint();
         slot.length = std::clamp(hint.width(), row->minimumWidth(), std::max(row->minimumWidth(), row->maximumWidth()));
         slot.across = std::clamp(hint.height(), row->minimumHeight(), std::max(row->minimumHeight(), row->maximumHeight()));
     }
