@@ -103,8 +103,28 @@ std::vector<PlanEntry> allPlans(const PlanListSources& sources)
             continue;
         plans.push_back(makeEntry(PlanKind::social, social, social->id(), social->name(), slotLabels(social->slotList()), sources.recents));
     }
-    std::stable_sort(plans.begin(), plans.end(), planComesFirst);
-    return plans;
+    // The order of planComesFirst, with each name lowered once rather than on every comparison.
+    std::vector<QString> lowered;
+    lowered.reserve(plans.size());
+    for (const PlanEntry& plan : plans)
+        lowered.push_back(plan.name.toLower());
+    std::vector<std::size_t> order(plans.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
+        const PlanEntry& a = plans[i];
+        const PlanEntry& b = plans[j];
+        if (a.usedAt.has_value() != b.usedAt.has_value())
+            return a.usedAt.has_value();
+        if (a.usedAt && *a.usedAt != *b.usedAt)
+            return *a.usedAt > *b.usedAt;
+        return lowered[i] < lowered[j];
+    });
+    std::vector<PlanEntry> sorted;
+    sorted.reserve(plans.size());
+    for (const std::size_t i : order)
+        sorted.push_back(std::move(plans[i]));
+    return sorted;
 }
 
 bool passes(const PlanEntry& plan, PlanFilter filter)
