@@ -135,6 +135,9 @@ HeatEditorView::HeatEditorView(HeatEditorInputs inputs, Ptr<HeatTemplate> heat, 
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
+    // The editor fills its parent's width: the body is built once for it, not again at the first resize.
+    if (parent && parent->width() > width())
+        resize(parent->width(), parent->height());
     m_mode = heatEditorLayout(width(), m_wide);
     rebuildBody();
     connect(&m_inputs.plans.room, &StateHolder::changed, this, [this] { refreshActions(); });

@@ -119,6 +119,10 @@ RoundEditorView::RoundEditorView(RoundDanceInputs inputs, Ptr<RoundTemplate> rou
     , m_fix(std::move(fix))
 {
     setObjectName(QStringLiteral("round-editor-") + QString::fromStdString(m_round->id()));
+    // The editor fills its parent's width: the inspector is there from the first build, not added
+    // (and the dances measured again) at the first resize.
+    if (parent && parent->width() > width())
+        resize(parent->width(), parent->height());
     // The pane around the editor reads it in this order too, whenever its parts were rebuilt.
     ui::declareTabOrder(this, [this] { return tabStops(); });
     m_layout = new QVBoxLayout(this);
