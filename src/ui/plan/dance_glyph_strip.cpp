@@ -21,6 +21,7 @@ constexpr double kTagPaddingH = 5, kTagPaddingV = 4;
 constexpr double kTagRadius = 6;
 constexpr double kMorePaddingV = 3;
 constexpr double kBoxOpacity = 0.24;
+constexpr double kHintWidthMost = 2560;
 
 double codePoints(const QString& text) { return double(text.toUcs4().size()); }
 } // namespace
@@ -159,11 +160,13 @@ int DanceGlyphStrip::heightForWidth(int width) const
 
 QSize DanceGlyphStrip::sizeHint() const
 {
-    // Asked as often as the height (a list measures each row with it), and as costly to place.
+    // Asked as often as the height (a list measures each row with it), and as costly to place. The
+    // strip asks for no more than a wide window's width: a heat of hundreds of dances shows the tags
+    // that fit there and a "+N", rather than shaping every glyph it will never show.
     checkFont();
     if (m_hintWidth < 0) {
         double right = 0;
-        for (const Tag& tag : layoutTags(1e6))
+        for (const Tag& tag : layoutTags(kHintWidthMost))
             right = std::max(right, tag.rect.right());
         m_hintWidth = int(std::ceil(right));
     }
