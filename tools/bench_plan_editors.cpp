@@ -93,10 +93,12 @@ double residentMb()
 // 100 ms (at most 5 s): the longest turn and the whole time, in ms.
 std::pair<double, double> held(const std::function<void()>& start)
 {
-    const auto turn = [](const std::function<void()>& work) {
+    double work = 0; // of the last turn, the part before the loop's own events
+    const auto turn = [&work](const std::function<void()>& event) {
         QElapsedTimer timer;
         timer.start();
-        work();
+        event();
+        work = double(timer.nsecsElapsed()) / 1e6;
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         return double(timer.nsecsElapsed()) / 1e6;
     };
@@ -107,7 +109,7 @@ std::pair<double, double> held(const std::function<void()>& start)
     idle.start();
     const bool show = std::getenv("FC_BENCH_TURNS") != nullptr; // names each turn over 2 ms
     if (show)
-        std::printf("  turn %.1f ms (the event)\n", longest);
+        std::printf("  turn %.1f ms (the event: %.1f ms, then what it posted and the paint)\n", longest, work);
     while (idle.elapsed() < 100 && all.elapsed() < 5000) {
         const double took = turn([] {});
         if (show && took > 2)

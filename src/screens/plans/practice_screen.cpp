@@ -109,6 +109,11 @@ void PracticeScreen::rebuild()
                       .recents = plans.recents.value(),
                       .keepPlayingName = &AppLocalizations::danceKeepPlayingName});
     m_loading = m_all.empty() && !plans.templatesLoaded.value();
+    present();
+}
+
+void PracticeScreen::present()
+{
     PlansListView view;
     view.hasAny = !m_all.empty();
     view.loading = m_loading;
@@ -155,7 +160,7 @@ void PracticeScreen::setFilter(PlanFilter filter)
     if (filter == m_filter)
         return;
     m_filter = filter;
-    rebuild();
+    present();
 }
 
 void PracticeScreen::select(std::optional<std::string> key)
@@ -163,7 +168,7 @@ void PracticeScreen::select(std::optional<std::string> key)
     m_selected = std::move(key);
     m_fixKey.reset();
     m_fix.reset();
-    rebuild();
+    present();
 }
 
 void PracticeScreen::onFix(const PlanFixTarget& target)
@@ -172,7 +177,7 @@ void PracticeScreen::onFix(const PlanFixTarget& target)
     m_selected = planKey(target.kind, target.planId);
     m_fixKey = m_selected;
     m_fix = PlanFixRequest{.slotId = target.slotId, .sequence = ++m_fixCounter};
-    rebuild();
+    present();
 }
 
 QCoro::Task<> PracticeScreen::newPlan()
@@ -224,7 +229,7 @@ QCoro::Task<> PracticeScreen::create(NewPlanChoice choice)
     // One change: the new plan selected and listed; a fix request in hand stays.
     m_selected = key;
     m_filter = PlanFilter::all;
-    rebuild();
+    present();
 }
 
 // ---- layout and editor ----
@@ -240,7 +245,7 @@ void PracticeScreen::resizeEvent(QResizeEvent* event)
     const bool panesChanged = layout.twoPanes != m_layout.twoPanes || layout.wide != m_layout.wide;
     m_layout = layout;
     if (panesChanged)
-        rebuild();
+        present();
     else
         applyLayout();
 }

@@ -76,7 +76,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The plans read again from their holders, then shown.
     void rebuild();
+    // The plans read last shown again: for a new selection, filter or layout, which change no plan.
+    void present();
     void roomChanged();
     void applyLayout();
     void syncEditor(const PlanEntry* selected);
