@@ -139,16 +139,8 @@ RoundEditorView::RoundEditorView(RoundDanceInputs inputs, Ptr<RoundTemplate> rou
     auto* paneColumn = new QVBoxLayout(m_pane);
     paneColumn->setContentsMargins(0, 0, 0, 0);
 
-    m_emptyAdd = room_parts::glyphButton(RT::addDance(), roundIcons::kAdd, QString(), false, nullptr);
-    m_emptyAdd->setObjectName(QStringLiteral("roundEmptyAddDance"));
-    ui::AppEmptyStateConfig empty;
-    empty.icon = roundIcons::kList;
-    empty.title = L::plansRoundNoDances();
-    empty.message = RT::emptyMessage();
-    empty.actions = {m_emptyAdd};
-    m_empty = new ui::AppEmptyState(empty, m_pane);
-    m_empty->setObjectName(QStringLiteral("roundEmpty"));
-    paneColumn->addWidget(m_empty);
+    // The panel of an empty round is made when the round first has no dances (most never do).
+    m_paneColumn = paneColumn;
 
     m_scroll = new QScrollArea(m_pane);
     m_scroll->setWidgetResizable(true);
@@ -177,8 +169,7 @@ RoundEditorView::RoundEditorView(RoundDanceInputs inputs, Ptr<RoundTemplate> rou
     m_bodyLayout->addStretch(0);
     m_layout->addWidget(m_body, 1);
 
-    for (QPushButton* add : {m_emptyAdd, m_listAdd})
-        connect(add, &QPushButton::clicked, this, [this] { startDetached(addSlot(), QStringLiteral("round add dance")); });
+    connect(m_listAdd, &QPushButton::clicked, this, [this] { startDetached(addSlot(), QStringLiteral("round add dance")); });
     connect(&m_inputs.plan.room, &StateHolder::changed, this, [this] {
         syncHeader();
         syncInspector();
@@ -383,13 +374,33 @@ bool RoundEditorView::focusNextPrevChild(bool next)
     return QWidget::focusNextPrevChild(next);
 }
 
+void RoundEditorView::makeEmptyPanel()
+{
+    m_emptyAdd = room_parts::glyphButton(RT::addDance(), roundIcons::kAdd, QString(), false, nullptr);
+    m_emptyAdd->setObjectName(QStringLiteral("roundEmptyAddDance"));
+    connect(m_emptyAdd, &QPushButton::clicked, this, [this] { startDetached(addSlot(), QStringLiteral("round add dance")); });
+    ui::AppEmptyStateConfig empty;
+    empty.icon = roundIcons::kList;
+    empty.title = L::plansRoundNoDances();
+    empty.message = RT::emptyMessage();
+    empty.actions = {m_emptyAdd};
+    m_empty = new ui::AppEmptyState(empty, m_pane);
+    m_empty->setObjectName(QStringLiteral("roundEmpty"));
+    // Above the list, where it stands in place of it.
+    m_paneColumn->insertWidget(0, m_empty);
+}
+
 void RoundEditorView::syncRows()
 {
     const bool empty = m_round->slotList().empty();
-    m_empty->setVisible(empty);
+    if (empty && !m_empty)
+        makeEmptyPanel();
+    if (m_empty) {
+        m_empty->setVisible(empty);
+        m_emptyAdd->setEnabled(!m_busy);
+    }
     m_scroll->setVisible(!empty);
     m_addDance = empty ? m_emptyAdd : m_listAdd;
-    m_emptyAdd->setEnabled(!m_busy);
     m_listAdd->setEnabled(!m_busy);
 
     m_slots.clear();
@@ -442,7 +453,8 @@ void RoundEditorView::syncInspector()
 void RoundEditorView::setBusy(bool busy)
 {
     m_busy = busy;
-    m_emptyAdd->setEnabled(!busy);
+    if (m_emptyAdd)
+        m_emptyAdd->setEnabled(!busy);
     m_listAdd->setEnabled(!busy);
     syncHeader();
     syncInspector();

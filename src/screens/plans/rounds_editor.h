@@ -130,6 +130,7 @@ private:
     void syncHeader();
     void syncBody();
     void syncRows();
+    void makeEmptyPanel();
     void syncInspector();
     void syncStartControls(const RoundStartControls& controls);
     // Tab runs the header, the rows, "Add dance", then the inspector.
@@ -156,8 +157,9 @@ private:
     QWidget* m_body;
     QBoxLayout* m_bodyLayout;
     QWidget* m_pane;
-    ui::AppEmptyState* m_empty;
-    QPushButton* m_emptyAdd;
+    QVBoxLayout* m_paneColumn;
+    ui::AppEmptyState* m_empty = nullptr;
+    QPushButton* m_emptyAdd = nullptr;
     QScrollArea* m_scroll;
     QVBoxLayout* m_rowsLayout;
     QPushButton* m_listAdd;
