@@ -7,6 +7,7 @@
 // the resident memory the case added (the editor's, measured while it is open; the most of the
 // runs).
 #include "frame_figures.h"
+#include "plan_fixtures.h"
 
 #include "app/app_context.h"
 #include "app/room_workspace.h"
@@ -26,55 +27,6 @@ using namespace fc::bench;
 using namespace fc::protocol;
 
 namespace {
-
-const char* const kDances[] = {"Waltz", "Tango", "Viennese Waltz", "Foxtrot", "Quickstep"};
-
-Ptr<RoundSlotSource> folder(const std::string& id)
-{
-    return std::make_shared<const RoundSlotSourceFolder>(RoundSlotSourceFolder::Fields{.folderId = id});
-}
-
-PtrList<RoundTemplate> rounds()
-{
-    PtrList<RoundTemplate> list;
-    for (int i = 0; i < 200; ++i) {
-        RoundTemplate::Fields fields{.id = "r" + std::to_string(i), .name = "Round " + std::to_string(i)};
-        const int dances = i == 0 ? 500 : 5;
-        for (int d = 0; d < dances; ++d)
-            fields.slotList.push_back(std::make_shared<const RoundSlot>(RoundSlot::Fields{
-                .id = fields.id + "-" + std::to_string(d), .templateId = fields.id, .label = kDances[d % 5], .source = folder("f")}));
-        list.push_back(std::make_shared<const RoundTemplate>(std::move(fields)));
-    }
-    return list;
-}
-
-PtrList<HeatTemplate> heats()
-{
-    PtrList<HeatTemplate> list;
-    for (int i = 0; i < 50; ++i) {
-        HeatTemplate::Fields fields{.id = "h" + std::to_string(i), .name = "Heat " + std::to_string(i)};
-        const int count = i == 0 ? 200 : 4;
-        for (int r = 0; r < count; ++r)
-            fields.rounds.push_back(std::make_shared<const HeatRoundRef>(HeatRoundRef::Fields{
-                .id = fields.id + "-" + std::to_string(r), .heatId = fields.id, .position = double(r),
-                .roundTemplateId = "r" + std::to_string(1 + (i + r * 7) % 199)}));
-        list.push_back(std::make_shared<const HeatTemplate>(std::move(fields)));
-    }
-    return list;
-}
-
-PtrList<SocialTemplate> socials()
-{
-    PtrList<SocialTemplate> list;
-    for (int i = 0; i < 50; ++i) {
-        SocialTemplate::Fields fields{.id = "s" + std::to_string(i), .name = "Social " + std::to_string(i)};
-        for (int d = 0; d < 3; ++d)
-            fields.slotList.push_back(std::make_shared<const SocialSlot>(SocialSlot::Fields{
-                .id = fields.id + "-" + std::to_string(d), .templateId = fields.id, .label = kDances[d], .source = folder("f")}));
-        list.push_back(std::make_shared<const SocialTemplate>(std::move(fields)));
-    }
-    return list;
-}
 
 // Memory freed before is handed back first, so what a case adds is not hidden in free lists.
 double residentMb()
@@ -154,9 +106,9 @@ int main(int argc, char** argv)
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     AppContext context(std::make_unique<SystemScheduler>(), std::make_unique<InMemorySecureStore>());
     ui::AnimationDriver driver(context.scheduler());
-    context.rounds().apply(rounds());
-    context.heats().apply(heats());
-    context.socials().apply(socials());
+    context.rounds().apply(planRounds(200, 5, 500));
+    context.heats().apply(planHeats(50, 4, 200, 1, 199));
+    context.socials().apply(planSocials(50, 3));
     // The plan used last is a small round: the wide pane selects it when it opens.
     context.planRecents().touch(PlanKind::round, "r1");
     QWidget window;

@@ -5,6 +5,7 @@
 //  - a "room_state" that changes nothing the list watches (a new revision): goal under 1 ms;
 // beside the reference measured in the same run: building and sorting the list alone.
 #include "frame_figures.h"
+#include "plan_fixtures.h"
 
 #include "app/app_context.h"
 #include "app/room_workspace.h"
@@ -18,55 +19,6 @@ using namespace fc::bench;
 using namespace fc::protocol;
 
 namespace {
-
-Ptr<RoundSlotSource> folder(const std::string& id)
-{
-    return std::make_shared<const RoundSlotSourceFolder>(RoundSlotSourceFolder::Fields{.folderId = id});
-}
-
-const char* const kDances[] = {"Waltz", "Tango", "Viennese Waltz", "Foxtrot", "Quickstep"};
-
-PtrList<RoundTemplate> rounds(int generation)
-{
-    PtrList<RoundTemplate> list;
-    for (int i = 0; i < 100; ++i) {
-        RoundTemplate::Fields fields{.id = "r" + std::to_string(i), .name = "Round " + std::to_string(i)};
-        if (i == generation % 100)
-            fields.name += " (" + std::to_string(generation) + ")";
-        for (int d = 0; d < 5; ++d)
-            fields.slotList.push_back(std::make_shared<const RoundSlot>(RoundSlot::Fields{
-                .id = fields.id + "-" + std::to_string(d), .templateId = fields.id, .label = kDances[d], .source = folder("f")}));
-        list.push_back(std::make_shared<const RoundTemplate>(std::move(fields)));
-    }
-    return list;
-}
-
-PtrList<HeatTemplate> heats()
-{
-    PtrList<HeatTemplate> list;
-    for (int i = 0; i < 100; ++i) {
-        HeatTemplate::Fields fields{.id = "h" + std::to_string(i), .name = "Heat " + std::to_string(i)};
-        for (int r = 0; r < 4; ++r)
-            fields.rounds.push_back(std::make_shared<const HeatRoundRef>(HeatRoundRef::Fields{
-                .id = fields.id + "-" + std::to_string(r), .heatId = fields.id, .position = double(r),
-                .roundTemplateId = "r" + std::to_string((i + r * 7) % 100)}));
-        list.push_back(std::make_shared<const HeatTemplate>(std::move(fields)));
-    }
-    return list;
-}
-
-PtrList<SocialTemplate> socials()
-{
-    PtrList<SocialTemplate> list;
-    for (int i = 0; i < 100; ++i) {
-        SocialTemplate::Fields fields{.id = "s" + std::to_string(i), .name = "Social " + std::to_string(i)};
-        for (int d = 0; d < 3; ++d)
-            fields.slotList.push_back(std::make_shared<const SocialSlot>(SocialSlot::Fields{
-                .id = fields.id + "-" + std::to_string(d), .templateId = fields.id, .label = kDances[d], .source = folder("f")}));
-        list.push_back(std::make_shared<const SocialTemplate>(std::move(fields)));
-    }
-    return list;
-}
 
 Ptr<Room> room(int revision)
 {
@@ -85,9 +37,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     AppContext context(std::make_unique<SystemScheduler>(), std::make_unique<InMemorySecureStore>());
     ui::AnimationDriver driver(context.scheduler());
-    context.rounds().apply(rounds(0));
-    context.heats().apply(heats());
-    context.socials().apply(socials());
+    context.rounds().apply(planRounds(100, 5, 5, 0));
+    context.heats().apply(planHeats(100, 4, 4, 0, 100));
+    context.socials().apply(planSocials(100, 3));
     context.room().apply(room(1));
     for (int i = 0; i < 40; ++i)
         context.planRecents().touch(PlanKind::round, "r" + std::to_string(i * 2));
@@ -107,7 +59,7 @@ int main(int argc, char** argv)
 
     Figures roundsState, roomState, reference;
     for (int i = 1; i <= 300; ++i)
-        roundsState.add(frame([&] { context.rounds().apply(rounds(i)); }));
+        roundsState.add(frame([&] { context.rounds().apply(planRounds(100, 5, 5, i)); }));
     for (int i = 2; i <= 1001; ++i)
         roomState.add(frame([&] { context.room().apply(room(i)); }));
     const screens::PlanInputs inputs = app::planInputs(context);
