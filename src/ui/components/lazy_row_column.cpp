@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <map>
@@ -17,6 +18,8 @@ namespace {
 
 // How long one turn of the event loop may spend making rows around the view.
 constexpr qint64 kFillBudgetNs = 4'000'000;
+// How long after rows came into view those around them start being made.
+constexpr int kFillDelayMs = 16;
 
 } // namespace
 
@@ -306,7 +309,9 @@ void LazyRowColumn::scheduleFill()
     if (m_fillAsked)
         return;
     m_fillAsked = true;
-    QMetaObject::invokeMethod(this, &LazyRowColumn::fillAround, Qt::QueuedConnection);
+    // A frame later: the rows in view are painted first, then those around them are made (a
+    // queued call would run before that paint, in the same turn as the event that asked).
+    QTimer::singleShot(kFillDelayMs, this, &LazyRowColumn::fillAround);
 }
 
 void LazyRowColumn::fillAround()

@@ -1,9 +1,9 @@
 #pragma once
 // A column (or a row, set horizontal) of row widgets inside a scroll area whose rows are made only as
 // they come into view, so a list of hundreds of rows opens for the cost of the rows on screen. The
-// rows in view are made at once; those within a view's length around it are made in the turns of
-// the event loop that follow, a few milliseconds' worth at a time, so Tab, the arrows and a short
-// scroll find them ready. Rows once made stay, kept by their key across new row lists (a row may be
+// rows in view are made at once; those within a view's length around it are made from a frame
+// later (once the view is painted), a few milliseconds' worth per turn of the event loop, so Tab,
+// the arrows and a short scroll find them ready. Rows once made stay, kept by their key across new row lists (a row may be
 // busy with its own request); a row whose key is gone is hidden and deleted when control returns.
 //
 // Rows not made yet count as long as most rows measured so far (or the estimate given), so the
