@@ -17,6 +17,7 @@
 #include "util/store/in_memory_secure_store.h"
 
 #include <QFile>
+#include <QThread>
 
 #include <cstdio>
 #include <malloc.h>
@@ -42,7 +43,8 @@ double residentMb()
 }
 
 // Runs `start` in one turn of the loop, then turns the loop until it has had nothing to do for
-// 100 ms (at most 5 s): the longest turn and the whole time, in ms.
+// 100 ms (at most 5 s): the longest turn and the whole time, in ms. Every turn is measured (the
+// rests between them run nothing), so work put off to a timer counts too.
 std::pair<double, double> held(const std::function<void()>& start)
 {
     double work = 0; // of the last turn, the part before the loop's own events
@@ -69,7 +71,9 @@ std::pair<double, double> held(const std::function<void()>& start)
         longest = std::max(longest, took);
         if (took > 1)
             idle.restart();
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        // Rests without running events, so all work (timers too) falls in a measured turn.
+        if (took < 1)
+            QThread::usleep(500);
     }
     return {longest, double(all.nsecsElapsed()) / 1e6 - 100};
 }
