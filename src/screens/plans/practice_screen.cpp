@@ -127,14 +127,16 @@ void PracticeScreen::present()
     }
     if (selected)
         view.selectedKey = selected->key;
-    const bool anyVisible = !view.visible.empty();
+    // Beside the list, the first plan is picked right after this frame: no panel asking for a pick
+    // is made (and shown for one frame) in the meantime.
+    const bool autoSelect = m_layout.twoPanes && !m_selected && !view.visible.empty();
     m_list->present(std::move(view), m_room);
     applyLayout();
-    syncEditor(selected);
+    syncEditor(selected, autoSelect);
     // The editor is made after the list and the console: Tab goes from the rows (or "Class plans")
     // into it.
     ui::chainTabOrder({m_list, m_back, m_editor.data()});
-    if (m_layout.twoPanes && !m_selected && anyVisible)
+    if (autoSelect)
         scheduleAutoSelect();
 }
 
@@ -273,13 +275,13 @@ std::optional<PlanFixRequest> PracticeScreen::fixFor(const PlanEntry& plan) cons
     return plan.key == m_fixKey ? m_fix : std::nullopt;
 }
 
-void PracticeScreen::syncEditor(const PlanEntry* selected)
+void PracticeScreen::syncEditor(const PlanEntry* selected, bool autoSelect)
 {
     const bool wide = m_layout.twoPanes && m_layout.wide;
     if (!selected) {
         dropEditor();
-        // Nothing while loading; else the panel that asks for a pick.
-        showPickPanel(!m_loading && (m_layout.twoPanes || m_selected));
+        // Nothing while loading or while a plan is about to be picked; else the panel that asks for a pick.
+        showPickPanel(!m_loading && !autoSelect && (m_layout.twoPanes || m_selected));
         return;
     }
     showPickPanel(false);

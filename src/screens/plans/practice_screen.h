@@ -82,7 +82,7 @@ private:
     void present();
     void roomChanged();
     void applyLayout();
-    void syncEditor(const PlanEntry* selected);
+    void syncEditor(const PlanEntry* selected, bool autoSelect);
     QWidget* editorFor(const PlanEntry& plan, bool wide);
     void dropEditor();
     void showPickPanel(bool show);
