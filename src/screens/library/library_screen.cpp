@@ -202,7 +202,7 @@ void LibraryScreen::build()
     m_uploads->update();
     if (m_library) {
         if (!m_shape || m_shapeLibrary != m_library) {
-            m_shape = std::make_shared<const LibraryShape>(*m_library);
+            m_shape = std::make_shared<const LibraryShape>(*m_library, m_shape.get());
             m_shapeLibrary = m_library;
         }
         ensureFolderView(m_library);
