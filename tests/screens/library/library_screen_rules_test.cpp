@@ -257,7 +257,7 @@ TEST(LibraryScreenRules, AShapeMadeFromThePreviousOneEqualsAFreshShape)
         const LibraryShape carried(c.folders, c.songs, &previous);
         ASSERT_EQ(carried.folders(), fresh.folders());
         ASSERT_EQ(carried.tracks(), fresh.tracks());
-        for (const Id at : {Id(), Id("a"), Id("b"), Id("c")}) {
+        for (const Id& at : {Id(), Id("a"), Id("b"), Id("c")}) {
             EXPECT_EQ(childFolders(carried, at), childFolders(fresh, at));
             EXPECT_EQ(folderTracks(carried, at), folderTracks(fresh, at));
         }
