@@ -137,12 +137,27 @@ FolderArtIndex::FolderArtIndex(const Library& library, const FolderArtIndex* pre
         carryOver(*previous);
 }
 
+const std::optional<QString>& FolderArtIndex::danceOf(const Folder& f) const
+{
+    if (const auto it = m_dances.find(&f); it != m_dances.end())
+        return it->second;
+    return m_dances.emplace(&f, canonicalDance(qs(f.name()))).first->second;
+}
+
 void FolderArtIndex::carryOver(const FolderArtIndex& previous)
 {
     // The subtrees and the art hang on the tree: the same songs and the same folders in the same
     // order under the same parents. A folder's art reads its own record, the names of the folders
     // above it and of those below it, and the songs below it; it is kept when no changed record is
     // among those folders.
+    // A dance name belongs to a record: kept for each record of this library the previous index
+    // read (only those, so no entry outlives its record).
+    for (const auto& f : m_keepFolders) {
+        if (!f)
+            continue;
+        if (const auto it = previous.m_dances.find(f.get()); it != previous.m_dances.end())
+            m_dances.emplace(it->first, it->second);
+    }
     if (m_songs != previous.m_songs || m_keepFolders.size() != previous.m_keepFolders.size())
         return;
     std::vector<const Folder*> changed;
@@ -203,7 +218,7 @@ std::optional<QString> FolderArtIndex::danceAncestor(const Folder& start) const
         const Folder* above = folder(*parent);
         if (!above)
             return std::nullopt;
-        if (const auto dance = canonicalDance(qs(above->name())))
+        if (const auto dance = danceOf(*above))
             return dance;
         parent = above->parentId();
     }
@@ -226,7 +241,7 @@ QList<double> FolderArtIndex::dancesInside(const Id& id) const
         for (const Folder* child : children) {
             if (hues.size() >= kMaxInsideHues)
                 return;
-            if (const auto dance = canonicalDance(qs(child->name())); dance && seen.insert(*dance).second)
+            if (const auto dance = danceOf(*child); dance && seen.insert(*dance).second)
                 hues.append(danceHue(*dance));
         }
         if (depth < kInsideDepth) {
@@ -269,7 +284,7 @@ const std::vector<const Track*>& FolderArtIndex::subtree(const Id& id) const
 FolderArtSpec FolderArtIndex::compute(const Folder& f) const
 {
     const QString name = qs(f.name());
-    const auto dance = canonicalDance(name);
+    const auto dance = danceOf(f);
     FolderArtSpec spec;
     spec.seed = stableArtHash(name + QLatin1Char('/') + qs(f.id()));
     if (dance) {
@@ -336,7 +351,7 @@ std::optional<QString> FolderArtIndex::colorSeedFor(const std::optional<QString>
     if (!f)
         return std::nullopt;
     const QString name = qs(f->name());
-    if (canonicalDance(name))
+    if (danceOf(*f))
         return name;
     if (const auto ancestor = danceAncestor(*f))
         return ancestor;

@@ -79,6 +79,8 @@ private:
     QList<double> dancesInside(const Id& id) const;
     const std::vector<const protocol::Track*>& subtree(const Id& id) const;
     void carryOver(const FolderArtIndex& previous);
+    // The dance a folder's name names, cached per record.
+    const std::optional<QString>& danceOf(const protocol::Folder& folder) const;
     using SongsByFolder = std::unordered_map<std::optional<Id>, std::vector<const protocol::Track*>>;
 
     std::unordered_map<Id, protocol::Ptr<protocol::Folder>> m_folders;
@@ -87,6 +89,7 @@ private:
     protocol::PtrList<protocol::Folder> m_keepFolders; // the library's lists, to compare the next value with
     protocol::PtrList<protocol::Track> m_keepSongs;    // the song records the lists above point into
 
+    mutable std::unordered_map<const protocol::Folder*, std::optional<QString>> m_dances;
     mutable std::unordered_map<Id, FolderArtSpec> m_autoSpecs;
     mutable std::unordered_map<Id, FolderArtSpec> m_specs;
     mutable std::unordered_map<Id, std::shared_ptr<const std::vector<const protocol::Track*>>> m_subtrees;
