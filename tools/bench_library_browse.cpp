@@ -11,7 +11,8 @@
 //    settle (every frame under 16 ms);
 //  - the redraw after one rename arrives: the library holder gets the renamed library, the screen
 //    builds and the view repaints (under 16 ms).
-// `--only grid|rows|rename` runs that part alone (after one creation), for a profiler.
+// `--only grid|rows|rename` runs that part alone (after one creation), for a profiler; `--rounds N`
+// sets the number of renames (30).
 // Printed: mean, p95, p99 and worst in milliseconds.
 #include "app/app_context.h"
 #include "app/library_page.h"
@@ -234,7 +235,9 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
     view->scrollToOffset(0);
     bench::Figures rename, plainRename;
-    for (int i = 0; i < 30; ++i) {
+    const qsizetype roundsAt = args.indexOf(QStringLiteral("--rounds"));
+    const int rounds = roundsAt >= 0 && roundsAt + 1 < args.size() ? args[roundsAt + 1].toInt() : 30;
+    for (int i = 0; i < rounds; ++i) {
         const protocol::Ptr<protocol::Library> before = context.library().value();
         protocol::PtrList<protocol::Folder> renamed = before->folders();
         protocol::Folder::Fields fields = renamed[0]->fields();

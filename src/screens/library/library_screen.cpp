@@ -168,6 +168,24 @@ ViewedLibrarySource LibraryScreen::viewedSource() const
 
 // ---- the build ----
 
+namespace {
+
+// The shape of a library value, one for every library page: a page opened again takes the shape
+// made for the value it shows, and a new value is shaped from the newest shape. Library pages live
+// on the UI thread only.
+std::shared_ptr<const LibraryShape> sharedShapeOf(const protocol::Ptr<protocol::Library>& library)
+{
+    static std::weak_ptr<const protocol::Library> shaped;
+    static std::shared_ptr<const LibraryShape> newest;
+    if (newest && shaped.lock() == library)
+        return newest;
+    newest = std::make_shared<const LibraryShape>(*library, newest.get());
+    shaped = library;
+    return newest;
+}
+
+} // namespace
+
 void LibraryScreen::build()
 {
     if (m_building)
@@ -202,7 +220,7 @@ void LibraryScreen::build()
     m_uploads->update();
     if (m_library) {
         if (!m_shape || m_shapeLibrary != m_library) {
-            m_shape = std::make_shared<const LibraryShape>(*m_library);
+            m_shape = sharedShapeOf(m_library);
             m_shapeLibrary = m_library;
         }
         ensureFolderView(m_library);

@@ -113,18 +113,95 @@ FolderArtSpec FolderArtSpec::withCustom(bool pending, std::optional<std::int64_t
 
 // ---- index --------------------------------------------------------------------------------------
 
-FolderArtIndex::FolderArtIndex(const Library& library)
-    : m_keepSongs(library.tracks())
+FolderArtIndex::FolderArtIndex(const Library& library, const FolderArtIndex* previous)
+    : m_keepFolders(library.folders())
+    , m_keepSongs(library.tracks())
 {
-    for (const auto& f : library.folders()) {
+    for (const auto& f : m_keepFolders) {
         if (!f)
             continue;
         m_folders[f->id()] = f; // of two records with one id, the later is the one shown
         m_children[f->parentId()].push_back(f.get());
     }
-    for (const auto& t : m_keepSongs) {
-        if (t)
-            m_songs[t->folderId()].push_back(t.get());
+    if (previous && previous->m_keepSongs == m_keepSongs) {
+        m_songs = previous->m_songs; // the same records: the same lists
+    } else {
+        auto songs = std::make_shared<SongsByFolder>();
+        for (const auto& t : m_keepSongs) {
+            if (t)
+                (*songs)[t->folderId()].push_back(t.get());
+        }
+        m_songs = std::move(songs);
+    }
+    if (previous)
+        carryOver(*previous);
+}
+
+const std::optional<QString>& FolderArtIndex::danceOf(const Folder& f) const
+{
+    if (const auto it = m_dances.find(&f); it != m_dances.end())
+        return it->second;
+    return m_dances.emplace(&f, canonicalDance(qs(f.name()))).first->second;
+}
+
+void FolderArtIndex::carryOver(const FolderArtIndex& previous)
+{
+    // The subtrees and the art hang on the tree: the same songs and the same folders in the same
+    // order under the same parents. A folder's art reads its own record, the names of the folders
+    // above it and of those below it, and the songs below it; it is kept when no changed record is
+    // among those folders.
+    // A dance name belongs to a record: kept for each record of this library the previous index
+    // read (only those, so no entry outlives its record).
+    for (const auto& f : m_keepFolders) {
+        if (!f)
+            continue;
+        if (const auto it = previous.m_dances.find(f.get()); it != previous.m_dances.end())
+            m_dances.emplace(it->first, it->second);
+    }
+    if (m_songs != previous.m_songs || m_keepFolders.size() != previous.m_keepFolders.size())
+        return;
+    std::vector<const Folder*> changed;
+    for (std::size_t i = 0; i < m_keepFolders.size(); ++i) {
+        const auto& now = m_keepFolders[i];
+        const auto& before = previous.m_keepFolders[i];
+        if (now == before)
+            continue;
+        if (!now || !before || now->id() != before->id() || now->parentId() != before->parentId())
+            return;
+        changed.push_back(now.get());
+    }
+    m_subtrees = previous.m_subtrees;
+    std::unordered_set<Id> touched;
+    for (const Folder* f : changed) {
+        // Up the parents (a loop ends where it comes back), then everything below.
+        std::optional<Id> at = f->id();
+        std::unordered_set<Id> above;
+        for (int step = 0; step <= kMaxAncestorSteps && at && above.insert(*at).second; ++step) {
+            touched.insert(*at);
+            const Folder* record = folder(*at);
+            at = record ? record->parentId() : std::nullopt;
+        }
+        std::vector<Id> below{f->id()};
+        std::unordered_set<Id> walked;
+        while (!below.empty()) {
+            const Id id = std::move(below.back());
+            below.pop_back();
+            if (!walked.insert(id).second)
+                continue;
+            touched.insert(id);
+            if (const auto it = m_children.find(id); it != m_children.end()) {
+                for (const Folder* child : it->second)
+                    below.push_back(child->id());
+            }
+        }
+    }
+    for (const auto& [id, spec] : previous.m_autoSpecs) {
+        if (!touched.contains(id))
+            m_autoSpecs.emplace(id, spec);
+    }
+    for (const auto& [id, spec] : previous.m_specs) {
+        if (!touched.contains(id))
+            m_specs.emplace(id, spec);
     }
 }
 
@@ -141,7 +218,7 @@ std::optional<QString> FolderArtIndex::danceAncestor(const Folder& start) const
         const Folder* above = folder(*parent);
         if (!above)
             return std::nullopt;
-        if (const auto dance = canonicalDance(qs(above->name())))
+        if (const auto dance = danceOf(*above))
             return dance;
         parent = above->parentId();
     }
@@ -164,7 +241,7 @@ QList<double> FolderArtIndex::dancesInside(const Id& id) const
         for (const Folder* child : children) {
             if (hues.size() >= kMaxInsideHues)
                 return;
-            if (const auto dance = canonicalDance(qs(child->name())); dance && seen.insert(*dance).second)
+            if (const auto dance = danceOf(*child); dance && seen.insert(*dance).second)
                 hues.append(danceHue(*dance));
         }
         if (depth < kInsideDepth) {
@@ -182,7 +259,7 @@ QList<double> FolderArtIndex::dancesInside(const Id& id) const
 const std::vector<const Track*>& FolderArtIndex::subtree(const Id& id) const
 {
     if (const auto it = m_subtrees.find(id); it != m_subtrees.end())
-        return it->second;
+        return *it->second;
     // Songs of the folder, then each child's subtree in library order. The parent links come from
     // the server and may form a cycle, so the walk remembers the folders it has entered and runs on
     // its own stack rather than the call stack.
@@ -194,20 +271,20 @@ const std::vector<const Track*>& FolderArtIndex::subtree(const Id& id) const
         stack.pop_back();
         if (!visited.insert(at).second)
             continue;
-        if (const auto it = m_songs.find(at); it != m_songs.end())
+        if (const auto it = m_songs->find(at); it != m_songs->end())
             songs.insert(songs.end(), it->second.begin(), it->second.end());
         if (const auto it = m_children.find(at); it != m_children.end()) {
             for (auto child = it->second.rbegin(); child != it->second.rend(); ++child)
                 stack.push_back(&(*child)->id());
         }
     }
-    return m_subtrees.emplace(id, std::move(songs)).first->second;
+    return *m_subtrees.emplace(id, std::make_shared<const std::vector<const Track*>>(std::move(songs))).first->second;
 }
 
 FolderArtSpec FolderArtIndex::compute(const Folder& f) const
 {
     const QString name = qs(f.name());
-    const auto dance = canonicalDance(name);
+    const auto dance = danceOf(f);
     FolderArtSpec spec;
     spec.seed = stableArtHash(name + QLatin1Char('/') + qs(f.id()));
     if (dance) {
@@ -232,8 +309,10 @@ FolderArtSpec FolderArtIndex::compute(const Folder& f) const
                 tempos.push_back(*bpm);
         }
         if (!tempos.empty()) {
-            std::sort(tempos.begin(), tempos.end());
-            spec.bpm = tempos[tempos.size() / 2]; // an even count takes the upper middle value
+            // An even count takes the upper middle value.
+            const auto middle = tempos.begin() + std::ptrdiff_t(tempos.size() / 2);
+            std::nth_element(tempos.begin(), middle, tempos.end());
+            spec.bpm = *middle;
         }
     }
     return spec;
@@ -272,7 +351,7 @@ std::optional<QString> FolderArtIndex::colorSeedFor(const std::optional<QString>
     if (!f)
         return std::nullopt;
     const QString name = qs(f->name());
-    if (canonicalDance(name))
+    if (danceOf(*f))
         return name;
     if (const auto ancestor = danceAncestor(*f))
         return ancestor;
@@ -295,8 +374,12 @@ std::shared_ptr<const FolderArtIndex> folderArtIndex(const protocol::Ptr<Library
             return it->second.index;
     }
     std::erase_if(indexes, [](const auto& item) { return item.second.library.expired(); });
-    auto index = std::make_shared<const FolderArtIndex>(*library);
+    // The newest index stays alive to hand its work to the next value of its library; it holds the
+    // records it was made from, so comparing with it is safe after that library value is gone.
+    static std::shared_ptr<const FolderArtIndex> newest;
+    auto index = std::make_shared<const FolderArtIndex>(*library, newest.get());
     indexes[library.get()] = Entry{library, index};
+    newest = index;
     return index;
 }
 

@@ -5,7 +5,10 @@
 // number grows with the tempo. The user's hue, text and picture are laid over the automatic art.
 //
 // FolderArtIndex computes and caches the art of a whole library object; the library holders
-// replace the object on every change, so each change gets a new index and no cache goes stale.
+// replace the object on every change, so each change gets a new index and no cache goes stale. A
+// new index takes over from the previous one what the change cannot have touched: the songs by
+// folder when the song records are the same, and the art of folders with no changed folder above,
+// below or at them when the tree is the same.
 
 #include "protocol/track.h"
 
@@ -57,7 +60,8 @@ int tempoBarCount(double bpm);
 
 class FolderArtIndex {
 public:
-    explicit FolderArtIndex(const protocol::Library& library);
+    // `previous`, the index of an earlier library value, only saves work (see above).
+    explicit FolderArtIndex(const protocol::Library& library, const FolderArtIndex* previous = nullptr);
 
     // The automatic art, cached; none when the id is not a folder of the library.
     std::optional<FolderArtSpec> autoSpecFor(const QString& folderId) const;
@@ -74,15 +78,21 @@ private:
     std::optional<QString> danceAncestor(const protocol::Folder& folder) const;
     QList<double> dancesInside(const Id& id) const;
     const std::vector<const protocol::Track*>& subtree(const Id& id) const;
+    void carryOver(const FolderArtIndex& previous);
+    // The dance a folder's name names, cached per record.
+    const std::optional<QString>& danceOf(const protocol::Folder& folder) const;
+    using SongsByFolder = std::unordered_map<std::optional<Id>, std::vector<const protocol::Track*>>;
 
     std::unordered_map<Id, protocol::Ptr<protocol::Folder>> m_folders;
     std::unordered_map<std::optional<Id>, std::vector<const protocol::Folder*>> m_children;
-    std::unordered_map<std::optional<Id>, std::vector<const protocol::Track*>> m_songs;
-    protocol::PtrList<protocol::Track> m_keepSongs; // the song records the lists above point into
+    std::shared_ptr<const SongsByFolder> m_songs;
+    protocol::PtrList<protocol::Folder> m_keepFolders; // the library's lists, to compare the next value with
+    protocol::PtrList<protocol::Track> m_keepSongs;    // the song records the lists above point into
 
+    mutable std::unordered_map<const protocol::Folder*, std::optional<QString>> m_dances;
     mutable std::unordered_map<Id, FolderArtSpec> m_autoSpecs;
     mutable std::unordered_map<Id, FolderArtSpec> m_specs;
-    mutable std::unordered_map<Id, std::vector<const protocol::Track*>> m_subtrees;
+    mutable std::unordered_map<Id, std::shared_ptr<const std::vector<const protocol::Track*>>> m_subtrees;
 };
 
 // The index of a library object: one per object, kept as long as the object lives.

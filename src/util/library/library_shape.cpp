@@ -12,10 +12,30 @@ using protocol::Track;
 
 namespace {
 
+// Whether `records` has the ids of `kept` (a list with one record per id) in the same places: then
+// it too has one record per id and no null record. A pointer comparison settles the records that
+// did not change, so a library value that differs from the last one in a few records is checked
+// without hashing every id.
+template <class T>
+bool sameIdsAs(const PtrList<T>& records, const PtrList<T>& kept)
+{
+    if (records.size() != kept.size())
+        return false;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (records[i] == kept[i])
+            continue;
+        if (!records[i] || records[i]->id() != kept[i]->id())
+            return false;
+    }
+    return true;
+}
+
 // One record per id, the later one, keeping the library's order of the records kept.
 template <class T>
-PtrList<T> laterOfEachId(const PtrList<T>& records)
+PtrList<T> laterOfEachId(const PtrList<T>& records, const PtrList<T>* previous)
 {
+    if (previous && sameIdsAs(records, *previous))
+        return records;
     std::unordered_map<std::string_view, std::size_t> last;
     last.reserve(records.size());
     for (std::size_t i = 0; i < records.size(); ++i)
@@ -33,14 +53,14 @@ PtrList<T> laterOfEachId(const PtrList<T>& records)
 
 } // namespace
 
-LibraryShape::LibraryShape(const protocol::Library& library)
-    : LibraryShape(library.folders(), library.tracks())
+LibraryShape::LibraryShape(const protocol::Library& library, const LibraryShape* previous)
+    : LibraryShape(library.folders(), library.tracks(), previous)
 {
 }
 
-LibraryShape::LibraryShape(const PtrList<Folder>& folders, const PtrList<Track>& tracks)
-    : m_folders(laterOfEachId(folders))
-    , m_tracks(laterOfEachId(tracks))
+LibraryShape::LibraryShape(const PtrList<Folder>& folders, const PtrList<Track>& tracks, const LibraryShape* previous)
+    : m_folders(laterOfEachId(folders, previous ? &previous->m_folders : nullptr))
+    , m_tracks(laterOfEachId(tracks, previous ? &previous->m_tracks : nullptr))
 {
     m_byId.reserve(m_folders.size());
     for (const auto& folder : m_folders)

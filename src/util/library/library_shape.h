@@ -22,8 +22,11 @@ namespace fc {
 
 class LibraryShape {
 public:
-    explicit LibraryShape(const protocol::Library& library);
-    explicit LibraryShape(const protocol::PtrList<protocol::Folder>& folders, const protocol::PtrList<protocol::Track>& tracks = {});
+    // `previous`, the shape of an earlier value of the same library, only saves work: where a list
+    // has the ids of the previous shape's in the same places, the ids are not hashed again.
+    explicit LibraryShape(const protocol::Library& library, const LibraryShape* previous = nullptr);
+    explicit LibraryShape(const protocol::PtrList<protocol::Folder>& folders, const protocol::PtrList<protocol::Track>& tracks = {},
+                          const LibraryShape* previous = nullptr);
     // One record per id, the later one, in the library's order.
     const protocol::PtrList<protocol::Folder>& folders() const { return m_folders; }
     const protocol::PtrList<protocol::Track>& tracks() const { return m_tracks; }

@@ -229,6 +229,41 @@ TEST(LibraryScreenRules, BrokenParentsAndMissingFoldersShowAtTheTopAndTheLaterOf
     EXPECT_EQ(folderTracks(shape, "a").front()->title(), "New");
 }
 
+TEST(LibraryScreenRules, AShapeMadeFromThePreviousOneEqualsAFreshShape)
+{
+    const auto titled = [](const std::string& id, Id folderId, const std::string& title) -> Ptr<Track> {
+        return std::make_shared<const UploadTrack>(
+            UploadTrack::Fields{.id = id, .userId = "u", .folderId = folderId, .sortOrder = 1, .blobSha = "0", .title = title});
+    };
+    const PtrList<Folder> folders{folder("a"), folder("b", "a"), folder("c")};
+    const PtrList<Track> songs{titled("s1", "a", "One"), titled("s2", std::nullopt, "Two"), titled("s3", "b", "Three")};
+    const LibraryShape previous(folders, songs);
+    const struct Case {
+        const char* what;
+        PtrList<Folder> folders;
+        PtrList<Track> songs;
+    } cases[] = {
+        {"the same records", folders, songs},
+        {"a song edited in place", folders, {songs[0], titled("s2", "c", "Two edited"), songs[2]}},
+        {"a song moved to another place", folders, {songs[1], songs[0], songs[2]}},
+        {"a song replaced by a second record of another", folders, {songs[0], songs[1], titled("s1", "b", "One later")}},
+        {"a song made null", folders, {songs[0], nullptr, songs[2]}},
+        {"a song added with a shared id", folders, {songs[0], songs[1], songs[2], titled("s2", "a", "Two later")}},
+        {"a folder renamed and one with a shared id", {folders[0], folder("b", "c"), folder("a", "c")}, songs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LibraryShape fresh(c.folders, c.songs);
+        const LibraryShape carried(c.folders, c.songs, &previous);
+        ASSERT_EQ(carried.folders(), fresh.folders());
+        ASSERT_EQ(carried.tracks(), fresh.tracks());
+        for (const Id& at : {Id(), Id("a"), Id("b"), Id("c")}) {
+            EXPECT_EQ(childFolders(carried, at), childFolders(fresh, at));
+            EXPECT_EQ(folderTracks(carried, at), folderTracks(fresh, at));
+        }
+    }
+}
+
 TEST(LibraryScreenRules, TheZoomGrowsFromTheTappedTileOnlyWhenGoingDeeper)
 {
     EXPECT_EQ(trackNavDepth({.depth = 0, .deeper = true}, 1).deeper, true);

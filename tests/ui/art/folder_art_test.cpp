@@ -223,6 +223,55 @@ TEST(FolderArt, OneIndexPerLibraryObject)
     EXPECT_EQ(folderArtIndex(replaced)->autoSpecFor(q("a"))->hues, QList<double>{341});
 }
 
+TEST(FolderArt, AnIndexMadeFromThePreviousOneEqualsAFreshIndex)
+{
+    // Latin holds a rumba folder holding Deep; Loop and Round point at each other; the songs sit
+    // in Deep, Other and Loop.
+    const std::vector<FolderRow> tree{{"latin", "Latin"}, {"rumba", "Rumba", "latin"}, {"deep", "Deep", "rumba"},
+                                      {"other", "Other"},  {"loop", "Loop", "round"},  {"round", "Round", "loop"}};
+    const std::vector<SongRow> songs{{"deep", 100}, {"deep", 104}, {"other", 120}, {"loop", 90}};
+    const auto before = library(tree, songs);
+    const FolderArtIndex previous(*before);
+    for (const auto& f : tree)
+        previous.specFor(QString::fromStdString(f.id)); // the previous index has worked out every folder
+
+    const auto renamed = [&](const std::string& id, const std::string& name) {
+        auto folders = before->folders();
+        for (auto& f : folders) {
+            if (f->id() == id) {
+                Folder::Fields fields = f->fields();
+                fields.name = name;
+                f = std::make_shared<const Folder>(fields);
+            }
+        }
+        return std::make_shared<const Library>(Library::Fields{.userId = "u", .folders = folders, .tracks = before->tracks()});
+    };
+    std::vector<FolderRow> moved = tree;
+    moved[2].parent = "other";
+    const struct Case {
+        const char* what;
+        std::shared_ptr<const Library> after;
+    } cases[] = {
+        {"the same records", std::make_shared<const Library>(Library::Fields{.userId = "u", .folders = before->folders(), .tracks = before->tracks()})},
+        {"the dance folder renamed (the art above and below it changes)", renamed("rumba", "Tango")},
+        {"a top folder renamed to a dance", renamed("latin", "Waltz")},
+        {"a folder on a loop renamed", renamed("round", "Samba")},
+        {"a leaf renamed", renamed("deep", "Cha cha")},
+        {"a folder moved", library(moved, songs)},
+        {"a song's tempo changed", library(tree, {{"deep", 100}, {"deep", 140}, {"other", 120}, {"loop", 90}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FolderArtIndex carried(*c.after, &previous);
+        const FolderArtIndex fresh(*c.after);
+        for (const auto& f : tree) {
+            const QString id = QString::fromStdString(f.id);
+            EXPECT_EQ(carried.specFor(id), fresh.specFor(id)) << f.id;
+            EXPECT_EQ(carried.autoSpecFor(id), fresh.autoSpecFor(id)) << f.id;
+        }
+    }
+}
+
 TEST(FolderArt, PaintsMutedArtForEmptyFolders)
 {
     // An empty folder is almost grey; a full one carries its dance colour.
