@@ -32,6 +32,7 @@
 #include "peer/http_server.h"
 #include "peer/one_port_front.h"
 #include "real_time.h"
+#include "wall_driven_time.h"
 #include "recorded_sink.h"
 #include "services/task_probe.h"
 
@@ -77,33 +78,17 @@ struct Run {
     double gridErrorMs = NAN;  // the beeps' worst distance from their 800 ms grid
 };
 
-class Bench {
+class Bench : public bench::WallDrivenTime {
 public:
     Bench(test::VirtualTime& time, test::TestPeer& peer, test::PlayerDevice& master, test::PlayerDevice& member,
           bench::RecordedSink& sink, double beepRiseMs)
-        : m_time(time)
+        : WallDrivenTime(time)
         , m_peer(peer)
         , m_master(master)
         , m_member(member)
         , m_sink(sink)
         , m_beepRise(beepRiseMs)
     {
-        m_wall.start();
-    }
-
-    // Real time goes by; the engine's timers follow it.
-    void pump(int ms)
-    {
-        const qint64 until = m_wall.elapsed() + ms;
-        while (m_wall.elapsed() < until)
-            step();
-    }
-    bool pumpUntil(const std::function<bool()>& condition, int limitMs)
-    {
-        const qint64 until = m_wall.elapsed() + limitMs;
-        while (!condition() && m_wall.elapsed() < until)
-            step();
-        return condition();
     }
 
     // One run: A (played out, or skipped into the break), the break with its count-in, B at `speed`
@@ -173,21 +158,10 @@ public:
     }
 
 private:
-    void step()
-    {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        const qint64 now = m_wall.elapsed();
-        m_time.advance(Millis(now - m_advanced));
-        m_advanced = now;
-    }
-
-    test::VirtualTime& m_time;
     test::TestPeer& m_peer;
     test::PlayerDevice& m_master;
     test::PlayerDevice& m_member;
     bench::RecordedSink& m_sink;
-    QElapsedTimer m_wall;
-    qint64 m_advanced = 0;
     double m_beepRise = 0;
 };
 

@@ -24,6 +24,7 @@
 #include "peer/http_server.h"
 #include "peer/one_port_front.h"
 #include "real_time.h"
+#include "wall_driven_time.h"
 #include "recorded_sink.h"
 #include "services/task_probe.h"
 
@@ -63,30 +64,14 @@ void print(const char* name, Figures figures)
     line("reference: plain play of the song", std::move(figures.plainPlay));
 }
 
-class Bench {
+class Bench : public bench::WallDrivenTime {
 public:
     Bench(test::VirtualTime& time, test::PlayerDevice& master, test::PlayerDevice& member, bench::RecordedSink& sink)
-        : m_time(time)
+        : WallDrivenTime(time)
         , m_master(master)
         , m_member(member)
         , m_sink(sink)
     {
-        m_wall.start();
-    }
-
-    // Real time goes by; the engine's timers follow it.
-    void pump(int ms)
-    {
-        const qint64 until = m_wall.elapsed() + ms;
-        while (m_wall.elapsed() < until)
-            step();
-    }
-    bool pumpUntil(const std::function<bool()>& condition, int limitMs)
-    {
-        const qint64 until = m_wall.elapsed() + limitMs;
-        while (!condition() && m_wall.elapsed() < until)
-            step();
-        return condition();
     }
 
     // One run of the sequence on the songs `a` and `b`; false when the floor did not get there.
@@ -131,14 +116,6 @@ public:
     }
 
 private:
-    void step()
-    {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        const qint64 now = m_wall.elapsed();
-        m_time.advance(Millis(now - m_advanced));
-        m_advanced = now;
-    }
-
     bool measure(std::vector<double>& into, Figures& figures)
     {
         std::optional<double> heard;
@@ -160,12 +137,9 @@ private:
                && m_master.player->deck()->isPlaying() && s.position() > beyond;
     }
 
-    test::VirtualTime& m_time;
     test::PlayerDevice& m_master;
     test::PlayerDevice& m_member;
     bench::RecordedSink& m_sink;
-    QElapsedTimer m_wall;
-    qint64 m_advanced = 0;
 };
 
 } // namespace
