@@ -26,6 +26,19 @@ using namespace std::chrono_literals;
 namespace fc {
 namespace {
 
+// The first and the last frame louder than `threshold`: where a recording sounds.
+std::pair<std::optional<std::size_t>, std::optional<std::size_t>> soundingSpan(const std::vector<double>& frames, double threshold)
+{
+    std::optional<std::size_t> onset, end;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (std::abs(frames[i]) > threshold) {
+            onset = onset.value_or(i);
+            end = i;
+        }
+    }
+    return {onset, end};
+}
+
 // Raw 16-bit mono samples as −1..1.
 std::vector<double> readRaw(const QString& path)
 {
@@ -359,13 +372,7 @@ TEST_F(FadesSoundTest, AQueuedSongPlaysAtItsOwnRateFromItsFirstSample)
     sink.stop();
     deck.reset();
 
-    std::optional<std::size_t> onset, end;
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        if (std::abs(frames[i]) > 0.3) {
-            onset = onset.value_or(i);
-            end = i;
-        }
-    }
+    const auto [onset, end] = soundingSpan(frames, 0.3);
     ASSERT_TRUE(onset && end);
     const double spanMs = 1000.0 * static_cast<double>(*end - *onset) / kRate;
     qInfo("[audio] 2.4 s queued at 1.2x sound for %.1f ms", spanMs);
@@ -408,13 +415,7 @@ TEST_F(FadesSoundTest, ASongFollowsTheOneThatEndsWithoutAGap)
     sink.stop();
     master.reset();
 
-    std::optional<std::size_t> onset, end;
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        if (std::abs(frames[i]) > 0.1) {
-            onset = onset.value_or(i);
-            end = i;
-        }
-    }
+    const auto [onset, end] = soundingSpan(frames, 0.1);
     ASSERT_TRUE(onset && end);
     // The longest quiet stretch between them (2 ms windows without sound).
     const std::size_t window = kRate / 500;

@@ -13,12 +13,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 using namespace std::chrono_literals;
 
 namespace fc::audio {
 namespace {
+
+// A factory of fake decks that keeps each deck it makes in `decks`, for the test to read its calls.
+std::function<std::unique_ptr<AudioDeck>()> keptDecks(test::VirtualTime& time, std::vector<QPointer<test::FakeAudioDeck>>& decks)
+{
+    return [&time, &decks]() -> std::unique_ptr<AudioDeck> {
+        auto deck = std::make_unique<test::FakeAudioDeck>(time);
+        decks.emplace_back(deck.get());
+        return deck;
+    };
+}
 
 TEST(FadeEnvelope, FollowsStartDurationAndLength)
 {
@@ -212,13 +223,7 @@ TEST(CountInPlayer, ACountInFarFromItsStartIsAsLongAsItsBeepsAndWaitsForThem)
 {
     test::VirtualTime time;
     std::vector<QPointer<test::FakeAudioDeck>> decks;
-    CountInPlayer player(
-        [&]() -> std::unique_ptr<AudioDeck> {
-            auto deck = std::make_unique<test::FakeAudioDeck>(time);
-            decks.emplace_back(deck.get());
-            return deck;
-        },
-        time);
+    CountInPlayer player(keptDecks(time, decks), time);
     constexpr std::int64_t kEnd = 1'000'000'000'000'000;
     const std::vector<std::int64_t> beeps{kEnd - 1'600, kEnd - 800};
     player.start(beeps, Millis(kEnd - 5'000));
@@ -244,13 +249,7 @@ TEST(CountInPlayer, ASoundThatCannotBeReadLeavesTheCountInSilent)
 {
     test::VirtualTime time;
     std::vector<QPointer<test::FakeAudioDeck>> decks;
-    CountInPlayer player(
-        [&]() -> std::unique_ptr<AudioDeck> {
-            auto deck = std::make_unique<test::FakeAudioDeck>(time);
-            decks.emplace_back(deck.get());
-            return deck;
-        },
-        time, QStringLiteral(":/assets/sounds/missing.wav"));
+    CountInPlayer player(keptDecks(time, decks), time, QStringLiteral(":/assets/sounds/missing.wav"));
     player.prepare({400});
     player.start({400}, 0ms);
     EXPECT_TRUE(decks.empty());
@@ -262,13 +261,7 @@ TEST(CountInPlayer, TheSongAfterTheCountInTakesOverItsDeckAtItsEnd)
 {
     test::VirtualTime time;
     std::vector<QPointer<test::FakeAudioDeck>> decks;
-    CountInPlayer player(
-        [&]() -> std::unique_ptr<AudioDeck> {
-            auto deck = std::make_unique<test::FakeAudioDeck>(time);
-            decks.emplace_back(deck.get());
-            return deck;
-        },
-        time);
+    CountInPlayer player(keptDecks(time, decks), time);
     int followed = 0;
     player.setFollowedCallback([&] { ++followed; });
     const std::vector<std::int64_t> beeps{400, 800};
@@ -317,13 +310,7 @@ TEST(CountInPlayer, AnotherFollowerReplacesTheQueuedOneAndOneThatNoLongerFollows
 {
     test::VirtualTime time;
     std::vector<QPointer<test::FakeAudioDeck>> decks;
-    CountInPlayer player(
-        [&]() -> std::unique_ptr<AudioDeck> {
-            auto deck = std::make_unique<test::FakeAudioDeck>(time);
-            decks.emplace_back(deck.get());
-            return deck;
-        },
-        time);
+    CountInPlayer player(keptDecks(time, decks), time);
     const std::vector<std::int64_t> beeps{400};
     player.start(beeps, 0ms, 800);
     ASSERT_EQ(decks.size(), 1U);
