@@ -73,42 +73,57 @@ inline Names tabWalk(QWidget& window, int limit = 300)
     return names;
 }
 
-// The controls under `root` in the accessibility tree that take focus or can be pressed but have no
-// name, each as "<role> <ClassName> <width>x<height>" (hidden nodes are skipped).
-inline Names unnamedControls(QWidget& root)
+// The shown nodes under `root` in the order a screen reader's search meets them (breadth first); a
+// hidden node (invisible, or `offscreen` too when asked, or on a hidden widget) is left out with all
+// it holds.
+inline std::vector<QAccessibleInterface*> shownNodes(QWidget& root, bool skipOffscreen = false)
 {
-    Names found;
+    std::vector<QAccessibleInterface*> shown;
     std::vector<QAccessibleInterface*> todo{QAccessible::queryAccessibleInterface(&root)};
-    while (!todo.empty()) {
-        QAccessibleInterface* node = todo.back();
-        todo.pop_back();
+    for (std::size_t next = 0; next < todo.size(); ++next) {
+        QAccessibleInterface* node = todo[next];
         if (!node || !node->isValid())
             continue;
         const QAccessible::State state = node->state();
-        if (state.invisible || state.offscreen)
+        if (state.invisible || (skipOffscreen && state.offscreen))
             continue;
-        auto* widget = qobject_cast<QWidget*>(node->object());
-        if (widget && !widget->isVisible())
+        if (auto* widget = qobject_cast<QWidget*>(node->object()); widget && !widget->isVisible())
             continue;
+        shown.push_back(node);
+        for (int i = 0; i < node->childCount(); ++i)
+            todo.push_back(node->child(i));
+    }
+    return shown;
+}
+
+// "<role> <ClassName>", how the checks below name a node.
+inline QString nodeKind(QAccessibleInterface* node)
+{
+    return QStringLiteral("%1 %2").arg(QString::fromLatin1(qAccessibleRoleString(node->role())),
+                                       QString::fromLatin1(node->object() ? node->object()->metaObject()->className() : "?"));
+}
+
+// The controls under `root` in the accessibility tree that take focus or can be pressed but have no
+// name, each as "<role> <ClassName> <width>x<height>" (hidden and offscreen nodes are skipped).
+inline Names unnamedControls(QWidget& root)
+{
+    Names found;
+    for (QAccessibleInterface* node : shownNodes(root, true)) {
         const bool pressable = node->actionInterface()
             && node->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction());
-        if ((state.focusable || pressable) && node->text(QAccessible::Name).trimmed().isEmpty()) {
+        if ((node->state().focusable || pressable) && node->text(QAccessible::Name).trimmed().isEmpty()) {
             const QRect r = node->rect();
             const QString objectName = node->object() ? node->object()->objectName() : QString();
-            found.push_back(QStringLiteral("%1 %2 %3x%4%5")
-                                .arg(QString::fromLatin1(qAccessibleRoleString(node->role())))
-                                .arg(QString::fromLatin1(node->object() ? node->object()->metaObject()->className() : "?"))
+            found.push_back(QStringLiteral("%1 %2x%3%4")
+                                .arg(nodeKind(node))
                                 .arg(r.width())
                                 .arg(r.height())
                                 .arg(objectName.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(objectName))
                                 .toStdString());
         }
-        for (int i = 0; i < node->childCount(); ++i)
-            todo.push_back(node->child(i));
     }
     return found;
 }
-
 
 // Whether `text` holds a character of a private-use area (an icon font's glyph read out as text).
 inline bool holdsPrivateUse(const QString& text)
@@ -125,25 +140,12 @@ inline bool holdsPrivateUse(const QString& text)
 inline Names privateUseTexts(QWidget& root)
 {
     Names found;
-    std::vector<QAccessibleInterface*> todo{QAccessible::queryAccessibleInterface(&root)};
-    while (!todo.empty()) {
-        QAccessibleInterface* node = todo.back();
-        todo.pop_back();
-        if (!node || !node->isValid() || node->state().invisible)
-            continue;
-        if (auto* widget = qobject_cast<QWidget*>(node->object()); widget && !widget->isVisible())
-            continue;
+    for (QAccessibleInterface* node : shownNodes(root)) {
         for (const QAccessible::Text kind : {QAccessible::Name, QAccessible::Description, QAccessible::Value}) {
             const QString text = node->text(kind);
             if (holdsPrivateUse(text))
-                found.push_back(QStringLiteral("%1 %2: %3")
-                                    .arg(QString::fromLatin1(qAccessibleRoleString(node->role())))
-                                    .arg(QString::fromLatin1(node->object() ? node->object()->metaObject()->className() : "?"))
-                                    .arg(text)
-                                    .toStdString());
+                found.push_back(QStringLiteral("%1: %2").arg(nodeKind(node), text).toStdString());
         }
-        for (int i = 0; i < node->childCount(); ++i)
-            todo.push_back(node->child(i));
     }
     return found;
 }
@@ -153,14 +155,7 @@ inline Names privateUseTexts(QWidget& root)
 inline Names cutNames(QWidget& root, const QString& text)
 {
     Names found;
-    std::vector<QAccessibleInterface*> todo{QAccessible::queryAccessibleInterface(&root)};
-    while (!todo.empty()) {
-        QAccessibleInterface* node = todo.back();
-        todo.pop_back();
-        if (!node || !node->isValid() || node->state().invisible)
-            continue;
-        if (auto* widget = qobject_cast<QWidget*>(node->object()); widget && !widget->isVisible())
-            continue;
+    for (QAccessibleInterface* node : shownNodes(root)) {
         for (const QAccessible::Text kind : {QAccessible::Name, QAccessible::Description}) {
             const QString said = node->text(kind);
             const qsizetype cut = said.indexOf(QChar(0x2026));
@@ -168,19 +163,13 @@ inline Names cutNames(QWidget& root, const QString& text)
                 // The words before the ellipsis end a prefix of `text` that is not the whole of it.
                 for (qsizetype length = 4; length <= at && length < text.size(); ++length) {
                     if (said.mid(at - length, length) == text.left(length) && (at - length == 0 || !said[at - length - 1].isLetter())) {
-                        found.push_back(QStringLiteral("%1 %2: %3")
-                                            .arg(QString::fromLatin1(qAccessibleRoleString(node->role())))
-                                            .arg(QString::fromLatin1(node->object() ? node->object()->metaObject()->className() : "?"))
-                                            .arg(said)
-                                            .toStdString());
+                        found.push_back(QStringLiteral("%1: %2").arg(nodeKind(node), said).toStdString());
                         at = said.size();
                         break;
                     }
                 }
             }
         }
-        for (int i = 0; i < node->childCount(); ++i)
-            todo.push_back(node->child(i));
     }
     return found;
 }
@@ -189,18 +178,9 @@ inline Names cutNames(QWidget& root, const QString& text)
 // a screen reader's search meets it; null when there is none.
 inline QAccessibleInterface* findAccessible(QWidget& root, const QString& name, std::optional<QAccessible::Role> role = {})
 {
-    std::vector<QAccessibleInterface*> todo{QAccessible::queryAccessibleInterface(&root)};
-    while (!todo.empty()) {
-        QAccessibleInterface* node = todo.front();
-        todo.erase(todo.begin());
-        if (!node || !node->isValid() || node->state().invisible)
-            continue;
-        if (auto* widget = qobject_cast<QWidget*>(node->object()); widget && !widget->isVisible())
-            continue;
+    for (QAccessibleInterface* node : shownNodes(root)) {
         if (node->text(QAccessible::Name) == name && (!role || node->role() == *role))
             return node;
-        for (int i = 0; i < node->childCount(); ++i)
-            todo.push_back(node->child(i));
     }
     return nullptr;
 }
@@ -208,21 +188,12 @@ inline QAccessibleInterface* findAccessible(QWidget& root, const QString& name, 
 // The first shown node under `root` named `name` that can be pressed or toggled, in the tree's order.
 inline QAccessibleInterface* findPressable(QWidget& root, const QString& name)
 {
-    std::vector<QAccessibleInterface*> todo{QAccessible::queryAccessibleInterface(&root)};
-    while (!todo.empty()) {
-        QAccessibleInterface* node = todo.front();
-        todo.erase(todo.begin());
-        if (!node || !node->isValid() || node->state().invisible)
-            continue;
-        if (auto* widget = qobject_cast<QWidget*>(node->object()); widget && !widget->isVisible())
-            continue;
+    for (QAccessibleInterface* node : shownNodes(root)) {
         if (node->text(QAccessible::Name) == name && node->actionInterface()) {
             const QStringList actions = node->actionInterface()->actionNames();
             if (actions.contains(QAccessibleActionInterface::pressAction()) || actions.contains(QAccessibleActionInterface::toggleAction()))
                 return node;
         }
-        for (int i = 0; i < node->childCount(); ++i)
-            todo.push_back(node->child(i));
     }
     return nullptr;
 }

@@ -138,23 +138,15 @@ protected:
         ASSERT_TRUE(drive([&] { return context.player().value().item() && context.player().value().playing(); }));
     }
 
+    // On a failure, what a screen reader could reach instead: the named controls and fields shown.
     void dump(const QString& missing)
     {
-        std::fprintf(stderr, "DBG no node '%s'; shown:\n", qPrintable(missing));
-        std::vector<QAccessibleInterface*> todo{QAccessible::queryAccessibleInterface(&root)};
-        while (!todo.empty()) {
-            QAccessibleInterface* n = todo.front();
-            todo.erase(todo.begin());
-            if (!n || !n->isValid() || n->state().invisible)
-                continue;
-            if (auto* w = qobject_cast<QWidget*>(n->object()); w && !w->isVisible())
-                continue;
+        std::fprintf(stderr, "no shown node named '%s'; the named controls shown:\n", qPrintable(missing));
+        for (QAccessibleInterface* n : test::shownNodes(root)) {
             const QString name = n->text(QAccessible::Name);
             if (!name.isEmpty() && (n->actionInterface() || n->role() == QAccessible::EditableText))
-                std::fprintf(stderr, "DBG  [%s] %s {%s}\n", qAccessibleRoleString(n->role()), qPrintable(name),
+                std::fprintf(stderr, "  [%s] %s {%s}\n", qAccessibleRoleString(n->role()), qPrintable(name),
                              qPrintable(n->actionInterface() ? n->actionInterface()->actionNames().join(',') : QString()));
-            for (int i = 0; i < n->childCount(); ++i)
-                todo.push_back(n->child(i));
         }
     }
 };
