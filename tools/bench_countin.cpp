@@ -84,7 +84,7 @@ int main(int argc, char** argv)
     Figures rendered, timers;
     for (int run = 0; run < runs; ++run) {
         {
-            bench::RecordedSink sink(QStringLiteral("fc_bench_countin_%1").arg(run));
+            test::RecordedSink sink(QStringLiteral("fc_bench_countin_%1").arg(run));
             if (!sink.ready()) {
                 std::fprintf(stderr, "bench_countin: the sound server took no sink\n");
                 return 1;
@@ -95,10 +95,10 @@ int main(int argc, char** argv)
             sink.mark();
             player.start(kOffsets, 0ms);
             runFor(3'200);
-            measure(bench::onsetsMs(sink.take()), rendered);
+            measure(test::onsetsMs(sink.take()), rendered);
         }
         {
-            bench::RecordedSink sink(QStringLiteral("fc_bench_timers_%1").arg(run));
+            test::RecordedSink sink(QStringLiteral("fc_bench_timers_%1").arg(run));
             std::unique_ptr<AudioDeck> deck = sink.deckFactory()();
             runFor(1'000);
             sink.mark();
@@ -119,7 +119,7 @@ int main(int argc, char** argv)
                 beeps.push_back(std::move(timer));
             }
             runFor(3'200);
-            measure(bench::onsetsMs(sink.take()), timers);
+            measure(test::onsetsMs(sink.take()), timers);
             startDetached(deck->dispose(), QStringLiteral("dispose"));
             runFor(100);
         }

@@ -81,7 +81,7 @@ struct Run {
 class Bench : public bench::WallDrivenTime {
 public:
     Bench(test::VirtualTime& time, test::TestPeer& peer, test::PlayerDevice& master, test::PlayerDevice& member,
-          bench::RecordedSink& sink, double beepRiseMs)
+          test::RecordedSink& sink, double beepRiseMs)
         : WallDrivenTime(time)
         , m_peer(peer)
         , m_master(master)
@@ -138,7 +138,7 @@ public:
 
         // A, the beeps, then B, which sounds on to the end of the recording: B is the last onset, the
         // beeps the ones within the break before it.
-        const std::vector<double> onsets = bench::onsetsMs(frames, kLevel);
+        const std::vector<double> onsets = test::onsetsMs(frames, kLevel);
         if (onsets.size() < 2)
             return std::nullopt;
         const double song = onsets.back() - songRiseMs;
@@ -161,7 +161,7 @@ private:
     test::TestPeer& m_peer;
     test::PlayerDevice& m_master;
     test::PlayerDevice& m_member;
-    bench::RecordedSink& m_sink;
+    test::RecordedSink& m_sink;
     double m_beepRise = 0;
 };
 
@@ -219,7 +219,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_countin_song: the link's port did not open\n");
         return 1;
     }
-    bench::RecordedSink sink(QStringLiteral("fc_bench_countin_song"));
+    test::RecordedSink sink(QStringLiteral("fc_bench_countin_song"));
     if (!sink.ready()) {
         std::fprintf(stderr, "bench_countin_song: the sound server took no sink\n");
         return 1;

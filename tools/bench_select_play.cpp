@@ -66,7 +66,7 @@ void print(const char* name, Figures figures)
 
 class Bench : public bench::WallDrivenTime {
 public:
-    Bench(test::VirtualTime& time, test::PlayerDevice& master, test::PlayerDevice& member, bench::RecordedSink& sink)
+    Bench(test::VirtualTime& time, test::PlayerDevice& master, test::PlayerDevice& member, test::RecordedSink& sink)
         : WallDrivenTime(time)
         , m_master(master)
         , m_member(member)
@@ -139,7 +139,7 @@ private:
 
     test::PlayerDevice& m_master;
     test::PlayerDevice& m_member;
-    bench::RecordedSink& m_sink;
+    test::RecordedSink& m_sink;
 };
 
 } // namespace
@@ -174,7 +174,7 @@ int main(int argc, char** argv)
         peer.rooms().setTrackBlob(pair.second, *blobs.put(bench::toneWav(20.0, 700.0 + run, 22'050)));
         pairs.push_back(pair);
     }
-    bench::RecordedSink sink(QStringLiteral("fc_bench_select_play"));
+    test::RecordedSink sink(QStringLiteral("fc_bench_select_play"));
     if (!sink.ready()) {
         std::fprintf(stderr, "bench_select_play: the sound server took no sink\n");
         return 1;

@@ -8,6 +8,7 @@
 //   beep at the sample, at normal speed and at 1.2x.
 #include "audio/decks/mpv_audio_deck.h"
 #include "player_fixture.h"
+#include "recorded_sink.h"
 #include "services/task_probe.h"
 #include "wav_fixture.h"
 
@@ -60,69 +61,7 @@ double rms(const std::vector<double>& frames, std::size_t from, std::size_t to)
     return to > from ? std::sqrt(sum / static_cast<double>(to - from)) : 0.0;
 }
 
-// A null sink of the test suite's sound server for one test, recorded from its monitor as mono
-// 16-bit samples at 44.1 kHz; unloaded when the test ends.
-class RecordedSink {
-public:
-    static constexpr int kRate = 44'100;
-
-    explicit RecordedSink(const QString& prefix)
-        : m_name(QStringLiteral("%1_%2").arg(prefix).arg(QCoreApplication::applicationPid()))
-    {
-        QProcess load;
-        load.start(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                                             QStringLiteral("sink_name=") + m_name});
-        if (!load.waitForFinished(10'000) || load.exitCode() != 0)
-            return;
-        m_module = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
-        m_recorder.start(QStringLiteral("parec"), {QStringLiteral("-d"), m_name + QStringLiteral(".monitor"),
-                                                   QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
-                                                   QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=10")});
-        m_recording = m_recorder.waitForStarted(10'000);
-    }
-    ~RecordedSink()
-    {
-        stop();
-        if (!m_module.isEmpty())
-            QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("unload-module"), m_module});
-    }
-    RecordedSink(const RecordedSink&) = delete;
-    RecordedSink& operator=(const RecordedSink&) = delete;
-
-    // False when the sound server took no sink or the recorder did not start.
-    bool ready() const { return m_recording; }
-    // The decks of this factory play into the sink.
-    audio::AudioDeckFactory deckFactory() const
-    {
-        return audio::mpvDeckFactory(
-            {.audioOutput = "pulse", .options = {{"audio-device", "pulse/" + m_name.toUtf8()}}, .loadLimit = 15'000ms});
-    }
-    // The samples recorded since the last call, from -1 to 1.
-    std::vector<double> take()
-    {
-        m_pending += m_recorder.readAllStandardOutput();
-        std::vector<double> frames;
-        qsizetype i = 0;
-        for (; i + 1 < m_pending.size(); i += 2)
-            frames.push_back(qFromLittleEndian<qint16>(m_pending.constData() + i) / 32768.0);
-        m_pending.remove(0, i);
-        return frames;
-    }
-    void stop()
-    {
-        if (m_recorder.state() != QProcess::NotRunning) {
-            m_recorder.kill();
-            m_recorder.waitForFinished();
-        }
-    }
-
-private:
-    QString m_name;
-    QString m_module;
-    QProcess m_recorder;
-    QByteArray m_pending;
-    bool m_recording = false;
-};
+using test::RecordedSink;
 
 class FadesSoundTest : public ::testing::Test {
 protected:
@@ -183,8 +122,7 @@ TEST_F(FadesSoundTest, AFadeOverTwoSecondsFallsInLoudnessAsItsEnvelopeSays)
     std::vector<double> frames;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            const std::vector<double> more = sink.take();
-            frames.insert(frames.end(), more.begin(), more.end());
+            frames = sink.take();
             for (std::size_t i = 0; !onset && i < frames.size(); ++i) {
                 if (std::abs(frames[i]) > 0.01)
                     onset = i;

@@ -1,11 +1,12 @@
 #pragma once
-// What the benchmarks that listen to the engine share: a null sink of their own on the PulseAudio
-// server of PULSE_SERVER, recorded from its monitor in real time (mono 16-bit at 44.1 kHz, 10 ms of
-// recorder latency asked for, alike for every figure), the libmpv decks that play into it, and the
-// onsets in what was recorded.
+// What the sound tests and the benchmarks that listen to the engine share: a null sink of their own
+// on the PulseAudio server of PULSE_SERVER, recorded from its monitor in real time (mono 16-bit at
+// 44.1 kHz, 10 ms of recorder latency asked for, alike for every figure), the libmpv decks that play
+// into it, and the onsets in what was recorded. The sink is unloaded when it goes.
 
 #include "audio/decks/mpv_audio_deck.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QString>
 #include <QtEndian>
@@ -15,14 +16,15 @@
 #include <optional>
 #include <vector>
 
-namespace fc::bench {
+namespace fc::test {
 
 class RecordedSink {
 public:
     static constexpr int kRate = 44'100;
 
-    explicit RecordedSink(const QString& name)
-        : m_name(name)
+    // `prefix` and this process's id name the sink, so that runs side by side do not meet.
+    explicit RecordedSink(const QString& prefix)
+        : m_name(QStringLiteral("%1_%2").arg(prefix).arg(QCoreApplication::applicationPid()))
     {
         QProcess load;
         load.start(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
@@ -37,15 +39,16 @@ public:
     }
     ~RecordedSink()
     {
-        m_recorder.kill();
-        m_recorder.waitForFinished();
+        stop();
         if (!m_module.isEmpty())
             QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("unload-module"), m_module});
     }
     RecordedSink(const RecordedSink&) = delete;
     RecordedSink& operator=(const RecordedSink&) = delete;
 
+    // False when the sound server took no sink or the recorder did not start.
     bool ready() const { return m_ready; }
+    // The decks of this factory play into the sink.
     audio::AudioDeckFactory deckFactory() const
     {
         return audio::mpvDeckFactory({.audioOutput = "pulse", .options = {{"audio-device", "pulse/" + m_name.toUtf8()}}});
@@ -77,6 +80,15 @@ public:
         return std::nullopt;
     }
 
+    // Ends the recording (what was recorded stays readable through take()).
+    void stop()
+    {
+        if (m_recorder.state() != QProcess::NotRunning) {
+            m_recorder.kill();
+            m_recorder.waitForFinished();
+        }
+    }
+
 private:
     QString m_name;
     QString m_module;
@@ -104,4 +116,4 @@ inline std::vector<double> onsetsMs(const std::vector<double>& frames, double le
     return onsets;
 }
 
-} // namespace fc::bench
+} // namespace fc::test
