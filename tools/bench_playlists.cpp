@@ -1,4 +1,6 @@
 // Frame times of a 2,000-song playlist page, run by hand (never a test): ./build/tools/bench_playlists
+//  - the page opening: made, shown and painted in one frame, five times (the first also loads the
+//    process's fonts and glyphs); `--opens N` opens it N times and stops there, for a profiler.
 // Beside the same figures for plain painted rows of the reorderable list in the same run:
 //  - scrolling through the songs, 24 px a frame (a steady wheel or flick);
 //  - a song dragged by its handle over the rows in view, then held at the bottom edge so the list
@@ -83,6 +85,24 @@ int main(int argc, char** argv)
     ui::AnimationDriver driver(context.scheduler());
     {
         SessionValues& values = context.sessionValues();
+        Figures open;
+        const auto shown = bigPlaylist(2000);
+        const int opens = argc > 2 && QByteArray(argv[1]) == "--opens" ? std::max(1, std::atoi(argv[2])) : 5;
+        for (int round = 0; round < opens; ++round) {
+            screens::PlaylistDetailView* opened = nullptr;
+            open.add(frame([&] {
+                opened = new screens::PlaylistDetailView({context.room(), context.connection(), values.playlistsApi(), values.libraryApi(),
+                                                          context.serverUrl(), context.playlists(), context.scheduler(), driver},
+                                                         shown, {});
+                opened->resize(800, 1000);
+                opened->show();
+            }));
+            delete opened;
+            QCoreApplication::processEvents();
+        }
+        open.report("playlist page of 2,000 songs opens");
+        if (argc > 2)
+            return 0;
         screens::PlaylistDetailView page({context.room(), context.connection(), values.playlistsApi(), values.libraryApi(), context.serverUrl(),
                                           context.playlists(), context.scheduler(), driver},
                                          bigPlaylist(2000), {});
