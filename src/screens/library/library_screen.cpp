@@ -6,6 +6,7 @@
 #include "screens/library/library_chrome.h"
 #include "screens/library/library_drag.h"
 #include "screens/library/library_rail.h"
+#include "screens/library/library_shape_preparer.h"
 #include "screens/library/library_content.h"
 #include "screens/library/library_uploads.h"
 #include "screens/library/search/inline_search_results.h"
@@ -79,6 +80,8 @@ LibraryScreen::LibraryScreen(LibraryScreenInputs inputs, bool embedded, QWidget*
     m_frame = new LibraryRailFrame(m_in.rail, m_embedded, [this](const std::string& chosen) { onRailSelect(chosen, ownUserId()); }, this);
     connect(m_frame, &LibraryRailFrame::railChanged, this, &LibraryScreen::scheduleFocusOrder);
     m_uploads = std::make_unique<LibraryUploads>(*this);
+    m_shaper = new LibraryShapePreparer(this);
+    connect(m_shaper, &LibraryShapePreparer::prepared, this, &LibraryScreen::build);
     m_body = new QStackedWidget(m_frame);
     m_body->setObjectName(QStringLiteral("libraryBody"));
     m_content = m_parts->build(m_body);
@@ -168,24 +171,6 @@ ViewedLibrarySource LibraryScreen::viewedSource() const
 
 // ---- the build ----
 
-namespace {
-
-// The shape of a library value, one for every library page: a page opened again takes the shape
-// made for the value it shows, and a new value is shaped from the newest shape. Library pages live
-// on the UI thread only.
-std::shared_ptr<const LibraryShape> sharedShapeOf(const protocol::Ptr<protocol::Library>& library)
-{
-    static std::weak_ptr<const protocol::Library> shaped;
-    static std::shared_ptr<const LibraryShape> newest;
-    if (newest && shaped.lock() == library)
-        return newest;
-    newest = std::make_shared<const LibraryShape>(*library, newest.get());
-    shaped = library;
-    return newest;
-}
-
-} // namespace
-
 void LibraryScreen::build()
 {
     if (m_building)
@@ -215,12 +200,25 @@ void LibraryScreen::build()
     }
     // The own library follows its holder at once; a member's is the view's.
     m_library = m_viewState->isOwn && m_in.actions.library.value() ? m_in.actions.library.value() : m_viewState->library;
+    // A large library the page has shown nothing of yet is shaped on a worker; the page shows its
+    // loading state until the shape is there (a later value of it is shaped here, from that one).
+    const bool shapeLater = m_library && !m_shape && !holdsLibraryShape(m_library) && shapesOnWorker(*m_library);
+    m_shaper->prepare(shapeLater ? m_library : nullptr);
+    if (shapeLater) {
+        m_library = nullptr;
+        m_viewState.reset();
+        showPlaceholder(LibraryPlaceholder::skeleton);
+        m_building = false;
+        scheduleFocusOrder();
+        emit built();
+        return;
+    }
     m_canWrite = m_viewState->isOwn || m_viewState->canWrite;
     m_uploads->maybeConsumePendingDrop(m_library);
     m_uploads->update();
     if (m_library) {
         if (!m_shape || m_shapeLibrary != m_library) {
-            m_shape = sharedShapeOf(m_library);
+            m_shape = sharedLibraryShape(m_library);
             m_shapeLibrary = m_library;
         }
         ensureFolderView(m_library);

@@ -41,6 +41,7 @@ namespace fc::screens {
 class FolderSwitcher;
 class LibraryDragEngine;
 class LibraryRailFrame;
+class LibraryShapePreparer;
 class LibraryContent;
 class LibraryUploads;
 class SyncedSpotifyFoldersList;
@@ -296,6 +297,7 @@ private:
     std::optional<ViewedLibraryState> m_viewState;
     protocol::Ptr<protocol::Library> m_library;
     std::shared_ptr<const LibraryShape> m_shape;
+    LibraryShapePreparer* m_shaper = nullptr; // shapes a large library shown first on a worker
     protocol::Ptr<protocol::Library> m_shapeLibrary;
     VisibleContents m_visible;
     protocol::PtrList<protocol::Folder> m_crumbs;
