@@ -84,8 +84,6 @@ LibraryScreen::LibraryScreen(LibraryScreenInputs inputs, bool embedded, QWidget*
     connect(m_shaper, &LibraryShapePreparer::prepared, this, &LibraryScreen::build);
     m_body = new QStackedWidget(m_frame);
     m_body->setObjectName(QStringLiteral("libraryBody"));
-    m_content = m_parts->build(m_body);
-    m_body->addWidget(m_content);
     m_frame->setContent(m_body);
     followSearchSignals();
     outer->addWidget(m_frame, 1);
@@ -95,6 +93,12 @@ LibraryScreen::LibraryScreen(LibraryScreenInputs inputs, bool embedded, QWidget*
     setPalette(palette);
 
     build();
+    // The content column (its bars above all) is made with the first library shown; while a large
+    // one is shaped, it is made on the next turn instead of in this one.
+    if (m_shaper->busy())
+        onNextTurn([this] { ensureContent(); });
+    else
+        ensureContent();
     // After the first frame: the mount counts, and a waiting link and folder jump are carried out.
     QTimer::singleShot(0, this, &LibraryScreen::afterFirstFrame);
 }
@@ -207,6 +211,7 @@ void LibraryScreen::build()
     if (shapeLater) {
         m_library = nullptr;
         m_viewState.reset();
+        m_revealLater = true;
         showPlaceholder(LibraryPlaceholder::skeleton);
         m_building = false;
         scheduleFocusOrder();
@@ -230,7 +235,18 @@ void LibraryScreen::build()
     }
     m_nav = trackNavDepth(m_nav, static_cast<int>(m_crumbs.size()));
     m_scaleAlignment = computeScaleAlignment(m_nav.deeper, m_openOrigin, switcherRegion());
-    showContent();
+    if (m_revealLater) {
+        // Just shaped: the column is brought up to date behind the loading state, and shown (laid
+        // out and painted) on the next turn.
+        m_revealLater = false;
+        ensureContent();
+        onNextTurn([this] {
+            if (m_viewState && m_library)
+                showContent();
+        });
+    } else {
+        showContent();
+    }
     m_parts->update();
     updateSearchActive();
     m_building = false;
@@ -291,8 +307,32 @@ void LibraryScreen::showPlaceholder(LibraryPlaceholder kind)
     m_body->setCurrentWidget(m_placeholder);
 }
 
+void LibraryScreen::onNextTurn(std::function<void()> step)
+{
+    // A posted call runs in the turn under way (after its events and paint), and so does a timer
+    // already due when the turn began; a timer started from that posted call is due on the next.
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [timer, step = std::move(step)] {
+        timer->deleteLater();
+        step();
+    });
+    QMetaObject::invokeMethod(timer, [timer] { timer->start(0); }, Qt::QueuedConnection);
+}
+
+void LibraryScreen::ensureContent()
+{
+    if (m_content)
+        return;
+    m_content = m_parts->build(m_body);
+    m_body->addWidget(m_content);
+    followContentWidth();
+    m_uploads->update(); // the drop region made with the column takes drops only where the user may write
+}
+
 void LibraryScreen::showContent()
 {
+    ensureContent();
     if (m_placeholder) {
         m_body->removeWidget(m_placeholder);
         m_placeholder->hide();

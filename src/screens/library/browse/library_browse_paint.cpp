@@ -31,8 +31,9 @@ namespace fc::screens {
 
 namespace {
 
-// New generated folder covers one paint draws; the rest of the view shows stand-ins for a few turns.
-constexpr int kCoversPerPaint = 4;
+// New generated folder covers one paint draws (none in a view's first paint); the rest of the view
+// shows stand-ins for a few turns.
+constexpr int kCoversPerPaint = 2;
 
 constexpr double kPopPeakRow = 1.03;
 constexpr double kPopPeakTile = 1.05;
@@ -566,7 +567,9 @@ void LibraryBrowseView::paintEvent(QPaintEvent* event)
 {
     QPainter p(viewport());
     p.setRenderHint(QPainter::Antialiasing);
-    m_coversDrawnInPaint = 0;
+    // A view's first paint comes with its making (and a page's with the page's): it draws no cover.
+    m_coversDrawnInPaint = m_paintedOnce ? 0 : kCoversPerPaint;
+    m_paintedOnce = true;
     const QRectF exposed = event->rect();
     const ui::AppTheme& theme = ui::themeOf(this);
     p.fillRect(exposed, QColor::fromRgba(theme.colors.surface));

@@ -295,6 +295,7 @@ private:
     // view of a grid has dozens, each about a millisecond) and are drawn over the next turns.
     mutable int m_coversDrawnInPaint = 0;
     mutable bool m_showsStandIns = false;
+    mutable bool m_paintedOnce = false;
 
     // The widgets among the painted items.
     QPointer<QWidget> m_banner;
