@@ -301,5 +301,27 @@ int main(int argc, char** argv)
     rename.report("\nredraw after one rename arrives (library holder to repainted view), goal under 16 ms");
     plainRename.report("  plain canvas: the title replaced and repainted");
     delete screen;
+
+    // `--shots DIR`: the page while a new value of the library is shaped and once shown, as PNGs.
+    const qsizetype shotsAt = args.indexOf(QStringLiteral("--shots"));
+    if (shotsAt < 0 || shotsAt + 1 >= args.size())
+        return 0;
+    const QString dir = args[shotsAt + 1];
+    for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+        const protocol::Ptr<protocol::Library> before = context.library().value();
+        context.library().set(std::make_shared<const protocol::Library>(
+            protocol::Library({.userId = before->userId(), .folders = before->folders(), .tracks = before->tracks()})));
+        window.resize(size);
+        auto* shown = app::makeLibraryScreen(context, driver, false, &window);
+        shown->setGeometry(window.rect());
+        shown->show();
+        const QString name = QStringLiteral("%1/library-%2x%3-%4.png").arg(dir).arg(size.width()).arg(size.height());
+        window.grab().save(name.arg(QStringLiteral("loading")));
+        if (!QTest::qWaitFor([&] { return shown->library() != nullptr; }, 5000))
+            std::printf("the page showed no library\n");
+        QTest::qWait(300);
+        window.grab().save(name.arg(QStringLiteral("ready")));
+        delete shown;
+    }
     return 0;
 }
