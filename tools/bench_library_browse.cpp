@@ -5,7 +5,10 @@
 // the top level, the other 700 folders inside the first one and the other 15,000 songs spread over
 // the folders. Each figure stands beside a plain canvas painting the same titles in the same run (a
 // QAbstractScrollArea drawing one line of text per item, nothing else):
-//  - creation to first paint of the library page at 1280×800 (goal under 100 ms);
+//  - creation to first paint of the library page at 1280×800 (goal under 100 ms), and the longest
+//    single turn of the event loop from creation until the loop is idle (goal under 16 ms), the
+//    process's first opening (its first font load, its first tree and folder art) apart from the
+//    later ones;
 //  - scrolling the top level from top to bottom in 120 px steps, each step repainted, as rows (600
 //    wide, compact) and as a grid (1280 wide, 168 px tiles), after one pass that lets the folder art
 //    settle (every frame under 16 ms);
@@ -33,7 +36,9 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 using namespace fc;
 using namespace std::chrono_literals;
@@ -79,6 +84,28 @@ public:
             ++paints;
         return false;
     }
+};
+
+// The first paint of a browse view's rows after start(): wall and UI-thread CPU time, in ms.
+class FirstRowsPaint final : public QObject {
+public:
+    std::optional<std::pair<double, double>> at;
+    void start()
+    {
+        at.reset();
+        m_timer.start();
+        m_cpu = bench::threadCpuMs();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!at && event->type() == QEvent::Paint && qobject_cast<screens::LibraryBrowseView*>(watched->parent()))
+            at = std::pair{double(m_timer.nsecsElapsed()) / 1e6, bench::threadCpuMs() - m_cpu};
+        return false;
+    }
+
+private:
+    QElapsedTimer m_timer;
+    double m_cpu = 0;
 };
 
 template <class Step>
@@ -141,25 +168,31 @@ int main(int argc, char** argv)
     for (int i = 0; i < 5000; ++i)
         titles << QStringLiteral("Song %1 (Waltz mix)").arg(i + 1);
     bench::Figures createFigures, plainCreate;
+    std::vector<double> laterTurns;
+    double firstTurn = 0;
     screens::LibraryScreen* screen = nullptr;
     for (int run = 0; run < (only.isEmpty() ? 7 : 1); ++run) {
         delete screen;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QElapsedTimer timer;
-        timer.start();
-        const double cpu = bench::threadCpuMs();
-        screen = app::makeLibraryScreen(context, driver, false, &window);
-        screen->setGeometry(window.rect());
-        screen->show();
-        auto* view = screen->findChild<screens::LibraryBrowseView*>();
-        PaintCounter counter;
-        if (view)
-            view->viewport()->installEventFilter(&counter);
-        while (view && counter.paints == 0)
-            QCoreApplication::processEvents();
-        createFigures.add({double(timer.nsecsElapsed()) / 1e6, bench::threadCpuMs() - cpu});
-        if (view)
-            view->viewport()->removeEventFilter(&counter);
+        FirstRowsPaint firstPaint;
+        app.installEventFilter(&firstPaint);
+        firstPaint.start();
+        // From creation until the loop is idle: the rows arrive in some turn of it.
+        const double longest = bench::held([&] {
+                                   screen = app::makeLibraryScreen(context, driver, false, &window);
+                                   screen->setGeometry(window.rect());
+                                   screen->show();
+                               }).first;
+        app.removeEventFilter(&firstPaint);
+        if (!firstPaint.at) {
+            std::printf("the library page painted no rows\n");
+            return 1;
+        }
+        createFigures.add(*firstPaint.at);
+        if (run == 0)
+            firstTurn = longest;
+        else
+            laterTurns.push_back(longest);
 
         QElapsedTimer plainTimer;
         plainTimer.start();
@@ -180,6 +213,13 @@ int main(int argc, char** argv)
     }
     createFigures.report("library page: creation to first paint (1280x800), goal under 100 ms");
     plainCreate.report("  plain canvas of the same 5,300 titles: creation to first paint");
+    std::printf("library page: longest single turn of the loop from creation until idle, goal under 16 ms\n"
+                "    first opening  %6.3f ms\n", firstTurn);
+    if (!laterTurns.empty()) {
+        std::sort(laterTurns.begin(), laterTurns.end());
+        std::printf("    later openings median %6.3f ms  max %6.3f ms (%zu openings)\n", laterTurns[laterTurns.size() / 2], laterTurns.back(),
+                    laterTurns.size());
+    }
 
     auto* view = screen->findChild<screens::LibraryBrowseView*>();
     if (!view) {
@@ -261,5 +301,27 @@ int main(int argc, char** argv)
     rename.report("\nredraw after one rename arrives (library holder to repainted view), goal under 16 ms");
     plainRename.report("  plain canvas: the title replaced and repainted");
     delete screen;
+
+    // `--shots DIR`: the page while a new value of the library is shaped and once shown, as PNGs.
+    const qsizetype shotsAt = args.indexOf(QStringLiteral("--shots"));
+    if (shotsAt < 0 || shotsAt + 1 >= args.size())
+        return 0;
+    const QString dir = args[shotsAt + 1];
+    for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+        const protocol::Ptr<protocol::Library> before = context.library().value();
+        context.library().set(std::make_shared<const protocol::Library>(
+            protocol::Library({.userId = before->userId(), .folders = before->folders(), .tracks = before->tracks()})));
+        window.resize(size);
+        auto* shown = app::makeLibraryScreen(context, driver, false, &window);
+        shown->setGeometry(window.rect());
+        shown->show();
+        const QString name = QStringLiteral("%1/library-%2x%3-%4.png").arg(dir).arg(size.width()).arg(size.height());
+        window.grab().save(name.arg(QStringLiteral("loading")));
+        if (!QTest::qWaitFor([&] { return shown->library() != nullptr; }, 5000))
+            std::printf("the page showed no library\n");
+        QTest::qWait(300);
+        window.grab().save(name.arg(QStringLiteral("ready")));
+        delete shown;
+    }
     return 0;
 }

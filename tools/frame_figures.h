@@ -1,17 +1,20 @@
 #pragma once
 // What the frame-time benchmarks share: synthesized mouse events, one frame measured (the event, the
 // timers and animation frames that fell due, and the repaint), the pace of 16 ms frames, and the
-// figures of a run (wall and UI-thread CPU time per frame, mean, p95, p99 and max).
+// figures of a run (wall and UI-thread CPU time per frame, mean, p95, p99 and max), and how long
+// an opening holds the window (its longest turn of the loop until the loop is idle).
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QThread>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -82,6 +85,42 @@ inline void pace(QElapsedTimer& clock, qint64& next)
     next += 16;
     while (clock.elapsed() < next)
         QCoreApplication::processEvents(QEventLoop::AllEvents, int(std::max<qint64>(1, next - clock.elapsed())));
+}
+
+// Runs `start` in one turn of the loop, then turns the loop until it has had nothing to do for
+// 100 ms (at most 5 s): the longest turn and the whole time, in ms. Every turn is measured (the
+// rests between them run nothing), so work put off to a timer counts too.
+inline std::pair<double, double> held(const std::function<void()>& start)
+{
+    double work = 0; // of the last turn, the part before the loop's own events
+    const auto turn = [&work](const std::function<void()>& event) {
+        QElapsedTimer timer;
+        timer.start();
+        event();
+        work = double(timer.nsecsElapsed()) / 1e6;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
+    QElapsedTimer all;
+    all.start();
+    double longest = turn(start);
+    QElapsedTimer idle;
+    idle.start();
+    const bool show = std::getenv("FC_BENCH_TURNS") != nullptr; // names each turn over 2 ms
+    if (show)
+        std::printf("  turn %.1f ms (the event: %.1f ms, then what it posted and the paint)\n", longest, work);
+    while (idle.elapsed() < 100 && all.elapsed() < 5000) {
+        const double took = turn([] {});
+        if (show && took > 2)
+            std::printf("  turn %.1f ms at %lld ms\n", took, all.elapsed());
+        longest = std::max(longest, took);
+        if (took > 1)
+            idle.restart();
+        // Rests without running events, so all work (timers too) falls in a measured turn.
+        if (took < 1)
+            QThread::usleep(500);
+    }
+    return {longest, double(all.nsecsElapsed()) / 1e6 - 100};
 }
 
 } // namespace fc::bench

@@ -6,6 +6,7 @@
 #include "screens/library/library_chrome.h"
 #include "screens/library/library_drag.h"
 #include "screens/library/library_rail.h"
+#include "screens/library/library_shape_preparer.h"
 #include "screens/library/library_content.h"
 #include "screens/library/library_uploads.h"
 #include "screens/library/search/inline_search_results.h"
@@ -79,10 +80,10 @@ LibraryScreen::LibraryScreen(LibraryScreenInputs inputs, bool embedded, QWidget*
     m_frame = new LibraryRailFrame(m_in.rail, m_embedded, [this](const std::string& chosen) { onRailSelect(chosen, ownUserId()); }, this);
     connect(m_frame, &LibraryRailFrame::railChanged, this, &LibraryScreen::scheduleFocusOrder);
     m_uploads = std::make_unique<LibraryUploads>(*this);
+    m_shaper = new LibraryShapePreparer(this);
+    connect(m_shaper, &LibraryShapePreparer::prepared, this, &LibraryScreen::build);
     m_body = new QStackedWidget(m_frame);
     m_body->setObjectName(QStringLiteral("libraryBody"));
-    m_content = m_parts->build(m_body);
-    m_body->addWidget(m_content);
     m_frame->setContent(m_body);
     followSearchSignals();
     outer->addWidget(m_frame, 1);
@@ -92,6 +93,12 @@ LibraryScreen::LibraryScreen(LibraryScreenInputs inputs, bool embedded, QWidget*
     setPalette(palette);
 
     build();
+    // The content column (its bars above all) is made with the first library shown; while a large
+    // one is shaped, it is made on the next turn instead of in this one.
+    if (m_shaper->busy())
+        onNextTurn([this] { ensureContent(); });
+    else
+        ensureContent();
     // After the first frame: the mount counts, and a waiting link and folder jump are carried out.
     QTimer::singleShot(0, this, &LibraryScreen::afterFirstFrame);
 }
@@ -168,24 +175,6 @@ ViewedLibrarySource LibraryScreen::viewedSource() const
 
 // ---- the build ----
 
-namespace {
-
-// The shape of a library value, one for every library page: a page opened again takes the shape
-// made for the value it shows, and a new value is shaped from the newest shape. Library pages live
-// on the UI thread only.
-std::shared_ptr<const LibraryShape> sharedShapeOf(const protocol::Ptr<protocol::Library>& library)
-{
-    static std::weak_ptr<const protocol::Library> shaped;
-    static std::shared_ptr<const LibraryShape> newest;
-    if (newest && shaped.lock() == library)
-        return newest;
-    newest = std::make_shared<const LibraryShape>(*library, newest.get());
-    shaped = library;
-    return newest;
-}
-
-} // namespace
-
 void LibraryScreen::build()
 {
     if (m_building)
@@ -215,12 +204,26 @@ void LibraryScreen::build()
     }
     // The own library follows its holder at once; a member's is the view's.
     m_library = m_viewState->isOwn && m_in.actions.library.value() ? m_in.actions.library.value() : m_viewState->library;
+    // A large library the page has shown nothing of yet is shaped on a worker; the page shows its
+    // loading state until the shape is there (a later value of it is shaped here, from that one).
+    const bool shapeLater = m_library && !m_shape && !holdsLibraryShape(m_library) && shapesOnWorker(*m_library);
+    m_shaper->prepare(shapeLater ? m_library : nullptr);
+    if (shapeLater) {
+        m_library = nullptr;
+        m_viewState.reset();
+        m_revealLater = true;
+        showPlaceholder(LibraryPlaceholder::skeleton);
+        m_building = false;
+        scheduleFocusOrder();
+        emit built();
+        return;
+    }
     m_canWrite = m_viewState->isOwn || m_viewState->canWrite;
     m_uploads->maybeConsumePendingDrop(m_library);
     m_uploads->update();
     if (m_library) {
         if (!m_shape || m_shapeLibrary != m_library) {
-            m_shape = sharedShapeOf(m_library);
+            m_shape = sharedLibraryShape(m_library);
             m_shapeLibrary = m_library;
         }
         ensureFolderView(m_library);
@@ -232,7 +235,18 @@ void LibraryScreen::build()
     }
     m_nav = trackNavDepth(m_nav, static_cast<int>(m_crumbs.size()));
     m_scaleAlignment = computeScaleAlignment(m_nav.deeper, m_openOrigin, switcherRegion());
-    showContent();
+    if (m_revealLater) {
+        // Just shaped: the column is brought up to date behind the loading state, and shown (laid
+        // out and painted) on the next turn.
+        m_revealLater = false;
+        ensureContent();
+        onNextTurn([this] {
+            if (m_viewState && m_library)
+                showContent();
+        });
+    } else {
+        showContent();
+    }
     m_parts->update();
     updateSearchActive();
     m_building = false;
@@ -293,8 +307,32 @@ void LibraryScreen::showPlaceholder(LibraryPlaceholder kind)
     m_body->setCurrentWidget(m_placeholder);
 }
 
+void LibraryScreen::onNextTurn(std::function<void()> step)
+{
+    // A posted call runs in the turn under way (after its events and paint), and so does a timer
+    // already due when the turn began; a timer started from that posted call is due on the next.
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [timer, step = std::move(step)] {
+        timer->deleteLater();
+        step();
+    });
+    QMetaObject::invokeMethod(timer, [timer] { timer->start(0); }, Qt::QueuedConnection);
+}
+
+void LibraryScreen::ensureContent()
+{
+    if (m_content)
+        return;
+    m_content = m_parts->build(m_body);
+    m_body->addWidget(m_content);
+    followContentWidth();
+    m_uploads->update(); // the drop region made with the column takes drops only where the user may write
+}
+
 void LibraryScreen::showContent()
 {
+    ensureContent();
     if (m_placeholder) {
         m_body->removeWidget(m_placeholder);
         m_placeholder->hide();

@@ -41,6 +41,7 @@ namespace fc::screens {
 class FolderSwitcher;
 class LibraryDragEngine;
 class LibraryRailFrame;
+class LibraryShapePreparer;
 class LibraryContent;
 class LibraryUploads;
 class SyncedSpotifyFoldersList;
@@ -245,8 +246,15 @@ protected:
 
 private:
     void build();
-    // Follows the search focus requests and the content's width (library_search.cpp).
+    // Follows the search focus requests, and once the content column is made its width
+    // (library_search.cpp).
     void followSearchSignals();
+    void followContentWidth();
+    // Makes the content column once.
+    void ensureContent();
+    // Runs `step` on a later turn of the event loop than the one under way (the window repaints and
+    // takes input between the two).
+    void onNextTurn(std::function<void()> step);
     void afterFirstFrame();
     void setActive(bool active);
     void onViewedOwnerChanged();
@@ -296,6 +304,8 @@ private:
     std::optional<ViewedLibraryState> m_viewState;
     protocol::Ptr<protocol::Library> m_library;
     std::shared_ptr<const LibraryShape> m_shape;
+    LibraryShapePreparer* m_shaper = nullptr; // shapes a large library shown first on a worker
+    bool m_revealLater = false;               // the loading state shows while the shaper works
     protocol::Ptr<protocol::Library> m_shapeLibrary;
     VisibleContents m_visible;
     protocol::PtrList<protocol::Folder> m_crumbs;

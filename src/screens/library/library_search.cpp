@@ -39,6 +39,10 @@ constexpr int kNarrowSearchWidth = 720;
 void LibraryScreen::followSearchSignals()
 {
     connect(&m_in.searchFocus, &StateHolder::changed, this, &LibraryScreen::focusSearch);
+}
+
+void LibraryScreen::followContentWidth()
+{
     new SearchWidthWatch(*this, m_content);
 }
 

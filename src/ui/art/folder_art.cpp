@@ -358,29 +358,58 @@ std::optional<QString> FolderArtIndex::colorSeedFor(const std::optional<QString>
     return name;
 }
 
-std::shared_ptr<const FolderArtIndex> folderArtIndex(const protocol::Ptr<Library>& library)
-{
-    // One index per library object, dropped once the object is gone. The weak pointer tells a live
-    // object from a new one that happens to reuse a freed address.
+namespace {
+
+// One index per library object, dropped once the object is gone. The weak pointer tells a live
+// object from a new one that happens to reuse a freed address. The newest index stays alive to hand
+// its work to the next value of its library; it holds the records it was made from, so comparing
+// with it is safe after that library value is gone.
+struct ArtIndexes {
     struct Entry {
         std::weak_ptr<const Library> library;
         std::shared_ptr<const FolderArtIndex> index;
     };
-    static std::map<const Library*, Entry> indexes;
+    std::map<const Library*, Entry> byLibrary;
+    std::shared_ptr<const FolderArtIndex> newest;
+
+    std::shared_ptr<const FolderArtIndex> find(const protocol::Ptr<Library>& library) const
+    {
+        const auto it = byLibrary.find(library.get());
+        return it != byLibrary.end() && it->second.library.lock() == library ? it->second.index : nullptr;
+    }
+    void add(const protocol::Ptr<Library>& library, std::shared_ptr<const FolderArtIndex> index)
+    {
+        std::erase_if(byLibrary, [](const auto& item) { return item.second.library.expired(); });
+        byLibrary[library.get()] = Entry{library, index};
+        newest = std::move(index);
+    }
+};
+
+ArtIndexes& artIndexes()
+{
+    static ArtIndexes indexes;
+    return indexes;
+}
+
+} // namespace
+
+std::shared_ptr<const FolderArtIndex> folderArtIndex(const protocol::Ptr<Library>& library)
+{
     if (!library)
         return nullptr;
-    if (const auto it = indexes.find(library.get()); it != indexes.end()) {
-        if (it->second.library.lock() == library)
-            return it->second.index;
-    }
-    std::erase_if(indexes, [](const auto& item) { return item.second.library.expired(); });
-    // The newest index stays alive to hand its work to the next value of its library; it holds the
-    // records it was made from, so comparing with it is safe after that library value is gone.
-    static std::shared_ptr<const FolderArtIndex> newest;
-    auto index = std::make_shared<const FolderArtIndex>(*library, newest.get());
-    indexes[library.get()] = Entry{library, index};
-    newest = index;
+    ArtIndexes& indexes = artIndexes();
+    if (auto held = indexes.find(library))
+        return held;
+    auto index = std::make_shared<const FolderArtIndex>(*library, indexes.newest.get());
+    indexes.add(library, index);
     return index;
+}
+
+void adoptFolderArtIndex(const protocol::Ptr<Library>& library, std::shared_ptr<const FolderArtIndex> index)
+{
+    ArtIndexes& indexes = artIndexes();
+    if (library && index && !indexes.find(library))
+        indexes.add(library, std::move(index));
 }
 
 // ---- scope --------------------------------------------------------------------------------------
@@ -546,6 +575,12 @@ void paintFolderArtLayers(QPainter& painter, const QRectF& box, const FolderArtS
 }
 
 } // namespace
+
+QColor folderArtStandIn(const FolderArtSpec& spec)
+{
+    const double hue = spec.hues.isEmpty() ? 0 : spec.hues[0];
+    return argb(artColor(hue, spec.trackCount > 0 ? 56 : 6, 26));
+}
 
 void paintFolderArt(QPainter& painter, const QRectF& box, const FolderArtSpec& spec)
 {

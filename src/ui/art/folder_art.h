@@ -97,6 +97,8 @@ private:
 
 // The index of a library object: one per object, kept as long as the object lives.
 std::shared_ptr<const FolderArtIndex> folderArtIndex(const protocol::Ptr<protocol::Library>& library);
+// Takes `index`, made elsewhere (a worker) for `library`, as that object's index unless it has one.
+void adoptFolderArtIndex(const protocol::Ptr<protocol::Library>& library, std::shared_ptr<const FolderArtIndex> index);
 
 // Publishes a library and the server's HTTP base address to the widgets under `host`. Widgets
 // that look something up through it repaint when the library object is replaced or the address
@@ -131,6 +133,8 @@ void paintTempoBars(QPainter& painter, const QRectF& box, double bpm, quint32 se
 // The glyph's box: its width and height as fractions of the tile, placed at (-0.76, -0.2).
 QRectF folderGlyphBox(const QRectF& box, const QString& glyph);
 void paintFolderArt(QPainter& painter, const QRectF& box, const FolderArtSpec& spec);
+// The plain colour of the art's gradient, shown in its place for the frames before it is drawn.
+QColor folderArtStandIn(const FolderArtSpec& spec);
 
 class FolderArt final : public QWidget {
 public:

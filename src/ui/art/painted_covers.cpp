@@ -11,6 +11,9 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <algorithm>
+#include <vector>
+
 namespace fc::ui {
 
 QImage PaintedCovers::picture(CoverImagePipeline& covers, const std::optional<QString>& base, const std::optional<QString>& address,
@@ -54,11 +57,21 @@ QString PaintedCovers::fullKey(const QString& key, QSizeF size, double radius, d
 const QPixmap& PaintedCovers::art(const QString& key, QSizeF size, double radius, double ratio, const Draw& draw)
 {
     const QString full = fullKey(key, size, radius, ratio);
-    auto it = m_art.constFind(full);
-    if (it != m_art.cend())
-        return *it;
-    if (m_art.size() >= m_capacity)
-        m_art.clear();
+    auto it = m_art.find(full);
+    if (it != m_art.end()) {
+        it->used = ++m_uses;
+        return it->pixmap;
+    }
+    if (m_art.size() >= m_capacity) {
+        std::vector<quint64> uses;
+        uses.reserve(std::size_t(m_art.size()));
+        for (const Kept& kept : std::as_const(m_art))
+            uses.push_back(kept.used);
+        const auto middle = uses.begin() + std::ptrdiff_t(uses.size() / 2);
+        std::nth_element(uses.begin(), middle, uses.end());
+        const quint64 oldest = *middle;
+        m_art.removeIf([oldest](const auto& entry) { return entry.value().used < oldest; });
+    }
     QPixmap pixmap((size * ratio).toSize());
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
@@ -70,7 +83,7 @@ const QPixmap& PaintedCovers::art(const QString& key, QSizeF size, double radius
     painter.setClipPath(clip);
     draw(painter, local);
     painter.end();
-    return *m_art.insert(full, pixmap);
+    return m_art.insert(full, Kept{pixmap, ++m_uses})->pixmap;
 }
 
 void PaintedCovers::paintArt(QPainter& painter, const QString& key, const QRectF& box, double radius, double ratio, const Draw& draw)

@@ -26,7 +26,8 @@ class PaintedCovers {
 public:
     using Draw = std::function<void(QPainter&, const QRectF&)>;
 
-    // At most `capacity` looks are kept; the cache starts afresh when it is full.
+    // At most `capacity` looks are kept; when the cache is full, the half used longest ago goes (the
+    // looks in view stay, so a full cache does not redraw a whole view in one frame).
     explicit PaintedCovers(int capacity) : m_capacity(capacity) {}
 
     // The decoded picture at `address` (resolved against `base`) for a cover `size` wide, or a null
@@ -47,8 +48,14 @@ private:
     const QPixmap& art(const QString& key, QSizeF size, double radius, double ratio, const Draw& draw);
     static QString fullKey(const QString& key, QSizeF size, double radius, double ratio);
 
+    struct Kept {
+        QPixmap pixmap;
+        quint64 used = 0; // the use count at its last use
+    };
+
     int m_capacity;
-    QHash<QString, QPixmap> m_art;
+    QHash<QString, Kept> m_art;
+    quint64 m_uses = 0;
     QSet<QString> m_waiting;
 };
 

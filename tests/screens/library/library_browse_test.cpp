@@ -6,6 +6,7 @@
 
 #include "screens/library/browse/library_pointer_mode.h"
 #include "screens/library/library_chrome.h"
+#include "ui/art/folder_art.h"
 #include "ui/layout/app_layout.h"
 
 #include <QAccessible>
@@ -116,6 +117,45 @@ TEST_F(LibraryBrowseTest, CoversAViewAboveAndBelowAreDrawnAheadAndNoneFurther)
     EXPECT_FALSE(view->coverDrawn(far)) << "three views down";
     view->scrollToOffset(2 * height);
     EXPECT_TRUE(drive([&] { return view->coverDrawn(far); })) << "drawn ahead once the view moved towards it";
+}
+
+// A view's first paint draws no generated cover (a grid shows dozens, each about a millisecond):
+// the covers in view stand in their plain colour and are drawn over the next turns, and the view
+// then shows them without being scrolled or hovered.
+TEST_F(LibraryBrowseTest, TheCoversInViewAreDrawnAfterTheFirstPaintWithoutAnyInput)
+{
+    signIn();
+    libraries.batch([&] {
+        for (int i = 0; i < 40; ++i)
+            libraries.addFolder(ada, "Folder " + std::to_string(i + 1));
+    });
+    openPage();
+    ASSERT_TRUE(drive([&] { return browse() && browse()->items().size() >= 40; }));
+    LibraryBrowseView* view = browse();
+    ASSERT_TRUE(view->usesGrid());
+    std::vector<int> inView;
+    for (int i = 0; i < int(view->items().size()); ++i) {
+        const auto& item = view->items()[std::size_t(i)];
+        if (item.section == LibraryBrowseView::Section::folders && item.rect.bottom() < view->viewport()->height())
+            inView.push_back(i);
+    }
+    ASSERT_GE(inView.size(), 8u) << "more covers in view than one paint draws";
+    EXPECT_TRUE(drive([&] { return std::all_of(inView.begin(), inView.end(), [&](int i) { return view->coverDrawn(i); }); }));
+    settle();
+    const QImage shown = view->viewport()->grab().toImage();
+    for (const int i : inView) {
+        protocol::Ptr<protocol::Folder> folder;
+        for (const auto& candidate : context.library().value()->folders())
+            if (QString::fromStdString(candidate->name()) == view->itemTitle(i))
+                folder = candidate;
+        ASSERT_NE(folder, nullptr);
+        const std::optional<ui::FolderArtSpec> spec = ui::folderArtIndex(context.library().value())->specFor(QString::fromStdString(folder->id()));
+        ASSERT_TRUE(spec.has_value());
+        const QColor standIn = ui::folderArtStandIn(*spec);
+        const QRectF cover = view->controlRect(i, Control::body);
+        const QPoint probe = (cover.topLeft() + QPointF(cover.width() / 2, 6)).toPoint();
+        EXPECT_NE(shown.pixelColor(probe).rgb(), standIn.rgb()) << folder->name();
+    }
 }
 
 TEST_F(LibraryBrowseTest, AMouseDragOfTheFirstSongShowsTheNewOrderAtOnceAndPatchesItsSortOrder)

@@ -410,6 +410,66 @@ TEST_F(LibraryScreenTests, ALinkImportedWhileAMembersWritableLibraryIsShownLands
     ASSERT_TRUE(drive([&] { return named(QStringLiteral("importSpotifyPlaylist")) != nullptr; }));
 }
 
+// A large library is shaped on a worker: the page opens on its named loading state, with no empty
+// unnamed list and every control it offers meanwhile named, and shows the newest library value
+// once shaped (a value that arrived during the wait, not the one the page opened on).
+TEST_F(LibraryScreenTests, ALargeLibraryOpensOnItsNamedLoadingStateThenShowsTheNewestValue)
+{
+    signIn();
+    libraries.batch([&] {
+        for (int i = 0; i < 4500; ++i)
+            libraries.addTrack(ada, "Song " + std::to_string(i + 1));
+    });
+    ASSERT_TRUE(drive([&] { return context.library().value()->tracks().size() == 4501; }));
+    auto* screen = app::makeLibraryScreen(context, *ui::animationDriverOf(&root), false, &root);
+    screen->setGeometry(root.rect());
+    screen->show();
+    EXPECT_EQ(screen->library(), nullptr);
+    EXPECT_EQ(screen->findChild<screens::LibraryBrowseView*>(), nullptr) << "no list before its rows";
+    auto* loading = screen->findChild<QWidget*>(QStringLiteral("librarySkeleton"));
+    ASSERT_NE(loading, nullptr);
+    EXPECT_TRUE(loading->isVisible());
+    EXPECT_EQ(loading->accessibleName(), l10n::LibraryTexts::loading());
+
+    // A rename arrives before the shape is there.
+    const protocol::Ptr<protocol::Library> opened = context.library().value();
+    protocol::PtrList<protocol::Folder> folders = opened->folders();
+    for (auto& folder : folders) {
+        if (folder->id() == tango) {
+            protocol::Folder::Fields fields = folder->fields();
+            fields.name = "Milonga";
+            folder = std::make_shared<const protocol::Folder>(fields);
+        }
+    }
+    const auto renamed = std::make_shared<const protocol::Library>(
+        protocol::Library({.userId = opened->userId(), .folders = std::move(folders), .tracks = opened->tracks()}));
+    context.library().set(renamed);
+    EXPECT_EQ(screen->library(), nullptr) << "still loading";
+    QWidget* at = screen->findChild<QWidget*>(QStringLiteral("pageBack"));
+    ASSERT_NE(at, nullptr);
+    at->setFocus();
+    for (int i = 0; i < 6 && at && loading->isVisible(); ++i) {
+        EXPECT_FALSE(at->accessibleName().isEmpty()) << at->metaObject()->className() << " " << at->objectName().toStdString();
+        QTest::keyClick(at, Qt::Key_Tab);
+        at = QApplication::focusWidget();
+    }
+
+    const auto shown = [&] {
+        auto* view = screen->findChild<screens::LibraryBrowseView*>();
+        return view && view->isVisible() && !loading->isVisible() ? view : nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown() != nullptr; }, 10000));
+    EXPECT_EQ(screen->library(), renamed);
+    QStringList titles;
+    for (int i = 0; i < int(shown()->items().size()); ++i)
+        titles << shown()->itemTitle(i);
+    EXPECT_TRUE(titles.contains(QStringLiteral("Milonga")));
+    EXPECT_FALSE(titles.contains(QStringLiteral("Tango")));
+    EXPECT_TRUE(titles.contains(QStringLiteral("Song 4500")));
+    EXPECT_EQ(shown()->accessibleName(), l10n::LibraryTexts::browseView());
+    delete screen;
+}
+
 TEST_F(LibraryScreenTests, EveryControlIsNamedAndTabGoesInReadingOrder)
 {
     signIn();

@@ -31,6 +31,10 @@ namespace fc::screens {
 
 namespace {
 
+// New generated folder covers one paint draws (none in a view's first paint); the rest of the view
+// shows stand-ins for a few turns.
+constexpr int kCoversPerPaint = 2;
+
 constexpr double kPopPeakRow = 1.03;
 constexpr double kPopPeakTile = 1.05;
 
@@ -161,7 +165,17 @@ void LibraryBrowseView::paintFolderCover(QPainter& p, const protocol::Folder& fo
     const QImage picture = coverPicture(spec.imageUrl, box.width());
     if (!picture.isNull())
         return ui::PaintedCovers::paintPicture(p, box, radius, picture);
-    m_painted.paintArt(p, ui::folderArtKey(spec), box, radius, devicePixelRatioF(),
+    const QString key = ui::folderArtKey(spec);
+    if (!m_painted.hasArt(key, box.size(), radius, devicePixelRatioF()) && ++m_coversDrawnInPaint > kCoversPerPaint) {
+        p.save();
+        p.setPen(Qt::NoPen);
+        p.setBrush(ui::folderArtStandIn(spec));
+        p.drawRoundedRect(box, radius, radius);
+        p.restore();
+        m_showsStandIns = true;
+        return;
+    }
+    m_painted.paintArt(p, key, box, radius, devicePixelRatioF(),
                       [&spec](QPainter& painter, const QRectF& local) { ui::paintFolderArt(painter, local, spec); });
 }
 
@@ -176,21 +190,39 @@ void LibraryBrowseView::warmCoversNearView()
     const double height = viewport()->height();
     const double ratio = devicePixelRatioF();
     const double radius = m_grid ? 12 : 8;
+    const auto warm = [&](const Item& item) {
+        if (item.section != Section::folders || item.phantom)
+            return false;
+        const auto folder = folderAt(item.index);
+        if (!folder)
+            return false;
+        const ui::FolderArtSpec spec = folderArtSpec(*folder);
+        if (spec.imageUrl)
+            return false;
+        const QSizeF size = (m_grid ? tileCoverRect(item.rect) : rowCoverRect(item.rect)).size();
+        const auto draw = [&spec](QPainter& painter, const QRectF& local) { ui::paintFolderArt(painter, local, spec); };
+        return m_painted.warmArt(ui::folderArtKey(spec), size, radius, ratio, draw);
+    };
+    if (m_showsStandIns) {
+        // The covers in view, as many per turn as a paint draws, then one repaint shows them all.
+        int drawn = 0;
+        auto at = std::lower_bound(m_items.begin(), m_items.end(), m_scrollY, [](const Item& item, double v) { return item.rect.bottom() <= v; });
+        for (; at != m_items.end() && at->rect.top() <= m_scrollY + height; ++at) {
+            if (warm(*at) && ++drawn == kCoversPerPaint) {
+                m_coverWarmer->start();
+                return;
+            }
+        }
+        m_showsStandIns = false;
+        viewport()->update();
+        m_coverWarmer->start();
+        return;
+    }
     auto it = std::lower_bound(m_items.begin(), m_items.end(), m_scrollY - height,
                                [](const Item& item, double v) { return item.rect.bottom() <= v; });
     int drawn = 0;
     for (; it != m_items.end() && it->rect.top() <= m_scrollY + 2 * height; ++it) {
-        if (it->section != Section::folders || it->phantom)
-            continue;
-        const auto folder = folderAt(it->index);
-        if (!folder)
-            continue;
-        const ui::FolderArtSpec spec = folderArtSpec(*folder);
-        if (spec.imageUrl)
-            continue;
-        const QSizeF size = (m_grid ? tileCoverRect(it->rect) : rowCoverRect(it->rect)).size();
-        const auto draw = [&spec](QPainter& painter, const QRectF& local) { ui::paintFolderArt(painter, local, spec); };
-        if (m_painted.warmArt(ui::folderArtKey(spec), size, radius, ratio, draw) && ++drawn == kCoversPerTurn) {
+        if (warm(*it) && ++drawn == kCoversPerTurn) {
             m_coverWarmer->start();
             return;
         }
@@ -535,6 +567,9 @@ void LibraryBrowseView::paintEvent(QPaintEvent* event)
 {
     QPainter p(viewport());
     p.setRenderHint(QPainter::Antialiasing);
+    // A view's first paint comes with its making (and a page's with the page's): it draws no cover.
+    m_coversDrawnInPaint = m_paintedOnce ? 0 : kCoversPerPaint;
+    m_paintedOnce = true;
     const QRectF exposed = event->rect();
     const ui::AppTheme& theme = ui::themeOf(this);
     p.fillRect(exposed, QColor::fromRgba(theme.colors.surface));
@@ -595,7 +630,8 @@ void LibraryBrowseView::paintEvent(QPaintEvent* event)
         proxyOf(Section::songs, *m_trackGrid->dragIndex(), m_trackGrid->proxyRect());
     if (armed)
         paintArmedMark(p, *armed);
-    if ((!m_coversWarmedAt || std::abs(*m_coversWarmedAt - m_scrollY) >= viewport()->height() / 4.0) && !m_coverWarmer->isActive())
+    if ((m_showsStandIns || !m_coversWarmedAt || std::abs(*m_coversWarmedAt - m_scrollY) >= viewport()->height() / 4.0)
+        && !m_coverWarmer->isActive())
         m_coverWarmer->start();
 }
 

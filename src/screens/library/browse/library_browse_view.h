@@ -224,7 +224,9 @@ private:
     QImage coverPicture(const std::optional<QString>& address, double size) const;
     ui::FolderArtSpec folderArtSpec(const protocol::Folder& folder) const;
     // Draws a few generated folder covers within a view's height above and below the view that are
-    // not drawn yet, then comes back on the next turn of the event loop until none is left.
+    // not drawn yet, then comes back on the next turn of the event loop until none is left. While
+    // the view shows stand-ins, the covers in view come first, and the view repaints once they are
+    // all drawn.
     void warmCoversNearView();
     // Rectangles of a row's or tile's parts, from the item's rectangle.
     QRectF rowCoverRect(const QRectF& rect) const;
@@ -289,6 +291,11 @@ private:
     // The scroll offset the covers around the view were last all drawn at (none: not since the
     // items were laid out).
     std::optional<double> m_coversWarmedAt;
+    // Folder covers drawn by the paint under way: past a few, the others show a stand-in (a first
+    // view of a grid has dozens, each about a millisecond) and are drawn over the next turns.
+    mutable int m_coversDrawnInPaint = 0;
+    mutable bool m_showsStandIns = false;
+    mutable bool m_paintedOnce = false;
 
     // The widgets among the painted items.
     QPointer<QWidget> m_banner;
