@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 
 namespace fc::test {
 namespace {
@@ -426,7 +427,8 @@ TEST_F(LibraryScreenTests, ALargeLibraryOpensOnItsNamedLoadingStateThenShowsTheN
     screen->show();
     EXPECT_EQ(screen->library(), nullptr);
     EXPECT_EQ(screen->findChild<screens::LibraryBrowseView*>(), nullptr) << "no list before its rows";
-    auto* loading = screen->findChild<QWidget*>(QStringLiteral("librarySkeleton"));
+    // The loading state goes away (deleted later) when the rows show.
+    const QPointer<QWidget> loading = screen->findChild<QWidget*>(QStringLiteral("librarySkeleton"));
     ASSERT_NE(loading, nullptr);
     EXPECT_TRUE(loading->isVisible());
     EXPECT_EQ(loading->accessibleName(), l10n::LibraryTexts::loading());
@@ -448,25 +450,27 @@ TEST_F(LibraryScreenTests, ALargeLibraryOpensOnItsNamedLoadingStateThenShowsTheN
     QWidget* at = screen->findChild<QWidget*>(QStringLiteral("pageBack"));
     ASSERT_NE(at, nullptr);
     at->setFocus();
-    for (int i = 0; i < 6 && at && loading->isVisible(); ++i) {
+    for (int i = 0; i < 6 && at && loading && loading->isVisible(); ++i) {
         EXPECT_FALSE(at->accessibleName().isEmpty()) << at->metaObject()->className() << " " << at->objectName().toStdString();
         QTest::keyClick(at, Qt::Key_Tab);
         at = QApplication::focusWidget();
     }
 
-    const auto shown = [&] {
-        auto* view = screen->findChild<screens::LibraryBrowseView*>();
-        return view && view->isVisible() && !loading->isVisible() ? view : nullptr;
-    };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown() != nullptr; }, 10000));
+    screens::LibraryBrowseView* view = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            view = screen->findChild<screens::LibraryBrowseView*>();
+            return view && view->isVisible() && (!loading || !loading->isVisible());
+        },
+        10000));
     EXPECT_EQ(screen->library(), renamed);
     QStringList titles;
-    for (int i = 0; i < int(shown()->items().size()); ++i)
-        titles << shown()->itemTitle(i);
+    for (int i = 0; i < int(view->items().size()); ++i)
+        titles << view->itemTitle(i);
     EXPECT_TRUE(titles.contains(QStringLiteral("Milonga")));
     EXPECT_FALSE(titles.contains(QStringLiteral("Tango")));
     EXPECT_TRUE(titles.contains(QStringLiteral("Song 4500")));
-    EXPECT_EQ(shown()->accessibleName(), l10n::LibraryTexts::browseView());
+    EXPECT_EQ(view->accessibleName(), l10n::LibraryTexts::browseView());
     delete screen;
 }
 
