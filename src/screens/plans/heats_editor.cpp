@@ -13,6 +13,7 @@
 #include "ui/components/lazy_row_column.h"
 #include "ui/components/theme_scope.h"
 #include "ui/plan/plan_controls.h"
+#include "ui/layout/reading_order.h"
 #include "ui/layout/retire_widget.h"
 #include "util/detached_task.h"
 
@@ -359,6 +360,12 @@ QWidget* HeatEditorView::buildShelf(bool strip)
     auto* shelfCards = new ui::LazyRowColumn(list, strip ? Qt::Horizontal : Qt::Vertical);
     shelfCards->setObjectName(QStringLiteral("heatShelfCards"));
     shelfCards->setSpacing(8);
+    // Cards are made once the shelf shows, after the heat's rows: Tab still reads the shelf first.
+    connect(shelfCards, &ui::LazyRowColumn::rowsMade, this, [this, shelfCards] {
+        QList<QWidget*> parts = shelfCards->madeRows();
+        parts << m_workspace << m_inspector;
+        ui::chainTabOrder(parts);
+    });
     cards->addWidget(shelfCards, 0, strip ? Qt::AlignTop : Qt::Alignment());
     cards->addStretch(1);
     scroll->setWidget(list);
