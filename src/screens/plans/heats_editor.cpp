@@ -48,14 +48,29 @@ constexpr int kHeatStripCardWidth = 200;
 constexpr double kHeatRowExtent = 72;
 constexpr double kHeatHandleWidth = 40;
 
+// A hairline in the outline colour, painted (no style sheet of its own).
+class HeatRule final : public QWidget {
+public:
+    HeatRule(quint32 color, QWidget* parent)
+        : QWidget(parent)
+        , m_color(color)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor::fromRgba(m_color)); }
+
+private:
+    quint32 m_color;
+};
+
 QWidget* heatRule(bool vertical, QWidget* parent)
 {
-    auto* line = new QWidget(parent);
+    auto* line = new HeatRule(ui::themeOf(parent).colors.outlineVariant, parent);
     if (vertical)
         line->setFixedWidth(1);
     else
         line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(room_parts::css(ui::themeOf(parent).colors.outlineVariant)));
     return line;
 }
 
@@ -259,8 +274,7 @@ void HeatEditorView::rebuildBody()
         hint->addStretch(1);
         auto* circle = heatIconLabel(heatIcons::kDrag, 28, theme.colors.onSurfaceVariant, m_emptyHint);
         circle->setFixedSize(64, 64);
-        circle->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 32px;")
-                                  .arg(room_parts::css(theme.colors.onSurfaceVariant), room_parts::css(theme.colors.surfaceContainerHigh)));
+        circle->setTile(theme.colors.surfaceContainerHigh, 32);
         hint->addWidget(circle, 0, Qt::AlignHCenter);
         m_hintTitle = new QLabel(m_emptyHint);
         m_hintTitle->setObjectName(QStringLiteral("heatEmptyTitle"));
