@@ -24,6 +24,8 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 
+#include <memory>
+
 namespace fc::screens {
 
 using l10n::HeatTexts;
@@ -374,11 +376,12 @@ QWidget* HeatEditorView::buildShelf(bool strip)
     auto* shelfCards = new ui::LazyRowColumn(list, strip ? Qt::Horizontal : Qt::Vertical);
     shelfCards->setObjectName(QStringLiteral("heatShelfCards"));
     shelfCards->setSpacing(8);
-    // Cards are made once the shelf shows, after the heat's rows: Tab still reads the shelf first.
-    connect(shelfCards, &ui::LazyRowColumn::rowsMade, this, [this, shelfCards] {
-        QList<QWidget*> parts = shelfCards->madeRows();
-        parts << m_workspace << m_inspector;
-        ui::chainTabOrder(parts);
+    // The first cards are made once the shelf shows, after the heat's rows: Tab still reads the
+    // shelf first (once; it walks the window's whole focus chain).
+    const auto firstCards = std::make_shared<QMetaObject::Connection>();
+    *firstCards = connect(shelfCards, &ui::LazyRowColumn::rowsMade, this, [this, shelfCards, firstCards] {
+        disconnect(*firstCards);
+        ui::chainTabOrder({shelfCards, m_workspace, m_inspector});
     });
     cards->addWidget(shelfCards, 0, strip ? Qt::AlignTop : Qt::Alignment());
     cards->addStretch(1);
