@@ -165,9 +165,10 @@ void chainTabOrder(const QList<QWidget*>& parts)
         return;
     QWidget* start = *std::find_if(parts.begin(), parts.end(), [](QWidget* part) { return part != nullptr; });
     std::vector<QWidget*> chain;
-    QHash<const QWidget*, std::size_t> place;
+    std::vector<std::size_t> place(std::size_t(parts.size()), 0); // each part's own place in the chain
     for (QWidget* at = start; at; at = at->nextInFocusChain()) {
-        place.insert(at, chain.size());
+        if (const auto found = partIndex.constFind(at); found != partIndex.cend())
+            place[std::size_t(*found)] = chain.size();
         chain.push_back(at);
         if (at->nextInFocusChain() == start)
             break;
@@ -195,7 +196,7 @@ void chainTabOrder(const QList<QWidget*>& parts)
             continue; // listed twice: its controls went with its first place
         // Its controls in the chain's order from the part itself on.
         auto& own = held[std::size_t(k)];
-        const std::size_t from = place.value(part, 0);
+        const std::size_t from = place[std::size_t(k)];
         std::stable_partition(own.begin(), own.end(), [from](const auto& entry) { return entry.first > from; });
         for (const auto& entry : own)
             stops << entry.second;
