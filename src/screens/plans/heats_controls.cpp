@@ -98,7 +98,9 @@ HeatRoundCard::HeatRoundCard(Scheduler& scheduler, Ptr<RoundTemplate> round, std
     auto* title = new ui::ElidedLabel(name, theme.text.titleSmall, theme.colors.onSurface, this);
     title->setObjectName(QStringLiteral("heatCardName"));
     texts->addWidget(title);
-    auto* count = new HeatPaintedLabel(heatDancesText(*m_round), theme.colors.onSurfaceVariant, this);
+    // Formatted once (through the catalogue's plural rules) for the label and the description.
+    const QString dances = heatDancesText(*m_round);
+    auto* count = new HeatPaintedLabel(dances, theme.colors.onSurfaceVariant, this);
     count->setObjectName(QStringLiteral("heatCardDances"));
     count->setFont(theme.text.bodySmall.font());
     texts->addWidget(count);
@@ -107,7 +109,7 @@ HeatRoundCard::HeatRoundCard(Scheduler& scheduler, Ptr<RoundTemplate> round, std
     handle->setToolTip(HeatTexts::addToHeat());
     row->addWidget(handle);
     setAccessibleName(name);
-    setAccessibleDescription(heatDancesText(*m_round) + QStringLiteral(". ") + HeatTexts::addToHeat());
+    setAccessibleDescription(dances + QStringLiteral(". ") + HeatTexts::addToHeat());
     setToolTip(HeatTexts::addToHeat());
 }
 
@@ -320,12 +322,13 @@ void HeatRefRow::setRef(int index, Ptr<HeatRoundRef> ref, Ptr<RoundTemplate> rou
     const std::function<void()> tap = m_round ? std::function<void()>(open) : std::function<void()>();
     QStringList described;
     if (m_round) {
-        auto* dances = new ui::AppPill({.label = heatDancesText(*m_round), .icon = std::nullopt, .tone = ui::AppPillTone::neutral,
+        const QString count = heatDancesText(*m_round);
+        auto* dances = new ui::AppPill({.label = count, .icon = std::nullopt, .tone = ui::AppPillTone::neutral,
                                         .color = std::nullopt, .onTap = {}, .tooltip = std::nullopt, .dense = true, .dot = false},
                                        m_chips);
         dances->setObjectName(QStringLiteral("heatRefDances"));
         chips->addWidget(dances);
-        described << heatDancesText(*m_round);
+        described << count;
     }
     if (const auto fade = m_ref->fadeDurationMs()) {
         const QString label = HeatTexts::fadePill(oneDecimalSeconds(*fade));
