@@ -7,7 +7,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <vector>
 
 namespace fc::ui {
 
@@ -155,51 +154,28 @@ QList<QWidget*> readingOrderOf(QWidget* scope, const QList<ReadingRegion>& regio
 void chainTabOrder(const QList<QWidget*>& parts)
 {
     const auto tabs = [](const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy(); };
-    // The window's focus chain is walked once (not once per part: a list's rows are parts each),
-    // and each Tab stop goes to the first part listed that holds it.
-    QHash<const QWidget*, qsizetype> partIndex;
-    for (qsizetype i = 0; i < parts.size(); ++i)
-        if (parts[i] && !partIndex.contains(parts[i]))
-            partIndex.insert(parts[i], i);
-    if (partIndex.isEmpty())
-        return;
-    QWidget* start = *std::find_if(parts.begin(), parts.end(), [](QWidget* part) { return part != nullptr; });
-    std::vector<QWidget*> chain;
-    std::vector<std::size_t> place(std::size_t(parts.size()), 0); // each part's own place in the chain
-    for (QWidget* at = start; at; at = at->nextInFocusChain()) {
-        if (const auto found = partIndex.constFind(at); found != partIndex.cend())
-            place[std::size_t(*found)] = chain.size();
-        chain.push_back(at);
-        if (at->nextInFocusChain() == start)
-            break;
-    }
-    std::vector<std::vector<std::pair<std::size_t, QWidget*>>> held(std::size_t(parts.size()));
-    for (std::size_t i = 0; i < chain.size(); ++i) {
-        QWidget* at = chain[i];
-        if (!tabs(at))
-            continue;
-        qsizetype owner = -1;
-        for (const QWidget* up = at->parentWidget(); up; up = up->parentWidget())
-            if (const auto found = partIndex.constFind(up); found != partIndex.cend() && (owner < 0 || *found < owner))
-                owner = *found;
-        if (owner >= 0)
-            held[std::size_t(owner)].emplace_back(i, at);
-    }
     QList<QWidget*> stops;
-    for (qsizetype k = 0; k < parts.size(); ++k) {
-        QWidget* part = parts[k];
+    QSet<const QWidget*> taken;
+    for (QWidget* part : parts) {
         if (!part)
             continue;
-        if (tabs(part))
+        if (tabs(part)) {
             stops << part;
-        if (partIndex.value(part) != k)
-            continue; // listed twice: its controls went with its first place
-        // Its controls in the chain's order from the part itself on.
-        auto& own = held[std::size_t(k)];
-        const std::size_t from = place[std::size_t(k)];
-        std::stable_partition(own.begin(), own.end(), [from](const auto& entry) { return entry.first > from; });
-        for (const auto& entry : own)
-            stops << entry.second;
+            taken.insert(part);
+        }
+        // The part's own controls, found in its subtree; their order is the focus chain's from the
+        // part on, walked only until all are met (a part's controls mostly follow it in the chain,
+        // so a row of a long list does not walk every widget of the window).
+        QSet<const QWidget*> wanted;
+        for (QWidget* child : part->findChildren<QWidget*>())
+            if (tabs(child) && !taken.contains(child) && part->isAncestorOf(child))
+                wanted.insert(child);
+        for (QWidget* at = part->nextInFocusChain(); at && at != part && !wanted.isEmpty(); at = at->nextInFocusChain()) {
+            if (wanted.remove(at)) {
+                stops << at;
+                taken.insert(at);
+            }
+        }
     }
     for (qsizetype i = 1; i < stops.size(); ++i)
         QWidget::setTabOrder(stops[i - 1], stops[i]);
