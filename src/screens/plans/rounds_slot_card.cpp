@@ -9,6 +9,7 @@
 #include "services/rest/humanize_error.h"
 #include "ui/components/component_accessibility.h"
 #include "ui/components/component_rules.h"
+#include "ui/components/elided_label.h"
 #include "ui/components/glyph_button.h"
 #include "ui/components/theme_scope.h"
 #include "ui/overlays/app_menu.h"
@@ -306,6 +307,7 @@ SlotRow::SlotRow(RoundDanceInputs inputs, Ptr<RoundTemplate> round, Ptr<RoundSlo
     m_label->setObjectName(QStringLiteral("roundSlotLabel"));
     m_label->setTextFormat(Qt::PlainText);
     m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    ui::keepElided(m_label); // cut again to each width the row takes, not only to the first
     m_summary->setObjectName(QStringLiteral("roundSlotSummary"));
     m_reason->setObjectName(QStringLiteral("roundSlotReason"));
     m_reason->setTextFormat(Qt::PlainText);
@@ -361,7 +363,7 @@ void SlotRow::redraw()
     ui::TextStyle labelStyle = theme.text.titleMedium;
     labelStyle.weight = 700;
     m_label->setFont(labelStyle.font(scale));
-    m_label->setText(ui::elidedLine(QFontMetrics(m_label->font()), label, std::max(40, m_label->width())));
+    ui::elideLabelTo(m_label, label);
     m_label->setAccessibleName(label); // whole, however it is cut on screen
 
     // The summary: muted pieces, the dance's own values stronger, the source's icon before it.
