@@ -6,16 +6,23 @@
 // (the window can neither repaint nor take input meanwhile; goal under 16 ms), the whole time, and
 // the resident memory the case added (the editor's, measured while it is open; the most of the
 // runs).
+//
+// FC_BENCH_PICTURES=<folder> also writes, once the runs are done and each view has settled, the plans
+// list, the round of 500 dances and the heat of 200 rounds at 1280x800 and 390x844 as PNGs, to compare
+// the look before and after a change (the same pixels give the same file). FC_BENCH_THEME=1 runs it all
+// under the client's theme (its palette and application style sheet), as the client shows the pane.
 #include "frame_figures.h"
 #include "plan_fixtures.h"
 
 #include "app/app_context.h"
 #include "app/room_workspace.h"
 #include "screens/plans/practice_screen.h"
+#include "ui/theme/app_style.h"
 #include "ui/theme/motion.h"
 #include "util/plans/plan_launch_rules.h"
 #include "util/store/in_memory_secure_store.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cstdio>
@@ -70,6 +77,8 @@ int main(int argc, char** argv)
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    if (std::getenv("FC_BENCH_THEME"))
+        ui::applyAppTheme(app, ui::buildAppTheme(ui::kBrandSeed), 1.0);
     AppContext context(std::make_unique<SystemScheduler>(), std::make_unique<InMemorySecureStore>());
     ui::AnimationDriver driver(context.scheduler());
     context.rounds().apply(planRounds(200, 5, 500));
@@ -109,6 +118,26 @@ int main(int argc, char** argv)
                     into->add(opened, residentMb() - editorBefore);
                     held([&] { pane->select(planKey(PlanKind::round, "r1")); });
                 }
+            }
+            delete pane;
+            QCoreApplication::processEvents();
+        }
+    }
+    if (const char* folder = std::getenv("FC_BENCH_PICTURES")) {
+        QDir().mkpath(QString::fromLocal8Bit(folder));
+        const auto save = [&](QWidget* pane, const char* name, QSize size) {
+            pane->grab().save(QDir(QString::fromLocal8Bit(folder))
+                                  .filePath(QStringLiteral("%1-%2x%3.png").arg(QLatin1String(name)).arg(size.width()).arg(size.height())));
+        };
+        for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+            window.resize(size);
+            screens::PracticeScreen* pane = nullptr;
+            held([&] { pane = makePane(size); });
+            save(pane, "plans", size);
+            for (const auto& [key, name] : {std::pair{planKey(PlanKind::round, "r0"), "round-500"},
+                                            std::pair{planKey(PlanKind::heat, "h0"), "heat-200"}}) {
+                held([&, key = key] { pane->select(key); });
+                save(pane, name, size);
             }
             delete pane;
             QCoreApplication::processEvents();

@@ -38,10 +38,39 @@ QLabel* heatIconTile(char16_t glyph, int side, const ui::AppTheme& theme, QWidge
 {
     auto* tile = heatIconLabel(glyph, side, theme.colors.onPrimaryContainer, parent);
     tile->setFixedSize(side + 16, side + 16);
-    tile->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px;")
-                            .arg(room_parts::css(theme.colors.onPrimaryContainer), room_parts::css(theme.colors.primaryContainer)));
+    tile->setTile(theme.colors.primaryContainer, 10);
     return tile;
 }
+
+// A round's name in a row of the heat, cut to its width and painted in its colour (muted once the
+// round is gone): no style sheet of its own per row.
+class HeatRefName final : public ui::ElidedLabel {
+public:
+    HeatRefName(const ui::TextStyle& style, quint32 color, QWidget* parent)
+        : ui::ElidedLabel(QString(), style, color, parent)
+        , m_color(color)
+    {
+    }
+    void setColor(quint32 color)
+    {
+        if (color == m_color)
+            return;
+        m_color = color;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(QColor::fromRgba(m_color));
+        painter.drawText(contentsRect(), int(alignment()), text());
+    }
+
+private:
+    quint32 m_color;
+};
 
 } // namespace
 
@@ -69,17 +98,18 @@ HeatRoundCard::HeatRoundCard(Scheduler& scheduler, Ptr<RoundTemplate> round, std
     auto* title = new ui::ElidedLabel(name, theme.text.titleSmall, theme.colors.onSurface, this);
     title->setObjectName(QStringLiteral("heatCardName"));
     texts->addWidget(title);
-    auto* count = new QLabel(heatDancesText(*m_round), this);
+    // Formatted once (through the catalogue's plural rules) for the label and the description.
+    const QString dances = heatDancesText(*m_round);
+    auto* count = new HeatPaintedLabel(dances, theme.colors.onSurfaceVariant, this);
     count->setObjectName(QStringLiteral("heatCardDances"));
     count->setFont(theme.text.bodySmall.font());
-    count->setStyleSheet(QStringLiteral("color: %1;").arg(room_parts::css(theme.colors.onSurfaceVariant)));
     texts->addWidget(count);
     row->addLayout(texts, 1);
     auto* handle = heatIconLabel(heatIcons::kDragHandle, 20, theme.colors.onSurfaceVariant, this);
     handle->setToolTip(HeatTexts::addToHeat());
     row->addWidget(handle);
     setAccessibleName(name);
-    setAccessibleDescription(heatDancesText(*m_round) + QStringLiteral(". ") + HeatTexts::addToHeat());
+    setAccessibleDescription(dances + QStringLiteral(". ") + HeatTexts::addToHeat());
     setToolTip(HeatTexts::addToHeat());
 }
 
@@ -230,17 +260,17 @@ HeatRefRow::HeatRefRow(HeatRefRowActions actions, QWidget* parent)
     m_handle->setToolTip(HeatTexts::dragToReorder());
     m_handle->setCursor(Qt::OpenHandCursor);
     row->addWidget(m_handle);
-    m_badge = new QLabel(this);
+    auto* badge = new HeatPaintedLabel(QString(), theme.colors.onPrimaryContainer, this);
+    badge->setTile(theme.colors.primaryContainer, 14);
+    m_badge = badge;
     m_badge->setObjectName(QStringLiteral("heatRefIndex"));
     m_badge->setFixedSize(28, 28);
     m_badge->setAlignment(Qt::AlignCenter);
     m_badge->setFont(theme.text.labelLarge.font());
-    m_badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 14px;")
-                               .arg(room_parts::css(theme.colors.onPrimaryContainer), room_parts::css(theme.colors.primaryContainer)));
     row->addWidget(m_badge);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    m_name = new ui::ElidedLabel(QString(), theme.text.titleSmall, theme.colors.onSurface, this);
+    m_name = new HeatRefName(theme.text.titleSmall, theme.colors.onSurface, this);
     m_name->setObjectName(QStringLiteral("heatRefName"));
     texts->addWidget(m_name);
     m_chips = new QWidget(this);
@@ -275,7 +305,7 @@ void HeatRefRow::setRef(int index, Ptr<HeatRoundRef> ref, Ptr<RoundTemplate> rou
     m_badge->setText(QString::number(index + 1));
     const QString name = m_round ? QString::fromStdString(m_round->name()) : HeatTexts::roundDeleted();
     m_name->setFullText(name);
-    m_name->setStyleSheet(QStringLiteral("color: %1;").arg(room_parts::css(m_round ? theme.colors.onSurface : theme.colors.onSurfaceVariant)));
+    static_cast<HeatRefName*>(m_name)->setColor(m_round ? theme.colors.onSurface : theme.colors.onSurfaceVariant);
 
     auto* chips = static_cast<QHBoxLayout*>(m_chips->layout());
     while (QLayoutItem* item = chips->takeAt(0)) {
@@ -292,12 +322,13 @@ void HeatRefRow::setRef(int index, Ptr<HeatRoundRef> ref, Ptr<RoundTemplate> rou
     const std::function<void()> tap = m_round ? std::function<void()>(open) : std::function<void()>();
     QStringList described;
     if (m_round) {
-        auto* dances = new ui::AppPill({.label = heatDancesText(*m_round), .icon = std::nullopt, .tone = ui::AppPillTone::neutral,
+        const QString count = heatDancesText(*m_round);
+        auto* dances = new ui::AppPill({.label = count, .icon = std::nullopt, .tone = ui::AppPillTone::neutral,
                                         .color = std::nullopt, .onTap = {}, .tooltip = std::nullopt, .dense = true, .dot = false},
                                        m_chips);
         dances->setObjectName(QStringLiteral("heatRefDances"));
         chips->addWidget(dances);
-        described << heatDancesText(*m_round);
+        described << count;
     }
     if (const auto fade = m_ref->fadeDurationMs()) {
         const QString label = HeatTexts::fadePill(oneDecimalSeconds(*fade));

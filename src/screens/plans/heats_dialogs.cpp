@@ -14,6 +14,8 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 
 #include <cmath>
 #include <exception>
@@ -55,15 +57,41 @@ QCoro::Task<std::optional<QString>> sendRefChanges(std::shared_ptr<HeatsApi> api
 
 } // namespace
 
-QLabel* heatIconLabel(char16_t glyph, int size, quint32 color, QWidget* parent)
+HeatPaintedLabel::HeatPaintedLabel(const QString& text, quint32 color, QWidget* parent)
+    : QLabel(text, parent)
+    , m_color(color)
 {
-    auto* label = new QLabel(QString(QChar(glyph)), parent);
+}
+
+void HeatPaintedLabel::setTile(quint32 color, double radius)
+{
+    m_tile = color;
+    m_radius = radius;
+    update();
+}
+
+void HeatPaintedLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (m_tile) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath tile;
+        tile.addRoundedRect(QRectF(rect()), m_radius, m_radius);
+        painter.fillPath(tile, QColor::fromRgba(*m_tile));
+    }
+    painter.setFont(font());
+    painter.setPen(QColor::fromRgba(m_color));
+    painter.drawText(contentsRect(), int(alignment()), text());
+}
+
+HeatPaintedLabel* heatIconLabel(char16_t glyph, int size, quint32 color, QWidget* parent)
+{
+    auto* label = new HeatPaintedLabel(QString(QChar(glyph)), color, parent);
     QFont font(QStringLiteral("Material Icons"));
     font.setPixelSize(size);
     label->setFont(font);
     label->setFixedSize(size, size);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(room_parts::css(color)));
     return label;
 }
 

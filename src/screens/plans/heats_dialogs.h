@@ -14,12 +14,13 @@
 #include "ui/plan/plan_controls.h"
 #include "ui/components/icons.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
-class QLabel;
+#include <optional>
 
 namespace fc::ui {
 class AnimationDriver;
@@ -52,8 +53,26 @@ inline constexpr char16_t kPanTool = ui::icons::kPanTool;
 inline constexpr char16_t kDrag = ui::icons::kDragHandle;
 } // namespace heatIcons
 
+// A label that paints its plain text (or glyph) in one colour, on a rounded tile when it has one:
+// what a label with a style sheet of its own shows, without a style sheet per label (the heat's
+// rows and cards have several each).
+class HeatPaintedLabel final : public QLabel {
+    Q_OBJECT
+public:
+    HeatPaintedLabel(const QString& text, quint32 color, QWidget* parent = nullptr);
+    void setTile(quint32 color, double radius);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    quint32 m_color;
+    std::optional<quint32> m_tile;
+    double m_radius = 0;
+};
+
 // A glyph of the icon font at `size` px in `color`.
-QLabel* heatIconLabel(char16_t glyph, int size, quint32 color, QWidget* parent);
+HeatPaintedLabel* heatIconLabel(char16_t glyph, int size, quint32 color, QWidget* parent);
 
 // Opens "<round name>" · "Heat overrides for this round" over `view`; completes when it closes.
 QCoro::Task<> showRefSettingsDialog(QWidget* view, HeatEditorInputs inputs, protocol::Ptr<protocol::HeatTemplate> heat,

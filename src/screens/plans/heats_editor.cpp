@@ -13,6 +13,7 @@
 #include "ui/components/lazy_row_column.h"
 #include "ui/components/theme_scope.h"
 #include "ui/plan/plan_controls.h"
+#include "ui/layout/reading_order.h"
 #include "ui/layout/retire_widget.h"
 #include "util/detached_task.h"
 
@@ -22,6 +23,8 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+
+#include <memory>
 
 namespace fc::screens {
 
@@ -47,14 +50,29 @@ constexpr int kHeatStripCardWidth = 200;
 constexpr double kHeatRowExtent = 72;
 constexpr double kHeatHandleWidth = 40;
 
+// A hairline in the outline colour, painted (no style sheet of its own).
+class HeatRule final : public QWidget {
+public:
+    HeatRule(quint32 color, QWidget* parent)
+        : QWidget(parent)
+        , m_color(color)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor::fromRgba(m_color)); }
+
+private:
+    quint32 m_color;
+};
+
 QWidget* heatRule(bool vertical, QWidget* parent)
 {
-    auto* line = new QWidget(parent);
+    auto* line = new HeatRule(ui::themeOf(parent).colors.outlineVariant, parent);
     if (vertical)
         line->setFixedWidth(1);
     else
         line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(room_parts::css(ui::themeOf(parent).colors.outlineVariant)));
     return line;
 }
 
@@ -258,8 +276,7 @@ void HeatEditorView::rebuildBody()
         hint->addStretch(1);
         auto* circle = heatIconLabel(heatIcons::kDrag, 28, theme.colors.onSurfaceVariant, m_emptyHint);
         circle->setFixedSize(64, 64);
-        circle->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 32px;")
-                                  .arg(room_parts::css(theme.colors.onSurfaceVariant), room_parts::css(theme.colors.surfaceContainerHigh)));
+        circle->setTile(theme.colors.surfaceContainerHigh, 32);
         hint->addWidget(circle, 0, Qt::AlignHCenter);
         m_hintTitle = new QLabel(m_emptyHint);
         m_hintTitle->setObjectName(QStringLiteral("heatEmptyTitle"));
@@ -359,6 +376,13 @@ QWidget* HeatEditorView::buildShelf(bool strip)
     auto* shelfCards = new ui::LazyRowColumn(list, strip ? Qt::Horizontal : Qt::Vertical);
     shelfCards->setObjectName(QStringLiteral("heatShelfCards"));
     shelfCards->setSpacing(8);
+    // The first cards are made once the shelf shows, after the heat's rows: Tab still reads the
+    // shelf first (once; it walks the window's whole focus chain).
+    const auto firstCards = std::make_shared<QMetaObject::Connection>();
+    *firstCards = connect(shelfCards, &ui::LazyRowColumn::rowsMade, this, [this, shelfCards, firstCards] {
+        disconnect(*firstCards);
+        ui::chainTabOrder({shelfCards, m_workspace, m_inspector});
+    });
     cards->addWidget(shelfCards, 0, strip ? Qt::AlignTop : Qt::Alignment());
     cards->addStretch(1);
     scroll->setWidget(list);

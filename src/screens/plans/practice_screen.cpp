@@ -27,6 +27,14 @@ namespace fc::screens {
 using l10n::AppLocalizations;
 using l10n::PlanListTexts;
 
+namespace {
+
+// How long after an automatic selection its editor is made: past the frame that shows the
+// selection, so that frame is not held up by the editor.
+constexpr Millis kEditorAfterSelection{16};
+
+} // namespace
+
 PracticeScreen::PracticeScreen(PracticeScreenInputs inputs, PlanFilter initialFilter, QWidget* parent)
     : QWidget(parent)
     , m_inputs(inputs)
@@ -151,9 +159,21 @@ void PracticeScreen::scheduleAutoSelect()
             return;
         for (const PlanEntry& plan : m_all)
             if (passes(plan, m_filter)) {
+                m_editorLater = true;
                 select(plan.key);
+                m_editorLater = false;
                 return;
             }
+    });
+}
+
+void PracticeScreen::scheduleEditor()
+{
+    // The selection is shown already; the editor follows it, unless something made one meanwhile.
+    m_editorTimer = m_inputs.plans.scheduler.singleShot(kEditorAfterSelection, [this] {
+        m_editorTimer.reset();
+        if (m_selected && !m_editor)
+            present();
     });
 }
 
@@ -297,6 +317,11 @@ void PracticeScreen::syncEditor(const PlanEntry* selected, bool autoSelect)
     }
     // Another plan: a fresh editor with fresh state.
     dropEditor();
+    if (m_editorLater) {
+        scheduleEditor();
+        return;
+    }
+    m_editorTimer.reset();
     m_editor = editorFor(*selected, wide);
     m_editorKey = selected->key;
     m_detailColumn->addWidget(m_editor, 1);

@@ -7,7 +7,8 @@
 // It watches the rounds, heats, socials, the plans' recent uses and whether the plans have loaded,
 // and of the room only whether there is one, the running social and the anchor of "Start after
 // this song": a room state that changes none of these does nothing here. In two panes, with
-// nothing selected, the first listed plan is selected a frame after the list shows it; a selected
+// nothing selected, the first listed plan is selected a frame after the list shows it (its row
+// highlighted at once, its editor made a frame after that, so neither frame waits for both); a selected
 // plan that leaves the list (deleted on another device) leaves "Pick a plan to edit" and nothing
 // else is selected. One pane is not a route: the console beside the pane stays where it is.
 
@@ -87,6 +88,7 @@ private:
     void dropEditor();
     void showPickPanel(bool show);
     void scheduleAutoSelect();
+    void scheduleEditor();
     std::optional<PlanFixRequest> fixFor(const PlanEntry& plan) const;
 
     PracticeScreenInputs m_inputs;
@@ -110,6 +112,8 @@ private:
     std::string m_editorKey;
     QPointer<QWidget> m_pick;
     std::unique_ptr<Timer> m_autoSelect;
+    bool m_editorLater = false; // the selection is the automatic one: its editor comes a frame later
+    std::unique_ptr<Timer> m_editorTimer;
 };
 
 } // namespace fc::screens

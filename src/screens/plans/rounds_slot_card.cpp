@@ -9,6 +9,7 @@
 #include "services/rest/humanize_error.h"
 #include "ui/components/component_accessibility.h"
 #include "ui/components/component_rules.h"
+#include "ui/components/elided_label.h"
 #include "ui/components/glyph_button.h"
 #include "ui/components/theme_scope.h"
 #include "ui/overlays/app_menu.h"
@@ -26,6 +27,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 
 #include <cmath>
 #include <exception>
@@ -51,6 +53,152 @@ constexpr QChar kNoBreakSpace(0x00A0);
 QString keptTogether(QString text) { return text.replace(QLatin1Char(' '), kNoBreakSpace); }
 
 QString foldedLabel(const std::string& text) { return QString::fromStdString(text).trimmed().toLower(); }
+
+// The dance's place in the round on a rounded tile, painted: no style sheet of its own per row.
+class SlotNumberBadge final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const ui::AppTheme& theme = ui::themeOf(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath tile;
+        tile.addRoundedRect(QRectF(rect()), 8, 8);
+        painter.fillPath(tile, QColor::fromRgba(theme.colors.secondaryContainer));
+        painter.setFont(font());
+        painter.setPen(QColor::fromRgba(theme.colors.onSecondaryContainer));
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
+// The summary: its pieces in one text, the source's icon in the icon font, the dance's own values
+// semi-bold in the full text colour, the rest muted; wrapped to the width, two lines at most (the
+// label is held to their height). Laid out once per text and width and painted, where a rich text
+// label would parse and lay out a document for every size it is asked.
+class SlotSummaryLabel final : public QLabel {
+public:
+    explicit SlotSummaryLabel(QWidget* parent)
+        : QLabel(parent)
+    {
+        QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    void setPieces(const std::vector<SlotSummaryPiece>& pieces, const ui::AppTheme& theme)
+    {
+        QString text;
+        QList<QTextLayout::FormatRange> formats;
+        QTextCharFormat muted;
+        muted.setForeground(QColor::fromRgba(theme.colors.onSurfaceVariant));
+        QTextCharFormat icon = muted;
+        icon.setFontFamilies({QStringLiteral("Material Icons")});
+        icon.setProperty(QTextFormat::FontPixelSize, 14);
+        QTextCharFormat strong;
+        strong.setFontWeight(600);
+        strong.setForeground(QColor::fromRgba(theme.colors.onSurface));
+        const auto append = [&](const QString& part, const QTextCharFormat& format) {
+            formats.append({int(text.size()), int(part.size()), format});
+            text += part;
+        };
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const SlotSummaryPiece& piece = pieces[i];
+            if (i > 0)
+                append(QStringLiteral(" \u00b7 "), muted);
+            if (piece.icon) {
+                append(QString(QChar(*piece.icon)), icon);
+                append(QString(QChar(0x00A0)), muted);
+            }
+            // A piece may carry a folder's name: one directional run each.
+            append(isolatedRun(piece.text), piece.emphasized ? strong : muted);
+        }
+        if (text == m_text && formats == m_formats)
+            return;
+        m_text = text;
+        m_formats = formats;
+        m_layoutWidth = -1;
+        m_idealWidth = -1;
+        updateGeometry();
+        update();
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return qRound(laidOut(width)); }
+    // As a label's: the text on one line, however wide.
+    QSize sizeHint() const override
+    {
+        const int width = idealWidth();
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override { return {0, heightForWidth(idealWidth())}; }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange)
+            m_layoutWidth = m_idealWidth = -1;
+        QLabel::changeEvent(event);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        const double height = laidOut(width());
+        QPainter painter(this);
+        painter.setClipRect(rect());
+        // Centred on whole pixels when it is shorter than the label, from the top when it is cut.
+        m_layout.draw(&painter, QPointF(0, std::floor(std::max((this->height() - height) / 2, 0.0))));
+    }
+
+private:
+    int idealWidth() const
+    {
+        if (m_idealWidth < 0) {
+            QTextLayout line(m_text, font());
+            line.setFormats(m_formats);
+            line.beginLayout();
+            const QTextLine only = line.createLine();
+            line.endLayout();
+            m_idealWidth = only.isValid() ? int(std::ceil(only.naturalTextWidth())) : 0;
+        }
+        return std::max(m_idealWidth, 1);
+    }
+    // Lays the text out at `width` (once per text, font and width); its height.
+    double laidOut(int width) const
+    {
+        width = std::max(width, 1);
+        if (width == m_layoutWidth)
+            return m_height;
+        m_layout.clearLayout();
+        m_layout.setText(m_text);
+        m_layout.setFont(font());
+        QTextOption option(Qt::AlignLeft);
+        option.setWrapMode(QTextOption::WordWrap);
+        option.setTextDirection(layoutDirection());
+        m_layout.setTextOption(option);
+        m_layout.setFormats(m_formats);
+        double y = 0;
+        m_layout.beginLayout();
+        for (QTextLine line = m_layout.createLine(); line.isValid(); line = m_layout.createLine()) {
+            line.setLineWidth(width);
+            line.setLeadingIncluded(true);
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        m_layout.endLayout();
+        m_layoutWidth = width;
+        m_height = y;
+        return y;
+    }
+
+    QString m_text;
+    QList<QTextLayout::FormatRange> m_formats;
+    mutable QTextLayout m_layout;
+    mutable int m_layoutWidth = -1;
+    mutable int m_idealWidth = -1;
+    mutable double m_height = 0;
+};
 
 } // namespace
 
@@ -133,9 +281,9 @@ SlotRow::SlotRow(RoundDanceInputs inputs, Ptr<RoundTemplate> round, Ptr<RoundSlo
     , m_slot(std::move(slot))
     , m_index(index)
     , m_locals(SlotRowLocals::of(*m_slot))
-    , m_number(new QLabel(this))
+    , m_number(new SlotNumberBadge(this))
     , m_label(new QLabel(this))
-    , m_summary(new QLabel(this))
+    , m_summary(new SlotSummaryLabel(this))
     , m_reason(new QLabel(this))
     , m_settings(new ui::GlyphButton(roundIcons::kTune, RT::danceSettings(), 22, this))
     , m_menu(new ui::GlyphButton(roundIcons::kMoreVert, QString(), 22, this))
@@ -159,10 +307,8 @@ SlotRow::SlotRow(RoundDanceInputs inputs, Ptr<RoundTemplate> round, Ptr<RoundSlo
     m_label->setObjectName(QStringLiteral("roundSlotLabel"));
     m_label->setTextFormat(Qt::PlainText);
     m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    ui::keepElided(m_label); // cut again to each width the row takes, not only to the first
     m_summary->setObjectName(QStringLiteral("roundSlotSummary"));
-    m_summary->setTextFormat(Qt::RichText); // built from escaped pieces only
-    m_summary->setWordWrap(true);
-    m_summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_reason->setObjectName(QStringLiteral("roundSlotReason"));
     m_reason->setTextFormat(Qt::PlainText);
     m_reason->setWordWrap(true);
@@ -213,37 +359,22 @@ void SlotRow::redraw()
     numberStyle.weight = 700;
     m_number->setFont(numberStyle.font(scale));
     m_number->setText(QString::number(m_index + 1));
-    m_number->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:8px;")
-                                .arg(QColor::fromRgba(theme.colors.secondaryContainer).name(QColor::HexArgb),
-                                     QColor::fromRgba(theme.colors.onSecondaryContainer).name(QColor::HexArgb)));
 
     ui::TextStyle labelStyle = theme.text.titleMedium;
     labelStyle.weight = 700;
     m_label->setFont(labelStyle.font(scale));
-    m_label->setText(ui::elidedLine(QFontMetrics(m_label->font()), label, std::max(40, m_label->width())));
+    ui::elideLabelTo(m_label, label);
     m_label->setAccessibleName(label); // whole, however it is cut on screen
 
     // The summary: muted pieces, the dance's own values stronger, the source's icon before it.
     ui::TextStyle summaryStyle = theme.text.bodySmall;
     summaryStyle.tabularFigures = true;
     m_summary->setFont(summaryStyle.font(scale));
-    const QString muted = QColor::fromRgba(theme.colors.onSurfaceVariant).name();
-    const QString strong = QColor::fromRgba(theme.colors.onSurface).name();
-    QStringList html;
+    const std::vector<SlotSummaryPiece> pieces = summary();
+    static_cast<SlotSummaryLabel*>(m_summary)->setPieces(pieces, theme);
     QStringList plain;
-    for (const SlotSummaryPiece& piece : summary()) {
-        // A piece may carry a folder's name: one directional run each.
-        const QString text = isolatedRun(piece.text);
-        QString part;
-        if (piece.icon)
-            part += QStringLiteral("<span style=\"font-family:'Material Icons';font-size:14px;color:%1\">%2</span>&nbsp;")
-                        .arg(muted, QString(QChar(*piece.icon)));
-        part += piece.emphasized ? QStringLiteral("<span style=\"font-weight:600;color:%1\">%2</span>").arg(strong, text.toHtmlEscaped())
-                                 : text.toHtmlEscaped();
-        html << part;
-        plain << text;
-    }
-    m_summary->setText(QStringLiteral("<span style=\"color:%1\">%2</span>").arg(muted, html.join(QStringLiteral(" \u00b7 "))));
+    for (const SlotSummaryPiece& piece : pieces)
+        plain << isolatedRun(piece.text);
     m_summary->setAccessibleName(plain.join(QStringLiteral(" \u00b7 ")));
     m_summary->setMaximumHeight(2 * QFontMetrics(m_summary->font()).lineSpacing() + 2);
 

@@ -99,14 +99,24 @@ void LazyRowColumn::ensureRowVisible(int index)
     QScrollArea* area = scrollArea();
     if (!shown || !area)
         return;
-    // The column's length reaches the scroll area's range first (layouts are otherwise updated
-    // when control returns).
+    settleArea();
+    area->ensureWidgetVisible(shown, 0, 0);
+}
+
+void LazyRowColumn::settleArea()
+{
+    QScrollArea* area = scrollArea();
+    if (!area)
+        return;
+    // The column's length reaches the scroll area's range, and the area shows or hides its scroll
+    // bar for it (layouts are otherwise updated when control returns, and the area decides on its
+    // bars in a queued call).
     for (int settle = 0; settle < 3; ++settle) {
         if (QWidget* content = area->widget(); content && content->layout())
             content->layout()->activate();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::sendPostedEvents(area, QEvent::MetaCall);
     }
-    area->ensureWidgetVisible(shown, 0, 0);
 }
 
 QSize LazyRowColumn::sizeHint() const
@@ -125,7 +135,12 @@ bool LazyRowColumn::event(QEvent* event)
     if (event->type() == QEvent::LayoutRequest) {
         m_remeasure = true;
         relayout();
+    } else if (event->type() == QEvent::Hide) {
+        m_shown = false;
     } else if (event->type() == QEvent::Show) {
+        // The first rows are made at the width they keep: after the view's scroll bar is settled.
+        settleArea();
+        m_shown = true;
         relayout();
     }
     return QWidget::event(event);
@@ -243,6 +258,9 @@ void LazyRowColumn::relayout(int force)
     const int margin = std::max(shownEnd - shownStart, 200);
     const int from = m_filling ? shownStart - margin : shownStart;
     const int to = m_filling ? shownEnd + margin : shownEnd;
+    // Rows are made once the column is shown: by then it has its width (and the view its scroll
+    // bar), so each row is measured once, at the width it is shown at.
+    const bool shown = m_shown && isVisible();
     QElapsedTimer budget;
     budget.start();
     bool madeAny = false;
@@ -261,11 +279,14 @@ void LazyRowColumn::relayout(int force)
             if (!slot.widget) {
                 const bool inView = at + length >= shownStart && at <= shownEnd;
                 const bool around = at + length >= shownStart - margin && at <= shownEnd + margin;
-                const bool wanted = i == force || inView || (m_filling && at + length >= from && at <= to && budget.nsecsElapsed() < kFillBudgetNs);
+                const bool wanted = i == force
+                                    || (shown && (inView || (m_filling && at + length >= from && at <= to && budget.nsecsElapsed() < kFillBudgetNs)));
                 if (wanted) {
                     slot.widget = m_rows.make(i);
                     if (slot.widget->parentWidget() != this)
                         slot.widget->setParent(this);
+                    // Styled before it is measured: showing it changes nothing it is measured by.
+                    slot.widget->ensurePolished();
                     madeAny = made = true;
                 } else if (around) {
                     missing = true;

@@ -1,7 +1,9 @@
 #pragma once
 // A column (or a row, set horizontal) of row widgets inside a scroll area whose rows are made only as
-// they come into view, so a list of hundreds of rows opens for the cost of the rows on screen. The
-// rows in view are made at once; those within a view's length around it are made from a frame
+// they come into view, so a list of hundreds of rows opens for the cost of the rows on screen. Rows
+// are made once the column is shown, after its view has settled its scroll bar, so each is measured
+// once, at the width it is shown at. The rows in view are made at once (a row asked for by
+// makeRow() even while hidden); those within a view's length around it are made from a frame
 // later (once the view is painted), a few milliseconds' worth per turn of the event loop, so Tab,
 // the arrows and a short scroll find them ready. Rows once made stay, kept by their key across new row lists (a row may be
 // busy with its own request); a row whose key is gone is hidden and deleted when control returns.
@@ -78,6 +80,7 @@ private:
     QScrollArea* scrollArea();
     // What the view shows of the column along it, in the column's coordinates (start, end).
     std::pair<int, int> shownRange();
+    void settleArea();
     void measure(Slot& slot) const;
     int estimate() const;
     // Makes the rows in view (and `force`), measures and places the rows made, sets the column's
@@ -94,6 +97,7 @@ private:
     int m_estimate = 64;
     int m_total = 0;
     int m_across = 0;
+    bool m_shown = false;       // the column had its Show event (and no Hide since)
     bool m_inRelayout = false;
     bool m_remeasure = false;   // the made rows are measured again (width or a row's hint changed)
     bool m_settingRows = false;

@@ -153,16 +153,28 @@ QList<QWidget*> readingOrderOf(QWidget* scope, const QList<ReadingRegion>& regio
 
 void chainTabOrder(const QList<QWidget*>& parts)
 {
+    const auto tabs = [](const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy(); };
     QList<QWidget*> stops;
+    QSet<const QWidget*> taken;
     for (QWidget* part : parts) {
         if (!part)
             continue;
-        const auto tabs = [](const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy(); };
-        if (tabs(part))
+        if (tabs(part)) {
             stops << part;
-        for (QWidget* at = part->nextInFocusChain(); at && at != part; at = at->nextInFocusChain()) {
-            if (part->isAncestorOf(at) && tabs(at) && !stops.contains(at))
+            taken.insert(part);
+        }
+        // The part's own controls, found in its subtree; their order is the focus chain's from the
+        // part on, walked only until all are met (a part's controls mostly follow it in the chain,
+        // so a row of a long list does not walk every widget of the window).
+        QSet<const QWidget*> wanted;
+        for (QWidget* child : part->findChildren<QWidget*>())
+            if (tabs(child) && !taken.contains(child) && part->isAncestorOf(child))
+                wanted.insert(child);
+        for (QWidget* at = part->nextInFocusChain(); at && at != part && !wanted.isEmpty(); at = at->nextInFocusChain()) {
+            if (wanted.remove(at)) {
                 stops << at;
+                taken.insert(at);
+            }
         }
     }
     for (qsizetype i = 1; i < stops.size(); ++i)

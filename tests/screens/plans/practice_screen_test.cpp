@@ -57,6 +57,12 @@ protected:
         time.advance(1ms);
         test::settle();
     }
+    // The frame after a plan was picked for the user: its editor.
+    void editorFrame()
+    {
+        time.advance(16ms);
+        test::settle();
+    }
     std::vector<std::string> shownKeys() const
     {
         std::vector<std::string> keys;
@@ -116,7 +122,13 @@ TEST_F(PracticeScreenTest, TwoPanesSelectTheFirstPlanAFrameLaterAndFollowDeletio
     EXPECT_FALSE(view->selectedKey()) << "not before the frame";
     nextFrame();
     EXPECT_EQ(view->selectedKey(), key(*alpha));
+    EXPECT_TRUE(row(key(*alpha))->body()->isChecked()) << "the row reads as selected at once";
+    EXPECT_EQ(row(key(*alpha))->body()->accessibleName(), row(key(*alpha))->accessibleLabel());
+    EXPECT_EQ(view->editor(), nullptr) << "its editor a frame later";
+    EXPECT_EQ(view->pickPanel(), nullptr) << "and no panel asking for a pick meanwhile";
+    editorFrame();
     ASSERT_NE(view->editor(), nullptr);
+    EXPECT_TRUE(view->editor()->isVisible());
     EXPECT_EQ(view->editor()->objectName(), QStringLiteral("round-editor-") + QString::fromStdString(alpha->id()));
     EXPECT_TRUE(row(key(*alpha))->body()->isChecked());
 
@@ -127,6 +139,7 @@ TEST_F(PracticeScreenTest, TwoPanesSelectTheFirstPlanAFrameLaterAndFollowDeletio
     ASSERT_TRUE(drive([&] { return deleted->done && shownKeys().size() == 2; }));
     nextFrame();
     EXPECT_EQ(view->selectedKey(), key(*beta));
+    editorFrame();
     ASSERT_NE(view->editor(), nullptr);
     EXPECT_EQ(view->editor()->objectName(), QStringLiteral("round-editor-") + QString::fromStdString(beta->id()));
 
@@ -140,6 +153,25 @@ TEST_F(PracticeScreenTest, TwoPanesSelectTheFirstPlanAFrameLaterAndFollowDeletio
     ASSERT_NE(view->pickPanel(), nullptr);
     EXPECT_TRUE(view->pickPanel()->isVisible());
     EXPECT_FALSE(row(key(*gamma))->body()->isChecked());
+}
+
+TEST_F(PracticeScreenTest, APlanPickedBeforeThePickedPlansEditorArrivesGetsItsOwnAtOnce)
+{
+    const auto alpha = makeRound(QStringLiteral("Alpha"), 1);
+    const auto beta = makeRound(QStringLiteral("Beta"), 2);
+    PracticeScreen* view = showPractice();
+    nextFrame();
+    ASSERT_EQ(view->selectedKey(), key(*alpha));
+    ASSERT_EQ(view->editor(), nullptr);
+    QTest::mouseClick(row(key(*beta))->body(), Qt::LeftButton);
+    test::settle();
+    EXPECT_EQ(view->selectedKey(), key(*beta));
+    ASSERT_NE(view->editor(), nullptr);
+    EXPECT_EQ(view->editor()->objectName(), QStringLiteral("round-editor-") + QString::fromStdString(beta->id()));
+    const QPointer<QWidget> shown = view->editor();
+    editorFrame();
+    EXPECT_EQ(view->editor(), shown.data()) << "the frame after brings no other editor";
+    EXPECT_FALSE(row(key(*alpha))->body()->isChecked());
 }
 
 TEST_F(PracticeScreenTest, OnePaneShowsTheEditorUnderClassPlansAndBackReturns)

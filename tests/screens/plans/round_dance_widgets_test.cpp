@@ -363,6 +363,26 @@ TEST_F(RoundDanceWidgetsTest, TheDefaultBreakSheetInFillerModeSavesItsFolderAndE
                                                              R"("defaultBreakMode":"filler","defaultBreakBeeps":2})"));
 }
 
+TEST_F(RoundDanceWidgetsTest, ADancesNameIsCutToTheWidthItsRowHasNow)
+{
+    showRound();
+    const QString name = QStringLiteral("Viennese Waltz and Slow Foxtrot Medley");
+    ASSERT_TRUE(finish(api().addSlot(QString::fromStdString(roundId), name, folderSource(waltz))));
+    ASSERT_TRUE(drive([&] { return row(2) != nullptr; }));
+    auto* label = row(2)->findChild<QLabel*>(QStringLiteral("roundSlotLabel"));
+    ASSERT_NE(label, nullptr);
+    for (const auto& [width, whole] : {std::pair{1280, true}, std::pair{390, false}, std::pair{1280, true}}) {
+        root.resize(width, 800);
+        settle();
+        EXPECT_EQ(label->text() == name, whole) << width << ": " << label->text().toStdString();
+        if (!whole) {
+            EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+        }
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << width;
+        EXPECT_EQ(label->accessibleName(), name);
+    }
+}
+
 TEST_F(RoundDanceWidgetsTest, PicturesOfTheListAndTheSlotSheetInBothModesWithNamedControlsInTabOrder)
 {
     showRound();

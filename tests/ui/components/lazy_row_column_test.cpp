@@ -1,10 +1,13 @@
 // The lazily made column of row widgets in a scroll area: 500 rows, of which only those in view and
 // a view's height around it are made; scrolling makes the others; a new row list keeps the rows made
 // by key and drops those gone; Home and End (with Ctrl too) from a row reach the ends of the list;
-// a row that grows moves the rows under it.
+// a row that grows moves the rows under it; rows are made once the column shows and are measured
+// only at the width they are shown at, the view's scroll bar already allowed for.
 #include "ui/components/lazy_row_column.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QSet>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -126,6 +129,57 @@ TEST_F(LazyRowColumnTest, ARowThatGrowsMovesTheRowsUnderIt)
     QCoreApplication::processEvents();
     EXPECT_EQ(column->row(1)->y(), 100);
     EXPECT_EQ(column->height(), 100 + 499 * 40);
+}
+
+// A wrapped text row that notes every width it was measured at.
+class WidthNotingRow final : public QLabel {
+public:
+    WidthNotingRow(const QString& text, QWidget* parent)
+        : QLabel(text, parent)
+    {
+        setWordWrap(true);
+    }
+    int heightForWidth(int width) const override
+    {
+        widths.insert(width);
+        return QLabel::heightForWidth(width);
+    }
+    mutable QSet<int> widths;
+};
+
+TEST(LazyRowColumnShown, RowsAreMadeOnceShownAndMeasuredOnlyAtTheWidthTheyAreShownAt)
+{
+    // Long texts that wrap: a row's height depends on its width, and the 300 rows need a scroll bar.
+    QScrollArea area;
+    area.resize(320, 400);
+    area.setWidgetResizable(true);
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* column = new LazyRowColumn(content);
+    layout->addWidget(column);
+    layout->addStretch(1);
+    area.setWidget(content);
+    QList<WidthNotingRow*> rows;
+    column->setRows({.count = 300,
+                     .key = [](int i) { return QString::number(i); },
+                     .make = [&](int i) -> QWidget* {
+                         auto* row = new WidthNotingRow(QStringLiteral("Dance %1, with a summary long enough to wrap onto more than one line").arg(i), column);
+                         rows << row;
+                         return row;
+                     },
+                     .update = [](QWidget*, int) {}});
+    EXPECT_TRUE(rows.isEmpty()) << "nothing is made before the column is shown";
+
+    area.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rows.isEmpty() && area.verticalScrollBar()->isVisible(); }, 2000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(column->width(), area.viewport()->width()) << "the column's width leaves room for the scroll bar";
+    for (WidthNotingRow* row : std::as_const(rows)) {
+        EXPECT_EQ(row->widths, QSet<int>{column->width()}) << row->text().toStdString();
+        EXPECT_EQ(row->height(), row->QLabel::heightForWidth(column->width())) << "its text fits: " << row->text().toStdString();
+        EXPECT_GT(row->height(), row->fontMetrics().height()) << "wrapped at that width";
+    }
 }
 
 } // namespace
