@@ -48,10 +48,11 @@ double residentMb()
 }
 
 struct Case {
-    std::vector<double> longest, whole, memory;
+    std::vector<double> longest, longestCpu, whole, memory;
     void add(std::pair<double, double> figures, double mb)
     {
         longest.push_back(figures.first);
+        longestCpu.push_back(heldLongestCpuMs);
         whole.push_back(figures.second);
         memory.push_back(mb);
     }
@@ -63,10 +64,11 @@ struct Case {
     static double worst(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
     void report(const char* what) const
     {
-        std::printf("%s\n  longest turn of the loop  median %7.2f ms  worst %7.2f ms  %s\n  until settled             median %7.2f ms\n"
+        std::printf("%s\n  longest turn of the loop  median %7.2f ms  worst %7.2f ms  %s\n"
+                    "    its UI-thread CPU       median %7.2f ms  worst %7.2f ms\n  until settled             median %7.2f ms\n"
                     "  memory added              most   %7.1f MB\n",
-                    what, median(longest), worst(longest), worst(longest) < 16 ? "(under 16 ms)" : "(over 16 ms)", median(whole),
-                    worst(memory));
+                    what, median(longest), worst(longest), worst(longest) < 16 ? "(under 16 ms)" : "(over 16 ms)", median(longestCpu),
+                    worst(longestCpu), median(whole), worst(memory));
     }
 };
 

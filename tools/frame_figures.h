@@ -89,16 +89,22 @@ inline void pace(QElapsedTimer& clock, qint64& next)
 
 // Runs `start` in one turn of the loop, then turns the loop until it has had nothing to do for
 // 100 ms (at most 5 s): the longest turn and the whole time, in ms. Every turn is measured (the
-// rests between them run nothing), so work put off to a timer counts too.
+// rests between them run nothing), so work put off to a timer counts too. The most UI-thread CPU time
+// one of those turns took is left in heldLongestCpuMs: on a busy machine a turn's wall time also holds
+// the time other processes had the core.
+inline double heldLongestCpuMs = 0;
 inline std::pair<double, double> held(const std::function<void()>& start)
 {
     double work = 0; // of the last turn, the part before the loop's own events
-    const auto turn = [&work](const std::function<void()>& event) {
+    double longestCpu = 0;
+    const auto turn = [&work, &longestCpu](const std::function<void()>& event) {
         QElapsedTimer timer;
         timer.start();
+        const double cpu = threadCpuMs();
         event();
         work = double(timer.nsecsElapsed()) / 1e6;
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+        longestCpu = std::max(longestCpu, threadCpuMs() - cpu);
         return double(timer.nsecsElapsed()) / 1e6;
     };
     QElapsedTimer all;
@@ -120,6 +126,7 @@ inline std::pair<double, double> held(const std::function<void()>& start)
         if (took < 1)
             QThread::usleep(500);
     }
+    heldLongestCpuMs = longestCpu;
     return {longest, double(all.nsecsElapsed()) / 1e6 - 100};
 }
 
