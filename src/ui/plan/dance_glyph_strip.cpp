@@ -50,12 +50,31 @@ TextStyle danceGlyphTextStyle(const AppTheme& theme)
 
 DanceGlyphColors danceGlyphColors(const QString& danceName, quint32 surface)
 {
+    // Every strip of a plans list paints the same few dances; finding a readable text colour tries
+    // contrasts, so each dance's colours are worked out once per surface.
+    thread_local quint32 cachedSurface = 0;
+    thread_local QHash<QString, DanceGlyphColors> cache;
+    if (surface != cachedSurface || cache.size() > 512) {
+        cache.clear();
+        cachedSurface = surface;
+    }
+    if (const auto known = cache.constFind(danceName); known != cache.cend())
+        return *known;
     const quint32 dance = danceColor(danceName);
     const quint32 box = lerpArgb(surface | 0xFF000000u, dance | 0xFF000000u, kBoxOpacity);
-    return {box, readableOnDark(dance, box)};
+    return cache[danceName] = DanceGlyphColors{box, readableOnDark(dance, box)};
 }
 
-QString danceGlyphText(const QString& danceName) { return FolderArtSpec::fromName(danceName).glyph; }
+QString danceGlyphText(const QString& danceName)
+{
+    // Recognising the dance in a name is asked again for every row made with it.
+    thread_local QHash<QString, QString> cache;
+    if (const auto known = cache.constFind(danceName); known != cache.cend())
+        return *known;
+    if (cache.size() > 512)
+        cache.clear();
+    return cache[danceName] = FolderArtSpec::fromName(danceName).glyph;
+}
 
 DanceGlyphStrip::DanceGlyphStrip(QStringList dances, QWidget* parent)
     : QWidget(parent)
@@ -76,6 +95,7 @@ void DanceGlyphStrip::setDances(QStringList dances)
         m_glyphs.append(danceGlyphText(dance));
     m_heights.clear();
     m_hintWidth = -1;
+    m_paintedWidth = -1;
     updateGeometry();
     update();
 }
@@ -139,6 +159,7 @@ void DanceGlyphStrip::checkFont() const
     if (font != m_heightsFont) {
         m_heights.clear();
         m_hintWidth = -1;
+        m_paintedWidth = -1;
         m_heightsFont = font;
     }
 }
@@ -175,11 +196,19 @@ QSize DanceGlyphStrip::sizeHint() const
 
 void DanceGlyphStrip::paintEvent(QPaintEvent*)
 {
+    // A list repaints its strips on every scroll step and hover; the tags only move with the width,
+    // the font and the surface they are tinted for.
+    checkFont();
+    const AppTheme& theme = themeOf(this);
+    if (m_paintedWidth != width() || m_paintedSurface != theme.colors.surface) {
+        m_painted = layoutTags(width());
+        m_paintedWidth = width();
+        m_paintedSurface = theme.colors.surface;
+    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const TextStyle style = danceGlyphTextStyle(themeOf(this));
-    painter.setFont(style.font());
-    for (const Tag& tag : layoutTags(width())) {
+    painter.setFont(m_heightsFont);
+    for (const Tag& tag : std::as_const(m_painted)) {
         if (!tag.more) {
             QPainterPath box;
             box.addRoundedRect(tag.rect, kTagRadius, kTagRadius);

@@ -69,6 +69,10 @@ private:
     mutable QHash<int, int> m_heights;
     mutable int m_hintWidth = -1;
     mutable QFont m_heightsFont;
+    // The tags last painted, and the width and surface they were placed and tinted for (-1: none).
+    QList<Tag> m_painted;
+    mutable int m_paintedWidth = -1;
+    quint32 m_paintedSurface = 0;
 };
 
 } // namespace fc::ui
