@@ -4,6 +4,7 @@
 #include "ui/art/art_text.h"
 #include "ui/art/art_tile_cache.h"
 #include "ui/art/generated_art.h"
+#include "util/background_release.h"
 #include "util/dance/dance_names.h"
 #include "util/library/track_ext.h"
 
@@ -115,7 +116,6 @@ FolderArtSpec FolderArtSpec::withCustom(bool pending, std::optional<std::int64_t
 
 FolderArtIndex::FolderArtIndex(const Library& library, const FolderArtIndex* previous)
     : m_keepFolders(library.folders())
-    , m_keepSongs(library.tracks())
 {
     for (const auto& f : m_keepFolders) {
         if (!f)
@@ -123,11 +123,13 @@ FolderArtIndex::FolderArtIndex(const Library& library, const FolderArtIndex* pre
         m_folders[f->id()] = f; // of two records with one id, the later is the one shown
         m_children[f->parentId()].push_back(f.get());
     }
-    if (previous && previous->m_keepSongs == m_keepSongs) {
-        m_songs = previous->m_songs; // the same records: the same lists
+    if (previous && *previous->m_keepSongs == library.tracks()) {
+        m_keepSongs = previous->m_keepSongs; // the same records: the same lists
+        m_songs = previous->m_songs;
     } else {
+        m_keepSongs = std::make_shared<const protocol::PtrList<Track>>(library.tracks());
         auto songs = std::make_shared<SongsByFolder>();
-        for (const auto& t : m_keepSongs) {
+        for (const auto& t : *m_keepSongs) {
             if (t)
                 (*songs)[t->folderId()].push_back(t.get());
         }
@@ -379,9 +381,15 @@ struct ArtIndexes {
     }
     void add(const protocol::Ptr<Library>& library, std::shared_ptr<const FolderArtIndex> index)
     {
-        std::erase_if(byLibrary, [](const auto& item) { return item.second.library.expired(); });
+        // An index holds thousands of blocks: the ones of values gone are freed on a worker.
+        std::erase_if(byLibrary, [](auto& item) {
+            if (!item.second.library.expired())
+                return false;
+            releaseInBackground(std::move(item.second.index));
+            return true;
+        });
         byLibrary[library.get()] = Entry{library, index};
-        newest = std::move(index);
+        releaseInBackground(std::exchange(newest, std::move(index)));
     }
 };
 

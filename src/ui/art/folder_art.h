@@ -87,7 +87,8 @@ private:
     std::unordered_map<std::optional<Id>, std::vector<const protocol::Folder*>> m_children;
     std::shared_ptr<const SongsByFolder> m_songs;
     protocol::PtrList<protocol::Folder> m_keepFolders; // the library's lists, to compare the next value with
-    protocol::PtrList<protocol::Track> m_keepSongs;    // the song records the lists above point into
+    // The song records the lists above point into; shared with the previous index when the same.
+    std::shared_ptr<const protocol::PtrList<protocol::Track>> m_keepSongs;
 
     mutable std::unordered_map<const protocol::Folder*, std::optional<QString>> m_dances;
     mutable std::unordered_map<Id, FolderArtSpec> m_autoSpecs;
