@@ -21,6 +21,7 @@
 #include <map>
 #include <numbers>
 #include <set>
+#include <string_view>
 #include <unordered_set>
 
 namespace fc::ui {
@@ -172,28 +173,35 @@ void FolderArtIndex::carryOver(const FolderArtIndex& previous)
             return;
         changed.push_back(now.get());
     }
-    m_subtrees = previous.m_subtrees;
-    std::unordered_set<Id> touched;
+    if (previous.m_subtrees.empty()) {
+        m_keptSubtrees = previous.m_keptSubtrees;
+    } else {
+        auto kept = previous.m_keptSubtrees ? std::make_shared<Subtrees>(*previous.m_keptSubtrees) : std::make_shared<Subtrees>();
+        kept->insert(previous.m_subtrees.begin(), previous.m_subtrees.end());
+        m_keptSubtrees = std::move(kept);
+    }
+    // The ids walked are the records' own (this index holds the records).
+    std::unordered_set<std::string_view> touched;
     for (const Folder* f : changed) {
         // Up the parents (a loop ends where it comes back), then everything below.
-        std::optional<Id> at = f->id();
-        std::unordered_set<Id> above;
+        const Id* at = &f->id();
+        std::unordered_set<std::string_view> above;
         for (int step = 0; step <= kMaxAncestorSteps && at && above.insert(*at).second; ++step) {
             touched.insert(*at);
             const Folder* record = folder(*at);
-            at = record ? record->parentId() : std::nullopt;
+            at = record && record->parentId() ? &*record->parentId() : nullptr;
         }
-        std::vector<Id> below{f->id()};
-        std::unordered_set<Id> walked;
+        std::vector<const Id*> below{&f->id()};
+        std::unordered_set<std::string_view> walked;
         while (!below.empty()) {
-            const Id id = std::move(below.back());
+            const Id* id = below.back();
             below.pop_back();
-            if (!walked.insert(id).second)
+            if (!walked.insert(*id).second)
                 continue;
-            touched.insert(id);
-            if (const auto it = m_children.find(id); it != m_children.end()) {
+            touched.insert(*id);
+            if (const auto it = m_children.find(*id); it != m_children.end()) {
                 for (const Folder* child : it->second)
-                    below.push_back(child->id());
+                    below.push_back(&child->id());
             }
         }
     }
@@ -262,6 +270,10 @@ const std::vector<const Track*>& FolderArtIndex::subtree(const Id& id) const
 {
     if (const auto it = m_subtrees.find(id); it != m_subtrees.end())
         return *it->second;
+    if (m_keptSubtrees) {
+        if (const auto it = m_keptSubtrees->find(id); it != m_keptSubtrees->end())
+            return *it->second;
+    }
     // Songs of the folder, then each child's subtree in library order. The parent links come from
     // the server and may form a cycle, so the walk remembers the folders it has entered and runs on
     // its own stack rather than the call stack.
@@ -382,12 +394,14 @@ struct ArtIndexes {
     void add(const protocol::Ptr<Library>& library, std::shared_ptr<const FolderArtIndex> index)
     {
         // An index holds thousands of blocks: the ones of values gone are freed on a worker.
-        std::erase_if(byLibrary, [](auto& item) {
-            if (!item.second.library.expired())
-                return false;
-            releaseInBackground(std::move(item.second.index));
-            return true;
-        });
+        for (auto it = byLibrary.begin(); it != byLibrary.end();) {
+            if (it->second.library.expired()) {
+                releaseInBackground(std::move(it->second.index));
+                it = byLibrary.erase(it);
+            } else {
+                ++it;
+            }
+        }
         byLibrary[library.get()] = Entry{library, index};
         releaseInBackground(std::exchange(newest, std::move(index)));
     }

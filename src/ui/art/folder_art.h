@@ -93,7 +93,11 @@ private:
     mutable std::unordered_map<const protocol::Folder*, std::optional<QString>> m_dances;
     mutable std::unordered_map<Id, FolderArtSpec> m_autoSpecs;
     mutable std::unordered_map<Id, FolderArtSpec> m_specs;
-    mutable std::unordered_map<Id, std::shared_ptr<const std::vector<const protocol::Track*>>> m_subtrees;
+    using Subtrees = std::unordered_map<Id, std::shared_ptr<const std::vector<const protocol::Track*>>>;
+    // The songs below each folder: those earlier indexes of the same tree worked out (shared, read
+    // only) and those this one works out.
+    std::shared_ptr<const Subtrees> m_keptSubtrees;
+    mutable Subtrees m_subtrees;
 };
 
 // The index of a library object: one per object, kept as long as the object lives.

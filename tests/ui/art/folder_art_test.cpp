@@ -271,6 +271,12 @@ TEST(FolderArt, AnIndexMadeFromThePreviousOneEqualsAFreshIndex)
             EXPECT_EQ(carried.specFor(id), fresh.specFor(id)) << f.id;
             EXPECT_EQ(carried.autoSpecFor(id), fresh.autoSpecFor(id)) << f.id;
         }
+        // One more value on top: what both earlier indexes worked out is taken over.
+        const FolderArtIndex again(*c.after, &carried);
+        for (const auto& f : tree) {
+            const QString id = QString::fromStdString(f.id);
+            EXPECT_EQ(again.specFor(id), fresh.specFor(id)) << f.id;
+        }
     }
 }
 
