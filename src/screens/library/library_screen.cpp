@@ -16,6 +16,7 @@
 #include "ui/navigation/app_routes.h"
 #include "ui/overlays/app_sheet.h"
 #include "ui/overlays/notices.h"
+#include "util/background_release.h"
 #include "util/detached_task.h"
 
 #include <QBoxLayout>
@@ -223,7 +224,7 @@ void LibraryScreen::build()
     m_uploads->update();
     if (m_library) {
         if (!m_shape || m_shapeLibrary != m_library) {
-            m_shape = sharedLibraryShape(m_library);
+            releaseInBackground(std::exchange(m_shape, sharedLibraryShape(m_library)));
             m_shapeLibrary = m_library;
         }
         ensureFolderView(m_library);
@@ -270,10 +271,15 @@ void LibraryScreen::ensureFolderView(const protocol::Ptr<protocol::Library>& lib
 {
     if (m_viewFolders && library == m_viewLibrary && m_folderId == m_viewFolderId)
         return;
+    // A value that moved no folder and changed no song (a rename) shows the same songs here: the
+    // longest list is kept; the folders are listed again, their records being new.
+    const bool sameSongs = m_viewTracks && m_folderId == m_viewFolderId && m_viewShape && m_viewShape->sharesPlacesWith(*m_shape);
     m_viewLibrary = library;
     m_viewFolderId = m_folderId;
     m_viewFolders = childFolders(*m_shape, m_folderId);
-    m_viewTracks = folderTracks(*m_shape, m_folderId);
+    if (!sameSongs)
+        m_viewTracks = folderTracks(*m_shape, m_folderId);
+    releaseInBackground(std::exchange(m_viewShape, m_shape));
 }
 
 std::optional<QRectF> LibraryScreen::switcherRegion() const

@@ -294,6 +294,7 @@ private:
     std::optional<std::string> m_viewFolderId;
     std::optional<protocol::PtrList<protocol::Folder>> m_viewFolders;
     std::optional<protocol::PtrList<protocol::Track>> m_viewTracks;
+    std::shared_ptr<const LibraryShape> m_viewShape; // the shape the lists above were made from
     ui::RowGeometryRegistry m_folderAnchors;
     std::optional<std::string> m_hiddenItemId;
     std::optional<HeldOrder> m_heldOrder;

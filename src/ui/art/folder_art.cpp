@@ -4,6 +4,7 @@
 #include "ui/art/art_text.h"
 #include "ui/art/art_tile_cache.h"
 #include "ui/art/generated_art.h"
+#include "util/background_release.h"
 #include "util/dance/dance_names.h"
 #include "util/library/track_ext.h"
 
@@ -20,6 +21,7 @@
 #include <map>
 #include <numbers>
 #include <set>
+#include <string_view>
 #include <unordered_set>
 
 namespace fc::ui {
@@ -115,7 +117,6 @@ FolderArtSpec FolderArtSpec::withCustom(bool pending, std::optional<std::int64_t
 
 FolderArtIndex::FolderArtIndex(const Library& library, const FolderArtIndex* previous)
     : m_keepFolders(library.folders())
-    , m_keepSongs(library.tracks())
 {
     for (const auto& f : m_keepFolders) {
         if (!f)
@@ -123,11 +124,13 @@ FolderArtIndex::FolderArtIndex(const Library& library, const FolderArtIndex* pre
         m_folders[f->id()] = f; // of two records with one id, the later is the one shown
         m_children[f->parentId()].push_back(f.get());
     }
-    if (previous && previous->m_keepSongs == m_keepSongs) {
-        m_songs = previous->m_songs; // the same records: the same lists
+    if (previous && *previous->m_keepSongs == library.tracks()) {
+        m_keepSongs = previous->m_keepSongs; // the same records: the same lists
+        m_songs = previous->m_songs;
     } else {
+        m_keepSongs = std::make_shared<const protocol::PtrList<Track>>(library.tracks());
         auto songs = std::make_shared<SongsByFolder>();
-        for (const auto& t : m_keepSongs) {
+        for (const auto& t : *m_keepSongs) {
             if (t)
                 (*songs)[t->folderId()].push_back(t.get());
         }
@@ -170,28 +173,35 @@ void FolderArtIndex::carryOver(const FolderArtIndex& previous)
             return;
         changed.push_back(now.get());
     }
-    m_subtrees = previous.m_subtrees;
-    std::unordered_set<Id> touched;
+    if (previous.m_subtrees.empty()) {
+        m_keptSubtrees = previous.m_keptSubtrees;
+    } else {
+        auto kept = previous.m_keptSubtrees ? std::make_shared<Subtrees>(*previous.m_keptSubtrees) : std::make_shared<Subtrees>();
+        kept->insert(previous.m_subtrees.begin(), previous.m_subtrees.end());
+        m_keptSubtrees = std::move(kept);
+    }
+    // The ids walked are the records' own (this index holds the records).
+    std::unordered_set<std::string_view> touched;
     for (const Folder* f : changed) {
         // Up the parents (a loop ends where it comes back), then everything below.
-        std::optional<Id> at = f->id();
-        std::unordered_set<Id> above;
+        const Id* at = &f->id();
+        std::unordered_set<std::string_view> above;
         for (int step = 0; step <= kMaxAncestorSteps && at && above.insert(*at).second; ++step) {
             touched.insert(*at);
             const Folder* record = folder(*at);
-            at = record ? record->parentId() : std::nullopt;
+            at = record && record->parentId() ? &*record->parentId() : nullptr;
         }
-        std::vector<Id> below{f->id()};
-        std::unordered_set<Id> walked;
+        std::vector<const Id*> below{&f->id()};
+        std::unordered_set<std::string_view> walked;
         while (!below.empty()) {
-            const Id id = std::move(below.back());
+            const Id* id = below.back();
             below.pop_back();
-            if (!walked.insert(id).second)
+            if (!walked.insert(*id).second)
                 continue;
-            touched.insert(id);
-            if (const auto it = m_children.find(id); it != m_children.end()) {
+            touched.insert(*id);
+            if (const auto it = m_children.find(*id); it != m_children.end()) {
                 for (const Folder* child : it->second)
-                    below.push_back(child->id());
+                    below.push_back(&child->id());
             }
         }
     }
@@ -260,6 +270,10 @@ const std::vector<const Track*>& FolderArtIndex::subtree(const Id& id) const
 {
     if (const auto it = m_subtrees.find(id); it != m_subtrees.end())
         return *it->second;
+    if (m_keptSubtrees) {
+        if (const auto it = m_keptSubtrees->find(id); it != m_keptSubtrees->end())
+            return *it->second;
+    }
     // Songs of the folder, then each child's subtree in library order. The parent links come from
     // the server and may form a cycle, so the walk remembers the folders it has entered and runs on
     // its own stack rather than the call stack.
@@ -379,9 +393,17 @@ struct ArtIndexes {
     }
     void add(const protocol::Ptr<Library>& library, std::shared_ptr<const FolderArtIndex> index)
     {
-        std::erase_if(byLibrary, [](const auto& item) { return item.second.library.expired(); });
+        // An index holds thousands of blocks: the ones of values gone are freed on a worker.
+        for (auto it = byLibrary.begin(); it != byLibrary.end();) {
+            if (it->second.library.expired()) {
+                releaseInBackground(std::move(it->second.index));
+                it = byLibrary.erase(it);
+            } else {
+                ++it;
+            }
+        }
         byLibrary[library.get()] = Entry{library, index};
-        newest = std::move(index);
+        releaseInBackground(std::exchange(newest, std::move(index)));
     }
 };
 

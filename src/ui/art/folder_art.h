@@ -87,12 +87,17 @@ private:
     std::unordered_map<std::optional<Id>, std::vector<const protocol::Folder*>> m_children;
     std::shared_ptr<const SongsByFolder> m_songs;
     protocol::PtrList<protocol::Folder> m_keepFolders; // the library's lists, to compare the next value with
-    protocol::PtrList<protocol::Track> m_keepSongs;    // the song records the lists above point into
+    // The song records the lists above point into; shared with the previous index when the same.
+    std::shared_ptr<const protocol::PtrList<protocol::Track>> m_keepSongs;
 
     mutable std::unordered_map<const protocol::Folder*, std::optional<QString>> m_dances;
     mutable std::unordered_map<Id, FolderArtSpec> m_autoSpecs;
     mutable std::unordered_map<Id, FolderArtSpec> m_specs;
-    mutable std::unordered_map<Id, std::shared_ptr<const std::vector<const protocol::Track*>>> m_subtrees;
+    using Subtrees = std::unordered_map<Id, std::shared_ptr<const std::vector<const protocol::Track*>>>;
+    // The songs below each folder: those earlier indexes of the same tree worked out (shared, read
+    // only) and those this one works out.
+    std::shared_ptr<const Subtrees> m_keptSubtrees;
+    mutable Subtrees m_subtrees;
 };
 
 // The index of a library object: one per object, kept as long as the object lives.

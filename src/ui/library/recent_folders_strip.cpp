@@ -87,7 +87,8 @@ void RecentFoldersStrip::rebuild()
     layout()->setContentsMargins(m_config.margins);
     const std::vector<const protocol::Folder*> shown = recentFoldersToShow(m_recent.value(), m_config);
     setVisible(!shown.empty());
-    const FoldersById index = foldersById(m_config.folders);
+    // The tooltips name the folders' places; with no chip the whole library is not indexed.
+    const FoldersById index = shown.empty() ? FoldersById() : foldersById(m_config.folders);
     std::vector<Chip> chips;
     chips.reserve(shown.size());
     for (const protocol::Folder* folder : shown)

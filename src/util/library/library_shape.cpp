@@ -51,6 +51,17 @@ PtrList<T> laterOfEachId(const PtrList<T>& records, const PtrList<T>* previous)
     return kept;
 }
 
+// Whether `folders`, with the ids of `kept` in the same places, gives each folder the parent it
+// has in `kept`.
+bool sameParentsAs(const PtrList<Folder>& folders, const PtrList<Folder>& kept)
+{
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        if (folders[i] != kept[i] && folders[i]->parentId() != kept[i]->parentId())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 LibraryShape::LibraryShape(const protocol::Library& library, const LibraryShape* previous)
@@ -59,12 +70,23 @@ LibraryShape::LibraryShape(const protocol::Library& library, const LibraryShape*
 }
 
 LibraryShape::LibraryShape(const PtrList<Folder>& folders, const PtrList<Track>& tracks, const LibraryShape* previous)
-    : m_folders(laterOfEachId(folders, previous ? &previous->m_folders : nullptr))
-    , m_tracks(laterOfEachId(tracks, previous ? &previous->m_tracks : nullptr))
 {
-    m_byId.reserve(m_folders.size());
-    for (const auto& folder : m_folders)
-        m_byId.emplace(folder->id(), folder);
+    const bool sameFolderIds = previous && sameIdsAs(folders, previous->m_folders);
+    m_folders = sameFolderIds ? folders : laterOfEachId<Folder>(folders, nullptr);
+    if (previous && tracks == *previous->m_tracks)
+        m_tracks = previous->m_tracks; // the same records: no duplicate among them, as before
+    else
+        m_tracks = std::make_shared<const PtrList<Track>>(laterOfEachId(tracks, previous ? previous->m_tracks.get() : nullptr));
+    m_tree = sameFolderIds && sameParentsAs(m_folders, previous->m_folders) ? previous->m_tree : makeTree();
+}
+
+std::shared_ptr<const LibraryShape::Tree> LibraryShape::makeTree() const
+{
+    auto tree = std::make_shared<Tree>();
+    auto& byId = tree->byId;
+    byId.reserve(m_folders.size());
+    for (std::size_t i = 0; i < m_folders.size(); ++i)
+        byId.emplace(m_folders[i]->id(), i);
 
     // Each folder's chain of parents is walked once: a chain that ends at a missing parent puts
     // only its last folder on top; a chain that comes back on itself puts every folder of the loop
@@ -84,12 +106,12 @@ LibraryShape::LibraryShape(const PtrList<Folder>& folders, const PtrList<Track>&
             const auto& parent = at->parentId();
             if (!parent) // the top level
                 break;
-            const auto found = m_byId.find(*parent);
-            if (found == m_byId.end()) { // missing
-                m_onTop.insert(at->id());
+            const auto found = byId.find(*parent);
+            if (found == byId.end()) { // missing
+                tree->onTop.insert(at->id());
                 break;
             }
-            const Folder* next = found->second.get();
+            const Folder* next = m_folders[found->second].get();
             const State seen = state[next->id()];
             if (seen == State::done)
                 break;
@@ -98,7 +120,7 @@ LibraryShape::LibraryShape(const PtrList<Folder>& folders, const PtrList<Track>&
                 for (const Folder* member : path) {
                     inLoop = inLoop || member == next;
                     if (inLoop)
-                        m_onTop.insert(member->id());
+                        tree->onTop.insert(member->id());
                 }
                 break;
             }
@@ -107,19 +129,20 @@ LibraryShape::LibraryShape(const PtrList<Folder>& folders, const PtrList<Track>&
         for (const Folder* walked : path)
             state[walked->id()] = State::done;
     }
+    return tree;
 }
 
 Ptr<Folder> LibraryShape::folder(const std::optional<std::string>& folderId) const
 {
     if (!folderId)
         return nullptr;
-    const auto found = m_byId.find(*folderId);
-    return found == m_byId.end() ? nullptr : found->second;
+    const auto found = m_tree->byId.find(*folderId);
+    return found == m_tree->byId.end() ? nullptr : m_folders[found->second];
 }
 
 std::optional<std::string> LibraryShape::parentOf(const Folder& folder) const
 {
-    if (!folder.parentId() || m_onTop.contains(folder.id()))
+    if (!folder.parentId() || m_tree->onTop.contains(folder.id()))
         return std::nullopt;
     return folder.parentId();
 }
@@ -127,7 +150,7 @@ std::optional<std::string> LibraryShape::parentOf(const Folder& folder) const
 std::optional<std::string> LibraryShape::folderOf(const Track& song) const
 {
     const auto& in = song.folderId();
-    if (!in || !m_byId.contains(*in))
+    if (!in || !m_tree->byId.contains(*in))
         return std::nullopt;
     return in;
 }
@@ -136,16 +159,16 @@ bool LibraryShape::showsFolderIn(const Folder& folder, const std::optional<std::
 {
     const auto& parent = folder.parentId();
     if (folderId)
-        return parent && *parent == *folderId && !m_onTop.contains(folder.id());
-    return !parent || m_onTop.contains(folder.id());
+        return parent && *parent == *folderId && !m_tree->onTop.contains(folder.id());
+    return !parent || m_tree->onTop.contains(folder.id());
 }
 
 bool LibraryShape::showsSongIn(const Track& song, const std::optional<std::string>& folderId) const
 {
     const auto& in = song.folderId();
     if (folderId)
-        return in && *in == *folderId && m_byId.contains(*in);
-    return !in || !m_byId.contains(*in);
+        return in && *in == *folderId && m_tree->byId.contains(*in);
+    return !in || !m_tree->byId.contains(*in);
 }
 
 } // namespace fc

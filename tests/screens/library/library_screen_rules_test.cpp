@@ -235,21 +235,34 @@ TEST(LibraryScreenRules, AShapeMadeFromThePreviousOneEqualsAFreshShape)
         return std::make_shared<const UploadTrack>(
             UploadTrack::Fields{.id = id, .userId = "u", .folderId = folderId, .sortOrder = 1, .blobSha = "0", .title = title});
     };
+    const auto named = [](const std::string& id, Id parent, const std::string& name) -> Ptr<Folder> {
+        return std::make_shared<const Folder>(Folder::Fields{.id = id, .userId = "u", .parentId = parent, .name = name, .sortOrder = 1});
+    };
     const PtrList<Folder> folders{folder("a"), folder("b", "a"), folder("c")};
     const PtrList<Track> songs{titled("s1", "a", "One"), titled("s2", std::nullopt, "Two"), titled("s3", "b", "Three")};
     const LibraryShape previous(folders, songs);
+    // samePlaces: the new shape takes over the previous one's tree and song list, so lists made
+    // from the previous shape hold for it.
     const struct Case {
         const char* what;
         PtrList<Folder> folders;
         PtrList<Track> songs;
+        bool samePlaces;
     } cases[] = {
-        {"the same records", folders, songs},
-        {"a song edited in place", folders, {songs[0], titled("s2", "c", "Two edited"), songs[2]}},
-        {"a song moved to another place", folders, {songs[1], songs[0], songs[2]}},
-        {"a song replaced by a second record of another", folders, {songs[0], songs[1], titled("s1", "b", "One later")}},
-        {"a song made null", folders, {songs[0], nullptr, songs[2]}},
-        {"a song added with a shared id", folders, {songs[0], songs[1], songs[2], titled("s2", "a", "Two later")}},
-        {"a folder renamed and one with a shared id", {folders[0], folder("b", "c"), folder("a", "c")}, songs},
+        {"the same records", folders, songs, true},
+        {"a folder renamed only", {folders[0], named("b", "a", "Bee"), folders[2]}, songs, true},
+        {"a folder renamed and moved", {folders[0], named("b", "c", "Bee"), folders[2]}, songs, false},
+        {"a folder moved into a loop", {folder("a", "b"), folders[1], folders[2]}, songs, false},
+        {"a folder removed (its songs go to the top)", {folders[0], folders[2]}, songs, false},
+        {"a folder added", {folders[0], folders[1], folders[2], folder("d", "c")}, songs, false},
+        {"a song added", folders, {songs[0], songs[1], songs[2], titled("s4", "c", "Four")}, false},
+        {"a song removed", folders, {songs[0], songs[2]}, false},
+        {"a song edited in place", folders, {songs[0], titled("s2", "c", "Two edited"), songs[2]}, false},
+        {"a song moved to another place", folders, {songs[1], songs[0], songs[2]}, false},
+        {"a song replaced by a second record of another", folders, {songs[0], songs[1], titled("s1", "b", "One later")}, false},
+        {"a song made null", folders, {songs[0], nullptr, songs[2]}, false},
+        {"a song added with a shared id", folders, {songs[0], songs[1], songs[2], titled("s2", "a", "Two later")}, false},
+        {"a folder renamed and one with a shared id", {folders[0], folder("b", "c"), folder("a", "c")}, songs, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -257,9 +270,16 @@ TEST(LibraryScreenRules, AShapeMadeFromThePreviousOneEqualsAFreshShape)
         const LibraryShape carried(c.folders, c.songs, &previous);
         ASSERT_EQ(carried.folders(), fresh.folders());
         ASSERT_EQ(carried.tracks(), fresh.tracks());
-        for (const Id& at : {Id(), Id("a"), Id("b"), Id("c")}) {
+        EXPECT_EQ(carried.sharesPlacesWith(previous), c.samePlaces);
+        EXPECT_FALSE(fresh.sharesPlacesWith(previous));
+        for (const Id& at : {Id(), Id("a"), Id("b"), Id("c"), Id("d")}) {
+            EXPECT_EQ(carried.folder(at), fresh.folder(at));
             EXPECT_EQ(childFolders(carried, at), childFolders(fresh, at));
             EXPECT_EQ(folderTracks(carried, at), folderTracks(fresh, at));
+            EXPECT_EQ(breadcrumb(carried, at), breadcrumb(fresh, at));
+            if (c.samePlaces) {
+                EXPECT_EQ(folderTracks(carried, at), folderTracks(previous, at)) << "the open folder's songs are kept";
+            }
         }
     }
 }

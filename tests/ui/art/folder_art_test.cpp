@@ -259,6 +259,8 @@ TEST(FolderArt, AnIndexMadeFromThePreviousOneEqualsAFreshIndex)
         {"a leaf renamed", renamed("deep", "Cha cha")},
         {"a folder moved", library(moved, songs)},
         {"a song's tempo changed", library(tree, {{"deep", 100}, {"deep", 140}, {"other", 120}, {"loop", 90}})},
+        {"a song added", library(tree, {{"deep", 100}, {"deep", 104}, {"other", 120}, {"loop", 90}, {"other", 60}})},
+        {"a song removed", library(tree, {{"deep", 100}, {"other", 120}, {"loop", 90}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -268,6 +270,12 @@ TEST(FolderArt, AnIndexMadeFromThePreviousOneEqualsAFreshIndex)
             const QString id = QString::fromStdString(f.id);
             EXPECT_EQ(carried.specFor(id), fresh.specFor(id)) << f.id;
             EXPECT_EQ(carried.autoSpecFor(id), fresh.autoSpecFor(id)) << f.id;
+        }
+        // One more value on top: what both earlier indexes worked out is taken over.
+        const FolderArtIndex again(*c.after, &carried);
+        for (const auto& f : tree) {
+            const QString id = QString::fromStdString(f.id);
+            EXPECT_EQ(again.specFor(id), fresh.specFor(id)) << f.id;
         }
     }
 }

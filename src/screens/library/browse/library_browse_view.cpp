@@ -14,6 +14,7 @@
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/color_tokens.h"
+#include "util/background_release.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -164,7 +165,7 @@ void LibraryBrowseView::readInputs()
     m_inRoom = m_screen.inRoom();
     m_folders = m_screen.visible().folders;
     m_songs = m_screen.visible().tracks;
-    m_art = ui::folderArtIndex(m_screen.library());
+    releaseInBackground(std::exchange(m_art, ui::folderArtIndex(m_screen.library())));
     m_nowMs = m_in.clock.wallMs();
     m_phantom = m_in.phantomIndex ? m_in.phantomIndex(int(m_songs.size())) : std::nullopt;
 }

@@ -11,6 +11,7 @@
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/brand.h"
+#include "util/background_release.h"
 
 #include <QAccessible>
 #include <QFontMetricsF>
@@ -143,7 +144,7 @@ void InlineSearchResults::search()
     const bool samePlace = m_placeQuery == m_query;
     m_placeQuery.reset();
     if (m_library != m_artLibrary || !m_art) {
-        m_art = ui::folderArtIndex(m_library);
+        releaseInBackground(std::exchange(m_art, ui::folderArtIndex(m_library)));
         m_artLibrary = m_library;
     }
     m_searchedLibrary = m_library;
