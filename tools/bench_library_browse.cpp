@@ -30,6 +30,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QPainter>
@@ -307,7 +308,8 @@ int main(int argc, char** argv)
     if (shotsAt < 0 || shotsAt + 1 >= args.size())
         return 0;
     const QString dir = args[shotsAt + 1];
-    for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+    QDir().mkpath(dir);
+    for (const QSize size : {QSize(390, 844), QSize(800, 1000), QSize(1280, 800), QSize(1600, 1000)}) {
         const protocol::Ptr<protocol::Library> before = context.library().value();
         context.library().set(std::make_shared<const protocol::Library>(
             protocol::Library({.userId = before->userId(), .folders = before->folders(), .tracks = before->tracks()})));

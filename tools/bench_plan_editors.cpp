@@ -8,8 +8,9 @@
 // runs).
 //
 // FC_BENCH_PICTURES=<folder> also writes, once the runs are done and each view has settled, the plans
-// list, the round of 500 dances and the heat of 200 rounds at 1280x800 and 390x844 as PNGs, to compare
-// the look before and after a change (the same pixels give the same file). FC_BENCH_THEME=1 runs it all
+// list, the round of 500 dances and the heat of 200 rounds at the four window sizes (390x844,
+// 800x1000, 1280x800, 1600x1000) as PNGs, to compare the look before and after a change (the same
+// pixels give the same file). FC_BENCH_THEME=1 runs it all
 // under the client's theme (its palette and application style sheet), as the client shows the pane.
 #include "frame_figures.h"
 #include "plan_fixtures.h"
@@ -131,7 +132,7 @@ int main(int argc, char** argv)
             pane->grab().save(QDir(QString::fromLocal8Bit(folder))
                                   .filePath(QStringLiteral("%1-%2x%3.png").arg(QLatin1String(name)).arg(size.width()).arg(size.height())));
         };
-        for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+        for (const QSize size : {QSize(390, 844), QSize(800, 1000), QSize(1280, 800), QSize(1600, 1000)}) {
             window.resize(size);
             screens::PracticeScreen* pane = nullptr;
             held([&] { pane = makePane(size); });
