@@ -242,8 +242,14 @@ void LibraryScreen::build()
         m_revealLater = false;
         ensureContent();
         onNextTurn([this] {
-            if (m_viewState && m_library)
-                showContent();
+            if (!m_viewState || !m_library)
+                return;
+            showContent();
+            // The reading order and a search asked for meanwhile (Ctrl+K) were settled while the
+            // column was hidden: they are settled again now that it shows.
+            scheduleFocusOrder();
+            if (m_searchOpen)
+                emit searchFocusRequested();
         });
     } else {
         showContent();

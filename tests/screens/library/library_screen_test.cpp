@@ -474,6 +474,59 @@ TEST_F(LibraryScreenTests, ALargeLibraryOpensOnItsNamedLoadingStateThenShowsTheN
     delete screen;
 }
 
+// While a large library is shaped the page's column is hidden: Tab's reading order and a search
+// asked for meanwhile (Ctrl+K) are settled once it shows.
+TEST_F(LibraryScreenTests, ALargeLibraryShownAfterShapingReadsInOrderAndTakesASearchAskedMeanwhile)
+{
+    signIn();
+    libraries.batch([&] {
+        for (int i = 0; i < 4500; ++i)
+            libraries.addTrack(ada, "Song " + std::to_string(i + 1));
+    });
+    ASSERT_TRUE(drive([&] { return context.library().value()->tracks().size() == 4501; }));
+    const auto openShaped = [&](const std::function<void(screens::LibraryScreen*)>& whileShaping) {
+        // A value no page has shaped yet, so this page shapes it on a worker.
+        const protocol::Ptr<protocol::Library> value = context.library().value();
+        context.library().set(std::make_shared<const protocol::Library>(
+            protocol::Library({.userId = value->userId(), .folders = value->folders(), .tracks = value->tracks()})));
+        auto* screen = app::makeLibraryScreen(context, *ui::animationDriverOf(&root), false, &root);
+        screen->setGeometry(root.rect());
+        screen->show();
+        EXPECT_EQ(screen->library(), nullptr) << "shaped on a worker";
+        whileShaping(screen);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                auto* view = screen->findChild<screens::LibraryBrowseView*>();
+                return screen->library() && view && view->isVisible();
+            },
+            10000));
+        settle();
+        return screen;
+    };
+
+    screens::LibraryScreen* screen = openShaped([](screens::LibraryScreen*) {});
+    QWidget* at = named(QStringLiteral("pageBack"));
+    ASSERT_NE(at, nullptr);
+    at->setFocus();
+    QStringList order;
+    for (int i = 0; i < 9 && at; ++i) {
+        auto* view = qobject_cast<screens::LibraryBrowseView*>(at);
+        order << (view ? view->focusedTitle() : at->accessibleName());
+        QTest::keyClick(at, Qt::Key_Tab);
+        settle();
+        at = QApplication::focusWidget();
+    }
+    EXPECT_EQ(order.mid(0, 9), (QStringList{"Back", "Library", "My playlists", "Synced", "View options — tile size, row density",
+                                            "Library actions", "Add music", "Search songs, artists, folders, BPM", "Waltz"}))
+        << order.join(" | ").toStdString();
+    delete screen;
+
+    screen = openShaped([](screens::LibraryScreen* shaping) { shaping->focusSearch(); });
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("librarySearchEdit"));
+    delete screen;
+}
+
 TEST_F(LibraryScreenTests, EveryControlIsNamedAndTabGoesInReadingOrder)
 {
     signIn();
