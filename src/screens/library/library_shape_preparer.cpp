@@ -108,6 +108,8 @@ void LibraryShapePreparer::finished(std::uint64_t run, std::shared_ptr<Made> mad
     if (held.library.lock() != m_wanted) {
         releaseInBackground(std::exchange(held.shape, std::move(made->shape)));
         held.library = m_wanted;
+    } else {
+        releaseInBackground(std::move(made->shape)); // another page shaped the value meanwhile
     }
     ui::adoptFolderArtIndex(m_wanted, std::move(made->art));
     emit prepared();

@@ -432,6 +432,8 @@ void adoptFolderArtIndex(const protocol::Ptr<Library>& library, std::shared_ptr<
     ArtIndexes& indexes = artIndexes();
     if (library && index && !indexes.find(library))
         indexes.add(library, std::move(index));
+    else
+        releaseInBackground(std::move(index)); // one made meanwhile serves the value: a large index is freed off this thread
 }
 
 // ---- scope --------------------------------------------------------------------------------------
