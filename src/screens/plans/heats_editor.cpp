@@ -376,13 +376,9 @@ QWidget* HeatEditorView::buildShelf(bool strip)
     auto* shelfCards = new ui::LazyRowColumn(list, strip ? Qt::Horizontal : Qt::Vertical);
     shelfCards->setObjectName(QStringLiteral("heatShelfCards"));
     shelfCards->setSpacing(8);
-    // The first cards are made once the shelf shows, after the heat's rows: Tab still reads the
-    // shelf first (once; it walks the window's whole focus chain).
-    const auto firstCards = std::make_shared<QMetaObject::Connection>();
-    *firstCards = connect(shelfCards, &ui::LazyRowColumn::rowsMade, this, [this, shelfCards, firstCards] {
-        disconnect(*firstCards);
-        ui::chainTabOrder({shelfCards, m_workspace, m_inspector});
-    });
+    // Cards are made once the shelf shows, after the heat's rows, and more as it scrolls: each
+    // time, Tab is set to read the shelf first again.
+    connect(shelfCards, &ui::LazyRowColumn::rowsMade, this, [this, shelfCards] { ui::chainTabOrder({shelfCards, m_workspace, m_inspector}); });
     cards->addWidget(shelfCards, 0, strip ? Qt::AlignTop : Qt::Alignment());
     cards->addStretch(1);
     scroll->setWidget(list);
