@@ -194,16 +194,28 @@ QSize DanceGlyphStrip::sizeHint() const
     return {m_hintWidth, heightForWidth(m_hintWidth)};
 }
 
+void DanceGlyphStrip::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        m_heights.clear();
+        m_hintWidth = -1;
+        m_paintedWidth = -1;
+        updateGeometry();
+    }
+    QWidget::changeEvent(event);
+}
+
 void DanceGlyphStrip::paintEvent(QPaintEvent*)
 {
-    // A list repaints its strips on every scroll step and hover; the tags only move with the width,
-    // the font and the surface they are tinted for.
+    // A list repaints its strips on every scroll step and hover; the tags only change with the width,
+    // the font, the colours they are tinted with and the language of the "+N".
     checkFont();
     const AppTheme& theme = themeOf(this);
-    if (m_paintedWidth != width() || m_paintedSurface != theme.colors.surface) {
+    const std::pair tint{theme.colors.surface, theme.colors.onSurfaceVariant};
+    if (m_paintedWidth != width() || m_paintedTint != tint) {
         m_painted = layoutTags(width());
         m_paintedWidth = width();
-        m_paintedSurface = theme.colors.surface;
+        m_paintedTint = tint;
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <utility>
+
 namespace fc::ui {
 
 // How many tags of these glyph texts are shown in `availableWidth` at text scale `scale`: a tag is
@@ -48,6 +50,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Tag {
@@ -69,10 +72,11 @@ private:
     mutable QHash<int, int> m_heights;
     mutable int m_hintWidth = -1;
     mutable QFont m_heightsFont;
-    // The tags last painted, and the width and surface they were placed and tinted for (-1: none).
+    // The tags last painted, and the width and the surface and "+N" colours they were placed and
+    // tinted for (-1: none).
     QList<Tag> m_painted;
     mutable int m_paintedWidth = -1;
-    quint32 m_paintedSurface = 0;
+    std::pair<quint32, quint32> m_paintedTint{0, 0};
 };
 
 } // namespace fc::ui
