@@ -1,6 +1,8 @@
 // Frame times of a 2,000-song playlist page, run by hand (never a test): ./build/tools/bench_playlists
 //  - the page opening: made, shown and painted in one frame, five times (the first also loads the
-//    process's fonts and glyphs); `--opens N` opens it N times and stops there, for a profiler.
+//    process's fonts and glyphs); `--opens N` opens it N times and stops there, for a profiler;
+//  - the same, the first time after a page of 20 songs has been shown (as a person opens it: the
+//    playlists were on screen before, and the fonts and glyphs are loaded).
 // Beside the same figures for plain painted rows of the reorderable list in the same run:
 //  - scrolling through the songs, 24 px a frame (a steady wheel or flick);
 //  - a song dragged by its handle over the rows in view, then held at the bottom edge so the list
@@ -15,6 +17,8 @@
 #include "screens/playlists/playlist_detail_view.h"
 #include "ui/theme/motion.h"
 #include "util/store/in_memory_secure_store.h"
+
+#include <QProcess>
 
 using namespace fc;
 using namespace fc::bench;
@@ -83,26 +87,59 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     AppContext context(std::make_unique<SystemScheduler>(), std::make_unique<InMemorySecureStore>());
     ui::AnimationDriver driver(context.scheduler());
+    if (argc > 1 && QByteArray(argv[1]) == "--after-small") {
+        SessionValues& values = context.sessionValues();
+        screens::PlaylistDetailView small({context.room(), context.connection(), values.playlistsApi(), values.libraryApi(), context.serverUrl(),
+                                           context.playlists(), context.scheduler(), driver},
+                                          bigPlaylist(20), {});
+        small.resize(800, 1000);
+        small.show();
+        QCoreApplication::processEvents();
+        small.hide();
+        const auto shown = bigPlaylist(2000);
+        Figures first;
+        screens::PlaylistDetailView* opened = nullptr;
+        first.add(frame([&] {
+            opened = new screens::PlaylistDetailView({context.room(), context.connection(), values.playlistsApi(), values.libraryApi(),
+                                                      context.serverUrl(), context.playlists(), context.scheduler(), driver},
+                                                     shown, {});
+            opened->resize(800, 1000);
+            opened->show();
+        }));
+        delete opened;
+        first.report("  playlist page of 2,000 songs opens, first time");
+        return 0;
+    }
     {
         SessionValues& values = context.sessionValues();
         Figures open;
         const auto shown = bigPlaylist(2000);
         const int opens = argc > 2 && QByteArray(argv[1]) == "--opens" ? std::max(1, std::atoi(argv[2])) : 5;
-        for (int round = 0; round < opens; ++round) {
+        const auto openPage = [&](const protocol::Ptr<protocol::Playlist>& playlist) {
             screens::PlaylistDetailView* opened = nullptr;
-            open.add(frame([&] {
+            const auto ms = frame([&] {
                 opened = new screens::PlaylistDetailView({context.room(), context.connection(), values.playlistsApi(), values.libraryApi(),
                                                           context.serverUrl(), context.playlists(), context.scheduler(), driver},
-                                                         shown, {});
+                                                         playlist, {});
                 opened->resize(800, 1000);
                 opened->show();
-            }));
+            });
             delete opened;
             QCoreApplication::processEvents();
-        }
+            return ms;
+        };
+        for (int round = 0; round < opens; ++round)
+            open.add(openPage(shown));
         open.report("playlist page of 2,000 songs opens");
         if (argc > 2)
             return 0;
+        std::printf("== in a new process, after a page of 20 songs was shown\n");
+        std::fflush(stdout);
+        // The first opening again, in a fresh process that showed a small playlist first.
+        QProcess after;
+        after.setProcessChannelMode(QProcess::ForwardedChannels);
+        after.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--after-small")});
+        after.waitForFinished(-1);
         screens::PlaylistDetailView page({context.room(), context.connection(), values.playlistsApi(), values.libraryApi(), context.serverUrl(),
                                           context.playlists(), context.scheduler(), driver},
                                          bigPlaylist(2000), {});

@@ -80,19 +80,27 @@ public:
         connect(m_remove, &QAbstractButton::clicked, this, [this] { m_onRemove(m_itemId); });
         m_layout->addWidget(m_remove);
         setFocusPolicy(Qt::TabFocus);
+        ui::followTheme(this, [this] { applyTheme(); });
     }
 
     void setItem(const protocol::PlaylistItem& item)
     {
         const protocol::Track& track = *item.track();
         const QString title = QString::fromStdString(track.title());
-        const bool sameCover = m_itemId == QString::fromStdString(item.id()) && m_coverTrack == &track;
-        m_itemId = QString::fromStdString(item.id());
+        const QString details = playlistItemDetails(track);
+        const QString itemId = QString::fromStdString(item.id());
+        const bool sameCover = m_itemId == itemId && m_coverTrack == &track;
+        // The list binds each row in view on every pass of its layout: a row that already shows
+        // this song keeps its texts, names and cover.
+        if (sameCover && m_shownTitle == title && m_shownDetails == details)
+            return;
+        m_itemId = itemId;
+        m_shownTitle = title;
+        m_shownDetails = details;
         setObjectName(QStringLiteral("item-") + m_itemId);
         setAccessibleName(title);
         m_handle->setAccessibleName(AppLocalizations::playlistDragHandle(title));
         m_title->setFullText(title);
-        const QString details = playlistItemDetails(track);
         m_details->setFullText(details);
         m_details->setVisible(!details.isEmpty());
         if (!sameCover) {
@@ -105,7 +113,6 @@ public:
             m_coverSlot->addWidget(m_cover);
             m_coverTrack = &track;
         }
-        applyTheme();
     }
 
 protected:
@@ -157,6 +164,8 @@ private:
     std::function<void(const QString&)> m_onRemove;
     std::function<void(const QString&)> m_onTap;
     QString m_itemId;
+    QString m_shownTitle;
+    QString m_shownDetails;
     const protocol::Track* m_coverTrack = nullptr;
     QHBoxLayout* m_layout;
     QHBoxLayout* m_coverSlot;

@@ -245,6 +245,7 @@ void ReorderableList::reload()
     m_keys.clear();
     m_keyIndex.clear();
     m_keys.reserve(count);
+    m_keyIndex.reserve(count);
     for (int i = 0; i < count; ++i) {
         m_keys << m_delegate.itemKey(i);
         m_keyIndex.insert(m_keys.back(), i);

@@ -23,6 +23,7 @@
 #include "screens/playlists/playlists_streaming.h"
 #include "keyboard_walk.h"
 #include "test_support.h"
+#include "ui/components/elided_label.h"
 #include "ui/components/inline_rename_title.h"
 #include "ui/components/text_block.h"
 #include "ui/components/theme_scope.h"
@@ -347,6 +348,30 @@ TEST_F(PlaylistPagesTest, EndAndHomeGoToTheLastAndTheFirstSong)
         EXPECT_TRUE(row == QApplication::focusWidget() || row->isAncestorOf(QApplication::focusWidget()));
         EXPECT_TRUE(list->viewport()->rect().contains(list->itemRect(k.index).toAlignedRect()));
     }
+}
+
+// The list binds the rows in view again on each layout pass and a row keeps what it shows when its
+// song is unchanged: a renamed song still reaches a row that stays in view.
+TEST_F(PlaylistPagesTest, ARowInViewFollowsARenamedSong)
+{
+    joinRoom();
+    PlaylistDetailView* page = openWarmUp();
+    ASSERT_NE(page, nullptr);
+    const auto titleOf = [&](int index) -> ui::ElidedLabel* {
+        const QString key = QStringLiteral("item-") + QString::fromStdString(page->playlist().items()[std::size_t(index)]->id());
+        QWidget* row = page->list()->rowWidget(key);
+        return row ? row->findChild<ui::ElidedLabel*>(QStringLiteral("playlistItemTitle")) : nullptr;
+    };
+    ASSERT_NE(titleOf(0), nullptr);
+    EXPECT_EQ(titleOf(0)->fullText(), QStringLiteral("Waltz"));
+
+    libraries.patchTrack(user, tracks[0], Json{{"title", "Slow Waltz"}});
+    ASSERT_TRUE(drive([&] { return titleOf(0) && titleOf(0)->fullText() == QStringLiteral("Slow Waltz"); }));
+    QWidget* row = titleOf(0)->parentWidget();
+    EXPECT_EQ(row->accessibleName(), QStringLiteral("Slow Waltz"));
+    const QList<QLabel*> labels = row->findChildren<QLabel*>(QStringLiteral("playlistDragHandle"));
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_TRUE(labels.front()->accessibleName().contains(QStringLiteral("Slow Waltz")));
 }
 
 TEST_F(PlaylistPagesTest, PlayInThisRoomAppendsReportsAndIsDisabledInFlightAndWhenEmpty)
