@@ -126,7 +126,13 @@ public:
     }
 
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return qRound(laidOut(width)); }
+    int heightForWidth(int width) const override
+    {
+        // At its one-line width or wider the text takes one line: no layout at each width asked.
+        if (width >= idealWidth())
+            return qRound(m_lineHeight);
+        return qRound(laidOut(width));
+    }
     // As a label's: the text on one line, however wide.
     QSize sizeHint() const override
     {
@@ -157,10 +163,16 @@ private:
         if (m_idealWidth < 0) {
             QTextLayout line(m_text, font());
             line.setFormats(m_formats);
+            QTextOption option(Qt::AlignLeft);
+            option.setTextDirection(layoutDirection());
+            line.setTextOption(option);
             line.beginLayout();
-            const QTextLine only = line.createLine();
+            QTextLine only = line.createLine();
             line.endLayout();
+            if (only.isValid())
+                only.setLeadingIncluded(true);
             m_idealWidth = only.isValid() ? int(std::ceil(only.naturalTextWidth())) : 0;
+            m_lineHeight = only.isValid() ? only.height() : 0;
         }
         return std::max(m_idealWidth, 1);
     }
@@ -197,6 +209,7 @@ private:
     mutable QTextLayout m_layout;
     mutable int m_layoutWidth = -1;
     mutable int m_idealWidth = -1;
+    mutable double m_lineHeight = 0; // of the text on one line
     mutable double m_height = 0;
 };
 
@@ -382,6 +395,8 @@ void SlotRow::redraw()
         m_reason->setWordWrap(true);
         m_reason->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         m_reason->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // Read with the texts, before the buttons, as if it had been made with them.
+        m_reason->stackUnder(m_settings);
         m_column->addWidget(m_reason);
     }
     if (m_reason)
