@@ -12,6 +12,8 @@
 // 800x1000, 1280x800, 1600x1000) as PNGs, to compare the look before and after a change (the same
 // pixels give the same file). FC_BENCH_THEME=1 runs it all
 // under the client's theme (its palette and application style sheet), as the client shows the pane.
+// Before the first case the window is shown and the theme's fonts are loaded, as the client has
+// them a second after it starts.
 #include "frame_figures.h"
 #include "plan_fixtures.h"
 
@@ -19,6 +21,7 @@
 #include "app/room_workspace.h"
 #include "screens/plans/practice_screen.h"
 #include "ui/theme/app_style.h"
+#include "ui/theme/font_warmer.h"
 #include "ui/theme/motion.h"
 #include "util/plans/plan_launch_rules.h"
 #include "util/store/in_memory_secure_store.h"
@@ -92,6 +95,12 @@ int main(int argc, char** argv)
     QWidget window;
     window.resize(1280, 800);
     window.show();
+    // As in the client, which waits on the server once its window is up: the window has shown and
+    // the theme's fonts are loaded (its font warmer), before the plans pane is first opened.
+    const ui::FontWarmer fonts(context.scheduler(), ui::themeFonts(ui::buildAppTheme(ui::kBrandSeed), 1.0), Millis(0));
+    while (!fonts.done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    held([] {});
 
     const auto makePane = [&](QSize size) {
         auto* pane = new screens::PracticeScreen({.plans = app::planInputs(context),

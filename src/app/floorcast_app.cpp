@@ -31,6 +31,7 @@
 #include "ui/navigation/route_stack.h"
 #include "ui/playback/mpris_service.h"
 #include "ui/playback/playback_shortcuts.h"
+#include "ui/theme/font_warmer.h"
 #include "ui/theme/motion.h"
 #include "ui/theme/theme_controller.h"
 #include "util/detached_task.h"
@@ -43,6 +44,13 @@
 #include <QTimer>
 
 namespace fc::app {
+
+namespace {
+
+// How long after the root view is made the theme's fonts start loading.
+constexpr Millis kFontWarmDelay{1000};
+
+} // namespace
 
 FloorcastApp::FloorcastApp(AppContext& context, QWidget* parent, FullScreenController* fullScreen)
     : QWidget(parent)
@@ -124,6 +132,10 @@ FloorcastApp::FloorcastApp(AppContext& context, QWidget* parent, FullScreenContr
     m_workspace = makeRoomWorkspace(m_context, *m_animations);
     setPage([this](QWidget* host) -> QWidget* { return buildHome(host); });
     log::startupMark("root view: home");
+    // A second in, the window is up and waits on the server: the fonts the lists and editors draw
+    // with are loaded then, one per turn, rather than by the first screen that needs each.
+    m_fontWarmer = std::make_unique<ui::FontWarmer>(context.scheduler(), ui::themeFonts(m_theme->theme(), m_theme->textScale()),
+                                                    kFontWarmDelay);
 }
 
 FloorcastApp::~FloorcastApp()

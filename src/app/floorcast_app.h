@@ -28,6 +28,7 @@ struct RoomViewInputs;
 namespace fc::ui {
 class AnimationDriver;
 class AppLayoutScope;
+class FontWarmer;
 class HostMethodChannel;
 class NoticeHost;
 class ThemeController;
@@ -96,6 +97,8 @@ private:
     std::shared_ptr<screens::RoomViewInputs> m_workspace;
     // After a page or a window class is dropped, what it freed goes back to the system.
     std::unique_ptr<FreedMemoryRelease> m_freedMemory;
+    // The theme's fonts, loaded while the application waits after its first frames.
+    std::unique_ptr<ui::FontWarmer> m_fontWarmer;
 };
 
 } // namespace fc::app

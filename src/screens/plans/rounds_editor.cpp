@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 
@@ -39,16 +40,28 @@ using RT = l10n::RoundTexts;
 
 namespace {
 
-QWidget* divider(Qt::Orientation orientation, QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    if (orientation == Qt::Horizontal)
-        line->setFixedHeight(1);
-    else
-        line->setFixedWidth(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(room_parts::css(ui::themeOf(parent).colors.outlineVariant)));
-    return line;
-}
+// A line in the theme's outline colour, painted: a style sheet of its own would be parsed and
+// matched for each editor opened.
+class EditorDivider final : public QWidget {
+public:
+    EditorDivider(Qt::Orientation orientation, QWidget* parent)
+        : QWidget(parent)
+    {
+        if (orientation == Qt::Horizontal)
+            setFixedHeight(1);
+        else
+            setFixedWidth(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor::fromRgba(ui::themeOf(this).colors.outlineVariant));
+    }
+};
+
+QWidget* divider(Qt::Orientation orientation, QWidget* parent) { return new EditorDivider(orientation, parent); }
 
 // The controls of `scope` that Tab stops at, the scope itself first, in the order they were put in.
 void appendTabStops(QWidget* scope, const QWidget* within, QList<QWidget*>& stops)

@@ -126,7 +126,13 @@ public:
     }
 
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return qRound(laidOut(width)); }
+    int heightForWidth(int width) const override
+    {
+        // At its one-line width or wider the text takes one line: no layout at each width asked.
+        if (width >= idealWidth())
+            return qRound(m_lineHeight);
+        return qRound(laidOut(width));
+    }
     // As a label's: the text on one line, however wide.
     QSize sizeHint() const override
     {
@@ -157,10 +163,16 @@ private:
         if (m_idealWidth < 0) {
             QTextLayout line(m_text, font());
             line.setFormats(m_formats);
+            QTextOption option(Qt::AlignLeft);
+            option.setTextDirection(layoutDirection());
+            line.setTextOption(option);
             line.beginLayout();
-            const QTextLine only = line.createLine();
+            QTextLine only = line.createLine();
             line.endLayout();
+            if (only.isValid())
+                only.setLeadingIncluded(true);
             m_idealWidth = only.isValid() ? int(std::ceil(only.naturalTextWidth())) : 0;
+            m_lineHeight = only.isValid() ? only.height() : 0;
         }
         return std::max(m_idealWidth, 1);
     }
@@ -197,6 +209,7 @@ private:
     mutable QTextLayout m_layout;
     mutable int m_layoutWidth = -1;
     mutable int m_idealWidth = -1;
+    mutable double m_lineHeight = 0; // of the text on one line
     mutable double m_height = 0;
 };
 
@@ -275,7 +288,7 @@ SlotRowLocals SlotRowLocals::followed(const RoundSlot& before, const RoundSlot& 
 // ---- SlotRow ----
 
 SlotRow::SlotRow(RoundDanceInputs inputs, Ptr<RoundTemplate> round, Ptr<RoundSlot> slot, int index, QWidget* parent)
-    : QFrame(parent)
+    : QWidget(parent)
     , m_inputs(inputs)
     , m_round(std::move(round))
     , m_slot(std::move(slot))
@@ -284,7 +297,6 @@ SlotRow::SlotRow(RoundDanceInputs inputs, Ptr<RoundTemplate> round, Ptr<RoundSlo
     , m_number(new SlotNumberBadge(this))
     , m_label(new QLabel(this))
     , m_summary(new SlotSummaryLabel(this))
-    , m_reason(new QLabel(this))
     , m_settings(new ui::GlyphButton(roundIcons::kTune, RT::danceSettings(), 22, this))
     , m_menu(new ui::GlyphButton(roundIcons::kMoreVert, QString(), 22, this))
 {
@@ -309,16 +321,12 @@ SlotRow::SlotRow(RoundDanceInputs inputs, Ptr<RoundTemplate> round, Ptr<RoundSlo
     m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     ui::keepElided(m_label); // cut again to each width the row takes, not only to the first
     m_summary->setObjectName(QStringLiteral("roundSlotSummary"));
-    m_reason->setObjectName(QStringLiteral("roundSlotReason"));
-    m_reason->setTextFormat(Qt::PlainText);
-    m_reason->setWordWrap(true);
-    m_reason->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     // A click anywhere but the two buttons opens the settings.
-    for (QLabel* text : {m_number, m_label, m_summary, m_reason})
+    for (QLabel* text : {m_number, m_label, m_summary})
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(m_label);
     column->addWidget(m_summary);
-    column->addWidget(m_reason);
+    m_column = column;
     row->addLayout(column, 1);
     row->addWidget(m_settings, 0, Qt::AlignVCenter);
     row->addWidget(m_menu, 0, Qt::AlignVCenter);
@@ -380,7 +388,19 @@ void SlotRow::redraw()
 
     const Ptr<Library> library = m_inputs.plan.library.value();
     m_cannotPlay = !roundSlotResolvable(*m_slot->source(), library.get(), m_inputs.plan.playlists.list());
-    m_reason->setVisible(m_cannotPlay);
+    if (m_cannotPlay && !m_reason) {
+        m_reason = new QLabel(this);
+        m_reason->setObjectName(QStringLiteral("roundSlotReason"));
+        m_reason->setTextFormat(Qt::PlainText);
+        m_reason->setWordWrap(true);
+        m_reason->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        m_reason->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // Read with the texts, before the buttons, as if it had been made with them.
+        m_reason->stackUnder(m_settings);
+        m_column->addWidget(m_reason);
+    }
+    if (m_reason)
+        m_reason->setVisible(m_cannotPlay);
     if (m_cannotPlay) {
         ui::TextStyle reasonStyle = theme.text.bodySmall;
         reasonStyle.weight = 600;
@@ -398,7 +418,7 @@ void SlotRow::redraw()
 
 QSize SlotRow::sizeHint() const { return {360, heightForWidth(360)}; }
 
-int SlotRow::heightForWidth(int width) const { return layout() ? layout()->heightForWidth(width) : QFrame::heightForWidth(width); }
+int SlotRow::heightForWidth(int width) const { return layout() ? layout()->heightForWidth(width) : QWidget::heightForWidth(width); }
 
 void SlotRow::paintEvent(QPaintEvent*)
 {
@@ -425,7 +445,7 @@ void SlotRow::mousePressEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    QFrame::mousePressEvent(event);
+    QWidget::mousePressEvent(event);
 }
 
 void SlotRow::mouseReleaseEvent(QMouseEvent* event)
@@ -435,7 +455,7 @@ void SlotRow::mouseReleaseEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    QFrame::mouseReleaseEvent(event);
+    QWidget::mouseReleaseEvent(event);
 }
 
 void SlotRow::keyPressEvent(QKeyEvent* event)
@@ -445,7 +465,7 @@ void SlotRow::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    QFrame::keyPressEvent(event);
+    QWidget::keyPressEvent(event);
 }
 
 QCoro::Task<> SlotRow::openSettings()

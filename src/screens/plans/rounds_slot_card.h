@@ -15,8 +15,8 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <QFrame>
 #include <QPointer>
+#include <QWidget>
 
 #include <cstdint>
 #include <functional>
@@ -24,6 +24,7 @@
 #include <vector>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace fc::ui {
 class GlyphButton;
@@ -76,7 +77,7 @@ struct RoundDanceInputs {
 
 enum class SlotAction { changeSongs, rename, remove };
 
-class SlotRow final : public QFrame {
+class SlotRow final : public QWidget {
     Q_OBJECT
 public:
     SlotRow(RoundDanceInputs inputs, protocol::Ptr<protocol::RoundTemplate> round, protocol::Ptr<protocol::RoundSlot> slot,
@@ -90,6 +91,7 @@ public:
     std::vector<SlotSummaryPiece> summary() const;
     bool cannotPlay() const { return m_cannotPlay; }
     QLabel* summaryLabel() const { return m_summary; }
+    // Why the dance cannot play; made the first time it cannot (most dances never need it).
     QLabel* reasonLabel() const { return m_reason; }
     ui::GlyphButton* settingsButton() const { return m_settings; }
     ui::GlyphButton* menuButton() const { return m_menu; }
@@ -126,7 +128,8 @@ private:
     QLabel* m_number;
     QLabel* m_label;
     QLabel* m_summary;
-    QLabel* m_reason;
+    QLabel* m_reason = nullptr;
+    QVBoxLayout* m_column;
     ui::GlyphButton* m_settings;
     ui::GlyphButton* m_menu;
 };

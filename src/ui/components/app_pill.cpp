@@ -85,8 +85,14 @@ QFont AppPillFrame::labelFont() const
 
 double AppPillFrame::naturalLabelWidth() const
 {
-    const double natural = std::ceil(QFontMetricsF(labelFont()).horizontalAdvance(layoutText(m_look.label)));
-    return m_look.maxLabelWidth ? std::min<double>(natural, *m_look.maxLabelWidth) : natural;
+    // Asked by the size hints, each resize and each paint; the text is shaped once per label and font.
+    const QFont font = labelFont();
+    if (m_natural < 0 || font != m_naturalFont || m_look.label != m_naturalLabel) {
+        m_natural = std::ceil(QFontMetricsF(font).horizontalAdvance(layoutText(m_look.label)));
+        m_naturalFont = font;
+        m_naturalLabel = m_look.label;
+    }
+    return m_look.maxLabelWidth ? std::min<double>(m_natural, *m_look.maxLabelWidth) : m_natural;
 }
 
 double AppPillFrame::labelWidthFor(double frameWidth) const

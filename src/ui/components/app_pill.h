@@ -78,6 +78,10 @@ private:
     bool m_announcedSelected = false;
     bool m_hovered = false;
     bool m_pressed = false;
+    // The label's width as last shaped, and the font and text it was shaped in.
+    mutable QFont m_naturalFont;
+    mutable QString m_naturalLabel;
+    mutable double m_natural = -1;
 };
 
 struct AppPillConfig {

@@ -11,6 +11,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace fc::ui {
 
 namespace {
@@ -39,6 +41,14 @@ public:
 private:
     std::function<void()> m_apply;
 };
+// Whether the widget itself carries the scope's property. Asked for every widget on the way up:
+// reading the property by name would first look for it among the declared properties of each of
+// the widget's classes, and components ask for their theme many times a frame.
+bool carries(const QWidget* widget, const char* name)
+{
+    const QList<QByteArray> names = widget->dynamicPropertyNames();
+    return std::any_of(names.cbegin(), names.cend(), [name](const QByteArray& held) { return held == name; });
+}
 } // namespace
 
 void followTheme(QWidget* widget, std::function<void()> apply)
@@ -54,6 +64,8 @@ void setThemeScope(QWidget* root, const ThemeController* controller)
 const AppTheme& themeOf(const QWidget* widget)
 {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (!carries(w, kThemeProperty))
+            continue;
         const QVariant value = w->property(kThemeProperty);
         if (auto* controller = qobject_cast<const ThemeController*>(value.value<QObject*>()))
             return controller->theme();
@@ -65,6 +77,8 @@ const AppTheme& themeOf(const QWidget* widget)
 double textScaleOf(const QWidget* widget)
 {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (!carries(w, kThemeProperty))
+            continue;
         const QVariant value = w->property(kThemeProperty);
         if (auto* controller = qobject_cast<const ThemeController*>(value.value<QObject*>()))
             return controller->textScale();
@@ -80,6 +94,8 @@ void setAnimationScope(QWidget* root, AnimationDriver* driver)
 AnimationDriver* animationDriverOf(const QWidget* widget)
 {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (!carries(w, kDriverProperty))
+            continue;
         const QVariant value = w->property(kDriverProperty);
         if (value.isValid())
             return static_cast<AnimationDriver*>(value.value<void*>());

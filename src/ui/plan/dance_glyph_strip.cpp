@@ -24,6 +24,21 @@ constexpr double kBoxOpacity = 0.24;
 constexpr double kHintWidthMost = 2560;
 
 double codePoints(const QString& text) { return double(text.toUcs4().size()); }
+
+// A tag's text width in the tags' font. Every strip of a list places the same few glyphs, at its
+// hint width, its own width and again to paint: each is shaped once per font.
+double tagAdvance(const QFont& font, const QFontMetricsF& metrics, const QString& text)
+{
+    thread_local QFont cachedFont;
+    thread_local QHash<QString, double> cache;
+    if (font != cachedFont || cache.size() > 512) {
+        cache.clear();
+        cachedFont = font;
+    }
+    if (const auto known = cache.constFind(text); known != cache.cend())
+        return *known;
+    return cache[text] = metrics.horizontalAdvance(text);
+}
 } // namespace
 
 int danceGlyphsThatFit(const QStringList& glyphs, double availableWidth, double scale)
@@ -113,7 +128,8 @@ QList<DanceGlyphStrip::Tag> DanceGlyphStrip::layoutTags(double width) const
         return tags;
     const AppTheme& theme = themeOf(this);
     const TextStyle style = danceGlyphTextStyle(theme);
-    const QFontMetricsF metrics(style.font());
+    const QFont font = style.font();
+    const QFontMetricsF metrics(font);
     const double lineHeight = std::ceil(metrics.height()) + 2 * kTagPaddingV;
     const int shown = danceGlyphsThatFit(m_glyphs, width, textScale());
     double x = 0, y = 0;
@@ -127,13 +143,13 @@ QList<DanceGlyphStrip::Tag> DanceGlyphStrip::layoutTags(double width) const
         return rect;
     };
     for (int i = 0; i < shown; ++i) {
-        const double w = std::max(metrics.horizontalAdvance(m_glyphs[i]) + 2 * kTagPaddingH, kTagMinWidth);
+        const double w = std::max(tagAdvance(font, metrics, m_glyphs[i]) + 2 * kTagPaddingH, kTagMinWidth);
         tags.append(Tag{place(w, lineHeight), m_glyphs[i], danceGlyphColors(m_dances[i], theme.colors.surface), false});
     }
     if (shown < m_dances.size()) {
         const QString more = l10n::AppLocalizations::danceGlyphMore(m_dances.size() - shown);
         const double h = std::ceil(metrics.height()) + 2 * kMorePaddingV;
-        tags.append(Tag{place(metrics.horizontalAdvance(more), h), more, {0, theme.colors.onSurfaceVariant}, true});
+        tags.append(Tag{place(tagAdvance(font, metrics, more), h), more, {0, theme.colors.onSurfaceVariant}, true});
     }
     return tags;
 }

@@ -31,6 +31,7 @@
 #include "window_sizes.h"
 
 #include <QAbstractSlider>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -240,6 +241,36 @@ TEST_F(RoundDanceWidgetsTest, TheSlotSheetSendsEachChangeAtOnceAndTheRowFollowsI
     ASSERT_TRUE(drive([&] { return slotSheet() == nullptr; }));
     EXPECT_EQ(bodies(slotPath(0)).size(), 4);
     EXPECT_TRUE(errorNotices().isEmpty());
+}
+
+TEST_F(RoundDanceWidgetsTest, ADanceWhoseFolderEmptiesSaysWhyWithItsTextsAndNoLongerOnceItHasSongs)
+{
+    showRound();
+    ASSERT_FALSE(row(0)->cannotPlay());
+    const QString why = QStringLiteral("No uploaded songs in this folder \u2014 pick a folder that has uploads.");
+
+    // The Waltz folder loses its songs while its row is shown.
+    for (const auto& track : context.library().value()->tracks())
+        libraries.removeTrack(user, track->id());
+    ASSERT_TRUE(drive([&] { return row(0)->cannotPlay(); }));
+    QLabel* reason = row(0)->reasonLabel();
+    ASSERT_NE(reason, nullptr);
+    EXPECT_TRUE(reason->isVisible());
+    EXPECT_EQ(reason->text(), why);
+    EXPECT_TRUE(row(0)->accessibleDescription().endsWith(QStringLiteral(". ") + why));
+    // A screen reader meets it with the dance's texts, before the row's buttons.
+    QAccessibleInterface* rowNode = QAccessible::queryAccessibleInterface(row(0));
+    ASSERT_NE(rowNode, nullptr);
+    const int reasonAt = rowNode->indexOfChild(QAccessible::queryAccessibleInterface(reason));
+    EXPECT_GE(reasonAt, 0);
+    EXPECT_LT(reasonAt, rowNode->indexOfChild(QAccessible::queryAccessibleInterface(row(0)->settingsButton())));
+    EXPECT_GT(reasonAt, rowNode->indexOfChild(QAccessible::queryAccessibleInterface(row(0)->summaryLabel())));
+
+    // Songs again: the reason goes.
+    libraries.addTrack(user, "Waltz again", waltz);
+    ASSERT_TRUE(drive([&] { return !row(0)->cannotPlay(); }));
+    EXPECT_FALSE(reason->isVisible());
+    EXPECT_FALSE(row(0)->accessibleDescription().contains(why));
 }
 
 TEST_F(RoundDanceWidgetsTest, AFailedDanceSendSaysSoAndTheRowShowsTheServersValue)

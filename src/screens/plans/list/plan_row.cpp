@@ -243,12 +243,7 @@ PlanRow::PlanRow(PlanInputs inputs, PlanEntry plan, PlanRowState state, PlanRowC
     m_summary->setObjectName(QStringLiteral("planRowSummary"));
     m_summary->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(m_summary);
-    m_mixing = new ui::AppPill({.label = PlanListTexts::mixingNow(), .icon = std::nullopt, .tone = ui::AppPillTone::accent,
-                                .color = std::nullopt, .onTap = {}, .tooltip = std::nullopt, .dense = true, .dot = true},
-                               m_body);
-    m_mixing->setObjectName(QStringLiteral("planRowMixing"));
-    m_mixing->setAttribute(Qt::WA_TransparentForMouseEvents);
-    texts->addWidget(m_mixing, 0, Qt::AlignLeading);
+    m_texts = texts;
     connect(m_body, &QAbstractButton::clicked, this, [this] {
         // The body stays checked exactly when the list has it selected.
         m_body->setChecked(m_state.selected);
@@ -332,7 +327,17 @@ void PlanRow::refreshContent()
     m_strip->setVisible(!m_plan.danceLabels.isEmpty());
     m_summary->setFullText(summary());
     m_summary->setVisible(!m_state.mixingNow);
-    m_mixing->setVisible(m_state.mixingNow);
+    // "Mixing now" is made the first time the plan is the running social (one row at most).
+    if (m_state.mixingNow && !m_mixing) {
+        m_mixing = new ui::AppPill({.label = PlanListTexts::mixingNow(), .icon = std::nullopt, .tone = ui::AppPillTone::accent,
+                                    .color = std::nullopt, .onTap = {}, .tooltip = std::nullopt, .dense = true, .dot = true},
+                                   m_body);
+        m_mixing->setObjectName(QStringLiteral("planRowMixing"));
+        m_mixing->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_texts->addWidget(m_mixing, 0, Qt::AlignLeading);
+    }
+    if (m_mixing)
+        m_mixing->setVisible(m_state.mixingNow);
     m_body->setAccessibleName(accessibleLabel());
     m_menu->setTip(AppLocalizations::plansMoreActionsNamed(m_plan.name));
     refreshControls();

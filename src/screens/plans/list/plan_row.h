@@ -20,6 +20,8 @@
 #include <functional>
 #include <memory>
 
+class QVBoxLayout;
+
 namespace fc::ui {
 class Animation;
 class AppPill;
@@ -90,6 +92,7 @@ public:
     ui::GlyphButton* playButton() const { return m_play; }
     ui::GlyphButton* menuButton() const { return m_menu; }
     ui::ElidedLabel* summaryLabel() const { return m_summary; }
+    // "Mixing now", made the first time the plan is the running social; null before.
     ui::AppPill* mixingPill() const { return m_mixing; }
     ui::DanceGlyphStrip* glyphStrip() const { return m_strip; }
     // The highlight as painted now: 0 none, 1 hovered, 2 selected (between while it eases).
@@ -126,7 +129,8 @@ private:
     PlanRowName* m_name;
     ui::DanceGlyphStrip* m_strip;
     ui::ElidedLabel* m_summary;
-    ui::AppPill* m_mixing;
+    QVBoxLayout* m_texts;
+    ui::AppPill* m_mixing = nullptr;
     ui::GlyphButton* m_play;
     ui::GlyphButton* m_menu;
 };
