@@ -10,7 +10,6 @@
 #include "l10n/heat_texts.h"
 #include "screens/plans/heats_actions.h"
 #include "screens/plans/plan_queue_button.h"
-#include "ui/components/elided_label.h"
 #include "ui/components/glyph_button.h"
 #include "ui/plan/plan_controls.h"
 #include "window_sizes.h"
@@ -113,7 +112,7 @@ TEST_F(HeatEditorTest, SummaryTilesAndMovesAsTheServerReceivesThem)
     EXPECT_EQ(summary(), QStringLiteral("3 rounds \u00b7 10 dances \u00b7 5 rounds through"));
     EXPECT_EQ(tiles(), (QStringList{"3", "10", "5"}));
     ASSERT_EQ(view->rows().size(), 3);
-    EXPECT_EQ(view->rows()[0]->nameLabel()->fullText(), QStringLiteral("Two"));
+    EXPECT_EQ(view->rows()[0]->name(), QStringLiteral("Two"));
 
     const auto positions = screens::orderedRefs(*heat);
     const struct {
@@ -372,11 +371,11 @@ TEST_F(HeatEditorTest, ARoundDeletedElsewhereBecomesADeletedRow)
     http.clearRequests();
     auto deleted = test::collect(roundsApi().deleteRound(QString::fromStdString(gone->id())));
     ASSERT_TRUE(drive([&] { return deleted->done; }));
-    ASSERT_TRUE(drive([&] { return view->rows().size() == 2 && view->rows()[1]->nameLabel()->fullText() == QStringLiteral("(round deleted)"); }));
+    ASSERT_TRUE(drive([&] { return view->rows().size() == 2 && view->rows()[1]->name() == QStringLiteral("(round deleted)"); }));
     test::settle();
     EXPECT_TRUE(http.requestsTo("POST", heatPath(*heat, "/rounds")).isEmpty());
     EXPECT_FALSE(view->rows()[1]->settingsButton()->isVisibleTo(view->rows()[1]));
-    EXPECT_EQ(view->rows()[1]->findChild<QWidget*>(QStringLiteral("heatRefDances")), nullptr);
+    EXPECT_TRUE(view->rows()[1]->dancesLabel().isEmpty());
     EXPECT_EQ(summary(), QStringLiteral("2 rounds \u00b7 2 dances \u00b7 2 rounds through"));
 
     // Every control is named, icon-only ones by their tooltip; Tab runs shelf, rows, inspector.
