@@ -18,6 +18,7 @@
 #include "util/detached_task.h"
 
 #include <QBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -75,6 +76,41 @@ QWidget* heatRule(bool vertical, QWidget* parent)
         line->setFixedHeight(1);
     return line;
 }
+
+// A note under a caption, as a sheet's note looks, that keeps the heights it wrapped to: the
+// workspace's layout asks a wrapped note for its height many times at each width while the editor
+// opens, and a label lays its whole text out again for each question.
+class HeatNote final : public QLabel {
+public:
+    HeatNote(const QString& text, QWidget* parent)
+        : QLabel(text, parent)
+    {
+        const ui::AppTheme& theme = ui::themeOf(parent);
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+        setFont(theme.text.bodySmall.font());
+        setStyleSheet(QStringLiteral("color: %1;").arg(room_parts::css(theme.colors.onSurfaceVariant)));
+    }
+
+    int heightForWidth(int width) const override
+    {
+        auto known = m_heights.constFind(width);
+        if (known == m_heights.cend())
+            known = m_heights.insert(width, QLabel::heightForWidth(width));
+        return *known;
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange || event->type() == QEvent::ContentsRectChange)
+            m_heights.clear();
+        QLabel::changeEvent(event);
+    }
+
+private:
+    mutable QHash<int, int> m_heights;
+};
 
 QLabel* heatCaption(const QString& text, QWidget* parent)
 {
@@ -279,7 +315,7 @@ void HeatEditorView::rebuildBody()
         auto* line = heatRule(false, m_filled);
         head->addWidget(line, 1, Qt::AlignVCenter);
         filled->addLayout(head);
-        filled->addWidget(sheetNote(HeatTexts::interleaveNote(), m_filled));
+        filled->addWidget(new HeatNote(HeatTexts::interleaveNote(), m_filled));
         m_list = new ui::ReorderableList(*this, m_inputs.plans.scheduler, m_inputs.animations, m_filled);
         m_list->setObjectName(QStringLiteral("heatRefList"));
         m_list->setAccessibleName(HeatTexts::roundsListName());
@@ -392,7 +428,7 @@ QWidget* HeatEditorView::buildInspector(QWidget* parent)
         column->addWidget(stat);
     }
     column->addWidget(heatRule(false, panel));
-    column->addWidget(sheetNote(HeatTexts::inspectorNote(), panel));
+    column->addWidget(new HeatNote(HeatTexts::inspectorNote(), panel));
     column->addStretch(1);
     m_inspectorActions = new QVBoxLayout;
     m_inspectorActions->setSpacing(8);
