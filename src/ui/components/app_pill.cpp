@@ -137,9 +137,10 @@ void paintPill(QPainter& p, const QRectF& box, const AppPillLook& look, const Ap
         p.drawRoundedRect(inset, inset.height() / 2, inset.height() / 2);
     }
 
-    // Mark and label as one centred group.
-    const double label = labelWidthOf(look, labelFont, box.width());
+    // Mark and label as one centred group; the label measured once, and cut only when it does not fit.
     const double mark = m.mark == PillMark::none ? 0 : m.markSize + m.gap;
+    const double natural = naturalLabelWidthOf(look, labelFont);
+    const double label = std::max(0.0, std::min(natural, box.width() - 2 * m.paddingH - mark));
     double x = box.left() + (box.width() - mark - label) / 2;
     const double cy = box.top() + box.height() / 2;
     if (m.mark == PillMark::dot) {
@@ -152,7 +153,10 @@ void paintPill(QPainter& p, const QRectF& box, const AppPillLook& look, const Ap
     x += mark;
     p.setFont(labelFont);
     p.setPen(QColor::fromRgba(c.foreground));
-    p.drawText(QRectF(x, box.top(), label + 1, box.height()), Qt::AlignLeft | Qt::AlignVCenter, shownLabelOf(look, labelFont, box.width()));
+    // A whole label that fits is drawn as it is (measuring it to cut it would lay it out once more).
+    const bool whole = label >= natural && !look.maxLabelWidth && layoutText(look.label).size() == look.label.size();
+    const QString shown = whole ? look.label : elidedLine(QFontMetricsF(labelFont), look.label, label + 0.5);
+    p.drawText(QRectF(x, box.top(), label + 1, box.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
     p.restore();
 }
 
