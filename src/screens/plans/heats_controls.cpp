@@ -267,6 +267,15 @@ HeatRoundCard::HeatRoundCard(Scheduler& scheduler, Ptr<RoundTemplate> round, std
     setAccessibleDescription(m_dances + QStringLiteral(". ") + HeatTexts::addToHeat());
 }
 
+int HeatRoundCard::heightForWidth(int) const
+{
+    // The card's height follows neither its width nor its texts' lengths: a column that asks only
+    // for it does not measure the texts.
+    const ui::AppTheme& theme = ui::themeOf(this);
+    const int tall = std::max(kCardTile, lineHeight(theme.text.titleSmall) + 2 + QFontMetrics(theme.text.bodySmall.font()).height());
+    return std::max(minimumHeight(), tall + 16);
+}
+
 QSize HeatRoundCard::sizeHint() const
 {
     // Measured once: a card's texts do not change, and a column asks each card for its height.
@@ -576,11 +585,21 @@ QRect HeatRefRow::dancesRect() const
 
 QSize HeatRefRow::dancesPillSize() const
 {
-    // Measured again only when the text scale changed since.
+    // Measured again only when the text scale changed since; most rows of a heat show the same
+    // count, measured once for them all.
     const double scale = ui::textScaleOf(this);
     if (scale != m_pillScale) {
         m_pillScale = scale;
-        m_pillSize = ui::pillSize(dancesPill(m_dances), ui::pillLabelFont(ui::themeOf(this), scale, true));
+        const QFont font = ui::pillLabelFont(ui::themeOf(this), scale, true);
+        static QHash<QString, QSize> measured;
+        const QString key = font.key() + QChar(0x1f) + m_dances;
+        auto known = measured.constFind(key);
+        if (known == measured.cend()) {
+            if (measured.size() > 256)
+                measured.clear();
+            known = measured.insert(key, ui::pillSize(dancesPill(m_dances), font));
+        }
+        m_pillSize = *known;
     }
     return m_pillSize;
 }

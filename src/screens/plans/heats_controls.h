@@ -52,6 +52,8 @@ public:
     bool dragging() const { return m_dragging; }
 
     QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     bool event(QEvent* event) override;
