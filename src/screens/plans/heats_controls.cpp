@@ -11,13 +11,19 @@
 #include "ui/components/glyph_button.h"
 #include "ui/components/theme_scope.h"
 
+#include <QAccessibleWidget>
 #include <QBoxLayout>
+#include <QHash>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSpacerItem>
+#include <QToolTip>
+
+#include <cmath>
 
 namespace fc::screens {
 
@@ -33,44 +39,211 @@ QString heatDancesText(const RoundTemplate& round)
     return round.slotList().empty() ? HeatTexts::emptyRound() : HeatTexts::dances(qint64(round.slotList().size()));
 }
 
-// A square tile with a glyph in the brand's container colours.
-QLabel* heatIconTile(char16_t glyph, int side, const ui::AppTheme& theme, QWidget* parent)
+// One line of a text style as tall as a label of that style is made (ElidedLabel's height).
+int lineHeight(const ui::TextStyle& style)
 {
-    auto* tile = heatIconLabel(glyph, side, theme.colors.onPrimaryContainer, parent);
-    tile->setFixedSize(side + 16, side + 16);
-    tile->setTile(theme.colors.primaryContainer, 10);
-    return tile;
+    return int(std::ceil(style.height > 0 ? style.size * style.height : QFontMetricsF(style.font()).height()));
 }
 
-// A round's name in a row of the heat, cut to its width and painted in its colour (muted once the
-// round is gone): no style sheet of its own per row.
-class HeatRefName final : public ui::ElidedLabel {
-public:
-    HeatRefName(const ui::TextStyle& style, quint32 color, QWidget* parent)
-        : ui::ElidedLabel(QString(), style, color, parent)
-        , m_color(color)
-    {
+// `size` centred in `cell`, as a layout places a widget of a fixed size.
+QRect centredIn(const QRect& cell, QSize size)
+{
+    const QSize shown = size.boundedTo(cell.size());
+    return {cell.x() + (cell.width() - shown.width()) / 2, cell.y() + (cell.height() - shown.height()) / 2, shown.width(), shown.height()};
+}
+
+// A glyph on a rounded tile, or bare without a tile colour.
+void paintGlyph(QPainter& painter, const QRect& rect, char16_t glyph, int size, quint32 color, std::optional<quint32> tile = {}, double radius = 0)
+{
+    if (tile) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect), radius, radius);
+        painter.fillPath(path, QColor::fromRgba(*tile));
+        painter.restore();
     }
-    void setColor(quint32 color)
+    ui::paintIcon(painter, QRectF(rect), glyph, size, color);
+}
+
+// A line of plain text in `font` and `color`, cut with an ellipsis to `rect`.
+void paintLine(QPainter& painter, const QRect& rect, const QString& text, const QFont& font, quint32 color, Qt::Alignment align)
+{
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(QColor::fromRgba(color));
+    painter.drawText(rect, int(align), ui::elidedLine(QFontMetrics(font), text, std::max(0, rect.width())));
+    painter.restore();
+}
+
+bool isCut(const QString& text, const QFont& font, int width)
+{
+    return ui::elidedLine(QFontMetrics(font), text, std::max(0, width)) != text;
+}
+
+// Shows `tip` (plain text, whatever it looks like) for as long as the pointer stays in `area`.
+void showPlainTip(QHelpEvent* help, QWidget* widget, const QString& tip, const QRect& area)
+{
+    QToolTip::showText(help->globalPos(), ui::plainToolTip(ui::layoutText(tip)), widget, area);
+}
+
+// Room a row keeps in its layout for a part it paints, spaced from its neighbours as a widget is
+// (a layout puts no spacing next to a bare spacer).
+class PaintedPartSpace final : public QSpacerItem {
+public:
+    using QSpacerItem::QSpacerItem;
+    bool isEmpty() const override { return false; }
+};
+
+// A row's dance count: a dense neutral pill.
+ui::AppPillLook dancesPill(const QString& label)
+{
+    ui::AppPillLook look;
+    look.label = label;
+    look.dense = true;
+    return look;
+}
+
+// Where a round card's parts stand: the tile, the name over the dance count, and the handle, in a
+// row with 10 px before the tile, 10 px between the parts and 8 px after the handle.
+constexpr int kCardTile = 36;
+constexpr int kCardHandle = 20;
+struct CardParts {
+    QRect tile, name, dances, handle;
+};
+CardParts cardParts(QSize size, const ui::AppTheme& theme)
+{
+    const QRect inner(10, 8, size.width() - 18, size.height() - 16);
+    const int nameHeight = lineHeight(theme.text.titleSmall);
+    const int textLeft = inner.left() + kCardTile + 10;
+    const int textWidth = std::max(0, inner.right() + 1 - kCardHandle - 10 - textLeft);
+    return {.tile = centredIn(QRect(inner.left(), inner.top(), kCardTile, inner.height()), {kCardTile, kCardTile}),
+            .name = QRect(textLeft, inner.top(), textWidth, nameHeight),
+            .dances = QRect(textLeft, inner.top() + nameHeight + 2, textWidth, std::max(0, inner.height() - nameHeight - 2)),
+            .handle = centredIn(QRect(inner.right() + 1 - kCardHandle, inner.top(), kCardHandle, inner.height()), {kCardHandle, kCardHandle})};
+}
+
+// ---- a row's painted texts as assistive technology reads them ----
+
+// The texts a row paints where labels stood (its place, the round's name, the dance count), each
+// with where it stands in the row.
+QList<std::pair<QString, QRect>> paintedTexts(const HeatRefRow& row)
+{
+    QList<std::pair<QString, QRect>> texts{{row.place(), row.placeRect()}, {row.name(), row.nameRect()}};
+    if (!row.dancesLabel().isEmpty())
+        texts.append({row.dancesLabel(), row.dancesRect()});
+    return texts;
+}
+
+// One painted text: static text named by what it shows, a child of its row.
+class PaintedTextAccessible final : public QAccessibleInterface {
+public:
+    PaintedTextAccessible(HeatRefRow* row, int part)
+        : m_row(row)
+        , m_part(part)
     {
-        if (color == m_color)
-            return;
-        m_color = color;
-        update();
     }
 
-protected:
-    void paintEvent(QPaintEvent*) override
+    bool isValid() const override { return m_row && m_part < int(paintedTexts(*m_row).size()); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_row ? m_row->window()->windowHandle() : nullptr; }
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation) const override { return {}; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return m_row ? QAccessible::queryAccessibleInterface(m_row.data()) : nullptr; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override
     {
-        QPainter painter(this);
-        painter.setFont(font());
-        painter.setPen(QColor::fromRgba(m_color));
-        painter.drawText(contentsRect(), int(alignment()), text());
+        return t == QAccessible::Name && isValid() ? paintedTexts(*m_row)[m_part].first : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect local = paintedTexts(*m_row)[m_part].second;
+        return {m_row->mapToGlobal(local.topLeft()), local.size()};
+    }
+    QAccessible::Role role() const override { return QAccessible::StaticText; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.invisible = !m_row || !m_row->isVisible();
+        s.readOnly = true;
+        return s;
     }
 
 private:
-    quint32 m_color;
+    QPointer<HeatRefRow> m_row;
+    int m_part;
 };
+
+// A row as a frame (what the toolkit makes of it) whose first children are its painted texts, then
+// its controls, in the order a reader met the labels that stood there.
+class HeatRefRowAccessible final : public QAccessibleWidget {
+public:
+    explicit HeatRefRowAccessible(HeatRefRow* row)
+        : QAccessibleWidget(row, QAccessible::Border)
+    {
+    }
+    ~HeatRefRowAccessible() override
+    {
+        for (const unsigned id : std::as_const(m_texts))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    HeatRefRow* row() const { return static_cast<HeatRefRow*>(widget()); }
+    int paintedCount() const { return int(paintedTexts(*row()).size()); }
+
+    int childCount() const override { return paintedCount() + QAccessibleWidget::childCount(); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const int painted = paintedCount();
+        if (index < 0)
+            return nullptr;
+        if (index >= painted)
+            return QAccessibleWidget::child(index - painted);
+        auto it = m_texts.find(index);
+        if (it == m_texts.end())
+            it = m_texts.insert(index, QAccessible::registerAccessibleInterface(new PaintedTextAccessible(row(), index)));
+        return QAccessible::accessibleInterface(*it);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (child && child->object()) {
+            const int at = QAccessibleWidget::indexOfChild(child);
+            return at >= 0 ? paintedCount() + at : -1;
+        }
+        const unsigned id = QAccessible::uniqueId(const_cast<QAccessibleInterface*>(child));
+        for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it)
+            if (it.value() == id && it.key() < paintedCount())
+                return it.key();
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        if (QAccessibleInterface* control = QAccessibleWidget::childAt(x, y))
+            return control;
+        const QPoint local = row()->mapFromGlobal(QPoint(x, y));
+        const auto texts = paintedTexts(*row());
+        for (int i = 0; i < int(texts.size()); ++i)
+            if (texts[i].second.contains(local))
+                return child(i);
+        return nullptr;
+    }
+
+private:
+    mutable QHash<int, unsigned> m_texts;
+};
+
+QAccessibleInterface* heatRefRowAccessible(const QString&, QObject* object)
+{
+    if (auto* row = qobject_cast<HeatRefRow*>(object))
+        return new HeatRefRowAccessible(row);
+    return nullptr;
+}
 
 } // namespace
 
@@ -80,6 +253,9 @@ HeatRoundCard::HeatRoundCard(Scheduler& scheduler, Ptr<RoundTemplate> round, std
     : QFrame(parent)
     , m_scheduler(scheduler)
     , m_round(std::move(round))
+    , m_name(QString::fromStdString(m_round->name()))
+    // Formatted once (through the catalogue's plural rules) for the painted count and the description.
+    , m_dances(heatDancesText(*m_round))
     , m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("heat-card-") + QString::fromStdString(m_round->id()));
@@ -87,30 +263,47 @@ HeatRoundCard::HeatRoundCard(Scheduler& scheduler, Ptr<RoundTemplate> round, std
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::OpenHandCursor);
     setMinimumHeight(64);
+    setAccessibleName(m_name);
+    setAccessibleDescription(m_dances + QStringLiteral(". ") + HeatTexts::addToHeat());
+}
+
+int HeatRoundCard::heightForWidth(int) const
+{
+    // The card's height follows neither its width nor its texts' lengths: a column that asks only
+    // for it does not measure the texts.
     const ui::AppTheme& theme = ui::themeOf(this);
-    const QString name = QString::fromStdString(m_round->name());
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 8, 8, 8);
-    row->setSpacing(10);
-    row->addWidget(heatIconTile(heatIcons::kRoundList, 20, theme, this));
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* title = new ui::ElidedLabel(name, theme.text.titleSmall, theme.colors.onSurface, this);
-    title->setObjectName(QStringLiteral("heatCardName"));
-    texts->addWidget(title);
-    // Formatted once (through the catalogue's plural rules) for the label and the description.
-    const QString dances = heatDancesText(*m_round);
-    auto* count = new HeatPaintedLabel(dances, theme.colors.onSurfaceVariant, this);
-    count->setObjectName(QStringLiteral("heatCardDances"));
-    count->setFont(theme.text.bodySmall.font());
-    texts->addWidget(count);
-    row->addLayout(texts, 1);
-    auto* handle = heatIconLabel(heatIcons::kDragHandle, 20, theme.colors.onSurfaceVariant, this);
-    handle->setToolTip(HeatTexts::addToHeat());
-    row->addWidget(handle);
-    setAccessibleName(name);
-    setAccessibleDescription(dances + QStringLiteral(". ") + HeatTexts::addToHeat());
-    setToolTip(HeatTexts::addToHeat());
+    const int tall = std::max(kCardTile, lineHeight(theme.text.titleSmall) + 2 + QFontMetrics(theme.text.bodySmall.font()).height());
+    return std::max(minimumHeight(), tall + 16);
+}
+
+QSize HeatRoundCard::sizeHint() const
+{
+    // Measured once: a card's texts do not change, and a column asks each card for its height.
+    if (!m_hint.isValid()) {
+        const ui::AppTheme& theme = ui::themeOf(this);
+        const QFontMetrics name(theme.text.titleSmall.font());
+        const QFontMetrics dances(theme.text.bodySmall.font());
+        const int text = std::max(name.horizontalAdvance(ui::layoutText(m_name)) + 2, dances.horizontalAdvance(m_dances));
+        const int tall = std::max(kCardTile, lineHeight(theme.text.titleSmall) + 2 + dances.height());
+        m_hint = {10 + kCardTile + 10 + text + 10 + kCardHandle + 8, tall + 16};
+    }
+    return {m_hint.width(), std::max(minimumHeight(), m_hint.height())};
+}
+
+bool HeatRoundCard::event(QEvent* event)
+{
+    // The name tells itself in full when it is cut; the rest of the card says what a tap does.
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const ui::AppTheme& theme = ui::themeOf(this);
+        const QRect name = cardParts(size(), theme).name;
+        if (name.contains(help->pos()) && isCut(m_name, theme.text.titleSmall.font(), name.width()))
+            showPlainTip(help, this, m_name, name);
+        else
+            showPlainTip(help, this, HeatTexts::addToHeat(), rect());
+        return true;
+    }
+    return QFrame::event(event);
 }
 
 void HeatRoundCard::setDragging(bool dragging)
@@ -196,6 +389,12 @@ void HeatRoundCard::paintEvent(QPaintEvent* event)
         painter.drawPath(path);
     }
     QFrame::paintEvent(event);
+    QPainter painter(this);
+    const CardParts parts = cardParts(size(), theme);
+    paintGlyph(painter, parts.tile, heatIcons::kRoundList, 20, theme.colors.onPrimaryContainer, theme.colors.primaryContainer, 10);
+    paintLine(painter, parts.name, m_name, theme.text.titleSmall.font(), theme.colors.onSurface, Qt::AlignLeft | Qt::AlignVCenter);
+    paintLine(painter, parts.dances, m_dances, theme.text.bodySmall.font(), theme.colors.onSurfaceVariant, Qt::AlignLeft | Qt::AlignVCenter);
+    paintGlyph(painter, parts.handle, heatIcons::kDragHandle, 20, theme.colors.onSurfaceVariant);
 }
 
 // ---- the dragged chip ----
@@ -251,34 +450,30 @@ HeatRefRow::HeatRefRow(HeatRefRowActions actions, QWidget* parent)
     : QFrame(parent)
     , m_actions(std::move(actions))
 {
+    static const bool readable = [] {
+        ui::addAccessibleFactory(heatRefRowAccessible);
+        return true;
+    }();
+    Q_UNUSED(readable);
     const ui::AppTheme& theme = ui::themeOf(this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 6, 4, 6);
     row->setSpacing(8);
-    m_handle = heatIconLabel(heatIcons::kDragHandle, 22, theme.colors.onSurfaceVariant, this);
-    m_handle->setFixedSize(32, 40);
-    m_handle->setToolTip(HeatTexts::dragToReorder());
-    m_handle->setCursor(Qt::OpenHandCursor);
-    row->addWidget(m_handle);
-    auto* badge = new HeatPaintedLabel(QString(), theme.colors.onPrimaryContainer, this);
-    badge->setTile(theme.colors.primaryContainer, 14);
-    m_badge = badge;
-    m_badge->setObjectName(QStringLiteral("heatRefIndex"));
-    m_badge->setFixedSize(28, 28);
-    m_badge->setAlignment(Qt::AlignCenter);
-    m_badge->setFont(theme.text.labelLarge.font());
-    row->addWidget(m_badge);
+    m_handleSpace = new PaintedPartSpace(32, 40, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    row->addItem(m_handleSpace);
+    m_placeSpace = new PaintedPartSpace(28, 28, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    row->addItem(m_placeSpace);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    m_name = new HeatRefName(theme.text.titleSmall, theme.colors.onSurface, this);
-    m_name->setObjectName(QStringLiteral("heatRefName"));
-    texts->addWidget(m_name);
-    m_chips = new QWidget(this);
-    m_chips->setObjectName(QStringLiteral("heatRefChips"));
-    auto* chips = new QHBoxLayout(m_chips);
-    chips->setContentsMargins(0, 0, 0, 0);
-    chips->setSpacing(6);
-    texts->addWidget(m_chips);
+    m_nameSpace = new PaintedPartSpace(0, lineHeight(theme.text.titleSmall), QSizePolicy::Ignored, QSizePolicy::Fixed);
+    texts->addItem(m_nameSpace);
+    // The pills stand in a box of their own, which takes the height the name leaves.
+    m_chipsBox = new QWidget(this);
+    m_chipsBox->setObjectName(QStringLiteral("heatRefChips"));
+    m_chips = new QHBoxLayout(m_chipsBox);
+    m_chips->setContentsMargins(0, 0, 0, 0);
+    m_chips->setSpacing(6);
+    texts->addWidget(m_chipsBox);
     row->addLayout(texts, 1);
     m_settings = new ui::GlyphButton(heatIcons::kTune, HeatTexts::customizeRound(), ui::GlyphButtonLook::row(), this);
     m_settings->setObjectName(QStringLiteral("heatRefSettings"));
@@ -294,64 +489,152 @@ HeatRefRow::HeatRefRow(HeatRefRowActions actions, QWidget* parent)
             m_actions.remove(m_ref);
     });
     row->addWidget(m_remove);
+    // The handle's cursor follows the pointer over the row.
+    setAttribute(Qt::WA_Hover);
 }
 
 void HeatRefRow::setRef(int index, Ptr<HeatRoundRef> ref, Ptr<RoundTemplate> round)
 {
+    const QStringList readBefore{m_place, m_name, m_dances};
     m_ref = std::move(ref);
     m_round = std::move(round);
     const ui::AppTheme& theme = ui::themeOf(this);
     setObjectName(QStringLiteral("heat-ref-") + QString::fromStdString(m_ref->id()));
-    m_badge->setText(QString::number(index + 1));
-    const QString name = m_round ? QString::fromStdString(m_round->name()) : HeatTexts::roundDeleted();
-    m_name->setFullText(name);
-    static_cast<HeatRefName*>(m_name)->setColor(m_round ? theme.colors.onSurface : theme.colors.onSurfaceVariant);
+    m_place = QString::number(index + 1);
+    m_name = m_round ? QString::fromStdString(m_round->name()) : HeatTexts::roundDeleted();
 
-    auto* chips = static_cast<QHBoxLayout*>(m_chips->layout());
-    while (QLayoutItem* item = chips->takeAt(0)) {
+    while (QLayoutItem* item = m_chips->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
             widget->deleteLater();
         }
         delete item;
     }
+    m_dancesSpace = nullptr;
     const auto open = [this] {
         if (m_round && m_actions.openSettings)
             m_actions.openSettings(m_ref);
     };
     const std::function<void()> tap = m_round ? std::function<void()>(open) : std::function<void()>();
     QStringList described;
+    m_dances.clear();
     if (m_round) {
-        const QString count = heatDancesText(*m_round);
-        auto* dances = new ui::AppPill({.label = count, .icon = std::nullopt, .tone = ui::AppPillTone::neutral,
-                                        .color = std::nullopt, .onTap = {}, .tooltip = std::nullopt, .dense = true, .dot = false},
-                                       m_chips);
-        dances->setObjectName(QStringLiteral("heatRefDances"));
-        chips->addWidget(dances);
-        described << count;
+        m_dances = heatDancesText(*m_round);
+        m_pillScale = 0;
+        const QSize pill = dancesPillSize();
+        m_dancesSpace = new PaintedPartSpace(pill.width(), pill.height(), QSizePolicy::Maximum, QSizePolicy::Fixed);
+        m_chips->addItem(m_dancesSpace);
+        described << m_dances;
     }
     if (const auto fade = m_ref->fadeDurationMs()) {
         const QString label = HeatTexts::fadePill(oneDecimalSeconds(*fade));
-        auto* pill = heatRefOverridePill(heatIcons::kGradient, label, tap, m_chips);
+        auto* pill = heatRefOverridePill(heatIcons::kGradient, label, tap, m_chipsBox);
         pill->setObjectName(QStringLiteral("heatRefFadePill"));
-        chips->addWidget(pill);
+        m_chips->addWidget(pill);
         described << label;
     }
     if (hasBreakOverride(*m_ref)) {
         const QString label = heatSpacerOverrideLabel(*m_ref);
         const bool clap = m_ref->defaultBreakMode() == protocol::SpacerMode::clap;
-        auto* pill = heatRefOverridePill(clap ? heatIcons::kHand : heatIcons::kPause, label, tap, m_chips);
+        auto* pill = heatRefOverridePill(clap ? heatIcons::kHand : heatIcons::kPause, label, tap, m_chipsBox);
         pill->setObjectName(QStringLiteral("heatRefBreakPill"));
-        chips->addWidget(pill);
+        m_chips->addWidget(pill);
         described << label;
     }
-    chips->addStretch(1);
+    m_chips->addStretch(1);
     m_settings->setVisible(m_round != nullptr);
     const bool overridden = hasFadeOverride(*m_ref) || hasBreakOverride(*m_ref);
     m_settings->setColor(overridden ? theme.colors.onSurface : 0);
-    setAccessibleName(QString::number(index + 1) + QStringLiteral(". ") + name);
+    setAccessibleName(m_place + QStringLiteral(". ") + m_name);
     setAccessibleDescription(described.join(QStringLiteral(", ")));
     update();
+    // A reader that has met the painted texts hears what changed, as it did from the labels.
+    if (QAccessible::isActive()) {
+        const QStringList readNow{m_place, m_name, m_dances};
+        QAccessibleInterface* self = QAccessible::queryAccessibleInterface(this);
+        if (readBefore[2].isEmpty() != readNow[2].isEmpty()) {
+            QAccessibleEvent reordered(this, QAccessible::ObjectReorder);
+            QAccessible::updateAccessibility(&reordered);
+        }
+        for (int i = 0; self && i < int(readNow.size()); ++i) {
+            if (readNow[i] == readBefore[i] || readNow[i].isEmpty())
+                continue;
+            if (QAccessibleInterface* text = self->child(i)) {
+                QAccessibleEvent renamed(text, QAccessible::NameChanged);
+                QAccessible::updateAccessibility(&renamed);
+            }
+        }
+    }
+}
+
+QRect HeatRefRow::handleRect() const { return centredIn(m_handleSpace->geometry(), {32, 40}); }
+
+QRect HeatRefRow::placeRect() const { return centredIn(m_placeSpace->geometry(), {28, 28}); }
+
+QRect HeatRefRow::nameRect() const { return m_nameSpace->geometry(); }
+
+QRect HeatRefRow::dancesRect() const
+{
+    if (!m_dancesSpace || m_dances.isEmpty())
+        return {};
+    // As tall as a pill of the text scale now; as wide as that, or as the room the row has for it.
+    const QSize pill = dancesPillSize();
+    const QRect cell = m_dancesSpace->geometry().translated(m_chipsBox->pos());
+    return {cell.x(), cell.y() + (cell.height() - pill.height()) / 2, std::min(cell.width(), pill.width()), pill.height()};
+}
+
+QSize HeatRefRow::dancesPillSize() const
+{
+    // Measured again only when the text scale changed since; most rows of a heat show the same
+    // count, measured once for them all.
+    const double scale = ui::textScaleOf(this);
+    if (scale != m_pillScale) {
+        m_pillScale = scale;
+        const QFont font = ui::pillLabelFont(ui::themeOf(this), scale, true);
+        static QHash<QString, QSize> measured;
+        const QString key = font.key() + QChar(0x1f) + m_dances;
+        auto known = measured.constFind(key);
+        if (known == measured.cend()) {
+            if (measured.size() > 256)
+                measured.clear();
+            known = measured.insert(key, ui::pillSize(dancesPill(m_dances), font));
+        }
+        m_pillSize = *known;
+    }
+    return m_pillSize;
+}
+
+bool HeatRefRow::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+        if (handleRect().contains(static_cast<QHoverEvent*>(event)->position().toPoint()))
+            setCursor(Qt::OpenHandCursor);
+        else
+            unsetCursor();
+        break;
+    case QEvent::HoverLeave:
+        unsetCursor();
+        break;
+    case QEvent::ToolTip: {
+        // The handle says what it does; the name tells itself in full when it is cut.
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (const QRect handle = handleRect(); handle.contains(help->pos())) {
+            showPlainTip(help, this, HeatTexts::dragToReorder(), handle);
+            return true;
+        }
+        if (const QRect name = nameRect();
+            name.contains(help->pos()) && isCut(m_name, ui::themeOf(this).text.titleSmall.font(), name.width())) {
+            showPlainTip(help, this, m_name, name);
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QFrame::event(event);
 }
 
 void HeatRefRow::paintEvent(QPaintEvent* event)
@@ -367,6 +650,27 @@ void HeatRefRow::paintEvent(QPaintEvent* event)
         painter.drawPath(path);
     }
     QFrame::paintEvent(event);
+    QPainter painter(this);
+    paintGlyph(painter, handleRect(), heatIcons::kDragHandle, 22, theme.colors.onSurfaceVariant);
+    const QRect place = placeRect();
+    {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath tile;
+        tile.addRoundedRect(QRectF(place), 14, 14);
+        painter.fillPath(tile, QColor::fromRgba(theme.colors.primaryContainer));
+        painter.restore();
+    }
+    painter.save();
+    painter.setFont(theme.text.labelLarge.font());
+    painter.setPen(QColor::fromRgba(theme.colors.onPrimaryContainer));
+    painter.drawText(place, Qt::AlignCenter, m_place);
+    painter.restore();
+    paintLine(painter, nameRect(), m_name, theme.text.titleSmall.font(), m_round ? theme.colors.onSurface : theme.colors.onSurfaceVariant,
+              Qt::AlignLeft | Qt::AlignVCenter);
+    if (const QRect dances = dancesRect(); !dances.isEmpty())
+        ui::paintPill(painter, QRectF(dances), dancesPill(m_dances), ui::appPillColors(theme, ui::AppPillTone::neutral),
+                      ui::pillLabelFont(theme, ui::textScaleOf(this), true));
 }
 
 } // namespace fc::screens

@@ -15,11 +15,11 @@
 #include <functional>
 #include <memory>
 
-class QLabel;
+class QHBoxLayout;
+class QSpacerItem;
 
 namespace fc::ui {
 class AppPill;
-class ElidedLabel;
 class GlyphButton;
 } // namespace fc::ui
 
@@ -40,6 +40,8 @@ struct HeatCardActions {
     std::function<void(QPoint global)> dragEnded;
 };
 
+// A round on the shelf, painted whole (its tile, name, dance count and handle): a shelf shows a
+// dozen at once. The card itself is the control: named by the round, described by its dance count.
 class HeatRoundCard final : public QFrame {
     Q_OBJECT
 public:
@@ -49,7 +51,12 @@ public:
     const protocol::Ptr<protocol::RoundTemplate>& round() const { return m_round; }
     bool dragging() const { return m_dragging; }
 
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
 protected:
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -61,6 +68,9 @@ private:
 
     Scheduler& m_scheduler;
     protocol::Ptr<protocol::RoundTemplate> m_round;
+    QString m_name;
+    QString m_dances;
+    mutable QSize m_hint;
     std::shared_ptr<const HeatCardActions> m_actions;
     std::unique_ptr<Timer> m_longPress;
     QPoint m_pressAt;
@@ -91,7 +101,9 @@ struct HeatRefRowActions {
 };
 
 // One round of the heat: the handle (the list starts the move there), its place, the round's name
-// ("(round deleted)" once it is gone), its dances and override pills, settings and remove.
+// ("(round deleted)" once it is gone), its dances and override pills, settings and remove. The
+// handle, the place, the name and the dance count are painted (a heat shows a dozen rows at once);
+// the override pills, settings and remove are controls of their own.
 class HeatRefRow final : public QFrame {
     Q_OBJECT
 public:
@@ -99,22 +111,43 @@ public:
     void setRef(int index, protocol::Ptr<protocol::HeatRoundRef> ref, protocol::Ptr<protocol::RoundTemplate> round);
 
     const protocol::Ptr<protocol::HeatRoundRef>& ref() const { return m_ref; }
-    ui::ElidedLabel* nameLabel() const { return m_name; }
+    // The round's name as the row shows it before cutting it to its width.
+    const QString& name() const { return m_name; }
+    // The place in the heat the row shows ("1" for the first round).
+    const QString& place() const { return m_place; }
+    // The dance count pill's label; empty when the row shows none (the round is gone).
+    const QString& dancesLabel() const { return m_dances; }
     ui::GlyphButton* settingsButton() const { return m_settings; }
     ui::GlyphButton* removeButton() const { return m_remove; }
-    QWidget* chips() const { return m_chips; }
+
+    // Where the painted parts stand, in the row's coordinates (empty for a part not shown).
+    QRect handleRect() const;
+    QRect placeRect() const;
+    QRect nameRect() const;
+    QRect dancesRect() const;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QSize dancesPillSize() const;
+
     HeatRefRowActions m_actions;
     protocol::Ptr<protocol::HeatRoundRef> m_ref;
     protocol::Ptr<protocol::RoundTemplate> m_round;
-    QLabel* m_handle;
-    QLabel* m_badge;
-    ui::ElidedLabel* m_name;
-    QWidget* m_chips = nullptr;
+    QString m_place;
+    QString m_name;
+    QString m_dances;
+    // Room the row's layout keeps for the painted parts, so the real controls stand where they did.
+    QSpacerItem* m_handleSpace;
+    QSpacerItem* m_placeSpace;
+    QSpacerItem* m_nameSpace;
+    QSpacerItem* m_dancesSpace = nullptr;
+    mutable QSize m_pillSize;
+    mutable double m_pillScale = 0;
+    QWidget* m_chipsBox;
+    QHBoxLayout* m_chips;
     ui::GlyphButton* m_settings;
     ui::GlyphButton* m_remove;
 };

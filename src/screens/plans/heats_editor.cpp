@@ -18,6 +18,7 @@
 #include "util/detached_task.h"
 
 #include <QBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -75,6 +76,41 @@ QWidget* heatRule(bool vertical, QWidget* parent)
         line->setFixedHeight(1);
     return line;
 }
+
+// A note under a caption, as a sheet's note looks, that keeps the heights it wrapped to: the
+// workspace's layout asks a wrapped note for its height many times at each width while the editor
+// opens, and a label lays its whole text out again for each question.
+class HeatNote final : public QLabel {
+public:
+    HeatNote(const QString& text, QWidget* parent)
+        : QLabel(text, parent)
+    {
+        const ui::AppTheme& theme = ui::themeOf(parent);
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+        setFont(theme.text.bodySmall.font());
+        setStyleSheet(QStringLiteral("color: %1;").arg(room_parts::css(theme.colors.onSurfaceVariant)));
+    }
+
+    int heightForWidth(int width) const override
+    {
+        auto known = m_heights.constFind(width);
+        if (known == m_heights.cend())
+            known = m_heights.insert(width, QLabel::heightForWidth(width));
+        return *known;
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange || event->type() == QEvent::ContentsRectChange)
+            m_heights.clear();
+        QLabel::changeEvent(event);
+    }
+
+private:
+    mutable QHash<int, int> m_heights;
+};
 
 QLabel* heatCaption(const QString& text, QWidget* parent)
 {
@@ -253,8 +289,7 @@ void HeatEditorView::rebuildBody()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    m_shelf = buildShelf(stacked);
-    m_shelf->setParent(body);
+    m_shelf = buildShelf(stacked, body);
     if (stacked)
         m_shelf->setFixedHeight(kHeatStripHeight);
     else
@@ -267,29 +302,9 @@ void HeatEditorView::rebuildBody()
     auto* space = new QVBoxLayout(m_workspace);
     space->setContentsMargins(16, 12, 16, 12);
     space->setSpacing(8);
-    const ui::AppTheme& theme = ui::themeOf(this);
-    m_emptyHint = new QWidget(m_workspace);
-    m_emptyHint->setObjectName(QStringLiteral("heatEmptyHint"));
-    {
-        auto* hint = new QVBoxLayout(m_emptyHint);
-        hint->setSpacing(10);
-        hint->addStretch(1);
-        auto* circle = heatIconLabel(heatIcons::kDrag, 28, theme.colors.onSurfaceVariant, m_emptyHint);
-        circle->setFixedSize(64, 64);
-        circle->setTile(theme.colors.surfaceContainerHigh, 32);
-        hint->addWidget(circle, 0, Qt::AlignHCenter);
-        m_hintTitle = new QLabel(m_emptyHint);
-        m_hintTitle->setObjectName(QStringLiteral("heatEmptyTitle"));
-        m_hintTitle->setAlignment(Qt::AlignCenter);
-        m_hintTitle->setFont(theme.text.titleMedium.font());
-        hint->addWidget(m_hintTitle);
-        auto* text = sheetNote(HeatTexts::emptyHint(), m_emptyHint);
-        text->setAlignment(Qt::AlignCenter);
-        text->setMaximumWidth(420);
-        hint->addWidget(text, 0, Qt::AlignHCenter);
-        hint->addStretch(2);
-    }
-    space->addWidget(m_emptyHint, 1);
+    // The hint of an empty heat is made once the heat is empty (refreshWorkspace), in front of the rounds.
+    m_emptyHint = nullptr;
+    m_hintTitle = nullptr;
     m_filled = new QWidget(m_workspace);
     {
         auto* filled = new QVBoxLayout(m_filled);
@@ -300,7 +315,7 @@ void HeatEditorView::rebuildBody()
         auto* line = heatRule(false, m_filled);
         head->addWidget(line, 1, Qt::AlignVCenter);
         filled->addLayout(head);
-        filled->addWidget(sheetNote(HeatTexts::interleaveNote(), m_filled));
+        filled->addWidget(new HeatNote(HeatTexts::interleaveNote(), m_filled));
         m_list = new ui::ReorderableList(*this, m_inputs.plans.scheduler, m_inputs.animations, m_filled);
         m_list->setObjectName(QStringLiteral("heatRefList"));
         m_list->setAccessibleName(HeatTexts::roundsListName());
@@ -321,8 +336,7 @@ void HeatEditorView::rebuildBody()
     m_stats.clear();
     if (m_mode == HeatEditorLayout::inspector) {
         row->addWidget(heatRule(true, body));
-        m_inspector = buildInspector();
-        m_inspector->setParent(body);
+        m_inspector = buildInspector(body);
         m_inspector->setFixedWidth(kHeatInspectorPanel);
         row->addWidget(m_inspector);
     }
@@ -344,9 +358,10 @@ void HeatEditorView::rebuildBody()
     refreshActions();
 }
 
-QWidget* HeatEditorView::buildShelf(bool strip)
+QWidget* HeatEditorView::buildShelf(bool strip, QWidget* parent)
 {
-    auto* shelf = new QWidget;
+    // Made in its parent: a part moved into another later is styled again, whole.
+    auto* shelf = new QWidget(parent);
     shelf->setObjectName(QStringLiteral("heatShelf"));
     auto* column = new QVBoxLayout(shelf);
     column->setContentsMargins(16, 12, 16, 12);
@@ -399,9 +414,9 @@ QWidget* HeatEditorView::buildShelf(bool strip)
     return shelf;
 }
 
-QWidget* HeatEditorView::buildInspector()
+QWidget* HeatEditorView::buildInspector(QWidget* parent)
 {
-    auto* panel = new QWidget;
+    auto* panel = new QWidget(parent);
     panel->setObjectName(QStringLiteral("heatInspector"));
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(16, 12, 16, 16);
@@ -413,7 +428,7 @@ QWidget* HeatEditorView::buildInspector()
         column->addWidget(stat);
     }
     column->addWidget(heatRule(false, panel));
-    column->addWidget(sheetNote(HeatTexts::inspectorNote(), panel));
+    column->addWidget(new HeatNote(HeatTexts::inspectorNote(), panel));
     column->addStretch(1);
     m_inspectorActions = new QVBoxLayout;
     m_inspectorActions->setSpacing(8);
@@ -421,15 +436,53 @@ QWidget* HeatEditorView::buildInspector()
     return panel;
 }
 
+QWidget* HeatEditorView::emptyHint()
+{
+    if (m_emptyHint)
+        return m_emptyHint;
+    const ui::AppTheme& theme = ui::themeOf(this);
+    m_emptyHint = new QWidget(m_workspace);
+    m_emptyHint->setObjectName(QStringLiteral("heatEmptyHint"));
+    auto* hint = new QVBoxLayout(m_emptyHint);
+    hint->setSpacing(10);
+    hint->addStretch(1);
+    auto* circle = heatIconLabel(heatIcons::kDrag, 28, theme.colors.onSurfaceVariant, m_emptyHint);
+    circle->setFixedSize(64, 64);
+    circle->setTile(theme.colors.surfaceContainerHigh, 32);
+    hint->addWidget(circle, 0, Qt::AlignHCenter);
+    m_hintTitle = new QLabel(m_emptyHint);
+    m_hintTitle->setObjectName(QStringLiteral("heatEmptyTitle"));
+    m_hintTitle->setAlignment(Qt::AlignCenter);
+    m_hintTitle->setFont(theme.text.titleMedium.font());
+    hint->addWidget(m_hintTitle);
+    auto* text = sheetNote(HeatTexts::emptyHint(), m_emptyHint);
+    text->setAlignment(Qt::AlignCenter);
+    text->setMaximumWidth(420);
+    hint->addWidget(text, 0, Qt::AlignHCenter);
+    hint->addStretch(2);
+    static_cast<QBoxLayout*>(m_workspace->layout())->insertWidget(0, m_emptyHint, 1);
+    return m_emptyHint;
+}
+
 void HeatEditorView::refreshWorkspace()
 {
     const bool empty = m_refs.empty();
-    m_emptyHint->setVisible(empty);
-    m_filled->setVisible(!empty);
-    m_hintTitle->setText(m_workspace->dropHover() ? HeatTexts::dropToAdd() : HeatTexts::dragHere());
-    const ui::AppTheme& theme = ui::themeOf(this);
-    m_hintTitle->setStyleSheet(QStringLiteral("color: %1;")
-                                   .arg(room_parts::css(m_workspace->dropHover() ? theme.colors.onSurface : theme.colors.onSurfaceVariant)));
+    // Shown and hidden only on a change: showing a part polishes it and lays out its parent at once.
+    if (m_filled->isHidden() != empty)
+        m_filled->setVisible(!empty);
+    if (empty) {
+        emptyHint()->setVisible(true);
+        const QString title = m_workspace->dropHover() ? HeatTexts::dropToAdd() : HeatTexts::dragHere();
+        const ui::AppTheme& theme = ui::themeOf(this);
+        const QString color = QStringLiteral("color: %1;")
+                                  .arg(room_parts::css(m_workspace->dropHover() ? theme.colors.onSurface : theme.colors.onSurfaceVariant));
+        if (m_hintTitle->text() != title)
+            m_hintTitle->setText(title);
+        if (m_hintTitle->styleSheet() != color)
+            m_hintTitle->setStyleSheet(color);
+    } else if (m_emptyHint && !m_emptyHint->isHidden()) {
+        m_emptyHint->hide();
+    }
     m_list->reload();
 }
 

@@ -107,8 +107,10 @@ private:
     void rebuildBody();
     // Follows the width and the window class, once no drag holds a card.
     void relayout();
-    QWidget* buildShelf(bool strip);
-    QWidget* buildInspector();
+    QWidget* buildShelf(bool strip, QWidget* parent);
+    QWidget* buildInspector(QWidget* parent);
+    // The hint an empty heat shows, made when first asked for.
+    QWidget* emptyHint();
     void refreshWorkspace();
     void refreshActions();
     void refreshStats();

@@ -72,15 +72,92 @@ void AppPillFrame::tap()
         m_onTap();
 }
 
-QFont AppPillFrame::labelFont() const
+namespace {
+
+PillMetrics metricsOf(const AppPillLook& look)
 {
-    const AppTheme& theme = themeOf(this);
-    TextStyle style = m_look.dense ? theme.text.labelSmall : theme.text.labelLarge;
+    return pillMetrics(look.dense, look.dot, look.icon.has_value(), look.iconSize);
+}
+
+double naturalLabelWidthOf(const AppPillLook& look, const QFont& font)
+{
+    const double natural = std::ceil(QFontMetricsF(font).horizontalAdvance(layoutText(look.label)));
+    return look.maxLabelWidth ? std::min<double>(natural, *look.maxLabelWidth) : natural;
+}
+
+double labelWidthOf(const AppPillLook& look, double natural, double frameWidth)
+{
+    const PillMetrics m = metricsOf(look);
+    const double mark = m.mark == PillMark::none ? 0 : m.markSize + m.gap;
+    return std::max(0.0, std::min(natural, frameWidth - 2 * m.paddingH - mark));
+}
+
+} // namespace
+
+QFont pillLabelFont(const AppTheme& theme, double textScale, bool dense)
+{
+    TextStyle style = dense ? theme.text.labelSmall : theme.text.labelLarge;
     style.weight = 600;
-    style.letterSpacing = m_look.dense ? 0.2 : 0.1;
+    style.letterSpacing = dense ? 0.2 : 0.1;
     style.height = kLineHeight;
     style.tabularFigures = true;
-    return style.font(textScaleOf(this));
+    return style.font(textScale);
+}
+
+QSize pillSize(const AppPillLook& look, const QFont& labelFont, std::optional<double> naturalLabelWidth)
+{
+    const PillMetrics m = metricsOf(look);
+    const double mark = m.mark == PillMark::none ? 0 : m.markSize + m.gap;
+    const double textHeight = std::ceil(labelFont.pixelSize() * kLineHeight);
+    const int height = int(std::max<double>({double(m.minHeight), textHeight, double(m.markSize)}));
+    return {int(std::ceil(2 * m.paddingH + mark + (naturalLabelWidth ? *naturalLabelWidth : naturalLabelWidthOf(look, labelFont)))), height};
+}
+
+void paintPill(QPainter& p, const QRectF& box, const AppPillLook& look, const AppPillColors& c, const QFont& labelFont,
+               std::optional<quint32> overlay, std::optional<double> naturalLabelWidth)
+{
+    const PillMetrics m = metricsOf(look);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const double radius = box.height() / 2;
+    QPainterPath stadium;
+    stadium.addRoundedRect(box, radius, radius);
+    p.fillPath(stadium, QColor::fromRgba(c.background));
+    if (overlay)
+        p.fillPath(stadium, QColor::fromRgba(*overlay));
+    if (c.border) {
+        p.setPen(QPen(QColor::fromRgba(*c.border), kBorderWidth));
+        p.setBrush(Qt::NoBrush);
+        const QRectF inset = box.adjusted(0.5, 0.5, -0.5, -0.5);
+        p.drawRoundedRect(inset, inset.height() / 2, inset.height() / 2);
+    }
+
+    // Mark and label as one centred group; the label measured once, and cut only when it does not fit.
+    const double mark = m.mark == PillMark::none ? 0 : m.markSize + m.gap;
+    const double natural = naturalLabelWidth ? *naturalLabelWidth : naturalLabelWidthOf(look, labelFont);
+    const double label = std::max(0.0, std::min(natural, box.width() - 2 * m.paddingH - mark));
+    double x = box.left() + (box.width() - mark - label) / 2;
+    const double cy = box.top() + box.height() / 2;
+    if (m.mark == PillMark::dot) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(c.foreground));
+        p.drawEllipse(QRectF(x, cy - m.markSize / 2.0, m.markSize, m.markSize));
+    } else if (m.mark == PillMark::icon) {
+        paintIcon(p, QRectF(x, cy - m.markSize / 2.0, m.markSize, m.markSize), *look.icon, m.markSize, c.foreground);
+    }
+    x += mark;
+    p.setFont(labelFont);
+    p.setPen(QColor::fromRgba(c.foreground));
+    // A whole label that fits is drawn as it is (measuring it to cut it would lay it out once more).
+    const bool whole = label >= natural && !look.maxLabelWidth && layoutText(look.label).size() == look.label.size();
+    const QString shown = whole ? look.label : elidedLine(QFontMetricsF(labelFont), look.label, label + 0.5);
+    p.drawText(QRectF(x, box.top(), label + 1, box.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    p.restore();
+}
+
+QFont AppPillFrame::labelFont() const
+{
+    return pillLabelFont(themeOf(this), textScaleOf(this), m_look.dense);
 }
 
 double AppPillFrame::naturalLabelWidth() const
@@ -97,24 +174,17 @@ double AppPillFrame::naturalLabelWidth() const
 
 double AppPillFrame::labelWidthFor(double frameWidth) const
 {
-    const PillMetrics m = metrics();
-    const double mark = m.mark == PillMark::none ? 0 : m.markSize + m.gap;
-    return std::max(0.0, std::min(naturalLabelWidth(), frameWidth - 2 * m.paddingH - mark));
+    return labelWidthOf(m_look, naturalLabelWidth(), frameWidth);
 }
 
 QString AppPillFrame::shownLabel() const
 {
-    const double available = labelWidthFor(width());
-    return elidedLine(QFontMetricsF(labelFont()), m_look.label, available + 0.5);
+    return elidedLine(QFontMetricsF(labelFont()), m_look.label, labelWidthFor(width()) + 0.5);
 }
 
 QSize AppPillFrame::sizeHint() const
 {
-    const PillMetrics m = metrics();
-    const double mark = m.mark == PillMark::none ? 0 : m.markSize + m.gap;
-    const double textHeight = std::ceil(labelFont().pixelSize() * kLineHeight);
-    const int height = int(std::max<double>({double(m.minHeight), textHeight, double(m.markSize)}));
-    return {int(std::ceil(2 * m.paddingH + mark + naturalLabelWidth())), height};
+    return pillSize(m_look, labelFont(), naturalLabelWidth());
 }
 
 QSize AppPillFrame::minimumSizeHint() const
@@ -128,44 +198,10 @@ QSize AppPillFrame::minimumSizeHint() const
 void AppPillFrame::paintEvent(QPaintEvent*)
 {
     const AppTheme& theme = themeOf(this);
-    const AppPillColors c = colors();
-    const PillMetrics m = metrics();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(rect());
-    const double radius = box.height() / 2;
-    QPainterPath stadium;
-    stadium.addRoundedRect(box, radius, radius);
-    p.fillPath(stadium, QColor::fromRgba(c.background));
-
     const ControlStates states{.pressed = m_pressed, .hovered = m_hovered, .focused = hasFocus() && isButton()};
-    if (isButton()) {
-        if (const auto overlay = neutralOverlay(theme.colors, states))
-            p.fillPath(stadium, QColor::fromRgba(*overlay));
-    }
-    if (c.border) {
-        p.setPen(QPen(QColor::fromRgba(*c.border), kBorderWidth));
-        p.setBrush(Qt::NoBrush);
-        const QRectF inset = box.adjusted(0.5, 0.5, -0.5, -0.5);
-        p.drawRoundedRect(inset, inset.height() / 2, inset.height() / 2);
-    }
-
-    // Mark and label as one centred group.
-    const double label = labelWidthFor(box.width());
-    const double mark = m.mark == PillMark::none ? 0 : m.markSize + m.gap;
-    double x = (box.width() - mark - label) / 2;
-    const double cy = box.height() / 2;
-    if (m.mark == PillMark::dot) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgba(c.foreground));
-        p.drawEllipse(QRectF(x, cy - m.markSize / 2.0, m.markSize, m.markSize));
-    } else if (m.mark == PillMark::icon) {
-        paintIcon(p, QRectF(x, cy - m.markSize / 2.0, m.markSize, m.markSize), *m_look.icon, m.markSize, c.foreground);
-    }
-    x += mark;
-    p.setFont(labelFont());
-    p.setPen(QColor::fromRgba(c.foreground));
-    p.drawText(QRectF(x, 0, label + 1, box.height()), Qt::AlignLeft | Qt::AlignVCenter, shownLabel());
+    QPainter p(this);
+    paintPill(p, QRectF(rect()), m_look, colors(), labelFont(), isButton() ? neutralOverlay(theme.colors, states) : std::nullopt,
+              naturalLabelWidth());
 }
 
 void AppPillFrame::enterEvent(QEnterEvent*)

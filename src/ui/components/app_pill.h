@@ -10,6 +10,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 #include <functional>
 #include <optional>
 
@@ -28,6 +30,16 @@ struct AppPillLook {
     bool dense = false;
     std::optional<int> maxLabelWidth;
 };
+
+// The label font of a pill, dense or not, at a text scale.
+QFont pillLabelFont(const AppTheme& theme, double textScale, bool dense);
+// The size a pill of `look` asks for with that label font (`naturalLabelWidth`: its label's width as
+// naturalLabelWidth() gives it, when the caller has it already).
+QSize pillSize(const AppPillLook& look, const QFont& labelFont, std::optional<double> naturalLabelWidth = std::nullopt);
+// A pill of `look` drawn into `box` as AppPillFrame draws itself (`overlay` over its fill: hover,
+// press and focus), for rows that paint their pills instead of holding a widget per pill.
+void paintPill(QPainter& painter, const QRectF& box, const AppPillLook& look, const AppPillColors& colors, const QFont& labelFont,
+               std::optional<quint32> overlay = std::nullopt, std::optional<double> naturalLabelWidth = std::nullopt);
 
 class AppPillFrame final : public QWidget {
     Q_OBJECT

@@ -496,6 +496,7 @@ PlanEditorHeader::PlanEditorHeader(PlanEditorHeaderConfig config, QWidget* paren
 void PlanEditorHeader::setSummary(const QString& summary)
 {
     m_summary->setText(summary);
+    m_heights.clear();
     updateGeometry();
 }
 
@@ -505,9 +506,35 @@ void PlanEditorHeader::setTitle(const QString& title)
         m_rename->setTitle(title);
     else
         m_plainTitle->setText(layoutText(title));
+    m_heights.clear();
 }
 
-int PlanEditorHeader::heightForWidth(int width) const { return const_cast<PlanEditorHeader*>(this)->arrange(width, false); }
+int PlanEditorHeader::heightForWidth(int width) const
+{
+    // Kept per width until a part changes: the editor's layout asks again and again while it opens,
+    // and each answer wraps the summary and the note anew.
+    auto known = m_heights.constFind(width);
+    if (known == m_heights.cend())
+        known = m_heights.insert(width, const_cast<PlanEditorHeader*>(this)->arrange(width, false));
+    return *known;
+}
+
+bool PlanEditorHeader::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::LayoutRequest: // a part asks for another size (a title being renamed, a new text scale)
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::Show:
+        m_heights.clear();
+        if (event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
 
 QSize PlanEditorHeader::sizeHint() const
 {

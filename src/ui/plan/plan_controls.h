@@ -12,6 +12,7 @@
 #include "ui/components/icons.h"
 
 #include <QAbstractButton>
+#include <QHash>
 #include <QWidget>
 
 #include <functional>
@@ -235,11 +236,13 @@ public:
     QSize minimumSizeHint() const override { return {0, heightForWidth(width())}; }
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     int arrange(int width, bool apply);
 
+    mutable QHash<int, int> m_heights; // heightForWidth by width
     bool m_beside = false;
     QWidget* m_titleBlock;
     InlineRenameTitle* m_rename = nullptr;

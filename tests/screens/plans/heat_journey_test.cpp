@@ -8,7 +8,6 @@
 #include "screens/plans/heat_rules.h"
 #include "screens/plans/heats_editor.h"
 #include "services/plans/plan_apis.h"
-#include "ui/components/elided_label.h"
 #include "ui/theme/motion.h"
 #include "window_sizes.h"
 
@@ -100,7 +99,7 @@ TEST_F(HeatJourney, BuildAHeatByTapAndDragReorderItAndStartIt)
     QApplication::sendEvent(card, &release);
     ASSERT_TRUE(follow(2));
     ASSERT_EQ(editor->rows().size(), 2);
-    EXPECT_EQ(editor->rows()[1]->nameLabel()->fullText(), QStringLiteral("Waltz"));
+    EXPECT_EQ(editor->rows()[1]->name(), QStringLiteral("Waltz"));
 
     // Waltz moved to the front.
     editor->refList()->state().onReorder(1, 0);
@@ -110,7 +109,7 @@ TEST_F(HeatJourney, BuildAHeatByTapAndDragReorderItAndStartIt)
     }));
     editor->setHeat(held());
     test::settle();
-    EXPECT_EQ(editor->rows()[0]->nameLabel()->fullText(), QStringLiteral("Waltz"));
+    EXPECT_EQ(editor->rows()[0]->name(), QStringLiteral("Waltz"));
 
     // "Start now": the heat's first song, the Waltz, plays here.
     ASSERT_TRUE(editor->startNowButton()->isEnabled());

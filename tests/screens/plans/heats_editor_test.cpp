@@ -10,14 +10,16 @@
 #include "l10n/heat_texts.h"
 #include "screens/plans/heats_actions.h"
 #include "screens/plans/plan_queue_button.h"
-#include "ui/components/elided_label.h"
 #include "ui/components/glyph_button.h"
 #include "ui/plan/plan_controls.h"
+#include "keyboard_walk.h"
+#include "ui/components/elided_label.h"
 #include "window_sizes.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QGraphicsOpacityEffect>
+#include <QToolTip>
 
 using namespace std::chrono_literals;
 
@@ -113,7 +115,7 @@ TEST_F(HeatEditorTest, SummaryTilesAndMovesAsTheServerReceivesThem)
     EXPECT_EQ(summary(), QStringLiteral("3 rounds \u00b7 10 dances \u00b7 5 rounds through"));
     EXPECT_EQ(tiles(), (QStringList{"3", "10", "5"}));
     ASSERT_EQ(view->rows().size(), 3);
-    EXPECT_EQ(view->rows()[0]->nameLabel()->fullText(), QStringLiteral("Two"));
+    EXPECT_EQ(view->rows()[0]->name(), QStringLiteral("Two"));
 
     const auto positions = screens::orderedRefs(*heat);
     const struct {
@@ -355,6 +357,74 @@ TEST_F(HeatEditorTest, AStartReportsWarningsAndRefusals)
     }
 }
 
+TEST_F(HeatEditorTest, ARowReadsItsPaintedTextsThenItsControlsAndTabRunsRowByRow)
+{
+    const auto two = makeRound(QStringLiteral("Two"), 2);
+    const auto longName = makeRound(QStringLiteral("A round with a name far too long for the row it stands in, cut short"), 3);
+    const auto heat = makeHeat(QStringLiteral("Juniors"), {two, longName});
+    root.resize(800, 800);
+    auto* view = showHeat(heat);
+    ASSERT_EQ(view->rows().size(), 2);
+    auto* row = view->rows()[1];
+    const QString name = QString::fromStdString(longName->name());
+
+    // The row keeps its name and description; its painted texts come first, each static text where
+    // it is painted, then its controls.
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(row);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->role(), QAccessible::Border);
+    EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("2. ") + name);
+    EXPECT_EQ(node->text(QAccessible::Description), QStringLiteral("3 dances"));
+    const QRect rowOnScreen(row->mapToGlobal(QPoint(0, 0)), row->size());
+    QStringList texts;
+    QAccessibleInterface* remove = nullptr;
+    for (int i = 0; i < node->childCount(); ++i) {
+        QAccessibleInterface* child = node->child(i);
+        ASSERT_NE(child, nullptr) << i;
+        EXPECT_EQ(node->indexOfChild(child), i);
+        EXPECT_EQ(child->parent(), node);
+        if (child->role() == QAccessible::StaticText) {
+            EXPECT_EQ(texts.size(), i) << "painted texts before the controls";
+            texts << child->text(QAccessible::Name);
+            EXPECT_TRUE(rowOnScreen.contains(child->rect())) << child->text(QAccessible::Name).toStdString();
+            EXPECT_EQ(node->childAt(child->rect().center().x(), child->rect().center().y()), child);
+        }
+        if (child->text(QAccessible::Name) == l10n::HeatTexts::removeFromHeat())
+            remove = child;
+    }
+    EXPECT_EQ(texts, (QStringList{"2", name, "3 dances"}));
+    ASSERT_NE(remove, nullptr);
+
+    // The handle and the cut name say what they are when the pointer rests on them; the handle
+    // shows the hand.
+    const auto hover = [&](QPoint at) {
+        QHoverEvent move(QEvent::HoverMove, at, row->mapToGlobal(at), at);
+        QApplication::sendEvent(row, &move);
+        QHelpEvent help(QEvent::ToolTip, at, row->mapToGlobal(at));
+        QApplication::sendEvent(row, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(hover(row->handleRect().center()), ui::plainToolTip(l10n::HeatTexts::dragToReorder()));
+    EXPECT_EQ(row->cursor().shape(), Qt::OpenHandCursor);
+    EXPECT_EQ(hover(row->nameRect().center()), ui::plainToolTip(name));
+    EXPECT_FALSE(row->testAttribute(Qt::WA_SetCursor)) << "the hand only over the handle";
+    QToolTip::hideText();
+
+    // Tab runs through each row's controls, the first row's before the second's.
+    auto* first = view->rows()[0];
+    first->settingsButton()->setFocus(Qt::TabFocusReason);
+    const std::vector<QWidget*> expected{first->removeButton(), row->settingsButton(), row->removeButton()};
+    for (QWidget* next : expected) {
+        test::pressTab(root);
+        EXPECT_EQ(QApplication::focusWidget(), next) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
+    }
+
+    // Its Remove, pressed by a reader, removes the round as a click does.
+    const QByteArray removed = heatPath(*heat, "/rounds/") + row->ref()->id().c_str();
+    ASSERT_TRUE(test::pressAccessible(remove));
+    ASSERT_TRUE(drive([&] { return !http.requestsTo("DELETE", removed).isEmpty(); }));
+}
+
 TEST_F(HeatEditorTest, ARoundDeletedElsewhereBecomesADeletedRow)
 {
     const auto waltz = makeRound(QStringLiteral("Waltz round"), 2);
@@ -372,11 +442,11 @@ TEST_F(HeatEditorTest, ARoundDeletedElsewhereBecomesADeletedRow)
     http.clearRequests();
     auto deleted = test::collect(roundsApi().deleteRound(QString::fromStdString(gone->id())));
     ASSERT_TRUE(drive([&] { return deleted->done; }));
-    ASSERT_TRUE(drive([&] { return view->rows().size() == 2 && view->rows()[1]->nameLabel()->fullText() == QStringLiteral("(round deleted)"); }));
+    ASSERT_TRUE(drive([&] { return view->rows().size() == 2 && view->rows()[1]->name() == QStringLiteral("(round deleted)"); }));
     test::settle();
     EXPECT_TRUE(http.requestsTo("POST", heatPath(*heat, "/rounds")).isEmpty());
     EXPECT_FALSE(view->rows()[1]->settingsButton()->isVisibleTo(view->rows()[1]));
-    EXPECT_EQ(view->rows()[1]->findChild<QWidget*>(QStringLiteral("heatRefDances")), nullptr);
+    EXPECT_TRUE(view->rows()[1]->dancesLabel().isEmpty());
     EXPECT_EQ(summary(), QStringLiteral("2 rounds \u00b7 2 dances \u00b7 2 rounds through"));
 
     // Every control is named, icon-only ones by their tooltip; Tab runs shelf, rows, inspector.
