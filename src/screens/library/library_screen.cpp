@@ -205,9 +205,12 @@ void LibraryScreen::build()
     }
     // The own library follows its holder at once; a member's is the view's.
     m_library = m_viewState->isOwn && m_in.actions.library.value() ? m_in.actions.library.value() : m_viewState->library;
-    // A large library the page has shown nothing of yet is shaped on a worker; the page shows its
-    // loading state until the shape is there (a later value of it is shaped here, from that one).
-    const bool shapeLater = m_library && !m_shape && !holdsLibraryShape(m_library) && shapesOnWorker(*m_library);
+    // A large library the page has no shape of yet is shaped on a worker; the page shows its loading
+    // state until the shape is there. A later value of the same owner's library is shaped here, from
+    // the previous shape. Another owner's library has none of the previous shape's ids, so a shape
+    // made from it would take nothing over: it is shaped on the worker like a first opening.
+    const bool otherOwner = m_shape && m_viewState->ownerId != m_shapeOwner;
+    const bool shapeLater = m_library && (!m_shape || otherOwner) && !holdsLibraryShape(m_library) && shapesOnWorker(*m_library);
     m_shaper->prepare(shapeLater ? m_library : nullptr);
     if (shapeLater) {
         m_library = nullptr;
@@ -226,6 +229,7 @@ void LibraryScreen::build()
         if (!m_shape || m_shapeLibrary != m_library) {
             releaseInBackground(std::exchange(m_shape, sharedLibraryShape(m_library)));
             m_shapeLibrary = m_library;
+            m_shapeOwner = m_viewState->ownerId;
         }
         ensureFolderView(m_library);
         m_visible = visibleContents(m_library, {.folders = *m_viewFolders, .tracks = *m_viewTracks}, m_heldOrder, m_hiddenItemId);

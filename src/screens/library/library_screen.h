@@ -308,6 +308,7 @@ private:
     LibraryShapePreparer* m_shaper = nullptr; // shapes a large library shown first on a worker
     bool m_revealLater = false;               // the loading state shows while the shaper works
     protocol::Ptr<protocol::Library> m_shapeLibrary;
+    std::string m_shapeOwner; // whose library m_shape is (the view state's owner)
     VisibleContents m_visible;
     protocol::PtrList<protocol::Folder> m_crumbs;
     bool m_canWrite = false;

@@ -527,6 +527,77 @@ TEST_F(LibraryScreenTests, ALargeLibraryShownAfterShapingReadsInOrderAndTakesASe
     delete screen;
 }
 
+// Another member's large library has none of the shown library's ids to build on: switching to it
+// shows the named loading state while it is shaped on a worker, then her folders, and a value of
+// hers that arrived meanwhile is the one shown. Back to Ada's library, which is small, it shows at
+// once.
+TEST_F(LibraryScreenTests, SwitchingToAMembersLargeLibraryShowsTheLoadingStateThenHerNewestFolders)
+{
+    signIn();
+    libraries.batch([&] {
+        for (int i = 0; i < 4500; ++i)
+            libraries.addTrack("bea", "Tune " + std::to_string(i + 1), rumba);
+    });
+    enterRoomWithBea();
+    screens::LibraryScreen* screen = openPage();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Waltz")); }));
+
+    // Her library, fetched ahead on entering the room, is dropped from the cache: it is fetched when
+    // the page switches to her. When it arrives the page shows its loading state while it is shaped,
+    // and her folder is renamed before the shape is there.
+    ASSERT_TRUE(drive([&] { return context.viewedLibraries().cache().libraryFor("bea").has_value(); }));
+    context.viewedLibraries().cache().evictOwner("bea");
+    QPointer<QWidget> loading;
+    bool shownAtOnce = false;
+    protocol::Ptr<protocol::Library> renamed;
+    const QMetaObject::Connection watch = QObject::connect(screen, &screens::LibraryScreen::built, screen, [&] {
+        const auto& viewed = context.viewedLibraries().library().value();
+        if (renamed || !viewed || !*viewed || (*viewed)->ownerId != "bea")
+            return;
+        if (screen->library()) {
+            shownAtOnce = shownAtOnce || !screen->viewState()->isOwn;
+            return;
+        }
+        loading = screen->findChild<QWidget*>(QStringLiteral("librarySkeleton"));
+        if (!loading || !loading->isVisible())
+            return;
+        EXPECT_EQ(loading->accessibleName(), LibraryTexts::loading());
+        EXPECT_FALSE(showsItem(QStringLiteral("Waltz")));
+        context.viewedLibraries().library().patchPeerLibrary("bea", [&](const protocol::Library& library) {
+            protocol::PtrList<protocol::Folder> folders = library.folders();
+            for (auto& folder : folders) {
+                if (folder->id() == rumba) {
+                    protocol::Folder::Fields fields = folder->fields();
+                    fields.name = "Bea's samba";
+                    folder = std::make_shared<const protocol::Folder>(fields);
+                }
+            }
+            renamed = std::make_shared<const protocol::Library>(
+                protocol::Library({.userId = library.userId(), .folders = std::move(folders), .tracks = library.tracks()}));
+            return renamed;
+        });
+    });
+    click(avatar(QStringLiteral("bea")));
+    ASSERT_TRUE(drive([&] { return renamed != nullptr || shownAtOnce; }));
+    QObject::disconnect(watch);
+    ASSERT_FALSE(shownAtOnce) << "her library is shaped on a worker behind the loading state";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsItem(QStringLiteral("Bea's samba")) && (!loading || !loading->isVisible()); }, 10000));
+    EXPECT_EQ(screen->library(), renamed);
+    EXPECT_FALSE(screen->viewState()->isOwn);
+    EXPECT_FALSE(showsItem(QStringLiteral("Bea's rumba")));
+    EXPECT_FALSE(showsItem(QStringLiteral("Waltz")));
+    render(QStringLiteral("member-large"));
+
+    ASSERT_NE(avatar(QString::fromStdString(ada)), nullptr);
+    click(avatar(QString::fromStdString(ada)));
+    ASSERT_TRUE(screen->viewState().has_value());
+    EXPECT_TRUE(screen->viewState()->isOwn) << "the own small library shows at once";
+    settle();
+    EXPECT_TRUE(showsItem(QStringLiteral("Waltz")));
+    EXPECT_FALSE(showsItem(QStringLiteral("Bea's samba")));
+}
+
 TEST_F(LibraryScreenTests, EveryControlIsNamedAndTabGoesInReadingOrder)
 {
     signIn();
