@@ -322,9 +322,9 @@ int main(int argc, char** argv)
         });
         const auto shows = [&](const std::string& owner) {
             const auto& state = screen->viewState();
-            auto* shownView = screen->findChild<screens::LibraryBrowseView*>();
-            return state && state->ownerId == owner && screen->library() && screen->library()->tracks().size() == 20000 && shownView
-                && shownView->isVisible();
+            const auto views = screen->findChildren<screens::LibraryBrowseView*>();
+            return state && state->ownerId == owner && screen->library() && screen->library()->tracks().size() == 20000
+                && std::any_of(views.begin(), views.end(), [](const QWidget* shown) { return shown->isVisible(); });
         };
         // Her library is fetched once (the peer's answer is made on this thread) and cached.
         context.viewedLibraryOwner().set(std::optional<std::string>("bea"));
@@ -360,7 +360,8 @@ int main(int argc, char** argv)
                 }
                 app.removeEventFilter(&paint);
                 if (!shows(her ? "bea" : ada) || !paint.at) {
-                    std::printf("the switch did not show the other library's rows\n");
+                    std::printf("the switch to %s did not show the other library's rows (%s)\n", her ? "Bea" : "Ada",
+                                paint.at ? "the page holds another library" : "no rows were painted");
                     return 1;
                 }
                 (her ? toHer : back).push_back(longest);
