@@ -17,7 +17,8 @@
 //  - switching the page to a member's library and back: Bea, in Ada's room, shares 20,000 songs in
 //    1,000 folders laid out as Ada's; the longest turn from the switch until the other library's
 //    rows are painted, once her library is fetched (the test peer answers on this thread).
-// `--only grid|rows|rename|member` runs that part alone (after one creation), for a profiler;
+// `--only grid|rows|rename|member` runs that part alone (after one creation), `--only open` only
+// the openings (30 of them), for a profiler;
 // `--rounds N` sets the number of renames (30) and of switches each way (5).
 // Printed: mean, p95, p99 and worst in milliseconds.
 #include "app/app_context.h"
@@ -178,7 +179,10 @@ int main(int argc, char** argv)
     std::vector<double> laterTurns;
     double firstTurn = 0;
     screens::LibraryScreen* screen = nullptr;
-    for (int run = 0; run < (only.isEmpty() ? 7 : 1); ++run) {
+    std::vector<double> laterCpu;
+    double firstCpu = 0;
+    const int openings = only.isEmpty() || only == QLatin1String("open") ? (only.isEmpty() ? 7 : 30) : 1;
+    for (int run = 0; run < openings; ++run) {
         delete screen;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         FirstRowsPaint firstPaint;
@@ -196,10 +200,13 @@ int main(int argc, char** argv)
             return 1;
         }
         createFigures.add(*firstPaint.at);
-        if (run == 0)
+        if (run == 0) {
             firstTurn = longest;
-        else
+            firstCpu = bench::heldLongestCpuMs;
+        } else {
             laterTurns.push_back(longest);
+            laterCpu.push_back(bench::heldLongestCpuMs);
+        }
 
         QElapsedTimer plainTimer;
         plainTimer.start();
@@ -221,11 +228,12 @@ int main(int argc, char** argv)
     createFigures.report("library page: creation to first paint (1280x800), goal under 100 ms");
     plainCreate.report("  plain canvas of the same 5,300 titles: creation to first paint");
     std::printf("library page: longest single turn of the loop from creation until idle, goal under 16 ms\n"
-                "    first opening  %6.3f ms\n", firstTurn);
+                "    first opening  %6.3f ms (wall); cpu %6.3f ms\n", firstTurn, firstCpu);
     if (!laterTurns.empty()) {
         std::sort(laterTurns.begin(), laterTurns.end());
-        std::printf("    later openings median %6.3f ms  max %6.3f ms (%zu openings)\n", laterTurns[laterTurns.size() / 2], laterTurns.back(),
-                    laterTurns.size());
+        std::sort(laterCpu.begin(), laterCpu.end());
+        std::printf("    later openings median %6.3f ms  max %6.3f ms (wall); cpu median %6.3f ms  max %6.3f ms (%zu openings)\n",
+                    laterTurns[laterTurns.size() / 2], laterTurns.back(), laterCpu[laterCpu.size() / 2], laterCpu.back(), laterTurns.size());
     }
 
     auto* view = screen->findChild<screens::LibraryBrowseView*>();
