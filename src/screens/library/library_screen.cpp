@@ -95,10 +95,11 @@ LibraryScreen::LibraryScreen(LibraryScreenInputs inputs, bool embedded, QWidget*
 
     build();
     // The content column (its bars above all) is made with the first library shown; while a large
-    // one is shaped, it is made on the next turn instead of in this one.
+    // one is shaped, it is made on the next turn instead of in this one (and so it is when the build
+    // put it off).
     if (m_shaper->busy())
         onNextTurn([this] { ensureContent(); });
-    else
+    else if (!m_columnPending)
         ensureContent();
     // After the first frame: the mount counts, and a waiting link and folder jump are carried out.
     QTimer::singleShot(0, this, &LibraryScreen::afterFirstFrame);
@@ -212,7 +213,20 @@ void LibraryScreen::build()
     const bool otherOwner = m_shape && m_viewState->ownerId != m_shapeOwner;
     const bool shapeLater = m_library && (!m_shape || otherOwner) && !holdsLibraryShape(m_library) && shapesOnWorker(*m_library);
     m_shaper->prepare(shapeLater ? m_library : nullptr);
-    if (shapeLater) {
+    // A large library shaped already (by another page) still shows over three turns when the page
+    // has no column yet: making the column, listing the folder and painting the first rows took a
+    // frame and more together. The loading state shows in the first; the column is made in the
+    // next, and filled behind the loading state and shown as after a shaping.
+    const bool columnLater = !shapeLater && m_library && !m_content && shapesOnWorker(*m_library);
+    if (columnLater && !m_columnPending) {
+        m_columnPending = true;
+        onNextTurn([this] {
+            m_columnPending = false;
+            ensureContent();
+            onNextTurn([this] { build(); });
+        });
+    }
+    if (shapeLater || columnLater) {
         m_library = nullptr;
         m_viewState.reset();
         m_revealLater = true;

@@ -475,7 +475,8 @@ TEST_F(LibraryScreenTests, ALargeLibraryOpensOnItsNamedLoadingStateThenShowsTheN
 }
 
 // While a large library is shaped the page's column is hidden: Tab's reading order and a search
-// asked for meanwhile (Ctrl+K) are settled once it shows.
+// asked for meanwhile (Ctrl+K) are settled once it shows. So it is for a page opened on a large
+// library shaped already, whose column is made and filled over the turns after its loading state.
 TEST_F(LibraryScreenTests, ALargeLibraryShownAfterShapingReadsInOrderAndTakesASearchAskedMeanwhile)
 {
     signIn();
@@ -484,47 +485,54 @@ TEST_F(LibraryScreenTests, ALargeLibraryShownAfterShapingReadsInOrderAndTakesASe
             libraries.addTrack(ada, "Song " + std::to_string(i + 1));
     });
     ASSERT_TRUE(drive([&] { return context.library().value()->tracks().size() == 4501; }));
-    const auto openShaped = [&](const std::function<void(screens::LibraryScreen*)>& whileShaping) {
-        // A value no page has shaped yet, so this page shapes it on a worker.
-        const protocol::Ptr<protocol::Library> value = context.library().value();
-        context.library().set(std::make_shared<const protocol::Library>(
-            protocol::Library({.userId = value->userId(), .folders = value->folders(), .tracks = value->tracks()})));
-        auto* screen = app::makeLibraryScreen(context, *ui::animationDriverOf(&root), false, &root);
-        screen->setGeometry(root.rect());
-        screen->show();
-        EXPECT_EQ(screen->library(), nullptr) << "shaped on a worker";
-        whileShaping(screen);
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                auto* view = screen->findChild<screens::LibraryBrowseView*>();
-                return screen->library() && view && view->isVisible();
-            },
-            10000));
-        settle();
-        return screen;
-    };
+    for (const bool shapedAlready : {false, true}) {
+        SCOPED_TRACE(shapedAlready ? "shaped already" : "shaped on a worker");
+        const auto openShaped = [&](const std::function<void(screens::LibraryScreen*)>& whileShaping) {
+            // A value no page has shaped yet, so this page shapes it on a worker; or the value shown last.
+            const protocol::Ptr<protocol::Library> value = context.library().value();
+            if (!shapedAlready)
+                context.library().set(std::make_shared<const protocol::Library>(
+                    protocol::Library({.userId = value->userId(), .folders = value->folders(), .tracks = value->tracks()})));
+            auto* screen = app::makeLibraryScreen(context, *ui::animationDriverOf(&root), false, &root);
+            screen->setGeometry(root.rect());
+            screen->show();
+            EXPECT_EQ(screen->library(), nullptr) << "shown after its loading state";
+            const QWidget* loading = screen->findChild<QWidget*>(QStringLiteral("librarySkeleton"));
+            EXPECT_TRUE(loading && loading->isVisible());
+            EXPECT_EQ(screen->findChild<screens::LibraryBrowseView*>(), nullptr) << "no list before its rows";
+            whileShaping(screen);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    auto* view = screen->findChild<screens::LibraryBrowseView*>();
+                    return screen->library() && view && view->isVisible();
+                },
+                10000));
+            settle();
+            return screen;
+        };
 
-    screens::LibraryScreen* screen = openShaped([](screens::LibraryScreen*) {});
-    QWidget* at = named(QStringLiteral("pageBack"));
-    ASSERT_NE(at, nullptr);
-    at->setFocus();
-    QStringList order;
-    for (int i = 0; i < 9 && at; ++i) {
-        auto* view = qobject_cast<screens::LibraryBrowseView*>(at);
-        order << (view ? view->focusedTitle() : at->accessibleName());
-        QTest::keyClick(at, Qt::Key_Tab);
-        settle();
-        at = QApplication::focusWidget();
+        screens::LibraryScreen* screen = openShaped([](screens::LibraryScreen*) {});
+        QWidget* at = named(QStringLiteral("pageBack"));
+        ASSERT_NE(at, nullptr);
+        at->setFocus();
+        QStringList order;
+        for (int i = 0; i < 9 && at; ++i) {
+            auto* view = qobject_cast<screens::LibraryBrowseView*>(at);
+            order << (view ? view->focusedTitle() : at->accessibleName());
+            QTest::keyClick(at, Qt::Key_Tab);
+            settle();
+            at = QApplication::focusWidget();
+        }
+        EXPECT_EQ(order.mid(0, 9), (QStringList{"Back", "Library", "My playlists", "Synced", "View options — tile size, row density",
+                                                "Library actions", "Add music", "Search songs, artists, folders, BPM", "Waltz"}))
+            << order.join(" | ").toStdString();
+        delete screen;
+
+        screen = openShaped([](screens::LibraryScreen* shaping) { shaping->focusSearch(); });
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("librarySearchEdit"));
+        delete screen;
     }
-    EXPECT_EQ(order.mid(0, 9), (QStringList{"Back", "Library", "My playlists", "Synced", "View options — tile size, row density",
-                                            "Library actions", "Add music", "Search songs, artists, folders, BPM", "Waltz"}))
-        << order.join(" | ").toStdString();
-    delete screen;
-
-    screen = openShaped([](screens::LibraryScreen* shaping) { shaping->focusSearch(); });
-    ASSERT_NE(QApplication::focusWidget(), nullptr);
-    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("librarySearchEdit"));
-    delete screen;
 }
 
 // Another member's large library has none of the shown library's ids to build on: switching to it
