@@ -301,13 +301,17 @@ int main(int argc, char** argv)
             view = screen->findChild<screens::LibraryBrowseView*>();
             view->viewport()->repaint();
         }));
+        // The canvas is shown and hidden outside the frames measured: hiding it exposes the whole
+        // page, whose repaint belongs to neither frame.
         plain.show();
+        QCoreApplication::processEvents();
         plainRename.add(bench::frame([&] {
             plain.titles[0] = QString::fromStdString(fields.name);
             plain.reload();
             plain.viewport()->repaint();
         }));
         plain.hide();
+        QCoreApplication::processEvents();
     }
     if (runs("rename")) {
         rename.report("\nredraw after one rename arrives (library holder to repainted view), goal under 16 ms");
