@@ -14,8 +14,12 @@
 //    settle (every frame under 16 ms);
 //  - the redraw after one rename arrives: the library holder gets the renamed library, the screen
 //    builds and the view repaints (under 16 ms).
-// `--only grid|rows|rename` runs that part alone (after one creation), for a profiler; `--rounds N`
-// sets the number of renames (30).
+//  - switching the page to a member's library and back: Bea, in Ada's room, shares 20,000 songs in
+//    1,000 folders laid out as Ada's; the longest turn from the switch until the other library's
+//    rows are painted, once her library is fetched (the test peer answers on this thread).
+// `--only grid|rows|rename|member` runs those parts alone (after one creation; several with commas:
+// `--only grid,rows,rename`), `--only open` only the openings (30 of them), for a profiler;
+// `--rounds N` sets the number of renames (30) and of switches each way (5).
 // Printed: mean, p95, p99 and worst in milliseconds.
 #include "app/app_context.h"
 #include "app/library_page.h"
@@ -130,7 +134,7 @@ int main(int argc, char** argv)
     const QStringList args = QCoreApplication::arguments();
     const qsizetype onlyAt = args.indexOf(QStringLiteral("--only"));
     const QString only = onlyAt >= 0 && onlyAt + 1 < args.size() ? args[onlyAt + 1] : QString();
-    const auto runs = [&only](const char* part) { return only.isEmpty() || only == QLatin1String(part); };
+    const auto runs = [&only](const char* part) { return only.isEmpty() || only.split(QLatin1Char(',')).contains(QLatin1String(part)); };
     ui::AnimationDriver::setAnimationsEnabled(false);
     ui::applyAppTheme(app, ui::buildAppTheme(ui::kBrandSeed), 1.0);
 
@@ -138,17 +142,20 @@ int main(int argc, char** argv)
     if (!session.signIn())
         return 1;
     auto& [peer, http, libraries, front, time, context, ada] = session;
-    std::vector<std::string> folders;
-    libraries.batch([&] {
+    // 1,000 folders (300 at the top level, the others in the first) and 20,000 songs (5,000 at the
+    // top level, the others spread over the folders).
+    const auto addLibrary = [&libraries](const std::string& owner, const std::string& songWord) {
+        std::vector<std::string> folders;
         for (int i = 0; i < 1000; ++i)
-            folders.push_back(libraries.addFolder(ada, "Folder " + std::to_string(i + 1), i < 300 ? std::nullopt : std::optional(folders[0])));
+            folders.push_back(libraries.addFolder(owner, "Folder " + std::to_string(i + 1), i < 300 ? std::nullopt : std::optional(folders[0])));
         for (int i = 0; i < 20000; ++i) {
             const std::optional<std::string> folder = i < 5000 ? std::nullopt : std::optional(folders[std::size_t(i % 1000)]);
-            const std::string id = libraries.addTrack(ada, "Song " + std::to_string(i + 1) + " (Waltz mix)", folder);
-            libraries.patchTrack(ada, id, {{"artist", "Artist " + std::to_string(i % 97)}, {"durationMs", 150000 + i % 90000},
-                                           {"detectedBpm", 90 + i % 80}});
+            const std::string id = libraries.addTrack(owner, songWord + " " + std::to_string(i + 1) + " (Waltz mix)", folder);
+            libraries.patchTrack(owner, id, {{"artist", "Artist " + std::to_string(i % 97)}, {"durationMs", 150000 + i % 90000},
+                                             {"detectedBpm", 90 + i % 80}});
         }
-    });
+    };
+    libraries.batch([&] { addLibrary(ada, "Song"); });
     if (!session.wait([&] { return context.library().value() && context.library().value()->tracks().size() == 20000; })) {
         std::printf("the library did not arrive\n");
         return 1;
@@ -172,7 +179,10 @@ int main(int argc, char** argv)
     std::vector<double> laterTurns;
     double firstTurn = 0;
     screens::LibraryScreen* screen = nullptr;
-    for (int run = 0; run < (only.isEmpty() ? 7 : 1); ++run) {
+    std::vector<double> laterCpu;
+    double firstCpu = 0;
+    const int openings = only.isEmpty() || only == QLatin1String("open") ? (only.isEmpty() ? 7 : 30) : 1;
+    for (int run = 0; run < openings; ++run) {
         delete screen;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         FirstRowsPaint firstPaint;
@@ -190,10 +200,13 @@ int main(int argc, char** argv)
             return 1;
         }
         createFigures.add(*firstPaint.at);
-        if (run == 0)
+        if (run == 0) {
             firstTurn = longest;
-        else
+            firstCpu = bench::heldLongestCpuMs;
+        } else {
             laterTurns.push_back(longest);
+            laterCpu.push_back(bench::heldLongestCpuMs);
+        }
 
         QElapsedTimer plainTimer;
         plainTimer.start();
@@ -215,11 +228,12 @@ int main(int argc, char** argv)
     createFigures.report("library page: creation to first paint (1280x800), goal under 100 ms");
     plainCreate.report("  plain canvas of the same 5,300 titles: creation to first paint");
     std::printf("library page: longest single turn of the loop from creation until idle, goal under 16 ms\n"
-                "    first opening  %6.3f ms\n", firstTurn);
+                "    first opening  %6.3f ms (wall); cpu %6.3f ms\n", firstTurn, firstCpu);
     if (!laterTurns.empty()) {
         std::sort(laterTurns.begin(), laterTurns.end());
-        std::printf("    later openings median %6.3f ms  max %6.3f ms (%zu openings)\n", laterTurns[laterTurns.size() / 2], laterTurns.back(),
-                    laterTurns.size());
+        std::sort(laterCpu.begin(), laterCpu.end());
+        std::printf("    later openings median %6.3f ms  max %6.3f ms (wall); cpu median %6.3f ms  max %6.3f ms (%zu openings)\n",
+                    laterTurns[laterTurns.size() / 2], laterTurns.back(), laterCpu[laterCpu.size() / 2], laterCpu.back(), laterTurns.size());
     }
 
     auto* view = screen->findChild<screens::LibraryBrowseView*>();
@@ -267,18 +281,14 @@ int main(int argc, char** argv)
     }
 
     // ---- a rename arrives ----
-    if (!runs("rename")) {
-        delete screen;
-        return 0;
-    }
+    const qsizetype roundsAt = args.indexOf(QStringLiteral("--rounds"));
+    const int rounds = roundsAt >= 0 && roundsAt + 1 < args.size() ? args[roundsAt + 1].toInt() : -1;
     window.resize(1280, 800);
     screen->setGeometry(window.rect());
     QCoreApplication::processEvents();
     view->scrollToOffset(0);
     bench::Figures rename, plainRename;
-    const qsizetype roundsAt = args.indexOf(QStringLiteral("--rounds"));
-    const int rounds = roundsAt >= 0 && roundsAt + 1 < args.size() ? args[roundsAt + 1].toInt() : 30;
-    for (int i = 0; i < rounds; ++i) {
+    for (int i = 0; runs("rename") && i < (rounds < 0 ? 30 : rounds); ++i) {
         const protocol::Ptr<protocol::Library> before = context.library().value();
         protocol::PtrList<protocol::Folder> renamed = before->folders();
         protocol::Folder::Fields fields = renamed[0]->fields();
@@ -291,16 +301,94 @@ int main(int argc, char** argv)
             view = screen->findChild<screens::LibraryBrowseView*>();
             view->viewport()->repaint();
         }));
+        // The canvas is shown and hidden outside the frames measured: hiding it exposes the whole
+        // page, whose repaint belongs to neither frame.
         plain.show();
+        QCoreApplication::processEvents();
         plainRename.add(bench::frame([&] {
             plain.titles[0] = QString::fromStdString(fields.name);
             plain.reload();
             plain.viewport()->repaint();
         }));
         plain.hide();
+        QCoreApplication::processEvents();
     }
-    rename.report("\nredraw after one rename arrives (library holder to repainted view), goal under 16 ms");
-    plainRename.report("  plain canvas: the title replaced and repainted");
+    if (runs("rename")) {
+        rename.report("\nredraw after one rename arrives (library holder to repainted view), goal under 16 ms");
+        plainRename.report("  plain canvas: the title replaced and repainted");
+    }
+
+    // ---- switching to a member's library and back ----
+    if (runs("member")) {
+        context.connection().createRoom("Friday");
+        if (!session.wait([&] { return context.room().value() != nullptr; })) {
+            std::printf("no room\n");
+            return 1;
+        }
+        const std::string roomId = context.room().value()->id();
+        libraries.batch([&] { addLibrary("bea", "Tune"); });
+        libraries.shareWithRoom("bea", roomId, false);
+        peer.rooms().edit(roomId, [](test::PeerRoomModel::RoomData& room) {
+            room.members.push_back(
+                {.userId = "bea", .displayName = "Bea", .connId = "conn-bea", .deviceId = "device-bea", .libraryShareLevel = "read"});
+        });
+        const auto shows = [&](const std::string& owner) {
+            const auto& state = screen->viewState();
+            const auto views = screen->findChildren<screens::LibraryBrowseView*>();
+            return state && state->ownerId == owner && screen->library() && screen->library()->tracks().size() == 20000
+                && std::any_of(views.begin(), views.end(), [](const QWidget* shown) { return shown->isVisible(); });
+        };
+        // Her library is fetched once (the peer's answer is made on this thread) and cached.
+        context.viewedLibraryOwner().set(std::optional<std::string>("bea"));
+        if (!session.wait([&] { return shows("bea"); })) {
+            std::printf("the page did not show Bea's library\n");
+            return 1;
+        }
+        const protocol::Ptr<protocol::Library> hers = screen->library();
+        context.viewedLibraryOwner().set(std::nullopt);
+        if (!session.wait([&] { return shows(ada); })) {
+            std::printf("the page did not show Ada's library again\n");
+            return 1;
+        }
+        // Her library is fetched again as the page switches to her; from now on the peer sends an
+        // answer made once here, so the turns measured hold the client's work, not the peer's making
+        // of the answer on this thread.
+        const protocol::Json body{{"access", {{"kind", "all"}, {"write", false}}}, {"library", hers->toJson()}};
+        http.setAnswer("GET", "/api/library/shared/bea", test::PeerHttpAnswer::json(200, QByteArray::fromStdString(body.dump())));
+        std::vector<double> toHer, toHerCpu, back, backCpu;
+        for (int i = 0; i < (rounds < 0 ? 5 : rounds); ++i) {
+            for (const bool her : {true, false}) {
+                FirstRowsPaint paint;
+                app.installEventFilter(&paint);
+                paint.start();
+                double longest = bench::held([&] {
+                                     context.viewedLibraryOwner().set(her ? std::optional<std::string>("bea") : std::nullopt);
+                                 }).first;
+                double longestCpu = bench::heldLongestCpuMs;
+                // The loop may rest longer than held() waits while a worker reads or shapes her library.
+                for (int k = 0; k < 20 && !(shows(her ? "bea" : ada) && paint.at); ++k) {
+                    longest = std::max(longest, bench::held([] {}).first);
+                    longestCpu = std::max(longestCpu, bench::heldLongestCpuMs);
+                }
+                app.removeEventFilter(&paint);
+                if (!shows(her ? "bea" : ada) || !paint.at) {
+                    std::printf("the switch to %s did not show the other library's rows (%s)\n", her ? "Bea" : "Ada",
+                                paint.at ? "the page holds another library" : "no rows were painted");
+                    return 1;
+                }
+                (her ? toHer : back).push_back(longest);
+                (her ? toHerCpu : backCpu).push_back(longestCpu);
+            }
+        }
+        const auto line = [](const char* what, std::vector<double> wall, std::vector<double> cpu) {
+            std::sort(wall.begin(), wall.end());
+            std::sort(cpu.begin(), cpu.end());
+            std::printf("    %s median %6.3f ms  max %6.3f ms (wall); cpu max %6.3f ms\n", what, wall[wall.size() / 2], wall.back(), cpu.back());
+        };
+        std::printf("\nlibrary page: longest single turn from switching owner until the rows show, goal under 16 ms\n");
+        line("to Bea's 20,000 songs", toHer, toHerCpu);
+        line("back to Ada's        ", back, backCpu);
+    }
     delete screen;
 
     // `--shots DIR`: the page while a new value of the library is shaped and once shown, as PNGs.

@@ -308,6 +308,34 @@ TEST_F(LibraryApiTest, SharedLibraryWritePermissionAndRefusal)
     EXPECT_TRUE(failureOf<SharedLibraryNoAccessException>(api("alice").fetchSharedLibrary("bob", "r2")));
 }
 
+// A member's large library is read on a worker: it arrives as a small one does, and a large body
+// the reader refuses fails as a small one does.
+TEST_F(LibraryApiTest, ALargeSharedLibraryIsReadAsASmallOneIs)
+{
+    model.batch([&] {
+        for (int i = 0; i < 3000; ++i)
+            model.addTrack("bob", "Bob's song " + std::to_string(i + 1));
+    });
+    model.shareWithRoom("bob", "r1", true);
+    const SharedLibraryFetch fetched = valueOf(api("alice").fetchSharedLibrary("bob", "r1"));
+    ASSERT_TRUE(fetched.library);
+    EXPECT_EQ(fetched.library->tracks().size(), 3000u);
+    EXPECT_EQ(fetched.library->tracks().back()->title(), "Bob's song 3000");
+    EXPECT_TRUE(fetched.canWrite);
+
+    Json library = Json::parse(fetched.library->toJson().dump());
+    for (const char* broken : {"access", "library"}) {
+        Json body = {{"access", {{"kind", "all"}}}, {"library", library}};
+        if (std::string_view(broken) == "access")
+            body.erase("access");
+        else
+            body["library"]["tracks"][2999]["title"] = 7;
+        peer.setAnswer("GET", "/api/library/shared/bob", PeerHttpAnswer::json(200, QByteArray::fromStdString(body.dump())));
+        ASSERT_GT(body.dump().size(), 256u * 1024u);
+        EXPECT_TRUE(failureOf<protocol::DecodeError>(api("alice").fetchSharedLibrary("bob", "r1"))) << broken;
+    }
+}
+
 TEST_F(LibraryApiTest, WritesInAMembersLibraryLandOnThatMember)
 {
     const std::string bobsSong = model.addTrack("bob", "Bob's song");

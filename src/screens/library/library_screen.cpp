@@ -95,10 +95,11 @@ LibraryScreen::LibraryScreen(LibraryScreenInputs inputs, bool embedded, QWidget*
 
     build();
     // The content column (its bars above all) is made with the first library shown; while a large
-    // one is shaped, it is made on the next turn instead of in this one.
+    // one is shaped, it is made on the next turn instead of in this one (and so it is when the build
+    // put it off).
     if (m_shaper->busy())
         onNextTurn([this] { ensureContent(); });
-    else
+    else if (!m_columnPending)
         ensureContent();
     // After the first frame: the mount counts, and a waiting link and folder jump are carried out.
     QTimer::singleShot(0, this, &LibraryScreen::afterFirstFrame);
@@ -205,11 +206,27 @@ void LibraryScreen::build()
     }
     // The own library follows its holder at once; a member's is the view's.
     m_library = m_viewState->isOwn && m_in.actions.library.value() ? m_in.actions.library.value() : m_viewState->library;
-    // A large library the page has shown nothing of yet is shaped on a worker; the page shows its
-    // loading state until the shape is there (a later value of it is shaped here, from that one).
-    const bool shapeLater = m_library && !m_shape && !holdsLibraryShape(m_library) && shapesOnWorker(*m_library);
+    // A large library the page has no shape of yet is shaped on a worker; the page shows its loading
+    // state until the shape is there. A later value of the same owner's library is shaped here, from
+    // the previous shape. Another owner's library has none of the previous shape's ids, so a shape
+    // made from it would take nothing over: it is shaped on the worker like a first opening.
+    const bool otherOwner = m_shape && m_viewState->ownerId != m_shapeOwner;
+    const bool shapeLater = m_library && (!m_shape || otherOwner) && !holdsLibraryShape(m_library) && shapesOnWorker(*m_library);
     m_shaper->prepare(shapeLater ? m_library : nullptr);
-    if (shapeLater) {
+    // A large library shaped already (by another page) still shows over three turns when the page
+    // has no column yet: making the column, listing the folder and painting the first rows took a
+    // frame and more together. The loading state shows in the first; the column is made in the
+    // next, and filled behind the loading state and shown as after a shaping.
+    const bool columnLater = !shapeLater && m_library && !m_content && shapesOnWorker(*m_library);
+    if (columnLater && !m_columnPending) {
+        m_columnPending = true;
+        onNextTurn([this] {
+            m_columnPending = false;
+            ensureContent();
+            onNextTurn([this] { build(); });
+        });
+    }
+    if (shapeLater || columnLater) {
         m_library = nullptr;
         m_viewState.reset();
         m_revealLater = true;
@@ -226,6 +243,7 @@ void LibraryScreen::build()
         if (!m_shape || m_shapeLibrary != m_library) {
             releaseInBackground(std::exchange(m_shape, sharedLibraryShape(m_library)));
             m_shapeLibrary = m_library;
+            m_shapeOwner = m_viewState->ownerId;
         }
         ensureFolderView(m_library);
         m_visible = visibleContents(m_library, {.folders = *m_viewFolders, .tracks = *m_viewTracks}, m_heldOrder, m_hiddenItemId);

@@ -307,7 +307,9 @@ private:
     std::shared_ptr<const LibraryShape> m_shape;
     LibraryShapePreparer* m_shaper = nullptr; // shapes a large library shown first on a worker
     bool m_revealLater = false;               // the loading state shows while the shaper works
+    bool m_columnPending = false;             // a large library's column is made on the next turn
     protocol::Ptr<protocol::Library> m_shapeLibrary;
+    std::string m_shapeOwner; // whose library m_shape is (the view state's owner)
     VisibleContents m_visible;
     protocol::PtrList<protocol::Folder> m_crumbs;
     bool m_canWrite = false;

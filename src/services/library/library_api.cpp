@@ -4,6 +4,10 @@
 #include "l10n/app_localizations.h"
 #include "util/log.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
 #include <cmath>
 
 namespace fc {
@@ -95,6 +99,20 @@ void putTri(Json& body, std::string_view key, const TriState<T>& value)
 QString decimal(double value)
 {
     return QString::number(value, 'g', 17);
+}
+
+
+// Bodies from this size up are read on a worker (a library of some thousand songs).
+constexpr qsizetype kDecodeOnWorkerFrom = 256 * 1024;
+
+SharedLibraryFetch decodeSharedLibrary(const QByteArray& body)
+{
+    const Json answer = parseObject(body, "shared library");
+    const Json* access = field::find(answer, "access");
+    if (!access)
+        field::failMissing("access", "an object");
+    const bool canWrite = LibraryApi::canWriteFromAccess(*access);
+    return SharedLibraryFetch{field::requiredRecord<protocol::Library>(answer, "library"), canWrite};
 }
 
 } // namespace
@@ -427,12 +445,21 @@ QCoro::Task<SharedLibraryFetch> LibraryApi::fetchSharedLibrary(QString ownerId, 
     if (response.status == 403)
         throw SharedLibraryNoAccessException();
     check(QStringLiteral("GET shared library"), response);
-    const Json answer = parseObject(response.body, "shared library");
-    const Json* access = field::find(answer, "access");
-    if (!access)
-        field::failMissing("access", "an object");
-    const bool canWrite = canWriteFromAccess(*access);
-    co_return SharedLibraryFetch{field::requiredRecord<protocol::Library>(answer, "library"), canWrite};
+    if (response.body.size() < kDecodeOnWorkerFrom)
+        co_return decodeSharedLibrary(response.body);
+    // A member's large library takes tens of milliseconds to read: a worker reads it, and a reader
+    // failure comes back here to be thrown as it would be.
+    QFuture<std::pair<std::optional<SharedLibraryFetch>, std::exception_ptr>> decoding = QtConcurrent::run([body = response.body] {
+        try {
+            return std::pair{std::optional(decodeSharedLibrary(body)), std::exception_ptr()};
+        } catch (...) {
+            return std::pair{std::optional<SharedLibraryFetch>(), std::current_exception()};
+        }
+    });
+    auto [fetched, error] = co_await decoding;
+    if (error)
+        std::rethrow_exception(error);
+    co_return std::move(*fetched);
 }
 
 QCoro::Task<UploadResult> LibraryApi::uploadFile(QByteArray bytes, QString fileName, std::optional<QString> folderId,

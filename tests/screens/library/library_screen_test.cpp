@@ -475,7 +475,8 @@ TEST_F(LibraryScreenTests, ALargeLibraryOpensOnItsNamedLoadingStateThenShowsTheN
 }
 
 // While a large library is shaped the page's column is hidden: Tab's reading order and a search
-// asked for meanwhile (Ctrl+K) are settled once it shows.
+// asked for meanwhile (Ctrl+K) are settled once it shows. So it is for a page opened on a large
+// library shaped already, whose column is made and filled over the turns after its loading state.
 TEST_F(LibraryScreenTests, ALargeLibraryShownAfterShapingReadsInOrderAndTakesASearchAskedMeanwhile)
 {
     signIn();
@@ -484,47 +485,125 @@ TEST_F(LibraryScreenTests, ALargeLibraryShownAfterShapingReadsInOrderAndTakesASe
             libraries.addTrack(ada, "Song " + std::to_string(i + 1));
     });
     ASSERT_TRUE(drive([&] { return context.library().value()->tracks().size() == 4501; }));
-    const auto openShaped = [&](const std::function<void(screens::LibraryScreen*)>& whileShaping) {
-        // A value no page has shaped yet, so this page shapes it on a worker.
-        const protocol::Ptr<protocol::Library> value = context.library().value();
-        context.library().set(std::make_shared<const protocol::Library>(
-            protocol::Library({.userId = value->userId(), .folders = value->folders(), .tracks = value->tracks()})));
-        auto* screen = app::makeLibraryScreen(context, *ui::animationDriverOf(&root), false, &root);
-        screen->setGeometry(root.rect());
-        screen->show();
-        EXPECT_EQ(screen->library(), nullptr) << "shaped on a worker";
-        whileShaping(screen);
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                auto* view = screen->findChild<screens::LibraryBrowseView*>();
-                return screen->library() && view && view->isVisible();
-            },
-            10000));
-        settle();
-        return screen;
-    };
+    for (const bool shapedAlready : {false, true}) {
+        SCOPED_TRACE(shapedAlready ? "shaped already" : "shaped on a worker");
+        const auto openShaped = [&](const std::function<void(screens::LibraryScreen*)>& whileShaping) {
+            // A value no page has shaped yet, so this page shapes it on a worker; or the value shown last.
+            const protocol::Ptr<protocol::Library> value = context.library().value();
+            if (!shapedAlready)
+                context.library().set(std::make_shared<const protocol::Library>(
+                    protocol::Library({.userId = value->userId(), .folders = value->folders(), .tracks = value->tracks()})));
+            auto* screen = app::makeLibraryScreen(context, *ui::animationDriverOf(&root), false, &root);
+            screen->setGeometry(root.rect());
+            screen->show();
+            EXPECT_EQ(screen->library(), nullptr) << "shown after its loading state";
+            const QWidget* loading = screen->findChild<QWidget*>(QStringLiteral("librarySkeleton"));
+            EXPECT_TRUE(loading && loading->isVisible());
+            EXPECT_EQ(screen->findChild<screens::LibraryBrowseView*>(), nullptr) << "no list before its rows";
+            whileShaping(screen);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    auto* view = screen->findChild<screens::LibraryBrowseView*>();
+                    return screen->library() && view && view->isVisible();
+                },
+                10000));
+            settle();
+            return screen;
+        };
 
-    screens::LibraryScreen* screen = openShaped([](screens::LibraryScreen*) {});
-    QWidget* at = named(QStringLiteral("pageBack"));
-    ASSERT_NE(at, nullptr);
-    at->setFocus();
-    QStringList order;
-    for (int i = 0; i < 9 && at; ++i) {
-        auto* view = qobject_cast<screens::LibraryBrowseView*>(at);
-        order << (view ? view->focusedTitle() : at->accessibleName());
-        QTest::keyClick(at, Qt::Key_Tab);
-        settle();
-        at = QApplication::focusWidget();
+        screens::LibraryScreen* screen = openShaped([](screens::LibraryScreen*) {});
+        QWidget* at = named(QStringLiteral("pageBack"));
+        ASSERT_NE(at, nullptr);
+        at->setFocus();
+        QStringList order;
+        for (int i = 0; i < 9 && at; ++i) {
+            auto* view = qobject_cast<screens::LibraryBrowseView*>(at);
+            order << (view ? view->focusedTitle() : at->accessibleName());
+            QTest::keyClick(at, Qt::Key_Tab);
+            settle();
+            at = QApplication::focusWidget();
+        }
+        EXPECT_EQ(order.mid(0, 9), (QStringList{"Back", "Library", "My playlists", "Synced", "View options — tile size, row density",
+                                                "Library actions", "Add music", "Search songs, artists, folders, BPM", "Waltz"}))
+            << order.join(" | ").toStdString();
+        delete screen;
+
+        screen = openShaped([](screens::LibraryScreen* shaping) { shaping->focusSearch(); });
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("librarySearchEdit"));
+        delete screen;
     }
-    EXPECT_EQ(order.mid(0, 9), (QStringList{"Back", "Library", "My playlists", "Synced", "View options — tile size, row density",
-                                            "Library actions", "Add music", "Search songs, artists, folders, BPM", "Waltz"}))
-        << order.join(" | ").toStdString();
-    delete screen;
+}
 
-    screen = openShaped([](screens::LibraryScreen* shaping) { shaping->focusSearch(); });
-    ASSERT_NE(QApplication::focusWidget(), nullptr);
-    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("librarySearchEdit"));
-    delete screen;
+// Another member's large library has none of the shown library's ids to build on: switching to it
+// shows the named loading state while it is shaped on a worker, then her folders, and a value of
+// hers that arrived meanwhile is the one shown. Back to Ada's library, which is small, it shows at
+// once.
+TEST_F(LibraryScreenTests, SwitchingToAMembersLargeLibraryShowsTheLoadingStateThenHerNewestFolders)
+{
+    signIn();
+    libraries.batch([&] {
+        for (int i = 0; i < 4500; ++i)
+            libraries.addTrack("bea", "Tune " + std::to_string(i + 1), rumba);
+    });
+    enterRoomWithBea();
+    screens::LibraryScreen* screen = openPage();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Waltz")); }));
+
+    // Her library, fetched ahead on entering the room, is dropped from the cache: it is fetched when
+    // the page switches to her. When it arrives the page shows its loading state while it is shaped,
+    // and her folder is renamed before the shape is there.
+    ASSERT_TRUE(drive([&] { return context.viewedLibraries().cache().libraryFor("bea").has_value(); }));
+    context.viewedLibraries().cache().evictOwner("bea");
+    QPointer<QWidget> loading;
+    bool shownAtOnce = false;
+    protocol::Ptr<protocol::Library> renamed;
+    const QMetaObject::Connection watch = QObject::connect(screen, &screens::LibraryScreen::built, screen, [&] {
+        const auto& viewed = context.viewedLibraries().library().value();
+        if (renamed || !viewed || !*viewed || (*viewed)->ownerId != "bea")
+            return;
+        if (screen->library()) {
+            shownAtOnce = shownAtOnce || !screen->viewState()->isOwn;
+            return;
+        }
+        loading = screen->findChild<QWidget*>(QStringLiteral("librarySkeleton"));
+        if (!loading || !loading->isVisible())
+            return;
+        EXPECT_EQ(loading->accessibleName(), LibraryTexts::loading());
+        EXPECT_FALSE(showsItem(QStringLiteral("Waltz")));
+        context.viewedLibraries().library().patchPeerLibrary("bea", [&](const protocol::Library& library) {
+            protocol::PtrList<protocol::Folder> folders = library.folders();
+            for (auto& folder : folders) {
+                if (folder->id() == rumba) {
+                    protocol::Folder::Fields fields = folder->fields();
+                    fields.name = "Bea's samba";
+                    folder = std::make_shared<const protocol::Folder>(fields);
+                }
+            }
+            renamed = std::make_shared<const protocol::Library>(
+                protocol::Library({.userId = library.userId(), .folders = std::move(folders), .tracks = library.tracks()}));
+            return renamed;
+        });
+    });
+    click(avatar(QStringLiteral("bea")));
+    ASSERT_TRUE(drive([&] { return renamed != nullptr || shownAtOnce; }));
+    QObject::disconnect(watch);
+    ASSERT_FALSE(shownAtOnce) << "her library is shaped on a worker behind the loading state";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsItem(QStringLiteral("Bea's samba")) && (!loading || !loading->isVisible()); }, 10000));
+    EXPECT_EQ(screen->library(), renamed);
+    EXPECT_FALSE(screen->viewState()->isOwn);
+    EXPECT_FALSE(showsItem(QStringLiteral("Bea's rumba")));
+    EXPECT_FALSE(showsItem(QStringLiteral("Waltz")));
+    render(QStringLiteral("member-large"));
+
+    ASSERT_NE(avatar(QString::fromStdString(ada)), nullptr);
+    click(avatar(QString::fromStdString(ada)));
+    ASSERT_TRUE(screen->viewState().has_value());
+    EXPECT_TRUE(screen->viewState()->isOwn) << "the own small library shows at once";
+    settle();
+    EXPECT_TRUE(showsItem(QStringLiteral("Waltz")));
+    EXPECT_FALSE(showsItem(QStringLiteral("Bea's samba")));
 }
 
 TEST_F(LibraryScreenTests, EveryControlIsNamedAndTabGoesInReadingOrder)

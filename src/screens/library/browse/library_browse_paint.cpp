@@ -155,8 +155,13 @@ QImage LibraryBrowseView::coverPicture(const std::optional<QString>& address, do
 
 ui::FolderArtSpec LibraryBrowseView::folderArtSpec(const protocol::Folder& folder) const
 {
-    const QString id = QString::fromStdString(folder.id());
-    return (m_art ? m_art->specFor(id) : std::nullopt).value_or(ui::FolderArtSpec::fromName(QString::fromStdString(folder.name())));
+    // The name's art only stands in for a folder the index does not know (it is not made otherwise:
+    // it costs a dance lookup and the initials, per tile and paint).
+    if (m_art) {
+        if (std::optional<ui::FolderArtSpec> spec = m_art->specFor(QString::fromStdString(folder.id())))
+            return std::move(*spec);
+    }
+    return ui::FolderArtSpec::fromName(QString::fromStdString(folder.name()));
 }
 
 void LibraryBrowseView::paintFolderCover(QPainter& p, const protocol::Folder& folder, const QRectF& box, double radius) const

@@ -527,8 +527,8 @@ void InlineSearchList::paintCover(QPainter& p, int row, const QRectF& box) const
     if (entry.kind == RowKind::folder) {
         const protocol::Folder& folder = *results.folders[std::size_t(entry.index)].folder;
         const QString id = QString::fromStdString(folder.id());
-        const ui::FolderArtSpec spec = (m_owner.m_art ? m_owner.m_art->specFor(id) : std::nullopt)
-                                           .value_or(ui::FolderArtSpec::fromName(QString::fromStdString(folder.name())));
+        std::optional<ui::FolderArtSpec> known = m_owner.m_art ? m_owner.m_art->specFor(id) : std::nullopt;
+        const ui::FolderArtSpec spec = known ? std::move(*known) : ui::FolderArtSpec::fromName(QString::fromStdString(folder.name()));
         if (const QImage picture = coverPicture(spec.imageUrl, box.width()); !picture.isNull())
             return drawPicture(picture);
         m_painted.paintArt(p, ui::folderArtKey(spec), box, radius, devicePixelRatioF(),
