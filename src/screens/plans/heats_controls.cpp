@@ -495,10 +495,16 @@ HeatRefRow::HeatRefRow(HeatRefRowActions actions, QWidget* parent)
 
 void HeatRefRow::setRef(int index, Ptr<HeatRoundRef> ref, Ptr<RoundTemplate> round)
 {
+    const ui::AppTheme& theme = ui::themeOf(this);
+    // The list binds each row in view on every pass of its layout, the pass that pictures a lifted
+    // row among them: a row that already shows this round at this place keeps its pills and the
+    // room laid out for its dance count (made anew, they stand nowhere until the next layout).
+    if (m_ref && ref == m_ref && round == m_round && m_place == QString::number(index + 1) && m_boundOnSurface == theme.colors.onSurface)
+        return;
+    m_boundOnSurface = theme.colors.onSurface;
     const QStringList readBefore{m_place, m_name, m_dances};
     m_ref = std::move(ref);
     m_round = std::move(round);
-    const ui::AppTheme& theme = ui::themeOf(this);
     setObjectName(QStringLiteral("heat-ref-") + QString::fromStdString(m_ref->id()));
     m_place = QString::number(index + 1);
     m_name = m_round ? QString::fromStdString(m_round->name()) : HeatTexts::roundDeleted();
