@@ -89,7 +89,7 @@ void showPlainTip(QHelpEvent* help, QWidget* widget, const QString& tip, const Q
 
 // Room a row keeps in its layout for a part it paints, spaced from its neighbours as a widget is
 // (a layout puts no spacing next to a bare spacer).
-class PaintedPartSpace final : public QSpacerItem {
+class PaintedRoom final : public QSpacerItem {
 public:
     using QSpacerItem::QSpacerItem;
     bool isEmpty() const override { return false; }
@@ -108,10 +108,10 @@ ui::AppPillLook dancesPill(const QString& label)
 // row with 10 px before the tile, 10 px between the parts and 8 px after the handle.
 constexpr int kCardTile = 36;
 constexpr int kCardHandle = 20;
-struct CardParts {
+struct CardPlaces {
     QRect tile, name, dances, handle;
 };
-CardParts cardParts(QSize size, const ui::AppTheme& theme)
+CardPlaces cardPlaces(QSize size, const ui::AppTheme& theme)
 {
     const QRect inner(10, 8, size.width() - 18, size.height() - 16);
     const int nameHeight = lineHeight(theme.text.titleSmall);
@@ -296,7 +296,7 @@ bool HeatRoundCard::event(QEvent* event)
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const ui::AppTheme& theme = ui::themeOf(this);
-        const QRect name = cardParts(size(), theme).name;
+        const QRect name = cardPlaces(size(), theme).name;
         if (name.contains(help->pos()) && isCut(m_name, theme.text.titleSmall.font(), name.width()))
             showPlainTip(help, this, m_name, name);
         else
@@ -390,11 +390,11 @@ void HeatRoundCard::paintEvent(QPaintEvent* event)
     }
     QFrame::paintEvent(event);
     QPainter painter(this);
-    const CardParts parts = cardParts(size(), theme);
-    paintGlyph(painter, parts.tile, heatIcons::kRoundList, 20, theme.colors.onPrimaryContainer, theme.colors.primaryContainer, 10);
-    paintLine(painter, parts.name, m_name, theme.text.titleSmall.font(), theme.colors.onSurface, Qt::AlignLeft | Qt::AlignVCenter);
-    paintLine(painter, parts.dances, m_dances, theme.text.bodySmall.font(), theme.colors.onSurfaceVariant, Qt::AlignLeft | Qt::AlignVCenter);
-    paintGlyph(painter, parts.handle, heatIcons::kDragHandle, 20, theme.colors.onSurfaceVariant);
+    const CardPlaces places = cardPlaces(size(), theme);
+    paintGlyph(painter, places.tile, heatIcons::kRoundList, 20, theme.colors.onPrimaryContainer, theme.colors.primaryContainer, 10);
+    paintLine(painter, places.name, m_name, theme.text.titleSmall.font(), theme.colors.onSurface, Qt::AlignLeft | Qt::AlignVCenter);
+    paintLine(painter, places.dances, m_dances, theme.text.bodySmall.font(), theme.colors.onSurfaceVariant, Qt::AlignLeft | Qt::AlignVCenter);
+    paintGlyph(painter, places.handle, heatIcons::kDragHandle, 20, theme.colors.onSurfaceVariant);
 }
 
 // ---- the dragged chip ----
@@ -459,13 +459,13 @@ HeatRefRow::HeatRefRow(HeatRefRowActions actions, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 6, 4, 6);
     row->setSpacing(8);
-    m_handleSpace = new PaintedPartSpace(32, 40, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_handleSpace = new PaintedRoom(32, 40, QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addItem(m_handleSpace);
-    m_placeSpace = new PaintedPartSpace(28, 28, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_placeSpace = new PaintedRoom(28, 28, QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addItem(m_placeSpace);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    m_nameSpace = new PaintedPartSpace(0, lineHeight(theme.text.titleSmall), QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_nameSpace = new PaintedRoom(0, lineHeight(theme.text.titleSmall), QSizePolicy::Ignored, QSizePolicy::Fixed);
     texts->addItem(m_nameSpace);
     // The pills stand in a box of their own, which takes the height the name leaves.
     m_chipsBox = new QWidget(this);
@@ -495,10 +495,16 @@ HeatRefRow::HeatRefRow(HeatRefRowActions actions, QWidget* parent)
 
 void HeatRefRow::setRef(int index, Ptr<HeatRoundRef> ref, Ptr<RoundTemplate> round)
 {
+    const ui::AppTheme& theme = ui::themeOf(this);
+    // The list binds each row in view on every pass of its layout, the pass that pictures a lifted
+    // row among them: a row that already shows this round at this place keeps its pills and the
+    // room laid out for its dance count (made anew, they stand nowhere until the next layout).
+    if (m_ref && ref == m_ref && round == m_round && m_place == QString::number(index + 1) && m_boundOnSurface == theme.colors.onSurface)
+        return;
+    m_boundOnSurface = theme.colors.onSurface;
     const QStringList readBefore{m_place, m_name, m_dances};
     m_ref = std::move(ref);
     m_round = std::move(round);
-    const ui::AppTheme& theme = ui::themeOf(this);
     setObjectName(QStringLiteral("heat-ref-") + QString::fromStdString(m_ref->id()));
     m_place = QString::number(index + 1);
     m_name = m_round ? QString::fromStdString(m_round->name()) : HeatTexts::roundDeleted();
@@ -522,7 +528,7 @@ void HeatRefRow::setRef(int index, Ptr<HeatRoundRef> ref, Ptr<RoundTemplate> rou
         m_dances = heatDancesText(*m_round);
         m_pillScale = 0;
         const QSize pill = dancesPillSize();
-        m_dancesSpace = new PaintedPartSpace(pill.width(), pill.height(), QSizePolicy::Maximum, QSizePolicy::Fixed);
+        m_dancesSpace = new PaintedRoom(pill.width(), pill.height(), QSizePolicy::Maximum, QSizePolicy::Fixed);
         m_chips->addItem(m_dancesSpace);
         described << m_dances;
     }

@@ -137,6 +137,7 @@ private:
     protocol::Ptr<protocol::HeatRoundRef> m_ref;
     protocol::Ptr<protocol::RoundTemplate> m_round;
     QString m_place;
+    quint32 m_boundOnSurface = 0; // the theme's colour the settings button was given
     QString m_name;
     QString m_dances;
     // Room the row's layout keeps for the painted parts, so the real controls stand where they did.

@@ -425,6 +425,38 @@ TEST_F(HeatEditorTest, ARowReadsItsPaintedTextsThenItsControlsAndTabRunsRowByRow
     ASSERT_TRUE(drive([&] { return !http.requestsTo("DELETE", removed).isEmpty(); }));
 }
 
+// The list binds the rows in view on each pass of its layout, the pass that pictures the lifted
+// row among them: the row that rides the pointer shows its dance count as it did in place.
+TEST_F(HeatEditorTest, ALiftedRowIsPicturedWithItsDanceCount)
+{
+    const auto two = makeRound(QStringLiteral("Two"), 2);
+    const auto five = makeRound(QStringLiteral("Five"), 5);
+    const auto heat = makeHeat(QStringLiteral("Juniors"), {two, five});
+    root.resize(800, 800);
+    auto* view = showHeat(heat);
+    ASSERT_EQ(view->rows().size(), 2);
+    auto* row = view->rows()[0];
+    const QRect dances = row->dancesRect();
+    ASSERT_FALSE(dances.isEmpty());
+    const QImage inPlace = row->grab().toImage();
+
+    QWidget* viewport = view->refList()->viewport();
+    const QPoint handle = row->mapTo(viewport, row->handleRect().center());
+    QTest::mousePress(viewport, Qt::LeftButton, {}, handle);
+    for (int step = 1; step <= 6; ++step) {
+        const QPoint at = handle + QPoint(0, 8 * step);
+        QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &move);
+        time.advance(16ms);
+    }
+    time.advance(300ms);
+    ASSERT_TRUE(view->refList()->state().isDragging());
+    const QImage lifted = view->refList()->proxyPicture().toImage();
+    ASSERT_FALSE(lifted.isNull());
+    EXPECT_EQ(lifted.copy(dances), inPlace.copy(dances)) << "the dance count in the lifted row";
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, handle + QPoint(0, 48));
+}
+
 TEST_F(HeatEditorTest, ARoundDeletedElsewhereBecomesADeletedRow)
 {
     const auto waltz = makeRound(QStringLiteral("Waltz round"), 2);
