@@ -87,47 +87,32 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     AppContext context(std::make_unique<SystemScheduler>(), std::make_unique<InMemorySecureStore>());
     ui::AnimationDriver driver(context.scheduler());
-    if (argc > 1 && QByteArray(argv[1]) == "--after-small") {
-        SessionValues& values = context.sessionValues();
-        screens::PlaylistDetailView small({context.room(), context.connection(), values.playlistsApi(), values.libraryApi(), context.serverUrl(),
-                                           context.playlists(), context.scheduler(), driver},
-                                          bigPlaylist(20), {});
-        small.resize(800, 1000);
-        small.show();
-        QCoreApplication::processEvents();
-        small.hide();
-        const auto shown = bigPlaylist(2000);
-        Figures first;
+    SessionValues& values = context.sessionValues();
+    const screens::PlaylistServices services{context.room(),      context.connection(), values.playlistsApi(), values.libraryApi(),
+                                             context.serverUrl(), context.playlists(),  context.scheduler(),   driver};
+    // The page of `playlist` made, shown and painted in one frame, then closed.
+    const auto openPage = [&](const protocol::Ptr<protocol::Playlist>& playlist) {
         screens::PlaylistDetailView* opened = nullptr;
-        first.add(frame([&] {
-            opened = new screens::PlaylistDetailView({context.room(), context.connection(), values.playlistsApi(), values.libraryApi(),
-                                                      context.serverUrl(), context.playlists(), context.scheduler(), driver},
-                                                     shown, {});
+        const auto ms = frame([&] {
+            opened = new screens::PlaylistDetailView(services, playlist, {});
             opened->resize(800, 1000);
             opened->show();
-        }));
+        });
         delete opened;
+        QCoreApplication::processEvents();
+        return ms;
+    };
+    if (argc > 1 && QByteArray(argv[1]) == "--after-small") {
+        openPage(bigPlaylist(20));
+        Figures first;
+        first.add(openPage(bigPlaylist(2000)));
         first.report("  playlist page of 2,000 songs opens, first time");
         return 0;
     }
     {
-        SessionValues& values = context.sessionValues();
         Figures open;
         const auto shown = bigPlaylist(2000);
         const int opens = argc > 2 && QByteArray(argv[1]) == "--opens" ? std::max(1, std::atoi(argv[2])) : 5;
-        const auto openPage = [&](const protocol::Ptr<protocol::Playlist>& playlist) {
-            screens::PlaylistDetailView* opened = nullptr;
-            const auto ms = frame([&] {
-                opened = new screens::PlaylistDetailView({context.room(), context.connection(), values.playlistsApi(), values.libraryApi(),
-                                                          context.serverUrl(), context.playlists(), context.scheduler(), driver},
-                                                         playlist, {});
-                opened->resize(800, 1000);
-                opened->show();
-            });
-            delete opened;
-            QCoreApplication::processEvents();
-            return ms;
-        };
         for (int round = 0; round < opens; ++round)
             open.add(openPage(shown));
         open.report("playlist page of 2,000 songs opens");
@@ -140,9 +125,7 @@ int main(int argc, char** argv)
         after.setProcessChannelMode(QProcess::ForwardedChannels);
         after.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--after-small")});
         after.waitForFinished(-1);
-        screens::PlaylistDetailView page({context.room(), context.connection(), values.playlistsApi(), values.libraryApi(), context.serverUrl(),
-                                          context.playlists(), context.scheduler(), driver},
-                                         bigPlaylist(2000), {});
+        screens::PlaylistDetailView page(services, bigPlaylist(2000), {});
         page.resize(800, 1000);
         page.show();
         QCoreApplication::processEvents();
