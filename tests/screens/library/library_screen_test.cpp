@@ -606,6 +606,49 @@ TEST_F(LibraryScreenTests, SwitchingToAMembersLargeLibraryShowsTheLoadingStateTh
     EXPECT_FALSE(showsItem(QStringLiteral("Bea's samba")));
 }
 
+// A link that arrives while the loading state stands in for the own large library, on a page
+// opened by a jump into one of its folders, starts the sheet in the open folder, as it does once
+// the library shows: whether the library is shaped on a worker or was shaped already. (The sheet is
+// cancelled: an import would be remembered as the next one's start.)
+TEST_F(LibraryScreenTests, ALinkArrivingWhileTheOwnLibraryLoadsStartsInTheOpenFolder)
+{
+    signIn();
+    libraries.batch([&] {
+        for (int i = 0; i < 4500; ++i)
+            libraries.addTrack(ada, "Song " + std::to_string(i + 1));
+    });
+    ASSERT_TRUE(drive([&] { return context.library().value()->tracks().size() == 4501; }));
+    for (const bool shapedAlready : {false, true}) {
+        SCOPED_TRACE(shapedAlready ? "shaped already" : "shaped on a worker");
+        if (!shapedAlready) {
+            const protocol::Ptr<protocol::Library> value = context.library().value();
+            context.library().set(std::make_shared<const protocol::Library>(
+                protocol::Library({.userId = value->userId(), .folders = value->folders(), .tracks = value->tracks()})));
+        }
+        context.libraryFolderJumpSignal().request(tango, std::nullopt);
+        auto* screen = app::makeLibraryScreen(context, *ui::animationDriverOf(&root), false, &root);
+        // The link arrives once the jump has opened the folder, the loading state still showing.
+        bool sent = false;
+        QObject::connect(screen, &screens::LibraryScreen::built, screen, [&] {
+            if (!sent && screen->folderId() == tango && !screen->library()) {
+                sent = true;
+                context.pendingImportUrl().set(kLink);
+            }
+        });
+        screen->setGeometry(root.rect());
+        screen->show();
+        ASSERT_TRUE(drive([&] { return sheetOpen(); }));
+        ASSERT_TRUE(sent);
+        const QWidget* where = named(QStringLiteral("importFolderField"));
+        ASSERT_NE(where, nullptr);
+        EXPECT_EQ(where->accessibleDescription(), QStringLiteral("Tango"));
+        cancelSheet();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return screen->library() != nullptr; }, 10000));
+        EXPECT_EQ(screen->folderId(), tango);
+        delete screen;
+    }
+}
+
 TEST_F(LibraryScreenTests, EveryControlIsNamedAndTabGoesInReadingOrder)
 {
     signIn();
