@@ -17,7 +17,7 @@
 //  - switching the page to a member's library and back: Bea, in Ada's room, shares 20,000 songs in
 //    1,000 folders laid out as Ada's; the longest turn from the switch until the other library's
 //    rows are painted, once her library is fetched (the test peer answers on this thread).
-// `--only grid|rows|rename|member` runs those parts alone (after one creation; several with commas:
+// `--only grid|rows|rename|member` runs those measures alone (after one creation; several with commas:
 // `--only grid,rows,rename`), `--only open` only the openings (30 of them), for a profiler;
 // `--rounds N` sets the number of renames (30) and of switches each way (5).
 // Printed: mean, p95, p99 and worst in milliseconds.
@@ -134,7 +134,7 @@ int main(int argc, char** argv)
     const QStringList args = QCoreApplication::arguments();
     const qsizetype onlyAt = args.indexOf(QStringLiteral("--only"));
     const QString only = onlyAt >= 0 && onlyAt + 1 < args.size() ? args[onlyAt + 1] : QString();
-    const auto runs = [&only](const char* part) { return only.isEmpty() || only.split(QLatin1Char(',')).contains(QLatin1String(part)); };
+    const auto runs = [&only](const char* name) { return only.isEmpty() || only.split(QLatin1Char(',')).contains(QLatin1String(name)); };
     ui::AnimationDriver::setAnimationsEnabled(false);
     ui::applyAppTheme(app, ui::buildAppTheme(ui::kBrandSeed), 1.0);
 

@@ -50,7 +50,10 @@ QCoro::Task<> LibraryScreen::importFromUrl(bool readClipboard, std::optional<QSt
         if (guard)
             guard->promptLinkPlatform({});
     };
-    std::optional<std::string> fallback = showsOwnLibrary() ? m_folderId : std::nullopt;
+    // While the loading state stands in for a library, the open folder is the wanted owner's.
+    const std::optional<std::string>& wanted = m_in.viewedOwner.value();
+    const bool own = m_viewState ? m_viewState->isOwn : !wanted || wanted == ownUserId();
+    std::optional<std::string> fallback = own ? m_folderId : std::nullopt;
     // The flow checks that the screen and its actions are still there after every wait.
     co_await importFromLink(this, *m_actions, std::move(inputs), std::move(folders), std::move(fallback), std::move(url),
                             readClipboard);

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/library_texts.h"
+#include "screens/library/bars/library_search_field.h"
 #include "screens/library/browse/library_browse_view.h"
 #include "screens/library/library_chrome.h"
 #include "screens/library/library_drag.h"
@@ -19,6 +20,7 @@
 #include "util/background_release.h"
 #include "util/detached_task.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QStackedWidget>
@@ -263,11 +265,9 @@ void LibraryScreen::build()
             if (!m_viewState || !m_library)
                 return;
             showContent();
-            // The reading order and a search asked for meanwhile (Ctrl+K) were settled while the
-            // column was hidden: they are settled again now that it shows.
+            // The reading order was settled while the column was hidden: it is settled again now
+            // that it shows (showContent() gives the search field the focus it waited for).
             scheduleFocusOrder();
-            if (m_searchOpen)
-                emit searchFocusRequested();
         });
     } else {
         showContent();
@@ -316,6 +316,13 @@ std::optional<QRectF> LibraryScreen::switcherRegion() const
 
 void LibraryScreen::showPlaceholder(LibraryPlaceholder kind)
 {
+    // The column goes behind the placeholder: a search field that held the focus takes it again
+    // when the column shows.
+    const QWidget* focused = QApplication::focusWidget();
+    if (m_searchOpen && focused && m_content && m_body->currentWidget() == m_content && m_content->isAncestorOf(focused)) {
+        const auto* field = m_content->findChild<const LibrarySearchField*>();
+        m_searchFocusLater = m_searchFocusLater || (field && field->isAncestorOf(focused));
+    }
     const std::exception_ptr error = m_in.viewed.library().error();
     if (!m_placeholder || m_placeholderKind != kind || kind == LibraryPlaceholder::error) {
         if (m_placeholder) {
@@ -371,6 +378,17 @@ void LibraryScreen::showContent()
         m_placeholderKind.reset();
     }
     m_body->setCurrentWidget(m_content);
+    if (std::exchange(m_searchFocusLater, false) && m_searchOpen)
+        emit searchFocusRequested();
+}
+
+void LibraryScreen::requestSearchFocus()
+{
+    // The field is hidden while the loading state stands in for the column.
+    if (!m_content || m_body->currentWidget() != m_content)
+        m_searchFocusLater = true;
+    else
+        emit searchFocusRequested();
 }
 
 // ---- owners, tabs and folders ----

@@ -263,6 +263,9 @@ private:
     std::optional<QRectF> switcherRegion() const;
     void showPlaceholder(LibraryPlaceholder kind);
     void showContent();
+    // The search field takes the focus now, or once the column shows when the loading state stands
+    // in for it.
+    void requestSearchFocus();
     ViewedLibrarySource viewedSource() const;
     std::optional<std::string> ownUserId() const;
 
@@ -276,6 +279,9 @@ private:
     std::optional<QRectF> m_openOrigin;
     QPointF m_scaleAlignment{0, 0};
     bool m_searchOpen = false;
+    // The search field takes the focus when the column shows: it held it when the loading state
+    // came, or a search was asked for while the loading state showed.
+    bool m_searchFocusLater = false;
     QString m_searchText;
     LibrarySelection m_selection;
     std::unique_ptr<LibraryActions> m_actions;

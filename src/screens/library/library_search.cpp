@@ -83,7 +83,7 @@ void LibraryScreen::toggleSearch()
         // The field exists once the frame is built.
         QTimer::singleShot(0, this, [this] {
             if (canUseRef())
-                emit searchFocusRequested();
+                requestSearchFocus();
         });
         return;
     }
@@ -102,7 +102,7 @@ void LibraryScreen::focusSearch()
     build();
     QTimer::singleShot(0, this, [this] {
         if (canUseRef())
-            emit searchFocusRequested();
+            requestSearchFocus();
     });
 }
 

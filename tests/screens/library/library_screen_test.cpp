@@ -606,6 +606,101 @@ TEST_F(LibraryScreenTests, SwitchingToAMembersLargeLibraryShowsTheLoadingStateTh
     EXPECT_FALSE(showsItem(QStringLiteral("Bea's samba")));
 }
 
+// A member's large library shows after its loading state: the search field takes the focus back
+// then only if it held it when the loading state came, or a search was asked for meanwhile: a
+// keyboard user who switches to her library on the rail with the search open is not sent to the
+// search field.
+TEST_F(LibraryScreenTests, AMembersLoadingStateGivesTheSearchFieldTheFocusOnlyIfItHeldIt)
+{
+    signIn();
+    libraries.batch([&] {
+        for (int i = 0; i < 4500; ++i)
+            libraries.addTrack("bea", "Tune " + std::to_string(i + 1), rumba);
+    });
+    enterRoomWithBea();
+    screens::LibraryScreen* screen = openPage();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Waltz")); }));
+    ASSERT_TRUE(drive([&] { return context.viewedLibraries().cache().libraryFor("bea").has_value(); }));
+    const auto focusName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+
+    for (const bool onRail : {true, false}) {
+        SCOPED_TRACE(onRail ? "switched with the keyboard on the rail" : "switched while the search field held the focus");
+        screen->focusSearch();
+        settle();
+        ASSERT_EQ(focusName(), QStringLiteral("librarySearchEdit"));
+        bool sawLoading = false;
+        const QMetaObject::Connection watch = QObject::connect(screen, &screens::LibraryScreen::built, screen, [&] {
+            const QWidget* loading = screen->findChild<QWidget*>(QStringLiteral("librarySkeleton"));
+            sawLoading = sawLoading || (loading && loading->isVisible() && !screen->library());
+        });
+        ui::LibraryAvatar* her = avatar(QStringLiteral("bea"));
+        ASSERT_NE(her, nullptr);
+        if (onRail) {
+            her->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(her, Qt::Key_Space);
+        } else {
+            context.viewedLibraryOwner().set(std::optional<std::string>("bea"));
+        }
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return screen->viewState() && !screen->viewState()->isOwn && screen->library() && showsItem(QStringLiteral("Bea's rumba")); },
+            10000));
+        settle();
+        QObject::disconnect(watch);
+        EXPECT_TRUE(sawLoading) << "her library is shaped on a worker behind the loading state";
+        if (onRail)
+            EXPECT_NE(focusName(), QStringLiteral("librarySearchEdit")) << "the focus is not taken from where the user left it";
+        else
+            EXPECT_EQ(focusName(), QStringLiteral("librarySearchEdit"));
+
+        click(avatar(QString::fromStdString(ada)));
+        ASSERT_TRUE(drive([&] { return screen->viewState() && screen->viewState()->isOwn && showsItem(QStringLiteral("Waltz")); }));
+    }
+}
+
+// A link that arrives while the loading state stands in for the own large library, on a page
+// opened by a jump into one of its folders, starts the sheet in the open folder, as it does once
+// the library shows: whether the library is shaped on a worker or was shaped already. (The sheet is
+// cancelled: an import would be remembered as the next one's start.)
+TEST_F(LibraryScreenTests, ALinkArrivingWhileTheOwnLibraryLoadsStartsInTheOpenFolder)
+{
+    signIn();
+    libraries.batch([&] {
+        for (int i = 0; i < 4500; ++i)
+            libraries.addTrack(ada, "Song " + std::to_string(i + 1));
+    });
+    ASSERT_TRUE(drive([&] { return context.library().value()->tracks().size() == 4501; }));
+    for (const bool shapedAlready : {false, true}) {
+        SCOPED_TRACE(shapedAlready ? "shaped already" : "shaped on a worker");
+        if (!shapedAlready) {
+            const protocol::Ptr<protocol::Library> value = context.library().value();
+            context.library().set(std::make_shared<const protocol::Library>(
+                protocol::Library({.userId = value->userId(), .folders = value->folders(), .tracks = value->tracks()})));
+        }
+        context.libraryFolderJumpSignal().request(tango, std::nullopt);
+        auto* screen = app::makeLibraryScreen(context, *ui::animationDriverOf(&root), false, &root);
+        // The link arrives once the jump has opened the folder, the loading state still showing.
+        bool sent = false;
+        QObject::connect(screen, &screens::LibraryScreen::built, screen, [&] {
+            if (!sent && screen->folderId() == tango && !screen->library()) {
+                sent = true;
+                context.pendingImportUrl().set(kLink);
+            }
+        });
+        screen->setGeometry(root.rect());
+        screen->show();
+        ASSERT_TRUE(drive([&] { return sheetOpen(); }));
+        ASSERT_TRUE(sent);
+        const QWidget* where = named(QStringLiteral("importFolderField"));
+        ASSERT_NE(where, nullptr);
+        EXPECT_EQ(where->accessibleDescription(), QStringLiteral("Tango"));
+        cancelSheet();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return screen->library() != nullptr; }, 10000));
+        EXPECT_EQ(screen->folderId(), tango);
+        delete screen;
+    }
+}
+
 TEST_F(LibraryScreenTests, EveryControlIsNamedAndTabGoesInReadingOrder)
 {
     signIn();

@@ -158,8 +158,8 @@ ui::FolderArtSpec LibraryBrowseView::folderArtSpec(const protocol::Folder& folde
     // The name's art only stands in for a folder the index does not know (it is not made otherwise:
     // it costs a dance lookup and the initials, per tile and paint).
     if (m_art) {
-        if (std::optional<ui::FolderArtSpec> spec = m_art->specFor(QString::fromStdString(folder.id())))
-            return std::move(*spec);
+        if (std::optional<ui::FolderArtSpec> known = m_art->specFor(QString::fromStdString(folder.id())))
+            return std::move(*known);
     }
     return ui::FolderArtSpec::fromName(QString::fromStdString(folder.name()));
 }
