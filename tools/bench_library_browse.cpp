@@ -20,6 +20,9 @@
 // `--only grid|rows|rename|member` runs those measures alone (after one creation; several with commas:
 // `--only grid,rows,rename`), `--only open` only the openings (30 of them), for a profiler;
 // `--rounds N` sets the number of renames (30) and of switches each way (5).
+// The window is shown and the theme's fonts loaded before the first opening, as the client has them
+// a second after it starts (its font warmer); `--cold` opens the page first in a process that has
+// loaded no font yet.
 // Printed: mean, p95, p99 and worst in milliseconds.
 #include "app/app_context.h"
 #include "app/library_page.h"
@@ -29,6 +32,7 @@
 #include "screens/library/library_screen.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/app_style.h"
+#include "ui/theme/font_warmer.h"
 #include "ui/theme/motion.h"
 #include "util/detached_task.h"
 
@@ -168,6 +172,14 @@ int main(int argc, char** argv)
     window.show();
     ui::AnimationDriver driver(context.scheduler());
     ui::setAnimationScope(&window, &driver);
+    // The warmer runs on the wall clock: the peer session's time moves only when told.
+    SystemScheduler wallClock;
+    std::optional<ui::FontWarmer> fonts;
+    if (!args.contains(QStringLiteral("--cold"))) {
+        fonts.emplace(wallClock, ui::themeFonts(ui::buildAppTheme(ui::kBrandSeed), 1.0), Millis(0));
+        while (!fonts->done())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
 
     // ---- creation to first paint ----
     QStringList titles;
