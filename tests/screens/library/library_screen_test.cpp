@@ -44,6 +44,33 @@ protected:
 
     QAbstractButton* tab(const char* name) const { return named(QString::fromLatin1(name)); }
 
+    // Gives Ada a library large enough to be shaped on a worker (4,500 songs beside her one) and
+    // waits for it to arrive.
+    void giveAdaALargeLibrary()
+    {
+        libraries.batch([&] {
+            for (int i = 0; i < 4500; ++i)
+                libraries.addTrack(ada, "Song " + std::to_string(i + 1));
+        });
+        ASSERT_TRUE(drive([&] { return context.library().value()->tracks().size() == 4501; }));
+    }
+
+    // Ada in a room with Bea, who shares 4,500 songs in her rumba folder, on the library page that
+    // shows Ada's own small library; Bea's library is fetched ahead.
+    screens::LibraryScreen* openPageBesideBeasLargeLibrary()
+    {
+        libraries.batch([&] {
+            for (int i = 0; i < 4500; ++i)
+                libraries.addTrack("bea", "Tune " + std::to_string(i + 1), rumba);
+        });
+        enterRoomWithBea();
+        screens::LibraryScreen* screen = openPage();
+        EXPECT_NE(screen, nullptr);
+        EXPECT_TRUE(drive([&] { return showsItem(QStringLiteral("Waltz")); }));
+        EXPECT_TRUE(drive([&] { return context.viewedLibraries().cache().libraryFor("bea").has_value(); }));
+        return screen;
+    }
+
     bool sheetOpen() const { return named(QStringLiteral("importSubmit")) != nullptr; }
 
     // Imports the link the open sheet holds and waits for the sheet to go.
@@ -417,11 +444,7 @@ TEST_F(LibraryScreenTests, ALinkImportedWhileAMembersWritableLibraryIsShownLands
 TEST_F(LibraryScreenTests, ALargeLibraryOpensOnItsNamedLoadingStateThenShowsTheNewestValue)
 {
     signIn();
-    libraries.batch([&] {
-        for (int i = 0; i < 4500; ++i)
-            libraries.addTrack(ada, "Song " + std::to_string(i + 1));
-    });
-    ASSERT_TRUE(drive([&] { return context.library().value()->tracks().size() == 4501; }));
+    giveAdaALargeLibrary();
     auto* screen = app::makeLibraryScreen(context, *ui::animationDriverOf(&root), false, &root);
     screen->setGeometry(root.rect());
     screen->show();
@@ -480,11 +503,7 @@ TEST_F(LibraryScreenTests, ALargeLibraryOpensOnItsNamedLoadingStateThenShowsTheN
 TEST_F(LibraryScreenTests, ALargeLibraryShownAfterShapingReadsInOrderAndTakesASearchAskedMeanwhile)
 {
     signIn();
-    libraries.batch([&] {
-        for (int i = 0; i < 4500; ++i)
-            libraries.addTrack(ada, "Song " + std::to_string(i + 1));
-    });
-    ASSERT_TRUE(drive([&] { return context.library().value()->tracks().size() == 4501; }));
+    giveAdaALargeLibrary();
     for (const bool shapedAlready : {false, true}) {
         SCOPED_TRACE(shapedAlready ? "shaped already" : "shaped on a worker");
         const auto openShaped = [&](const std::function<void(screens::LibraryScreen*)>& whileShaping) {
@@ -542,19 +561,12 @@ TEST_F(LibraryScreenTests, ALargeLibraryShownAfterShapingReadsInOrderAndTakesASe
 TEST_F(LibraryScreenTests, SwitchingToAMembersLargeLibraryShowsTheLoadingStateThenHerNewestFolders)
 {
     signIn();
-    libraries.batch([&] {
-        for (int i = 0; i < 4500; ++i)
-            libraries.addTrack("bea", "Tune " + std::to_string(i + 1), rumba);
-    });
-    enterRoomWithBea();
-    screens::LibraryScreen* screen = openPage();
+    screens::LibraryScreen* screen = openPageBesideBeasLargeLibrary();
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Waltz")); }));
 
     // Her library, fetched ahead on entering the room, is dropped from the cache: it is fetched when
     // the page switches to her. When it arrives the page shows its loading state while it is shaped,
     // and her folder is renamed before the shape is there.
-    ASSERT_TRUE(drive([&] { return context.viewedLibraries().cache().libraryFor("bea").has_value(); }));
     context.viewedLibraries().cache().evictOwner("bea");
     QPointer<QWidget> loading;
     bool shownAtOnce = false;
@@ -613,15 +625,8 @@ TEST_F(LibraryScreenTests, SwitchingToAMembersLargeLibraryShowsTheLoadingStateTh
 TEST_F(LibraryScreenTests, AMembersLoadingStateGivesTheSearchFieldTheFocusOnlyIfItHeldIt)
 {
     signIn();
-    libraries.batch([&] {
-        for (int i = 0; i < 4500; ++i)
-            libraries.addTrack("bea", "Tune " + std::to_string(i + 1), rumba);
-    });
-    enterRoomWithBea();
-    screens::LibraryScreen* screen = openPage();
+    screens::LibraryScreen* screen = openPageBesideBeasLargeLibrary();
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Waltz")); }));
-    ASSERT_TRUE(drive([&] { return context.viewedLibraries().cache().libraryFor("bea").has_value(); }));
     const auto focusName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
 
     for (const bool onRail : {true, false}) {
@@ -665,11 +670,7 @@ TEST_F(LibraryScreenTests, AMembersLoadingStateGivesTheSearchFieldTheFocusOnlyIf
 TEST_F(LibraryScreenTests, ALinkArrivingWhileTheOwnLibraryLoadsStartsInTheOpenFolder)
 {
     signIn();
-    libraries.batch([&] {
-        for (int i = 0; i < 4500; ++i)
-            libraries.addTrack(ada, "Song " + std::to_string(i + 1));
-    });
-    ASSERT_TRUE(drive([&] { return context.library().value()->tracks().size() == 4501; }));
+    giveAdaALargeLibrary();
     for (const bool shapedAlready : {false, true}) {
         SCOPED_TRACE(shapedAlready ? "shaped already" : "shaped on a worker");
         if (!shapedAlready) {
