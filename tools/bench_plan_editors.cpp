@@ -115,16 +115,21 @@ int main(int argc, char** argv)
         return pane;
     };
 
+    const QString only = QString::fromLocal8Bit(qgetenv("FC_BENCH_ONLY"));
     Case openNarrow, openWide, roundEditor, heatEditor;
     for (int run = 0; run < runs; ++run) {
         for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+            if (!only.isEmpty() && only != QLatin1String("list") && size.width() < 720)
+                continue;
             const double before = residentMb();
             screens::PracticeScreen* pane = nullptr;
             const auto figures = held([&] { pane = makePane(size); });
             (size.width() < 720 ? openNarrow : openWide).add(figures, residentMb() - before);
-            if (size.width() >= 720) {
+            if (size.width() >= 720 && only != QLatin1String("list")) {
                 for (const auto& [key, into] : {std::pair{planKey(PlanKind::round, "r0"), &roundEditor},
                                                 std::pair{planKey(PlanKind::heat, "h0"), &heatEditor}}) {
+                    if (!only.isEmpty() && only != (into == &roundEditor ? QLatin1String("round") : QLatin1String("heat")))
+                        continue;
                     const double editorBefore = residentMb();
                     const auto opened = held([&, key = key] { pane->select(key); });
                     into->add(opened, residentMb() - editorBefore);
