@@ -9,7 +9,6 @@
 #include "services/rest/humanize_error.h"
 #include "ui/components/component_accessibility.h"
 #include "ui/components/component_rules.h"
-#include "ui/components/elided_label.h"
 #include "ui/components/glyph_button.h"
 #include "ui/components/theme_scope.h"
 #include "ui/overlays/app_menu.h"
@@ -27,6 +26,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSpacerItem>
+#include <QStyle>
 #include <QTextLayout>
 
 #include <cmath>
@@ -54,25 +55,19 @@ QString keptTogether(QString text) { return text.replace(QLatin1Char(' '), kNoBr
 
 QString foldedLabel(const std::string& text) { return QString::fromStdString(text).trimmed().toLower(); }
 
-// The dance's place in the round on a rounded tile, painted: no style sheet of its own per row.
-class SlotNumberBadge final : public QLabel {
+// The room a painted text takes in the row's layout, as the label that stood there took: never
+// empty to the layout (the spacing around it stays), and no lower than its line.
+class TextRoom final : public QSpacerItem {
 public:
-    using QLabel::QLabel;
-
-protected:
-    void paintEvent(QPaintEvent*) override
+    TextRoom(QSize size, QSizePolicy::Policy horizontal, QSizePolicy::Policy vertical)
+        : QSpacerItem(size.width(), size.height(), horizontal, vertical)
     {
-        const ui::AppTheme& theme = ui::themeOf(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath tile;
-        tile.addRoundedRect(QRectF(rect()), 8, 8);
-        painter.fillPath(tile, QColor::fromRgba(theme.colors.secondaryContainer));
-        painter.setFont(font());
-        painter.setPen(QColor::fromRgba(theme.colors.onSecondaryContainer));
-        painter.drawText(rect(), Qt::AlignCenter, text());
     }
+    bool isEmpty() const override { return false; }
+    QSize minimumSize() const override { return {QSpacerItem::minimumSize().width(), sizeHint().height()}; }
 };
+
+constexpr int kNumberTile = 28;
 
 // The summary: its pieces in one text, the source's icon in the icon font, the dance's own values
 // semi-bold in the full text colour, the rest muted; wrapped to the width, two lines at most (the
@@ -294,14 +289,15 @@ SlotRow::SlotRow(RoundDanceInputs inputs, Ptr<RoundTemplate> round, Ptr<RoundSlo
     , m_slot(std::move(slot))
     , m_index(index)
     , m_locals(SlotRowLocals::of(*m_slot))
-    , m_number(new SlotNumberBadge(this))
-    , m_label(new QLabel(this))
+    , m_numberRoom(new TextRoom(QSize(kNumberTile, kNumberTile), QSizePolicy::Fixed, QSizePolicy::Fixed))
+    , m_nameRoom(new TextRoom(QSize(0, 0), QSizePolicy::Ignored, QSizePolicy::Preferred))
     , m_summary(new SlotSummaryLabel(this))
     , m_settings(new ui::GlyphButton(roundIcons::kTune, RT::danceSettings(), 22, this))
     , m_menu(new ui::GlyphButton(roundIcons::kMoreVert, QString(), 22, this))
 {
     setObjectName(QStringLiteral("roundSlotRow"));
-    ui::setAccessiblePressable(this); // pressed, it opens its settings as a click does
+    // Pressed, it opens its settings as a click does; its number and name read before its summary.
+    ui::presentPaintedTexts(this, QAccessible::ListItem);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -309,22 +305,15 @@ SlotRow::SlotRow(RoundDanceInputs inputs, Ptr<RoundTemplate> round, Ptr<RoundSlo
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 4, 10);
     row->setSpacing(12);
-    m_number->setObjectName(QStringLiteral("roundSlotNumber"));
-    m_number->setFixedSize(28, 28);
-    m_number->setAlignment(Qt::AlignCenter);
-    row->addWidget(m_number, 0, Qt::AlignTop);
+    // The number's tile at the top of the row.
+    row->addItem(m_numberRoom);
 
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
-    m_label->setObjectName(QStringLiteral("roundSlotLabel"));
-    m_label->setTextFormat(Qt::PlainText);
-    m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    ui::keepElided(m_label); // cut again to each width the row takes, not only to the first
     m_summary->setObjectName(QStringLiteral("roundSlotSummary"));
     // A click anywhere but the two buttons opens the settings.
-    for (QLabel* text : {m_number, m_label, m_summary})
-        text->setAttribute(Qt::WA_TransparentForMouseEvents);
-    column->addWidget(m_label);
+    m_summary->setAttribute(Qt::WA_TransparentForMouseEvents);
+    column->addItem(m_nameRoom);
     column->addWidget(m_summary);
     m_column = column;
     row->addLayout(column, 1);
@@ -365,14 +354,31 @@ void SlotRow::redraw()
     ui::TextStyle numberStyle = theme.text.labelLarge;
     numberStyle.tabularFigures = true;
     numberStyle.weight = 700;
-    m_number->setFont(numberStyle.font(scale));
-    m_number->setText(QString::number(m_index + 1));
+    m_numberFont = numberStyle.font(scale);
+    const QString number = QString::number(m_index + 1);
 
     ui::TextStyle labelStyle = theme.text.titleMedium;
     labelStyle.weight = 700;
-    m_label->setFont(labelStyle.font(scale));
-    ui::elideLabelTo(m_label, label);
-    m_label->setAccessibleName(label); // whole, however it is cut on screen
+    const QFont nameFont = labelStyle.font(scale);
+    if (nameFont != m_nameFont || label != m_name)
+        m_shownWidth = -1;
+    m_nameFont = nameFont;
+    // One line of the name's font, as its label was.
+    const int nameHeight = QFontMetrics(m_nameFont).height();
+    if (m_nameRoom->sizeHint().height() != nameHeight) {
+        m_nameRoom->changeSize(0, nameHeight, QSizePolicy::Ignored, QSizePolicy::Preferred);
+        m_column->invalidate();
+        if (layout())
+            layout()->invalidate();
+    }
+    const bool numberChanged = number != m_number;
+    const bool nameChanged = label != m_name;
+    m_number = number;
+    m_name = label;
+    if (numberChanged)
+        ui::paintedTextChanged(this, 0);
+    if (nameChanged)
+        ui::paintedTextChanged(this, 1);
 
     // The summary: muted pieces, the dance's own values stronger, the source's icon before it.
     ui::TextStyle summaryStyle = theme.text.bodySmall;
@@ -416,6 +422,30 @@ void SlotRow::redraw()
     update();
 }
 
+QRect SlotRow::numberRect() const
+{
+    const QRect room = m_numberRoom->geometry();
+    return {room.topLeft(), QSize(kNumberTile, kNumberTile)};
+}
+
+QRect SlotRow::nameRect() const { return m_nameRoom->geometry(); }
+
+QString SlotRow::shownName() const
+{
+    const int width = std::max(0, nameRect().width());
+    if (width != m_shownWidth) {
+        m_shown = ui::elidedLine(QFontMetrics(m_nameFont), m_name, width);
+        m_shownWidth = width;
+    }
+    return m_shown;
+}
+
+QList<ui::PaintedTexts::Text> SlotRow::paintedTexts() const
+{
+    // The name whole, however it is cut on screen.
+    return {{m_number, numberRect()}, {m_name, nameRect()}};
+}
+
 QSize SlotRow::sizeHint() const { return {360, heightForWidth(360)}; }
 
 int SlotRow::heightForWidth(int width) const { return layout() ? layout()->heightForWidth(width) : QWidget::heightForWidth(width); }
@@ -433,6 +463,29 @@ void SlotRow::paintEvent(QPaintEvent*)
         painter.setPen(QPen(QColor::fromRgba(theme.colors.error), 1.5));
         painter.drawPath(card);
     }
+
+    // The number on its rounded tile.
+    const QRect tile = numberRect();
+    QPainterPath tilePath;
+    tilePath.addRoundedRect(QRectF(tile), 8, 8);
+    painter.fillPath(tilePath, QColor::fromRgba(theme.colors.secondaryContainer));
+    painter.setFont(m_numberFont);
+    painter.setPen(QColor::fromRgba(theme.colors.onSecondaryContainer));
+    painter.drawText(tile, Qt::AlignCenter, m_number);
+
+    // The name on one line, cut to its room, set as a label sets a plain text: to the side its
+    // own direction starts from.
+    const QString name = shownName();
+    const Qt::LayoutDirection direction = name.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    const int flags = int(QStyle::visualAlignment(direction, Qt::AlignLeft | Qt::AlignVCenter))
+                      | (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setFont(m_nameFont);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(nameRect(), flags, name);
+    painter.restore();
+
     if (hasFocus()) {
         painter.setPen(QPen(QColor::fromRgba(theme.colors.primary), 2));
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 14, 14);

@@ -11,10 +11,12 @@
 #include "protocol/plan_templates.h"
 #include "protocol/track.h"
 #include "screens/plans/plan_inputs.h"
+#include "ui/components/painted_texts_access.h"
 #include "ui/pickers/library_source_picker.h"
 
 #include <qcoro/qcorotask.h>
 
+#include <QFont>
 #include <QPointer>
 #include <QWidget>
 
@@ -24,6 +26,7 @@
 #include <vector>
 
 class QLabel;
+class QSpacerItem;
 class QVBoxLayout;
 
 namespace fc::ui {
@@ -77,7 +80,10 @@ struct RoundDanceInputs {
 
 enum class SlotAction { changeSongs, rename, remove };
 
-class SlotRow final : public QWidget {
+// The row paints its number and name where labels stood (a label each was styled, measured and
+// painted apart for every row made), and presents them to assistive technology as those labels
+// read: static texts before its summary and buttons.
+class SlotRow final : public QWidget, public ui::PaintedTexts {
     Q_OBJECT
 public:
     SlotRow(RoundDanceInputs inputs, protocol::Ptr<protocol::RoundTemplate> round, protocol::Ptr<protocol::RoundSlot> slot,
@@ -91,6 +97,12 @@ public:
     std::vector<SlotSummaryPiece> summary() const;
     bool cannotPlay() const { return m_cannotPlay; }
     QLabel* summaryLabel() const { return m_summary; }
+    // The name as it is painted now, cut to the room it has, and where; the whole name is read out.
+    QString shownName() const;
+    const QFont& nameFont() const { return m_nameFont; }
+    QRect nameRect() const;
+    QRect numberRect() const;
+    QList<Text> paintedTexts() const override;
     // Why the dance cannot play; made the first time it cannot (most dances never need it).
     QLabel* reasonLabel() const { return m_reason; }
     ui::GlyphButton* settingsButton() const { return m_settings; }
@@ -125,8 +137,14 @@ private:
     int m_index = 0;
     SlotRowLocals m_locals;
     bool m_cannotPlay = false;
-    QLabel* m_number;
-    QLabel* m_label;
+    QString m_number;
+    QFont m_numberFont;
+    QString m_name;
+    QFont m_nameFont;
+    QSpacerItem* m_numberRoom;
+    QSpacerItem* m_nameRoom;
+    mutable int m_shownWidth = -1; // the width m_shown was cut to
+    mutable QString m_shown;
     QLabel* m_summary;
     QLabel* m_reason = nullptr;
     QVBoxLayout* m_column;

@@ -400,18 +400,74 @@ TEST_F(RoundDanceWidgetsTest, ADancesNameIsCutToTheWidthItsRowHasNow)
     const QString name = QStringLiteral("Viennese Waltz and Slow Foxtrot Medley");
     ASSERT_TRUE(finish(api().addSlot(QString::fromStdString(roundId), name, folderSource(waltz))));
     ASSERT_TRUE(drive([&] { return row(2) != nullptr; }));
-    auto* label = row(2)->findChild<QLabel*>(QStringLiteral("roundSlotLabel"));
-    ASSERT_NE(label, nullptr);
+    screens::SlotRow* dance = row(2);
+    QAccessibleInterface* rowNode = QAccessible::queryAccessibleInterface(dance);
+    ASSERT_NE(rowNode, nullptr);
     for (const auto& [width, whole] : {std::pair{1280, true}, std::pair{390, false}, std::pair{1280, true}}) {
         root.resize(width, 800);
         settle();
-        EXPECT_EQ(label->text() == name, whole) << width << ": " << label->text().toStdString();
+        const QString shown = dance->shownName();
+        EXPECT_EQ(shown == name, whole) << width << ": " << shown.toStdString();
         if (!whole) {
-            EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
         }
-        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << width;
-        EXPECT_EQ(label->accessibleName(), name);
+        const QRect room = dance->nameRect();
+        EXPECT_GT(room.width(), 0) << width;
+        EXPECT_LE(QFontMetrics(dance->nameFont()).horizontalAdvance(shown), room.width()) << width;
+        // The room stands between the number and the buttons, and a reader hears the name whole.
+        EXPECT_GT(room.left(), dance->numberRect().right()) << width;
+        EXPECT_LT(room.right(), dance->settingsButton()->geometry().left()) << width;
+        ASSERT_GE(rowNode->childCount(), 2);
+        EXPECT_EQ(rowNode->child(1)->text(QAccessible::Name), name) << width;
     }
+}
+
+TEST_F(RoundDanceWidgetsTest, ADanceRowReadsItsNumberAndNameBeforeItsSummaryAndButtonsAndIsPressedAsAClickOpensIt)
+{
+    showRound();
+    screens::SlotRow* dance = row(1);
+    ASSERT_NE(dance, nullptr);
+    QAccessibleInterface* rowNode = QAccessible::queryAccessibleInterface(dance);
+    ASSERT_NE(rowNode, nullptr);
+    EXPECT_EQ(rowNode->role(), QAccessible::ListItem);
+    EXPECT_EQ(rowNode->text(QAccessible::Name), QStringLiteral("Rumba"));
+
+    // The painted number and name first, as static text where each is painted, then the widgets.
+    ASSERT_GE(rowNode->childCount(), 5);
+    const auto childOf = [&](QWidget* widget) { return rowNode->indexOfChild(QAccessible::queryAccessibleInterface(widget)); };
+    struct Painted {
+        int index;
+        QString name;
+        QRect rect;
+    };
+    for (const Painted& painted : {Painted{0, QStringLiteral("2"), dance->numberRect()}, Painted{1, QStringLiteral("Rumba"), dance->nameRect()}}) {
+        QAccessibleInterface* text = rowNode->child(painted.index);
+        ASSERT_NE(text, nullptr) << painted.index;
+        EXPECT_EQ(text->role(), QAccessible::StaticText);
+        EXPECT_EQ(text->text(QAccessible::Name), painted.name);
+        EXPECT_EQ(text->parent(), rowNode);
+        EXPECT_EQ(rowNode->indexOfChild(text), painted.index);
+        EXPECT_EQ(text->rect(), QRect(dance->mapToGlobal(painted.rect.topLeft()), painted.rect.size()));
+        const QPoint inside = dance->mapToGlobal(painted.rect.center());
+        EXPECT_EQ(rowNode->childAt(inside.x(), inside.y()), text) << painted.index;
+    }
+    // Its folder has no songs: the reason follows the summary, before the buttons.
+    ASSERT_NE(dance->reasonLabel(), nullptr);
+    EXPECT_EQ(childOf(dance->summaryLabel()), 2);
+    EXPECT_EQ(childOf(dance->reasonLabel()), 3);
+    EXPECT_EQ(childOf(dance->settingsButton()), 4);
+    EXPECT_EQ(childOf(dance->menuButton()), 5);
+
+    // The dance before it goes: the same row reads its new number.
+    ASSERT_TRUE(finish(api().removeSlot(QString::fromStdString(roundId), QString::fromStdString(round()->slotList()[0]->id()))));
+    ASSERT_TRUE(drive([&] { return row(0) == dance && rowNode->child(0)->text(QAccessible::Name) == QStringLiteral("1"); }));
+
+    // Its press does what a click does: the dance's settings open.
+    auto* actions = rowNode->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(drive([&] { return slotSheet() != nullptr; }));
 }
 
 TEST_F(RoundDanceWidgetsTest, PicturesOfTheListAndTheSlotSheetInBothModesWithNamedControlsInTabOrder)
