@@ -1,5 +1,6 @@
 // The theme's fonts loaded while the client waits: after the delay, one font per turn of the loop,
-// every text style at its own weight and the icon font among them, each font once.
+// every text style at its own weight and the icon font among them, each font once; then their
+// common glyphs drawn over further turns, and nothing asked once done.
 #include "ui/theme/font_warmer.h"
 
 #include "virtual_time.h"
@@ -62,10 +63,20 @@ TEST(FontWarmer, LoadsTheThemesFontsOnePerTurnAfterItsDelay)
         ASSERT_EQ(scheduler.asked.size(), std::size_t(turn));
         scheduler.asked.back().callback();
         EXPECT_EQ(warmer.loaded(), turn);
-        if (turn < fonts.size()) {
+        EXPECT_EQ(scheduler.asked.back().delay, Millis(0));
+    }
+    // Then the common glyphs are drawn with each, over further turns, each asked for at once.
+    EXPECT_FALSE(warmer.done());
+    std::size_t turns = scheduler.asked.size();
+    while (!warmer.done() && turns < 100000) {
+        scheduler.asked.back().callback();
+        ASSERT_EQ(scheduler.asked.size(), turns + (warmer.done() ? 0 : 1));
+        if (!warmer.done()) {
             EXPECT_EQ(scheduler.asked.back().delay, Millis(0));
         }
+        turns = scheduler.asked.size();
+        EXPECT_EQ(warmer.loaded(), fonts.size());
     }
-    EXPECT_TRUE(warmer.done());
-    EXPECT_EQ(scheduler.asked.size(), std::size_t(fonts.size())); // nothing more is asked once done
+    EXPECT_TRUE(warmer.done()); // and the turn that finished asked for no other
+    EXPECT_GT(scheduler.asked.size(), std::size_t(fonts.size()));
 }
