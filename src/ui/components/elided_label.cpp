@@ -79,11 +79,18 @@ void ElidedLabel::setElideMode(Qt::TextElideMode mode)
     elide();
 }
 
-QSize ElidedLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
+// A label held to one height (a text style's line) is that high whatever it says: its text is not
+// laid out again to tell a layout a height the layout bounds to that one anyway.
+bool ElidedLabel::heldToOneHeight() const { return minimumHeight() == maximumHeight(); }
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    return {0, heldToOneHeight() ? minimumHeight() : QLabel::minimumSizeHint().height()};
+}
 
 QSize ElidedLabel::sizeHint() const
 {
-    return {fontMetrics().horizontalAdvance(layoutText(m_full)) + 2, QLabel::sizeHint().height()};
+    return {fontMetrics().horizontalAdvance(layoutText(m_full)) + 2, heldToOneHeight() ? minimumHeight() : QLabel::sizeHint().height()};
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event)

@@ -36,6 +36,7 @@ protected:
 
 private:
     void elide();
+    bool heldToOneHeight() const;
 
     QString m_full;
     ToolTip m_tipRule = ToolTip::whenCut;
