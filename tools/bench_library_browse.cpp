@@ -256,6 +256,27 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // ---- opening folders: one holding 700 folders, one of songs, and back to the top ----
+    if (runs("folders")) {
+        const protocol::Ptr<protocol::Library> library = context.library().value();
+        std::string big, songs;
+        for (const auto& folder : library->folders()) {
+            if (folder->name() == "Folder 1")
+                big = folder->id();
+            if (folder->name() == "Folder 2")
+                songs = folder->id();
+        }
+        bench::Figures opens;
+        for (int i = 0; i < 5; ++i) {
+            for (const std::optional<std::string>& folder : {std::optional(big), std::optional(songs), std::optional<std::string>()}) {
+                const double longest = bench::held([&] { screen->openCrumb(folder); }).first;
+                opens.add({longest, bench::heldLongestCpuMs});
+            }
+        }
+        opens.report("\nopening a folder of 700 folders, one of 20 songs, and the top level again (1280x800): the longest turn of each, "
+                     "goal under 16 ms");
+    }
+
     // ---- keys that jump through the grid, its covers not drawn yet ----
     if (runs("keys")) {
         view->setFocus();
