@@ -14,12 +14,14 @@
 //    settle (every frame under 16 ms);
 //  - the redraw after one rename arrives: the library holder gets the renamed library, the screen
 //    builds and the view repaints (under 16 ms).
+//  - opening a folder of 700 folders, one of 20 songs and the top level again, each from the
+//    opening until the loop is idle (every turn under 16 ms);
 //  - keys that jump through the grid before its covers are drawn (Ctrl+End, Page Up, Home, Page Down,
 //    End), each from the press until the loop is idle (every turn under 16 ms);
 //  - switching the page to a member's library and back: Bea, in Ada's room, shares 20,000 songs in
 //    1,000 folders laid out as Ada's; the longest turn from the switch until the other library's
 //    rows are painted, once her library is fetched (the test peer answers on this thread).
-// `--only keys|grid|rows|rename|member` runs those measures alone (after one creation; several with commas:
+// `--only folders|keys|grid|rows|rename|member` runs those measures alone (after one creation; several with commas:
 // `--only grid,rows,rename`), `--only open` only the openings (30 of them), for a profiler;
 // `--rounds N` sets the number of renames (30) and of switches each way (5).
 // The window is shown and the theme's fonts loaded before the first opening, as the client has them
