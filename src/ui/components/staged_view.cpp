@@ -54,6 +54,9 @@ StagedPreparation::StagedPreparation(Scheduler& scheduler, QWidget* view, std::f
     , m_view(view)
     , m_ready(std::move(ready))
 {
+    // Hidden explicitly, so that a parent shown meanwhile does not show it before it is whole.
+    if (view)
+        view->hide();
     m_next = m_scheduler.singleShot(kStepGap, [this] { step(); });
 }
 

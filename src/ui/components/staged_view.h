@@ -32,7 +32,8 @@ StagedView* unpreparedView(QWidget* widget);
 
 class StagedPreparation final {
 public:
-    // Runs `view`'s steps, the first a turn from now, then calls `ready` a turn after the last.
+    // Hides `view` and runs its steps, the first a turn from now, then calls `ready` a turn after
+    // the last.
     StagedPreparation(Scheduler& scheduler, QWidget* view, std::function<void()> ready);
     ~StagedPreparation();
     StagedPreparation(const StagedPreparation&) = delete;

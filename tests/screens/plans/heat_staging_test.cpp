@@ -189,7 +189,8 @@ TEST_F(HeatStagingTest, AHeatOrRoundsPushedWhileItsEditorIsMadeAreTheOnesShown)
 }
 
 // Shown before it is whole (an owner that does not wait), an editor made over turns makes the rest
-// at once; the plans pane in one pane builds it whole, as it shows it in the place of the list.
+// at once; under a preparation it is not shown with its parent; the plans pane in one pane builds
+// it whole, as it shows it in the place of the list.
 TEST_F(HeatStagingTest, AnEditorShownEarlyOrInOnePaneIsWhole)
 {
     const auto alpha = makeRound(QStringLiteral("Alpha"), 1);
@@ -209,16 +210,43 @@ TEST_F(HeatStagingTest, AnEditorShownEarlyOrInOnePaneIsWhole)
     EXPECT_EQ(early->rows().size(), 2);
     EXPECT_FALSE(early->cards().isEmpty());
 
+    // Being made under a preparation, it stays hidden when its parent shows, until its owner shows
+    // it whole.
+    QWidget* host = nullptr;
+    root.setPage([&](QWidget* page) -> QWidget* {
+        host = new QWidget(page);
+        return host;
+    });
+    test::settle();
+    host->hide();
+    auto* staged = new HeatEditorView(editorInputs(), finals, true, {}, host, screens::HeatEditorBuild::staged);
+    bool ready = false;
+    ui::StagedPreparation preparation(time, staged, [&] { ready = true; });
+    time.advance(1ms);
+    test::settle();
+    host->show();
+    test::settle();
+    EXPECT_FALSE(staged->isVisible());
+    for (int i = 0; i < 10 && !ready; ++i) {
+        time.advance(1ms);
+        test::settle();
+        EXPECT_FALSE(staged->isVisible());
+    }
+    EXPECT_TRUE(ready);
+    EXPECT_TRUE(staged->prepared());
+    staged->show();
+    EXPECT_EQ(staged->rows().size(), 2);
+
     root.resize(600, 900);
     PracticeScreen* view = nullptr;
-    root.setPage([&](QWidget* host) -> QWidget* {
+    root.setPage([&](QWidget* page) -> QWidget* {
         view = new PracticeScreen({.plans = inputs(),
                                    .picker = ui::LibrarySourcePickerInputs{.library = context.library(),
                                                                            .playlists = context.playlists(),
                                                                            .recentFolders = context.recentFolders(),
                                                                            .connection = context.connectionState()},
                                    .animations = animations},
-                                  PlanFilter::all, host);
+                                  PlanFilter::all, page);
         return view;
     });
     test::settle();
