@@ -14,10 +14,14 @@
 //    settle (every frame under 16 ms);
 //  - the redraw after one rename arrives: the library holder gets the renamed library, the screen
 //    builds and the view repaints (under 16 ms).
+//  - opening a folder of 700 folders, one of 20 songs and the top level again, each from the
+//    opening until the loop is idle (every turn under 16 ms);
+//  - keys that jump through the grid before its covers are drawn (Ctrl+End, Page Up, Home, Page Down,
+//    End), each from the press until the loop is idle (every turn under 16 ms);
 //  - switching the page to a member's library and back: Bea, in Ada's room, shares 20,000 songs in
 //    1,000 folders laid out as Ada's; the longest turn from the switch until the other library's
 //    rows are painted, once her library is fetched (the test peer answers on this thread).
-// `--only grid|rows|rename|member` runs those measures alone (after one creation; several with commas:
+// `--only folders|keys|grid|rows|rename|member` runs those measures alone (after one creation; several with commas:
 // `--only grid,rows,rename`), `--only open` only the openings (30 of them), for a profiler;
 // `--rounds N` sets the number of renames (30) and of switches each way (5).
 // The window is shown and the theme's fonts loaded before the first opening, as the client has them
@@ -252,6 +256,47 @@ int main(int argc, char** argv)
     if (!view) {
         std::printf("no browse view\n");
         return 1;
+    }
+
+    // ---- opening folders: one holding 700 folders, one of songs, and back to the top ----
+    if (runs("folders")) {
+        const protocol::Ptr<protocol::Library> library = context.library().value();
+        std::string big, songs;
+        for (const auto& folder : library->folders()) {
+            if (folder->name() == "Folder 1")
+                big = folder->id();
+            if (folder->name() == "Folder 2")
+                songs = folder->id();
+        }
+        bench::Figures opens;
+        for (int i = 0; i < 5; ++i) {
+            for (const std::optional<std::string>& folder : {std::optional(big), std::optional(songs), std::optional<std::string>()}) {
+                const double longest = bench::held([&] { screen->openCrumb(folder); }).first;
+                opens.add({longest, bench::heldLongestCpuMs});
+            }
+        }
+        opens.report("\nopening a folder of 700 folders, one of 20 songs, and the top level again (1280x800): the longest turn of each, "
+                     "goal under 16 ms");
+    }
+
+    // ---- keys that jump through the grid, its covers not drawn yet ----
+    if (runs("keys")) {
+        view->setFocus();
+        QCoreApplication::processEvents();
+        bench::Figures jumps;
+        const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            const double longest = bench::held([&] { QTest::keyClick(view, key, modifiers); }).first;
+            jumps.add({longest, bench::heldLongestCpuMs});
+        };
+        press(Qt::Key_End, Qt::ControlModifier);
+        for (int i = 0; i < 8; ++i)
+            press(Qt::Key_PageUp);
+        press(Qt::Key_Home);
+        for (int i = 0; i < 8; ++i)
+            press(Qt::Key_PageDown);
+        press(Qt::Key_End);
+        jumps.report("\nkeys in the grid (1280 wide): Ctrl+End, 8 Page Up, Home, 8 Page Down, End, each from the press until idle "
+                     "(covers not drawn before): the longest turn of each, goal under 16 ms");
     }
 
     // ---- scrolling: grid at 1280, rows at 600 ----

@@ -18,6 +18,7 @@
 #include "app/library_page.h"
 #include "frame_figures.h"
 #include "peer_session.h"
+#include "screens/library/browse/library_browse_view.h"
 #include "screens/library/library_screen.h"
 #include "screens/library/search/inline_search_results.h"
 #include "screens/library/search/library_search_rules.h"
@@ -135,7 +136,23 @@ int main(int argc, char** argv)
     screens::LibraryScreen* screen = app::makeLibraryScreen(context, driver, false, &window);
     screen->setGeometry(window.rect());
     screen->show();
-    QCoreApplication::processEvents();
+    // A large library is shaped on a worker behind the page's loading state: the page is ready
+    // once its rows show the current value.
+    const auto pageReady = [&] {
+        const auto* view = screen->findChild<screens::LibraryBrowseView*>();
+        return view && view->isVisible() && screen->library() == context.library().value();
+    };
+    const auto waitForPage = [&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (!pageReady() && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return pageReady();
+    };
+    if (!waitForPage()) {
+        std::printf("the library page did not show its rows\n");
+        return 1;
+    }
 
     // The texts of one library value, prepared once (the first keystroke after the value changes).
     Samples prepare;
@@ -255,8 +272,10 @@ int main(int argc, char** argv)
         screen = app::makeLibraryScreen(context, driver, false, &window);
         screen->setGeometry(window.rect());
         screen->show();
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
+        if (!waitForPage()) {
+            std::printf("the library page did not show its rows\n");
+            return 1;
+        }
         const auto [turn, all] = held([&] { screen->setSearchText(typed); }, [&] { return searchShows(typed); });
         opening.add(turn, all);
         // The results closed, a new library value, then the first keystroke.

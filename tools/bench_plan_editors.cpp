@@ -12,6 +12,8 @@
 // 800x1000, 1280x800, 1600x1000) as PNGs, to compare the look before and after a change (the same
 // pixels give the same file). FC_BENCH_THEME=1 runs it all
 // under the client's theme (its palette and application style sheet), as the client shows the pane.
+// FC_BENCH_ONLY=list runs only the openings of the list; =round or =heat opens only that editor (in a
+// pane opened wide), to profile it alone.
 // Before the first case the window is shown and the theme's fonts are loaded, as the client has
 // them a second after it starts.
 #include "frame_figures.h"
@@ -68,6 +70,8 @@ struct Case {
     static double worst(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
     void report(const char* what) const
     {
+        if (longest.empty())
+            return;
         std::printf("%s\n  longest turn of the loop  median %7.2f ms  worst %7.2f ms  %s\n"
                     "    its UI-thread CPU       median %7.2f ms  worst %7.2f ms\n  until settled             median %7.2f ms\n"
                     "  memory added              most   %7.1f MB\n",
@@ -115,20 +119,21 @@ int main(int argc, char** argv)
         return pane;
     };
 
-    const QString only = QString::fromLocal8Bit(qgetenv("FC_BENCH_ONLY"));
+    const QByteArray only = qgetenv("FC_BENCH_ONLY");
+    std::vector<QSize> sizes{QSize(390, 844), QSize(1280, 800)};
+    if (!only.isEmpty() && only != "list")
+        sizes = {QSize(1280, 800)};
     Case openNarrow, openWide, roundEditor, heatEditor;
     for (int run = 0; run < runs; ++run) {
-        for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
-            if (!only.isEmpty() && only != QLatin1String("list") && size.width() < 720)
-                continue;
+        for (const QSize size : sizes) {
             const double before = residentMb();
             screens::PracticeScreen* pane = nullptr;
             const auto figures = held([&] { pane = makePane(size); });
             (size.width() < 720 ? openNarrow : openWide).add(figures, residentMb() - before);
-            if (size.width() >= 720 && only != QLatin1String("list")) {
+            if (size.width() >= 720 && only != "list") {
                 for (const auto& [key, into] : {std::pair{planKey(PlanKind::round, "r0"), &roundEditor},
                                                 std::pair{planKey(PlanKind::heat, "h0"), &heatEditor}}) {
-                    if (!only.isEmpty() && only != (into == &roundEditor ? QLatin1String("round") : QLatin1String("heat")))
+                    if (!only.isEmpty() && (into == &roundEditor) != (only == "round"))
                         continue;
                     const double editorBefore = residentMb();
                     const auto opened = held([&, key = key] { pane->select(key); });

@@ -159,7 +159,8 @@ void HeatWorkspace::paintEvent(QPaintEvent*)
 
 // ---- the editor ----
 
-HeatEditorView::HeatEditorView(HeatEditorInputs inputs, Ptr<HeatTemplate> heat, bool wide, PlanFixCallback onFix, QWidget* parent)
+HeatEditorView::HeatEditorView(HeatEditorInputs inputs, Ptr<HeatTemplate> heat, bool wide, PlanFixCallback onFix, QWidget* parent,
+                               HeatEditorBuild build)
     : QWidget(parent)
     , m_inputs(inputs)
     , m_heat(std::move(heat))
@@ -193,9 +194,18 @@ HeatEditorView::HeatEditorView(HeatEditorInputs inputs, Ptr<HeatTemplate> heat, 
     if (parent && parent->width() > width())
         resize(parent->width(), parent->height());
     m_mode = heatEditorLayout(width(), m_wide);
-    rebuildBody();
-    connect(&m_inputs.plans.room, &StateHolder::changed, this, [this] { refreshActions(); });
+    if (build == HeatEditorBuild::whole) {
+        rebuildBody();
+        m_stage = Stage::whole;
+    }
+    connect(&m_inputs.plans.room, &StateHolder::changed, this, [this] {
+        if (m_body)
+            refreshActions();
+    });
     connect(&m_inputs.plans.rounds, &StateHolder::changed, this, [this] {
+        // Not made yet: it is made from the rounds as they are then.
+        if (!m_body)
+            return;
         // A card that holds the pointer must stay until the drag ends.
         if (m_feedback)
             m_bodyStale = true;
@@ -210,12 +220,47 @@ HeatEditorView::~HeatEditorView()
         delete m_feedback.data();
 }
 
+void HeatEditorView::prepareNext()
+{
+    switch (m_stage) {
+    case Stage::none:
+        m_mode = heatEditorLayout(width(), m_wide);
+        rebuildBody();
+        m_stage = Stage::body;
+        break;
+    case Stage::body:
+        // Styled and laid out at the size it will show at: the list makes the rows in view.
+        ui::settleHidden(this);
+        m_stage = Stage::laidOut;
+        break;
+    case Stage::laidOut:
+        if (auto* column = m_shelf ? m_shelf->findChild<ui::LazyRowColumn*>() : nullptr)
+            column->makeRowsInView();
+        ui::settleHidden(this);
+        m_stage = Stage::whole;
+        break;
+    case Stage::whole:
+        break;
+    }
+}
+
+void HeatEditorView::setVisible(bool visible)
+{
+    // Shown before it is whole (its owner did not wait): what is left is made now.
+    while (visible && !prepared())
+        prepareNext();
+    QWidget::setVisible(visible);
+}
+
 void HeatEditorView::setHeat(Ptr<HeatTemplate> heat)
 {
     if (!heat || heat == m_heat)
         return;
     m_heat = std::move(heat);
     m_refs = orderedRefs(*m_heat);
+    // Not made yet: it is made from this heat.
+    if (!m_body)
+        return;
     refreshWorkspace();
     refreshStats();
     refreshActions();
@@ -234,6 +279,11 @@ void HeatEditorView::relayout()
     const HeatEditorLayout mode = heatEditorLayout(width(), m_wide);
     if (mode == m_mode)
         return;
+    // Not made yet: it is made for the width it has then.
+    if (!m_body) {
+        m_mode = mode;
+        return;
+    }
     // A card that holds the pointer must stay until the drag ends; the new layout follows then.
     if (m_feedback) {
         m_bodyStale = true;
@@ -554,7 +604,8 @@ void HeatEditorView::refreshActions()
 void HeatEditorView::setStarting(bool starting)
 {
     m_starting = starting;
-    refreshActions();
+    if (m_body)
+        refreshActions();
 }
 
 // ---- the rows ----

@@ -11,6 +11,7 @@
 #include "screens/plans/socials/socials_editor.h"
 #include "ui/components/app_empty_state.h"
 #include "ui/components/icons.h"
+#include "ui/components/staged_view.h"
 #include "ui/components/theme_scope.h"
 #include "ui/layout/reading_order.h"
 #include "ui/plan/plan_controls.h"
@@ -315,8 +316,9 @@ void PracticeScreen::syncEditor(const PlanEntry* selected, bool autoSelect)
             social->setSocial(std::get<protocol::Ptr<protocol::SocialTemplate>>(selected->plan), fixFor(*selected));
         return;
     }
-    // Another plan: a fresh editor with fresh state.
-    dropEditor();
+    // Another plan: a fresh editor with fresh state. Beside the list, an editor made over several
+    // turns is made hidden while the one shown stays, and takes its place once whole.
+    dropEditor(m_layout.twoPanes);
     if (m_editorLater) {
         scheduleEditor();
         return;
@@ -324,16 +326,47 @@ void PracticeScreen::syncEditor(const PlanEntry* selected, bool autoSelect)
     m_editorTimer.reset();
     m_editor = editorFor(*selected, wide);
     m_editorKey = selected->key;
-    m_detailColumn->addWidget(m_editor, 1);
-    m_editor->show();
+    if (m_layout.twoPanes && ui::unpreparedView(m_editor)) {
+        m_editor->setGeometry(m_leaving ? m_leaving->geometry() : m_detail->contentsRect());
+        m_preparing = std::make_unique<ui::StagedPreparation>(m_inputs.plans.scheduler, m_editor, [this] { showEditor(); });
+        return;
+    }
+    showEditor();
 }
 
-void PracticeScreen::dropEditor()
+void PracticeScreen::showEditor()
+{
+    m_preparing.reset();
+    if (m_leaving) {
+        m_leaving->hide();
+        m_leaving->deleteLater();
+        m_leaving = nullptr;
+    }
+    m_detailColumn->addWidget(m_editor, 1);
+    m_editor->show();
+    ui::chainTabOrder({m_list, m_back, m_editor.data()});
+}
+
+void PracticeScreen::dropEditor(bool keepShown)
 {
     // Later, not now: the editor may be the one whose callback (a heat's Fix) got here.
+    const auto retire = [](QWidget* editor) {
+        editor->hide();
+        editor->deleteLater();
+    };
+    m_preparing.reset();
     if (m_editor) {
-        m_editor->hide();
-        m_editor->deleteLater();
+        if (keepShown && m_editor->isVisible()) {
+            if (m_leaving)
+                retire(m_leaving);
+            m_leaving = m_editor;
+        } else {
+            retire(m_editor);
+        }
+    }
+    if (!keepShown && m_leaving) {
+        retire(m_leaving);
+        m_leaving = nullptr;
     }
     m_editor = nullptr;
     m_editorKey.clear();
@@ -347,8 +380,10 @@ QWidget* PracticeScreen::editorFor(const PlanEntry& plan, bool wide)
         editor = new RoundEditorView(RoundDanceInputs{plans, m_inputs.picker}, *round, wide, fixFor(plan), m_detail);
         editor->setObjectName(QStringLiteral("round-editor-") + QString::fromStdString(plan.id));
     } else if (const auto* heat = std::get_if<protocol::Ptr<protocol::HeatTemplate>>(&plan.plan)) {
+        // Beside the list, made over several turns while the editor shown until then stays.
         editor = new HeatEditorView(HeatEditorInputs{plans, m_inputs.picker, m_inputs.animations}, *heat, wide,
-                                    [this](const PlanFixTarget& target) { onFix(target); }, m_detail);
+                                    [this](const PlanFixTarget& target) { onFix(target); }, m_detail,
+                                    m_layout.twoPanes ? HeatEditorBuild::staged : HeatEditorBuild::whole);
         editor->setObjectName(QStringLiteral("heat-editor-") + QString::fromStdString(plan.id));
     } else if (const auto* social = std::get_if<protocol::Ptr<protocol::SocialTemplate>>(&plan.plan)) {
         editor = new SocialEditorView(SocialEditorInputs{plans, m_inputs.picker}, *social, fixFor(plan), m_detail);

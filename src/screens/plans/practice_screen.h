@@ -16,6 +16,7 @@
 #include "screens/plans/list/plan_list_rules.h"
 #include "screens/plans/list/plans_list_pane.h"
 #include "screens/plans/plan_inputs.h"
+#include "ui/components/staged_view.h"
 #include "ui/pickers/library_source_picker.h"
 
 #include <QPointer>
@@ -85,7 +86,10 @@ private:
     void applyLayout();
     void syncEditor(const PlanEntry* selected, bool autoSelect);
     QWidget* editorFor(const PlanEntry& plan, bool wide);
-    void dropEditor();
+    // Puts the editor made for the selection in its place, in the place of the one shown until then.
+    void showEditor();
+    // `keepShown`: the editor shown stays until the next one is whole (one made over several turns).
+    void dropEditor(bool keepShown = false);
     void showPickPanel(bool show);
     void scheduleAutoSelect();
     void scheduleEditor();
@@ -110,6 +114,9 @@ private:
     QPushButton* m_back;
     QPointer<QWidget> m_editor;
     std::string m_editorKey;
+    // The editor of the plan selected before, shown while the new one is made hidden.
+    QPointer<QWidget> m_leaving;
+    std::unique_ptr<ui::StagedPreparation> m_preparing;
     QPointer<QWidget> m_pick;
     std::unique_ptr<Timer> m_autoSelect;
     bool m_editorLater = false; // the selection is the automatic one: its editor comes a frame later

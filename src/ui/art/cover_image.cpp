@@ -61,6 +61,11 @@ void paintMonogram(QPainter& painter, const QRectF& box, const QString& title, c
     paintGeneratedArt(painter, box, colorSeed ? *colorSeed : title, title, coverInitials(title));
 }
 
+QColor monogramStandIn(const QString& title, const std::optional<QString>& colorSeed)
+{
+    return generatedArtStandIn(colorSeed ? *colorSeed : title, title);
+}
+
 void paintAiDrawingBadge(QPainter& painter, const QRectF& box)
 {
     const double s = std::min(box.width(), box.height());

@@ -22,6 +22,8 @@ QString coverInitials(const QString& title);
 
 // The fallback tile of a song: generated art tinted by `colorSeed` (the title when absent).
 void paintMonogram(QPainter& painter, const QRectF& box, const QString& title, const std::optional<QString>& colorSeed);
+// Its plain colour while it is not drawn yet.
+QColor monogramStandIn(const QString& title, const std::optional<QString>& colorSeed);
 
 // The badge of a folder whose picture the server is drawing, over the bottom-right corner of `box`.
 void paintAiDrawingBadge(QPainter& painter, const QRectF& box);

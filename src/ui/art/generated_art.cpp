@@ -116,12 +116,17 @@ QRectF generatedInitialsBox(const QRectF& box, const QString& initials)
 
 namespace {
 
+double generatedHue(const QString& colorSeed, const QString& seed, quint32 hash)
+{
+    const double jitter = colorSeed == seed ? 0.0 : double(hash % 21u) - 10.0;
+    return artHctHue(danceHue(colorSeed)) + jitter;
+}
+
 void paintGeneratedLayers(QPainter& painter, const QRectF& box, const QString& colorSeed, const QString& seed,
                           const QString& initials)
 {
     const quint32 hash = stableArtHash(seed);
-    const double jitter = colorSeed == seed ? 0.0 : double(hash % 21u) - 10.0;
-    const double a = artHctHue(danceHue(colorSeed)) + jitter;
+    const double a = generatedHue(colorSeed, seed, hash);
     const quint32 c1 = hct(a, 56, 38), c2 = hct(a + 14, 40, 12), c3 = hct(a - 6, 64, 66), c4 = hct(a + 30, 50, 50);
     const double s = std::min(box.width(), box.height());
 
@@ -179,6 +184,12 @@ void paintGeneratedArt(QPainter& painter, const QRectF& box, const QString& colo
                         + initials;
     paintCachedTile(painter, box, key,
                     [&](QPainter& p, const QRectF& b) { paintGeneratedLayers(p, b, colorSeed, seed, initials); });
+}
+
+QColor generatedArtStandIn(const QString& colorSeed, const QString& seed)
+{
+    // Between the gradient's two ends (tones 38 and 12), as the folder covers' stand-in is.
+    return argb(hct(generatedHue(colorSeed, seed, stableArtHash(seed)), 48, 25));
 }
 
 GeneratedArt::GeneratedArt(QString colorSeed, QString seed, QString initials, QWidget* parent)

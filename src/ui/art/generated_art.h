@@ -3,6 +3,7 @@
 // colour of its dance, a highlight and rings placed by the hash of its text, and its initials. The
 // same texts give the same picture on every device.
 
+#include <QColor>
 #include <QRectF>
 #include <QString>
 #include <QWidget>
@@ -29,6 +30,10 @@ QRectF generatedInitialsBox(const QRectF& box, const QString& initials);
 // when it differs from `colorSeed`, jitters the hue by -10..+10 degrees; `initials` may be empty.
 void paintGeneratedArt(QPainter& painter, const QRectF& box, const QString& colorSeed, const QString& seed,
                        const QString& initials);
+
+// The plain colour that stands in for the picture of the same seeds while it is not drawn yet: its
+// gradient's hue at about its mean tone.
+QColor generatedArtStandIn(const QString& colorSeed, const QString& seed);
 
 // The picture as a widget; it fills its rectangle (callers keep it square).
 class GeneratedArt final : public QWidget {

@@ -103,6 +103,14 @@ void LazyRowColumn::ensureRowVisible(int index)
     area->ensureWidgetVisible(shown, 0, 0);
 }
 
+void LazyRowColumn::makeRowsInView()
+{
+    settleArea();
+    m_preparing = true;
+    relayout();
+    m_preparing = false;
+}
+
 void LazyRowColumn::settleArea()
 {
     QScrollArea* area = scrollArea();
@@ -260,7 +268,7 @@ void LazyRowColumn::relayout(int force)
     const int to = m_filling ? shownEnd + margin : shownEnd;
     // Rows are made once the column is shown: by then it has its width (and the view its scroll
     // bar), so each row is measured once, at the width it is shown at.
-    const bool shown = m_shown && isVisible();
+    const bool shown = (m_shown && isVisible()) || m_preparing;
     QElapsedTimer budget;
     budget.start();
     bool madeAny = false;

@@ -55,6 +55,9 @@ public:
     QList<QWidget*> madeRows() const;
     // Makes the row and scrolls the view to it.
     void ensureRowVisible(int index);
+    // Makes the rows in view now, even while hidden: a view prepared before it shows, laid out at
+    // the size it will show at.
+    void makeRowsInView();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -103,6 +106,7 @@ private:
     bool m_settingRows = false;
     bool m_fillAsked = false;
     bool m_filling = false;     // relayout may make the rows around the view too
+    bool m_preparing = false;   // relayout makes the rows in view though the column is hidden
     QPointer<QScrollArea> m_area;
 };
 

@@ -158,6 +158,46 @@ TEST_F(LibraryBrowseTest, TheCoversInViewAreDrawnAfterTheFirstPaintWithoutAnyInp
     }
 }
 
+// A jump to the end of a long list of songs (Ctrl+End, End) brings in a whole view of covers not
+// drawn yet: the frame that shows it draws a few and stands the others in their plain colour; those
+// are drawn over the next turns and shown without any input.
+TEST_F(LibraryBrowseTest, AJumpToTheEndDrawsAFewNewCoversInItsFrameAndTheRestOverTheNextTurns)
+{
+    signIn();
+    libraries.batch([&] {
+        for (int i = 0; i < 200; ++i)
+            libraries.addTrack(ada, "Song " + std::to_string(i + 1));
+    });
+    openPage();
+    ASSERT_TRUE(drive([&] { return browse() && browse()->items().size() >= 200; }));
+    LibraryBrowseView* view = browse();
+    ASSERT_TRUE(view->usesGrid());
+    settle();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    view->viewport()->repaint();
+    std::vector<int> shown;
+    for (int i = 0; i < int(view->items().size()); ++i) {
+        const QRectF rect = view->viewportRect(i);
+        if (view->items()[std::size_t(i)].section == LibraryBrowseView::Section::songs && rect.top() >= 0
+            && rect.bottom() <= view->viewport()->height())
+            shown.push_back(i);
+    }
+    ASSERT_GE(shown.size(), 8u) << "a view of songs, more than one frame draws";
+    EXPECT_LE(std::count_if(shown.begin(), shown.end(), [&](int i) { return view->coverDrawn(i); }), 2)
+        << "the frame of the jump draws only a few new covers";
+    EXPECT_TRUE(drive([&] { return std::all_of(shown.begin(), shown.end(), [&](int i) { return view->coverDrawn(i); }); }));
+    settle();
+    const QImage picture = view->viewport()->grab().toImage();
+    for (const int i : shown) {
+        // A stand-in is one plain colour; a drawn cover is a gradient.
+        const QRectF cover = view->viewportRect(i);
+        const QColor left = picture.pixelColor((cover.topLeft() + QPointF(16, 16)).toPoint());
+        const QColor right = picture.pixelColor((cover.topLeft() + QPointF(cover.width() - 16, 16)).toPoint());
+        EXPECT_NE(left.rgb(), right.rgb()) << view->itemTitle(i).toStdString() << " still shows its stand-in";
+    }
+}
+
 TEST_F(LibraryBrowseTest, AMouseDragOfTheFirstSongShowsTheNewOrderAtOnceAndPatchesItsSortOrder)
 {
     signIn();

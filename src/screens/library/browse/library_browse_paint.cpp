@@ -31,8 +31,8 @@ namespace fc::screens {
 
 namespace {
 
-// New generated folder covers one paint draws (none in a view's first paint); the rest of the view
-// shows stand-ins for a few turns.
+// New generated covers one paint draws (none in a view's first paint); the rest of the view shows
+// stand-ins for a few turns.
 constexpr int kCoversPerPaint = 2;
 
 constexpr double kPopPeakRow = 1.03;
@@ -164,49 +164,84 @@ ui::FolderArtSpec LibraryBrowseView::folderArtSpec(const protocol::Folder& folde
     return ui::FolderArtSpec::fromName(QString::fromStdString(folder.name()));
 }
 
+LibraryBrowseView::GeneratedCover LibraryBrowseView::folderCover(const ui::FolderArtSpec& spec)
+{
+    return {.key = ui::folderArtKey(spec),
+            .draw = [spec](QPainter& painter, const QRectF& local) { ui::paintFolderArt(painter, local, spec); },
+            .standIn = [spec] { return ui::folderArtStandIn(spec); },
+            .hasPicture = spec.imageUrl.has_value()};
+}
+
+LibraryBrowseView::GeneratedCover LibraryBrowseView::songCover(const protocol::Track& song) const
+{
+    const std::optional<QString> folderId = song.folderId() ? std::optional(QString::fromStdString(*song.folderId())) : std::nullopt;
+    const std::optional<QString> seed = m_art ? m_art->colorSeedFor(folderId) : std::nullopt;
+    const QString title = QString::fromStdString(song.title());
+    return {.key = ui::monogramArtKey(title, seed),
+            .draw = [title, seed](QPainter& painter, const QRectF& local) { ui::paintMonogram(painter, local, title, seed); },
+            .standIn = [title, seed] { return ui::monogramStandIn(title, seed); },
+            .hasPicture = song.coverUrl().has_value()};
+}
+
+std::optional<LibraryBrowseView::PlacedCover> LibraryBrowseView::placedCover(int item) const
+{
+    if (item < 0 || item >= int(m_items.size()))
+        return std::nullopt;
+    const Item& entry = m_items[std::size_t(item)];
+    if (entry.phantom)
+        return std::nullopt;
+    const QSizeF size = (m_grid ? tileCoverRect(entry.rect) : rowCoverRect(entry.rect)).size();
+    if (entry.section == Section::folders) {
+        const auto folder = folderAt(entry.index);
+        if (!folder)
+            return std::nullopt;
+        return PlacedCover{folderCover(folderArtSpec(*folder)), size, m_grid ? 12.0 : 8.0};
+    }
+    const auto song = songAtItem(item);
+    if (!song)
+        return std::nullopt;
+    return PlacedCover{songCover(*song), size, m_grid ? 12.0 : 6.0};
+}
+
+void LibraryBrowseView::paintGeneratedCover(QPainter& p, const GeneratedCover& cover, const QRectF& box, double radius) const
+{
+    if (!m_painted.hasArt(cover.key, box.size(), radius, devicePixelRatioF()) && ++m_coversDrawnInPaint > kCoversPerPaint) {
+        p.save();
+        p.setPen(Qt::NoPen);
+        p.setBrush(cover.standIn());
+        p.drawRoundedRect(box, radius, radius);
+        p.restore();
+        m_showsStandIns = true;
+        return;
+    }
+    m_painted.paintArt(p, cover.key, box, radius, devicePixelRatioF(), cover.draw);
+}
+
 void LibraryBrowseView::paintFolderCover(QPainter& p, const protocol::Folder& folder, const QRectF& box, double radius) const
 {
     const ui::FolderArtSpec spec = folderArtSpec(folder);
     const QImage picture = coverPicture(spec.imageUrl, box.width());
     if (!picture.isNull())
         return ui::PaintedCovers::paintPicture(p, box, radius, picture);
-    const QString key = ui::folderArtKey(spec);
-    if (!m_painted.hasArt(key, box.size(), radius, devicePixelRatioF()) && ++m_coversDrawnInPaint > kCoversPerPaint) {
-        p.save();
-        p.setPen(Qt::NoPen);
-        p.setBrush(ui::folderArtStandIn(spec));
-        p.drawRoundedRect(box, radius, radius);
-        p.restore();
-        m_showsStandIns = true;
-        return;
-    }
-    m_painted.paintArt(p, key, box, radius, devicePixelRatioF(),
-                      [&spec](QPainter& painter, const QRectF& local) { ui::paintFolderArt(painter, local, spec); });
+    paintGeneratedCover(p, folderCover(spec), box, radius);
 }
 
 void LibraryBrowseView::warmCoversNearView()
 {
     // Drawing a generated cover costs about a millisecond; a row of tiles scrolled in at once would
-    // cost a frame several. Between frames the covers a scroll or a drag is about to bring in are
-    // drawn ahead, two per turn, so the frame that shows them only copies them.
+    // cost a frame several, a jump (End, Page Down) a whole view of them. Between frames the covers
+    // a scroll or a drag is about to bring in are drawn ahead, two per turn, so the frame that shows
+    // them only copies them.
     constexpr int kCoversPerTurn = 2;
     if (!isVisible())
         return;
     const double height = viewport()->height();
     const double ratio = devicePixelRatioF();
-    const double radius = m_grid ? 12 : 8;
     const auto warm = [&](const Item& item) {
-        if (item.section != Section::folders || item.phantom)
+        const std::optional<PlacedCover> placed = placedCover(int(&item - m_items.data()));
+        if (!placed || placed->cover.hasPicture)
             return false;
-        const auto folder = folderAt(item.index);
-        if (!folder)
-            return false;
-        const ui::FolderArtSpec spec = folderArtSpec(*folder);
-        if (spec.imageUrl)
-            return false;
-        const QSizeF size = (m_grid ? tileCoverRect(item.rect) : rowCoverRect(item.rect)).size();
-        const auto draw = [&spec](QPainter& painter, const QRectF& local) { ui::paintFolderArt(painter, local, spec); };
-        return m_painted.warmArt(ui::folderArtKey(spec), size, radius, ratio, draw);
+        return m_painted.warmArt(placed->cover.key, placed->size, placed->radius, ratio, placed->cover.draw);
     };
     if (m_showsStandIns) {
         // The covers in view, as many per turn as a paint draws, then one repaint shows them all.
@@ -237,14 +272,8 @@ void LibraryBrowseView::warmCoversNearView()
 
 bool LibraryBrowseView::coverDrawn(int item) const
 {
-    if (item < 0 || item >= int(m_items.size()) || m_items[std::size_t(item)].section != Section::folders)
-        return false;
-    const Item& entry = m_items[std::size_t(item)];
-    const auto folder = folderAt(entry.index);
-    if (!folder)
-        return false;
-    const QSizeF size = (m_grid ? tileCoverRect(entry.rect) : rowCoverRect(entry.rect)).size();
-    return m_painted.hasArt(ui::folderArtKey(folderArtSpec(*folder)), size, m_grid ? 12 : 8, devicePixelRatioF());
+    const std::optional<PlacedCover> placed = placedCover(item);
+    return placed && m_painted.hasArt(placed->cover.key, placed->size, placed->radius, devicePixelRatioF());
 }
 
 void LibraryBrowseView::paintSongCover(QPainter& p, const protocol::Track& song, const QRectF& box, double radius) const
@@ -253,11 +282,7 @@ void LibraryBrowseView::paintSongCover(QPainter& p, const protocol::Track& song,
     const QImage picture = coverPicture(address, box.width());
     if (!picture.isNull())
         return ui::PaintedCovers::paintPicture(p, box, radius, picture);
-    const std::optional<QString> folderId = song.folderId() ? std::optional(QString::fromStdString(*song.folderId())) : std::nullopt;
-    const std::optional<QString> seed = m_art ? m_art->colorSeedFor(folderId) : std::nullopt;
-    const QString title = QString::fromStdString(song.title());
-    m_painted.paintArt(p, ui::monogramArtKey(title, seed), box, radius, devicePixelRatioF(),
-                      [&title, &seed](QPainter& painter, const QRectF& local) { ui::paintMonogram(painter, local, title, seed); });
+    paintGeneratedCover(p, songCover(song), box, radius);
 }
 
 void LibraryBrowseView::paintHeader(QPainter& p, const QRectF& rect, const QString& title) const

@@ -26,6 +26,7 @@
 #include "util/dance/dance_sort.h"
 
 #include <QAbstractScrollArea>
+#include <QColor>
 #include <QHash>
 #include <QPixmap>
 #include <QPointer>
@@ -123,7 +124,8 @@ public:
     void paintArmedMark(QPainter& p, const std::string& folderId) const;
     double popScale(const std::string& songId) const;
     int focusedItem() const { return m_focus; }
-    // Whether the generated cover of a folder item is drawn and kept at its shown size (tests).
+    // Whether the generated cover of a folder or song item is drawn and kept at its shown size
+    // (tests).
     bool coverDrawn(int item) const;
     QString focusedTitle() const { return m_focus >= 0 ? itemTitle(m_focus) : QString(); }
     double scrollOffset() const { return m_scrollY; }
@@ -223,7 +225,28 @@ private:
     void paintSongCover(QPainter& p, const protocol::Track& song, const QRectF& box, double radius) const;
     QImage coverPicture(const std::optional<QString>& address, double size) const;
     ui::FolderArtSpec folderArtSpec(const protocol::Folder& folder) const;
-    // Draws a few generated folder covers within a view's height above and below the view that are
+    // The generated cover an item shows while no picture of its own is shown: what tells its look
+    // apart, the drawing, its plain colour while it is not drawn yet, and whether the item has a
+    // picture address (its generated cover is then only a stand-in until the picture arrives).
+    struct GeneratedCover {
+        QString key;
+        ui::PaintedCovers::Draw draw;
+        std::function<QColor()> standIn;
+        bool hasPicture = false;
+    };
+    static GeneratedCover folderCover(const ui::FolderArtSpec& spec);
+    GeneratedCover songCover(const protocol::Track& song) const;
+    // The generated cover of a folder or song item with its size and corner radius where it is
+    // laid out (none for a phantom or an item gone).
+    struct PlacedCover {
+        GeneratedCover cover;
+        QSizeF size;
+        double radius = 0;
+    };
+    std::optional<PlacedCover> placedCover(int item) const;
+    // Paints a generated cover, or its stand-in past the few new ones a paint draws.
+    void paintGeneratedCover(QPainter& p, const GeneratedCover& cover, const QRectF& box, double radius) const;
+    // Draws a few generated folder and song covers within a view's height above and below the view that are
     // not drawn yet, then comes back on the next turn of the event loop until none is left. While
     // the view shows stand-ins, the covers in view come first, and the view repaints once they are
     // all drawn.
@@ -291,7 +314,7 @@ private:
     // The scroll offset the covers around the view were last all drawn at (none: not since the
     // items were laid out).
     std::optional<double> m_coversWarmedAt;
-    // Folder covers drawn by the paint under way: past a few, the others show a stand-in (a first
+    // Generated covers drawn by the paint under way: past a few, the others show a stand-in (a first
     // view of a grid has dozens, each about a millisecond) and are drawn over the next turns.
     mutable int m_coversDrawnInPaint = 0;
     mutable bool m_showsStandIns = false;
