@@ -618,6 +618,79 @@ TEST_F(LibraryScreenTests, SwitchingToAMembersLargeLibraryShowsTheLoadingStateTh
     EXPECT_FALSE(showsItem(QStringLiteral("Bea's samba")));
 }
 
+// A member's large library fetched again while it shows (after a write to it, or for her new art)
+// is all new records: it is shaped on a worker while the page goes on showing the value it shows,
+// with her open folder where it was scrolled to and no loading state; then the new value shows, and
+// of the values that arrived meanwhile the newest.
+TEST_F(LibraryScreenTests, AMembersLargeLibraryFetchedAgainShowsTheShownValueUntilTheNewestIsShaped)
+{
+    signIn();
+    screens::LibraryScreen* screen = openPageBesideBeasLargeLibrary();
+    ASSERT_NE(screen, nullptr);
+    click(avatar(QStringLiteral("bea")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return screen->library() && !screen->viewState()->isOwn && showsItem(QStringLiteral("Bea's rumba")); }, 10000));
+    clickItem(QStringLiteral("Bea's rumba"));
+    ASSERT_TRUE(drive([&] { return screen->folderId() == std::optional(rumba) && showsItem(QStringLiteral("Tune 4500")); }));
+    browse()->scrollToOffset(3000);
+    settle();
+    const double scrolled = browse()->scrollOffset();
+    ASSERT_GT(scrolled, 0);
+
+    const protocol::Ptr<protocol::Library> before = screen->library();
+    const auto songId = [&](const std::string& title) {
+        for (const auto& track : before->tracks())
+            if (track->title() == title)
+                return track->id();
+        return std::string();
+    };
+    // Changes the title of Tune 2 in a value of hers made from `library`.
+    const auto retitled = [&](const protocol::Library& library, const std::string& title) {
+        protocol::PtrList<protocol::Track> tracks = library.tracks();
+        for (auto& track : tracks)
+            if (track->title().starts_with("Tune 2 ") || track->title() == "Tune 2") {
+                protocol::Json json = track->toJson();
+                json["title"] = title;
+                track = protocol::Track::fromJson(json);
+            }
+        return std::make_shared<const protocol::Library>(
+            protocol::Library({.userId = library.userId(), .folders = library.folders(), .tracks = std::move(tracks)}));
+    };
+    libraries.patchTrack("bea", songId("Tune 1"), {{"title", "Tune 1 renamed"}});
+
+    // While the value fetched again is shaped, two edits of hers arrive: the later one is shown.
+    bool flashed = false;
+    bool heldShown = false;
+    protocol::Ptr<protocol::Library> newest;
+    const QMetaObject::Connection watch = QObject::connect(screen, &screens::LibraryScreen::built, screen, [&] {
+        const QWidget* loading = screen->findChild<QWidget*>(QStringLiteral("librarySkeleton"));
+        flashed = flashed || !screen->library() || (loading && loading->isVisible());
+        const auto& viewed = context.viewedLibraries().library().value();
+        if (newest || !viewed || !*viewed || (*viewed)->library == before)
+            return;
+        heldShown = screen->library() == before && screen->folderId() == std::optional(rumba) && browse()->scrollOffset() == scrolled;
+        for (const char* title : {"Tune 2 first", "Tune 2 second"}) {
+            context.viewedLibraries().library().patchPeerLibrary("bea", [&](const protocol::Library& library) {
+                newest = retitled(library, title);
+                return newest;
+            });
+        }
+    });
+    context.viewedLibraries().library().refreshAfterWrite("bea");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return newest && screen->library() == newest; }, 10000));
+    settle();
+    QObject::disconnect(watch);
+    EXPECT_TRUE(heldShown) << "the shown value, folder and scroll stay while the new one is shaped";
+    EXPECT_FALSE(flashed) << "no loading state for a library fetched again";
+    EXPECT_EQ(screen->folderId(), std::optional(rumba));
+    EXPECT_EQ(browse()->scrollOffset(), scrolled);
+    browse()->scrollToOffset(0);
+    settle();
+    EXPECT_TRUE(showsItem(QStringLiteral("Tune 1 renamed")));
+    EXPECT_TRUE(showsItem(QStringLiteral("Tune 2 second")));
+    EXPECT_FALSE(showsItem(QStringLiteral("Tune 2 first")));
+}
+
 // A member's large library shows after its loading state: the search field takes the focus back
 // then only if it held it when the loading state came, or a search was asked for meanwhile: a
 // keyboard user who switches to her library on the rail with the search open is not sent to the
