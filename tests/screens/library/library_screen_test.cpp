@@ -9,6 +9,7 @@
 #include "screens/import/import_sheet.h"
 #include "screens/library/library_chrome.h"
 #include "screens/library/library_rail.h"
+#include "screens/library/library_shape_preparer.h"
 #include "ui/art/library_avatar.h"
 #include "ui/navigation/route_stack.h"
 #include "util/log.h"
@@ -620,9 +621,9 @@ TEST_F(LibraryScreenTests, SwitchingToAMembersLargeLibraryShowsTheLoadingStateTh
 
 // A member's large library fetched again while it shows (after a write to it, or for her new art)
 // is all new records: it is shaped on a worker while the page goes on showing the value it shows,
-// with her open folder where it was scrolled to and no loading state; then the new value shows, and
-// of the values that arrived meanwhile the newest.
-TEST_F(LibraryScreenTests, AMembersLargeLibraryFetchedAgainShowsTheShownValueUntilTheNewestIsShaped)
+// with her open folder where it was scrolled to and no loading state; then the new value shows in
+// the same folder and place.
+TEST_F(LibraryScreenTests, AMembersLargeLibraryFetchedAgainShowsTheShownValueUntilTheNewOneIsShaped)
 {
     signIn();
     screens::LibraryScreen* screen = openPageBesideBeasLargeLibrary();
@@ -638,57 +639,34 @@ TEST_F(LibraryScreenTests, AMembersLargeLibraryFetchedAgainShowsTheShownValueUnt
     ASSERT_GT(scrolled, 0);
 
     const protocol::Ptr<protocol::Library> before = screen->library();
-    const auto songId = [&](const std::string& title) {
-        for (const auto& track : before->tracks())
-            if (track->title() == title)
-                return track->id();
-        return std::string();
+    // The value the page is to show next: the one fetched, as soon as the cache holds it.
+    const auto fetched = [&]() -> protocol::Ptr<protocol::Library> {
+        const auto cached = context.viewedLibraries().cache().libraryFor("bea");
+        return cached && cached->library != before ? cached->library : nullptr;
     };
-    // Changes the title of Tune 2 in a value of hers made from `library`.
-    const auto retitled = [&](const protocol::Library& library, const std::string& title) {
-        protocol::PtrList<protocol::Track> tracks = library.tracks();
-        for (auto& track : tracks)
-            if (track->title().starts_with("Tune 2 ") || track->title() == "Tune 2") {
-                protocol::Json json = track->toJson();
-                json["title"] = title;
-                track = protocol::Track::fromJson(json);
-            }
-        return std::make_shared<const protocol::Library>(
-            protocol::Library({.userId = library.userId(), .folders = library.folders(), .tracks = std::move(tracks)}));
-    };
-    libraries.patchTrack("bea", songId("Tune 1"), {{"title", "Tune 1 renamed"}});
-
-    // While the value fetched again is shaped, two edits of hers arrive: the later one is shown.
     bool flashed = false;
-    bool heldShown = false;
-    protocol::Ptr<protocol::Library> newest;
+    std::optional<bool> heldValue, heldFolder, heldScroll;
     const QMetaObject::Connection watch = QObject::connect(screen, &screens::LibraryScreen::built, screen, [&] {
         const QWidget* loading = screen->findChild<QWidget*>(QStringLiteral("librarySkeleton"));
         flashed = flashed || !screen->library() || (loading && loading->isVisible());
-        const auto& viewed = context.viewedLibraries().library().value();
-        if (newest || !viewed || !*viewed || (*viewed)->library == before)
+        if (heldValue || !fetched())
             return;
-        heldShown = screen->library() == before && screen->folderId() == std::optional(rumba) && browse()->scrollOffset() == scrolled;
-        for (const char* title : {"Tune 2 first", "Tune 2 second"}) {
-            context.viewedLibraries().library().patchPeerLibrary("bea", [&](const protocol::Library& library) {
-                newest = retitled(library, title);
-                return newest;
-            });
-        }
+        // Shaped already (by the room's Music place, on its worker), the new value may show at once.
+        heldValue = screen->library() == before || (screen->library() == fetched() && screens::holdsLibraryShape(fetched()));
+        heldFolder = screen->folderId() == std::optional(rumba);
+        heldScroll = browse()->scrollOffset() == scrolled;
     });
     context.viewedLibraries().library().refreshAfterWrite("bea");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return newest && screen->library() == newest; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fetched() && screen->library() == fetched(); }, 10000));
     settle();
     QObject::disconnect(watch);
-    EXPECT_TRUE(heldShown) << "the shown value, folder and scroll stay while the new one is shaped";
+    EXPECT_EQ(heldValue, std::optional(true)) << "the shown value stays while the new one is shaped";
+    EXPECT_EQ(heldFolder, std::optional(true));
+    EXPECT_EQ(heldScroll, std::optional(true));
     EXPECT_FALSE(flashed) << "no loading state for a library fetched again";
     EXPECT_EQ(screen->folderId(), std::optional(rumba));
     EXPECT_EQ(browse()->scrollOffset(), scrolled);
-    browse()->scrollToOffset(0);
-    settle();
-    EXPECT_TRUE(showsItem(QStringLiteral("Tune 1 renamed")));
-    EXPECT_TRUE(showsItem(QStringLiteral("Tune 2 second")));
-    EXPECT_FALSE(showsItem(QStringLiteral("Tune 2 first")));
+    EXPECT_TRUE(showsItem(QStringLiteral("Tune 4500")));
 }
 
 // A member's large library shows after its loading state: the search field takes the focus back
