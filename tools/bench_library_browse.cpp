@@ -20,7 +20,9 @@
 //    End), each from the press until the loop is idle (every turn under 16 ms);
 //  - switching the page to a member's library and back: Bea, in Ada's room, shares 20,000 songs in
 //    1,000 folders laid out as Ada's; the longest turn from the switch until the other library's
-//    rows are painted, once her library is fetched (the test peer answers on this thread).
+//    rows are painted, once her library is fetched (the test peer answers on this thread); then her
+//    library fetched again while it shows (after a write or the art poll): the longest turn until the
+//    new value's rows are painted, and whether the page kept showing her songs meanwhile.
 // `--only folders|keys|grid|rows|rename|member` runs those measures alone (after one creation; several with commas:
 // `--only grid,rows,rename`), `--only open` only the openings (30 of them), for a profiler;
 // `--rounds N` sets the number of renames (30) and of switches each way (5).
@@ -445,6 +447,42 @@ int main(int argc, char** argv)
         std::printf("\nlibrary page: longest single turn from switching owner until the rows show, goal under 16 ms\n");
         line("to Bea's 20,000 songs", toHer, toHerCpu);
         line("back to Ada's        ", back, backCpu);
+
+        // Her library fetched again while it shows (as after a write to it, or the art poll): the
+        // longest turn from the request until the page holds the new value and has painted its rows.
+        // The page must keep showing her songs meanwhile (no loading state for a refresh).
+        context.viewedLibraryOwner().set(std::optional<std::string>("bea"));
+        if (!session.wait([&] { return shows("bea"); })) {
+            std::printf("the page did not show Bea's library\n");
+            return 1;
+        }
+        bool flashed = false;
+        const auto flash = QObject::connect(screen, &screens::LibraryScreen::built, [&] { flashed = flashed || !screen->library(); });
+        std::vector<double> again, againCpu;
+        for (int i = 0; i < (rounds < 0 ? 10 : rounds); ++i) {
+            const protocol::Ptr<protocol::Library> before = screen->library();
+            FirstRowsPaint paint;
+            app.installEventFilter(&paint);
+            paint.start();
+            double longest = bench::held([&] { context.viewedLibraries().library().refreshAfterWrite("bea"); }).first;
+            double longestCpu = bench::heldLongestCpuMs;
+            const auto arrived = [&] { return shows("bea") && screen->library() != before && paint.at; };
+            for (int k = 0; k < 20 && !arrived(); ++k) {
+                longest = std::max(longest, bench::held([] {}).first);
+                longestCpu = std::max(longestCpu, bench::heldLongestCpuMs);
+            }
+            app.removeEventFilter(&paint);
+            if (!arrived()) {
+                std::printf("her library fetched again did not reach the page\n");
+                return 1;
+            }
+            again.push_back(longest);
+            againCpu.push_back(longestCpu);
+        }
+        QObject::disconnect(flash);
+        std::printf("\nlibrary page: longest single turn from fetching her library again until the new value's rows show, goal under 16 ms\n");
+        line("Bea's 20,000 songs again", again, againCpu);
+        std::printf("    %s\n", flashed ? "the page showed its loading state meanwhile" : "her songs showed throughout");
     }
     delete screen;
 

@@ -192,6 +192,7 @@ void LibraryScreen::build()
     const auto& connectionUser = m_in.rail.connection.value().user();
     ViewedLibraries& viewed = m_in.viewed;
     const protocol::Room* room = m_in.rail.room.value().get();
+    std::optional<ViewedLibraryState> shownState = m_viewState;
     m_viewState = resolveViewState(source, {.viewedOwner = m_in.viewedOwner.value(),
                                             .ownUserId = user,
                                             .cacheHolds = [&viewed](const std::string& owner) { return viewed.cache().libraryFor(owner).has_value(); },
@@ -209,12 +210,22 @@ void LibraryScreen::build()
     // The own library follows its holder at once; a member's is the view's.
     m_library = m_viewState->isOwn && m_in.actions.library.value() ? m_in.actions.library.value() : m_viewState->library;
     // A large library the page has no shape of yet is shaped on a worker; the page shows its loading
-    // state until the shape is there. A later value of the same owner's library is shaped here, from
-    // the previous shape. Another owner's library has none of the previous shape's ids, so a shape
-    // made from it would take nothing over: it is shaped on the worker like a first opening.
+    // state until the shape is there. A later value of the own library is shaped here, from the
+    // previous shape (an edit shares the records it left alone). Another owner's library has none
+    // of the previous shape's ids, so a shape made from it would take nothing over: it is shaped on
+    // the worker like a first opening.
     const bool otherOwner = m_shape && m_viewState->ownerId != m_shapeOwner;
     const bool shapeLater = m_library && (!m_shape || otherOwner) && !holdsLibraryShape(m_library) && shapesOnWorker(*m_library);
-    m_shaper->prepare(shapeLater ? m_library : nullptr);
+    // A member's library fetched again (after a write, or for her new art) is all new records:
+    // shaping it took the window as long as a first opening. It is shaped on the worker too, while
+    // the page goes on showing the value it shows, as it is; the newest value wins.
+    const bool refreshLater = !shapeLater && m_library && m_shape && !m_viewState->isOwn && m_library != m_shapeLibrary && shownState
+                              && shownState->library == m_shapeLibrary && !holdsLibraryShape(m_library) && shapesOnWorker(*m_library);
+    m_shaper->prepare(shapeLater || refreshLater ? m_library : nullptr);
+    if (refreshLater) {
+        m_viewState = std::move(shownState);
+        m_library = m_shapeLibrary;
+    }
     // A large library shaped already (by another page) still shows over three turns when the page
     // has no column yet: making the column, listing the folder and painting the first rows took a
     // frame and more together. The loading state shows in the first; the column is made in the

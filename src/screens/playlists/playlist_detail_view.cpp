@@ -225,7 +225,8 @@ PlaylistDetailView::PlaylistDetailView(PlaylistServices services, protocol::Ptr<
             rebuildActions();
     });
     rebuildActions();
-    refreshBody();
+    // The list listed the songs as it was made.
+    refreshBody(false);
 }
 
 PlaylistDetailView::~PlaylistDetailView()
@@ -245,16 +246,17 @@ void PlaylistDetailView::setPlaylist(protocol::Ptr<protocol::Playlist> playlist)
         rebuildActions();
     else if (m_play)
         m_play->setEnabled(m_in.room.value() && !m_busy && !m_playlist->items().empty());
-    refreshBody();
+    refreshBody(true);
 }
 
-void PlaylistDetailView::refreshBody()
+void PlaylistDetailView::refreshBody(bool reload)
 {
     const bool empty = m_playlist->items().empty();
     m_list->setVisible(!empty);
     m_list->setAccessibleName(l10n::LibraryTabTexts::playlistSongs(QString::fromStdString(m_playlist->name())));
     m_empty->setVisible(empty);
-    m_list->reload();
+    if (reload)
+        m_list->reload();
 }
 
 void PlaylistDetailView::rebuildActions()

@@ -63,7 +63,8 @@ private:
     // Runs one REST action under the busy flag and reports its failure.
     QCoro::Task<void> run(std::function<QCoro::Task<void>()> action);
     void rebuildActions();
-    void refreshBody();
+    // Shows the list or the empty state, and names the list; `reload` lists the songs again.
+    void refreshBody(bool reload);
 
     PlaylistServices m_in;
     protocol::Ptr<protocol::Playlist> m_playlist;

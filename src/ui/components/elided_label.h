@@ -3,6 +3,11 @@
 // are often longer than a phone row: the label shows the head, keeps the whole text as its
 // accessible name and, when cut, as its tooltip (shown as plain text, plain_tooltips.h).
 // Labels that a screen builds as plain QLabels elide through keepElided instead.
+//
+// Cutting shapes the text, and a label that is made, styled and laid out before it shows would cut
+// it at each step (a row of a long list: made at a default width, given its font, then its width).
+// A hidden label therefore cuts once, when it shows or paints or its line or tooltip is asked for,
+// at the width and font it has then; a label that shows cuts at once.
 
 #include "ui/theme/app_theme.h"
 
@@ -29,18 +34,35 @@ public:
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
 
+    // The line as shown and the tooltip, cut to the label's width if a cut waits (a hidden label).
+    QString text() const;
+    QString toolTip() const;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     // A new font (a theme's text scale) cuts the text again to the same width.
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    // What is shown no longer fits what the label holds: cut now if it shows, else once it does.
     void elide();
+    // Cuts the text to the width and font the label has now, unless it was cut to them already.
+    void cutNow();
+    void cutIfPending() const;
     bool heldToOneHeight() const;
 
     QString m_full;
     ToolTip m_tipRule = ToolTip::whenCut;
     Qt::TextElideMode m_mode = Qt::ElideRight;
+    bool m_cutPending = false;
+    int m_cutWidth = -1; // the width the shown line was cut to; -1 once it must be cut again
+    mutable int m_fullAdvance = -1; // the whole line's width, measured once per text and font
+    // The height a QLabel gives the shown line, and the line and font it was measured for.
+    int lineHeightHint() const;
+    mutable int m_lineHeight = -1;
+    mutable QString m_lineHeightOf;
 };
 
 // `text` as tooltip markup that shows it to the letter: a plain text that looks like markup would

@@ -9,6 +9,7 @@
 #include "screens/import/import_sheet.h"
 #include "screens/library/library_chrome.h"
 #include "screens/library/library_rail.h"
+#include "screens/library/library_shape_preparer.h"
 #include "ui/art/library_avatar.h"
 #include "ui/navigation/route_stack.h"
 #include "util/log.h"
@@ -616,6 +617,56 @@ TEST_F(LibraryScreenTests, SwitchingToAMembersLargeLibraryShowsTheLoadingStateTh
     settle();
     EXPECT_TRUE(showsItem(QStringLiteral("Waltz")));
     EXPECT_FALSE(showsItem(QStringLiteral("Bea's samba")));
+}
+
+// A member's large library fetched again while it shows (after a write to it, or for her new art)
+// is all new records: it is shaped on a worker while the page goes on showing the value it shows,
+// with her open folder where it was scrolled to and no loading state; then the new value shows in
+// the same folder and place.
+TEST_F(LibraryScreenTests, AMembersLargeLibraryFetchedAgainShowsTheShownValueUntilTheNewOneIsShaped)
+{
+    signIn();
+    screens::LibraryScreen* screen = openPageBesideBeasLargeLibrary();
+    ASSERT_NE(screen, nullptr);
+    click(avatar(QStringLiteral("bea")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return screen->library() && !screen->viewState()->isOwn && showsItem(QStringLiteral("Bea's rumba")); }, 10000));
+    clickItem(QStringLiteral("Bea's rumba"));
+    ASSERT_TRUE(drive([&] { return screen->folderId() == std::optional(rumba) && showsItem(QStringLiteral("Tune 4500")); }));
+    browse()->scrollToOffset(3000);
+    settle();
+    const double scrolled = browse()->scrollOffset();
+    ASSERT_GT(scrolled, 0);
+
+    const protocol::Ptr<protocol::Library> before = screen->library();
+    // The value the page is to show next: the one fetched, as soon as the cache holds it.
+    const auto fetched = [&]() -> protocol::Ptr<protocol::Library> {
+        const auto cached = context.viewedLibraries().cache().libraryFor("bea");
+        return cached && cached->library != before ? cached->library : nullptr;
+    };
+    bool flashed = false;
+    std::optional<bool> heldValue, heldFolder, heldScroll;
+    const QMetaObject::Connection watch = QObject::connect(screen, &screens::LibraryScreen::built, screen, [&] {
+        const QWidget* loading = screen->findChild<QWidget*>(QStringLiteral("librarySkeleton"));
+        flashed = flashed || !screen->library() || (loading && loading->isVisible());
+        if (heldValue || !fetched())
+            return;
+        // Shaped already (by the room's Music place, on its worker), the new value may show at once.
+        heldValue = screen->library() == before || (screen->library() == fetched() && screens::holdsLibraryShape(fetched()));
+        heldFolder = screen->folderId() == std::optional(rumba);
+        heldScroll = browse()->scrollOffset() == scrolled;
+    });
+    context.viewedLibraries().library().refreshAfterWrite("bea");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fetched() && screen->library() == fetched(); }, 10000));
+    settle();
+    QObject::disconnect(watch);
+    EXPECT_EQ(heldValue, std::optional(true)) << "the shown value stays while the new one is shaped";
+    EXPECT_EQ(heldFolder, std::optional(true));
+    EXPECT_EQ(heldScroll, std::optional(true));
+    EXPECT_FALSE(flashed) << "no loading state for a library fetched again";
+    EXPECT_EQ(screen->folderId(), std::optional(rumba));
+    EXPECT_EQ(browse()->scrollOffset(), scrolled);
+    EXPECT_TRUE(showsItem(QStringLiteral("Tune 4500")));
 }
 
 // A member's large library shows after its loading state: the search field takes the focus back
