@@ -165,6 +165,9 @@ int main(int argc, char** argv)
                                             std::pair{planKey(PlanKind::heat, "h0"), "heat-200"}}) {
                 held([&, key = key] { pane->select(key); });
                 save(pane, name, size);
+                // In one pane each editor opens from the list, as in the timed cases.
+                if (size.width() < 720)
+                    held([&] { pane->select(std::nullopt); });
             }
             delete pane;
             QCoreApplication::processEvents();

@@ -296,7 +296,8 @@ void PracticeScreen::placeOnePane(bool editorComing)
     // meanwhile. A blank or half-made detail is never shown in the list's place.
     const bool editorShown = m_leaving || (m_editor && m_editor->isVisible());
     const bool detail = m_selected && (!editorComing || editorShown);
-    // The list goes first, as the focus leaves it for what is shown.
+    // The list is hidden before the detail shows, as ever: the focus it held is not sent into the
+    // detail, and Tab goes from there to "Class plans".
     m_list->setVisible(!detail);
     m_detail->setVisible(detail);
     m_back->setVisible(detail);
