@@ -1,8 +1,9 @@
 // How long opening the plans and their editors holds the window, run by hand (never a test):
 //   ./build/tools/bench_plan_editors [rounds]
 // 300 plans (200 rounds, one of them of 500 dances; 50 heats, one of them of 200 rounds; 50
-// socials), offscreen, real time. Each case runs from its event (the pane made and shown, a plan
-// selected) until the loop has been idle for a while: the longest single turn of the event loop
+// socials), offscreen, real time. The editors open beside the list (1280x800) and, in one pane
+// (390x844), from the list in its place, going back to the list after each. Each case runs from its
+// event (the pane made and shown, a plan selected) until the loop has been idle for a while: the longest single turn of the event loop
 // (the window can neither repaint nor take input meanwhile; goal under 16 ms), the whole time, and
 // the resident memory the case added (the editor's, measured while it is open; the most of the
 // runs).
@@ -13,7 +14,7 @@
 // pixels give the same file). FC_BENCH_THEME=1 runs it all
 // under the client's theme (its palette and application style sheet), as the client shows the pane.
 // FC_BENCH_ONLY=list runs only the openings of the list; =round or =heat opens only that editor (in a
-// pane opened wide), to profile it alone.
+// pane opened wide), to profile it alone; =narrow-round or =narrow-heat only that editor in one pane.
 // Before the first case the window is shown and the theme's fonts are loaded, as the client has
 // them a second after it starts.
 #include "frame_figures.h"
@@ -119,27 +120,31 @@ int main(int argc, char** argv)
         return pane;
     };
 
+    // FC_BENCH_ONLY: which editor, and in which form of the pane.
     const QByteArray only = qgetenv("FC_BENCH_ONLY");
+    const bool onlyNarrow = only.startsWith("narrow-");
+    const QByteArray onlyKind = onlyNarrow ? only.mid(7) : only;
     std::vector<QSize> sizes{QSize(390, 844), QSize(1280, 800)};
-    if (!only.isEmpty() && only != "list")
-        sizes = {QSize(1280, 800)};
-    Case openNarrow, openWide, roundEditor, heatEditor;
+    if (!only.isEmpty() && only != "list") // the list: both its forms, no editor
+        sizes = {onlyNarrow ? QSize(390, 844) : QSize(1280, 800)};
+    Case openNarrow, openWide, roundEditor, heatEditor, roundNarrow, heatNarrow;
     for (int run = 0; run < runs; ++run) {
         for (const QSize size : sizes) {
+            const bool narrow = size.width() < 720;
             const double before = residentMb();
             screens::PracticeScreen* pane = nullptr;
             const auto figures = held([&] { pane = makePane(size); });
-            (size.width() < 720 ? openNarrow : openWide).add(figures, residentMb() - before);
-            if (size.width() >= 720 && only != "list") {
-                for (const auto& [key, into] : {std::pair{planKey(PlanKind::round, "r0"), &roundEditor},
-                                                std::pair{planKey(PlanKind::heat, "h0"), &heatEditor}}) {
-                    if (!only.isEmpty() && (into == &roundEditor) != (only == "round"))
-                        continue;
-                    const double editorBefore = residentMb();
-                    const auto opened = held([&, key = key] { pane->select(key); });
-                    into->add(opened, residentMb() - editorBefore);
-                    held([&] { pane->select(planKey(PlanKind::round, "r1")); });
-                }
+            (narrow ? openNarrow : openWide).add(figures, residentMb() - before);
+            for (const auto& [key, into] : {std::pair{planKey(PlanKind::round, "r0"), narrow ? &roundNarrow : &roundEditor},
+                                            std::pair{planKey(PlanKind::heat, "h0"), narrow ? &heatNarrow : &heatEditor}}) {
+                const bool round = into == &roundEditor || into == &roundNarrow;
+                if (only == "list" || (!only.isEmpty() && round != (onlyKind == "round")))
+                    continue;
+                const double editorBefore = residentMb();
+                const auto opened = held([&, key = key] { pane->select(key); });
+                into->add(opened, residentMb() - editorBefore);
+                // Beside the list, a small round in its place; in one pane, back to the list.
+                held([&] { pane->select(narrow ? std::nullopt : std::optional(planKey(PlanKind::round, "r1"))); });
             }
             delete pane;
             QCoreApplication::processEvents();
@@ -160,6 +165,9 @@ int main(int argc, char** argv)
                                             std::pair{planKey(PlanKind::heat, "h0"), "heat-200"}}) {
                 held([&, key = key] { pane->select(key); });
                 save(pane, name, size);
+                // In one pane each editor opens from the list, as in the timed cases.
+                if (size.width() < 720)
+                    held([&] { pane->select(std::nullopt); });
             }
             delete pane;
             QCoreApplication::processEvents();
@@ -170,5 +178,7 @@ int main(int argc, char** argv)
     openWide.report("the plans list opens at 1280x800 (it selects a small round)");
     roundEditor.report("the editor of a round of 500 dances opens (1280x800)");
     heatEditor.report("the editor of a heat of 200 rounds opens (1280x800)");
+    roundNarrow.report("the editor of a round of 500 dances opens from the list at 390x844 (one pane)");
+    heatNarrow.report("the editor of a heat of 200 rounds opens from the list at 390x844 (one pane)");
     return 0;
 }

@@ -140,7 +140,7 @@ void PracticeScreen::present()
     // is made (and shown for one frame) in the meantime.
     const bool autoSelect = m_layout.twoPanes && !m_selected && !view.visible.empty();
     m_list->present(std::move(view), m_room);
-    applyLayout();
+    applyLayout(selected && (m_preparing || m_editorKey != selected->key));
     syncEditor(selected, autoSelect);
     // The editor is made after the list and the console: Tab goes from the rows (or "Class plans")
     // into it.
@@ -273,7 +273,7 @@ void PracticeScreen::resizeEvent(QResizeEvent* event)
         applyLayout();
 }
 
-void PracticeScreen::applyLayout()
+void PracticeScreen::applyLayout(bool editorComing)
 {
     if (m_layout.twoPanes) {
         m_list->setFixedWidth(m_layout.listWidth);
@@ -286,9 +286,30 @@ void PracticeScreen::applyLayout()
     m_list->setMinimumWidth(0);
     m_list->setMaximumWidth(QWIDGETSIZE_MAX);
     m_divider->hide();
-    m_list->setVisible(!m_selected);
-    m_detail->setVisible(m_selected.has_value());
-    m_back->setVisible(m_selected.has_value());
+    placeOnePane(editorComing);
+}
+
+void PracticeScreen::placeOnePane(bool editorComing)
+{
+    // While the selection's editor is yet to be made (over several turns, for a heat), what shows
+    // stays: the editor of the plan before, if one shows, else the list, which takes taps and keys
+    // meanwhile. A blank or half-made detail is never shown in the list's place.
+    const bool editorShown = m_leaving || (m_editor && m_editor->isVisible());
+    const bool detail = m_selected && (!editorComing || editorShown);
+    // The list is hidden before the detail shows, as ever: the focus it held is not sent into the
+    // detail, and Tab goes from there to "Class plans".
+    m_list->setVisible(!detail);
+    m_detail->setVisible(detail);
+    m_back->setVisible(detail);
+}
+
+QRect PracticeScreen::editorPlace() const
+{
+    if (m_layout.twoPanes)
+        return m_detail->contentsRect();
+    // In one pane the detail fills the pane, the editor under "Class plans".
+    const int back = m_back->sizeHint().height();
+    return {0, back, width(), std::max(0, height() - back)};
 }
 
 std::optional<PlanFixRequest> PracticeScreen::fixFor(const PlanEntry& plan) const
@@ -316,18 +337,23 @@ void PracticeScreen::syncEditor(const PlanEntry* selected, bool autoSelect)
             social->setSocial(std::get<protocol::Ptr<protocol::SocialTemplate>>(selected->plan), fixFor(*selected));
         return;
     }
-    // Another plan: a fresh editor with fresh state. Beside the list, an editor made over several
-    // turns is made hidden while the one shown stays, and takes its place once whole.
-    dropEditor(m_layout.twoPanes);
+    // Another plan: a fresh editor with fresh state. An editor made over several turns is made
+    // hidden while what shows stays (the editor before it, or in one pane the list), and takes its
+    // place once whole.
+    dropEditor(true);
     if (m_editorLater) {
         scheduleEditor();
         return;
     }
     m_editorTimer.reset();
+    // In one pane the detail is hidden behind the list until the editor shows: it is given the
+    // pane's size now, so an editor made at its parent's width is made at the width it shows at.
+    if (!m_layout.twoPanes && m_detail->isHidden())
+        m_detail->setGeometry(rect());
     m_editor = editorFor(*selected, wide);
     m_editorKey = selected->key;
-    if (m_layout.twoPanes && ui::unpreparedView(m_editor)) {
-        m_editor->setGeometry(m_leaving ? m_leaving->geometry() : m_detail->contentsRect());
+    if (ui::unpreparedView(m_editor)) {
+        m_editor->setGeometry(m_leaving ? m_leaving->geometry() : editorPlace());
         m_preparing = std::make_unique<ui::StagedPreparation>(m_inputs.plans.scheduler, m_editor, [this] { showEditor(); });
         return;
     }
@@ -344,6 +370,8 @@ void PracticeScreen::showEditor()
     }
     m_detailColumn->addWidget(m_editor, 1);
     m_editor->show();
+    if (!m_layout.twoPanes)
+        placeOnePane(false);
     ui::chainTabOrder({m_list, m_back, m_editor.data()});
 }
 
@@ -380,10 +408,9 @@ QWidget* PracticeScreen::editorFor(const PlanEntry& plan, bool wide)
         editor = new RoundEditorView(RoundDanceInputs{plans, m_inputs.picker}, *round, wide, fixFor(plan), m_detail);
         editor->setObjectName(QStringLiteral("round-editor-") + QString::fromStdString(plan.id));
     } else if (const auto* heat = std::get_if<protocol::Ptr<protocol::HeatTemplate>>(&plan.plan)) {
-        // Beside the list, made over several turns while the editor shown until then stays.
+        // Made over several turns while what shows until then stays.
         editor = new HeatEditorView(HeatEditorInputs{plans, m_inputs.picker, m_inputs.animations}, *heat, wide,
-                                    [this](const PlanFixTarget& target) { onFix(target); }, m_detail,
-                                    m_layout.twoPanes ? HeatEditorBuild::staged : HeatEditorBuild::whole);
+                                    [this](const PlanFixTarget& target) { onFix(target); }, m_detail, HeatEditorBuild::staged);
         editor->setObjectName(QStringLiteral("heat-editor-") + QString::fromStdString(plan.id));
     } else if (const auto* social = std::get_if<protocol::Ptr<protocol::SocialTemplate>>(&plan.plan)) {
         editor = new SocialEditorView(SocialEditorInputs{plans, m_inputs.picker}, *social, fixFor(plan), m_detail);

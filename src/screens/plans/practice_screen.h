@@ -10,7 +10,9 @@
 // nothing selected, the first listed plan is selected a frame after the list shows it (its row
 // highlighted at once, its editor made a frame after that, so neither frame waits for both); a selected
 // plan that leaves the list (deleted on another device) leaves "Pick a plan to edit" and nothing
-// else is selected. One pane is not a route: the console beside the pane stays where it is.
+// else is selected. One pane is not a route: the console beside the pane stays where it is. A
+// heat's editor is made over several turns while what shows stays (beside the list the editor
+// before it; in one pane the list, which takes taps and keys meanwhile) and takes its place whole.
 
 #include "screens/plans/list/new_plan_sheet.h"
 #include "screens/plans/list/plan_list_rules.h"
@@ -83,7 +85,13 @@ private:
     // The plans read last shown again: for a new selection, filter or layout, which change no plan.
     void present();
     void roomChanged();
-    void applyLayout();
+    // The panes' widths, and which shows. `editorComing`: the selection's editor is yet to be made
+    // (or is being made), so in one pane what shows stays until it is whole.
+    void applyLayout(bool editorComing = false);
+    // One pane: the list, or in its place the detail (the editor under "Class plans").
+    void placeOnePane(bool editorComing);
+    // Where a new editor stands in the detail, when no editor is there to take the place of.
+    QRect editorPlace() const;
     void syncEditor(const PlanEntry* selected, bool autoSelect);
     QWidget* editorFor(const PlanEntry& plan, bool wide);
     // Puts the editor made for the selection in its place, in the place of the one shown until then.

@@ -1,7 +1,8 @@
-// A heat's editor beside the plans list is made hidden over several turns while the editor shown
-// before stays, and takes its place whole: never a frame with no editor or a half-made one, a
-// second selection meanwhile wins (the first is never shown and is gone), a heat pushed meanwhile
-// is the one shown, and the focus stays on the row that selected it.
+// A heat's editor is made hidden over several turns while what shows stays (beside the plans list
+// the editor shown before, in one pane the list itself), and takes its place whole: never a frame
+// with no editor or a half-made one, a second selection meanwhile wins (the first is never shown
+// and is gone), a heat pushed meanwhile is the one shown, and the focus stays on the row that
+// selected it.
 #include "heats_fixture.h"
 #include "screens/plans/heats_editor.h"
 #include "screens/plans/practice_screen.h"
@@ -20,9 +21,9 @@ using screens::PracticeScreen;
 
 class HeatStagingTest : public test::HeatsPeerTest {
 protected:
-    PracticeScreen* showPlans()
+    PracticeScreen* showPlans(QSize size = {1280, 800})
     {
-        root.resize(1280, 800);
+        root.resize(size);
         root.setPage([this](QWidget* host) -> QWidget* {
             return new PracticeScreen({.plans = inputs(),
                                        .picker = ui::LibrarySourcePickerInputs{.library = context.library(),
@@ -46,11 +47,21 @@ protected:
                 shown << editor;
         return shown;
     }
-    // A turn of the loop a frame apart, checking that one whole editor is on screen throughout.
+    // The list alone, in one pane.
+    bool onlyListShown() const
+    {
+        return plans()->list()->isVisible() && !plans()->backButton()->isVisible() && shownEditors().isEmpty();
+    }
+    // A turn of the loop a frame apart, checking that one whole editor is on screen throughout, or
+    // in one pane the list in its place.
     void frame()
     {
         time.advance(1ms);
         test::settle();
+        if (!plans()->layoutNow().twoPanes && plans()->list()->isVisible()) {
+            EXPECT_TRUE(onlyListShown());
+            return;
+        }
         const QList<QWidget*> shown = shownEditors();
         ASSERT_EQ(shown.size(), 1);
         if (auto* heat = qobject_cast<HeatEditorView*>(shown.front())) {
@@ -66,7 +77,7 @@ protected:
             frame();
             if (HasFailure())
                 return -1;
-            if (shownEditors().front()->objectName() == name)
+            if (!shownEditors().isEmpty() && shownEditors().front()->objectName() == name)
                 return frames;
         }
         return -1;
@@ -147,51 +158,54 @@ TEST_F(HeatStagingTest, AHeatOrRoundsPushedWhileItsEditorIsMadeAreTheOnesShown)
     const auto alpha = makeRound(QStringLiteral("Alpha"), 1);
     const auto beta = makeRound(QStringLiteral("Beta"), 2);
     const auto finals = makeHeat(QStringLiteral("Finals"), {alpha, beta});
-    PracticeScreen* view = showPlans();
-    view->select(planKey(PlanKind::round, alpha->id()));
-    test::settle();
 
     // At each step of the making a change arrives: the heat loses its first round, then Beta is
-    // renamed; the editor shown has the heat and the names as they are last.
-    for (int pushedAt = 0; pushedAt < 4; ++pushedAt) {
-        SCOPED_TRACE(pushedAt);
-        context.heats().apply({finals});
-        view->select(planKey(PlanKind::round, alpha->id()));
-        test::settle();
-        view->select(planKey(PlanKind::heat, finals->id()));
-        auto* editor = qobject_cast<HeatEditorView*>(view->editor());
-        ASSERT_NE(editor, nullptr);
-        for (int step = 0; step < pushedAt; ++step)
-            frame();
-        ASSERT_FALSE(editor->isVisible()) << "still being made";
+    // renamed; the editor shown has the heat and the names as they are last. Beside the list the
+    // heat is selected from a round's editor, in one pane from the list, which stays meanwhile.
+    for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+        PracticeScreen* view = showPlans(size);
+        const bool onePane = !view->layoutNow().twoPanes;
+        for (int pushedAt = 0; pushedAt < 4; ++pushedAt) {
+            SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << ", pushed at step " << pushedAt);
+            context.heats().apply({finals});
+            view->select(onePane ? std::nullopt : std::optional(planKey(PlanKind::round, alpha->id())));
+            test::settle();
+            view->select(planKey(PlanKind::heat, finals->id()));
+            auto* editor = qobject_cast<HeatEditorView*>(view->editor());
+            ASSERT_NE(editor, nullptr);
+            for (int step = 0; step < pushedAt; ++step)
+                frame();
+            ASSERT_FALSE(editor->isVisible()) << "still being made";
+            EXPECT_EQ(onlyListShown(), onePane);
 
-        protocol::Json heat = finals->toJson();
-        heat["rounds"].erase(heat["rounds"].begin());
-        context.heats().apply({std::make_shared<const protocol::HeatTemplate>(protocol::HeatTemplate::fromJson(heat))});
-        protocol::Json round = beta->toJson();
-        round["name"] = "Beta renamed";
-        protocol::PtrList<protocol::RoundTemplate> rounds;
-        for (const auto& held : context.rounds().list())
-            rounds.push_back(held->id() == beta->id() ? std::make_shared<const protocol::RoundTemplate>(protocol::RoundTemplate::fromJson(round)) : held);
-        context.rounds().apply(rounds);
-        test::settle();
-        ASSERT_EQ(view->editor(), editor) << "the same heat keeps its editor";
+            protocol::Json heat = finals->toJson();
+            heat["rounds"].erase(heat["rounds"].begin());
+            context.heats().apply({std::make_shared<const protocol::HeatTemplate>(protocol::HeatTemplate::fromJson(heat))});
+            protocol::Json round = beta->toJson();
+            round["name"] = "Beta renamed";
+            protocol::PtrList<protocol::RoundTemplate> rounds;
+            for (const auto& held : context.rounds().list())
+                rounds.push_back(held->id() == beta->id() ? std::make_shared<const protocol::RoundTemplate>(protocol::RoundTemplate::fromJson(round)) : held);
+            context.rounds().apply(rounds);
+            test::settle();
+            ASSERT_EQ(view->editor(), editor) << "the same heat keeps its editor";
 
-        ASSERT_GT(framesUntilShown(editorName("heat", finals->id())), 0);
-        ASSERT_EQ(editor->rows().size(), 1);
-        EXPECT_EQ(editor->rows()[0]->name(), QStringLiteral("Beta renamed"));
-        QStringList cards;
-        for (auto* card : editor->cards())
-            cards << card->accessibleName();
-        EXPECT_TRUE(cards.contains(QStringLiteral("Beta renamed"))) << cards.join('|').toStdString();
-        context.rounds().apply({alpha, beta});
+            ASSERT_GT(framesUntilShown(editorName("heat", finals->id())), 0);
+            EXPECT_EQ(view->list()->isVisible(), !onePane);
+            ASSERT_EQ(editor->rows().size(), 1);
+            EXPECT_EQ(editor->rows()[0]->name(), QStringLiteral("Beta renamed"));
+            QStringList cards;
+            for (auto* card : editor->cards())
+                cards << card->accessibleName();
+            EXPECT_TRUE(cards.contains(QStringLiteral("Beta renamed"))) << cards.join('|').toStdString();
+            context.rounds().apply({alpha, beta});
+        }
     }
 }
 
 // Shown before it is whole (an owner that does not wait), an editor made over turns makes the rest
-// at once; under a preparation it is not shown with its parent; the plans pane in one pane builds
-// it whole, as it shows it in the place of the list.
-TEST_F(HeatStagingTest, AnEditorShownEarlyOrInOnePaneIsWhole)
+// at once; under a preparation it is not shown with its parent.
+TEST_F(HeatStagingTest, AnEditorShownEarlyIsWhole)
 {
     const auto alpha = makeRound(QStringLiteral("Alpha"), 1);
     const auto finals = makeHeat(QStringLiteral("Finals"), {alpha, alpha});
@@ -236,27 +250,108 @@ TEST_F(HeatStagingTest, AnEditorShownEarlyOrInOnePaneIsWhole)
     EXPECT_TRUE(staged->prepared());
     staged->show();
     EXPECT_EQ(staged->rows().size(), 2);
+}
 
-    root.resize(600, 900);
-    PracticeScreen* view = nullptr;
-    root.setPage([&](QWidget* page) -> QWidget* {
-        view = new PracticeScreen({.plans = inputs(),
-                                   .picker = ui::LibrarySourcePickerInputs{.library = context.library(),
-                                                                           .playlists = context.playlists(),
-                                                                           .recentFolders = context.recentFolders(),
-                                                                           .connection = context.connectionState()},
-                                   .animations = animations},
-                                  PlanFilter::all, page);
-        return view;
-    });
+// In one pane the list stays, and takes taps, keys and assistive actions, while a heat's editor is
+// made; the editor then takes the list's place whole under "Class plans", and the focus and Back
+// behave as when the editor came in the selection's turn.
+TEST_F(HeatStagingTest, InOnePaneTheListStaysUntilTheHeatsEditorIsWhole)
+{
+    const auto alpha = makeRound(QStringLiteral("Alpha"), 1);
+    const auto beta = makeRound(QStringLiteral("Beta"), 2);
+    const auto finals = makeHeat(QStringLiteral("Finals"), {alpha, beta, alpha});
+    const auto semis = makeHeat(QStringLiteral("Semis"), {beta});
+    PracticeScreen* view = showPlans({390, 844});
+    ASSERT_FALSE(view->layoutNow().twoPanes);
+    ASSERT_TRUE(onlyListShown());
+    const std::string finalsKey = planKey(PlanKind::heat, finals->id());
+    const std::string semisKey = planKey(PlanKind::heat, semis->id());
+    const QString finalsName = editorName("heat", finals->id());
+    const QString semisName = editorName("heat", semis->id());
+
+    // By mouse: the list stays while the editor is made hidden, then the editor takes its place.
+    QTest::mouseClick(rowBody(finalsKey), Qt::LeftButton);
+    EXPECT_EQ(view->selectedKey(), finalsKey);
+    EXPECT_TRUE(onlyListShown());
+    const int frames = framesUntilShown(finalsName);
+    EXPECT_GT(frames, 1) << "made over several turns";
+    EXPECT_LE(frames, 6);
+    EXPECT_FALSE(view->list()->isVisible());
+    EXPECT_TRUE(view->backButton()->isVisible());
+    EXPECT_EQ(view->editor(), shownEditors().value(0));
+    QTest::mouseClick(view->backButton(), Qt::LeftButton);
     test::settle();
-    view->select(planKey(PlanKind::heat, finals->id()));
+    EXPECT_FALSE(view->selectedKey());
+    EXPECT_TRUE(onlyListShown());
+    EXPECT_TRUE(root.findChildren<HeatEditorView*>().isEmpty());
+
+    // By keyboard, a second selection meanwhile: Semis by Enter, then Finals by Enter before Semis
+    // is whole. The list keeps the focus on the row pressed; Semis' editor is never shown and goes.
+    rowBody(semisKey)->setFocus();
+    QTest::keyClick(rowBody(semisKey), Qt::Key_Return);
+    ASSERT_EQ(view->selectedKey(), semisKey);
+    const QPointer<QWidget> semisEditor = view->editor();
+    ASSERT_TRUE(semisEditor);
+    frame();
+    EXPECT_TRUE(onlyListShown());
+    EXPECT_EQ(QApplication::focusWidget(), rowBody(semisKey));
+    rowBody(finalsKey)->setFocus();
+    QTest::keyClick(rowBody(finalsKey), Qt::Key_Return);
+    ASSERT_EQ(view->selectedKey(), finalsKey);
+    EXPECT_TRUE(onlyListShown());
+    EXPECT_GT(framesUntilShown(finalsName), 1);
     test::settle();
-    auto* onePane = qobject_cast<HeatEditorView*>(view->editor());
-    ASSERT_NE(onePane, nullptr);
-    EXPECT_TRUE(onePane->isVisible());
-    EXPECT_TRUE(onePane->prepared());
-    EXPECT_EQ(onePane->rows().size(), 2);
+    EXPECT_TRUE(semisEditor.isNull()) << "the editor of the first selection is gone, never shown";
+    EXPECT_EQ(root.findChildren<HeatEditorView*>().size(), 1);
+    // Tab goes from the row that selected it to "Class plans", then into the editor; Back by key
+    // returns to the list with "New plan" focused.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), view->backButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Finals"));
+    view->backButton()->setFocus();
+    QTest::keyClick(view->backButton(), Qt::Key_Space);
+    test::settle();
+    EXPECT_TRUE(onlyListShown());
+    EXPECT_EQ(QApplication::focusWidget(), view->list()->newPlanButton());
+
+    // By an assistive action: the list stays until Semis' editor is whole; "Class plans" pressed
+    // the same way returns to the list.
+    QAccessibleInterface* semisRow = QAccessible::queryAccessibleInterface(rowBody(semisKey));
+    ASSERT_NE(semisRow, nullptr);
+    ASSERT_NE(semisRow->actionInterface(), nullptr);
+    semisRow->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_EQ(view->selectedKey(), semisKey);
+    EXPECT_TRUE(onlyListShown());
+    EXPECT_GT(framesUntilShown(semisName), 1);
+    QAccessibleInterface* back = QAccessible::queryAccessibleInterface(view->backButton());
+    ASSERT_NE(back, nullptr);
+    back->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    test::settle();
+    EXPECT_TRUE(onlyListShown());
+    for (int i = 0; i < 8; ++i)
+        frame();
+    EXPECT_TRUE(root.findChildren<HeatEditorView*>().isEmpty()) << "no heat editor is left behind";
+
+    // The window widened while it is made: it shows whole beside the list, laid out for the width
+    // it has there.
+    view->select(finalsKey);
+    frame();
+    root.resize(1280, 800);
+    test::settle();
+    ASSERT_TRUE(view->layoutNow().twoPanes);
+    for (int i = 0; i < 8; ++i) {
+        time.advance(1ms);
+        test::settle();
+    }
+    auto* wide = qobject_cast<HeatEditorView*>(view->editor());
+    ASSERT_NE(wide, nullptr);
+    EXPECT_TRUE(wide->isVisible());
+    EXPECT_TRUE(wide->prepared());
+    EXPECT_TRUE(view->list()->isVisible());
+    EXPECT_EQ(wide->rows().size(), 3);
+    EXPECT_EQ(wide->currentLayout(), screens::heatEditorLayout(wide->width(), true));
 }
 
 } // namespace
