@@ -17,11 +17,14 @@
 #include "ui/plan/plan_controls.h"
 #include "util/detached_task.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace fc::screens {
 
@@ -327,6 +330,17 @@ void PracticeScreen::syncEditor(const PlanEntry* selected, bool autoSelect)
         return;
     }
     showPickPanel(false);
+    if (m_leaving && m_leavingKey == selected->key) {
+        // Back to the plan whose editor still shows while another was made: it stays as it is (its
+        // scroll, focus and any edit under way), and the other is dropped unshown.
+        m_preparing.reset();
+        if (m_editor) {
+            m_editor->hide();
+            m_editor->deleteLater();
+        }
+        m_editor = std::exchange(m_leaving, nullptr);
+        m_editorKey = std::exchange(m_leavingKey, {});
+    }
     if (m_editor && m_editorKey == selected->key) {
         if (auto* round = qobject_cast<RoundEditorView*>(m_editor))
             round->setInputs(std::get<protocol::Ptr<protocol::RoundTemplate>>(selected->plan), wide, fixFor(*selected));
@@ -363,13 +377,25 @@ void PracticeScreen::syncEditor(const PlanEntry* selected, bool autoSelect)
 void PracticeScreen::showEditor()
 {
     m_preparing.reset();
+    // Focus in the editor that goes (a selection by an assistive action or a Fix moves none) would
+    // fall to whatever comes next in the window's Tab order: it goes to the editor taking its place.
+    const bool focusLeaves = m_leaving && m_leaving->isAncestorOf(QApplication::focusWidget());
     if (m_leaving) {
         m_leaving->hide();
         m_leaving->deleteLater();
         m_leaving = nullptr;
     }
+    m_leavingKey.clear();
     m_detailColumn->addWidget(m_editor, 1);
     m_editor->show();
+    if (focusLeaves) {
+        for (QWidget* next = m_editor->nextInFocusChain(); next != m_editor && m_editor->isAncestorOf(next); next = next->nextInFocusChain()) {
+            if (next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus)) {
+                next->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
+    }
     if (!m_layout.twoPanes)
         placeOnePane(false);
     ui::chainTabOrder({m_list, m_back, m_editor.data()});
@@ -388,6 +414,7 @@ void PracticeScreen::dropEditor(bool keepShown)
             if (m_leaving)
                 retire(m_leaving);
             m_leaving = m_editor;
+            m_leavingKey = m_editorKey;
         } else {
             retire(m_editor);
         }
@@ -396,6 +423,8 @@ void PracticeScreen::dropEditor(bool keepShown)
         retire(m_leaving);
         m_leaving = nullptr;
     }
+    if (!m_leaving)
+        m_leavingKey.clear();
     m_editor = nullptr;
     m_editorKey.clear();
 }

@@ -122,8 +122,9 @@ private:
     QPushButton* m_back;
     QPointer<QWidget> m_editor;
     std::string m_editorKey;
-    // The editor of the plan selected before, shown while the new one is made hidden.
+    // The editor of the plan selected before, shown while the new one is made hidden, and its plan.
     QPointer<QWidget> m_leaving;
+    std::string m_leavingKey;
     std::unique_ptr<ui::StagedPreparation> m_preparing;
     QPointer<QWidget> m_pick;
     std::unique_ptr<Timer> m_autoSelect;

@@ -128,6 +128,7 @@ TEST_F(HeatStagingTest, TheEditorBeforeStaysUntilTheHeatsIsWholeAndASecondSelect
     QTest::keyClick(rowBody(finalsKey), Qt::Key_Return);
     ASSERT_EQ(view->selectedKey(), finalsKey);
     EXPECT_EQ(framesUntilShown(editorName("heat", finals->id())), 1) << "Finals' editor never left the screen";
+    EXPECT_EQ(view->editor(), finalsEditor.data()) << "it stays as it was (its scroll, focus and edits), not made again";
     for (int i = 0; i < 8; ++i)
         frame();
     EXPECT_TRUE(semisEditor.isNull()) << "the editor of the first selection is gone, never shown";
@@ -151,6 +152,36 @@ TEST_F(HeatStagingTest, TheEditorBeforeStaysUntilTheHeatsIsWholeAndASecondSelect
     EXPECT_TRUE(pressed.isNull());
     EXPECT_TRUE(finalsEditor.isNull());
     EXPECT_TRUE(root.findChildren<HeatEditorView*>().isEmpty()) << "no heat editor is left behind";
+}
+
+// A selection that moves no focus (an assistive press on a row) while the focus is in the editor
+// shown: when that editor goes, the focus goes to the one taking its place, not to whatever follows
+// in the window's Tab order.
+TEST_F(HeatStagingTest, TheFocusInTheEditorThatGoesGoesToTheOneTakingItsPlace)
+{
+    const auto alpha = makeRound(QStringLiteral("Alpha"), 1);
+    const auto finals = makeHeat(QStringLiteral("Finals"), {alpha});
+    const auto semis = makeHeat(QStringLiteral("Semis"), {alpha, alpha});
+    PracticeScreen* view = showPlans();
+    view->select(planKey(PlanKind::round, alpha->id()));
+    test::settle();
+    view->select(planKey(PlanKind::heat, finals->id()));
+    ASSERT_GT(framesUntilShown(editorName("heat", finals->id())), 0);
+    QWidget* inside = nullptr;
+    for (auto* child : view->editor()->findChildren<QWidget*>())
+        if (!inside && child->isVisible() && (child->focusPolicy() & Qt::TabFocus))
+            inside = child;
+    ASSERT_NE(inside, nullptr);
+    inside->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), inside);
+
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(rowBody(planKey(PlanKind::heat, semis->id())));
+    ASSERT_NE(row, nullptr);
+    row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_GT(framesUntilShown(editorName("heat", semis->id())), 0);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(view->editor()->isAncestorOf(QApplication::focusWidget()))
+        << "focus on " << QApplication::focusWidget()->objectName().toStdString();
 }
 
 TEST_F(HeatStagingTest, AHeatOrRoundsPushedWhileItsEditorIsMadeAreTheOnesShown)
