@@ -18,6 +18,7 @@ constexpr int kHeavierWeights[] = {500, 600, 700, 800};
 constexpr int kIconSizes[] = {14, 16, 18, 20, 22, 24};
 // How long one turn may spend drawing the sample.
 constexpr qint64 kDrawBudgetNs = 2'000'000;
+constexpr QLatin1String kIconFamily("Material Icons");
 
 // The letters, figures and signs the screens' texts are mostly made of.
 QString sampleText()
@@ -48,7 +49,7 @@ QList<QFont> themeFonts(const AppTheme& theme, double textScale)
     };
     // The icon font first: its file is the costliest to open, and nearly every screen draws glyphs.
     for (const int size : kIconSizes) {
-        QFont icons(QStringLiteral("Material Icons"));
+        QFont icons(kIconFamily);
         icons.setPixelSize(size);
         add(icons);
     }
@@ -99,6 +100,11 @@ void FontWarmer::drawSome()
     budget.start();
     while (m_drawFont < m_fonts.size() && budget.nsecsElapsed() < kDrawBudgetNs) {
         const QFont& font = m_fonts[m_drawFont];
+        if (font.family() == kIconFamily) {
+            // Its glyphs are icons, not the sample's letters: drawing these would only load fallbacks.
+            ++m_drawFont;
+            continue;
+        }
         const QFontMetricsF metrics(font);
         const QString chunk = sample.mid(m_drawAt, kChunk);
         QImage canvas(int(std::ceil(metrics.horizontalAdvance(chunk))) + 4, int(std::ceil(metrics.height())) + 2,
