@@ -477,8 +477,10 @@ void SlotRow::paintEvent(QPaintEvent*)
     // own direction starts from.
     const QString name = shownName();
     const Qt::LayoutDirection direction = name.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    // Not clipped to its room: a name drawn partly in a taller fallback face (an ideograph, an
+    // emoji) keeps its ink, centred on the line.
     const int flags = int(QStyle::visualAlignment(direction, Qt::AlignLeft | Qt::AlignVCenter))
-                      | (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+                      | (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft) | Qt::TextDontClip;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setFont(m_nameFont);
