@@ -279,6 +279,10 @@ int main(int argc, char** argv)
         }
         opens.report("\nopening a folder of 700 folders, one of 20 songs, and the top level again (1280x800): the longest turn of each, "
                      "goal under 16 ms");
+        // Each folder opened has a view of its own: the top level's is the one shown now.
+        for (auto* shown : screen->findChildren<screens::LibraryBrowseView*>())
+            if (shown->isVisible())
+                view = shown;
     }
 
     // ---- keys that jump through the grid, its covers not drawn yet ----

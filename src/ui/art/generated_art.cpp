@@ -68,6 +68,42 @@ void strokeArtRings(QPainter& painter, const QRectF& box, quint32 seed)
     painter.restore();
 }
 
+// A dozen antialiased circles cost more than the rest of a generated picture, yet they only vary
+// with the picture's size, their corner and their spacing: each of those sixteen looks is stroked
+// once per size and laid over the picture after that.
+QCache<QString, QImage>& ringLayers()
+{
+    static QCache<QString, QImage> layers(16 * 1024); // cost in KiB
+    return layers;
+}
+
+QString ringLayerKey(QSizeF size, QSize pixels, quint32 seed)
+{
+    return QStringLiteral("%1x%2:%3x%4:%5").arg(size.width()).arg(size.height()).arg(pixels.width()).arg(pixels.height()).arg(
+        (seed & 3u) | (((seed >> 13) & 3u) << 2));
+}
+
+// The rings of `seed`'s look over a picture `size` large at `scale` device pixels a point, stroked
+// now if they are not kept yet; none when they cannot be kept.
+const QImage* ringLayer(QSizeF size, QSize pixels, double scale, quint32 seed)
+{
+    const QString key = ringLayerKey(size, pixels, seed);
+    if (const QImage* kept = ringLayers().object(key))
+        return kept;
+    auto* made = new QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    made->fill(Qt::transparent);
+    made->setDevicePixelRatio(scale);
+    {
+        QPainter p(made);
+        strokeArtRings(p, QRectF(QPointF(0, 0), size), seed);
+    }
+    return ringLayers().insert(key, made, std::max(1, int(made->sizeInBytes() / 1024))) ? made : nullptr;
+}
+
+QSize ringPixels(QSizeF size, double scale) { return {int(std::ceil(size.width() * scale)), int(std::ceil(size.height() * scale))}; }
+
+bool ringsKept(QSize pixels) { return !pixels.isEmpty() && pixels.width() <= 1024 && pixels.height() <= 1024; }
+
 } // namespace
 
 void paintArtRings(QPainter& painter, const QRectF& box, quint32 seed)
@@ -75,36 +111,32 @@ void paintArtRings(QPainter& painter, const QRectF& box, quint32 seed)
     const double s = std::min(box.width(), box.height());
     if (s < 24)
         return;
-    // A dozen antialiased circles cost more than the rest of a generated picture, yet they only
-    // vary with the picture's size, their corner and their spacing: each of those sixteen looks is
-    // stroked once per size and laid over the picture after that.
     const QTransform device = painter.deviceTransform();
     const double scale = device.m11();
-    const QSize pixels(int(std::ceil(box.width() * scale)), int(std::ceil(box.height() * scale)));
-    if (device.type() > QTransform::TxScale || std::abs(device.m22() - scale) > 1e-9 || pixels.isEmpty() || pixels.width() > 1024
-        || pixels.height() > 1024) {
+    const QSize pixels = ringPixels(box.size(), scale);
+    const QImage* layer = device.type() <= QTransform::TxScale && std::abs(device.m22() - scale) <= 1e-9 && ringsKept(pixels)
+                              ? ringLayer(box.size(), pixels, scale, seed)
+                              : nullptr;
+    if (!layer) {
         strokeArtRings(painter, box, seed);
         return;
     }
-    static QCache<QString, QImage> layers(16 * 1024); // cost in KiB
-    const QString key = QStringLiteral("%1x%2:%3x%4:%5").arg(box.width()).arg(box.height()).arg(pixels.width()).arg(pixels.height()).arg(
-        (seed & 3u) | (((seed >> 13) & 3u) << 2));
-    const QImage* layer = layers.object(key);
-    if (!layer) {
-        auto* made = new QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        made->fill(Qt::transparent);
-        made->setDevicePixelRatio(scale);
-        {
-            QPainter p(made);
-            strokeArtRings(p, QRectF(QPointF(0, 0), box.size()), seed);
-        }
-        layer = made;
-        if (!layers.insert(key, made, std::max(1, int(made->sizeInBytes() / 1024)))) {
-            strokeArtRings(painter, box, seed);
-            return;
+    painter.drawImage(box.topLeft(), *layer);
+}
+
+bool warmArtRings(QSizeF size, double ratio)
+{
+    const QSize pixels = ringPixels(size, ratio);
+    if (std::min(size.width(), size.height()) < 24 || !ringsKept(pixels))
+        return false;
+    for (quint32 look = 0; look < 16; ++look) {
+        const quint32 seed = (look & 3u) | ((look >> 2) << 13);
+        if (!ringLayers().contains(ringLayerKey(size, pixels, seed))) {
+            ringLayer(size, pixels, ratio, seed);
+            return true;
         }
     }
-    painter.drawImage(box.topLeft(), *layer);
+    return false;
 }
 
 QRectF generatedInitialsBox(const QRectF& box, const QString& initials)

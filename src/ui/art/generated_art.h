@@ -19,6 +19,9 @@ QPointF boxPoint(const QRectF& box, double x, double y);
 // The rings of a tile: concentric circles around one corner, chosen with the spacing by `seed`.
 // Nothing on tiles whose shortest side is below 24 px.
 void paintArtRings(QPainter& painter, const QRectF& box, quint32 seed);
+// Strokes one look of the rings of tiles `size` large at `ratio` device pixels a point that is not
+// kept yet, so the first tiles drawn at that size find them all; false once all are.
+bool warmArtRings(QSizeF size, double ratio);
 // How many rings a tile of shortest side `side` gets for `seed` (0 below 24 px).
 int artRingCount(double side, quint32 seed);
 

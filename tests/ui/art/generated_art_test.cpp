@@ -53,3 +53,25 @@ TEST(GeneratedArt, SameTextsSamePicture)
     EXPECT_NE(render("Waltz", "Moon River"), render("Tango", "Moon River"));
     EXPECT_NE(render("Waltz", "Moon River"), render("Waltz", "Blue Danube")); // jitter and rings differ
 }
+
+// The rings of a size are warmed one look a turn, sixteen looks (four corners by four spacings),
+// none below 24 px; a picture drawn after is the one drawn without warming.
+TEST(GeneratedArt, RingsWarmOneLookAtATimeAndPaintAsUnwarmed)
+{
+    const auto render = [](const char* seed) {
+        QImage image(96, 96, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paintGeneratedArt(painter, QRectF(0, 0, 96, 96), QStringLiteral("Waltz"), QString::fromUtf8(seed), QString());
+        return image;
+    };
+    const QImage before = render("Moon River");
+    int warmed = 0;
+    while (warmArtRings(QSizeF(97, 97), 1.0) && warmed < 100)
+        ++warmed;
+    EXPECT_EQ(warmed, 16);
+    EXPECT_FALSE(warmArtRings(QSizeF(20, 20), 1.0)) << "no rings below 24 px";
+    while (warmArtRings(QSizeF(96, 96), 1.0)) {
+    }
+    EXPECT_EQ(render("Moon River"), before);
+}

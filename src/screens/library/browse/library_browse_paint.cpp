@@ -7,6 +7,7 @@
 #include "screens/library/library_screen.h"
 #include "ui/art/cover_image.h"
 #include "ui/art/cover_pipeline.h"
+#include "ui/art/generated_art.h"
 #include "ui/art/painted_covers.h"
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
@@ -268,6 +269,13 @@ void LibraryBrowseView::warmCoversNearView()
         }
     }
     m_coversWarmedAt = m_scrollY;
+    // Then the rings of every look at the covers' size, one a turn: a jump (End, a search result)
+    // to covers not drawn yet would otherwise stroke the looks its first covers need as it paints.
+    if (!m_items.empty()) {
+        const QRectF first = m_items.front().rect;
+        if (ui::warmArtRings((m_grid ? tileCoverRect(first) : rowCoverRect(first)).size(), ratio))
+            m_coverWarmer->start();
+    }
 }
 
 bool LibraryBrowseView::coverDrawn(int item) const
