@@ -1,6 +1,5 @@
 #include "screens/plans/heats_controls.h"
 
-#include "screens/plans/heat_row_access.h"
 
 #include "l10n/heat_texts.h"
 #include "screens/home/room_parts.h"
@@ -329,11 +328,7 @@ HeatRefRow::HeatRefRow(HeatRefRowActions actions, QWidget* parent)
     : QFrame(parent)
     , m_actions(std::move(actions))
 {
-    static const bool readable = [] {
-        ui::addAccessibleFactory(heatRefRowAccessible);
-        return true;
-    }();
-    Q_UNUSED(readable);
+    ui::presentPaintedTexts(this);
     const ui::AppTheme& theme = ui::themeOf(this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 6, 4, 6);
@@ -457,6 +452,14 @@ QRect HeatRefRow::handleRect() const { return centredIn(m_handleSpace->geometry(
 QRect HeatRefRow::placeRect() const { return centredIn(m_placeSpace->geometry(), {28, 28}); }
 
 QRect HeatRefRow::nameRect() const { return m_nameSpace->geometry(); }
+
+QList<ui::PaintedTexts::Text> HeatRefRow::paintedTexts() const
+{
+    QList<Text> texts{{m_place, placeRect()}, {m_name, nameRect()}};
+    if (!m_dances.isEmpty())
+        texts.append({m_dances, dancesRect()});
+    return texts;
+}
 
 QRect HeatRefRow::dancesRect() const
 {

@@ -7,6 +7,7 @@
 // reports where it moves and where it is released; the editor decides what lies under it.
 
 #include "protocol/plan_templates.h"
+#include "ui/components/painted_texts_access.h"
 #include "util/time/clock.h"
 
 #include <QFrame>
@@ -104,7 +105,9 @@ struct HeatRefRowActions {
 // ("(round deleted)" once it is gone), its dances and override pills, settings and remove. The
 // handle, the place, the name and the dance count are painted (a heat shows a dozen rows at once);
 // the override pills, settings and remove are controls of their own.
-class HeatRefRow final : public QFrame {
+// Read by assistive technology as the frame it is, whose first children are the texts it paints
+// where labels stood (its place, the round's name, the dance count), then its controls.
+class HeatRefRow final : public QFrame, public ui::PaintedTexts {
     Q_OBJECT
 public:
     HeatRefRow(HeatRefRowActions actions, QWidget* parent = nullptr);
@@ -125,6 +128,7 @@ public:
     QRect placeRect() const;
     QRect nameRect() const;
     QRect dancesRect() const;
+    QList<Text> paintedTexts() const override;
 
 protected:
     bool event(QEvent* event) override;

@@ -4,6 +4,7 @@
 
 #include <QAccessibleWidget>
 #include <QCoreApplication>
+#include <QFrame>
 #include <QHash>
 #include <QKeyEvent>
 #include <QPointer>
@@ -70,12 +71,15 @@ private:
     int m_part;
 };
 
+// What the toolkit makes of a widget of its own kind: a frame for a QFrame, else a client area.
+QAccessible::Role toolkitRole(const QWidget* widget) { return qobject_cast<const QFrame*>(widget) ? QAccessible::Border : QAccessible::Client; }
+
 // The widget: its painted texts first, then its child widgets; pressed, it takes Return when it
 // has a press role.
 class PaintedTextsAccessible final : public QAccessibleWidget {
 public:
     PaintedTextsAccessible(QWidget* widget, int role)
-        : QAccessibleWidget(widget, role >= 0 ? QAccessible::Role(role) : QAccessible::Client)
+        : QAccessibleWidget(widget, role >= 0 ? QAccessible::Role(role) : toolkitRole(widget))
         , m_pressable(role >= 0)
     {
     }
