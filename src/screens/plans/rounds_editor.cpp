@@ -29,6 +29,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 
+#include <utility>
+
 namespace fc::screens {
 
 using protocol::Ptr;
@@ -124,7 +126,7 @@ RoundInspectorPanel::RoundInspectorPanel(RoundStartControls start, QWidget* pare
 // ---- the editor ----
 
 RoundEditorView::RoundEditorView(RoundDanceInputs inputs, Ptr<RoundTemplate> round, bool sidePanelAllowed,
-                                 std::optional<PlanFixRequest> fix, QWidget* parent)
+                                 std::optional<PlanFixRequest> fix, QWidget* parent, RoundEditorBuild build)
     : QWidget(parent)
     , m_inputs(inputs)
     , m_round(std::move(round))
@@ -184,14 +186,52 @@ RoundEditorView::RoundEditorView(RoundDanceInputs inputs, Ptr<RoundTemplate> rou
 
     connect(m_listAdd, &QPushButton::clicked, this, [this] { startDetached(addSlot(), QStringLiteral("round add dance")); });
     connect(&m_inputs.plan.room, &StateHolder::changed, this, [this] {
+        // Not made yet: the header and the inspector are made from the room as it is then.
+        if (!made())
+            return;
         syncHeader();
         syncInspector();
     });
-    syncBody();
+    if (build == RoundEditorBuild::whole) {
+        syncBody();
+        m_stage = Stage::whole;
+    }
     maybeOpenFix();
 }
 
 RoundEditorView::~RoundEditorView() = default;
+
+void RoundEditorView::prepareNext()
+{
+    switch (m_stage) {
+    case Stage::none:
+        // From the round, the room and the width as they are now.
+        m_stage = Stage::body;
+        syncBody();
+        break;
+    case Stage::body:
+        // Styled and laid out at the size it will show at, the list's view placed.
+        ui::settleHidden(this);
+        m_stage = Stage::laidOut;
+        break;
+    case Stage::laidOut:
+        // The dances in view get their rows, styled and measured at the width they show at.
+        m_rowsList->makeRowsInView();
+        ui::settleHidden(this);
+        m_stage = Stage::whole;
+        break;
+    case Stage::whole:
+        break;
+    }
+}
+
+void RoundEditorView::setVisible(bool visible)
+{
+    // Shown before it is whole (its owner did not wait): what is left is made now.
+    while (visible && !prepared())
+        prepareNext();
+    QWidget::setVisible(visible);
+}
 
 void RoundEditorView::setInputs(Ptr<RoundTemplate> round, bool sidePanelAllowed, std::optional<PlanFixRequest> fix)
 {
@@ -200,7 +240,9 @@ void RoundEditorView::setInputs(Ptr<RoundTemplate> round, bool sidePanelAllowed,
     m_round = std::move(round);
     m_sidePanelAllowed = sidePanelAllowed;
     m_fix = std::move(fix);
-    syncBody();
+    // Not made yet: it is made from this round.
+    if (made())
+        syncBody();
     maybeOpenFix();
 }
 
@@ -232,8 +274,27 @@ bool RoundEditorView::canStart() const
 void RoundEditorView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (wantsInspector() != inspectorShown())
+    // Not made yet: it is made for the width it has then.
+    if (made() && wantsInspector() != inspectorShown())
         syncBody();
+}
+
+void RoundEditorView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    openAskedDanceLater();
+}
+
+void RoundEditorView::openAskedDanceLater()
+{
+    if (!m_askedDance || !isVisible())
+        return;
+    // After this frame: the plan list may still be putting the editor in place. The timer ends with
+    // the view.
+    m_fixTimer = m_inputs.plan.scheduler.singleShot(Millis(0), [this] {
+        if (const std::optional<std::string> asked = std::exchange(m_askedDance, std::nullopt))
+            openDance(*asked);
+    });
 }
 
 void RoundEditorView::maybeOpenFix()
@@ -241,13 +302,19 @@ void RoundEditorView::maybeOpenFix()
     if (!m_fix || m_lastFix == m_fix->sequence)
         return;
     m_lastFix = m_fix->sequence;
-    // After this frame: the plan list may still be putting the editor in place. The timer ends with
-    // the view.
-    m_fixTimer = m_inputs.plan.scheduler.singleShot(Millis(0), [this, slotId = m_fix->slotId] { openDance(slotId); });
+    // Once the editor shows; a later request wins.
+    m_askedDance = m_fix->slotId;
+    openAskedDanceLater();
 }
 
 void RoundEditorView::openDance(const std::string& slotId)
 {
+    // Not on screen: its sheet would open over the editor shown in its place, or over nothing.
+    if (!isVisible()) {
+        m_askedDance = slotId;
+        return;
+    }
+    m_askedDance.reset();
     for (const auto& slot : m_slots) {
         if (slot->id() != slotId)
             continue;
@@ -376,6 +443,10 @@ QList<QWidget*> RoundEditorView::tabStops() const
 
 bool RoundEditorView::focusNextPrevChild(bool next)
 {
+    // Hidden with the focus inside (another editor takes its place): the focus leaves for what is
+    // on screen, not for the next of its own controls, hidden with it.
+    if (!isVisible())
+        return QWidget::focusNextPrevChild(next);
     // The header, rows and inspector are rebuilt at different times, so the order is read from where they are now.
     const QList<QWidget*> stops = tabStops();
     const qsizetype at = stops.indexOf(QApplication::focusWidget());
@@ -469,6 +540,8 @@ void RoundEditorView::setBusy(bool busy)
     if (m_emptyAdd)
         m_emptyAdd->setEnabled(!busy);
     m_listAdd->setEnabled(!busy);
+    if (!made())
+        return;
     syncHeader();
     syncInspector();
 }

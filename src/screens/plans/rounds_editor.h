@@ -9,10 +9,15 @@
 // plan list allows it and the editor is at least 900 wide; otherwise the pills and start controls
 // sit in the header. It watches the room (in a room at all). A fix request opens its dance's
 // settings once per sequence number, after the frame that shows the editor.
+//
+// Beside the plans list it is made over several turns while hidden (ui::StagedView) and shown whole
+// in place of the editor before it; until then a dance asked for waits, so its sheet never opens
+// over the editor still shown.
 
 #include "protocol/plan_templates.h"
 #include "screens/plans/rounds_slot_card.h"
 #include "ui/components/app_pill.h"
+#include "ui/components/staged_view.h"
 #include "util/plans/plan_launch_rules.h"
 #include "util/time/clock.h"
 
@@ -76,7 +81,11 @@ private:
     QString m_pillKey;
 };
 
-class RoundEditorView final : public QWidget {
+// How an editor is made: whole at once, or over several turns while hidden (ui::StagedView), for
+// an owner that keeps the view it replaces until this one is ready.
+enum class RoundEditorBuild { whole, staged };
+
+class RoundEditorView final : public QWidget, public ui::StagedView {
     Q_OBJECT
 public:
     // The editor's own width from which the inspector shows (when allowed), and the dances' widest
@@ -86,8 +95,15 @@ public:
     static constexpr int kPaneMaxWidth = 760;
 
     RoundEditorView(RoundDanceInputs inputs, protocol::Ptr<protocol::RoundTemplate> round, bool sidePanelAllowed = false,
-                    std::optional<PlanFixRequest> fix = std::nullopt, QWidget* parent = nullptr);
+                    std::optional<PlanFixRequest> fix = std::nullopt, QWidget* parent = nullptr,
+                    RoundEditorBuild build = RoundEditorBuild::whole);
     ~RoundEditorView() override;
+
+    // ui::StagedView: the header and the body, then their styles and layout, then the dance rows in
+    // view made, styled and laid out. Shown before it is whole, it makes the rest at once.
+    bool prepared() const override { return m_stage == Stage::whole; }
+    void prepareNext() override;
+    void setVisible(bool visible) override;
 
     // New inputs from the plan list: the round as the server now has it, whether the plan screen
     // leaves room for the inspector, and its fix request.
@@ -113,18 +129,26 @@ public:
     ui::LazyRowColumn* rowsList() const { return m_rowsList; }
 
     // Opens the settings of the round's dance of this id; one that no longer exists is ignored.
+    // Asked while the editor is not on screen (being made, or not put in place yet), it opens once
+    // the editor shows, after the frame that shows it.
     void openDance(const std::string& slotId);
     QCoro::Task<> addSlot();
     QCoro::Task<> start(PlanStartMode mode);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // Whether the header, the body and the rows' list have been made (a staged editor makes them in
+    // its first step, from the round as it is then).
+    bool made() const { return m_stage != Stage::none; }
     bool wantsInspector() const;
     bool canStart() const;
     void maybeOpenFix();
+    // The dance asked for opens a frame after the editor shows, if it is on screen now.
+    void openAskedDanceLater();
     // The header again when what it holds changed (title, pills, where the actions are, the note);
     // otherwise only its summary and the controls' states.
     void syncHeader();
@@ -145,8 +169,12 @@ private:
     bool m_sidePanelAllowed = false;
     std::optional<PlanFixRequest> m_fix;
     std::optional<int> m_lastFix;
+    // The dance whose settings wait for the editor to show.
+    std::optional<std::string> m_askedDance;
     std::unique_ptr<Timer> m_fixTimer;
     bool m_busy = false;
+    enum class Stage { none, body, laidOut, whole };
+    Stage m_stage = Stage::none;
 
     QVBoxLayout* m_layout;
     QString m_headerKey;

@@ -3,9 +3,7 @@
 // with no editor or a half-made one, a second selection meanwhile wins (the first is never shown
 // and is gone), a heat pushed meanwhile is the one shown, and the focus stays on the row that
 // selected it.
-#include "heats_fixture.h"
-#include "screens/plans/heats_editor.h"
-#include "screens/plans/practice_screen.h"
+#include "plan_staging_fixture.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -19,71 +17,7 @@ using screens::HeatEditorView;
 using screens::PlanFilter;
 using screens::PracticeScreen;
 
-class HeatStagingTest : public test::HeatsPeerTest {
-protected:
-    PracticeScreen* showPlans(QSize size = {1280, 800})
-    {
-        root.resize(size);
-        root.setPage([this](QWidget* host) -> QWidget* {
-            return new PracticeScreen({.plans = inputs(),
-                                       .picker = ui::LibrarySourcePickerInputs{.library = context.library(),
-                                                                               .playlists = context.playlists(),
-                                                                               .recentFolders = context.recentFolders(),
-                                                                               .connection = context.connectionState()},
-                                       .animations = animations},
-                                      PlanFilter::all, host);
-        });
-        test::settle();
-        return root.findChild<PracticeScreen*>();
-    }
-    PracticeScreen* plans() const { return root.findChild<PracticeScreen*>(); }
-    QWidget* rowBody(const std::string& key) const { return plans()->list()->row(key)->body(); }
-    // The editors on screen now.
-    QList<QWidget*> shownEditors() const
-    {
-        QList<QWidget*> shown;
-        for (auto* editor : plans()->findChildren<QWidget*>())
-            if (editor->objectName().contains(QStringLiteral("-editor-")) && editor->isVisible())
-                shown << editor;
-        return shown;
-    }
-    // The list alone, in one pane.
-    bool onlyListShown() const
-    {
-        return plans()->list()->isVisible() && !plans()->backButton()->isVisible() && shownEditors().isEmpty();
-    }
-    // A turn of the loop a frame apart, checking that one whole editor is on screen throughout, or
-    // in one pane the list in its place.
-    void frame()
-    {
-        time.advance(1ms);
-        test::settle();
-        if (!plans()->layoutNow().twoPanes && plans()->list()->isVisible()) {
-            EXPECT_TRUE(onlyListShown());
-            return;
-        }
-        const QList<QWidget*> shown = shownEditors();
-        ASSERT_EQ(shown.size(), 1);
-        if (auto* heat = qobject_cast<HeatEditorView*>(shown.front())) {
-            EXPECT_TRUE(heat->prepared());
-            EXPECT_EQ(heat->rows().size(), heat->heat()->rounds().size());
-            EXPECT_FALSE(heat->cards().isEmpty());
-        }
-    }
-    // Frames until the editor of `key` is the one on screen; how many it took.
-    int framesUntilShown(const QString& name)
-    {
-        for (int frames = 1; frames <= 20; ++frames) {
-            frame();
-            if (HasFailure())
-                return -1;
-            if (!shownEditors().isEmpty() && shownEditors().front()->objectName() == name)
-                return frames;
-        }
-        return -1;
-    }
-    static QString editorName(const char* kind, const std::string& id) { return QStringLiteral("%1-editor-%2").arg(kind, id.c_str()); }
-};
+class HeatStagingTest : public test::PlanStagingTest {};
 
 TEST_F(HeatStagingTest, TheEditorBeforeStaysUntilTheHeatsIsWholeAndASecondSelectionWins)
 {
@@ -96,7 +30,7 @@ TEST_F(HeatStagingTest, TheEditorBeforeStaysUntilTheHeatsIsWholeAndASecondSelect
     const std::string finalsKey = planKey(PlanKind::heat, finals->id());
     const std::string semisKey = planKey(PlanKind::heat, semis->id());
     view->select(alphaKey);
-    test::settle();
+    ASSERT_TRUE(firstEditorShown());
     ASSERT_EQ(shownEditors().size(), 1);
     const QPointer<QWidget> round = shownEditors().front();
     EXPECT_EQ(round->objectName(), editorName("round", alpha->id()));
@@ -135,20 +69,22 @@ TEST_F(HeatStagingTest, TheEditorBeforeStaysUntilTheHeatsIsWholeAndASecondSelect
     EXPECT_EQ(root.findChildren<HeatEditorView*>().size(), 1);
 
     // By an assistive action, Semis, then the round before Semis is whole: the round's editor
-    // (made at once) takes the place of Finals' at once, and Semis' is never shown.
+    // (made over turns too) takes the place of Finals' once whole, and Semis' is never shown.
     QAccessibleInterface* semisRow = QAccessible::queryAccessibleInterface(rowBody(semisKey));
     ASSERT_NE(semisRow, nullptr);
     ASSERT_NE(semisRow->actionInterface(), nullptr);
     semisRow->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     ASSERT_EQ(view->selectedKey(), semisKey);
     const QPointer<QWidget> pressed = view->editor();
+    const QPointer<QWidget> finalsShown = shownEditors().front();
     frame();
     view->select(alphaKey);
     test::settle();
-    ASSERT_EQ(shownEditors().size(), 1);
-    EXPECT_EQ(shownEditors().front()->objectName(), editorName("round", alpha->id()));
+    EXPECT_EQ(shownEditors(), QList<QWidget*>{finalsShown.data()});
+    EXPECT_GT(framesUntilShown(editorName("round", alpha->id())), 1);
     for (int i = 0; i < 8; ++i)
         frame();
+    EXPECT_TRUE(finalsShown.isNull());
     EXPECT_TRUE(pressed.isNull());
     EXPECT_TRUE(finalsEditor.isNull());
     EXPECT_TRUE(root.findChildren<HeatEditorView*>().isEmpty()) << "no heat editor is left behind";
@@ -164,7 +100,7 @@ TEST_F(HeatStagingTest, TheFocusInTheEditorThatGoesGoesToTheOneTakingItsPlace)
     const auto semis = makeHeat(QStringLiteral("Semis"), {alpha, alpha});
     PracticeScreen* view = showPlans();
     view->select(planKey(PlanKind::round, alpha->id()));
-    test::settle();
+    ASSERT_TRUE(firstEditorShown());
     view->select(planKey(PlanKind::heat, finals->id()));
     ASSERT_GT(framesUntilShown(editorName("heat", finals->id())), 0);
     QWidget* inside = nullptr;
@@ -199,8 +135,13 @@ TEST_F(HeatStagingTest, AHeatOrRoundsPushedWhileItsEditorIsMadeAreTheOnesShown)
         for (int pushedAt = 0; pushedAt < 4; ++pushedAt) {
             SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << ", pushed at step " << pushedAt);
             context.heats().apply({finals});
-            view->select(onePane ? std::nullopt : std::optional(planKey(PlanKind::round, alpha->id())));
-            test::settle();
+            if (onePane) {
+                view->select(std::nullopt);
+                test::settle();
+            } else if (view->selectedKey() != planKey(PlanKind::round, alpha->id())) {
+                view->select(planKey(PlanKind::round, alpha->id()));
+                ASSERT_TRUE(firstEditorShown());
+            }
             view->select(planKey(PlanKind::heat, finals->id()));
             auto* editor = qobject_cast<HeatEditorView*>(view->editor());
             ASSERT_NE(editor, nullptr);

@@ -63,6 +63,17 @@ protected:
         time.advance(16ms);
         test::settle();
     }
+    // Frames until the selection's editor is on screen: beside the list it is made over several
+    // turns while hidden.
+    bool editorShown()
+    {
+        for (int frames = 0; frames <= 20; ++frames) {
+            if (practice()->editor() && practice()->editor()->isVisible())
+                return true;
+            nextFrame();
+        }
+        return false;
+    }
     std::vector<std::string> shownKeys() const
     {
         std::vector<std::string> keys;
@@ -128,7 +139,7 @@ TEST_F(PracticeScreenTest, TwoPanesSelectTheFirstPlanAFrameLaterAndFollowDeletio
     EXPECT_EQ(view->pickPanel(), nullptr) << "and no panel asking for a pick meanwhile";
     editorFrame();
     ASSERT_NE(view->editor(), nullptr);
-    EXPECT_TRUE(view->editor()->isVisible());
+    EXPECT_TRUE(editorShown());
     EXPECT_EQ(view->editor()->objectName(), QStringLiteral("round-editor-") + QString::fromStdString(alpha->id()));
     EXPECT_TRUE(row(key(*alpha))->body()->isChecked());
 
@@ -549,7 +560,7 @@ TEST_F(PracticeScreenTest, LongListsMakeTheRowsInViewAndEndAndHomeReachTheirEnds
     // The long round's editor, beside the list.
     view = showPractice({1280, 800});
     view->select(key(*longRound));
-    nextFrame();
+    ASSERT_TRUE(editorShown());
     auto* editor = qobject_cast<screens::RoundEditorView*>(view->editor());
     ASSERT_NE(editor, nullptr);
     ASSERT_EQ(editor->rowsList()->count(), 60);
