@@ -434,9 +434,10 @@ QWidget* PracticeScreen::editorFor(const PlanEntry& plan, bool wide)
     const PlanInputs& plans = m_inputs.plans;
     QWidget* editor = nullptr;
     if (const auto* round = std::get_if<protocol::Ptr<protocol::RoundTemplate>>(&plan.plan)) {
-        // Beside the list, made over several turns while the editor shown until then stays.
+        // Made over several turns while what shows until then stays (the editor before it, or in one
+        // pane the list).
         editor = new RoundEditorView(RoundDanceInputs{plans, m_inputs.picker}, *round, wide, fixFor(plan), m_detail,
-                                     m_layout.twoPanes ? RoundEditorBuild::staged : RoundEditorBuild::whole);
+                                     RoundEditorBuild::staged);
         editor->setObjectName(QStringLiteral("round-editor-") + QString::fromStdString(plan.id));
     } else if (const auto* heat = std::get_if<protocol::Ptr<protocol::HeatTemplate>>(&plan.plan)) {
         // Made over several turns while what shows until then stays.

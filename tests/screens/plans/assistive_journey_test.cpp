@@ -231,6 +231,8 @@ TEST_F(AssistiveJourney, AKeyboardReachesTheTransportAndOperatesADancesSheetWhil
         // The phone's pane went back to its list: the round opens from its row.
         ASSERT_TRUE(tabTo(QStringLiteral("Round, Standard, Waltz, 1 dance · 1:30 each")));
         key(Qt::Key_Return);
+        // Its editor is made over a few turns while the list stays.
+        ASSERT_TRUE(drive([&] { return test::findAccessible(root, QStringLiteral("Waltz"), QAccessible::ListItem) != nullptr; }));
     }
     ASSERT_TRUE(tabTo(QStringLiteral("Waltz")));
     key(Qt::Key_Return);

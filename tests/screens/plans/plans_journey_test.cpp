@@ -66,7 +66,7 @@ TEST_F(PlansJourney, OnAPhoneMakeARoundInThePlansTabStartItAndFindItOnTop)
     QTest::keyClick(name, Qt::Key_Return);
 
     // Its editor opens in place of the list, under "Class plans".
-    ASSERT_TRUE(drive([&] { return qobject_cast<screens::RoundEditorView*>(pane->editor()) != nullptr; }));
+    ASSERT_TRUE(drive([&] { return qobject_cast<screens::RoundEditorView*>(pane->editor()) && pane->editor()->isVisible(); }));
     auto* editor = qobject_cast<screens::RoundEditorView*>(pane->editor());
     EXPECT_TRUE(pane->backButton()->isVisible());
     EXPECT_FALSE(pane->list()->isVisible());

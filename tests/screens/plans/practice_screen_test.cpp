@@ -193,7 +193,7 @@ TEST_F(PracticeScreenTest, OnePaneShowsTheEditorUnderClassPlansAndBackReturns)
     EXPECT_FALSE(view->layoutNow().twoPanes);
     EXPECT_FALSE(view->selectedKey()) << "no auto-selection in one pane";
     QTest::mouseClick(row(key(*round))->body(), Qt::LeftButton);
-    test::settle();
+    ASSERT_TRUE(editorShown()) << "made over a few turns while the list stays";
     ASSERT_NE(view->editor(), nullptr);
     EXPECT_TRUE(view->editor()->isVisible());
     EXPECT_FALSE(view->list()->isVisible());

@@ -293,7 +293,7 @@ TEST_F(RoundStagingTest, AnEditorShownEarlyOrInOnePaneIsWhole)
 
     PracticeScreen* view = showPlans({600, 900});
     view->select(planKey(PlanKind::round, latin->id()));
-    test::settle();
+    ASSERT_TRUE(firstEditorShown()) << "made over a few turns while the list stays";
     RoundEditorView* onePane = roundEditor();
     ASSERT_NE(onePane, nullptr);
     EXPECT_TRUE(onePane->isVisible());
