@@ -111,7 +111,7 @@ TEST(PlanListRules, KeepPlayingSocialsAreListedOnlyWhileRunningOrRenamed)
     const auto listed = lists.plans();
     ASSERT_EQ(listed.size(), 3u);
     EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [](const PlanEntry& plan) { return plan.id == "s1"; })) << "running: listed";
-    EXPECT_EQ(listed[0].danceLabels, QStringList{QStringLiteral("Rumba")});
+    EXPECT_EQ(listed[0].danceLabels(), QStringList{QStringLiteral("Rumba")});
 }
 
 TEST(PlanListRules, AHeatPlaysDanceOneOfEachRoundFirst)
@@ -126,7 +126,7 @@ TEST(PlanListRules, AHeatPlaysDanceOneOfEachRoundFirst)
     const auto plans = lists.plans();
     const auto found = std::find_if(plans.begin(), plans.end(), [](const PlanEntry& plan) { return plan.key == "heat:h1"; });
     ASSERT_NE(found, plans.end());
-    EXPECT_EQ(found->danceLabels, (QStringList{"Waltz", "Waltz", "Tango", "Tango", "Foxtrot"}));
+    EXPECT_EQ(found->danceLabels(), (QStringList{"Waltz", "Waltz", "Tango", "Tango", "Foxtrot"}));
     EXPECT_EQ(heatDanceOrder(*lists.heats[1], byId), QStringList{});
 }
 

@@ -28,21 +28,28 @@ QStringList slotLabels(const Slots& list)
     return labels;
 }
 
-PlanEntry makeEntry(PlanKind kind, PlanEntry::Template plan, const std::string& id, const std::string& name, QStringList labels,
-                    const PlanRecentUses& recents)
+PlanEntry makeEntry(PlanKind kind, PlanEntry::Template plan, const std::string& id, const std::string& name,
+                    std::function<QStringList()> labels, const PlanRecentUses& recents)
 {
     PlanEntry entry;
     entry.kind = kind;
     entry.plan = std::move(plan);
     entry.id = id;
     entry.name = QString::fromStdString(name);
-    entry.danceLabels = std::move(labels);
+    entry.makeDanceLabels = std::move(labels);
     entry.key = planKey(kind, id);
     entry.usedAt = recents.timeOf(entry.key);
     return entry;
 }
 
 } // namespace
+
+const QStringList& PlanEntry::danceLabels() const
+{
+    if (!m_danceLabels)
+        m_danceLabels = makeDanceLabels ? makeDanceLabels() : QStringList();
+    return *m_danceLabels;
+}
 
 const RoundTemplate* PlanEntry::round() const { return planOf<RoundTemplate>(plan); }
 const HeatTemplate* PlanEntry::heat() const { return planOf<HeatTemplate>(plan); }
@@ -90,18 +97,30 @@ std::vector<PlanEntry> allPlans(const PlanListSources& sources)
     std::vector<PlanEntry> plans;
     plans.reserve(sources.rounds.size() + sources.heats.size() + sources.socials.size());
     for (const auto& round : sources.rounds)
-        plans.push_back(makeEntry(PlanKind::round, round, round->id(), round->name(), slotLabels(round->slotList()), sources.recents));
+        plans.push_back(makeEntry(PlanKind::round, round, round->id(), round->name(), [round] { return slotLabels(round->slotList()); },
+                                  sources.recents));
     if (!sources.heats.empty()) {
-        const RoundsById rounds = roundsById(sources.rounds);
+        // The rounds as they are now, kept alive with the index into them for as long as an entry may
+        // read its heat's dances.
+        struct Rounds {
+            protocol::PtrList<RoundTemplate> list;
+            RoundsById byId;
+        };
+        auto rounds = std::make_shared<Rounds>();
+        rounds->list = sources.rounds;
+        rounds->byId = roundsById(rounds->list);
         for (const auto& heat : sources.heats)
-            plans.push_back(makeEntry(PlanKind::heat, heat, heat->id(), heat->name(), heatDanceOrder(*heat, rounds), sources.recents));
+            plans.push_back(makeEntry(PlanKind::heat, heat, heat->id(), heat->name(),
+                                      [heat, rounds = std::shared_ptr<const Rounds>(rounds)] { return heatDanceOrder(*heat, rounds->byId); },
+                                      sources.recents));
     }
     for (const auto& social : sources.socials) {
         const bool running = sources.runningSocialId && *sources.runningSocialId == social->id();
         // A dance kept going from the dance chips makes a social of its own; it is listed only while it plays.
         if (!running && sources.keepPlayingName && isKeepPlayingSocial(*social, sources.keepPlayingName))
             continue;
-        plans.push_back(makeEntry(PlanKind::social, social, social->id(), social->name(), slotLabels(social->slotList()), sources.recents));
+        plans.push_back(makeEntry(PlanKind::social, social, social->id(), social->name(), [social] { return slotLabels(social->slotList()); },
+                                  sources.recents));
     }
     // The order of planComesFirst, with each name lowered once rather than on every comparison.
     std::vector<QString> lowered;

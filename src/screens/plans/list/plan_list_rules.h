@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <functional>
 #include <variant>
 #include <vector>
 
@@ -33,13 +34,19 @@ struct PlanEntry {
     Template plan;
     std::string id;
     QString name;
-    QStringList danceLabels;
+    // The plan's dances in order (a heat's taken in turn from its rounds), made when first asked for:
+    // a list of hundreds of plans binds only the rows in view, and a heat of 200 rounds has thousands.
+    const QStringList& danceLabels() const;
+    std::function<QStringList()> makeDanceLabels;
     std::string key; // planKey(kind, id)
     std::optional<std::int64_t> usedAt; // from the recent uses, for the order
 
     const protocol::RoundTemplate* round() const;
     const protocol::HeatTemplate* heat() const;
     const protocol::SocialTemplate* social() const;
+
+private:
+    mutable std::optional<QStringList> m_danceLabels;
 };
 
 // What the list is made of.

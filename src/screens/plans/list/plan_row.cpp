@@ -273,12 +273,12 @@ PlanRow::~PlanRow() = default;
 
 void PlanRow::setPlan(PlanEntry plan)
 {
-    if (plan.plan == m_plan.plan && plan.danceLabels == m_plan.danceLabels) {
+    if (plan.plan == m_plan.plan && plan.danceLabels() == m_plan.danceLabels()) {
         m_plan = std::move(plan);
         return;
     }
     // A new list from the server: redraw only what it changed for this plan.
-    const bool same = plan.name == m_plan.name && plan.danceLabels == m_plan.danceLabels && plan.kind == m_plan.kind;
+    const bool same = plan.name == m_plan.name && plan.danceLabels() == m_plan.danceLabels() && plan.kind == m_plan.kind;
     const QString before = summary();
     m_plan = std::move(plan);
     if (!same || summary() != before)
@@ -312,8 +312,8 @@ QString PlanRow::summary() const
 QString PlanRow::accessibleLabel() const
 {
     QStringList parts{kindLabel(m_plan.kind), m_plan.name};
-    if (!m_plan.danceLabels.isEmpty())
-        parts.append(m_plan.danceLabels.join(QStringLiteral(", ")));
+    if (!m_plan.danceLabels().isEmpty())
+        parts.append(m_plan.danceLabels().join(QStringLiteral(", ")));
     parts.append(m_state.mixingNow ? PlanListTexts::mixingNow() : summary());
     return parts.join(QStringLiteral(", "));
 }
@@ -323,8 +323,8 @@ void PlanRow::refreshContent()
     m_body->setTile(kindIcon(m_plan.kind));
     m_body->setChecked(m_state.selected);
     m_name->set(m_plan.name, m_state.selected);
-    m_strip->setDances(m_plan.danceLabels);
-    m_strip->setVisible(!m_plan.danceLabels.isEmpty());
+    m_strip->setDances(m_plan.danceLabels());
+    m_strip->setVisible(!m_plan.danceLabels().isEmpty());
     m_summary->setFullText(summary());
     m_summary->setVisible(!m_state.mixingNow);
     // "Mixing now" is made the first time the plan is the running social (one row at most).
