@@ -17,7 +17,6 @@
 #include "ui/plan/plan_controls.h"
 #include "util/detached_task.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -379,7 +378,7 @@ void PracticeScreen::showEditor()
     m_preparing.reset();
     // Focus in the editor that goes (a selection by an assistive action or a Fix moves none) would
     // fall to whatever comes next in the window's Tab order: it goes to the editor taking its place.
-    const bool focusLeaves = m_leaving && m_leaving->isAncestorOf(QApplication::focusWidget());
+    const bool focusLeaves = m_leaving && m_leaving->isAncestorOf(window()->focusWidget()); // the window's, active or not
     if (m_leaving) {
         m_leaving->hide();
         m_leaving->deleteLater();

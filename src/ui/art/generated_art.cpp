@@ -6,6 +6,7 @@
 #include "ui/components/component_rules.h"
 
 #include <QCache>
+#include <QHash>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -129,8 +130,18 @@ bool warmArtRings(QSizeF size, double ratio)
     const QSize pixels = ringPixels(size, ratio);
     if (std::min(size.width(), size.height()) < 24 || !ringsKept(pixels))
         return false;
-    for (quint32 look = 0; look < 16; ++look) {
+    // Only where the sixteen looks fit in half the cache (large tiles on a dense screen would push
+    // each other out), and each look of a size once: warming must end whatever the cache keeps.
+    const qint64 lookKiB = qint64(pixels.width()) * pixels.height() * 4 / 1024;
+    if (16 * lookKiB > ringLayers().maxCost() / 2)
+        return false;
+    static QHash<QString, quint32> nextLook; // per size (a window resized meets many)
+    if (nextLook.size() > 256)
+        nextLook.clear();
+    quint32& look = nextLook[QStringLiteral("%1x%2:%3x%4").arg(size.width()).arg(size.height()).arg(pixels.width()).arg(pixels.height())];
+    while (look < 16) {
         const quint32 seed = (look & 3u) | ((look >> 2) << 13);
+        ++look;
         if (!ringLayers().contains(ringLayerKey(size, pixels, seed))) {
             ringLayer(size, pixels, ratio, seed);
             return true;

@@ -20,7 +20,8 @@ QPointF boxPoint(const QRectF& box, double x, double y);
 // Nothing on tiles whose shortest side is below 24 px.
 void paintArtRings(QPainter& painter, const QRectF& box, quint32 seed);
 // Strokes one look of the rings of tiles `size` large at `ratio` device pixels a point that is not
-// kept yet, so the first tiles drawn at that size find them all; false once all are.
+// kept yet, so the first tiles drawn at that size find them all; false once each look of that size
+// was met once, and at once for tiles whose sixteen looks would not fit the cache together.
 bool warmArtRings(QSizeF size, double ratio);
 // How many rings a tile of shortest side `side` gets for `seed` (0 below 24 px).
 int artRingCount(double side, quint32 seed);

@@ -66,12 +66,20 @@ TEST(GeneratedArt, RingsWarmOneLookAtATimeAndPaintAsUnwarmed)
         return image;
     };
     const QImage before = render("Moon River");
-    int warmed = 0;
-    while (warmArtRings(QSizeF(97, 97), 1.0) && warmed < 100)
-        ++warmed;
-    EXPECT_EQ(warmed, 16);
-    EXPECT_FALSE(warmArtRings(QSizeF(20, 20), 1.0)) << "no rings below 24 px";
-    while (warmArtRings(QSizeF(96, 96), 1.0)) {
-    }
+    const auto warmings = [](QSizeF size, double ratio) {
+        int warmed = 0;
+        while (warmArtRings(size, ratio) && warmed < 100)
+            ++warmed;
+        return warmed;
+    };
+    EXPECT_EQ(warmings(QSizeF(97, 97), 1.0), 16);
+    EXPECT_EQ(warmings(QSizeF(97, 97), 1.0), 0) << "once";
+    EXPECT_EQ(warmings(QSizeF(20, 20), 1.0), 0) << "no rings below 24 px";
+    // Sixteen looks of large tiles on a dense screen would push each other out of the cache: those
+    // are not warmed (painting draws them as it meets them), and warming ends.
+    for (const double side : {280.0, 320.0, 600.0})
+        EXPECT_EQ(warmings(QSizeF(side, side), 2.0), 0) << side;
+    EXPECT_LE(warmings(QSizeF(168, 168), 2.0), 16);
+    EXPECT_EQ(warmings(QSizeF(96, 96), 1.0), 15) << "one look was drawn by the painting";
     EXPECT_EQ(render("Moon River"), before);
 }
