@@ -317,12 +317,7 @@ public:
             QAccessibleWidget::doAction(actionName);
             return;
         }
-        if (!widget()->isEnabled())
-            return;
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QCoreApplication::sendEvent(widget(), &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
-        QCoreApplication::sendEvent(widget(), &release);
+        pressWithReturn(widget());
     }
     QStringList keyBindingsForAction(const QString& actionName) const override
     {
@@ -542,6 +537,16 @@ void setAccessibleRole(QWidget* widget, QAccessible::Role role)
     widget->setProperty(kRole, static_cast<int>(role));
     if (qobject_cast<QAbstractButton*>(widget))
         forgetEarlierInterface<ButtonAccessible>(widget);
+}
+
+void pressWithReturn(QWidget* widget)
+{
+    if (!widget->isEnabled())
+        return;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
 }
 
 void setAccessiblePressable(QWidget* widget, QAccessible::Role role)

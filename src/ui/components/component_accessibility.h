@@ -41,6 +41,8 @@ void setAccessibleRole(QWidget* widget, QAccessible::Role role);
 // Presents a row or card that acts on a click and on Return (a dance row that opens its settings,
 // a card that adds its round) with `role` and a press action that does what Return does.
 void setAccessiblePressable(QWidget* widget, QAccessible::Role role = QAccessible::ListItem);
+// What an assistive press on such a widget does: Return pressed and released on it, if enabled.
+void pressWithReturn(QWidget* widget);
 
 // Adds a screen's or a component's own accessibility factory. Added factories are asked, the latest
 // first, before the shared rules above, whatever order the screens were first made in.

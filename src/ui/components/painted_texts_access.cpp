@@ -3,10 +3,8 @@
 #include "ui/components/component_accessibility.h"
 
 #include <QAccessibleWidget>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QHash>
-#include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -141,12 +139,7 @@ public:
             QAccessibleWidget::doAction(actionName);
             return;
         }
-        if (!widget()->isEnabled())
-            return;
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QCoreApplication::sendEvent(widget(), &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
-        QCoreApplication::sendEvent(widget(), &release);
+        pressWithReturn(widget());
     }
     QStringList keyBindingsForAction(const QString& actionName) const override
     {
