@@ -22,7 +22,7 @@
 #include "l10n/app_localizations.h"
 #include "services/crash/crash_reporting.h"
 #include "session/session_values.h"
-#include "ui/components/component_accessibility.h"
+#include "ui/components/access/component_accessibility.h"
 #include "ui/components/crash_fallback.h"
 #include "ui/overlays/notices.h"
 #include "ui/components/theme_scope.h"

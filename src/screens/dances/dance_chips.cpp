@@ -2,7 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "ui/art/art_colors.h"
-#include "ui/components/component_accessibility.h"
+#include "ui/components/access/component_accessibility.h"
 #include "ui/components/component_rules.h"
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"

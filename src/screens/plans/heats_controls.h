@@ -7,7 +7,7 @@
 // reports where it moves and where it is released; the editor decides what lies under it.
 
 #include "protocol/plan_templates.h"
-#include "ui/components/painted_texts_access.h"
+#include "ui/components/access/painted_texts_access.h"
 #include "util/time/clock.h"
 
 #include <QFrame>

@@ -10,7 +10,7 @@
 #include "screens/plans/rounds_actions.h"
 #include "screens/queue/settings/queue_sheet_controls.h"
 #include "services/plans/plan_apis.h"
-#include "ui/components/lazy_row_column.h"
+#include "ui/components/deferred/lazy_row_column.h"
 #include "ui/components/theme_scope.h"
 #include "ui/plan/plan_controls.h"
 #include "ui/layout/reading_order.h"

@@ -15,7 +15,7 @@
 #include "screens/plans/heats_controls.h"
 #include "screens/plans/heats_dialogs.h"
 #include "screens/plans/plan_queue_button.h"
-#include "ui/components/staged_view.h"
+#include "ui/components/deferred/staged_view.h"
 #include "ui/dragdrop/reorderable_list.h"
 
 #include <QPointer>

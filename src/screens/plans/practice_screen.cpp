@@ -11,7 +11,7 @@
 #include "screens/plans/socials/socials_editor.h"
 #include "ui/components/app_empty_state.h"
 #include "ui/components/icons.h"
-#include "ui/components/staged_view.h"
+#include "ui/components/deferred/staged_view.h"
 #include "ui/components/theme_scope.h"
 #include "ui/layout/reading_order.h"
 #include "ui/plan/plan_controls.h"

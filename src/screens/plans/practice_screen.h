@@ -18,7 +18,7 @@
 #include "screens/plans/list/plan_list_rules.h"
 #include "screens/plans/list/plans_list_pane.h"
 #include "screens/plans/plan_inputs.h"
-#include "ui/components/staged_view.h"
+#include "ui/components/deferred/staged_view.h"
 #include "ui/pickers/library_source_picker.h"
 
 #include <QPointer>

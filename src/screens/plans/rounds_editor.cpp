@@ -11,7 +11,7 @@
 #include "screens/plans/round_preset_sheet.h"
 #include "screens/plans/rounds_dialogs.h"
 #include "services/plans/plan_apis.h"
-#include "ui/components/lazy_row_column.h"
+#include "ui/components/deferred/lazy_row_column.h"
 #include "ui/components/app_empty_state.h"
 #include "ui/components/app_pill.h"
 #include "ui/components/theme_scope.h"

@@ -17,7 +17,7 @@
 #include "protocol/plan_templates.h"
 #include "screens/plans/rounds_slot_card.h"
 #include "ui/components/app_pill.h"
-#include "ui/components/staged_view.h"
+#include "ui/components/deferred/staged_view.h"
 #include "util/plans/plan_launch_rules.h"
 #include "util/time/clock.h"
 

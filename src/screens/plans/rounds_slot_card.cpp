@@ -7,7 +7,7 @@
 #include "screens/plans/rounds_dialogs.h"
 #include "services/plans/plan_apis.h"
 #include "services/rest/humanize_error.h"
-#include "ui/components/component_accessibility.h"
+#include "ui/components/access/component_accessibility.h"
 #include "ui/components/component_rules.h"
 #include "ui/components/glyph_button.h"
 #include "ui/components/theme_scope.h"

@@ -11,7 +11,7 @@
 #include "protocol/plan_templates.h"
 #include "protocol/track.h"
 #include "screens/plans/plan_inputs.h"
-#include "ui/components/painted_texts_access.h"
+#include "ui/components/access/painted_texts_access.h"
 #include "ui/pickers/library_source_picker.h"
 
 #include <qcoro/qcorotask.h>

@@ -3,7 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "services/rest/api_client.h"
 #include "state/pending_links.h"
-#include "ui/components/component_accessibility.h"
+#include "ui/components/access/component_accessibility.h"
 #include "ui/components/component_rules.h"
 #include "ui/components/elided_label.h"
 #include "ui/components/icons.h"

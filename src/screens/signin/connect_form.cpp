@@ -1,6 +1,6 @@
 #include "screens/signin/connect_form.h"
 
-#include "ui/components/component_accessibility.h"
+#include "ui/components/access/component_accessibility.h"
 #include "screens/signin/connect_form_parts.h"
 #include "screens/signin/sign_in_failures.h"
 

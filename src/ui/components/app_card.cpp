@@ -1,6 +1,6 @@
 #include "ui/components/app_card.h"
 
-#include "ui/components/component_accessibility.h"
+#include "ui/components/access/component_accessibility.h"
 
 #include "ui/components/theme_scope.h"
 #include "ui/theme/control_states.h"

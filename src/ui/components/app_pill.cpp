@@ -1,7 +1,7 @@
 #include "ui/components/app_pill.h"
 
 #include "ui/components/app_min_tap_target.h"
-#include "ui/components/component_accessibility.h"
+#include "ui/components/access/component_accessibility.h"
 #include "ui/components/component_rules.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/control_states.h"

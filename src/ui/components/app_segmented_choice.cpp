@@ -1,6 +1,6 @@
 #include "ui/components/app_segmented_choice.h"
 
-#include "ui/components/component_accessibility.h"
+#include "ui/components/access/component_accessibility.h"
 #include "ui/components/component_rules.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/color_tokens.h"

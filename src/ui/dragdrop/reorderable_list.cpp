@@ -1,7 +1,7 @@
 #include "ui/dragdrop/reorderable_list.h"
 
 #include "l10n/app_localizations.h"
-#include "ui/components/component_accessibility.h"
+#include "ui/components/access/component_accessibility.h"
 
 #include "ui/components/theme_scope.h"
 #include "ui/components/touch/touch_origin.h"

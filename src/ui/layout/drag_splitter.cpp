@@ -1,6 +1,6 @@
 #include "ui/layout/drag_splitter.h"
 
-#include "ui/components/component_accessibility.h"
+#include "ui/components/access/component_accessibility.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/color_tokens.h"
 #include "ui/theme/motion.h"

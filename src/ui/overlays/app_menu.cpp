@@ -1,6 +1,6 @@
 #include "ui/overlays/app_menu.h"
 
-#include "ui/components/component_accessibility.h"
+#include "ui/components/access/component_accessibility.h"
 #include "ui/components/component_rules.h"
 #include "ui/components/theme_scope.h"
 #include "ui/overlays/app_sheet.h"

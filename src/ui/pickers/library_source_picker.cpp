@@ -4,7 +4,7 @@
 #include "l10n/round_texts.h"
 #include "l10n/social_texts.h"
 #include "ui/components/app_segmented_choice.h"
-#include "ui/components/component_accessibility.h"
+#include "ui/components/access/component_accessibility.h"
 #include "ui/components/component_rules.h"
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"

@@ -1,8 +1,8 @@
 // The picker's list as assistive technology sees it: a painted list whose rows are its items, each
 // named by its title and described by its second line. A row that can be chosen is pressed as a
 // click chooses it (a folder opens, a source is picked); section headers and the empty hint are text.
-#include "ui/components/component_accessibility.h"
-#include "ui/components/painted_list_access.h"
+#include "ui/components/access/component_accessibility.h"
+#include "ui/components/access/painted_list_access.h"
 #include "ui/pickers/picker_list.h"
 
 #include <QPointer>

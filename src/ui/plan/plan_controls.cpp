@@ -3,7 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/components/app_segmented_choice.h"
 #include "ui/components/stepper/app_stepper.h"
-#include "ui/components/component_accessibility.h"
+#include "ui/components/access/component_accessibility.h"
 #include "ui/components/component_rules.h"
 #include "ui/components/inline_rename_title.h"
 #include "ui/components/settings/settling_slider.h"

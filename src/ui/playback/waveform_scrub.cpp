@@ -1,6 +1,6 @@
 #include "ui/playback/waveform_scrub.h"
 
-#include "ui/components/component_accessibility.h"
+#include "ui/components/access/component_accessibility.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/color_tokens.h"
 #include "ui/theme/playback_tokens.h"

@@ -7,7 +7,7 @@
 #include "screens/plans/heats_editor.h"
 #include "screens/plans/practice_screen.h"
 #include "screens/plans/rounds_editor.h"
-#include "ui/components/lazy_row_column.h"
+#include "ui/components/deferred/lazy_row_column.h"
 #include "ui/plan/plan_controls.h"
 
 #include <QApplication>

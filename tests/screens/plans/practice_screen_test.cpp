@@ -11,7 +11,7 @@
 #include "services/plans/plan_apis.h"
 #include "ui/components/app_empty_state.h"
 #include "ui/components/glyph_button.h"
-#include "ui/components/lazy_row_column.h"
+#include "ui/components/deferred/lazy_row_column.h"
 #include "ui/components/text_block.h"
 #include "ui/components/loading/skeleton_list.h"
 #include "ui/overlays/app_menu.h"

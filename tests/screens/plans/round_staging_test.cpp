@@ -7,7 +7,7 @@
 // on screen.
 #include "plan_staging_fixture.h"
 #include "ui/components/inline_rename_title.h"
-#include "ui/components/lazy_row_column.h"
+#include "ui/components/deferred/lazy_row_column.h"
 #include "ui/plan/plan_controls.h"
 
 #include <QAccessible>

@@ -2,7 +2,7 @@
 // checkable tile of any kind, a tile named as a tab, a row that acts on Return, a picker row. Each
 // action does what one click does, once, and leaves the control as the click leaves it.
 #include "ui/components/app_segmented_choice.h"
-#include "ui/components/component_accessibility.h"
+#include "ui/components/access/component_accessibility.h"
 #include "ui/pickers/picker_list.h"
 #include "ui/plan/plan_controls.h"
 

@@ -3,7 +3,7 @@
 // by key and drops those gone; Home and End (with Ctrl too) from a row reach the ends of the list;
 // a row that grows moves the rows under it; rows are made once the column shows and are measured
 // only at the width they are shown at, the view's scroll bar already allowed for.
-#include "ui/components/lazy_row_column.h"
+#include "ui/components/deferred/lazy_row_column.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "screens/library/bars/source_tiles_row.h"
 
 #include "l10n/library_bar_texts.h"
-#include "ui/components/component_accessibility.h"
+#include "ui/components/access/component_accessibility.h"
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/color_tokens.h"

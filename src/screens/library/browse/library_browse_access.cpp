@@ -1,7 +1,7 @@
 // The browse view as assistive technology sees it: a list whose items are the rows and tiles, each
 // named by its title and described by its subtitle, holding its controls as buttons.
 #include "screens/library/browse/library_browse_view.h"
-#include "ui/components/component_accessibility.h"
+#include "ui/components/access/component_accessibility.h"
 
 #include "l10n/library_browse_texts.h"
 

@@ -2,8 +2,8 @@
 // folder or song named by its title and described by its second line, the notice and section
 // labels as plain text.
 #include "screens/library/search/inline_search_results.h"
-#include "ui/components/component_accessibility.h"
-#include "ui/components/painted_list_access.h"
+#include "ui/components/access/component_accessibility.h"
+#include "ui/components/access/painted_list_access.h"
 
 #include <QPointer>
 

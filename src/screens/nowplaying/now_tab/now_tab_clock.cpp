@@ -3,7 +3,7 @@
 #include "audio/engine/player_controller.h"
 #include "l10n/app_localizations.h"
 #include "screens/nowplaying/player_selection.h"
-#include "ui/components/component_accessibility.h"
+#include "ui/components/access/component_accessibility.h"
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "util/detached_task.h"

@@ -9,7 +9,7 @@
 #include "screens/plans/socials/social_rules.h"
 #include "screens/plans/socials/socials_actions.h"
 #include "ui/components/app_pill.h"
-#include "ui/components/component_accessibility.h"
+#include "ui/components/access/component_accessibility.h"
 #include "ui/components/component_rules.h"
 #include "ui/components/elided_label.h"
 #include "ui/components/glyph_button.h"

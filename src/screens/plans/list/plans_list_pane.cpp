@@ -5,7 +5,7 @@
 #include "ui/components/app_empty_state.h"
 #include "ui/components/app_pill.h"
 #include "ui/components/icons.h"
-#include "ui/components/lazy_row_column.h"
+#include "ui/components/deferred/lazy_row_column.h"
 #include "ui/components/loading/skeleton_list.h"
 #include "ui/components/theme_scope.h"
 #include "ui/components/wrap_row_layout.h"

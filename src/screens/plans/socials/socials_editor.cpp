@@ -10,7 +10,7 @@
 #include "services/rest/humanize_error.h"
 #include "ui/components/app_empty_state.h"
 #include "ui/components/app_pill.h"
-#include "ui/components/component_accessibility.h"
+#include "ui/components/access/component_accessibility.h"
 #include "ui/components/component_rules.h"
 #include "ui/components/glyph_button.h"
 #include "ui/components/theme_scope.h"

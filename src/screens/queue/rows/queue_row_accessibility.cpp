@@ -1,6 +1,6 @@
 #include "screens/queue/rows/queue_row_accessibility.h"
 
-#include "ui/components/component_accessibility.h"
+#include "ui/components/access/component_accessibility.h"
 #include <QAccessibleWidget>
 
 namespace fc::screens {

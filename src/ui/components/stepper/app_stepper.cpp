@@ -1,6 +1,6 @@
 #include "ui/components/stepper/app_stepper.h"
 
-#include "ui/components/component_accessibility.h"
+#include "ui/components/access/component_accessibility.h"
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 

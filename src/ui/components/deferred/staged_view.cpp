@@ -1,4 +1,4 @@
-#include "ui/components/staged_view.h"
+#include "ui/components/deferred/staged_view.h"
 
 #include <QCoreApplication>
 #include <QLayout>

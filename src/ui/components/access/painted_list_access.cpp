@@ -1,4 +1,4 @@
-#include "ui/components/painted_list_access.h"
+#include "ui/components/access/painted_list_access.h"
 
 #include <QAbstractScrollArea>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "ui/components/lazy_row_column.h"
+#include "ui/components/deferred/lazy_row_column.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
-#include "ui/components/painted_texts_access.h"
+#include "ui/components/access/painted_texts_access.h"
 
-#include "ui/components/component_accessibility.h"
+#include "ui/components/access/component_accessibility.h"
 
 #include <QAccessibleWidget>
 #include <QFrame>

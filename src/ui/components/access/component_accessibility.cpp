@@ -1,4 +1,4 @@
-#include "ui/components/component_accessibility.h"
+#include "ui/components/access/component_accessibility.h"
 
 #include "ui/components/app_card.h"
 #include "ui/components/app_mark.h"
