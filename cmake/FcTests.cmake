@@ -8,9 +8,10 @@ include(CheckLinkerFlag)
 # run once to list its tests. CTest still sees every test on its own ("Suite.Name", found by
 # gtest_discover_tests) and runs each in a process of its own.
 #
-# fc_add_test(<name> [WIDGETS] [PCH <family> | PCH_FROM <target>] [PROCESSORS <n>] [SOURCES ...] LIBS ...)
+# fc_add_test(<name> [WIDGETS | BUS] [PCH <family> | PCH_FROM <target>] [PROCESSORS <n>] [SOURCES ...] LIBS ...)
 # One GoogleTest binary registered with CTest. It links fc_test_main, which prepares a headless Qt
-# application (a QApplication with WIDGETS, a QCoreApplication otherwise); a binary whose sources
+# application (a QApplication with WIDGETS, a QCoreApplication otherwise; with BUS a QApplication on
+# a virtual display of its own, read through the accessibility bus); a binary whose sources
 # bring their own main() keeps that one. PCH precompiles cmake/pch/<family>.h for it, PCH_FROM uses
 # the precompiled header of another test binary of the same folder that links the same libraries.
 # PROCESSORS tells CTest how many of its parallel slots each test takes (1 by default): a test held
@@ -70,9 +71,11 @@ function(fc_unity_tests target)
 endfunction()
 
 function(fc_add_test name)
-  cmake_parse_arguments(ARG "WIDGETS" "PCH;PCH_FROM;PROCESSORS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS;BUS" "PCH;PCH_FROM;PROCESSORS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  if(ARG_WIDGETS)
+  if(ARG_BUS)
+    set(main fc_test_main_bus)
+  elseif(ARG_WIDGETS)
     set(main fc_test_main_widgets)
   else()
     set(main fc_test_main)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite headless.
 # Tests get private XDG folders, a user-mode pulseaudio with null devices, and a D-Bus session
-# with an unlocked gnome-keyring so the real secure-store test can run.
+# with an unlocked gnome-keyring so the real secure-store test can run, and on which the
+# accessibility bus starts when the screen reader's tests first ask for it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/install-deps.sh"
@@ -14,6 +15,9 @@ chmod 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
 export QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
 [[ "${CI:-}" == "true" ]] && export REQUIRE_KEYCHAIN=1
+# The screen reader's journeys read the application through the desktop's accessibility bus (the
+# session bus below starts it); each runs on a virtual display of its own and fails without one.
+export FC_REQUIRE_BUS=1
 
 pulse_pid=""
 cleanup() { [[ -n "$pulse_pid" ]] && kill "$pulse_pid" 2>/dev/null || true; }

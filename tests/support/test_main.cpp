@@ -12,6 +12,12 @@ using TestApplication = QCoreApplication;
 
 #include "test_support.h"
 
+#ifdef FC_TEST_ASSISTIVE_BUS
+#include <QProcess>
+#include <memory>
+#include <string_view>
+#endif
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +55,38 @@ void printStacksOnCrashes()
         ::sigaction(signal, &action, nullptr);
 }
 
+#ifdef FC_TEST_ASSISTIVE_BUS
+// The accessibility bus's tests run the application on a display of their own: the offscreen
+// platform has no accessibility bridge, and windows of tests running side by side on one display
+// would take the focus from each other. Listing the tests needs none.
+std::unique_ptr<QProcess> startOwnDisplay(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]).starts_with("--gtest_list_tests"))
+            return nullptr;
+    }
+    auto server = std::make_unique<QProcess>();
+    // -displayfd 1: the server picks a free display and writes its number to its output when ready.
+    server->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                           QStringLiteral("1920x1200x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    QByteArray number;
+    while (server->waitForReadyRead(10'000)) {
+        number += server->readAllStandardOutput();
+        if (number.contains('\n'))
+            break;
+    }
+    number = number.trimmed();
+    if (number.isEmpty())
+        return nullptr;
+    const QByteArray display = ':' + number;
+    ::setenv("DISPLAY", display.constData(), 1);
+    ::setenv("FC_BUS_DISPLAY", display.constData(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ::setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
+    return server;
+}
+#endif
+
 } // namespace
 
 void fc::test::endWithoutLibraryExitHandlers()
@@ -58,6 +96,9 @@ void fc::test::endWithoutLibraryExitHandlers()
 
 int main(int argc, char** argv)
 {
+#ifdef FC_TEST_ASSISTIVE_BUS
+    const std::unique_ptr<QProcess> display = startOwnDisplay(argc, argv);
+#endif
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     // The test runner's marker: platform back ends that would reach the desktop stay silent under it.
@@ -73,6 +114,12 @@ int main(int argc, char** argv)
         TestApplication app(argc, argv);
         result = RUN_ALL_TESTS();
     }
+#ifdef FC_TEST_ASSISTIVE_BUS
+    if (display) {
+        display->terminate();
+        display->waitForFinished(5000);
+    }
+#endif
     if (g_endWithoutLibraryExitHandlers) {
         std::fflush(nullptr);
         std::_Exit(result);

@@ -1,5 +1,6 @@
 #include "ui/pickers/picker_list.h"
 
+#include "ui/components/access/component_accessibility.h"
 #include "ui/components/component_rules.h"
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
@@ -213,6 +214,8 @@ PickerListView::PickerListView(QWidget* parent)
     : QListView(parent)
     , m_model(new PickerListModel(this))
 {
+    // Before the model: a listening screen reader meets the list as soon as it has rows.
+    installPickerListAccessibility();
     setModel(m_model);
     setItemDelegate(new PickerRowDelegate(this));
     setFrameShape(QFrame::NoFrame);
@@ -227,7 +230,7 @@ PickerListView::PickerListView(QWidget* parent)
     setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
     connect(this, &QListView::clicked, this, [this](const QModelIndex& index) { choose(index.row()); });
-    installPickerListAccessibility();
+    refreshAccessible(this);
 }
 
 void PickerListView::choose(int row)

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <typeinfo>
 #include <vector>
 
 namespace fc::ui {
@@ -495,6 +496,7 @@ void markDecorative(QWidget* widget)
     installComponentAccessibility();
     widget->setProperty(kDecorative, true);
     widget->setFocusPolicy(Qt::NoFocus);
+    refreshAccessible(widget);
 }
 
 void setAccessibleSlider(QWidget* widget, const QString& valueText)
@@ -502,7 +504,10 @@ void setAccessibleSlider(QWidget* widget, const QString& valueText)
     installComponentAccessibility();
     if (widget->property(kSliderValue).toString() == valueText && widget->property(kSliderValue).isValid())
         return;
+    const bool first = !widget->property(kSliderValue).isValid();
     widget->setProperty(kSliderValue, valueText);
+    if (first)
+        refreshAccessible(widget);
     if (QAccessible::isActive()) {
         QAccessibleValueChangeEvent changed(widget, valueText);
         QAccessible::updateAccessibility(&changed);
@@ -521,13 +526,26 @@ QAction* addLeadingIcon(QLineEdit* field, const QIcon& icon)
     return action;
 }
 
-// Assistive technology may have met `widget` before it was told what it is (a name set in its
-// constructor announces it): an interface made then, by other rules, is dropped so the next one
-// comes from these.
-template <class Expected>
-void forgetEarlierInterface(QWidget* widget)
+void refreshAccessible(QWidget* widget)
 {
-    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget); made && !dynamic_cast<Expected*>(made))
+    // Without a listener nothing asks for interfaces while widgets are being made; a test that asks
+    // later meets the finished class.
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
+    if (!made)
+        return;
+    // What the factories make of the widget now, asked as the toolkit asks them: by each class name
+    // from the widget's own up.
+    QAccessibleInterface* wanted = nullptr;
+    for (const QMetaObject* kind = widget->metaObject(); kind && !wanted; kind = kind->superClass())
+        wanted = applicationAccessible(QString::fromLatin1(kind->className()), widget);
+    if (!wanted)
+        return;
+    const bool stale = typeid(*wanted) != typeid(*made);
+    // Interfaces end only through the toolkit's registry, which owns them once registered.
+    QAccessible::deleteAccessibleInterface(QAccessible::registerAccessibleInterface(wanted));
+    if (stale)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
@@ -535,8 +553,7 @@ void setAccessibleRole(QWidget* widget, QAccessible::Role role)
 {
     installComponentAccessibility();
     widget->setProperty(kRole, static_cast<int>(role));
-    if (qobject_cast<QAbstractButton*>(widget))
-        forgetEarlierInterface<ButtonAccessible>(widget);
+    refreshAccessible(widget);
 }
 
 void pressWithReturn(QWidget* widget)
@@ -553,7 +570,7 @@ void setAccessiblePressable(QWidget* widget, QAccessible::Role role)
 {
     installComponentAccessibility();
     widget->setProperty(kPressRole, static_cast<int>(role));
-    forgetEarlierInterface<PressableAccessible>(widget);
+    refreshAccessible(widget);
 }
 
 void addAccessibleFactory(QAccessible::InterfaceFactory factory)

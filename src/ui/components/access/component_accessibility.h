@@ -48,6 +48,12 @@ void pressWithReturn(QWidget* widget);
 // first, before the shared rules above, whatever order the screens were first made in.
 void addAccessibleFactory(QAccessible::InterfaceFactory factory);
 
+// Assistive technology that listens meets a widget while it is being made (its base class sends
+// events), before the widget's class is complete or before the factory that presents it was added:
+// the interface made then is dropped, so the next one asked for comes from the factories. A widget
+// presented by a factory of its own calls this at the end of its constructor, after adding it.
+void refreshAccessible(QWidget* widget);
+
 // Registers the application's accessibility factory once per process; later calls do nothing.
 void installComponentAccessibility();
 
