@@ -40,10 +40,10 @@ int textWidth(const QFont& font, const QString& text) { return int(std::ceil(QFo
 // ---- accessibility ------------------------------------------------------------------------------
 
 // A chip's tappable part: a button whose value tells how its tap lands, with the menu as its hint.
-class ChipAccessible final : public QAccessibleWidget {
+class ChipAccessible final : public ui::AppAccessibleWidget {
 public:
     explicit ChipAccessible(DanceChipButton* chip)
-        : QAccessibleWidget(chip, QAccessible::Button)
+        : ui::AppAccessibleWidget(chip, QAccessible::Button)
     {
     }
 

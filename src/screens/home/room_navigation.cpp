@@ -54,10 +54,10 @@ std::optional<std::string> ownUserIdOf(const ConnectionState& state)
 // A destination is a tab of the room's navigation: selected while its view shows; pressing it (the
 // only action) switches the view, as a click does. The toolkit would call a checkable button a check
 // box and offer to toggle it, which would only flip the mark.
-class NavItemAccessible final : public QAccessibleWidget {
+class NavItemAccessible final : public ui::AppAccessibleWidget {
 public:
     explicit NavItemAccessible(RoomNavItem* item)
-        : QAccessibleWidget(item, QAccessible::PageTab)
+        : ui::AppAccessibleWidget(item, QAccessible::PageTab)
     {
     }
 

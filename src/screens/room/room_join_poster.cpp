@@ -192,10 +192,10 @@ protected:
 };
 
 // The poster is one node to assistive technology: it reads the whole invitation and hides its parts.
-class PosterAccessible final : public QAccessibleWidget {
+class PosterAccessible final : public ui::AppAccessibleWidget {
 public:
     explicit PosterAccessible(RoomJoinPoster* poster)
-        : QAccessibleWidget(poster, QAccessible::StaticText)
+        : ui::AppAccessibleWidget(poster, QAccessible::StaticText)
     {
     }
 

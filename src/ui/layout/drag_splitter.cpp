@@ -27,10 +27,10 @@ double lineWidthFor(bool dragging, bool active)
 }
 
 // A slider for screen readers: the label as name, the value texts, and increase/decrease actions.
-class DragSplitterAccessible final : public QAccessibleWidget {
+class DragSplitterAccessible final : public AppAccessibleWidget {
 public:
     explicit DragSplitterAccessible(DragSplitter* splitter)
-        : QAccessibleWidget(splitter, QAccessible::Slider)
+        : AppAccessibleWidget(splitter, QAccessible::Slider)
     {
     }
     DragSplitter* splitter() const { return static_cast<DragSplitter*>(widget()); }

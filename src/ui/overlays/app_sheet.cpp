@@ -8,6 +8,7 @@
 #include "ui/navigation/route_stack.h"
 #include "ui/theme/theme_tokens.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QBoxLayout>
@@ -63,6 +64,61 @@ int panelHeightFor(const QWidget& panel, const QWidget* content, int width)
     }
     return panel.sizeHint().height();
 }
+// The first control inside `content`, in Tab order, that shows and takes the focus by Tab, text
+// fields left out: a field takes the focus only when the content asks (on a touch screen the
+// keyboard comes up with it).
+QWidget* firstTabStopOf(QWidget* content)
+{
+    if (!content)
+        return nullptr;
+    for (QWidget* next = content->nextInFocusChain(); next && next != content; next = next->nextInFocusChain()) {
+        if (!content->isAncestorOf(next) || next->testAttribute(Qt::WA_InputMethodEnabled))
+            continue;
+        if ((next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(content) && next->isEnabled())
+            return next;
+    }
+    return nullptr;
+}
+
+constexpr int kHandleWidth = 64; // the handle's control: wider than the pill it draws around
+
+// A sheet's drag handle as a control. A pointer drags the handle down or taps outside the sheet to
+// close it; the keyboard and assistive technology need a control to do so: this one, the sheet's
+// first Tab stop, named "Close". The pointer goes through it to the sheet, which owns the drag.
+class SheetHandle final : public QAbstractButton {
+public:
+    explicit SheetHandle(QWidget* panel)
+        : QAbstractButton(panel)
+    {
+        setObjectName(QStringLiteral("sheetClose"));
+        setText(AppLocalizations::dialogClose());
+        setAccessibleName(text());
+        setFocusPolicy(Qt::TabFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        // The panel draws the pill; focus draws a ring around it.
+        if (!hasFocus())
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor::fromRgba(themeOf(this).colors.primary), 1.6));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(width() / 2.0 - 22, 4, 44, 12), 6, 6);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
+};
+
 } // namespace
 
 ModalOverlay::ModalOverlay(QWidget* window, Kind kind, int maxWidth)
@@ -82,6 +138,12 @@ ModalOverlay::ModalOverlay(QWidget* window, Kind kind, int maxWidth)
     case Kind::sheet: layout->setContentsMargins(0, kHandleArea, 0, 0); break;
     case Kind::dialog: layout->setContentsMargins(0, 24, 0, 20); break;
     case Kind::menu: layout->setContentsMargins(0, 0, 0, 0); break;
+    }
+    if (kind == Kind::sheet) {
+        // Made before the content, so it is the sheet's first Tab stop.
+        auto* handle = new SheetHandle(m_panel);
+        connect(handle, &QAbstractButton::clicked, this, [this] { dismiss(); });
+        m_handle = handle;
     }
     m_panel->installEventFilter(this);
     window->installEventFilter(this);
@@ -241,9 +303,15 @@ void ModalOverlay::setContent(QWidget* content)
     layoutPanel();
     m_panel->show();
     // The focus a control of the content asked for while it was hidden takes hold only now that it
-    // shows; without one the overlay itself takes the keys (Escape, then Tab into the content).
+    // shows; without one it goes to the content's first control, or a sheet's Close, so the keyboard
+    // and a screen reader start on a named control of the overlay. A dialog with no control yet
+    // leaves it to the overlay itself (Escape, then Tab into the content).
     QWidget* asked = content ? content->focusWidget() : nullptr;
-    if (asked && asked->isVisible())
+    if (!asked || !asked->isVisible())
+        asked = firstTabStopOf(content);
+    if (!asked)
+        asked = m_handle;
+    if (asked)
         asked->setFocus(Qt::OtherFocusReason);
     else
         setFocus(Qt::OtherFocusReason);
@@ -300,6 +368,8 @@ void ModalOverlay::layoutPanel()
         const int panelHeight = qMin(panelHeightFor(*m_panel, m_content, panelWidth), h - 2 * kDialogMargin);
         m_panel->setGeometry((w - panelWidth) / 2, (h - panelHeight) / 2, panelWidth, panelHeight);
     }
+    if (m_handle)
+        m_handle->setGeometry((m_panel->width() - kHandleWidth) / 2, 0, kHandleWidth, kHandleArea);
     if (m_kind == Kind::menu)
         update(); // the shadow follows the panel
 }
@@ -432,6 +502,36 @@ bool ModalOverlay::isTopmost() const
             return *it == this;
     }
     return false;
+}
+
+ModalOverlay* modalLayerOf(const QWidget* widget)
+{
+    const QWidget* window = widget ? widget->window() : nullptr;
+    if (!window)
+        return nullptr;
+    // Overlays are the window's own children, the later one above the earlier (each raises itself).
+    const QObjectList& stacked = window->children();
+    for (auto it = stacked.crbegin(); it != stacked.crend(); ++it) {
+        if (auto* overlay = qobject_cast<ModalOverlay*>(*it); overlay && !overlay->isClosed() && !overlay->isHidden())
+            return overlay;
+    }
+    return nullptr;
+}
+
+bool isBehindModalLayer(const QWidget* widget)
+{
+    const ModalOverlay* layer = modalLayerOf(widget);
+    if (!layer)
+        return false;
+    const QWidget* window = widget->window();
+    // The window's child that holds `widget`: behind the layer when it is stacked below it.
+    const QWidget* branch = widget;
+    while (branch && branch->parentWidget() != window)
+        branch = branch->parentWidget();
+    if (!branch || branch == layer)
+        return false;
+    const QObjectList& stacked = window->children();
+    return stacked.indexOf(branch) < stacked.indexOf(layer);
 }
 
 void ModalOverlay::keepFocus(QWidget* now)

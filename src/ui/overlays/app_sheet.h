@@ -102,6 +102,7 @@ private:
     Kind m_kind;
     int m_maxWidth;
     QWidget* m_panel;
+    QWidget* m_handle = nullptr; // a sheet's Close control over its drag handle
     QPointer<QWidget> m_content;
     Placement m_placement;
     QPointer<QWidget> m_returnFocus;
@@ -116,6 +117,15 @@ private:
     std::vector<ClosedAwaiter*> m_waiters;
     QPointer<Route> m_route;
 };
+
+// The modal layer of `widget`'s window: the open sheet, dialog or menu on top of it; null while none
+// is open.
+ModalOverlay* modalLayerOf(const QWidget* widget);
+// Whether `widget` lies under its window's modal layer. The overlay on top takes every input, and
+// what it covers is neither offered to assistive technology nor acts through it (a screen reader
+// walks the window's tree without it and its actions are refused); a notice shown above the overlay
+// is not covered.
+bool isBehindModalLayer(const QWidget* widget);
 
 // The route a sheet's builder receives: close the sheet with a value.
 using SheetRoute = ModalOverlay;

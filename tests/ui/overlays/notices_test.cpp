@@ -1,15 +1,20 @@
 // Notices, sheets and prompts, in an offscreen window with virtual time and animations off.
+#include "test_support.h"
+#include "ui/components/access/component_accessibility.h"
 #include "ui/overlays/app_sheet.h"
 #include "ui/overlays/notices.h"
 #include "ui/theme/app_theme.h"
 #include "util/log.h"
 #include "virtual_time.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -234,6 +239,64 @@ TEST_F(SheetTest, TallBodyScrollsWithinEightyFivePercent)
     EXPECT_FALSE(actions->isHidden());
     EXPECT_LT(actions->geometry().bottom(), frame->height()); // the actions stay in view; the body scrolls
     // Closed here: the task writes into this test's locals when it completes.
+    QTest::keyClick(root.findChild<ModalOverlay*>(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(done);
+}
+
+TEST_F(SheetTest, ItsCloseIsANamedTabStopThatClosesItByKeyOrActionAndTheFocusStartsOnAControl)
+{
+    installComponentAccessibility();
+    root.activateWindow();
+    QApplication::setActiveWindow(&root);
+    enum class Way { returnKey, space, assistivePress };
+    for (const Way way : {Way::returnKey, Way::space, Way::assistivePress}) {
+        std::optional<std::optional<int>> result;
+        bool done = false;
+        collect(showAppSheet<int>(page,
+                                  [](SheetRoute&) {
+                                      auto* body = new QWidget;
+                                      auto* layout = new QVBoxLayout(body);
+                                      layout->addWidget(new QLineEdit);
+                                      layout->addWidget(new QPushButton(QStringLiteral("Pick 7")));
+                                      return new AppSheetFrame(QStringLiteral("Choose"), std::nullopt, 0xE429, body);
+                                  }),
+                result, done);
+        auto* overlay = root.findChild<ModalOverlay*>();
+        ASSERT_NE(overlay, nullptr);
+        // The content asked for no focus: its first control that is not a field has it.
+        ASSERT_NE(root.focusWidget(), nullptr);
+        EXPECT_EQ(root.focusWidget()->property("text").toString(), QStringLiteral("Pick 7"));
+        // Back from the content's first control: the sheet's Close, named and a button.
+        QTest::keyClick(root.focusWidget(), Qt::Key_Backtab);
+        QTest::keyClick(root.focusWidget(), Qt::Key_Backtab);
+        QWidget* close = root.focusWidget();
+        ASSERT_NE(close, nullptr);
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(close);
+        EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("Close"));
+        EXPECT_EQ(node->role(), QAccessible::Button);
+        EXPECT_TRUE(overlay->panel()->isAncestorOf(close));
+        if (way == Way::returnKey) {
+            QDir().mkpath(fc::test::outputDir());
+            overlay->panel()->grab().save(QDir(fc::test::outputDir()).filePath(QStringLiteral("sheet-close-focused.png")));
+        }
+        switch (way) {
+        case Way::returnKey: QTest::keyClick(close, Qt::Key_Return); break;
+        case Way::space: QTest::keyClick(close, Qt::Key_Space); break;
+        case Way::assistivePress: node->actionInterface()->doAction(QAccessibleActionInterface::pressAction()); break;
+        }
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(done) << int(way);
+        EXPECT_EQ(*result, std::nullopt);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A sheet with no control of its own starts on its Close.
+    std::optional<std::optional<int>> result;
+    bool done = false;
+    collect(showAppSheet<int>(page, [](SheetRoute&) { return new QLabel(QStringLiteral("Nothing to choose")); }), result, done);
+    ASSERT_NE(root.focusWidget(), nullptr);
+    EXPECT_EQ(root.focusWidget()->accessibleName(), QStringLiteral("Close"));
     QTest::keyClick(root.findChild<ModalOverlay*>(), Qt::Key_Escape);
     QCoreApplication::processEvents();
     EXPECT_TRUE(done);

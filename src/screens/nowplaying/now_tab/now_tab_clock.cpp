@@ -27,10 +27,10 @@ using l10n::AppLocalizations;
 namespace {
 
 // The seek rail as one slider for screen readers: the label, the value texts and ±15 s actions.
-class SeekRailAccessible final : public QAccessibleWidget {
+class SeekRailAccessible final : public ui::AppAccessibleWidget {
 public:
     explicit SeekRailAccessible(NowSeekRail* rail)
-        : QAccessibleWidget(rail, QAccessible::Slider)
+        : ui::AppAccessibleWidget(rail, QAccessible::Slider)
     {
     }
     NowSeekRail* rail() const { return static_cast<NowSeekRail*>(widget()); }

@@ -7,10 +7,10 @@ namespace fc::screens {
 
 namespace {
 
-class RowPartAccessible final : public QAccessibleWidget {
+class RowPartAccessible final : public ui::AppAccessibleWidget {
 public:
     explicit RowPartAccessible(RowPart* part)
-        : QAccessibleWidget(part, part->accessibleRole())
+        : ui::AppAccessibleWidget(part, part->accessibleRole())
     {
     }
     RowPart* part() const { return static_cast<RowPart*>(widget()); }

@@ -3,6 +3,7 @@
 #include "ui/components/app_card.h"
 #include "ui/components/app_mark.h"
 #include "ui/overlays/app_menu.h"
+#include "ui/overlays/app_sheet.h"
 #include "ui/components/app_min_tap_target.h"
 #include "ui/components/app_pill.h"
 #include "ui/components/app_segmented_choice.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QLineEdit>
+#include <QMainWindow>
 
 #include <algorithm>
 #include <typeinfo>
@@ -34,11 +36,67 @@ QString withoutGlyphs(QString text)
     return text;
 }
 
+// A window as assistive technology walks it: while a sheet, dialog or menu is open, what the open
+// overlay covers is left out, so a screen reader meets only the overlay (and a notice above it).
+class LayeredWindowAccessible final : public QAccessibleWidget {
+public:
+    explicit LayeredWindowAccessible(QWidget* window)
+        : QAccessibleWidget(window, qobject_cast<QMainWindow*>(window) ? QAccessible::Window : QAccessible::Client)
+    {
+    }
 
-class PillAccessible final : public QAccessibleWidget {
+    int childCount() const override { return int(shownChildren().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<QAccessibleInterface*> shown = shownChildren();
+        return index >= 0 && index < shown.size() ? shown[index] : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return int(shownChildren().indexOf(const_cast<QAccessibleInterface*>(child)));
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        QAccessibleInterface* at = QAccessibleWidget::childAt(x, y);
+        return at && shownChildren().contains(at) ? at : nullptr;
+    }
+
+private:
+    QList<QAccessibleInterface*> shownChildren() const
+    {
+        QList<QAccessibleInterface*> shown;
+        const int count = QAccessibleWidget::childCount();
+        for (int i = 0; i < count; ++i) {
+            QAccessibleInterface* child = QAccessibleWidget::child(i);
+            auto* widget = child ? qobject_cast<QWidget*>(child->object()) : nullptr;
+            if (child && !(widget && isBehindModalLayer(widget)))
+                shown << child;
+        }
+        return shown;
+    }
+};
+
+// A window whose closest class of the toolkit is a plain widget or a main window: one the toolkit
+// presents as a bare container, which the layered window stands in for.
+bool isPlainWindow(QObject* object)
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget || !widget->isWindow())
+        return false;
+    if (qobject_cast<QMainWindow*>(widget))
+        return true;
+    for (const QMetaObject* kind = widget->metaObject(); kind; kind = kind->superClass()) {
+        if (kind->className()[0] == 'Q')
+            return kind == &QWidget::staticMetaObject;
+    }
+    return false;
+}
+
+
+class PillAccessible final : public AppAccessibleWidget {
 public:
     explicit PillAccessible(AppPillFrame* pill)
-        : QAccessibleWidget(pill, pill->isButton() ? QAccessible::Button : QAccessible::StaticText, pill->look().label)
+        : AppAccessibleWidget(pill, pill->isButton() ? QAccessible::Button : QAccessible::StaticText, pill->look().label)
     {
     }
 
@@ -114,10 +172,10 @@ constexpr char kSliderValue[] = "fcSliderValue";
 
 // A control drawn as a slider: its value is a text the control keeps up to date; stepping it is
 // the arrow keys' business.
-class SliderAccessible final : public QAccessibleWidget {
+class SliderAccessible final : public AppAccessibleWidget {
 public:
     explicit SliderAccessible(QWidget* widget)
-        : QAccessibleWidget(widget, QAccessible::Slider)
+        : AppAccessibleWidget(widget, QAccessible::Slider)
     {
     }
 
@@ -139,10 +197,10 @@ public:
 
 // The tap target and its child are one node: the box speaks with the child's role, name, state and
 // actions, and shows no children of its own.
-class TapTargetAccessible final : public QAccessibleWidget {
+class TapTargetAccessible final : public AppAccessibleWidget {
 public:
     explicit TapTargetAccessible(AppMinTapTarget* target)
-        : QAccessibleWidget(target)
+        : AppAccessibleWidget(target)
     {
     }
 
@@ -185,10 +243,10 @@ public:
 };
 
 // A card with a tap action is a button to assistive technology, with its press action.
-class CardAccessible final : public QAccessibleWidget {
+class CardAccessible final : public AppAccessibleWidget {
 public:
     explicit CardAccessible(AppCard* card)
-        : QAccessibleWidget(card, card->isTappable() ? QAccessible::Button : QAccessible::Grouping)
+        : AppAccessibleWidget(card, card->isTappable() ? QAccessible::Button : QAccessible::Grouping)
     {
     }
 
@@ -212,10 +270,10 @@ public:
 
 // A segment of a segmented choice is one of its choices: a radio button, checked while its segment
 // is the chosen one (the toolkit would call a checkable button of its own kind a check box).
-class SegmentAccessible final : public QAccessibleWidget {
+class SegmentAccessible final : public AppAccessibleWidget {
 public:
     explicit SegmentAccessible(QAbstractButton* segment)
-        : QAccessibleWidget(segment, QAccessible::RadioButton)
+        : AppAccessibleWidget(segment, QAccessible::RadioButton)
     {
     }
 
@@ -247,10 +305,10 @@ public:
 };
 
 // A stepper's minus or plus is a button that steps once when pressed.
-class StepButtonAccessible final : public QAccessibleWidget {
+class StepButtonAccessible final : public AppAccessibleWidget {
 public:
     explicit StepButtonAccessible(AppStepButton* button)
-        : QAccessibleWidget(button, QAccessible::Button)
+        : AppAccessibleWidget(button, QAccessible::Button)
     {
     }
 
@@ -270,10 +328,10 @@ public:
 };
 
 // A menu entry is a menu item that can be pressed; a divider only separates.
-class MenuEntryAccessible final : public QAccessibleWidget {
+class MenuEntryAccessible final : public AppAccessibleWidget {
 public:
     explicit MenuEntryAccessible(AppMenuEntry* entry)
-        : QAccessibleWidget(entry, entry->item().divider ? QAccessible::Separator : QAccessible::MenuItem)
+        : AppAccessibleWidget(entry, entry->item().divider ? QAccessible::Separator : QAccessible::MenuItem)
     {
     }
 
@@ -300,10 +358,10 @@ constexpr char kRole[] = "fcAccessibleRole";
 constexpr char kPressRole[] = "fcAccessiblePressRole";
 
 // A row or card that acts on a click and on Return: its press is a Return key, as the keyboard's.
-class PressableAccessible final : public QAccessibleWidget {
+class PressableAccessible final : public AppAccessibleWidget {
 public:
     explicit PressableAccessible(QWidget* widget)
-        : QAccessibleWidget(widget, static_cast<QAccessible::Role>(widget->property(kPressRole).toInt()))
+        : AppAccessibleWidget(widget, static_cast<QAccessible::Role>(widget->property(kPressRole).toInt()))
     {
     }
     QStringList actionNames() const override
@@ -329,10 +387,10 @@ public:
 // Any button of the application: its press (and a checkable one's toggle) is a click; a checkable
 // one is a check box, or a radio button when it is one of a choice of several. What it is, is read
 // when asked, so a button made checkable after assistive technology first met it still answers so.
-class ButtonAccessible final : public QAccessibleWidget {
+class ButtonAccessible final : public AppAccessibleWidget {
 public:
     explicit ButtonAccessible(QAbstractButton* button)
-        : QAccessibleWidget(button, QAccessible::Button)
+        : AppAccessibleWidget(button, QAccessible::Button)
     {
     }
 
@@ -476,6 +534,8 @@ QAccessibleInterface* componentAccessible(const QString&, QObject* object)
         return new MarkAccessible(mark);
     if (auto* button = qobject_cast<QAbstractButton*>(object); button && !opensToolkitMenu(button))
         return new ButtonAccessible(button);
+    if (isPlainWindow(object))
+        return new LayeredWindowAccessible(static_cast<QWidget*>(object));
     return nullptr;
 }
 
@@ -490,6 +550,18 @@ QAccessibleInterface* applicationAccessible(const QString& key, QObject* object)
 }
 
 } // namespace
+
+bool assistiveActionsReach(const QWidget* widget)
+{
+    return widget && !isBehindModalLayer(widget);
+}
+
+void* AppAccessibleWidget::interface_cast(QAccessible::InterfaceType type)
+{
+    if ((type == QAccessible::ActionInterface || type == QAccessible::ValueInterface) && !assistiveActionsReach(widget()))
+        return nullptr;
+    return QAccessibleWidget::interface_cast(type);
+}
 
 void markDecorative(QWidget* widget)
 {
@@ -528,10 +600,8 @@ QAction* addLeadingIcon(QLineEdit* field, const QIcon& icon)
 
 void refreshAccessible(QWidget* widget)
 {
-    // Without a listener nothing asks for interfaces while widgets are being made; a test that asks
-    // later meets the finished class.
-    if (!QAccessible::isActive())
-        return;
+    // The toolkit makes a widget's interface for the events it sends while the widget is made (a name
+    // set, a model given) whether or not anything listens.
     QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
     if (!made)
         return;

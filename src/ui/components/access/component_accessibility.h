@@ -13,6 +13,7 @@
 // is in place before assistive technology meets the first widget.
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 
 class QAction;
 class QIcon;
@@ -20,6 +21,19 @@ class QLineEdit;
 class QWidget;
 
 namespace fc::ui {
+
+// Whether assistive technology may act on `widget` (or on the items it paints) now: not while it
+// lies under an open sheet, dialog or menu, which takes every input (isBehindModalLayer).
+bool assistiveActionsReach(const QWidget* widget);
+
+// The base of the application's interfaces of widgets that act: while the widget lies under an open
+// sheet, dialog or menu it offers no action and no value to change, so a screen reader that still
+// holds it from before the overlay opened cannot reach past the overlay.
+class AppAccessibleWidget : public QAccessibleWidget {
+public:
+    using QAccessibleWidget::QAccessibleWidget;
+    void* interface_cast(QAccessible::InterfaceType type) override;
+};
 
 // Keeps a decoration (an icon beside a text) out of the accessibility tree's meaning and out of the
 // focus chain: assistive technology sees no control there.

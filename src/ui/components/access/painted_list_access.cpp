@@ -1,5 +1,7 @@
 #include "ui/components/access/painted_list_access.h"
 
+#include "ui/components/access/component_accessibility.h"
+
 #include <QAbstractScrollArea>
 #include <QPointer>
 
@@ -65,7 +67,9 @@ public:
     }
     void* interface_cast(QAccessible::InterfaceType type) override
     {
-        return type == QAccessible::ActionInterface && item().choosable ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+        return type == QAccessible::ActionInterface && item().choosable && assistiveActionsReach(m_view)
+            ? static_cast<QAccessibleActionInterface*>(this)
+            : nullptr;
     }
 
     QStringList actionNames() const override { return {pressAction()}; }

@@ -74,10 +74,10 @@ QAccessible::Role toolkitRole(const QWidget* widget) { return qobject_cast<const
 
 // The widget: its painted texts first, then its child widgets; pressed, it takes Return when it
 // has a press role.
-class PaintedTextsAccessible final : public QAccessibleWidget {
+class PaintedTextsAccessible final : public AppAccessibleWidget {
 public:
     PaintedTextsAccessible(QWidget* widget, int role)
-        : QAccessibleWidget(widget, role >= 0 ? QAccessible::Role(role) : toolkitRole(widget))
+        : AppAccessibleWidget(widget, role >= 0 ? QAccessible::Role(role) : toolkitRole(widget))
         , m_pressable(role >= 0)
     {
     }
