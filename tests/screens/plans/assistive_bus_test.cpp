@@ -20,12 +20,12 @@ protected:
 
 TEST_F(PlansOnTheBus, AScreenReaderBuildsARoundFromThePickersRowsAndStartsIt)
 {
-    const std::string user = signIn(QStringLiteral("Nora"));
+    ASSERT_TRUE(drive([&] { return body() == screens::HomeBody::signIn; }));
+    const std::string user = signInAndOpenRoomByBus(QStringLiteral("Nora"), QStringLiteral("Thursday class"));
     ASSERT_FALSE(user.empty());
     const std::string waltz = libraries.addFolder(user, "Waltz");
     libraries.addTrack(user, "Moon River", waltz);
     libraries.addTrack(user, "Fascination", waltz);
-    ASSERT_TRUE(openRoom(QStringLiteral("Thursday class")));
     ASSERT_TRUE(drive([&] { return context.library().value() && context.library().value()->tracks().size() == 2; }));
 
     ASSERT_TRUE(press(QStringLiteral("Plans")));
@@ -35,11 +35,20 @@ TEST_F(PlansOnTheBus, AScreenReaderBuildsARoundFromThePickersRowsAndStartsIt)
     ASSERT_TRUE(press(QStringLiteral("Create")));
     ASSERT_TRUE(press(QStringLiteral("Add dance")));
 
-    ASSERT_TRUE(press(QStringLiteral("Waltz"), QStringLiteral("list item")));
+    // The folder's row opens the folder; its random pick's row chooses it, and the dance reaches the
+    // server.
+    const std::optional<test::BusNode> folder = node(QStringLiteral("Waltz"), QStringLiteral("list item"));
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->actions.value(0), QStringLiteral("Press"));
+    EXPECT_EQ(folder->description, QStringLiteral("2 songs"));
+    ASSERT_TRUE(bus->activate(*folder));
+    test::settle();
     ASSERT_TRUE(press(QStringLiteral("Random from Waltz"), QStringLiteral("list item")));
     ASSERT_TRUE(drive([&] { return dances().size() == 1; }));
+    EXPECT_EQ(dances()[0].value("source", protocol::Json::object()).value("folderId", std::string()), waltz);
     ASSERT_TRUE(press(QStringLiteral("Start now")));
     EXPECT_TRUE(drive([&] { return context.player().value().item() && context.player().value().playing(); }));
+    EXPECT_EQ(context.player().value().item()->track()->folderId(), std::optional(waltz));
 }
 
 TEST_F(PlansOnTheBus, AnOpenSheetOrDialogIsAllAScreenReaderMeetsAndWhatItCoversDoesNotAct)

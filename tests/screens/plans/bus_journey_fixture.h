@@ -59,6 +59,30 @@ protected:
         const std::optional<BusNode> field = node(name, QStringLiteral("text"));
         return field && bus->type(*field, text);
     }
+    // The development sign-in and a room of one's own, by the bus alone: "Advanced", the name typed,
+    // "Continue as dev user"; the room's name typed, "Create". The user's id once in the room.
+    std::string signInAndOpenRoomByBus(const QString& displayName, const QString& roomTitle)
+    {
+        if (!press(QStringLiteral("Advanced")) || !type(QStringLiteral("Display name (dev mode)"), displayName)
+            || !press(QStringLiteral("Continue as dev user"))) {
+            ADD_FAILURE() << "the sign-in form cannot be used by the bus";
+            return {};
+        }
+        if (!drive([&] { return body() == screens::HomeBody::lobby; })) {
+            ADD_FAILURE() << "not in the lobby";
+            return {};
+        }
+        if (!type(QStringLiteral("Room name"), roomTitle) || !press(QStringLiteral("Create"), QStringLiteral("push button"))) {
+            ADD_FAILURE() << "the lobby cannot be used by the bus";
+            return {};
+        }
+        if (!drive([&] { return body() == screens::HomeBody::room && context.sessionValues().isMaster().value(); })) {
+            ADD_FAILURE() << "the room did not open";
+            return {};
+        }
+        return context.connection().value().user()->id();
+    }
+
     // A key pressed and released on the window, as the platform delivers it.
     void key(int code, Qt::KeyboardModifiers modifiers = {})
     {
