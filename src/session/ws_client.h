@@ -2,11 +2,12 @@
 // WsClient: one WebSocket connection to the server, for exactly one socket lifetime.
 //
 // Outgoing client messages become JSON text frames; incoming frames become decoded server messages,
-// emitted strictly in arrival order. Frames of 16384 UTF-16 code units or more are decoded whole
-// (text to finished, immutable records) on a worker thread, so that a large room or library frame
-// does not stall the UI: the UI thread only dispatches the finished message. One decode chain
-// serialises everything: at most one frame is being decoded at a time and a small frame waits for a
-// large one ahead of it.
+// emitted strictly in arrival order. The socket itself lives on a thread of its own, so the window's
+// thread never reads, checks or joins the bytes of a frame: it gets each frame as one text. Frames of
+// 16384 UTF-16 code units or more are decoded whole (text to finished, immutable records) on a
+// worker thread, so that a large room or library frame does not stall the UI: the UI thread only
+// dispatches the finished message. One decode chain serialises everything: at most one frame is
+// being decoded at a time and a small frame waits for a large one ahead of it.
 //
 // Signals stand for the stream of server messages:
 //   messageReceived  each decoded message
@@ -37,8 +38,6 @@
 #include <string>
 #include <string_view>
 
-class QWebSocket;
-
 namespace fc::protocol {
 class ClientToServerMessage;
 class ServerToClientMessage;
@@ -48,6 +47,7 @@ namespace fc {
 
 class Scheduler;
 class Timer;
+class WsSocketLink;
 
 // A frame that could not be decoded. The text form is "WsDecodeError: " followed by the cause.
 class WsDecodeError : public std::runtime_error {
@@ -125,6 +125,8 @@ public:
     void setTextDecoder(TextDecoder decoder);
 
 signals:
+    // The socket is ready; connect() resumes on a later turn.
+    void socketReady();
     void messageReceived(fc::protocol::Ptr<fc::protocol::ServerToClientMessage> message);
     void decodeError(const fc::WsDecodeError& error);
     void failed(const QString& text);
@@ -140,21 +142,25 @@ private:
         QString text;
     };
 
-    static ParseResult decodeFrame(const TextDecoder& decoder, const QString& text);
+    static ParseResult decodeFrame(const TextDecoder& decoder, QString text);
     void settleConnect(std::optional<WsConnectError> failure);
     void onText(const QString& text);
-    void onBinary(const QByteArray& bytes);
-    void onSocketError(QAbstractSocket::SocketError error);
+    void onBinary(const QString& text, bool readable);
+    void onSocketError(QAbstractSocket::SocketError error, const QString& reason);
     void onDisconnected();
     void enqueue(Item item);
     void pump();
     void deliver(ParseResult result);
     void endStream();
     bool sendText(const QString& text);
+    // Runs `call` on the socket's own thread, after the calls made before it.
+    void onSocket(std::function<void(WsSocketLink&)> call);
 
     QUrl m_url;
     Scheduler& m_scheduler;
-    QWebSocket* m_socket = nullptr;
+    WsSocketLink* m_socket = nullptr;
+    // Between the socket's connected and disconnected (or close()), as the socket last told.
+    bool m_socketOpen = false;
     std::unique_ptr<Timer> m_readyTimer;
     std::shared_ptr<ConnectWait> m_connectWait;
     State m_state = State::unused;

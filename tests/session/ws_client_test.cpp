@@ -15,7 +15,6 @@
 #include <QTcpServer>
 #include <QThread>
 #include <QTimer>
-#include <QWebSocket>
 
 #include <qcoro/qcorotask.h>
 
@@ -361,9 +360,7 @@ TEST_F(WsClientTest, ConnectFailsWhenTheClientIsClosedOrDiscardedBeforeConnectRe
                 ASSERT_TRUE(accepted.wait(kWaitMs));
                 stopClient();
             } else {
-                auto* socket = client->findChild<QWebSocket*>();
-                ASSERT_TRUE(socket);
-                QObject::connect(socket, &QWebSocket::connected, &ahead, &AheadOfQueuedEvents::post);
+                QObject::connect(client.get(), &WsClient::socketReady, &ahead, &AheadOfQueuedEvents::post);
             }
             ASSERT_TRUE(waitDone(*outcome));
             EXPECT_TRUE(outcome->error);
