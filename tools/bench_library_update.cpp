@@ -13,10 +13,12 @@
 // shown) has taken it and the loop has had nothing more to do for 300 ms.
 //
 // The window thread's longest block is read as a screen reader's bus would read it: a second thread
-// posts a request to the window thread every 3 ms and notes how long each waited to be answered.
-// Printed per case: the first arrival's longest block; each update's longest block (median, worst,
-// how many passed 16 ms); resident memory after each update (median, worst) and the peak over the
-// case (the kernel's high-water mark, reset at the case's start).
+// posts a request to the window thread every 3 ms and notes how long each waited to be answered. On
+// a busy machine that wait also holds the time other processes had the core, so the longest CPU time
+// the window thread spent on one event is printed beside it. Printed per case: the first arrival's
+// longest block and event; each update's longest block and event (median, worst, how many passed
+// 16 ms); resident memory after each update (median, worst) and the peak over the case (the kernel's
+// high-water mark, reset at the case's start).
 #include "app/app_context.h"
 #include "app/floorcast_app.h"
 #include "peer/http_server.h"
@@ -36,6 +38,7 @@
 #include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <malloc.h>
 #include <signal.h>
@@ -47,6 +50,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -201,6 +205,49 @@ private:
     double m_longest = 0;
 };
 
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Times every event the window thread handles (outermost dispatches only) by the thread's own CPU
+// time, which a busy machine's other processes do not lengthen: the longest since the last take().
+// FC_BENCH_TURNS=1 names each one over 16 ms of wall time or 8 ms of CPU time, to find it again.
+class TimedApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (m_depth > 0 || QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
+        // Named before: the event may delete its receiver.
+        const QString what = m_named ? QStringLiteral("%1 \"%2\" event %3")
+                                           .arg(QLatin1String(receiver->metaObject()->className()), receiver->objectName())
+                                           .arg(int(event->type()))
+                                     : QString();
+        const auto start = SteadyClock::now();
+        const double cpu = threadCpuMs();
+        ++m_depth;
+        const bool done = QApplication::notify(receiver, event);
+        --m_depth;
+        const double cpuMs = threadCpuMs() - cpu;
+        m_longestCpu = std::max(m_longestCpu, cpuMs);
+        const double ms = std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
+        if (m_named && (ms > 16 || cpuMs > 8))
+            std::printf("    event %.1f ms (cpu %.1f ms) at %.3f s: %s\n", ms, cpuMs,
+                        std::chrono::duration<double>(start.time_since_epoch()).count(), qPrintable(what));
+        return done;
+    }
+    double take() { return std::exchange(m_longestCpu, 0.0); }
+
+private:
+    const bool m_named = qEnvironmentVariableIsSet("FC_BENCH_TURNS");
+    int m_depth = 0;
+    double m_longestCpu = 0;
+};
+
 struct Spread {
     double median = 0, worst = 0;
 };
@@ -238,9 +285,11 @@ int main(int argc, char** argv)
     const int commands = commandPipe[1];
 
     mallopt(M_ARENA_MAX, 2); // as the executable starts
+    if (qEnvironmentVariableIsSet("FC_BENCH_MXFAST"))
+        mallopt(M_MXFAST, qEnvironmentVariableIntValue("FC_BENCH_MXFAST"));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     const int updates = args.size() > 1 && args[1].toInt() > 0 ? args[1].toInt() : 7;
     std::vector<int> sizes{20000, 60000};
@@ -302,6 +351,7 @@ int main(int argc, char** argv)
             resetPeak();
             const long before = statusKb("VmRSS:");
             probe.take();
+            app.take();
             send(commands, "fill " + owner + " " + std::to_string(songs));
             if (!waitFor([&] { return holds(std::size_t(songs)) && settled(context.library().value(), shown); }, 120'000)) {
                 std::fprintf(stderr, "bench_library_update: the library of %d songs did not arrive\n", songs);
@@ -309,16 +359,18 @@ int main(int argc, char** argv)
             }
             runFor(300);
             const double first = probe.take();
+            const double firstCpu = app.take();
             if (!shots.isEmpty())
                 root.grab().save(QStringLiteral("%1/library-update-%2-%3.png").arg(shots).arg(songs).arg(shown ? "music" : "practice"));
 
-            std::vector<double> blocks, resident;
+            std::vector<double> blocks, cpu, resident;
             std::size_t expected = std::size_t(songs);
             for (int n = 0; n < updates; ++n) {
                 const protocol::Ptr<protocol::Library> previous = context.library().value();
                 if (n % 3 == 2)
                     ++expected;
                 probe.take();
+                app.take();
                 send(commands, "edit " + owner + " " + std::to_string(n));
                 if (!waitFor([&] { return context.library().value() != previous && holds(expected) && settled(context.library().value(), shown); },
                              60'000)) {
@@ -327,19 +379,28 @@ int main(int argc, char** argv)
                 }
                 runFor(300);
                 blocks.push_back(probe.take());
+                cpu.push_back(app.take());
                 resident.push_back(double(statusKb("VmRSS:")) / 1024.0);
             }
             const Spread block = spreadOf(blocks);
+            const Spread work = spreadOf(cpu);
             const Spread rss = spreadOf(resident);
-            const auto over = std::count_if(blocks.begin(), blocks.end(), [](double ms) { return ms > 16; });
+            const auto over = [](const std::vector<double>& v) { return static_cast<long long>(std::count_if(v.begin(), v.end(), [](double ms) { return ms > 16; })); };
+            const auto each = [](const std::vector<double>& v) {
+                for (const double ms : v)
+                    std::printf(" %.1f", ms);
+                std::printf(" ms\n");
+            };
             std::printf("\n%d songs, %s\n", songs, shown ? "the Music place shown" : "another place shown (practice)");
-            std::printf("  first arrival: longest block %7.1f ms\n", first);
+            std::printf("  first arrival: longest block %7.1f ms; longest event's cpu %7.1f ms\n", first, firstCpu);
             std::printf("  updates:       longest block median %7.1f ms, worst %7.1f ms; %lld of %d over 16 ms (goal: none)\n", block.median,
-                        block.worst, static_cast<long long>(over), updates);
+                        block.worst, over(blocks), updates);
             std::printf("                 each:");
-            for (const double ms : blocks)
-                std::printf(" %.1f", ms);
-            std::printf(" ms\n");
+            each(blocks);
+            std::printf("                 longest event's cpu median %7.1f ms, worst %7.1f ms; %lld of %d over 16 ms\n", work.median,
+                        work.worst, over(cpu), updates);
+            std::printf("                 each:");
+            each(cpu);
             std::printf("  resident:      %.0f MB before the library; after each update median %.0f MB, worst %.0f MB; peak %.0f MB\n",
                         double(before) / 1024.0, rss.median, rss.worst, double(statusKb("VmHWM:")) / 1024.0);
         }

@@ -25,8 +25,8 @@ using Text = l10n::AppLocalizations;
 constexpr int kRowTopGap = 16;
 // The chips made at first, and then at a time as the strip nears the last one made: a library of
 // thousands of top-level folders has a chip for each, and making them all held the window for
-// seconds. The first ones fill the widest strip and hold the dances of any real library.
-constexpr std::size_t kChipsAtFirst = 32;
+// seconds. The first ones fill the widest strip and hold the dances of most libraries.
+constexpr std::size_t kChipsAtFirst = 16;
 constexpr std::size_t kChipsAtATime = 8;
 
 // Whether a library's choices are worth a worker (several thousand folders and songs).

@@ -598,7 +598,7 @@ TEST_F(DanceRowTest, ALargeLibrarysChoicesAreMadeOffTheWindowThreadAndItsChipsIn
     EXPECT_EQ(row->shownLibrary().library, large);
     // The first chips, in the choices' order: the dances, then plain folders by name.
     const std::vector<std::string> first = chipIds(row);
-    ASSERT_GE(first.size(), kDances.size() + 8);
+    ASSERT_GT(first.size(), kDances.size());
     EXPECT_LT(first.size(), std::size_t(210));
     EXPECT_EQ(first, choiceIds(large, first.size()));
 
