@@ -1,5 +1,5 @@
 // Library updates pushed into the real client, run by hand (never a test):
-//   ./build/tools/bench_library_update [updates per case] [--sizes 20000,60000] [--only shown|hidden]
+//   ./build/tools/bench_library_update [updates per case] [--sizes 20000,60000] [--only shown|hidden|picker|queue]
 //                                      [--shots DIR]
 //
 // The test peer runs in a child process forked before anything else, as a server does: building and
@@ -8,7 +8,9 @@
 // For each size (20,000 and 60,000 songs in 3,000 top-level folders, every song with an artist, a
 // length and a tempo) the library arrives once, then the peer changes it again and again as a user
 // would (a folder renamed, a song's tempo set, a song added), pushing the whole library after each
-// change as the server does; with the Music place shown and with another place shown. Each update
+// change as the server does; with the Music place shown over an empty queue (which offers the
+// library's dance chips), with another place shown, with the library picker open (as a round's
+// dance source opens it, at the top level), and with a class's queue of songs and breaks. Each update
 // is timed from the change at the peer until the client holds the new value, the library page (when
 // shown) has taken it and the loop has had nothing more to do for 300 ms.
 //
@@ -30,11 +32,14 @@
 #include "screens/library/library_screen.h"
 #include "screens/queue/queue_onboarding_rules.h"
 #include "state/navigation_signals.h"
+#include "ui/pickers/library_source_picker.h"
+#include "util/detached_task.h"
 #include "util/store/in_memory_secure_store.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
@@ -72,7 +77,8 @@ const char* const kWords[] = {"Moon", "River", "Night", "Dancing", "Queen", "Hea
 
 // Serves the room protocol and the library until the parent goes. Reads commands, one a line, from
 // `commands`: "fill OWNER SONGS" replaces OWNER's library with SONGS songs in 3,000 top-level
-// folders; "edit OWNER N" makes the N-th change. Each command ends in one push of the library.
+// folders; "edit OWNER N" makes the N-th change (each ends in one push of the library); "queue ROOM
+// N" gives the room a queue of N songs and N breaks (0: empty).
 int runPeer(int argc, char** argv, int portPipe, int commands)
 {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -103,6 +109,22 @@ int runPeer(int argc, char** argv, int portPipe, int commands)
                     {{"artist", "Artist " + std::to_string(i % 97)}, {"durationMs", 150000 + i % 90000}, {"detectedBpm", 90 + i % 80}}));
         });
     };
+    // A class's queue: `count` songs of the library, each followed by a break whose music is the
+    // library's last song (looked up again by every break row for each new library value).
+    const auto queue = [&](const std::string& roomId, int count) {
+        peer.rooms().edit(roomId, [&](test::PeerRoomModel::RoomData& room) {
+            room.queue.clear();
+            for (int i = 0; i < count; ++i) {
+                test::PeerRoomModel::ItemData song{"song-" + std::to_string(i), songs[std::size_t(i * 13) % songs.size()]};
+                song.title = "Queued song " + std::to_string(i + 1);
+                room.queue.push_back(song);
+                test::PeerRoomModel::ItemData pause{"break-" + std::to_string(i), std::nullopt, 20'000};
+                pause.spacerMode = "filler";
+                pause.fillerTrackId = songs.back();
+                room.queue.push_back(pause);
+            }
+        });
+    };
     const auto edit = [&](const std::string& owner, int n) {
         switch (n % 3) {
         case 0: libraries.patchFolder(owner, folders[std::size_t(n) % folders.size()], {{"name", "Renamed folder " + std::to_string(n)}}); break;
@@ -128,6 +150,8 @@ int runPeer(int argc, char** argv, int portPipe, int commands)
                 fill(words[1].toStdString(), words[2].toInt());
             else if (words.size() == 3 && words[0] == "edit")
                 edit(words[1].toStdString(), words[2].toInt());
+            else if (words.size() == 3 && words[0] == "queue")
+                queue(words[1].toStdString(), words[2].toInt());
         }
     });
     const QByteArray url = front.wsUrl().toString().toUtf8() + '\n';
@@ -284,9 +308,9 @@ int main(int argc, char** argv)
     close(commandPipe[0]);
     const int commands = commandPipe[1];
 
-    mallopt(M_ARENA_MAX, 2); // as the executable starts
-    if (qEnvironmentVariableIsSet("FC_BENCH_MXFAST"))
-        mallopt(M_MXFAST, qEnvironmentVariableIntValue("FC_BENCH_MXFAST"));
+    // As the executable starts (FC_BENCH_MXFAST=N sets another limit of the heap's fast lists).
+    mallopt(M_ARENA_MAX, 2);
+    mallopt(M_MXFAST, qEnvironmentVariableIsSet("FC_BENCH_MXFAST") ? qEnvironmentVariableIntValue("FC_BENCH_MXFAST") : 0);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TimedApplication app(argc, argv);
@@ -339,11 +363,29 @@ int main(int argc, char** argv)
         return screen && screen->isVisible() && screen->library() == library;
     };
 
+    enum class Place { music, practice, picker, queue };
+    const auto placeName = [](Place place) {
+        switch (place) {
+        case Place::music: return "the Music place shown, the queue empty (its dance chips)";
+        case Place::practice: return "another place shown (practice), the queue empty";
+        case Place::picker: return "the library picker open over the plans (a round's dance source, the top level)";
+        case Place::queue: return "the Music place shown, a queue of 40 songs and 40 breaks playing a song of the library";
+        }
+        return "";
+    };
+    const std::string roomId = context.room().value()->id();
+    const char* const onlyNames[] = {"shown", "hidden", "picker", "queue"};
     for (const int songs : sizes) {
-        for (const bool shown : {true, false}) {
-            if ((only == QLatin1String("shown") && !shown) || (only == QLatin1String("hidden") && shown))
+        for (const Place place : {Place::music, Place::practice, Place::picker, Place::queue}) {
+            const bool shown = place == Place::music || place == Place::queue;
+            if (!only.isEmpty() && only != QLatin1String(onlyNames[int(place)]))
                 continue;
             context.roomDestination().set(shown ? RoomDestination::music : RoomDestination::practice);
+            if (place == Place::picker) {
+                const ui::LibrarySourcePickerInputs inputs{context.library(), context.playlists(), context.recentFolders(), context.connection()};
+                startDetached(ui::showLibrarySourcePicker(&root, inputs, ui::LibrarySourcePickerConfig::roundSlotSource()),
+                              QStringLiteral("picker"));
+            }
             runFor(500);
             context.library().clear(); // the first arrival of this size is one
             runFor(300);
@@ -357,11 +399,21 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "bench_library_update: the library of %d songs did not arrive\n", songs);
                 return 1;
             }
+            if (place == Place::queue) {
+                send(commands, "queue " + roomId + " 40");
+                if (!waitFor([&] { return context.room().value()->queue().size() == 80; }, 30'000)) {
+                    std::fprintf(stderr, "bench_library_update: the queue did not arrive\n");
+                    return 1;
+                }
+            }
             runFor(300);
             const double first = probe.take();
             const double firstCpu = app.take();
             if (!shots.isEmpty())
-                root.grab().save(QStringLiteral("%1/library-update-%2-%3.png").arg(shots).arg(songs).arg(shown ? "music" : "practice"));
+                root.grab().save(QStringLiteral("%1/library-update-%2-%3.png")
+                                     .arg(shots)
+                                     .arg(songs)
+                                     .arg(QLatin1String(place == Place::music ? "music" : place == Place::practice ? "practice" : "picker")));
 
             std::vector<double> blocks, cpu, resident;
             std::size_t expected = std::size_t(songs);
@@ -391,7 +443,7 @@ int main(int argc, char** argv)
                     std::printf(" %.1f", ms);
                 std::printf(" ms\n");
             };
-            std::printf("\n%d songs, %s\n", songs, shown ? "the Music place shown" : "another place shown (practice)");
+            std::printf("\n%d songs, %s\n", songs, placeName(place));
             std::printf("  first arrival: longest block %7.1f ms; longest event's cpu %7.1f ms\n", first, firstCpu);
             std::printf("  updates:       longest block median %7.1f ms, worst %7.1f ms; %lld of %d over 16 ms (goal: none)\n", block.median,
                         block.worst, over(blocks), updates);
@@ -403,6 +455,16 @@ int main(int argc, char** argv)
             each(cpu);
             std::printf("  resident:      %.0f MB before the library; after each update median %.0f MB, worst %.0f MB; peak %.0f MB\n",
                         double(before) / 1024.0, rss.median, rss.worst, double(statusKb("VmHWM:")) / 1024.0);
+            if (place == Place::queue) {
+                send(commands, "queue " + roomId + " 0");
+                waitFor([&] { return context.room().value()->queue().empty(); }, 30'000);
+            }
+            if (place == Place::picker) { // closed as Escape closes it
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                if (QWidget* focused = QApplication::focusWidget())
+                    QApplication::sendEvent(focused, &escape);
+                runFor(500);
+            }
         }
     }
     close(commands);
