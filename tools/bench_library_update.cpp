@@ -17,10 +17,12 @@
 // The window thread's longest block is read as a screen reader's bus would read it: a second thread
 // posts a request to the window thread every 3 ms and notes how long each waited to be answered. On
 // a busy machine that wait also holds the time other processes had the core, so the longest CPU time
-// the window thread spent on one event is printed beside it. Printed per case: the first arrival's
-// longest block and event; each update's longest block and event (median, worst, how many passed
-// 16 ms); resident memory after each update (median, worst) and the peak over the case (the kernel's
-// high-water mark, reset at the case's start).
+// the window thread spent on one event is printed beside it, and so is how late the probe's own
+// thread woke at worst (the time it was not let run, which no code of the window thread shortens).
+// Printed per case: the first arrival's longest block and event; each update's longest block and
+// event (median, worst, how many passed 16 ms) and the probe's stall; resident memory after each
+// update (median, worst) and the peak over the case (the kernel's high-water mark, reset at the
+// case's start).
 #include "app/app_context.h"
 #include "app/floorcast_app.h"
 #include "peer/http_server.h"
@@ -192,7 +194,11 @@ public:
         m_thread = std::thread([this] {
             while (!m_stop.load()) {
                 QCoreApplication::postEvent(this, new Request(SteadyClock::now()));
+                const auto asleep = SteadyClock::now();
                 std::this_thread::sleep_for(std::chrono::milliseconds(3));
+                const double late = std::chrono::duration<double, std::milli>(SteadyClock::now() - asleep).count() - 3;
+                if (late > m_stall.load())
+                    m_stall = late;
             }
         });
     }
@@ -203,6 +209,9 @@ public:
         QCoreApplication::removePostedEvents(this);
     }
     double take() { return std::exchange(m_longest, 0.0); }
+    // How late the probe's own thread woke at worst since the last takeStall(): the time it was
+    // not let run, which no code of the window thread can shorten.
+    double takeStall() { return m_stall.exchange(0.0); }
 
 protected:
     bool event(QEvent* event) override
@@ -226,6 +235,7 @@ private:
     };
     std::thread m_thread;
     std::atomic<bool> m_stop = false;
+    std::atomic<double> m_stall = 0;
     double m_longest = 0;
 };
 
@@ -393,6 +403,7 @@ int main(int argc, char** argv)
             resetPeak();
             const long before = statusKb("VmRSS:");
             probe.take();
+            probe.takeStall();
             app.take();
             send(commands, "fill " + owner + " " + std::to_string(songs));
             if (!waitFor([&] { return holds(std::size_t(songs)) && settled(context.library().value(), shown); }, 120'000)) {
@@ -409,19 +420,21 @@ int main(int argc, char** argv)
             runFor(300);
             const double first = probe.take();
             const double firstCpu = app.take();
+            const double firstStall = probe.takeStall();
             if (!shots.isEmpty())
                 root.grab().save(QStringLiteral("%1/library-update-%2-%3.png")
                                      .arg(shots)
                                      .arg(songs)
                                      .arg(QLatin1String(place == Place::music ? "music" : place == Place::practice ? "practice" : "picker")));
 
-            std::vector<double> blocks, cpu, resident;
+            std::vector<double> blocks, cpu, stalls, resident;
             std::size_t expected = std::size_t(songs);
             for (int n = 0; n < updates; ++n) {
                 const protocol::Ptr<protocol::Library> previous = context.library().value();
                 if (n % 3 == 2)
                     ++expected;
                 probe.take();
+                probe.takeStall();
                 app.take();
                 send(commands, "edit " + owner + " " + std::to_string(n));
                 if (!waitFor([&] { return context.library().value() != previous && holds(expected) && settled(context.library().value(), shown); },
@@ -432,6 +445,7 @@ int main(int argc, char** argv)
                 runFor(300);
                 blocks.push_back(probe.take());
                 cpu.push_back(app.take());
+                stalls.push_back(probe.takeStall());
                 resident.push_back(double(statusKb("VmRSS:")) / 1024.0);
             }
             const Spread block = spreadOf(blocks);
@@ -444,7 +458,8 @@ int main(int argc, char** argv)
                 std::printf(" ms\n");
             };
             std::printf("\n%d songs, %s\n", songs, placeName(place));
-            std::printf("  first arrival: longest block %7.1f ms; longest event's cpu %7.1f ms\n", first, firstCpu);
+            std::printf("  first arrival: longest block %7.1f ms; longest event's cpu %7.1f ms; the probe's own longest stall %7.1f ms\n", first,
+                        firstCpu, firstStall);
             std::printf("  updates:       longest block median %7.1f ms, worst %7.1f ms; %lld of %d over 16 ms (goal: none)\n", block.median,
                         block.worst, over(blocks), updates);
             std::printf("                 each:");
@@ -453,6 +468,8 @@ int main(int argc, char** argv)
                         work.worst, over(cpu), updates);
             std::printf("                 each:");
             each(cpu);
+            std::printf("                 the probe's own longest stall:");
+            each(stalls);
             std::printf("  resident:      %.0f MB before the library; after each update median %.0f MB, worst %.0f MB; peak %.0f MB\n",
                         double(before) / 1024.0, rss.median, rss.worst, double(statusKb("VmHWM:")) / 1024.0);
             if (place == Place::queue) {
