@@ -182,5 +182,29 @@ TEST_F(LibraryHostileTest, HostileNamesShowAsPlainBoundedIsolatedTextAndHostileC
     render(QStringLiteral("hostile-long-folder"));
 }
 
+TEST_F(LibraryHostileTest, ATitleCutInTheMiddleOfASurrogatePairShowsTheWholeLibrary)
+{
+    signIn();
+    libraries.addTrack(ada, "Cut CUTMARK", tango);
+    ASSERT_TRUE(drive([&] { return context.library().value() && context.library().value()->tracks().size() == 2; }));
+    // As a server that cuts names by UTF-16 units sends it: half an emoji, escaped on its own.
+    protocol::Json frame = protocol::Json::object();
+    frame["type"] = "library_state";
+    frame["library"] = libraries.library(ada);
+    frame["library"]["tracks"].push_back({{"source", "upload"}, {"id", "cut"}, {"userId", ada}, {"folderId", tango},
+                                          {"sortOrder", 9.0}, {"blobSha", "b"}, {"title", "Half CUTMARK"}, {"createdAt", 1}});
+    QString text = QString::fromStdString(protocol::field::dump(frame));
+    text.replace(QStringLiteral("CUTMARK"), QStringLiteral("\\ud83d"));
+    for (PeerWsConnection* connection : peer.ws().connections())
+        connection->sendText(text);
+    ASSERT_TRUE(drive([&] { return context.library().value() && context.library().value()->tracks().size() == 3; }))
+        << "the library holding the cut title is read";
+    screens::LibraryScreen* screen = openPage();
+    ASSERT_NE(screen, nullptr);
+    clickItem(QStringLiteral("Tango"));
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Cut \uFFFD")); }));
+    EXPECT_TRUE(showsItem(QStringLiteral("Half \uFFFD")));
+}
+
 } // namespace
 } // namespace fc::test
