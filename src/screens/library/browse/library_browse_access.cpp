@@ -201,6 +201,14 @@ public:
     {
         return view()->hasFocus() && view()->focusedItem() >= 0 ? child(view()->focusedItem()) : QAccessibleWidget::focusChild();
     }
+    // The focus is reported once: by the item the keyboard is on, else by the view.
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (s.focused && view()->focusedItem() >= 0)
+            s.focused = false;
+        return s;
+    }
 
 private:
     LibraryBrowseView* view() const { return static_cast<LibraryBrowseView*>(widget()); }

@@ -13,6 +13,7 @@
 #include <QButtonGroup>
 #include <QAccessibleWidget>
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -239,6 +240,25 @@ public:
     {
         if (QAccessibleInterface* i = inner(); i && i->actionInterface())
             i->actionInterface()->doAction(actionName);
+    }
+};
+
+// A plain widget (a frame, a scroll area's viewport, the box of a slider) reports the focus only
+// while it holds it itself. The toolkit's rule reads the focus of the widget it hands its focus on
+// to (its focus proxy), so a list's viewport or a slider's box would report the focus beside the
+// control that has it, and a screen reader would read an unnamed filler there.
+class PlainWidgetAccessible final : public AppAccessibleWidget {
+public:
+    explicit PlainWidgetAccessible(QWidget* widget)
+        : AppAccessibleWidget(widget)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.focused = s.focused && QApplication::focusWidget() == widget();
+        return s;
     }
 };
 
@@ -506,7 +526,7 @@ bool isGlyphLabel(QObject* object)
     return true;
 }
 
-QAccessibleInterface* componentAccessible(const QString&, QObject* object)
+QAccessibleInterface* componentAccessible(const QString& key, QObject* object)
 {
     if (object && object->isWidgetType() && (object->property(kDecorative).toBool() || isGlyphLabel(object)))
         return new DecorationAccessible(static_cast<QWidget*>(object));
@@ -536,6 +556,10 @@ QAccessibleInterface* componentAccessible(const QString&, QObject* object)
         return new ButtonAccessible(button);
     if (isPlainWindow(object))
         return new LayeredWindowAccessible(static_cast<QWidget*>(object));
+    // Asked for a widget's plainest class once none of its own classes has an interface: where the
+    // toolkit would present it as a plain widget.
+    if (object && object->isWidgetType() && key == QLatin1String("QWidget"))
+        return new PlainWidgetAccessible(static_cast<QWidget*>(object));
     return nullptr;
 }
 

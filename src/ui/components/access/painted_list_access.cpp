@@ -150,4 +150,13 @@ QAccessibleInterface* PaintedListAccessible::focusChild() const
     return focused >= 0 ? child(focused) : nullptr;
 }
 
+QAccessible::State PaintedListAccessible::state() const
+{
+    QAccessible::State s = QAccessibleWidget::state();
+    // With an item under the keyboard, that item is the focus a screen reader reads, not the list.
+    if (s.focused && focusChild())
+        s.focused = false;
+    return s;
+}
+
 } // namespace fc::ui
