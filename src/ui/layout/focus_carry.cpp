@@ -30,7 +30,8 @@ QWidget* controlAt(const QWidget* root, const QStringList& path)
     QWidget* alone = nullptr;
     int alike = 0;
     for (QWidget* widget : root->findChildren<QWidget*>()) {
-        if (widget->isHidden() || segmentOf(widget) != path.last())
+        // A part on its way out (hidden, deleted later) still holds its controls.
+        if (!widget->isVisibleTo(root) || segmentOf(widget) != path.last())
             continue;
         if (pathOf(widget, root) == path)
             return widget;
