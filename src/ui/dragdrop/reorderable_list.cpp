@@ -935,11 +935,7 @@ bool ReorderableList::focusRow(const QString& key, Qt::FocusReason reason)
     QWidget* row = rowWidget(key);
     if (!row)
         return false;
-    if (takesTabFocus(row)) {
-        row->setFocus(reason);
-        return true;
-    }
-    const QList<QWidget*> stops = tabStopsOf({row, false});
+    const QList<QWidget*> stops = tabStopsOf({row, false}); // the row first, when it takes the focus
     if (stops.isEmpty())
         return false;
     stops.first()->setFocus(reason);
