@@ -328,7 +328,10 @@ HeatRefRow::HeatRefRow(HeatRefRowActions actions, QWidget* parent)
     : QFrame(parent)
     , m_actions(std::move(actions))
 {
-    ui::presentPaintedTexts(this);
+    // A row of the heat's list that takes the focus (a round just added lands on it); pressed, or
+    // with Return, it opens its round's settings as "Customize round" does.
+    ui::presentPaintedTexts(this, QAccessible::ListItem);
+    setFocusPolicy(Qt::StrongFocus);
     const ui::AppTheme& theme = ui::themeOf(this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 6, 4, 6);
@@ -525,6 +528,17 @@ bool HeatRefRow::event(QEvent* event)
     return QFrame::event(event);
 }
 
+void HeatRefRow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        if (m_round && m_actions.openSettings)
+            m_actions.openSettings(m_ref);
+        event->accept();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
 void HeatRefRow::paintEvent(QPaintEvent* event)
 {
     const ui::AppTheme& theme = ui::themeOf(this);
@@ -534,7 +548,8 @@ void HeatRefRow::paintEvent(QPaintEvent* event)
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(0.75, 2.75, -0.75, -2.75), 12, 12);
         painter.fillPath(path, QColor::fromRgba(theme.colors.surfaceContainerLow));
-        painter.setPen(QPen(QColor::fromRgba(theme.colors.outlineVariant), 1));
+        const bool focused = hasFocus();
+        painter.setPen(QPen(QColor::fromRgba(focused ? theme.colors.primary : theme.colors.outlineVariant), focused ? 2 : 1));
         painter.drawPath(path);
     }
     QFrame::paintEvent(event);

@@ -926,6 +926,22 @@ bool ReorderableList::focusNextPrevChild(bool next)
     return QAbstractScrollArea::focusNextPrevChild(next);
 }
 
+bool ReorderableList::focusRow(const QString& key, Qt::FocusReason reason)
+{
+    const int index = indexOfKey(key);
+    if (index < 0)
+        return false;
+    revealItem(index);
+    QWidget* row = rowWidget(key);
+    if (!row)
+        return false;
+    const QList<QWidget*> stops = tabStopsOf({row, false}); // the row first, when it takes the focus
+    if (stops.isEmpty())
+        return false;
+    stops.first()->setFocus(reason);
+    return true;
+}
+
 void ReorderableList::revealItem(int index)
 {
     const QRectF rect = itemRect(index);

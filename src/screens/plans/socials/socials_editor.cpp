@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <set>
 
 namespace fc::screens {
 
@@ -313,6 +314,7 @@ void SocialEditorView::rebuildHeader()
     if (m_header && key == m_headerKey)
         return;
     m_headerKey = key;
+    m_headerFocus.leave(m_header, this);
 
     QList<QWidget*> actions;
     auto* pill = new ui::AppEditableChip({.label = cap,
@@ -353,10 +355,15 @@ void SocialEditorView::rebuildHeader()
     header->setObjectName(QStringLiteral("socialEditorHeader"));
     ui::replaceInLayout(*m_layout, m_header, header);
     m_header = header;
+    if (m_headerFocus.waiting()) {
+        header->show(); // now, not on the layout's next turn: a control of it takes the focus back
+        m_headerFocus.arrive(this);
+    }
 }
 
 void SocialEditorView::rebuildDances()
 {
+    m_dancesFocus.leave(m_dances, this);
     auto* dances = new QWidget(this);
     auto* column = new QVBoxLayout(dances);
     column->setContentsMargins(0, 0, 0, 0);
@@ -401,6 +408,24 @@ void SocialEditorView::rebuildDances()
     }
     m_dances = dances;
     setTabOrder(m_header, m_dances);
+    if (m_dancesFocus.waiting() || m_focusDance) {
+        dances->show(); // now, not on the layout's next turn: a row of it takes the focus
+        m_dancesFocus.arrive(this);
+        focusAddedDance();
+    }
+}
+
+void SocialEditorView::focusAddedDance()
+{
+    if (!m_focusDance || !isVisible() || !m_dances)
+        return;
+    auto* row = m_dances->findChild<SocialDanceRow*>(QStringLiteral("dance-") + QString::fromStdString(*m_focusDance));
+    if (!row || !row->isVisible())
+        return;
+    m_focusDance.reset();
+    row->setFocus(Qt::OtherFocusReason);
+    if (auto* scroll = m_dances->findChild<QScrollArea*>())
+        scroll->ensureWidgetVisible(row, 0, 0);
 }
 
 QCoro::Task<> SocialEditorView::addDance()
@@ -417,9 +442,14 @@ QCoro::Task<> SocialEditorView::addDance()
     const SharedList<protocol::Playlist> playlists = m_inputs.plans.playlists.value();
     const QString label = deriveDanceLabel(*source, library.get(), *playlists);
     const QString socialId = QString::fromStdString(m_social->id());
+    std::set<std::string> before;
+    for (const auto& slot : m_social->slotList())
+        if (slot)
+            before.insert(slot->id());
+    Ptr<SocialTemplate> answer;
     std::exception_ptr failure;
     try {
-        co_await api->addSlot(socialId, label, source);
+        answer = co_await api->addSlot(socialId, label, source);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -428,6 +458,16 @@ QCoro::Task<> SocialEditorView::addDance()
     if (failure)
         showPlanFailure(self.data(), SocialTexts::addDanceFailed(humanizeError(failure)));
     setBusy(false);
+    // The keyboard goes on from the new dance's row once the social shows it; a refused add leaves
+    // it on "Add dance".
+    if (answer)
+        for (const auto& slot : answer->slotList())
+            if (slot && !before.contains(slot->id()))
+                m_focusDance = slot->id();
+    if (m_focusDance)
+        focusAddedDance();
+    else if (m_addDance && m_addDance->isVisible() && m_addDance->isEnabled())
+        m_addDance->setFocus(Qt::OtherFocusReason);
 }
 
 QCoro::Task<> SocialEditorView::start(PlanStartMode mode)
