@@ -9,7 +9,6 @@
 #include "screens/library/library_screen.h"
 
 #include <algorithm>
-#include <map>
 
 namespace fc {
 namespace {
@@ -29,41 +28,18 @@ protected:
         ASSERT_TRUE(drive([&] { return context.library().value() && context.library().value()->tracks().size() == 2; }));
     }
 
-    // Whether the focus rests on one shown node named `name` (of `role`, when given), read again for
-    // a few turns while the window settles; otherwise what reports the focus instead. A row of a
-    // list ("list item") may report it together with the list, which holds the focus for the
-    // toolkit, and the list's nameless viewport, which hands the focus to it.
+    // Whether the focus rests on one shown node named `name` (of `role`, when given), and on no other
+    // node, read again for a few turns while the window settles; otherwise what reports the focus.
     ::testing::AssertionResult focusRestsOn(const QString& name, const QString& role = {})
     {
         QStringList said;
         for (int read = 0; read < 10; ++read) {
-            const std::vector<test::BusNode> nodes = bus->tree(false, true);
-            std::map<int, const test::BusNode*> byId;
-            std::vector<const test::BusNode*> focused;
-            for (const test::BusNode& node : nodes) {
-                byId[node.id] = &node;
-                if (node.has(QStringLiteral("focused")))
-                    focused.push_back(&node);
-            }
+            const std::vector<test::BusNode> focused = bus->focused();
             said.clear();
-            for (const test::BusNode* node : focused)
-                said << QStringLiteral("%1 '%2' (#%3 in #%4)").arg(node->role, node->name).arg(node->id).arg(node->parent);
-            const auto isIt = [&](const test::BusNode* node) { return node->name == name && (role.isEmpty() || node->role == role); };
-            const auto it = std::find_if(focused.begin(), focused.end(), isIt);
-            if (it != focused.end()) {
-                // The others, if any, hold it.
-                const bool row = (*it)->role == QLatin1String("list item");
-                const auto holds = [&](const test::BusNode* other) {
-                    if (other == *it)
-                        return true;
-                    for (auto up = byId.find((*it)->parent); row && up != byId.end(); up = byId.find(up->second->parent))
-                        if (up->first == other->id || (other->parent == up->first && other->name.isEmpty()))
-                            return true;
-                    return false;
-                };
-                if (std::all_of(focused.begin(), focused.end(), holds))
-                    return ::testing::AssertionSuccess();
-            }
+            for (const test::BusNode& node : focused)
+                said << QStringLiteral("%1 '%2'").arg(node.role, node.name);
+            if (focused.size() == 1 && focused.front().name == name && (role.isEmpty() || focused.front().role == role))
+                return ::testing::AssertionSuccess();
             pause();
         }
         return ::testing::AssertionFailure() << "the focus rests on: " << said.join(QStringLiteral(" | ")).toStdString();

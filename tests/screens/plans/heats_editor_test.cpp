@@ -240,8 +240,9 @@ TEST_F(HeatEditorTest, ARoundAddedInAnyWayTakesTheFocusOnItsRowAndARefusedOneLea
             break;
         }
         ASSERT_TRUE(drive([&] { return int(adds(*heat).size()) == int(&c - cases) + 1; }));
-        if (!c.refused)
+        if (!c.refused) {
             ASSERT_TRUE(drive([&] { return heldHeat(heat->id())->rounds().size() == before + 1; }));
+        }
         drive([] { return false; }, 5);
         follow();
         QWidget* focused = QApplication::focusWidget();

@@ -457,9 +457,9 @@ TEST_F(PracticeScreenTest, ACreatedPlanTakesTheFocusOnItsRowOrInOnePaneOnItsName
         QWidget* focused = QApplication::focusWidget();
         ASSERT_NE(focused, nullptr) << "the focus fell out of the window";
         if (view->layoutNow().twoPanes) {
-            PlanRow* made = view->list()->row(*view->selectedKey());
-            ASSERT_NE(made, nullptr);
-            EXPECT_TRUE(focused == made || made->isAncestorOf(focused)) << focused->accessibleName().toStdString();
+            PlanRow* row = view->list()->row(*view->selectedKey());
+            ASSERT_NE(row, nullptr);
+            EXPECT_TRUE(focused == row || row->isAncestorOf(focused)) << focused->accessibleName().toStdString();
             EXPECT_TRUE(focused->accessibleName().contains(QString::fromLatin1(c.name))) << focused->accessibleName().toStdString();
         } else {
             EXPECT_TRUE(qobject_cast<ui::InlineRenameTitle*>(focused)) << focused->metaObject()->className();
