@@ -170,6 +170,8 @@ void PlanSlider::apply()
     config.semanticLabel = m_config.label;
     config.semanticValue = m_config.valueText;
     config.valueWidth = kStepperValueWidth;
+    config.range = AppStepperRange{.value = planSliderPosition(m_config), .minimum = m_config.min, .maximum = m_config.max,
+                                   .step = m_config.step};
     config.tone = AppStepperTone::filled;
     m_stepper->setConfig(std::move(config));
     (void)theme;
