@@ -1017,7 +1017,20 @@ struct AppLocalizations {
     static QString profileSignedIn() { return QStringLiteral("Signed in"); }
     static QString profileSignedInAdmin() { return QStringLiteral("Signed in \u00b7 Admin"); }
     static QString profileThemeColor() { return QStringLiteral("Theme color"); }
-    static QString profileThemeSwatch(const QString& hex) { return QStringLiteral("Theme color %1").arg(hex); }
+    // A colour swatch as a screen reader names it: the colour's name and its place among the swatches.
+    static QString colorSwatch(const QString& color, qint64 position, qint64 count)
+    {
+        return formatMessage(u"{color}, {position} of {count}",
+                             {{"color", color}, {"position", position}, {"count", count}});
+    }
+    // The name of a swatch's colour, by its key (the theme colours and the folder art colours).
+    static QString colorName(const QString& key)
+    {
+        return formatMessage(u"{key, select, deepViolet{Deep violet} violet{Violet} purple{Purple} pink{Pink} rose{Rose} red{Red} "
+                             u"orange{Orange} amber{Amber} lime{Lime} green{Green} emerald{Emerald} teal{Teal} cyan{Cyan} "
+                             u"sky{Sky blue} blue{Blue} indigo{Indigo} other{Color}}",
+                             {{"key", key}});
+    }
     static QString profileUpdateTo(const QString& version) { return QStringLiteral("Update to %1").arg(version); }
     static QString profileVoice() { return QStringLiteral("Voice command (beta)"); }
     static QString profileLibrarySharing() { return QStringLiteral("Library sharing"); }
