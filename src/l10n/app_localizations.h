@@ -907,6 +907,12 @@ struct AppLocalizations {
         return formatMessage(u"More for {dance}",
                              {{"dance", dance}});
     }
+    // A dance row's settings button (rounds and socials): named by its dance, as its "More" is.
+    static QString roundDanceSettings(const QString& dance)
+    {
+        return formatMessage(u"Settings for {dance}",
+                             {{"dance", dance}});
+    }
     static QString roundDanceRandomFrom(const QString& folder)
     {
         return formatMessage(u"Random from {folder}",
@@ -1252,6 +1258,8 @@ struct AppLocalizations {
     static QString roundNameTitle() { return QStringLiteral("Name this round"); }
     static QString planCreateButton() { return QStringLiteral("Create"); }
     static QString planRenameTitle() { return QStringLiteral("Rename plan"); }
+    // A title renamed in place: what pressing it does, as a screen reader hears it beside the title.
+    static QString inlineRenameHint() { return QStringLiteral("Press to rename"); }
     static QString planNameHint() { return QStringLiteral("Name"); }
     static QString roundDeleteMessage()
     {

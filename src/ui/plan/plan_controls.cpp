@@ -56,6 +56,8 @@ QLabel* iconLabel(char16_t glyph, int size, quint32 color, QWidget* parent)
     label->setFixedSize(size, size);
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(css(color)));
+    // Its glyph changes with the row's config: a decoration whatever it shows, never read as text.
+    markDecorative(label);
     return label;
 }
 
