@@ -57,11 +57,14 @@ public:
         default: return QAccessibleWidget::text(t);
         }
     }
-    QStringList actionNames() const override { return {pressAction()}; }
+    // A disabled chip (its dance has nothing to add) offers nothing: its press would report success.
+    QStringList actionNames() const override { return ui::offeredActions(chip(), {pressAction()}); }
     void doAction(const QString& action) override
     {
-        if (action == pressAction())
+        if (action == pressAction() && chip()->isEnabled())
             chip()->click();
+        else if (action == setFocusAction())
+            QAccessibleWidget::doAction(action);
     }
 };
 

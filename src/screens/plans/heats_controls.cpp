@@ -385,6 +385,8 @@ void HeatRefRow::setRef(int index, Ptr<HeatRoundRef> ref, Ptr<RoundTemplate> rou
     setObjectName(QStringLiteral("heat-ref-") + QString::fromStdString(m_ref->id()));
     m_place = QString::number(index + 1);
     m_name = m_round ? QString::fromStdString(m_round->name()) : HeatTexts::roundDeleted();
+    m_settings->setTip(HeatTexts::customizeRoundNamed(m_name));
+    m_remove->setTip(HeatTexts::removeRoundFromHeat(m_name));
 
     while (QLayoutItem* item = m_chips->takeAt(0)) {
         if (QWidget* widget = item->widget()) {

@@ -57,6 +57,19 @@ void AppPillFrame::setColorResolver(std::function<AppPillColors(const AppTheme&)
     update();
 }
 
+void AppPillFrame::setAnnouncedChoice(bool chosen)
+{
+    const bool changed = !m_oneOf || m_announcedSelected != chosen;
+    m_oneOf = true;
+    m_announcedSelected = chosen;
+    if (changed && QAccessible::isActive()) {
+        QAccessible::State checked;
+        checked.checked = true;
+        QAccessibleStateChangeEvent event(this, checked);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
 void AppPillFrame::setOnTap(std::function<void()> onTap)
 {
     m_onTap = std::move(onTap);

@@ -1,5 +1,7 @@
 #include "ui/components/inline_rename_title.h"
 
+#include "l10n/app_localizations.h"
+#include "ui/components/access/component_accessibility.h"
 #include "ui/components/component_rules.h"
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
@@ -73,6 +75,9 @@ InlineRenameTitle::InlineRenameTitle(const QString& title, std::optional<TextSty
     if (m_onRename) {
         setCursor(Qt::IBeamCursor);
         setFocusPolicy(Qt::StrongFocus);
+        // A button named by the title whose press starts the rename, as Return does.
+        setAccessibleDescription(l10n::AppLocalizations::inlineRenameHint());
+        setAccessiblePressable(this, QAccessible::Button);
     }
     setTitle(title);
     showDisplay();

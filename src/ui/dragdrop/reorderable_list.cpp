@@ -116,14 +116,14 @@ public:
     QStringList actionNames() const override
     {
         QStringList names;
-        if (isValid())
+        if (isValid() && m_list->isEnabled())
             for (const ReorderAction& action : reorderActions(m_index, m_list->count()))
                 names << action.label;
         return names;
     }
     void doAction(const QString& name) override
     {
-        if (!isValid() || m_list->state().isDragging())
+        if (!isValid() || !m_list->isEnabled() || m_list->state().isDragging())
             return;
         for (const ReorderAction& action : reorderActions(m_index, m_list->count())) {
             if (action.label == name) {

@@ -1,6 +1,7 @@
 #include "ui/plan/filler_pick.h"
 
 #include "l10n/app_localizations.h"
+#include "ui/components/access/component_accessibility.h"
 #include "ui/components/app_segmented_choice.h"
 #include "ui/components/component_rules.h"
 #include "ui/components/theme_scope.h"
@@ -132,6 +133,7 @@ FillerSummaryCard::FillerSummaryCard(FillerPick pick, QWidget* parent)
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
     m_icon = new QLabel(this);
+    markDecorative(m_icon); // an icon font's glyph, set with each pick
     QFont iconFont(QStringLiteral("Material Icons"));
     iconFont.setPixelSize(22);
     m_icon->setFont(iconFont);

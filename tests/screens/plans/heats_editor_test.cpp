@@ -445,7 +445,7 @@ TEST_F(HeatEditorTest, ARowReadsItsPaintedTextsThenItsControlsAndTabRunsRowByRow
             EXPECT_TRUE(rowOnScreen.contains(child->rect())) << child->text(QAccessible::Name).toStdString();
             EXPECT_EQ(node->childAt(child->rect().center().x(), child->rect().center().y()), child);
         }
-        if (child->text(QAccessible::Name) == l10n::HeatTexts::removeFromHeat())
+        if (child->text(QAccessible::Name) == l10n::HeatTexts::removeRoundFromHeat(name))
             remove = child;
     }
     EXPECT_EQ(texts, (QStringList{"2", name, "3 dances"}));

@@ -392,7 +392,7 @@ TEST_F(RoundEditorTest, RenameByKeyboardNamesTabOrderAndPictures)
     // Tab runs the header, the rows, "Add dance", then the inspector.
     ui::InlineRenameTitle* title = view->header()->renameTitle();
     const QStringList order = tabWalk(view, title);
-    EXPECT_EQ(order, (QStringList{"Standard", "Waltz", "Dance settings", "More for Waltz", "Rumba", "Dance settings", "More for Rumba",
+    EXPECT_EQ(order, (QStringList{"Standard", "Waltz", "Settings for Waltz", "More for Waltz", "Rumba", "Settings for Rumba", "More for Rumba",
                                   "Add dance", "No breaks", "Play for 1:30", "Add dance", "Add to queue", "Start now"}))
         << order.join(" | ").toStdString();
 

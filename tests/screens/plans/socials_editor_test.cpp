@@ -193,7 +193,7 @@ TEST_F(SocialEditorTest, TheSheetsSaveWhatTheyShow)
     auto* view = show(social);
     ASSERT_EQ(view->rows().size(), 1);
     auto* row = view->rows()[0];
-    EXPECT_EQ(row->settingsButton()->toolTip(), Texts::danceSettings());
+    EXPECT_EQ(row->settingsButton()->toolTip(), QStringLiteral("Settings for Salsa"));
     EXPECT_EQ(row->menuButton()->toolTip(), QStringLiteral("More for Salsa"));
     EXPECT_FALSE(row->unplayable());
 

@@ -58,15 +58,20 @@ public:
         return QRect(m_view->viewport()->mapToGlobal(local.topLeft()), local.size());
     }
     QAccessible::Role role() const override { return QAccessible::Button; }
-    QAccessible::State state() const override { return {}; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.disabled = !m_view || !m_view->isEnabled();
+        return s;
+    }
     void* interface_cast(QAccessible::InterfaceType type) override
     {
         return type == QAccessible::ActionInterface && ui::assistiveActionsReach(m_view) ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
     }
-    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList actionNames() const override { return m_view && m_view->isEnabled() ? QStringList{pressAction()} : QStringList(); }
     void doAction(const QString& name) override
     {
-        if (name == pressAction() && isValid())
+        if (name == pressAction() && isValid() && m_view->isEnabled())
             m_view->activate(m_item, controlOfLabel(text(QAccessible::Name), m_view->usesGrid()));
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
@@ -140,16 +145,17 @@ public:
         QAccessible::State s;
         s.focusable = true;
         s.focused = isValid() && m_view->hasFocus() && m_view->focusedItem() == m_item;
+        s.disabled = !m_view || !m_view->isEnabled();
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType type) override
     {
         return type == QAccessible::ActionInterface && ui::assistiveActionsReach(m_view) ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
     }
-    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList actionNames() const override { return m_view && m_view->isEnabled() ? QStringList{pressAction()} : QStringList(); }
     void doAction(const QString& name) override
     {
-        if (name == pressAction() && isValid())
+        if (name == pressAction() && isValid() && m_view->isEnabled())
             m_view->activate(m_item, LibraryBrowseView::Control::body);
     }
     QStringList keyBindingsForAction(const QString& name) const override

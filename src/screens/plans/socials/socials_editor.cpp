@@ -108,9 +108,12 @@ void SocialDanceRow::refresh()
     const QString label = QString::fromStdString(m_slot->label());
     m_label->setText(ui::elidedLine(m_label->fontMetrics(), label, std::max(80, m_label->width())));
     m_label->setAccessibleName(label); // whole, however it is cut on screen
+    m_settings->setTip(AppLocalizations::roundDanceSettings(label));
+    m_menu->setTip(AppLocalizations::roundDanceActions(label));
     const DanceSummary summary = danceSummary(*m_social, *m_slot, library.get(), *playlists);
     const QString icon = QStringLiteral("<span style=\"font-family:'Material Icons'\">%1</span>&nbsp;").arg(QChar(summary.icon));
     m_summary->setText(icon + summary.richText(room_parts::css(theme.colors.onSurface)));
+    m_summary->setAccessibleName(summary.plainText()); // read without the icon font's glyph
     m_unplayable = m_slot->source() && !socialDanceResolvable(*m_slot->source(), library.get(), *playlists);
     m_error->setVisible(m_unplayable);
     setAccessibleName(label);

@@ -63,6 +63,7 @@ public:
             s.focusable = true;
             s.focused = m_view->hasFocus() && source()->focusedItem && source()->focusedItem() == m_index;
         }
+        s.disabled = !m_view->isEnabled();
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType type) override
@@ -72,10 +73,11 @@ public:
             : nullptr;
     }
 
-    QStringList actionNames() const override { return {pressAction()}; }
+    // Pressed only while its list takes input: the bridge reports every listed action done.
+    QStringList actionNames() const override { return m_view && m_view->isEnabled() ? QStringList{pressAction()} : QStringList(); }
     void doAction(const QString& name) override
     {
-        if (name == pressAction() && isValid() && item().choosable)
+        if (name == pressAction() && isValid() && item().choosable && m_view->isEnabled())
             source()->press(m_index);
     }
     QStringList keyBindingsForAction(const QString& name) const override

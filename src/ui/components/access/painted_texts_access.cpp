@@ -126,13 +126,7 @@ public:
         return nullptr;
     }
 
-    QStringList actionNames() const override
-    {
-        QStringList names = QAccessibleWidget::actionNames();
-        if (m_pressable)
-            names.prepend(pressAction());
-        return names;
-    }
+    QStringList actionNames() const override { return offeredActions(widget(), m_pressable ? QStringList{pressAction()} : QStringList()); }
     void doAction(const QString& actionName) override
     {
         if (!m_pressable || actionName != pressAction()) {
