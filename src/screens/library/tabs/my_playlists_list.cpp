@@ -1,4 +1,5 @@
 #include "screens/library/tabs/my_playlists_list.h"
+#include "l10n/message_format.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/library_tab_texts.h"
@@ -110,7 +111,7 @@ void PlaylistListRow::setPlaylist(protocol::Ptr<protocol::Playlist> playlist)
     const QString name = QString::fromStdString(m_playlist->name());
     m_title->setFullText(name);
     m_subtitle->setFullText(subtitle());
-    setAccessibleName(name);
+    setAccessibleName(l10n::oneLine(name));
     setAccessibleDescription(subtitle());
 }
 

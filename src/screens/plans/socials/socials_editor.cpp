@@ -1,4 +1,5 @@
 #include "screens/plans/socials/socials_editor.h"
+#include "l10n/message_format.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/social_texts.h"
@@ -107,13 +108,13 @@ void SocialDanceRow::refresh()
     const SharedList<protocol::Playlist> playlists = m_inputs.plans.playlists.value();
     const QString label = QString::fromStdString(m_slot->label());
     m_label->setText(ui::elidedLine(m_label->fontMetrics(), label, std::max(80, m_label->width())));
-    m_label->setAccessibleName(label); // whole, however it is cut on screen
+    m_label->setAccessibleName(l10n::oneLine(label)); // whole, however it is cut on screen
     const DanceSummary summary = danceSummary(*m_social, *m_slot, library.get(), *playlists);
     const QString icon = QStringLiteral("<span style=\"font-family:'Material Icons'\">%1</span>&nbsp;").arg(QChar(summary.icon));
     m_summary->setText(icon + summary.richText(room_parts::css(theme.colors.onSurface)));
     m_unplayable = m_slot->source() && !socialDanceResolvable(*m_slot->source(), library.get(), *playlists);
     m_error->setVisible(m_unplayable);
-    setAccessibleName(label);
+    setAccessibleName(l10n::oneLine(label));
     setAccessibleDescription(summary.plainText());
     update();
 }
