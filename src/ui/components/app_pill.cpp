@@ -1,6 +1,6 @@
 #include "ui/components/app_pill.h"
-#include "l10n/message_format.h"
 
+#include "l10n/message_format.h"
 #include "ui/components/app_min_tap_target.h"
 #include "ui/components/access/component_accessibility.h"
 #include "ui/components/component_rules.h"

@@ -1,7 +1,7 @@
 #include "screens/library/browse/upload_chips.h"
-#include "l10n/message_format.h"
 
 #include "l10n/library_upload_texts.h"
+#include "l10n/message_format.h"
 #include "ui/components/component_rules.h"
 #include "ui/components/elided_label.h"
 #include "ui/components/icons.h"

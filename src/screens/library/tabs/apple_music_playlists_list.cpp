@@ -1,7 +1,7 @@
 #include "screens/library/tabs/apple_music_playlists_list.h"
-#include "l10n/message_format.h"
 
 #include "l10n/library_tab_texts.h"
+#include "l10n/message_format.h"
 #include "screens/library/tabs/library_tabs_rules.h"
 #include "services/rest/humanize_error.h"
 #include "session/viewed_library.h"

@@ -1,8 +1,8 @@
 #include "screens/library/tabs/my_playlists_list.h"
-#include "l10n/message_format.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/library_tab_texts.h"
+#include "l10n/message_format.h"
 #include "ui/components/app_empty_state.h"
 #include "ui/components/elided_label.h"
 #include "ui/components/glyph_button.h"

@@ -1,7 +1,7 @@
 #include "screens/library/tabs/synced_spotify_folders.h"
-#include "l10n/message_format.h"
 
 #include "l10n/library_tab_texts.h"
+#include "l10n/message_format.h"
 #include "screens/library/browse/library_browse_rules.h"
 #include "screens/library/tabs/library_tabs_rules.h"
 #include "ui/art/cover_image.h"

@@ -1,7 +1,7 @@
 #include "screens/plans/socials/socials_editor.h"
-#include "l10n/message_format.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/message_format.h"
 #include "l10n/social_texts.h"
 #include "screens/home/room_parts.h"
 #include "screens/plans/plan_dialogs.h"
