@@ -248,6 +248,12 @@ struct AppLocalizations {
     // Buttons of the standard prompt.
     static QString saveButton() { return QStringLiteral("Save"); }
     static QString cancelButton() { return QStringLiteral("Cancel"); }
+    // A name too long to edit in a field: the prompt's note, and the in-place field's placeholder.
+    static QString nameTooLongToEdit()
+    {
+        return QStringLiteral("This name is too long to edit here. Type a new name to replace it, or leave the field empty to keep it.");
+    }
+    static QString nameTooLongToEditHint() { return QStringLiteral("Too long to edit \u2014 type a new name"); }
 
     // The dance chips, their menu and the social pill with its stop sheet.
     static QString danceRowPlayNext() { return QStringLiteral("PLAY NEXT"); }

@@ -35,7 +35,7 @@ QColor color(quint32 argb) { return QColor::fromRgba(argb); }
 QString label(const DanceChoice& choice) { return choice.label(); }
 
 // The width a text needs, rounded up: whole-pixel advances can fall short of what is painted.
-int textWidth(const QFont& font, const QString& text) { return int(std::ceil(QFontMetricsF(font).horizontalAdvance(ui::layoutText(text)))) + 1; }
+int textWidth(const QFont& font, const QString& text) { return int(std::ceil(QFontMetricsF(font).horizontalAdvance(ui::layoutLine(text)))) + 1; }
 
 // ---- accessibility ------------------------------------------------------------------------------
 

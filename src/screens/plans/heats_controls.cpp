@@ -1,4 +1,5 @@
 #include "screens/plans/heats_controls.h"
+#include "l10n/message_format.h"
 
 
 #include "l10n/heat_texts.h"
@@ -10,6 +11,7 @@
 #include "ui/components/component_rules.h"
 #include "ui/components/elided_label.h"
 #include "ui/components/glyph_button.h"
+#include "ui/components/plain_tooltips.h"
 #include "ui/components/theme_scope.h"
 
 #include <QBoxLayout>
@@ -78,13 +80,13 @@ void paintLine(QPainter& painter, const QRect& rect, const QString& text, const 
 
 bool isCut(const QString& text, const QFont& font, int width)
 {
-    return ui::elidedLine(QFontMetrics(font), text, std::max(0, width)) != text;
+    return !ui::shownWhole(ui::elidedLine(QFontMetrics(font), text, std::max(0, width)), text);
 }
 
 // Shows `tip` (plain text, whatever it looks like) for as long as the pointer stays in `area`.
 void showPlainTip(QHelpEvent* help, QWidget* widget, const QString& tip, const QRect& area)
 {
-    QToolTip::showText(help->globalPos(), ui::plainToolTip(ui::layoutText(tip)), widget, area);
+    ui::showPlainToolTip(help->globalPos(), tip, widget, area);
 }
 
 // Room a row keeps in its layout for a part it paints, spaced from its neighbours as a widget is
@@ -141,7 +143,7 @@ HeatRoundCard::HeatRoundCard(Scheduler& scheduler, Ptr<RoundTemplate> round, std
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::OpenHandCursor);
     setMinimumHeight(64);
-    setAccessibleName(m_name);
+    setAccessibleName(l10n::oneLine(m_name));
     setAccessibleDescription(m_dances + QStringLiteral(". ") + HeatTexts::addToHeat());
 }
 
@@ -161,7 +163,7 @@ QSize HeatRoundCard::sizeHint() const
         const ui::AppTheme& theme = ui::themeOf(this);
         const QFontMetrics name(theme.text.titleSmall.font());
         const QFontMetrics dances(theme.text.bodySmall.font());
-        const int text = std::max(name.horizontalAdvance(ui::layoutText(m_name)) + 2, dances.horizontalAdvance(m_dances));
+        const int text = std::max(name.horizontalAdvance(ui::layoutLine(m_name)) + 2, dances.horizontalAdvance(m_dances));
         const int tall = std::max(kCardTile, lineHeight(theme.text.titleSmall) + 2 + dances.height());
         m_hint = {10 + kCardTile + 10 + text + 10 + kCardHandle + 8, tall + 16};
     }
@@ -287,7 +289,7 @@ HeatDragFeedback::HeatDragFeedback(const QString& roundName, QWidget* parent)
     row->setContentsMargins(12, 8, 16, 8);
     row->setSpacing(8);
     row->addWidget(heatIconLabel(heatIcons::kRoundList, 20, theme.colors.onSecondaryContainer, this));
-    auto* name = new QLabel(ui::layoutText(roundName), this);
+    auto* name = new QLabel(ui::layoutLine(roundName), this);
     name->setTextFormat(Qt::PlainText);
     name->setFont(theme.text.titleSmall.font());
     name->setStyleSheet(QStringLiteral("color: %1;").arg(room_parts::css(theme.colors.onSecondaryContainer)));

@@ -308,7 +308,7 @@ FolderGrantList::FolderGrantList(const protocol::Library& library, const FolderG
         bold.setBold(true);
         label->setFont(bold);
         ui::keepElided(label, name); // cut to the row's width once laid out, whole in the tooltip
-        label->setText(ui::layoutText(name));
+        label->setText(ui::layoutLine(name));
         label->setToolTip(name);
         label->setMinimumWidth(40);
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -185,7 +185,7 @@ void FillerSummaryCard::fitText()
     m_title->setText(elidedLine(m_title->fontMetrics(), m_text.title, width));
     m_title->setAccessibleName(m_text.title); // whole, however it is cut on screen
     const QFontMetrics metrics = m_second->fontMetrics();
-    QString second = layoutText(m_text.secondLine);
+    QString second = layoutLine(m_text.secondLine);
     if (metrics.horizontalAdvance(second) > 2 * width)
         second = elidedLine(metrics, second, 2 * width - metrics.averageCharWidth() * 2);
     m_second->setText(second);

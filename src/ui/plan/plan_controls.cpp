@@ -472,7 +472,7 @@ PlanEditorHeader::PlanEditorHeader(PlanEditorHeaderConfig config, QWidget* paren
         m_rename = new InlineRenameTitle(config.title, titleStyle, config.onRename, m_titleBlock);
         column->addWidget(m_rename);
     } else {
-        m_plainTitle = styledLabel(layoutText(config.title), titleStyle, theme.colors.onSurface, m_titleBlock);
+        m_plainTitle = styledLabel(layoutLine(config.title), titleStyle, theme.colors.onSurface, m_titleBlock);
         column->addWidget(m_plainTitle);
     }
     TextStyle summaryStyle = theme.text.bodyMedium;
@@ -509,7 +509,7 @@ void PlanEditorHeader::setTitle(const QString& title)
     if (m_rename)
         m_rename->setTitle(title);
     else
-        m_plainTitle->setText(layoutText(title));
+        m_plainTitle->setText(layoutLine(title));
     m_heights.clear();
 }
 

@@ -103,7 +103,7 @@ QSize ProfileMenu::sizeHint() const
     const auto& user = m_in.connection.value().user();
     if (user && !isWindowNarrow(this)) {
         const QFontMetrics metrics(ui::themeOf(this).text.labelLarge.font());
-        width += 8 + std::min(140, metrics.horizontalAdvance(ui::layoutText(QString::fromStdString(user->displayName()))));
+        width += 8 + std::min(140, metrics.horizontalAdvance(ui::layoutLine(QString::fromStdString(user->displayName()))));
     }
     return {width, 36};
 }
@@ -141,7 +141,7 @@ void ProfileMenu::paintEvent(QPaintEvent*)
         p.setPen(QColor::fromRgba(theme.colors.onSurface));
         const QFontMetrics metrics(font);
         const QString name = ui::elidedLine(metrics, QString::fromStdString(user->displayName()), 140);
-        const int w = std::min(140, metrics.horizontalAdvance(ui::layoutText(name)));
+        const int w = std::min(140, metrics.horizontalAdvance(ui::layoutLine(name)));
         p.drawText(QRectF(x, 0, w, height()), Qt::AlignVCenter | Qt::AlignLeft, name);
         x += w;
     }

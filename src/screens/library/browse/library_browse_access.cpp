@@ -4,6 +4,7 @@
 #include "ui/components/access/component_accessibility.h"
 
 #include "l10n/library_browse_texts.h"
+#include "l10n/message_format.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -126,7 +127,7 @@ public:
         if (!isValid())
             return {};
         if (t == QAccessible::Name)
-            return m_view->itemTitle(m_item);
+            return l10n::oneLine(m_view->itemTitle(m_item)); // whole: a NUL would end it on the bus
         if (t == QAccessible::Description)
             return m_view->itemSubtitle(m_item);
         return {};

@@ -1,6 +1,7 @@
 #include "screens/plans/socials/socials_editor.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/message_format.h"
 #include "l10n/social_texts.h"
 #include "screens/home/room_parts.h"
 #include "screens/plans/plan_dialogs.h"
@@ -107,7 +108,7 @@ void SocialDanceRow::refresh()
     const SharedList<protocol::Playlist> playlists = m_inputs.plans.playlists.value();
     const QString label = QString::fromStdString(m_slot->label());
     m_label->setText(ui::elidedLine(m_label->fontMetrics(), label, std::max(80, m_label->width())));
-    m_label->setAccessibleName(label); // whole, however it is cut on screen
+    m_label->setAccessibleName(l10n::oneLine(label)); // whole, however it is cut on screen
     m_settings->setTip(AppLocalizations::roundDanceSettings(label));
     m_menu->setTip(AppLocalizations::roundDanceActions(label));
     const DanceSummary summary = danceSummary(*m_social, *m_slot, library.get(), *playlists);
@@ -116,7 +117,7 @@ void SocialDanceRow::refresh()
     m_summary->setAccessibleName(summary.plainText()); // read without the icon font's glyph
     m_unplayable = m_slot->source() && !socialDanceResolvable(*m_slot->source(), library.get(), *playlists);
     m_error->setVisible(m_unplayable);
-    setAccessibleName(label);
+    setAccessibleName(l10n::oneLine(label));
     setAccessibleDescription(summary.plainText());
     update();
 }

@@ -1,6 +1,7 @@
 #include "ui/components/access/painted_list_access.h"
 
 #include "ui/components/access/component_accessibility.h"
+#include "l10n/message_format.h"
 
 #include <QAbstractScrollArea>
 #include <QPointer>
@@ -38,7 +39,7 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name)
-            return item().name;
+            return l10n::oneLine(item().name); // whole: a NUL would end it on its way to a screen reader
         if (t == QAccessible::Description)
             return item().description;
         return {};
