@@ -248,6 +248,12 @@ struct AppLocalizations {
     // Buttons of the standard prompt.
     static QString saveButton() { return QStringLiteral("Save"); }
     static QString cancelButton() { return QStringLiteral("Cancel"); }
+    // A name too long to edit in a field: the prompt's note, and the in-place field's placeholder.
+    static QString nameTooLongToEdit()
+    {
+        return QStringLiteral("This name is too long to edit here. Type a new name to replace it, or leave the field empty to keep it.");
+    }
+    static QString nameTooLongToEditHint() { return QStringLiteral("Too long to edit \u2014 type a new name"); }
 
     // The dance chips, their menu and the social pill with its stop sheet.
     static QString danceRowPlayNext() { return QStringLiteral("PLAY NEXT"); }
@@ -907,6 +913,12 @@ struct AppLocalizations {
         return formatMessage(u"More for {dance}",
                              {{"dance", dance}});
     }
+    // A dance row's settings button (rounds and socials): named by its dance, as its "More" is.
+    static QString roundDanceSettings(const QString& dance)
+    {
+        return formatMessage(u"Settings for {dance}",
+                             {{"dance", dance}});
+    }
     static QString roundDanceRandomFrom(const QString& folder)
     {
         return formatMessage(u"Random from {folder}",
@@ -1017,7 +1029,20 @@ struct AppLocalizations {
     static QString profileSignedIn() { return QStringLiteral("Signed in"); }
     static QString profileSignedInAdmin() { return QStringLiteral("Signed in \u00b7 Admin"); }
     static QString profileThemeColor() { return QStringLiteral("Theme color"); }
-    static QString profileThemeSwatch(const QString& hex) { return QStringLiteral("Theme color %1").arg(hex); }
+    // A colour swatch as a screen reader names it: the colour's name and its place among the swatches.
+    static QString colorSwatch(const QString& color, qint64 position, qint64 count)
+    {
+        return formatMessage(u"{color}, {position} of {count}",
+                             {{"color", color}, {"position", position}, {"count", count}});
+    }
+    // The name of a swatch's colour, by its key (the theme colours and the folder art colours).
+    static QString colorName(const QString& key)
+    {
+        return formatMessage(u"{key, select, deepViolet{Deep violet} violet{Violet} purple{Purple} pink{Pink} rose{Rose} red{Red} "
+                             u"orange{Orange} amber{Amber} lime{Lime} green{Green} emerald{Emerald} teal{Teal} cyan{Cyan} "
+                             u"sky{Sky blue} blue{Blue} indigo{Indigo} other{Color}}",
+                             {{"key", key}});
+    }
     static QString profileUpdateTo(const QString& version) { return QStringLiteral("Update to %1").arg(version); }
     static QString profileVoice() { return QStringLiteral("Voice command (beta)"); }
     static QString profileLibrarySharing() { return QStringLiteral("Library sharing"); }
@@ -1239,6 +1264,8 @@ struct AppLocalizations {
     static QString roundNameTitle() { return QStringLiteral("Name this round"); }
     static QString planCreateButton() { return QStringLiteral("Create"); }
     static QString planRenameTitle() { return QStringLiteral("Rename plan"); }
+    // A title renamed in place: what pressing it does, as a screen reader hears it beside the title.
+    static QString inlineRenameHint() { return QStringLiteral("Press to rename"); }
     static QString planNameHint() { return QStringLiteral("Name"); }
     static QString roundDeleteMessage()
     {

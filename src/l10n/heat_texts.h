@@ -71,6 +71,15 @@ struct HeatTexts {
     static QString fadePill(const QString& seconds) { return seconds + QStringLiteral(" s fade"); }
     static QString customizeRound() { return QStringLiteral("Customize this round's settings for this heat"); }
     static QString removeFromHeat() { return QStringLiteral("Remove from heat"); }
+    // The same buttons of one round's row, named by the round (a screen reader meets several rows).
+    static QString customizeRoundNamed(const QString& round)
+    {
+        return formatMessage(u"Customize {round}\u2019s settings for this heat", {{"round", round}});
+    }
+    static QString removeRoundFromHeat(const QString& round)
+    {
+        return formatMessage(u"Remove {round} from heat", {{"round", round}});
+    }
     static QString dragToReorder() { return QStringLiteral("Drag to reorder"); }
 
     // The round settings sheet.

@@ -57,7 +57,7 @@ QString formatMessage(QStringView pattern, std::initializer_list<MessageArg> arg
     for (const MessageArg& arg : args) {
         names.emplace_back(icu::UnicodeString::fromUTF8(arg.name));
         if (const auto* text = std::get_if<QString>(&arg.value))
-            values.emplace_back(toIcu(isolatedRun(textHead(*text))));
+            values.emplace_back(toIcu(isolatedRun(lineHead(*text))));
         else
             values.emplace_back(static_cast<int64_t>(std::get<qint64>(arg.value)));
     }
@@ -122,6 +122,59 @@ QString textHead(const QString& text, int limit)
         end = next;
     }
     return text.left(end) + QChar(0x2026);
+}
+
+namespace {
+
+enum class LineForm { keep, space, drop };
+
+LineForm lineFormOf(char16_t unit)
+{
+    switch (unit) {
+    case u'\t':
+    case u'\n':
+    case 0x0B: // line tabulation
+    case 0x0C: // form feed
+    case u'\r':
+    case 0x1C: // the file, group, record and unit separators: paragraph and segment breaks
+    case 0x1D:
+    case 0x1E:
+    case 0x1F:
+    case 0x85: // next line
+    case 0x2028: // line separator
+    case 0x2029: // paragraph separator
+        return LineForm::space;
+    default:
+        return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F) ? LineForm::drop : LineForm::keep;
+    }
+}
+
+} // namespace
+
+QString oneLine(const QString& text)
+{
+    qsizetype first = 0;
+    while (first < text.size() && lineFormOf(text[first].unicode()) == LineForm::keep)
+        ++first;
+    if (first == text.size())
+        return text;
+    QString line;
+    line.reserve(text.size());
+    line.append(QStringView(text).left(first));
+    for (qsizetype i = first; i < text.size(); ++i) {
+        const QChar c = text[i];
+        switch (lineFormOf(c.unicode())) {
+        case LineForm::keep: line += c; break;
+        case LineForm::space: line += QLatin1Char(' '); break;
+        case LineForm::drop: break;
+        }
+    }
+    return line;
+}
+
+QString lineHead(const QString& text, int limit)
+{
+    return oneLine(textHead(text, limit));
 }
 
 QString isolatedRun(const QString& text)

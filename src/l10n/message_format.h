@@ -20,9 +20,10 @@ struct MessageArg {
 
 // Formats `pattern` (ICU message syntax, named arguments) with `args`. Never throws: a pattern
 // that does not compile is a programming error, asserted in debug builds and returned as it stands.
-// A text argument goes in as its head (textHead: a name of any length makes a sentence no longer
-// than a few lines) and as one directional run (isolatedRun), so a name in right-to-left script,
-// or one carrying direction controls, never reorders the words around it.
+// A text argument goes in as its head on one line (lineHead: a name of any length makes a sentence
+// no longer than a few lines, and a name holding a line break breaks no line of the sentence) and as
+// one directional run (isolatedRun), so a name in right-to-left script, or one carrying direction
+// controls, never reorders the words around it.
 QString formatMessage(QStringView pattern, std::initializer_list<MessageArg> args);
 
 // The most characters (grapheme clusters) of one text the interface measures or lays out: more
@@ -32,6 +33,15 @@ inline constexpr int kTextHeadLimit = 1000;
 // (never inside one) and ended with an ellipsis. Only a head of the text is looked at, so cutting
 // costs nothing like measuring the whole of it.
 QString textHead(const QString& text, int limit = kTextHeadLimit);
+
+// `text` as one line, as a name is shown wherever it stands (a row, a crumb, a chip, a menu, a
+// title, a tooltip) and read out: what breaks a line or moves to a tab stop (line and paragraph
+// separators, line feeds, carriage returns, tabs, form feeds, the information separators) becomes
+// a space, and every other control character is left out, a NUL included (it would end the text
+// where it crosses to assistive technology). The text itself, not copied, when it holds none.
+QString oneLine(const QString& text);
+// The one line of a text's head: oneLine of textHead, so only the head is looked at.
+QString lineHead(const QString& text, int limit = kTextHeadLimit);
 
 // A text from outside (a name, a title, a server's message) as one directional run among other
 // text. Unchanged when nothing in it can move what stands around it: no right-to-left letters, no

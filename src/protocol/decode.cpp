@@ -1,6 +1,7 @@
 #include "protocol/decode.h"
 
 #include "protocol/field_reader.h"
+#include "protocol/json_fields.h"
 
 #include <memory>
 #include <string>
@@ -58,6 +59,9 @@ Ptr<ServerToClientMessage> decodeServerMessage(std::string_view text)
         slot = newParser();
     const ParserRelease release{text.size(), slot};
 
+    const std::optional<std::string> repaired = field::withLoneSurrogatesReplaced(text);
+    if (repaired)
+        text = *repaired;
     simdjson::dom::element root;
     if (const auto error = slot->parse(text.data(), text.size(), true).get(root))
         failParse(error);

@@ -136,6 +136,53 @@ std::string clip(std::string_view text, std::size_t limit)
     return std::string(text.substr(0, end)) + "\u2026";
 }
 
+namespace {
+
+// The value of the four hex digits at `at`, or -1.
+int hexQuad(std::string_view text, std::size_t at)
+{
+    if (at + 4 > text.size())
+        return -1;
+    int value = 0;
+    for (std::size_t i = at; i < at + 4; ++i) {
+        const char c = text[i];
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (digit < 0)
+            return -1;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+bool isHighSurrogate(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+} // namespace
+
+std::optional<std::string> withLoneSurrogatesReplaced(std::string_view text)
+{
+    std::optional<std::string> repaired;
+    // A backslash stands only inside strings, and starts an escape of two characters or a "\u" of six.
+    for (std::size_t at = text.find('\\'); at != std::string_view::npos && at + 1 < text.size(); at = text.find('\\', at)) {
+        if (text[at + 1] != 'u') {
+            at += 2;
+            continue;
+        }
+        const int unit = hexQuad(text, at + 2);
+        if (isHighSurrogate(unit) && text.substr(at + 6, 2) == "\\u" && isLowSurrogate(hexQuad(text, at + 8))) {
+            at += 12; // a whole pair
+            continue;
+        }
+        if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
+            if (!repaired)
+                repaired.emplace(text);
+            repaired->replace(at + 2, 4, "fffd");
+        }
+        at += 6;
+    }
+    return repaired;
+}
+
 Json parse(std::string_view text)
 {
     if (text.size() > kMaxFrameBytes)
@@ -143,6 +190,9 @@ Json parse(std::string_view text)
                         std::to_string(kMaxFrameBytes));
     if (text.starts_with("\xEF\xBB\xBF"))
         throw TypeError("Invalid JSON: a byte-order mark before the value");
+    const std::optional<std::string> repaired = withLoneSurrogatesReplaced(text);
+    if (repaired)
+        text = *repaired;
     try {
         Json result;
         BoundedBuilder builder(result);

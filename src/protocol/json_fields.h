@@ -41,6 +41,11 @@ namespace field {
 // and number rules as the incoming-frame reader apply: text longer than kMaxFrameBytes, values
 // deeper than kMaxDepth, integers beyond 64 bits and a leading byte-order mark all fail.
 Json parse(std::string_view text);
+// JSON allows a "\u" escape of half a UTF-16 surrogate pair on its own (a server that cuts names by
+// UTF-16 units sends one after cutting an emoji in half), which neither parser takes. Both readers
+// read such an escape as U+FFFD, as the rest of the world does: this gives the text with every
+// lone surrogate escape written as "\ufffd" (the same length), or nothing when it holds none.
+std::optional<std::string> withLoneSurrogatesReplaced(std::string_view text);
 // Longest excerpt of a value quoted in an error text, in bytes, before the "…": an error never
 // carries a whole hostile value.
 inline constexpr std::size_t kExcerptBytes = 40;

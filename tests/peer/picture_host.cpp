@@ -34,6 +34,7 @@ struct PeerPictureHost::Connection {
     QByteArray path; // once a request came
     Behaviour behaviour;
     qint64 left = -1; // body bytes still to send; -1 without end
+    qint64 headerLeft = 0; // bytes of a flooding header line still to send
     std::unique_ptr<QTimer> ticker;
 };
 
@@ -63,7 +64,7 @@ QString PeerPictureHost::baseUrl() const
 void PeerPictureHost::setPicture(const QByteArray& path, const QImage& image)
 {
     Behaviour behaviour;
-    QBuffer buffer(&behaviour.png);
+    QBuffer buffer(&behaviour.bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     m_paths[path] = behaviour;
@@ -71,17 +72,34 @@ void PeerPictureHost::setPicture(const QByteArray& path, const QImage& image)
 
 void PeerPictureHost::setFlood(const QByteArray& path, std::optional<qint64> announced)
 {
-    m_paths[path] = Behaviour{.kind = Kind::flood, .png = {}, .announced = announced, .every = {}};
+    m_paths[path] = Behaviour{.kind = Kind::flood, .bytes = {}, .announced = announced, .every = {}, .headerBytes = 0};
 }
 
 void PeerPictureHost::setTrickle(const QByteArray& path, qint64 announced, std::chrono::milliseconds every)
 {
-    m_paths[path] = Behaviour{.kind = Kind::trickle, .png = {}, .announced = announced, .every = every};
+    m_paths[path] = Behaviour{.kind = Kind::trickle, .bytes = {}, .announced = announced, .every = every, .headerBytes = 0};
 }
 
 void PeerPictureHost::setStall(const QByteArray& path, qint64 announced)
 {
-    m_paths[path] = Behaviour{.kind = Kind::stall, .png = {}, .announced = announced, .every = {}};
+    m_paths[path] = Behaviour{.kind = Kind::stall, .bytes = {}, .announced = announced, .every = {}, .headerBytes = 0};
+}
+
+void PeerPictureHost::setSilent(const QByteArray& path)
+{
+    m_paths[path] = Behaviour{.kind = Kind::silent, .bytes = {}, .announced = {}, .every = {}, .headerBytes = 0};
+}
+
+void PeerPictureHost::setRaw(const QByteArray& path, const QByteArray& answer)
+{
+    m_paths[path] = Behaviour{.kind = Kind::raw, .bytes = answer, .announced = {}, .every = {}, .headerBytes = 0};
+}
+
+void PeerPictureHost::setHeaderFlood(const QByteArray& path, qint64 headerBytes, const QImage& image)
+{
+    setPicture(path, image);
+    m_paths[path].kind = Kind::headerFlood;
+    m_paths[path].headerBytes = headerBytes;
 }
 
 int PeerPictureHost::requestsTo(const QByteArray& path) const
@@ -141,8 +159,8 @@ void PeerPictureHost::onReadable(Connection& connection)
     const Behaviour& behaviour = connection.behaviour;
     switch (behaviour.kind) {
     case Kind::picture:
-        connection.socket->write(head(200, behaviour.png.size(), "image/png") + behaviour.png);
-        m_written[path] += behaviour.png.size();
+        connection.socket->write(head(200, behaviour.bytes.size(), "image/png") + behaviour.bytes);
+        m_written[path] += behaviour.bytes.size();
         connection.socket->disconnectFromHost();
         return;
     case Kind::flood:
@@ -168,11 +186,38 @@ void PeerPictureHost::onReadable(Connection& connection)
     case Kind::stall:
         connection.socket->write(head(200, behaviour.announced, "image/png"));
         return;
+    case Kind::silent:
+        return;
+    case Kind::raw:
+        connection.socket->write(behaviour.bytes);
+        m_written[path] += behaviour.bytes.size();
+        connection.socket->disconnectFromHost();
+        return;
+    case Kind::headerFlood:
+        connection.socket->write("HTTP/1.1 200 OK\r\nX-Filler: ");
+        connection.headerLeft = behaviour.headerBytes;
+        feed(connection);
+        return;
     }
 }
 
 void PeerPictureHost::feed(Connection& connection)
 {
+    if (connection.behaviour.kind == Kind::headerFlood && connection.headerLeft > 0
+        && connection.socket->state() == QAbstractSocket::ConnectedState) {
+        while (connection.socket->bytesToWrite() < kFloodQueue && connection.headerLeft > 0) {
+            const qint64 chunk = std::min<qint64>(64 * 1024, connection.headerLeft);
+            connection.socket->write(QByteArray(chunk, 'a'));
+            m_written[connection.path] += chunk;
+            connection.headerLeft -= chunk;
+        }
+        if (connection.headerLeft == 0) {
+            const QByteArray& png = connection.behaviour.bytes;
+            connection.socket->write("\r\nContent-Type: image/png\r\nContent-Length: " + QByteArray::number(png.size()) + "\r\n\r\n" + png);
+            m_written[connection.path] += png.size();
+        }
+        return;
+    }
     if (connection.behaviour.kind != Kind::flood || connection.left == 0 || connection.socket->state() != QAbstractSocket::ConnectedState)
         return;
     while (connection.socket->bytesToWrite() < kFloodQueue && connection.left != 0) {

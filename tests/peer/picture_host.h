@@ -5,7 +5,13 @@
 // - flood: "200" announcing `announced` bytes (or no length at all, the body running until the
 //   client leaves) and zeros as fast as the client takes them;
 // - trickle: "200" announcing `announced` bytes, then one byte each `every` (real time);
-// - stall: "200" announcing `announced` bytes and nothing more, the connection kept open.
+// - stall: "200" announcing `announced` bytes and nothing more, the connection kept open;
+// - silent: the request read and nothing answered, the connection kept open;
+// - header flood: "200" and one header line `headerBytes` long, written as fast as the client takes
+//   it, then the end of the headers and a PNG of the given image (a client that takes it all in
+//   would show the picture);
+// - raw: the given bytes as the whole answer (any framing, redirects, broken answers), then the
+//   connection closed.
 // Unknown paths answer 404. Requests and connections are counted per path, and what was written
 // per path, so a test sees what the client asked for and when it stopped listening.
 
@@ -39,6 +45,9 @@ public:
     void setFlood(const QByteArray& path, std::optional<qint64> announced);
     void setTrickle(const QByteArray& path, qint64 announced, std::chrono::milliseconds every);
     void setStall(const QByteArray& path, qint64 announced);
+    void setSilent(const QByteArray& path);
+    void setHeaderFlood(const QByteArray& path, qint64 headerBytes, const QImage& image);
+    void setRaw(const QByteArray& path, const QByteArray& answer);
 
     int requestsTo(const QByteArray& path) const;
     qint64 bytesWrittenTo(const QByteArray& path) const;
@@ -50,12 +59,13 @@ signals:
     void requested(const QByteArray& path);
 
 private:
-    enum class Kind { picture, flood, trickle, stall };
+    enum class Kind { picture, flood, trickle, stall, silent, headerFlood, raw };
     struct Behaviour {
         Kind kind = Kind::picture;
-        QByteArray png;
+        QByteArray bytes; // the PNG, or the raw answer
         std::optional<qint64> announced;
         std::chrono::milliseconds every{0};
+        qint64 headerBytes = 0;
     };
     struct Connection;
 

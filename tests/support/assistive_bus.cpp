@@ -122,10 +122,11 @@ std::optional<BusNode> AssistiveBus::find(const QString& name, const QString& ro
 std::vector<BusNode> AssistiveBus::focused()
 {
     std::vector<BusNode> found;
-    for (BusNode& node : tree(false, true)) {
-        if (node.has(QStringLiteral("focused")))
-            found.push_back(std::move(node));
-    }
+    if (!m_ready)
+        return found;
+    const QJsonObject answer = ask({{QStringLiteral("op"), QStringLiteral("focused")}});
+    for (const QJsonValue said : answer.value(QStringLiteral("nodes")).toArray())
+        found.push_back(nodeOf(said.toObject()));
     return found;
 }
 

@@ -69,7 +69,7 @@ public:
 
     // The first shown node named `name` (with the role, when given) in the tree's order.
     std::optional<BusNode> find(const QString& name, const QString& role = {});
-    // The shown nodes that report the focus.
+    // The shown nodes that report the focus (with their places on screen).
     std::vector<BusNode> focused();
 
     // Invokes the node's action as a screen reader does; the bus's answer (false when the node does

@@ -7,6 +7,9 @@ line on standard input with one JSON line on standard output:
   {"op": "tree", "hidden": false, "brief": false}
                                    every node under the application's windows, depth first
                                    (brief: role, name, description and states only)
+  {"op": "focused"}                the shown nodes that report the focus, as a brief walk gives
+                                   them, with their places on screen (the walk reads only the
+                                   states of the others: a read after every key stays cheap)
   {"op": "do", "id": 12, "action": "Press"}   invokes a node's action, as Orca does
   {"op": "type", "id": 12, "text": "Standard"}  sets a field's text (the EditableText interface)
   {"op": "focus", "id": 12}        asks the node to take the focus (the Component interface)
@@ -37,6 +40,11 @@ def action_names(node):
     return [Atspi.Action.get_action_name(node, i) for i in range(Atspi.Action.get_n_actions(node))]
 
 
+def extents(node):
+    box = Atspi.Component.get_extents(node, Atspi.CoordType.SCREEN)
+    return [box.x, box.y, box.width, box.height]
+
+
 def describe(node, node_id, parent_id, depth, brief=False):
     out = {
         "id": node_id,
@@ -59,8 +67,7 @@ def describe(node, node_id, parent_id, depth, brief=False):
             "maximum": Atspi.Value.get_maximum_value(node),
         }
     if "Component" in offered:
-        box = Atspi.Component.get_extents(node, Atspi.CoordType.SCREEN)
-        out["rect"] = [box.x, box.y, box.width, box.height]
+        out["rect"] = extents(node)
     return out
 
 
@@ -108,6 +115,31 @@ class Client:
             todo.extend((child, node_id, depth + 1) for child in reversed(children))
         return {"nodes": found}
 
+    def focused(self):
+        self.nodes = {}
+        found = []
+        todo = [(self.app, -1, 0)]
+        while todo:
+            node, parent, depth = todo.pop()
+            if node is None:
+                continue
+            node_id = len(self.nodes)
+            self.nodes[node_id] = node
+            try:
+                states = state_names(node)
+                if depth > 0 and "showing" not in states:
+                    continue
+                if "focused" in states:
+                    said = describe(node, node_id, parent, depth, brief=True)
+                    if "Component" in node.get_interfaces():
+                        said["rect"] = extents(node)
+                    found.append(said)
+                children = [node.get_child_at_index(i) for i in range(node.get_child_count())]
+            except gi.repository.GLib.Error:
+                continue
+            todo.extend((child, node_id, depth + 1) for child in reversed(children))
+        return {"nodes": found}
+
     def do(self, node_id, action_name):
         node = self.nodes.get(node_id)
         if node is None or "Action" not in node.get_interfaces():
@@ -140,6 +172,8 @@ def main():
             op = request["op"]
             if op == "tree":
                 answer = client.tree(request.get("hidden", False), request.get("brief", False))
+            elif op == "focused":
+                answer = client.focused()
             elif op == "do":
                 answer = client.do(request["id"], request["action"])
             elif op == "type":

@@ -67,7 +67,8 @@ inline QString shownToolTip(QWidget* widget, std::optional<QPoint> at = std::nul
         if (!label || !label->inherits("QTipLabel") || !label->isVisible())
             continue;
         if (label->textFormat() == Qt::PlainText || (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(label->text()))) {
-            shown = label->text();
+            // The word joiners that keep a text from being taken for markup draw nothing.
+            shown = label->text().remove(QChar(0x2060));
         } else {
             QTextDocument document;
             document.setHtml(label->text());

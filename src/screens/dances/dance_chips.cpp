@@ -35,7 +35,7 @@ QColor color(quint32 argb) { return QColor::fromRgba(argb); }
 QString label(const DanceChoice& choice) { return choice.label(); }
 
 // The width a text needs, rounded up: whole-pixel advances can fall short of what is painted.
-int textWidth(const QFont& font, const QString& text) { return int(std::ceil(QFontMetricsF(font).horizontalAdvance(ui::layoutText(text)))) + 1; }
+int textWidth(const QFont& font, const QString& text) { return int(std::ceil(QFontMetricsF(font).horizontalAdvance(ui::layoutLine(text)))) + 1; }
 
 // ---- accessibility ------------------------------------------------------------------------------
 
@@ -57,11 +57,14 @@ public:
         default: return QAccessibleWidget::text(t);
         }
     }
-    QStringList actionNames() const override { return {pressAction()}; }
+    // A disabled chip (its dance has nothing to add) offers nothing: its press would report success.
+    QStringList actionNames() const override { return ui::offeredActions(chip(), {pressAction()}); }
     void doAction(const QString& action) override
     {
-        if (action == pressAction())
+        if (action == pressAction() && chip()->isEnabled())
             chip()->click();
+        else if (action == setFocusAction())
+            QAccessibleWidget::doAction(action);
     }
 };
 

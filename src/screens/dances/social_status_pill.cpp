@@ -26,7 +26,7 @@ constexpr int kGap = 8;
 const QString kSeparator = QStringLiteral(" \u00b7 ");
 
 // The width a text needs, rounded up: whole-pixel advances can fall short of what is painted.
-int pillTextWidth(const QFont& font, const QString& text) { return int(std::ceil(QFontMetricsF(font).horizontalAdvance(ui::layoutText(text)))) + 1; }
+int pillTextWidth(const QFont& font, const QString& text) { return int(std::ceil(QFontMetricsF(font).horizontalAdvance(ui::layoutLine(text)))) + 1; }
 
 QColor pillColor(quint32 argb) { return QColor::fromRgba(argb); }
 

@@ -73,7 +73,7 @@ void RoomTitle::setName(const QString& name)
 QSize RoomTitle::sizeHint() const
 {
     const QFontMetricsF metrics(titleFont(this));
-    const int textWidth = static_cast<int>(std::ceil(metrics.horizontalAdvance(ui::layoutText(text())))) + 1;
+    const int textWidth = static_cast<int>(std::ceil(metrics.horizontalAdvance(ui::layoutLine(text())))) + 1;
     return {6 + textWidth + 2 + 24 + 6, std::max(static_cast<int>(std::ceil(metrics.height())), 24) + 12};
 }
 

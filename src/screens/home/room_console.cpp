@@ -389,9 +389,11 @@ void SplitPanes::relayout()
     m_splitter->setGeometry(x, 0, ui::DragSplitter::kZoneWidth, height());
     m_splitter->raise();
     auto text = [this](double v) { return consoleWidthText(v, m_width.upper, width()); };
+    const ConsoleShare share = consoleWidthShare(m_width.width, m_width.upper, width());
     m_splitter->setConfig({.onDrag = [this](double delta) { resize(delta); },
                            .label = AppLocalizations::roomSplitterLabel(),
-                           .value = text(m_width.width),
+                           .value = {.current = share.percent, .minimum = share.least, .maximum = share.most, .step = share.step,
+                                     .text = text(m_width.width)},
                            .increasedValue = text(m_width.width + 16),
                            .decreasedValue = text(m_width.width - 16),
                            .onReset = [this] { m_holder.reset(); }});

@@ -76,13 +76,7 @@ public:
         return s;
     }
     // Pressed, it switches the view; like every focusable control it also takes the focus when asked.
-    QStringList actionNames() const override
-    {
-        QStringList names{pressAction()};
-        if (item()->focusPolicy() & Qt::TabFocus)
-            names << setFocusAction();
-        return names;
-    }
+    QStringList actionNames() const override { return ui::offeredActions(item(), {pressAction()}); }
     void doAction(const QString& actionName) override
     {
         if (actionName == pressAction() && item()->isEnabled())

@@ -31,12 +31,21 @@ double draggedConsoleWidth(double current, double delta, double upper, bool righ
 
 QString consoleWidthText(double width, double upper, double available)
 {
+    return l10n::AppLocalizations::roomSplitterValue(std::llround(consoleWidthShare(width, upper, available).percent));
+}
+
+ConsoleShare consoleWidthShare(double width, double upper, double available)
+{
     // Before the first layout the split has no width: the share would be infinite.
     const double whole = available - kSplitGap;
     if (whole <= 0)
-        return l10n::AppLocalizations::roomSplitterValue(0);
-    const double shown = std::clamp(width, kConsoleMinWidth, std::max(kConsoleMinWidth, upper));
-    return l10n::AppLocalizations::roomSplitterValue(std::llround(shown / whole * 100));
+        return {};
+    const double most = std::max(kConsoleMinWidth, upper);
+    const auto percent = [whole](double w) { return double(std::llround(w / whole * 100)); };
+    return {.percent = percent(std::clamp(width, kConsoleMinWidth, most)),
+            .least = percent(kConsoleMinWidth),
+            .most = percent(most),
+            .step = 16 / whole * 100};
 }
 
 } // namespace fc::screens

@@ -34,4 +34,16 @@ double draggedConsoleWidth(double current, double delta, double upper, bool righ
 // wide: "<n>%" of the split less its gap; "0%" before the split has a width.
 QString consoleWidthText(double width, double upper, double available);
 
+// The same share as a slider's numbers: the whole percentage now, the least and the most the console
+// can take (300 and upper), and what one 16 px step of the splitter's keys changes; all 0 before
+// the split has a width.
+struct ConsoleShare {
+    double percent = 0;
+    double least = 0;
+    double most = 0;
+    double step = 0;
+    bool operator==(const ConsoleShare&) const = default;
+};
+ConsoleShare consoleWidthShare(double width, double upper, double available);
+
 } // namespace fc::screens

@@ -245,14 +245,20 @@ void FolderSwitcher::switchTo(QWidget* view, QPointF alignment, bool animate)
     m_animation.reset();
     if (m_zoom)
         delete m_zoom;
-    if (m_view) {
-        m_view->hide();
-        m_view->deleteLater();
-    }
+    QPointer<QWidget> old = m_view;
     m_view = view;
     view->setParent(this);
     view->setGeometry(rect());
     view->show();
+    if (old) {
+        // The focus the old view held goes to the new one, not to whatever comes next in the
+        // window's Tab order as the old one hides.
+        const QWidget* focused = window()->focusWidget();
+        if (focused && (focused == old || old->isAncestorOf(focused)))
+            view->setFocus(Qt::OtherFocusReason);
+        old->hide();
+        old->deleteLater();
+    }
     ui::AnimationDriver* driver = ui::animationDriverOf(this);
     if (!animate || !driver || ui::reduceMotionOf(this) || !isVisible() || width() <= 0 || height() <= 0)
         return;

@@ -185,9 +185,15 @@ void LibraryContent::updateBrowse()
     }
     const bool animate = newFolder && m_viewKey.has_value();
     m_viewKey = key;
+    // A folder opened from the column (a click, Return or an assistive press on its row) keeps the
+    // keyboard in the column: the opened folder's first item takes the focus.
+    const QWidget* focused = m_screen.window()->focusWidget(); // the window's, active or not
+    const bool focusFollows = m_browse && focused && (focused == m_browse || m_browse->isAncestorOf(focused));
     LibraryBrowseView* view = makeBrowseView();
     m_browse = view;
     m_switcher->switchTo(view, m_screen.scaleAlignment(), animate);
+    if (focusFollows)
+        view->focusFirst();
 }
 
 LibraryBrowseView* LibraryContent::makeBrowseView()

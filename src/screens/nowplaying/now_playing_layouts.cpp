@@ -48,7 +48,7 @@ QLabel* barTextLabel(const QString& text, ui::TextStyle style, double textScale,
     // One line cut with an ellipsis at the width it gets.
     const QFontMetrics metrics(label->font());
     // Only the head of a long text: a label measures all it holds.
-    label->setText(ui::layoutText(text));
+    label->setText(ui::layoutLine(text));
     label->setMinimumWidth(0);
     if (maxLines == 1)
         label->setFixedHeight(metrics.height());

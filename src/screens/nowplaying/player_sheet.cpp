@@ -20,6 +20,7 @@
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/navigation/route_stack.h"
+#include "ui/playback/beat_pulse.h"
 #include "ui/playback/playback_shortcuts.h"
 #include "ui/theme/color_tokens.h"
 #include "ui/theme/motion.h"
@@ -270,12 +271,16 @@ QSize ExpandedPlayerSheet::areaSize() const
     return size();
 }
 
-double ExpandedPlayerSheet::coverSideNow() const
+QSize ExpandedPlayerSheet::pageSizeNow() const
 {
     const QSize area = areaSize();
-    const double boxWidth = std::min(area.width(), kMaxWidth);
-    const double boxHeight = std::round(area.height() * kSheetHeightFactor);
-    return std::floor(sheetCoverSide(boxWidth - 48, boxHeight - 12));
+    return {std::min(area.width(), kMaxWidth) - 48, int(std::round(area.height() * kSheetHeightFactor)) - 12};
+}
+
+double ExpandedPlayerSheet::coverSideNow() const
+{
+    const QSize page = pageSizeNow();
+    return std::floor(sheetCoverSide(page.width(), page.height()));
 }
 
 ExpandedPlayerSheet::Face ExpandedPlayerSheet::faceOf(const Selection& s)
@@ -326,6 +331,7 @@ void ExpandedPlayerSheet::build()
     const ui::AppTheme& theme = ui::themeOf(this);
     const double side = coverSideNow();
     m_builtSide = side;
+    m_builtHeight = pageSizeNow().height();
 
     // Made inside the sheet, so its texts find the theme and the desktop's text size at once (the
     // scroll area takes it over below).
@@ -354,13 +360,13 @@ void ExpandedPlayerSheet::build()
     column->addWidget(header);
     column->addStretch(1);
 
+    // The cover's place: it is made last, once the rest shows how much height it leaves.
+    const int coverAt = column->count();
+    QWidget* afterCover = nullptr;
     if (song) {
-        // The flight happens once, when the sheet opens.
-        auto* flight = new CoverFlight(m_services, s.item, httpBase(), side, std::exchange(m_coverFrom, std::nullopt), content);
-        m_coverFlight = flight;
-        column->addWidget(flight, 0, Qt::AlignHCenter);
         column->addSpacing(20);
-        column->addWidget(new PlaybackContextLine(m_services, false, true, nullptr, content));
+        afterCover = new PlaybackContextLine(m_services, false, true, nullptr, content);
+        column->addWidget(afterCover);
         column->addSpacing(8);
         ui::TextStyle titleStyle = theme.text.headlineSmall;
         titleStyle.weight = 700;
@@ -447,6 +453,20 @@ void ExpandedPlayerSheet::build()
     column->addWidget(new UpNextLine(m_services, content));
     column->addWidget(new SizeAnimatedSlot(m_services.driver, new PhoneStatusFootnote(m_services, s.support, true), content));
 
+    if (song) {
+        // The cover gives up height before anything below it would leave the window: the transport
+        // and the speed stay where a keyboard and a screen reader reach them without scrolling.
+        const QSize page = pageSizeNow();
+        const int rest = (column->hasHeightForWidth() ? column->totalHeightForWidth(page.width()) : column->totalSizeHint().height())
+                         + 2 * ui::BeatPulse::glowMargin(); // the cover's glow around it
+        const double fitted = std::floor(sheetFittedCoverSide(side, rest, page.height()));
+        // The flight happens once, when the sheet opens.
+        auto* flight = new CoverFlight(m_services, s.item, httpBase(), fitted, std::exchange(m_coverFrom, std::nullopt), content);
+        m_coverFlight = flight;
+        column->insertWidget(coverAt, flight, 0, Qt::AlignHCenter);
+        flight->stackUnder(afterCover); // read where it stands, before the texts under it
+    }
+
     m_content = content;
     m_scroll->setWidget(content);
 }
@@ -463,10 +483,10 @@ void ExpandedPlayerSheet::resizeEvent(QResizeEvent*)
     placeBox();
     if (!m_selection.item)
         return;
-    // A new cover side builds the sheet again, but never under a cover about to fly or in flight.
+    // A new cover side or height builds the sheet again, but never under a cover about to fly or in flight.
     const bool flying = m_coverFlight
                         && (m_coverFlight->state() == CoverFlightState::flying || m_coverFlight->state() == CoverFlightState::waiting);
-    if (coverSideNow() != m_builtSide && !flying)
+    if ((coverSideNow() != m_builtSide || pageSizeNow().height() != m_builtHeight) && !flying)
         build();
 }
 

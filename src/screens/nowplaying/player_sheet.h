@@ -118,6 +118,8 @@ private:
     void updateTint();
     std::optional<QString> httpBase() const;
     QSize areaSize() const;
+    // The space inside the box's padding, which the content fills.
+    QSize pageSizeNow() const;
     double coverSideNow() const;
 
     BarServices m_services;
@@ -137,6 +139,7 @@ private:
     QPointer<QWidget> m_title;
     QPointer<QLabel> m_artist;
     double m_builtSide = -1;
+    int m_builtHeight = -1;
     ui::AmbientTintBuilder* m_tint;
     quint32 m_topColor = 0, m_topFrom = 0, m_topTo = 0;
     bool m_topKnown = false;

@@ -131,6 +131,11 @@ double sheetCoverSide(double availableWidth, double availableHeight)
     return std::max(0.0, std::min(availableWidth - 32, std::max(0.42 * availableHeight, 96.0)));
 }
 
+double sheetFittedCoverSide(double side, double restHeight, double areaHeight)
+{
+    return std::max(0.0, std::min(side, std::max(areaHeight - restHeight, std::min(side, 96.0))));
+}
+
 double sheetBreakBoxHeight(double coverSide)
 {
     return std::min(coverSide, kSheetBreakBoxMaxHeight);

@@ -75,6 +75,10 @@ inline constexpr double kSheetBreakBoxMaxHeight = 220;
 
 // The large cover's side: min(width − 32, max(0.42 × height, 96)), of the space inside the padding.
 double sheetCoverSide(double availableWidth, double availableHeight);
+// The cover's side once the rest of the sheet is known: what the rest (`restHeight`, everything
+// but the cover) leaves of the sheet's `areaHeight`, never more than `side` nor, while `side`
+// allows, under 96; the controls below the cover stay inside the window.
+double sheetFittedCoverSide(double side, double restHeight, double areaHeight);
 // The break box in the cover's place: as wide as the cover, at most 220 high.
 double sheetBreakBoxHeight(double coverSide);
 

@@ -212,9 +212,9 @@ void ScrubClock::paintEvent(QPaintEvent*)
 ScrubSlider::ScrubSlider(QWidget* parent)
     : QAbstractSlider(parent)
 {
-    // Its value reads as a time; the 0..1000 range is only the drawing's. Said before anything can
-    // ask assistive technology about the slider.
-    ui::setAccessibleSlider(this, QString());
+    // Its value is the position in seconds and reads as a time; the 0..1000 range is only the
+    // drawing's. Said before anything can ask assistive technology about the slider.
+    ui::setAccessibleSlider(this, {});
     setOrientation(Qt::Horizontal);
     setRange(0, 1000);
     setFocusPolicy(Qt::StrongFocus);
@@ -404,6 +404,9 @@ ScrubRow::ScrubRow(BarServices services, ScrubRowInputs inputs, QWidget* parent)
     m_waveform->setOnScrub([this](double f) { dragTo(f); });
     m_waveform->setOnSeek([this](double f) { dragEnd(f); });
     m_waveform->setOnStep([this](int direction) { skip(15 * direction); });
+    // Assistive technology that sets the position seeks there, as a tap on the scrub area does.
+    for (QWidget* area : {static_cast<QWidget*>(m_slider), static_cast<QWidget*>(m_waveform)})
+        ui::setAccessibleSlider(area, {}, [this](double seconds) { seekTo(Millis(std::llround(seconds * 1000))); });
 
     loadPeaks();
     refresh();
@@ -440,6 +443,12 @@ void ScrubRow::dragEnd(double fraction)
         return;
     apply(reduceScrubDrag(m_drag, m_in, {ScrubDragEvent::Kind::dragEnd, fraction}));
     refresh();
+}
+
+void ScrubRow::seekTo(Millis position)
+{
+    if (m_in.enabled && m_in.duration.count() > 0)
+        startDetached(m_services.player.seek(std::clamp(position, Millis(0), m_in.duration)), QStringLiteral("scrub seek"));
 }
 
 void ScrubRow::skip(int seconds)
@@ -500,7 +509,13 @@ void ScrubRow::refresh()
     m_waveform->setEnabled(m_in.enabled);
     m_slider->setFraction(value);
     m_slider->setEnabled(m_in.enabled);
-    const QString spoken = AppLocalizations::scrubValue(barClockText(shownScrubPosition(m_in, m_drag)), barClockText(m_in.duration));
+    // Whole seconds, as the clocks show them: the bus hears of a change once a second, not at every tick.
+    const Millis shown = shownScrubPosition(m_in, m_drag);
+    const ui::AccessibleValue spoken{.current = double(shown.count() / 1000),
+                                     .minimum = 0,
+                                     .maximum = double(m_in.duration.count() / 1000),
+                                     .step = 15,
+                                     .text = AppLocalizations::scrubValue(barClockText(shown), barClockText(m_in.duration))};
     ui::setAccessibleSlider(m_slider, spoken);
     ui::setAccessibleSlider(m_waveform, spoken);
     m_back->setOnTap(m_in.enabled ? std::function<void()>([this] { skip(-15); }) : nullptr);

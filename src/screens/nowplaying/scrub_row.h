@@ -111,6 +111,8 @@ public:
     void dragTo(double fraction);
     void dragEnd(double fraction);
     void skip(int seconds);
+    // A seek to `position`, held within the song; nothing while the row is disabled.
+    void seekTo(Millis position);
 
     std::optional<double> dragValue() const { return m_drag; }
     bool showsWaveform() const { return m_peaks != nullptr; }

@@ -5,6 +5,7 @@
 #include "protocol/room.h"
 #include "screens/nowplaying/now_playing_rules.h"
 #include "screens/nowplaying/transport_buttons.h"
+#include "ui/components/access/component_accessibility.h"
 #include "ui/components/stepper/app_stepper.h"
 #include "ui/components/theme_scope.h"
 #include "ui/playback/tempo_readout.h"
@@ -39,6 +40,12 @@ public:
         setPageStep(5);
         setTracking(true);
         setAccessibleName(AppLocalizations::speedLabel());
+        // Assistive technology reads the speed itself (1.00 within 0.70 … 1.30), not the step; set,
+        // it moves the handle there as a click on the groove does.
+        ui::setAccessibleSlider(this, {}, [this](double speed) {
+            if (!isSliderDown())
+                setSliderPosition(int(std::lround((clampSpeed(speed) - kMinSpeed) * 100)));
+        });
         connect(this, &QSlider::valueChanged, this, [this](int step) {
             if (m_applying)
                 return;
@@ -68,11 +75,13 @@ public:
         const QString label = formatSpeedMultiplier(speed);
         setToolTip(label);
         setAccessibleDescription(label);
-        if (isSliderDown())
-            return;
-        m_applying = true;
-        setValue(look.sliderStep);
-        m_applying = false;
+        if (!isSliderDown()) {
+            m_applying = true;
+            setValue(look.sliderStep);
+            m_applying = false;
+        }
+        ui::setAccessibleSlider(this, {.current = speedOfSliderStep(value()), .minimum = kMinSpeed, .maximum = kMaxSpeed, .step = 0.01,
+                                       .text = formatSpeedMultiplier(speedOfSliderStep(value()))});
     }
 
 private:
@@ -168,6 +177,7 @@ ui::AppStepperConfig speedStepperConfig(const SpeedActions& actions, double spee
     config.semanticValue = speedReadout(track, speed);
     config.increasedValue = speedReadout(track, clampSpeed(speed + 0.01));
     config.decreasedValue = speedReadout(track, clampSpeed(speed - 0.01));
+    config.range = ui::AppStepperRange{.value = speed, .minimum = kMinSpeed, .maximum = kMaxSpeed, .step = 0.01};
     config.tone = tone;
     config.valueWidth = valueWidth;
     return config;

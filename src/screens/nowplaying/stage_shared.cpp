@@ -127,7 +127,7 @@ std::optional<StageStatus> stageStatusOf(const StageStatusFacts& facts)
 QStringList stageTextLines(const QString& full, const QFont& font, double width, int maxLines)
 {
     // Lines are made of the text's head only: a few lines never show more.
-    const QString text = ui::layoutText(full);
+    const QString text = ui::layoutLine(full);
     QStringList lines;
     QTextLayout layout(text, font);
     layout.beginLayout();
@@ -305,7 +305,7 @@ QSize StageStatusLine::sizeHint() const
     if (!m_status)
         return {0, 0};
     const ui::TextStyle style = statusTextStyle(ui::themeOf(this), m_compact);
-    const int textWidth = int(std::ceil(QFontMetricsF(style.font(ui::textScaleOf(this))).horizontalAdvance(ui::layoutText(m_status->text))));
+    const int textWidth = int(std::ceil(QFontMetricsF(style.font(ui::textScaleOf(this))).horizontalAdvance(ui::layoutLine(m_status->text))));
     const int lineWidth = iconSizeFor(m_compact) + kGap + textWidth;
     const int width = std::max(lineWidth, m_status->playHere ? m_playHere->sizeHint().width() : 0);
     return {width, heightForWidth(width)};

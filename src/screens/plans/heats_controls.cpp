@@ -1,4 +1,5 @@
 #include "screens/plans/heats_controls.h"
+#include "l10n/message_format.h"
 
 
 #include "l10n/heat_texts.h"
@@ -10,6 +11,7 @@
 #include "ui/components/component_rules.h"
 #include "ui/components/elided_label.h"
 #include "ui/components/glyph_button.h"
+#include "ui/components/plain_tooltips.h"
 #include "ui/components/theme_scope.h"
 
 #include <QBoxLayout>
@@ -78,13 +80,13 @@ void paintLine(QPainter& painter, const QRect& rect, const QString& text, const 
 
 bool isCut(const QString& text, const QFont& font, int width)
 {
-    return ui::elidedLine(QFontMetrics(font), text, std::max(0, width)) != text;
+    return !ui::shownWhole(ui::elidedLine(QFontMetrics(font), text, std::max(0, width)), text);
 }
 
 // Shows `tip` (plain text, whatever it looks like) for as long as the pointer stays in `area`.
 void showPlainTip(QHelpEvent* help, QWidget* widget, const QString& tip, const QRect& area)
 {
-    QToolTip::showText(help->globalPos(), ui::plainToolTip(ui::layoutText(tip)), widget, area);
+    ui::showPlainToolTip(help->globalPos(), tip, widget, area);
 }
 
 // Room a row keeps in its layout for a part it paints, spaced from its neighbours as a widget is
@@ -141,7 +143,7 @@ HeatRoundCard::HeatRoundCard(Scheduler& scheduler, Ptr<RoundTemplate> round, std
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::OpenHandCursor);
     setMinimumHeight(64);
-    setAccessibleName(m_name);
+    setAccessibleName(l10n::oneLine(m_name));
     setAccessibleDescription(m_dances + QStringLiteral(". ") + HeatTexts::addToHeat());
 }
 
@@ -161,7 +163,7 @@ QSize HeatRoundCard::sizeHint() const
         const ui::AppTheme& theme = ui::themeOf(this);
         const QFontMetrics name(theme.text.titleSmall.font());
         const QFontMetrics dances(theme.text.bodySmall.font());
-        const int text = std::max(name.horizontalAdvance(ui::layoutText(m_name)) + 2, dances.horizontalAdvance(m_dances));
+        const int text = std::max(name.horizontalAdvance(ui::layoutLine(m_name)) + 2, dances.horizontalAdvance(m_dances));
         const int tall = std::max(kCardTile, lineHeight(theme.text.titleSmall) + 2 + dances.height());
         m_hint = {10 + kCardTile + 10 + text + 10 + kCardHandle + 8, tall + 16};
     }
@@ -287,7 +289,7 @@ HeatDragFeedback::HeatDragFeedback(const QString& roundName, QWidget* parent)
     row->setContentsMargins(12, 8, 16, 8);
     row->setSpacing(8);
     row->addWidget(heatIconLabel(heatIcons::kRoundList, 20, theme.colors.onSecondaryContainer, this));
-    auto* name = new QLabel(ui::layoutText(roundName), this);
+    auto* name = new QLabel(ui::layoutLine(roundName), this);
     name->setTextFormat(Qt::PlainText);
     name->setFont(theme.text.titleSmall.font());
     name->setStyleSheet(QStringLiteral("color: %1;").arg(room_parts::css(theme.colors.onSecondaryContainer)));
@@ -328,7 +330,10 @@ HeatRefRow::HeatRefRow(HeatRefRowActions actions, QWidget* parent)
     : QFrame(parent)
     , m_actions(std::move(actions))
 {
-    ui::presentPaintedTexts(this);
+    // A row of the heat's list that takes the focus (a round just added lands on it); pressed, or
+    // with Return, it opens its round's settings as "Customize round" does.
+    ui::presentPaintedTexts(this, QAccessible::ListItem);
+    setFocusPolicy(Qt::StrongFocus);
     const ui::AppTheme& theme = ui::themeOf(this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 6, 4, 6);
@@ -382,6 +387,8 @@ void HeatRefRow::setRef(int index, Ptr<HeatRoundRef> ref, Ptr<RoundTemplate> rou
     setObjectName(QStringLiteral("heat-ref-") + QString::fromStdString(m_ref->id()));
     m_place = QString::number(index + 1);
     m_name = m_round ? QString::fromStdString(m_round->name()) : HeatTexts::roundDeleted();
+    m_settings->setTip(HeatTexts::customizeRoundNamed(m_name));
+    m_remove->setTip(HeatTexts::removeRoundFromHeat(m_name));
 
     while (QLayoutItem* item = m_chips->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
@@ -525,6 +532,17 @@ bool HeatRefRow::event(QEvent* event)
     return QFrame::event(event);
 }
 
+void HeatRefRow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        if (m_round && m_actions.openSettings)
+            m_actions.openSettings(m_ref);
+        event->accept();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
 void HeatRefRow::paintEvent(QPaintEvent* event)
 {
     const ui::AppTheme& theme = ui::themeOf(this);
@@ -534,7 +552,8 @@ void HeatRefRow::paintEvent(QPaintEvent* event)
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(0.75, 2.75, -0.75, -2.75), 12, 12);
         painter.fillPath(path, QColor::fromRgba(theme.colors.surfaceContainerLow));
-        painter.setPen(QPen(QColor::fromRgba(theme.colors.outlineVariant), 1));
+        const bool focused = hasFocus();
+        painter.setPen(QPen(QColor::fromRgba(focused ? theme.colors.primary : theme.colors.outlineVariant), focused ? 2 : 1));
         painter.drawPath(path);
     }
     QFrame::paintEvent(event);

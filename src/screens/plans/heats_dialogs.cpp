@@ -9,6 +9,7 @@
 #include "screens/queue/settings/queue_sheet_controls.h"
 #include "services/plans/plan_apis.h"
 #include "services/rest/humanize_error.h"
+#include "ui/components/access/component_accessibility.h"
 #include "ui/components/theme_scope.h"
 #include "util/detached_task.h"
 
@@ -87,6 +88,7 @@ void HeatPaintedLabel::paintEvent(QPaintEvent*)
 HeatPaintedLabel* heatIconLabel(char16_t glyph, int size, quint32 color, QWidget* parent)
 {
     auto* label = new HeatPaintedLabel(QString(QChar(glyph)), color, parent);
+    ui::markDecorative(label);
     QFont font(QStringLiteral("Material Icons"));
     font.setPixelSize(size);
     label->setFont(font);

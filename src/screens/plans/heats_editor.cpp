@@ -26,6 +26,7 @@
 #include <QScrollArea>
 
 #include <memory>
+#include <set>
 
 namespace fc::screens {
 
@@ -264,6 +265,7 @@ void HeatEditorView::setHeat(Ptr<HeatTemplate> heat)
     refreshWorkspace();
     refreshStats();
     refreshActions();
+    focusAddedRound();
 }
 
 void HeatEditorView::setWide(bool wide)
@@ -332,6 +334,21 @@ bool HeatEditorView::canStart() const { return m_inputs.plans.room.value() && !m
 void HeatEditorView::rebuildBody()
 {
     m_bodyStale = false;
+    // A round's row or card that holds the focus is made again with the body: the focus goes on
+    // from the new one.
+    std::optional<std::string> focusedCard;
+    if (const QWidget* focused = window()->focusWidget(); m_body && focused && m_body->isAncestorOf(focused)) {
+        for (const QWidget* up = focused; up && up != m_body; up = up->parentWidget()) {
+            if (const auto* row = qobject_cast<const HeatRefRow*>(up); row && row->ref()) {
+                m_focusRef = row->ref()->id();
+                break;
+            }
+            if (const auto* card = qobject_cast<const HeatRoundCard*>(up); card && card->round()) {
+                focusedCard = card->round()->id();
+                break;
+            }
+        }
+    }
     auto* body = new QWidget(this);
     body->setObjectName(QStringLiteral("heatEditorBody"));
     const bool stacked = m_mode == HeatEditorLayout::stacked;
@@ -401,11 +418,16 @@ void HeatEditorView::rebuildBody()
         m_layout->addWidget(heatRule(false, this));
     }
     m_layout->addWidget(body, 1);
+    // Shown now, not on the layout's next turn: a round's row or card takes the focus on at once.
+    body->show();
     m_body = body;
     m_actionsKey.clear();
     refreshWorkspace();
     refreshStats();
     refreshActions();
+    focusAddedRound();
+    if (focusedCard)
+        focusCard(*focusedCard);
 }
 
 QWidget* HeatEditorView::buildShelf(bool strip, QWidget* parent)
@@ -558,6 +580,11 @@ void HeatEditorView::refreshActions()
     if (m_header && key == m_actionsKey)
         return;
     m_actionsKey = key;
+    // The header and the start controls are made again: the focus goes on from the control that
+    // stands in the place of the one that had it.
+    m_actionsFocus.leave(m_header, this);
+    for (int i = 0; inspector && !m_actionsFocus.waiting() && i < m_inspectorActions->count(); ++i)
+        m_actionsFocus.leave(m_inspectorActions->itemAt(i)->widget(), this);
 
     PlanQueueButton::QueueAction queue;
     if (startable)
@@ -599,6 +626,12 @@ void HeatEditorView::refreshActions()
     header->setObjectName(QStringLiteral("heatEditorHeader"));
     ui::replaceInLayout(*m_layout, m_header, header);
     m_header = header;
+    if (m_actionsFocus.waiting()) {
+        // Now, not on the layouts' next turn.
+        for (QWidget* made : {static_cast<QWidget*>(header), static_cast<QWidget*>(queueButton), static_cast<QWidget*>(startNow)})
+            made->show();
+        m_actionsFocus.arrive(this);
+    }
 }
 
 void HeatEditorView::setStarting(bool starting)
@@ -721,15 +754,50 @@ QCoro::Task<> HeatEditorView::start(PlanStartMode mode)
 
 QCoro::Task<> HeatEditorView::addRound(std::string roundId)
 {
-    const QPointer<QWidget> guard(this);
+    const QPointer<HeatEditorView> self(this);
     const std::shared_ptr<HeatsApi> api = m_inputs.plans.heatsApi.value();
     if (!api)
         co_return;
     const QString heatId = QString::fromStdString(m_heat->id());
     const QString round = QString::fromStdString(roundId);
-    const std::function<QCoro::Task<>()> call = [&]() -> QCoro::Task<> { co_await api->addRound(heatId, round); };
+    std::set<std::string> before;
+    for (const auto& ref : m_heat->rounds())
+        if (ref)
+            before.insert(ref->id());
+    Ptr<HeatTemplate> answer;
+    const std::function<QCoro::Task<>()> call = [&]() -> QCoro::Task<> { answer = co_await api->addRound(heatId, round); };
     const std::function<QString(const QString&)> lead = &HeatTexts::addFailed;
-    co_await runPlanCall(guard, call, lead);
+    const bool added = co_await runPlanCall(self.data(), call, lead);
+    if (!self)
+        co_return;
+    // The keyboard goes on from the new round's row once the heat shows it (the card pressed, a
+    // drop or "New round" alike); a refused add leaves it on the round's card.
+    std::optional<std::string> made;
+    if (added && answer)
+        for (const auto& ref : answer->rounds())
+            if (ref && !before.contains(ref->id()))
+                made = ref->id();
+    if (made) {
+        self->m_focusRef = made;
+        self->focusAddedRound();
+    } else {
+        self->focusCard(roundId);
+    }
+}
+
+void HeatEditorView::focusAddedRound()
+{
+    if (!m_focusRef || !m_list || !isVisible() || !m_list->isVisible())
+        return;
+    if (m_list->focusRow(QStringLiteral("heat-ref-") + QString::fromStdString(*m_focusRef)))
+        m_focusRef.reset();
+}
+
+bool HeatEditorView::focusCard(const std::string& roundId)
+{
+    auto* column = m_shelf ? m_shelf->findChild<ui::LazyRowColumn*>() : nullptr;
+    const int index = column ? column->indexOf(QString::fromStdString(roundId)) : -1;
+    return index >= 0 && isVisible() && column->focusRow(index);
 }
 
 QCoro::Task<> HeatEditorView::newRound()

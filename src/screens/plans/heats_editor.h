@@ -17,6 +17,7 @@
 #include "screens/plans/plan_queue_button.h"
 #include "ui/components/deferred/staged_view.h"
 #include "ui/dragdrop/reorderable_list.h"
+#include "ui/layout/focus_carry.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -126,6 +127,10 @@ private:
     void refreshActions();
     void refreshStats();
     void setStarting(bool starting);
+    // The round added here takes the focus once its row is in the list.
+    void focusAddedRound();
+    // The round card of the shelf for that round takes the focus; false when it has none.
+    bool focusCard(const std::string& roundId);
     void openSettings(const protocol::Ptr<protocol::HeatRoundRef>& ref);
     void dragStarted(const protocol::RoundTemplate& round, QPoint grab, QPoint global);
     void dragMoved(QPoint global);
@@ -160,6 +165,9 @@ private:
     QPointer<QPushButton> m_startNow;
     QPointer<PlanQueueButton> m_queue;
     QPointer<HeatDragFeedback> m_feedback;
+    // The heat's round (its reference's id) whose row is to take the focus as it shows.
+    std::optional<std::string> m_focusRef;
+    ui::FocusCarry m_actionsFocus;
 };
 
 } // namespace fc::screens

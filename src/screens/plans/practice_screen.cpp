@@ -11,6 +11,8 @@
 #include "screens/plans/socials/socials_editor.h"
 #include "ui/components/app_empty_state.h"
 #include "ui/components/icons.h"
+#include "ui/components/inline_rename_title.h"
+#include "ui/components/deferred/lazy_row_column.h"
 #include "ui/components/deferred/staged_view.h"
 #include "ui/components/theme_scope.h"
 #include "ui/layout/reading_order.h"
@@ -35,6 +37,18 @@ namespace {
 // How long after an automatic selection its editor is made: past the frame that shows the
 // selection, so that frame is not held up by the editor.
 constexpr Millis kEditorAfterSelection{16};
+
+// Gives the focus to the first control of `within` that Tab stops at; false when there is none.
+bool focusFirstStop(QWidget* within)
+{
+    for (QWidget* next = within->nextInFocusChain(); next != within && within->isAncestorOf(next); next = next->nextInFocusChain()) {
+        if (next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus)) {
+            next->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
 
 } // namespace
 
@@ -149,6 +163,7 @@ void PracticeScreen::present()
     ui::chainTabOrder({m_list, m_back, m_editor.data()});
     if (autoSelect)
         scheduleAutoSelect();
+    focusCreatedPlan();
 }
 
 void PracticeScreen::scheduleAutoSelect()
@@ -251,10 +266,41 @@ QCoro::Task<> PracticeScreen::create(NewPlanChoice choice)
     }
     if (!key || !self)
         co_return;
-    // One change: the new plan selected and listed; a fix request in hand stays.
+    // One change: the new plan selected and listed; a fix request in hand stays. The keyboard goes
+    // on from the new plan once it shows.
     m_selected = key;
     m_filter = PlanFilter::all;
+    m_focusCreated = key;
     present();
+}
+
+void PracticeScreen::focusCreatedPlan()
+{
+    if (!m_focusCreated)
+        return;
+    // Another plan was picked before this one showed.
+    if (m_selected != m_focusCreated) {
+        m_focusCreated.reset();
+        return;
+    }
+    // Beside the list, the new plan's row; in one pane, where its editor takes the list's place,
+    // the plan's name at the editor's top.
+    if (m_layout.twoPanes) {
+        ui::LazyRowColumn* rows = m_list->rowsList();
+        const int index = rows->indexOf(QString::fromStdString(*m_focusCreated));
+        if (index >= 0 && m_list->isVisible() && rows->focusRow(index))
+            m_focusCreated.reset();
+        return;
+    }
+    if (!m_editor || m_editorKey != *m_focusCreated || !m_editor->isVisible())
+        return;
+    const auto* header = m_editor->findChild<ui::PlanEditorHeader*>();
+    QWidget* name = header ? header->renameTitle() : nullptr;
+    if (name && name->isVisible() && (name->focusPolicy() & Qt::TabFocus))
+        name->setFocus(Qt::OtherFocusReason);
+    else
+        focusFirstStop(m_editor);
+    m_focusCreated.reset();
 }
 
 // ---- layout and editor ----
@@ -387,17 +433,12 @@ void PracticeScreen::showEditor()
     m_leavingKey.clear();
     m_detailColumn->addWidget(m_editor, 1);
     m_editor->show();
-    if (focusLeaves) {
-        for (QWidget* next = m_editor->nextInFocusChain(); next != m_editor && m_editor->isAncestorOf(next); next = next->nextInFocusChain()) {
-            if (next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus)) {
-                next->setFocus(Qt::OtherFocusReason);
-                break;
-            }
-        }
-    }
+    if (focusLeaves)
+        focusFirstStop(m_editor);
     if (!m_layout.twoPanes)
         placeOnePane(false);
     ui::chainTabOrder({m_list, m_back, m_editor.data()});
+    focusCreatedPlan();
 }
 
 void PracticeScreen::dropEditor(bool keepShown)

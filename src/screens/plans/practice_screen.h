@@ -102,6 +102,8 @@ private:
     void scheduleAutoSelect();
     void scheduleEditor();
     std::optional<PlanFixRequest> fixFor(const PlanEntry& plan) const;
+    // The plan created here takes the focus once it shows (its row, or in one pane its editor).
+    void focusCreatedPlan();
 
     PracticeScreenInputs m_inputs;
     PlanFilter m_filter;
@@ -130,6 +132,8 @@ private:
     std::unique_ptr<Timer> m_autoSelect;
     bool m_editorLater = false; // the selection is the automatic one: its editor comes a frame later
     std::unique_ptr<Timer> m_editorTimer;
+    // The plan created here whose row or editor is to take the focus as it shows.
+    std::optional<std::string> m_focusCreated;
 };
 
 } // namespace fc::screens

@@ -9,6 +9,7 @@
 #include "screens/queue/settings/queue_sheet_controls.h"
 #include "services/plans/plan_apis.h"
 #include "services/rest/humanize_error.h"
+#include "ui/components/access/component_accessibility.h"
 #include "ui/components/app_pill.h"
 #include "ui/components/app_segmented_choice.h"
 #include "ui/components/elided_label.h"
@@ -107,6 +108,7 @@ PresetMatchSheet::PresetMatchSheet(RoundDanceInputs inputs, RoundPreset preset, 
                                         .color = std::nullopt, .onTap = {}, .tooltip = RT::anySongTip(), .dense = false, .dot = false},
                                        row->box);
         row->icon = new QLabel(row->box);
+        ui::markDecorative(row->icon); // an icon font's glyph, set with the row's source
         QFont glyphs(QStringLiteral("Material Icons"));
         glyphs.setPixelSize(18);
         row->icon->setFont(glyphs);

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 
+#include <set>
 #include <utility>
 
 namespace fc::screens {
@@ -504,6 +505,7 @@ void RoundEditorView::syncRows()
                          .update = [this](QWidget* made, int index) {
                              static_cast<SlotRow*>(made)->setInputs(m_round, m_slots[std::size_t(index)], index);
                          }});
+    focusAddedDance();
 }
 
 void RoundEditorView::syncInspector()
@@ -560,11 +562,39 @@ QCoro::Task<> RoundEditorView::addSlot()
     const QString label = roundDanceLabel(*source, library.get(), m_inputs.plan.playlists.list());
     setBusy(true);
     const QString roundId = QString::fromStdString(m_round->id());
-    const std::function<QCoro::Task<>()> call = [&]() -> QCoro::Task<> { co_await api->addSlot(roundId, label, source); };
+    std::set<std::string> before;
+    for (const auto& slot : m_round->slotList())
+        if (slot)
+            before.insert(slot->id());
+    Ptr<RoundTemplate> answer;
+    const std::function<QCoro::Task<>()> call = [&]() -> QCoro::Task<> { answer = co_await api->addSlot(roundId, label, source); };
     const std::function<QString(const QString&)> lead = &RT::addDanceFailed;
-    co_await runPlanCall(self.data(), call, lead);
-    if (self)
-        self->setBusy(false);
+    const bool added = co_await runPlanCall(self.data(), call, lead);
+    if (!self)
+        co_return;
+    self->setBusy(false);
+    // The keyboard goes on from the new dance's row once the round shows it; a refused add leaves
+    // it on "Add dance".
+    std::optional<std::string> made;
+    if (added && answer)
+        for (const auto& slot : answer->slotList())
+            if (slot && !before.contains(slot->id()))
+                made = slot->id();
+    if (made) {
+        self->m_focusDance = made;
+        self->focusAddedDance();
+    } else if (QPushButton* add = self->m_addDance; add && add->isVisible() && add->isEnabled()) {
+        add->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void RoundEditorView::focusAddedDance()
+{
+    if (!m_focusDance || !isVisible() || !m_rowsList->isVisible())
+        return;
+    const int index = m_rowsList->indexOf(QString::fromStdString(*m_focusDance));
+    if (index >= 0 && m_rowsList->focusRow(index))
+        m_focusDance.reset();
 }
 
 QCoro::Task<> RoundEditorView::start(PlanStartMode mode)

@@ -162,6 +162,8 @@ private:
     RoundStartControls makeStartControls(QWidget* parent);
     void makePills(QWidget* parent);
     void setBusy(bool busy);
+    // The dance just added takes the focus once its row is in the list.
+    void focusAddedDance();
     QCoro::Task<> renameTo(QString name);
 
     RoundDanceInputs m_inputs;
@@ -171,6 +173,8 @@ private:
     std::optional<int> m_lastFix;
     // The dance whose settings wait for the editor to show.
     std::optional<std::string> m_askedDance;
+    // The dance added here whose row is to take the focus as it shows.
+    std::optional<std::string> m_focusDance;
     std::unique_ptr<Timer> m_fixTimer;
     bool m_busy = false;
     enum class Stage { none, body, laidOut, whole };

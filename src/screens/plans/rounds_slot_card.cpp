@@ -415,6 +415,7 @@ void SlotRow::redraw()
         m_reason->setText(roundSlotInvalidReason(*m_slot->source(), library.get()));
     }
 
+    m_settings->setTip(L::roundDanceSettings(label));
     m_menu->setTip(L::roundDanceActions(label));
     setAccessibleName(label);
     setAccessibleDescription(m_summary->accessibleName() + (m_cannotPlay ? QStringLiteral(". ") + m_reason->text() : QString()));

@@ -10,6 +10,7 @@
 #include "ui/components/icons.h"
 #include "ui/components/loading/progress_spinner.h"
 #include "ui/components/theme_scope.h"
+#include "ui/layout/focus_carry.h"
 #include "ui/navigation/app_routes.h"
 #include "ui/overlays/notices.h"
 #include "ui/plan/plan_controls.h"
@@ -19,6 +20,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollArea>
 
 namespace fc::screens {
@@ -108,7 +110,10 @@ QWidget* allowEditRow(bool value, const std::optional<QString>& subtitle, bool e
     toggle->setCheckable(true);
     toggle->setChecked(value);
     toggle->setEnabled(enabled);
-    QObject::connect(toggle, &QAbstractButton::clicked, row, [flip = std::move(flip), value] { flip(!value); });
+    QObject::connect(toggle, &QAbstractButton::clicked, row, [toggle, flip = std::move(flip), value] {
+        toggle->setFocus(Qt::OtherFocusReason); // an assistive press moves none; the page keeps it on the switch
+        flip(!value);
+    });
     line->addWidget(toggle, 0, Qt::AlignVCenter);
     return row;
 }
@@ -121,7 +126,12 @@ ShareOptionButton* option(char16_t icon, const QString& title, const std::option
     auto* button = new ShareOptionButton(icon, title, subtitle, parent);
     button->setChecked(value == selected);
     button->setEnabled(enabled);
-    QObject::connect(button, &QAbstractButton::clicked, button, [choose = std::move(choose), value] { choose(value); });
+    // The choice made holds the focus (an assistive press moves none), which the page carries over
+    // its redraws until the choice shows again.
+    QObject::connect(button, &QAbstractButton::clicked, button, [button, choose = std::move(choose), value] {
+        button->setFocus(Qt::OtherFocusReason);
+        choose(value);
+    });
     return button;
 }
 
@@ -152,6 +162,15 @@ QWidget* foldersOrEmpty(const protocol::Ptr<protocol::Library>& library, const F
     if (!library || library->folders().empty())
         return makeEmptyFoldersCard(parent);
     return new FolderGrantList(*library, grants, busy, std::move(choose), parent);
+}
+
+// The page's scrolling area around `widget`: it holds the focus while a part is redrawn.
+QWidget* pageScrollOf(QWidget* widget)
+{
+    for (QWidget* up = widget; up; up = up->parentWidget())
+        if (up->objectName() == QLatin1String("pageScroll"))
+            return up;
+    return nullptr;
 }
 
 void collectFocusable(QWidget* widget, QList<QWidget*>& out);
@@ -289,7 +308,7 @@ FolderGrantList::FolderGrantList(const protocol::Library& library, const FolderG
         bold.setBold(true);
         label->setFont(bold);
         ui::keepElided(label, name); // cut to the row's width once laid out, whole in the tooltip
-        label->setText(ui::layoutText(name));
+        label->setText(ui::layoutLine(name));
         label->setToolTip(name);
         label->setMinimumWidth(40);
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -367,9 +386,17 @@ void RoomOverrideSection::setRoom(const protocol::Room& room)
 
 void RoomOverrideSection::refresh()
 {
+    m_focus.leave(m_content, this, pageScrollOf(this));
     QVBoxLayout* column = ui::replacePart(m_content, this, 8);
     QWidget* content = m_content;
     m_column->addWidget(content);
+    // The control that had the focus takes it back once it shows again, enabled.
+    const auto carry = qScopeGuard([this] {
+        if (m_focus.waiting()) {
+            m_content->show(); // now, not on the layout's next turn
+            m_focus.arrive(this);
+        }
+    });
     switch (m_model->phase()) {
     case ShareLayerModel::Phase::loading:
         column->addWidget(centredSpinner(content, 24));
@@ -482,9 +509,17 @@ void LibraryShareSettingsScreen::followRoom()
 
 void LibraryShareSettingsScreen::refresh()
 {
+    m_focus.leave(m_profile, this, pageScrollOf(m_column->parentWidget()));
     QVBoxLayout* column = ui::replacePart(m_profile, this, 12);
     QWidget* content = m_profile;
     m_column->insertWidget(0, content);
+    // The control that had the focus takes it back once it shows again, enabled.
+    const auto carry = qScopeGuard([this] {
+        if (m_focus.waiting()) {
+            m_profile->show(); // now, not on the layout's next turn
+            m_focus.arrive(this);
+        }
+    });
 
     const auto phase = m_model->phase();
     // A reload rebuilds the room section from scratch once the profile is back.

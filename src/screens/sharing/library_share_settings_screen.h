@@ -9,6 +9,7 @@
 #include "screens/sharing/share_settings_model.h"
 #include "state/topic_holders.h"
 #include "state/value_holder.h"
+#include "ui/layout/focus_carry.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -75,6 +76,7 @@ private:
     RoomShareModel* m_model;
     QVBoxLayout* m_column;
     QPointer<QWidget> m_content;
+    ui::FocusCarry m_focus;
 };
 
 class LibraryShareSettingsScreen final : public QWidget {
@@ -95,6 +97,7 @@ private:
     QVBoxLayout* m_column;
     QPointer<QWidget> m_profile;
     QPointer<RoomOverrideSection> m_roomSection;
+    ui::FocusCarry m_focus;
 };
 
 } // namespace fc::screens

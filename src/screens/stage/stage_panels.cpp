@@ -66,7 +66,7 @@ protected:
         if (!m_row.meta.isEmpty()) {
             // The meta text keeps its width up to half the row; the title takes the rest.
             const QFontMetricsF metrics(metaFont);
-            const double metaWidth = std::min(metrics.horizontalAdvance(ui::layoutText(m_row.meta)) + 1, (width() - 56) / 2.0);
+            const double metaWidth = std::min(metrics.horizontalAdvance(ui::layoutLine(m_row.meta)) + 1, (width() - 56) / 2.0);
             const QString meta = ui::elidedLine(metrics, m_row.meta, metaWidth);
             painter.setFont(metaFont);
             painter.setPen(colorOf(theme.colors.onSurfaceVariant));

@@ -90,7 +90,7 @@ int StageTextLine::heightForWidth(int width) const
 
 QSize StageTextLine::sizeHint() const
 {
-    const int width = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(ui::layoutText(m_text))));
+    const int width = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(ui::layoutLine(m_text))));
     return {width, int(lineHeight() + 2 * inkOverflow())};
 }
 

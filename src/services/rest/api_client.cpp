@@ -1,6 +1,7 @@
 #include "services/rest/api_client.h"
 
 #include "services/rest/api_errors.h"
+#include "services/rest/direct_download.h"
 #include "services/rest/reply_deadline.h"
 
 #include <QCoreApplication>
@@ -226,6 +227,7 @@ void ApiClient::abortCallsOn(const Scheduler& scheduler)
 {
     if (g_sharedNetwork)
         detail::abortRepliesWaitingOn(*g_sharedNetwork, scheduler);
+    abortDirectDownloadsOn(scheduler);
 }
 
 QUrl ApiClient::url(const QString& path, const QueryItems& query) const
@@ -345,7 +347,7 @@ QCoro::Task<ApiStreamedResponse> sendMultipart(ApiClient client, QUrl url, QList
 
     const bool answered = co_await detail::ReplyDeadline(reply.get(), client.scheduler(), limit, true);
     if (!answered) {
-        // Stop sending: the owner aborts the upload and the connection is dropped.
+        // Stop sending: the owner drops the upload's reply and the connection is closed.
         throw ApiTimeoutException(label, limit);
     }
     QNetworkReply* raw = reply.get();

@@ -113,9 +113,10 @@ public:
     // The process-wide HTTP client, created on first use with the default TLS settings. It is closed
     // as the application object starts to go, and there is none without one: null then.
     static QNetworkAccessManager* sharedNetwork();
-    // Aborts the calls on the shared HTTP client still waiting with `scheduler`'s time limits, so
-    // their coroutines end (with a cancelled request) while the scheduler is still there. The owner
-    // of a scheduler calls it before the scheduler goes: the shared client outlives it.
+    // Aborts the calls on the shared HTTP client still waiting with `scheduler`'s time limits, and
+    // the direct downloads on them (direct_download.h), so their coroutines end (with a cancelled
+    // request) while the scheduler is still there. The owner of a scheduler calls it before the
+    // scheduler goes: the shared client outlives it.
     static void abortCallsOn(const Scheduler& scheduler);
 
     const QString& baseUrl() const { return m_baseUrl; }

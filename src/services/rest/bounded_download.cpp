@@ -6,6 +6,7 @@
 #include <QNetworkReply>
 
 #include <algorithm>
+#include <optional>
 
 namespace fc {
 
@@ -13,6 +14,16 @@ namespace {
 
 // How far the reply may read ahead of the caller.
 constexpr qint64 kReadAhead = 64 * 1024;
+
+// The size of an answer's headers as they came ("Name: value" and the line end each, the status
+// line with its reason).
+qint64 headerBytes(const QNetworkReply& reply)
+{
+    qint64 bytes = 15 + reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray().size();
+    for (const auto& [name, value] : reply.rawHeaderPairs())
+        bytes += name.size() + value.size() + 4;
+    return bytes;
+}
 
 } // namespace
 
@@ -23,8 +34,11 @@ QCoro::Task<Download> boundedGet(QPointer<QNetworkAccessManager> network, Schedu
     if (!network)
         co_return Download{};
     const Clock& clock = scheduler.clock();
-    const Millis end = clock.now() + limits.deadline;
-    detail::ReplyOwner reply(network->get(request)); // aborted when this ends early
+    const Millis start = clock.now();
+    const Millis end = start + limits.deadline;
+    const std::optional<Millis> firstByteEnd =
+        limits.firstByte > Millis::zero() ? std::optional(start + limits.firstByte) : std::nullopt;
+    detail::ReplyOwner reply(network->get(request)); // dropped when this ends early
     reply.get()->setReadBufferSize(kReadAhead);
     QByteArray body;
     bool headersSeen = false;
@@ -34,6 +48,8 @@ QCoro::Task<Download> boundedGet(QPointer<QNetworkAccessManager> network, Schedu
             co_return Download{}; // destroyed under us (the application is ending)
         if (!headersSeen && running->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
             headersSeen = true;
+            if (limits.maxHeaderBytes > 0 && headerBytes(*running) > limits.maxHeaderBytes)
+                co_return Download{.outcome = Outcome::tooLarge, .body = {}};
             if (detail::httpStatus(*running) != 200)
                 co_return Download{};
             const QVariant announced = running->header(QNetworkRequest::ContentLengthHeader);
@@ -50,7 +66,9 @@ QCoro::Task<Download> boundedGet(QPointer<QNetworkAccessManager> network, Schedu
                 co_return Download{};
             co_return Download{.outcome = Outcome::ok, .body = std::move(body)};
         }
-        const Millis left = end - clock.now();
+        Millis left = end - clock.now();
+        if (firstByteEnd && body.isEmpty())
+            left = std::min(left, *firstByteEnd - clock.now());
         if (left <= Millis::zero())
             co_return Download{.outcome = Outcome::timedOut, .body = {}};
         const bool progressed = co_await detail::ReplyDeadline(running, scheduler, left, !headersSeen, true);

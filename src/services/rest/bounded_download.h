@@ -4,10 +4,15 @@
 //
 // A download stops, and counts as failed, when the answer announces more than its byte limit or
 // more bytes than that arrive, when its deadline passes (counted from the request, not from the
-// last byte: a host that trickles a byte a second is cut off all the same), on any status but 200
-// and when the HTTP client fails. A stopped download is aborted, so nothing goes on arriving
+// last byte: a host that trickles a byte a second is cut off all the same), when no body byte came
+// within its first-byte limit or its headers ran past theirs, on any status but 200 and when the
+// HTTP client fails. A stopped download's reply is dropped, so nothing goes on arriving
 // unobserved, and the reply reads at most a small buffer ahead of the caller, so the bytes held
 // never run far past the limit.
+//
+// The HTTP client reads headers whole before it reports anything, on its one thread for every
+// host; boundedGet is for the session's own server. A host outside the client's control is asked
+// with directGet (direct_download.h), which holds headers to their limit as they arrive.
 
 #include "util/time/clock.h"
 
@@ -26,6 +31,10 @@ namespace fc {
 struct DownloadLimits {
     qint64 maxBytes = 0;
     std::chrono::milliseconds deadline{0};
+    // Stopped (timedOut) when no body byte has arrived this long after the request; none when zero.
+    std::chrono::milliseconds firstByte{0};
+    // Stopped (tooLarge) when the status line and headers run past this; none when zero.
+    qint64 maxHeaderBytes = 0;
 };
 
 struct Download {

@@ -83,19 +83,20 @@ ReplyDeadline::ReplyDeadline(QNetworkReply* reply, Scheduler& scheduler, std::ch
 
 void abortRepliesWaitingOn(QNetworkAccessManager& network, const Scheduler& scheduler)
 {
-    // An aborted call's coroutine resumes at once and may send its next request: go round until
-    // none is left (a bounded number of times).
+    // Each reply is deleted rather than aborted (see ~ReplyOwner): its waiting coroutine resumes at
+    // once, finding it gone, and may send its next request: go round until none is left (a bounded
+    // number of times).
     const QVariant tag = QVariant::fromValue(quintptr(&scheduler));
     for (int round = 0; round < 8; ++round) {
-        bool aborted = false;
+        QList<QPointer<QNetworkReply>> ending;
         for (QNetworkReply* reply : network.findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly)) {
-            if (reply->isRunning() && reply->property(kSchedulerProperty) == tag) {
-                reply->abort();
-                aborted = true;
-            }
+            if (reply->isRunning() && reply->property(kSchedulerProperty) == tag)
+                ending.append(reply);
         }
-        if (!aborted)
+        if (ending.isEmpty())
             return;
+        for (const QPointer<QNetworkReply>& reply : ending)
+            delete reply.data(); // a coroutine resumed by one may have ended another // a coroutine resumed by one may have ended another
     }
 }
 
@@ -133,8 +134,11 @@ ReplyOwner::~ReplyOwner()
 {
     if (!m_reply)
         return;
-    if (!m_reply->isFinished())
-        m_reply->abort();
+    // A reply still running is dropped, never aborted: the HTTP client's thread may already have
+    // sent it a failure (a 404, a closed connection) that has not arrived yet, and a reply that is
+    // aborted and then told of that failure prints a warning that it failed twice. Deleting the
+    // reply ends its request just the same (the connection is closed) and drops what was on its way.
+    m_reply->setProperty(kSchedulerProperty, QVariant());
     m_reply->deleteLater();
 }
 

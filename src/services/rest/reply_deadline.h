@@ -44,11 +44,12 @@ void markApplicationEnding();
 
 // The reply property that names the scheduler a ReplyDeadline waits with.
 inline constexpr char kSchedulerProperty[] = "fcReplyScheduler";
-// Aborts the running replies of `network` that wait with `scheduler`.
+// Ends the running replies of `network` that wait with `scheduler` (deleted, so their waits end at
+// once). Not to be called from a reply's own signal.
 void abortRepliesWaitingOn(QNetworkAccessManager& network, const Scheduler& scheduler);
 
 // Owns a running reply inside a coroutine: when the owner goes away the reply is deleted later,
-// and aborted first if it is still running, unless it was abandoned to finish on its own.
+// which ends its request if it is still running, unless it was abandoned to finish on its own.
 class ReplyOwner {
 public:
     explicit ReplyOwner(QNetworkReply* reply) : m_reply(reply) {}

@@ -111,6 +111,16 @@ CoverPicture::CoverPicture(QWidget* owner, CoverImagePipeline& pipeline)
     , m_owner(owner)
     , m_pipeline(pipeline)
 {
+    if (owner)
+        owner->installEventFilter(this);
+}
+
+bool CoverPicture::eventFilter(QObject* watched, QEvent* event)
+{
+    // Painted means on screen: a picture still waiting to be fetched goes before those that were.
+    if (event->type() == QEvent::Paint && watched == m_owner && m_source && m_source->status() == CoverImageSource::Status::loading)
+        m_source->want();
+    return false;
 }
 
 void CoverPicture::request(const std::optional<QString>& address, int width)

@@ -32,7 +32,8 @@ void paintAiDrawingBadge(QPainter& painter, const QRectF& box);
 void paintCoverPicture(QPainter& painter, const QRectF& box, const QImage& image);
 
 // The picture a cover shows: follows one source at a time and keeps the last picture on screen
-// until the next one has arrived, so track changes and scrolling do not flash.
+// until the next one has arrived, so track changes and scrolling do not flash. Each time its owner
+// paints, a picture still waiting to be fetched is marked as wanted on screen.
 class CoverPicture final : public QObject {
     Q_OBJECT
 public:
@@ -43,6 +44,9 @@ public:
     // The picture to draw; null while the fallback shows.
     const QImage& picture() const { return m_shown; }
     const std::shared_ptr<CoverImageSource>& source() const { return m_source; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void take();

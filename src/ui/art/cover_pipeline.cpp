@@ -1,12 +1,10 @@
 #include "ui/art/cover_pipeline.h"
 
+#include "services/rest/direct_download.h"
 #include "util/freed_memory.h"
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -108,7 +106,14 @@ void CoverImageSource::resolve()
     if (m_status == Status::ready && !image().isNull())
         return;
     m_status = Status::loading;
+    want();
     load();
+}
+
+void CoverImageSource::want()
+{
+    if (m_pipeline)
+        m_wantedTurn = m_pipeline->wantTurn();
 }
 
 QCoro::Task<> CoverImageSource::load()
@@ -117,7 +122,7 @@ QCoro::Task<> CoverImageSource::load()
     QPointer<CoverImagePipeline> pipeline = m_pipeline;
     const QUrl url = fetchUrl();
     const int width = m_width;
-    std::optional<QByteArray> bytes = co_await pipeline->fetch(url);
+    std::optional<QByteArray> bytes = co_await pipeline->fetch(self, url);
     QImage image;
     if (bytes && !bytes->isEmpty()) {
         QFuture<QImage> decoding = QtConcurrent::run(decodeScaled, *bytes, width);
@@ -143,11 +148,7 @@ CoverImagePipeline& CoverImagePipeline::shared()
     return *pipeline;
 }
 
-CoverImagePipeline::CoverImagePipeline(QNetworkAccessManager* network, QObject* parent)
-    : QObject(parent)
-    , m_network(network)
-{
-}
+CoverImagePipeline::CoverImagePipeline(QObject* parent) : QObject(parent) {}
 
 CoverImagePipeline::~CoverImagePipeline() = default;
 
@@ -205,44 +206,81 @@ int CoverImagePipeline::fetchesTo(const QUrl& url) const
     return found == m_running.end() ? 0 : found->second;
 }
 
+int CoverImagePipeline::fetchesWaitingFor(const QUrl& url) const
+{
+    const auto found = m_waiting.find(hostKey(url));
+    return found == m_waiting.end() ? 0 : int(found->second.size());
+}
+
+quint64 CoverImagePipeline::wantTurn()
+{
+    // Everything wanted before the event loop turns (one paint of a list) shares one turn.
+    if (!m_turnOpen) {
+        m_turnOpen = true;
+        ++m_turn;
+        QMetaObject::invokeMethod(this, [this] { m_turnOpen = false; }, Qt::QueuedConnection);
+    }
+    return m_turn;
+}
+
 // Waits for a place among the fetches to one host; the fetch that ends hands its place over.
 struct CoverImagePipeline::HostTurn {
-    std::deque<std::coroutine_handle<>>* queue;
+    CoverImagePipeline* pipeline;
+    QString host;
+    QPointer<CoverImageSource> source;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> waiting) { queue->push_back(waiting); }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        pipeline->m_waiting[host].push_back(Waiting{waiting, source, ++pipeline->m_waitOrder});
+    }
     void await_resume() const noexcept {}
 };
 
-QCoro::Task<std::optional<QByteArray>> CoverImagePipeline::fetch(QUrl url)
+void CoverImagePipeline::passPlace(const QString& host)
+{
+    const auto found = m_waiting.find(host);
+    if (found == m_waiting.end() || found->second.empty()) {
+        if (found != m_waiting.end())
+            m_waiting.erase(found);
+        if (--m_running[host] <= 0)
+            m_running.erase(host);
+        return;
+    }
+    // The cover wanted last goes first (a source gone by now last: it only passes the place on).
+    std::vector<Waiting>& waiting = found->second;
+    const auto turnOf = [](const Waiting& w) { return w.source ? w.source->m_wantedTurn : 0; };
+    auto next = waiting.begin();
+    for (auto it = waiting.begin(); it != waiting.end(); ++it) {
+        if (turnOf(*it) > turnOf(*next) || (turnOf(*it) == turnOf(*next) && it->order < next->order))
+            next = it;
+    }
+    const std::coroutine_handle<> resumed = next->fetch;
+    waiting.erase(next);
+    // Resumed on the next turn of the event loop (the pipeline gone by then, it never is).
+    QMetaObject::invokeMethod(this, [resumed] { resumed.resume(); }, Qt::QueuedConnection);
+}
+
+QCoro::Task<std::optional<QByteArray>> CoverImagePipeline::fetch(QPointer<CoverImageSource> source, QUrl url)
 {
     QPointer<CoverImagePipeline> self(this);
     const QString host = hostKey(url);
     const bool full = m_running[host] >= kFetchesPerHost;
     if (!full)
         ++m_running[host];
-    HostTurn turn{&m_waiting[host]};
+    HostTurn turn{this, host, source}; // named: GCC destroys a temporary awaited in a branch twice
     if (full)
         co_await turn; // resumed holding the place of a fetch that ended
     Download download;
-    try {
-        download = co_await this->download(url);
-    } catch (...) {
-        download = {}; // a request that could not be made fails like any other
+    if (source) { // nobody wants a picture whose source is gone
+        try {
+            download = co_await this->download(url);
+        } catch (...) {
+            download = {}; // a request that could not be made fails like any other
+        }
     }
     if (!self)
         co_return std::nullopt;
-    // The place goes to the next fetch waiting for this host, resumed on the next turn of the
-    // event loop (the pipeline gone by then, it never is); else it is free.
-    auto& waiting = m_waiting[host];
-    if (!waiting.empty()) {
-        const std::coroutine_handle<> next = waiting.front();
-        waiting.pop_front();
-        QMetaObject::invokeMethod(this, [next] { next.resume(); }, Qt::QueuedConnection);
-    } else {
-        m_waiting.erase(host);
-        if (--m_running[host] <= 0)
-            m_running.erase(host);
-    }
+    passPlace(host);
     if (!download.ok()) {
         // What a stopped download held goes back to the system once the burst is over.
         if (download.outcome != Download::Outcome::failed)
@@ -254,22 +292,19 @@ QCoro::Task<std::optional<QByteArray>> CoverImagePipeline::fetch(QUrl url)
 
 QCoro::Task<Download> CoverImagePipeline::download(const QUrl& url)
 {
-    const DownloadLimits limits{.maxBytes = kMaxPictureBytes, .deadline = kFetchDeadline};
+    const DownloadLimits limits{.maxBytes = kMaxPictureBytes,
+                                .deadline = kFetchDeadline,
+                                .firstByte = kFirstByteDeadline,
+                                .maxHeaderBytes = kMaxHeaderBytes};
     std::optional<ApiClient> client = m_serverClient ? m_serverClient() : std::nullopt;
     if (client && sameServer(url, client->baseUrl()))
         co_return co_await client->download(url, limits);
-    QNetworkAccessManager* network = m_network ? m_network.data() : ApiClient::sharedNetwork();
-    if (!network)
-        co_return Download{}; // the application is ending
     if (!m_scheduler) {
         if (!m_ownScheduler)
             m_ownScheduler = std::make_unique<SystemScheduler>();
         m_scheduler = m_ownScheduler.get();
     }
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    co_return co_await boundedGet(network, *m_scheduler, std::move(request), limits);
+    co_return co_await directGet(*m_scheduler, url, limits);
 }
 
 } // namespace fc::ui

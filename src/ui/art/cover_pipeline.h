@@ -9,10 +9,17 @@
 // is fetched without them, so a session token never leaves its server.
 //
 // A picture's host is outside the client's control, so every fetch is bounded: at most 8 MiB
-// (announced or received), at most 20 s from the request however the bytes trickle in, and at
-// most four fetches at a time to one host, which leaves the HTTP client's other connections to
+// (announced or received), at most 20 s from the request however the bytes trickle in, stopped
+// when no byte of the picture came within 5 s of the request or its headers run past 64 KiB, and
+// at most four fetches at a time to one host, which leaves the HTTP client's other connections to
 // that host (the session's server often) for everything else. A stopped fetch counts as failed:
-// the fallback art stays, and the memory it held goes back to the system.
+// the fallback art stays, its place goes to the next, and the memory it held goes back to the
+// system. Pictures from other hosts are fetched on connections of their own (directGet), so a
+// host that never ends its headers holds nothing but its own fetches.
+//
+// The fetches waiting for a place go in the order their covers were last wanted on screen (drawn,
+// or first asked for): what is on screen now before what was scrolled away; covers wanted in the
+// same turn of the event loop in the order they asked.
 
 #include "services/rest/api_client.h"
 #include "services/rest/bounded_download.h"
@@ -26,14 +33,12 @@
 #include <qcoro/qcorotask.h>
 
 #include <coroutine>
-#include <deque>
 #include <functional>
 #include <list>
 #include <memory>
 #include <optional>
 #include <unordered_map>
-
-class QNetworkAccessManager;
+#include <vector>
 
 namespace fc::ui {
 
@@ -69,6 +74,9 @@ public:
     QImage image() const;
     // Starts loading unless the picture is cached, already loading, or failed before.
     void resolve();
+    // Marks the picture as wanted on screen now: while it waits for a place, it goes before those
+    // wanted earlier.
+    void want();
 
 signals:
     void loaded();
@@ -84,6 +92,7 @@ private:
     int m_width;
     QString m_key;
     Status m_status = Status::idle;
+    quint64 m_wantedTurn = 0;
 };
 
 class CoverImagePipeline final : public QObject {
@@ -97,6 +106,8 @@ public:
     static constexpr qint64 kDefaultDecodedBytes = 100LL * 1024 * 1024;
     static constexpr qint64 kMaxPictureBytes = 8LL * 1024 * 1024;
     static constexpr std::chrono::milliseconds kFetchDeadline{20'000};
+    static constexpr std::chrono::milliseconds kFirstByteDeadline{5'000};
+    static constexpr qint64 kMaxHeaderBytes = 64 * 1024;
     static constexpr int kFetchesPerHost = 4;
     // A picture that would take more than this to decode is not decoded.
     static constexpr int kDecodeLimitMb = 64;
@@ -107,8 +118,7 @@ public:
     // The pipeline of the process, which the cover widgets use unless given another.
     static CoverImagePipeline& shared();
 
-    // A null `network` means the process-wide HTTP client.
-    explicit CoverImagePipeline(QNetworkAccessManager* network = nullptr, QObject* parent = nullptr);
+    explicit CoverImagePipeline(QObject* parent = nullptr);
     ~CoverImagePipeline() override;
 
     void setServerClient(ServerClient client) { m_serverClient = std::move(client); }
@@ -116,8 +126,9 @@ public:
     // session's server's fetches run on its REST client's). Must outlive the fetches.
     void setScheduler(Scheduler* scheduler) { m_scheduler = scheduler; }
     Scheduler* scheduler() const { return m_scheduler == m_ownScheduler.get() ? nullptr : m_scheduler; }
-    // Fetches running now to the host of `url` (scheme, host and port).
+    // Fetches running now to the host of `url` (scheme, host and port), and those waiting for a place.
     int fetchesTo(const QUrl& url) const;
+    int fetchesWaitingFor(const QUrl& url) const;
 
     // The source of an absolute address at a decode width: the same object for the same pair while
     // it stays among the 4,096 most recently asked.
@@ -134,16 +145,27 @@ public:
 private:
     friend class CoverImageSource;
     struct HostTurn;
+    struct Waiting {
+        std::coroutine_handle<> fetch;
+        QPointer<CoverImageSource> source;
+        quint64 order; // when it began to wait
+    };
     void storeDecoded(const QString& key, const QImage& image);
-    QCoro::Task<std::optional<QByteArray>> fetch(QUrl url);
+    // The turn of the event loop a cover is wanted in.
+    quint64 wantTurn();
+    QCoro::Task<std::optional<QByteArray>> fetch(QPointer<CoverImageSource> source, QUrl url);
+    // Hands a place at `host` to the waiting fetch wanted last, or frees it.
+    void passPlace(const QString& host);
     QCoro::Task<Download> download(const QUrl& url);
 
-    QPointer<QNetworkAccessManager> m_network;
     ServerClient m_serverClient;
     Scheduler* m_scheduler = nullptr;
     std::unique_ptr<Scheduler> m_ownScheduler;
-    std::unordered_map<QString, int> m_running;                                // fetches running per host
-    std::unordered_map<QString, std::deque<std::coroutine_handle<>>> m_waiting; // fetches waiting per host, in turn
+    std::unordered_map<QString, int> m_running;                  // fetches running per host
+    std::unordered_map<QString, std::vector<Waiting>> m_waiting; // fetches waiting per host
+    quint64 m_waitOrder = 0;
+    quint64 m_turn = 0;
+    bool m_turnOpen = false;
 
     // LRU map of sources: most recently used at the front.
     using SourceList = std::list<std::pair<QString, std::shared_ptr<CoverImageSource>>>;

@@ -25,6 +25,8 @@ QImage PaintedCovers::picture(CoverImagePipeline& covers, const std::optional<QS
     const std::shared_ptr<CoverImageSource> source = covers.coverImageProvider(*url, coverDecodeBucket(size, viewport->devicePixelRatioF()));
     if (source->status() == CoverImageSource::Status::ready)
         return source->image();
+    if (source->status() == CoverImageSource::Status::loading)
+        source->want(); // on screen now: before the covers that were scrolled away
     if (source->status() == CoverImageSource::Status::idle && !m_waiting.contains(source->key())) {
         // One repaint when the picture arrives; the pipeline keeps the source.
         m_waiting.insert(source->key());

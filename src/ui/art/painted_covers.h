@@ -32,6 +32,7 @@ public:
 
     // The decoded picture at `address` (resolved against `base`) for a cover `size` wide, or a null
     // image while none is ready; the first ask starts the load and repaints `viewport` when it lands.
+    // Asked while it paints, so a picture still waiting to be fetched goes before those scrolled away.
     QImage picture(CoverImagePipeline& covers, const std::optional<QString>& base, const std::optional<QString>& address,
                    double size, QWidget* viewport);
 

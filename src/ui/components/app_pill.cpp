@@ -1,5 +1,6 @@
 #include "ui/components/app_pill.h"
 
+#include "l10n/message_format.h"
 #include "ui/components/app_min_tap_target.h"
 #include "ui/components/access/component_accessibility.h"
 #include "ui/components/component_rules.h"
@@ -57,6 +58,19 @@ void AppPillFrame::setColorResolver(std::function<AppPillColors(const AppTheme&)
     update();
 }
 
+void AppPillFrame::setAnnouncedChoice(bool chosen)
+{
+    const bool changed = !m_oneOf || m_announcedSelected != chosen;
+    m_oneOf = true;
+    m_announcedSelected = chosen;
+    if (changed && QAccessible::isActive()) {
+        QAccessible::State checked;
+        checked.checked = true;
+        QAccessibleStateChangeEvent event(this, checked);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
 void AppPillFrame::setOnTap(std::function<void()> onTap)
 {
     m_onTap = std::move(onTap);
@@ -81,7 +95,7 @@ PillMetrics metricsOf(const AppPillLook& look)
 
 double naturalLabelWidthOf(const AppPillLook& look, const QFont& font)
 {
-    const double natural = std::ceil(QFontMetricsF(font).horizontalAdvance(layoutText(look.label)));
+    const double natural = std::ceil(QFontMetricsF(font).horizontalAdvance(layoutLine(look.label)));
     return look.maxLabelWidth ? std::min<double>(natural, *look.maxLabelWidth) : natural;
 }
 
@@ -149,7 +163,7 @@ void paintPill(QPainter& p, const QRectF& box, const AppPillLook& look, const Ap
     p.setFont(labelFont);
     p.setPen(QColor::fromRgba(c.foreground));
     // A whole label that fits is drawn as it is (measuring it to cut it would lay it out once more).
-    const bool whole = label >= natural && !look.maxLabelWidth && layoutText(look.label).size() == look.label.size();
+    const bool whole = label >= natural && !look.maxLabelWidth && layoutLine(look.label) == look.label;
     const QString shown = whole ? look.label : elidedLine(QFontMetricsF(labelFont), look.label, label + 0.5);
     p.drawText(QRectF(x, box.top(), label + 1, box.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
     p.restore();
@@ -165,7 +179,7 @@ double AppPillFrame::naturalLabelWidth() const
     // Asked by the size hints, each resize and each paint; the text is shaped once per label and font.
     const QFont font = labelFont();
     if (m_natural < 0 || font != m_naturalFont || m_look.label != m_naturalLabel) {
-        m_natural = std::ceil(QFontMetricsF(font).horizontalAdvance(layoutText(m_look.label)));
+        m_natural = std::ceil(QFontMetricsF(font).horizontalAdvance(layoutLine(m_look.label)));
         m_naturalFont = font;
         m_naturalLabel = m_look.label;
     }
@@ -265,7 +279,7 @@ void AppPillFrame::setLabel(const QString& label)
     if (label == m_look.label)
         return;
     m_look.label = label;
-    setAccessibleName(label);
+    setAccessibleName(l10n::oneLine(label));
     updateGeometry();
     update();
 }

@@ -60,6 +60,10 @@ public:
     // Announced to accessibility as selected (only for buttons of the `selected` tone).
     void setAnnouncedSelected(bool selected) { m_announcedSelected = selected; }
     bool announcedSelected() const { return m_announcedSelected; }
+    // Announced as one choice of a one-of group (a radio button), checked while `chosen`; the chosen
+    // one offers nothing to press.
+    void setAnnouncedChoice(bool chosen);
+    bool isAnnouncedChoice() const { return m_oneOf; }
 
     // The label as painted at the current width: one line, cut with an ellipsis.
     QString shownLabel() const;
@@ -88,6 +92,7 @@ private:
     std::function<AppPillColors(const AppTheme&)> m_resolve;
     std::function<void()> m_onTap;
     bool m_announcedSelected = false;
+    bool m_oneOf = false;
     bool m_hovered = false;
     bool m_pressed = false;
     // The label's width as last shaped, and the font and text it was shaped in.

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QHashFunctions>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cmath>
@@ -188,29 +189,36 @@ QString layoutText(const QString& text, int limit)
     return l10n::textHead(text, limit);
 }
 
+QString layoutLine(const QString& text, int limit)
+{
+    return l10n::lineHead(text, limit);
+}
+
 namespace {
 
 // A line cut at its end is measured by its head only. First a head of twice the characters of
 // average width the line holds: when even that overflows, the line is cut inside it, where a cut of
 // the whole text falls too. Only a head of narrow characters that fits needs more, and no more than
 // the line could show if every character were as narrow as a tenth of the font's height (the
-// narrowest marks are about a fifth of it). Any other cut keeps the head layoutText gives.
+// narrowest marks are about a fifth of it). Any other cut keeps the head layoutText gives. The
+// head is shown as one line (layoutLine): a line break or tab of a name breaks no row.
 template <class Metrics, class Width>
 QString elidedHead(const Metrics& metrics, const QString& text, Width width, Qt::TextElideMode mode)
 {
     if (mode != Qt::ElideRight)
-        return metrics.elidedText(layoutText(text), mode, width);
+        return metrics.elidedText(layoutLine(text), mode, width);
     const double average = std::max<double>(1.0, metrics.averageCharWidth());
     const int guess = int(std::min(double(kLayoutTextLimit), std::ceil(double(width) / average) * 2 + 1));
-    const QString head = layoutText(text, guess);
-    if (head.size() < text.size()) {
+    const QString raw = layoutText(text, guess);
+    if (raw.size() < text.size()) {
+        const QString head = l10n::oneLine(raw);
         QString cut = metrics.elidedText(head, mode, width);
         if (cut != head)
             return cut;
     }
     const double narrowest = std::max(1.0, double(metrics.height()) / 10);
     const int most = int(std::min(double(kLayoutTextLimit), std::ceil(double(width) / narrowest) + 1));
-    return metrics.elidedText(layoutText(text, most), mode, width);
+    return metrics.elidedText(layoutLine(text, most), mode, width);
 }
 
 } // namespace
@@ -225,9 +233,15 @@ QString elidedLine(const QFontMetrics& metrics, const QString& text, int width, 
     return elidedHead(metrics, text, std::max(0, width), mode);
 }
 
+bool shownWhole(const QString& shown, const QString& text)
+{
+    // A text longer than its head is never shown whole; a head is short enough to look at whole.
+    return layoutText(text) == text && shown == l10n::oneLine(text);
+}
+
 QString plainButtonText(const QString& text)
 {
-    QString shown = layoutText(text);
+    QString shown = layoutLine(text);
     return shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
@@ -245,9 +259,19 @@ QString editableText(const QString& text)
     return layoutText(text);
 }
 
-QString editedText(const QString& edited, const QString& text)
+bool editsWhole(const QString& text)
 {
-    return edited == editableText(text) ? text : edited;
+    if (layoutText(text) != text)
+        return false;
+    // Within its head: a few thousand code units at most, so looking at every character is cheap.
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    for (qsizetype end = characters.toNextBoundary(); end >= 0; end = characters.toNextBoundary()) {
+        if (end - start > kEditableCharacterUnits)
+            return false;
+        start = end;
+    }
+    return true;
 }
 
 } // namespace fc::ui

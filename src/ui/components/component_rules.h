@@ -166,13 +166,20 @@ inline constexpr int kLayoutTextLimit = l10n::kTextHeadLimit;
 // ellipsis. Shaping costs grow with the whole text, so names and titles that come from the room
 // are cut here first: a title of 100,000 characters laid out in full holds the window for seconds.
 QString layoutText(const QString& text, int limit = kLayoutTextLimit);
+// A name's head as it is measured and drawn on one line: layoutText's head with its line breaks,
+// tabs and other control characters as l10n::oneLine gives them (spaces, or left out). Texts that
+// keep their own lines (a notice, an alert's body) are laid out by layoutText.
+QString layoutLine(const QString& text, int limit = kLayoutTextLimit);
 // One line of `text` cut with an ellipsis to `width` in the font of `metrics`, laying out only the
-// text's head (layoutText): cut at its end, no more characters than the width can show.
+// text's head on one line (layoutLine): cut at its end, no more characters than the width can show.
 QString elidedLine(const QFontMetricsF& metrics, const QString& text, double width, Qt::TextElideMode mode = Qt::ElideRight);
 // The same in the whole-pixel metrics of a widget's fontMetrics().
 QString elidedLine(const QFontMetrics& metrics, const QString& text, int width, Qt::TextElideMode mode = Qt::ElideRight);
+// Whether `shown`, a line elidedLine gave for `text`, shows all of it (a tab or line break of it
+// shown as a space still counts as shown): when not, the whole text is offered as a tooltip.
+bool shownWhole(const QString& shown, const QString& text);
 
-// A name as a push button, check box or radio button shows it: its head, with every "&" doubled,
+// A name as a push button, check box or radio button shows it: its head on one line, with every "&" doubled,
 // so that no character of it is taken for a keyboard shortcut's mark.
 QString plainButtonText(const QString& text);
 
@@ -181,11 +188,19 @@ QString plainButtonText(const QString& text);
 // over its characters and no copy each time it is looked up.
 QString textKey(const QString& text);
 
-// What a field that edits `text` (a name to rename) starts with: its head as layoutText gives it,
-// so a name of any length costs no more than that to lay out and edit.
+// What a field that edits `text` (the picture's text of a folder, bounded by the field's own length)
+// starts with: its head as layoutText gives it, so a stored text of any length costs no more than
+// that to lay out.
 QString editableText(const QString& text);
-// What the field's `edited` text stands for: `text` itself while the field still holds the head it
-// was given (submitting a long name unchanged changes nothing), else what is in the field.
-QString editedText(const QString& edited, const QString& text);
+
+// The longest character (grapheme cluster) a field edits at the speed of typing: a letter with a
+// stack of marks costs a text field far more to shape with every key than as many letters apart.
+inline constexpr int kEditableCharacterUnits = 32;
+// Whether a field can edit the name `text` whole at the speed of typing: its own head (layoutText:
+// at most kLayoutTextLimit characters, found within a few code units each) with no character
+// longer than kEditableCharacterUnits. A rename field holds such a name whole; any other it cannot
+// hold (a head would be saved as the name, cut), so it starts empty, says so, and takes a new name
+// typed in full.
+bool editsWhole(const QString& text);
 
 } // namespace fc::ui

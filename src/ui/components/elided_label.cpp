@@ -65,7 +65,8 @@ void ElidedLabel::setFullText(const QString& text)
     m_full = text;
     m_fullAdvance = -1;
     m_cutWidth = -1;
-    setAccessibleName(text);
+    // The whole text on one line: a NUL would end it on its way to a screen reader.
+    setAccessibleName(l10n::oneLine(text));
     elide();
     updateGeometry();
 }
@@ -94,7 +95,7 @@ QSize ElidedLabel::sizeHint() const
 {
     // A layout asks for it several times as it settles; the whole line is measured once.
     if (m_fullAdvance < 0)
-        m_fullAdvance = fontMetrics().horizontalAdvance(layoutText(m_full));
+        m_fullAdvance = fontMetrics().horizontalAdvance(layoutLine(m_full));
     return {m_fullAdvance + 2, lineHeightHint()};
 }
 
@@ -191,15 +192,8 @@ void ElidedLabel::cutNow()
     const QString shown = elidedLine(fontMetrics(), m_full, width, m_mode);
     if (shown != QLabel::text() || QLabel::text().isNull())
         setText(shown);
-    const bool tip = m_tipRule == ToolTip::always || (m_tipRule == ToolTip::whenCut && shown != m_full);
+    const bool tip = m_tipRule == ToolTip::always || (m_tipRule == ToolTip::whenCut && !shownWhole(shown, m_full));
     setToolTip(tip ? m_full : QString());
-}
-
-QString plainToolTip(const QString& text)
-{
-    if (text.isEmpty())
-        return text;
-    return QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
 }
 
 void elideLabelTo(QLabel* label, const QString& full, Qt::TextElideMode mode)

@@ -1,7 +1,8 @@
 #pragma once
 // One line of plain text cut with an ellipsis to the width it gets. Titles and names from the room
-// are often longer than a phone row: the label shows the head, keeps the whole text as its
-// accessible name and, when cut, as its tooltip (shown as plain text, plain_tooltips.h).
+// are often longer than a phone row: the label shows the head on one line (a line break or tab of
+// the name as a space), keeps the whole text as its accessible name (on one line, l10n::oneLine)
+// and, when cut, as its tooltip (shown as plain text, plain_tooltips.h).
 // Labels that a screen builds as plain QLabels elide through keepElided instead.
 //
 // Cutting shapes the text, and a label that is made, styled and laid out before it shows would cut
@@ -9,6 +10,7 @@
 // A hidden label therefore cuts once, when it shows or paints or its line or tooltip is asked for,
 // at the width and font it has then; a label that shows cuts at once.
 
+#include "ui/components/plain_tooltips.h"
 #include "ui/theme/app_theme.h"
 
 #include <QLabel>
@@ -64,11 +66,6 @@ private:
     mutable int m_lineHeight = -1;
     mutable QString m_lineHeightOf;
 };
-
-// `text` as tooltip markup that shows it to the letter: a plain text that looks like markup would
-// otherwise be drawn as rich text. The application's tooltip rule (plain_tooltips.h) shows every
-// widget's tooltip through it; widgets keep their plain text as their tooltip.
-QString plainToolTip(const QString& text);
 
 // Sets a plain QLabel's text to `full` cut to its current width, keeping `full` in its "fullText"
 // property for later resizes.

@@ -1,5 +1,7 @@
 #include "ui/components/inline_rename_title.h"
 
+#include "l10n/app_localizations.h"
+#include "ui/components/access/component_accessibility.h"
 #include "ui/components/component_rules.h"
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
@@ -73,6 +75,9 @@ InlineRenameTitle::InlineRenameTitle(const QString& title, std::optional<TextSty
     if (m_onRename) {
         setCursor(Qt::IBeamCursor);
         setFocusPolicy(Qt::StrongFocus);
+        // A button named by the title whose press starts the rename, as Return does.
+        setAccessibleDescription(l10n::AppLocalizations::inlineRenameHint());
+        setAccessiblePressable(this, QAccessible::Button);
     }
     setTitle(title);
     showDisplay();
@@ -82,9 +87,10 @@ InlineRenameTitle::InlineRenameTitle(const QString& title, std::optional<TextSty
 void InlineRenameTitle::setTitle(const QString& title)
 {
     m_title = title;
-    setAccessibleName(title);
+    // Read out whole, on one line: a NUL in a name would end it on its way to a screen reader.
+    setAccessibleName(l10n::oneLine(title));
     m_label->setToolTip(title);
-    m_label->setMaximumWidth(qMax(24, qCeil(m_label->fontMetrics().horizontalAdvance(layoutText(title))) + 2));
+    m_label->setMaximumWidth(qMax(24, qCeil(m_label->fontMetrics().horizontalAdvance(layoutLine(title))) + 2));
     elide();
 }
 
@@ -98,7 +104,7 @@ void InlineRenameTitle::elide()
 {
     // One line, cut with an ellipsis when the space runs out.
     m_label->setText(elidedLine(m_label->fontMetrics(), m_title, qMax(m_label->width(), 24)));
-    m_label->setAccessibleName(m_title); // whole, however it is cut on screen
+    m_label->setAccessibleName(accessibleName()); // whole, however it is cut on screen
 }
 
 void InlineRenameTitle::refreshPencil()
@@ -126,7 +132,13 @@ void InlineRenameTitle::begin()
 {
     if (!m_onRename)
         return;
-    m_field->setText(editableText(m_title));
+    // A title the field cannot edit whole at the speed of typing is not put in it (its head would
+    // be saved as the name, cut): the field starts empty, says so, and takes a new name typed in
+    // full; left empty, it renames nothing.
+    const bool whole = editsWhole(m_title);
+    m_field->setText(whole ? m_title : QString());
+    m_field->setPlaceholderText(whole ? QString() : l10n::AppLocalizations::nameTooLongToEditHint());
+    m_field->setAccessibleDescription(whole ? QString() : l10n::AppLocalizations::nameTooLongToEdit());
     m_editing = true;
     m_stack->setCurrentWidget(m_field);
     // Focus once the field is on screen, if still editing by then.
@@ -142,7 +154,7 @@ void InlineRenameTitle::commit()
 {
     if (!m_editing)
         return;
-    const std::optional<QString> name = renameTarget(editedText(m_field->text(), m_title), m_title);
+    const std::optional<QString> name = renameTarget(m_field->text(), m_title);
     m_editing = false;
     showDisplay();
     if (name)

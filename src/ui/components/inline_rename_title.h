@@ -2,7 +2,8 @@
 // A heading that turns into a text field in place when tapped. Enter or moving the focus away
 // saves (trimmed; a blank text or the unchanged title renames nothing); Escape cancels. The shown
 // title changes only when the owner passes the new name back through setTitle. From the keyboard,
-// it is a stop of the Tab chain named by its title: Enter, Space or F2 start editing.
+// it is a stop of the Tab chain named by its title: Enter, Space or F2 start editing. To a screen
+// reader it is a button named by its title whose press starts editing.
 
 #include "ui/theme/app_theme.h"
 

@@ -1,5 +1,7 @@
 #include "ui/components/text_block.h"
 
+#include "ui/components/component_rules.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -79,5 +81,3 @@ void TextBlock::paintEvent(QPaintEvent*)
 }
 
 } // namespace fc::ui
-
-#include "ui/components/component_rules.h"

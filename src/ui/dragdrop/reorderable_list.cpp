@@ -116,14 +116,14 @@ public:
     QStringList actionNames() const override
     {
         QStringList names;
-        if (isValid())
+        if (isValid() && m_list->isEnabled())
             for (const ReorderAction& action : reorderActions(m_index, m_list->count()))
                 names << action.label;
         return names;
     }
     void doAction(const QString& name) override
     {
-        if (!isValid() || m_list->state().isDragging())
+        if (!isValid() || !m_list->isEnabled() || m_list->state().isDragging())
             return;
         for (const ReorderAction& action : reorderActions(m_index, m_list->count())) {
             if (action.label == name) {
@@ -924,6 +924,22 @@ bool ReorderableList::focusNextPrevChild(bool next)
         }
     }
     return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
+bool ReorderableList::focusRow(const QString& key, Qt::FocusReason reason)
+{
+    const int index = indexOfKey(key);
+    if (index < 0)
+        return false;
+    revealItem(index);
+    QWidget* row = rowWidget(key);
+    if (!row)
+        return false;
+    const QList<QWidget*> stops = tabStopsOf({row, false}); // the row first, when it takes the focus
+    if (stops.isEmpty())
+        return false;
+    stops.first()->setFocus(reason);
+    return true;
 }
 
 void ReorderableList::revealItem(int index)

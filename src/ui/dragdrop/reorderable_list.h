@@ -97,6 +97,10 @@ public:
     void dropSpareRowWidgets();
     // The row's index by key; -1 for a key that is not in the list.
     int indexOfKey(const QString& key) const { return m_keyIndex.value(key, -1); }
+    // Scrolls the row of that key into view and gives the keyboard focus to its widget (or to its
+    // first control Tab stops at); false when the list holds no such row or nothing of it takes the
+    // focus.
+    bool focusRow(const QString& key, Qt::FocusReason reason = Qt::OtherFocusReason);
 
     int count() const { return int(m_keys.size()); }
     // A row's laid-out rectangle in viewport coordinates (insert gaps included, reorder shifts not).

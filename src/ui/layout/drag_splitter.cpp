@@ -14,6 +14,7 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <cmath>
 
 namespace fc::ui {
 
@@ -26,8 +27,9 @@ double lineWidthFor(bool dragging, bool active)
     return dragging ? 6 : active ? 5 : 4;
 }
 
-// A slider for screen readers: the label as name, the value texts, and increase/decrease actions.
-class DragSplitterAccessible final : public AppAccessibleWidget {
+// A slider for screen readers: the label as name, the value (as said: its description), and
+// increase/decrease actions.
+class DragSplitterAccessible final : public AppAccessibleWidget, public QAccessibleValueInterface {
 public:
     explicit DragSplitterAccessible(DragSplitter* splitter)
         : AppAccessibleWidget(splitter, QAccessible::Slider)
@@ -39,13 +41,32 @@ public:
     {
         if (t == QAccessible::Name)
             return splitter()->config().label;
-        if (t == QAccessible::Value)
-            return splitter()->config().value;
-        if (t == QAccessible::Description)
-            return {};
+        if (t == QAccessible::Value || t == QAccessible::Description)
+            return splitter()->config().value.text;
         return QAccessibleWidget::text(t);
     }
-    QStringList actionNames() const override { return {increaseAction(), decreaseAction(), setFocusAction()}; }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return assistiveActionsReach(widget()) ? static_cast<QAccessibleValueInterface*>(this) : nullptr;
+        return AppAccessibleWidget::interface_cast(type);
+    }
+    QVariant currentValue() const override { return splitter()->config().value.current; }
+    QVariant maximumValue() const override { return splitter()->config().value.maximum; }
+    QVariant minimumValue() const override { return splitter()->config().value.minimum; }
+    QVariant minimumStepSize() const override { return splitter()->config().value.step; }
+    // Set, the divider moves by the steps that come nearest the value asked for.
+    void setCurrentValue(const QVariant& value) override
+    {
+        const AccessibleValue now = splitter()->config().value;
+        if (!(now.step > 0))
+            return;
+        const double target = std::clamp(value.toDouble(), now.minimum, std::max(now.minimum, now.maximum));
+        const double steps = std::round((target - now.current) / now.step);
+        if (steps != 0 && splitter()->config().onDrag)
+            splitter()->config().onDrag(-steps * DragSplitter::kKeyStep);
+    }
+    QStringList actionNames() const override { return offeredActions(widget(), {increaseAction(), decreaseAction()}); }
     QString localizedActionDescription(const QString& name) const override
     {
         if (name == increaseAction())
@@ -101,8 +122,10 @@ void DragSplitter::setConfig(DragSplitterConfig config)
     m_config = std::move(config);
     setAccessibleName(m_config.label);
     if (valueChanged && QAccessible::isActive()) {
-        QAccessibleValueChangeEvent event(this, m_config.value);
+        QAccessibleValueChangeEvent event(this, m_config.value.current);
         QAccessible::updateAccessibility(&event);
+        QAccessibleEvent described(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&described);
     }
 }
 

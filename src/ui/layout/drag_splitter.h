@@ -3,8 +3,10 @@
 // double clicks (reset) and shows a divider line that thickens while hovered, focused or dragged.
 // It reports horizontal deltas in logical pixels (positive: to the right on screen) and never
 // decides a width itself. Arrow keys move by 16 px (64 px with Shift). Screen readers meet a slider
-// with a label, its value, and the values an increase or a decrease would give; increasing widens the
-// pane at the end (the divider moves towards the start).
+// with a label, its value (the number within its range, and as said), and the values an increase or
+// a decrease would give; increasing widens the pane at the end (the divider moves towards the start).
+
+#include "ui/components/access/component_accessibility.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -20,7 +22,7 @@ class Animation;
 struct DragSplitterConfig {
     std::function<void(double delta)> onDrag;
     QString label;
-    QString value;
+    AccessibleValue value;
     QString increasedValue;
     QString decreasedValue;
     std::function<void()> onReset;

@@ -86,7 +86,7 @@ int AppMenuEntry::naturalWidth() const
     const bool iconColumn = property("iconColumn").toBool();
     // The label's exact advance rounded up: the whole-pixel advance may fall short of it by a
     // fraction, and the painted label would then lose its last letters to an ellipsis.
-    const int label = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(layoutText(m_item.label))));
+    const int label = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(layoutLine(m_item.label))));
     return kMenuPaddingStart + (iconColumn ? kMenuIconSize + kMenuIconGap : 0) + label + kMenuPaddingEnd;
 }
 

@@ -1,4 +1,5 @@
 #include "ui/overlays/app_sheet.h"
+#include "l10n/message_format.h"
 
 #include "l10n/app_localizations.h"
 #include "ui/components/component_rules.h"
@@ -622,7 +623,7 @@ AppSheetFrame::AppSheetFrame(const QString& title, const std::optional<QString>&
     titleLabel->setText(elidedLine(titleLabel->fontMetrics(), title, 480));
     // Titles often carry names people typed: the tooltip shows them as typed (plain_tooltips.h).
     titleLabel->setToolTip(title);
-    titleLabel->setAccessibleName(title); // whole, however it is cut on screen
+    titleLabel->setAccessibleName(l10n::oneLine(title)); // whole, however it is cut on screen
     titles->addWidget(titleLabel);
     if (subtitle) {
         auto* sub = new QLabel(layoutText(*subtitle), m_header);
@@ -644,7 +645,7 @@ AppSheetFrame::AppSheetFrame(const QString& title, const std::optional<QString>&
     // The body's controls are the Tab stops; the area scrolls to the one that takes the focus. A body
     // of text only is a stop itself (the style sees to it), named as the sheet is.
     m_bodyArea->setFocusPolicy(Qt::NoFocus);
-    m_bodyArea->setAccessibleName(title);
+    m_bodyArea->setAccessibleName(l10n::oneLine(title));
     bodyArea->setContent(body);
     column->addWidget(m_bodyArea, 1);
 
@@ -691,11 +692,25 @@ public:
         heading->setFont(theme.text.headlineSmall.font());
         heading->setStyleSheet(QStringLiteral("color: %1;").arg(css(theme.colors.onSurface)));
         column->addWidget(heading);
-        m_initial = options.initial;
-        m_field = new QLineEdit(editableText(m_initial), this);
+        // A name the field cannot edit whole at the speed of typing is not put in it: its head would
+        // be saved as the name, cut. The field starts empty and the dialog says why; what is saved
+        // is then only what the user typed (an empty field keeps the name).
+        const bool whole = editsWhole(options.initial);
+        if (!whole) {
+            auto* note = new QLabel(AppLocalizations::nameTooLongToEdit(), this);
+            note->setObjectName(QStringLiteral("promptTooLong"));
+            note->setTextFormat(Qt::PlainText);
+            note->setWordWrap(true);
+            note->setFont(theme.text.bodyMedium.font());
+            note->setStyleSheet(QStringLiteral("color: %1;").arg(css(theme.colors.onSurfaceVariant)));
+            column->addWidget(note);
+        }
+        m_field = new QLineEdit(whole ? options.initial : QString(), this);
         m_field->setObjectName(QStringLiteral("promptField"));
         // The field is named by its prompt, as a screen reader announces it on entering it.
         m_field->setAccessibleName(title);
+        if (!whole)
+            m_field->setAccessibleDescription(AppLocalizations::nameTooLongToEdit());
         if (options.hint)
             m_field->setPlaceholderText(*options.hint);
         else
@@ -719,10 +734,9 @@ public:
     }
 
 private:
-    void submit() { m_route.close(QVariant(promptResult(editedText(m_field->text(), m_initial)))); }
+    void submit() { m_route.close(QVariant(promptResult(m_field->text()))); }
 
     ModalOverlay& m_route;
-    QString m_initial;
     QLineEdit* m_field;
 };
 

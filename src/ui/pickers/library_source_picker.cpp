@@ -227,6 +227,9 @@ public:
     LibrarySourcePickerSheet(SheetRoute& route, LibrarySourcePickerInputs inputs, LibrarySourcePickerConfig config,
                              const std::optional<LibrarySourcePick>& initial);
 
+    // The keyboard on the shown list's first row, as the sheet opens.
+    void focusList();
+
 private:
     enum class Mode { library, playlist };
 
@@ -369,6 +372,13 @@ LibrarySourcePickerSheet::LibrarySourcePickerSheet(SheetRoute& route, LibrarySou
     refreshPlaylists();
 }
 
+void LibrarySourcePickerSheet::focusList()
+{
+    PickerListView* list = m_mode == Mode::library ? m_browser->list() : m_playlistList;
+    if (list->isVisible())
+        list->focusFirstChoice();
+}
+
 QString LibrarySourcePickerSheet::scopeName() const
 {
     const auto& library = m_inputs.library.value();
@@ -431,6 +441,9 @@ void LibrarySourcePickerSheet::setScope(std::optional<std::string> scope)
     m_scope = std::move(scope);
     m_filter.clear();
     refresh();
+    // However the folder was opened (its row, a crumb, a recent folder), the keyboard goes on from
+    // its first row: the control that opened it may be gone with the folder left.
+    m_browser->list()->focusFirstChoice();
 }
 
 void LibrarySourcePickerSheet::setMode(Mode mode)
@@ -480,6 +493,7 @@ QCoro::Task<std::optional<LibrarySourcePick>> showLibrarySourcePicker(QWidget* c
         });
     overlay->setContent(sheet);
     overlay->setPlacement(place);
+    sheet->focusList();
     const std::optional<QVariant> value = co_await overlay->closed();
     if (!value || !value->canConvert<LibrarySourcePick>())
         co_return std::nullopt;

@@ -240,6 +240,22 @@ void PickerListView::choose(int row)
         emit chosen(row);
 }
 
+void PickerListView::focusFirstChoice()
+{
+    QModelIndex first;
+    for (int row = 0; row < m_model->rowCount() && !first.isValid(); ++row)
+        if (m_model->index(row).flags().testFlag(Qt::ItemIsSelectable))
+            first = m_model->index(row);
+    // The row becomes current once the list has the focus, so the change is told as the focus
+    // moving onto it.
+    setCurrentIndex({});
+    setFocus(Qt::OtherFocusReason);
+    if (first.isValid()) {
+        setCurrentIndex(first);
+        scrollTo(first);
+    }
+}
+
 void PickerListView::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();

@@ -78,6 +78,9 @@ public:
     PickerListModel* pickerModel() const { return m_model; }
     // Chooses row `row` as a click does (nothing for a header or the empty hint).
     void choose(int row);
+    // Takes the keyboard focus on the first row that can be chosen (the list itself when none can),
+    // as a folder just opened does.
+    void focusFirstChoice();
     // Called before a wheel scroll moves the list: gets the pixels asked for (positive: towards the
     // end) and whether the list shows its top, and answers the pixels the list should still move.
     void setScrollShare(std::function<double(double dy, bool atTop)> share) { m_share = std::move(share); }

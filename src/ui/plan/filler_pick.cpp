@@ -1,6 +1,7 @@
 #include "ui/plan/filler_pick.h"
 
 #include "l10n/app_localizations.h"
+#include "ui/components/access/component_accessibility.h"
 #include "ui/components/app_segmented_choice.h"
 #include "ui/components/component_rules.h"
 #include "ui/components/theme_scope.h"
@@ -161,6 +162,7 @@ FillerSummaryCard::FillerSummaryCard(FillerPick pick, QWidget* parent)
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
     m_icon = new QLabel(this);
+    markDecorative(m_icon); // an icon font's glyph, set with each pick
     QFont iconFont(QStringLiteral("Material Icons"));
     iconFont.setPixelSize(22);
     m_icon->setFont(iconFont);
@@ -212,7 +214,7 @@ void FillerSummaryCard::fitText()
     m_title->setText(elidedLine(m_title->fontMetrics(), m_text.title, width));
     m_title->setAccessibleName(m_text.title); // whole, however it is cut on screen
     const QFontMetrics metrics = m_second->fontMetrics();
-    QString second = layoutText(m_text.secondLine);
+    QString second = layoutLine(m_text.secondLine);
     if (metrics.horizontalAdvance(second) > 2 * width)
         second = elidedLine(metrics, second, 2 * width - metrics.averageCharWidth() * 2);
     m_second->setText(second);

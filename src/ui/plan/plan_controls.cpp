@@ -56,6 +56,8 @@ QLabel* iconLabel(char16_t glyph, int size, quint32 color, QWidget* parent)
     label->setFixedSize(size, size);
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(css(color)));
+    // Its glyph changes with the row's config: a decoration whatever it shows, never read as text.
+    markDecorative(label);
     return label;
 }
 
@@ -170,6 +172,8 @@ void PlanSlider::apply()
     config.semanticLabel = m_config.label;
     config.semanticValue = m_config.valueText;
     config.valueWidth = kStepperValueWidth;
+    config.range = AppStepperRange{.value = planSliderPosition(m_config), .minimum = m_config.min, .maximum = m_config.max,
+                                   .step = m_config.step};
     config.tone = AppStepperTone::filled;
     m_stepper->setConfig(std::move(config));
     (void)theme;
@@ -468,7 +472,7 @@ PlanEditorHeader::PlanEditorHeader(PlanEditorHeaderConfig config, QWidget* paren
         m_rename = new InlineRenameTitle(config.title, titleStyle, config.onRename, m_titleBlock);
         column->addWidget(m_rename);
     } else {
-        m_plainTitle = styledLabel(layoutText(config.title), titleStyle, theme.colors.onSurface, m_titleBlock);
+        m_plainTitle = styledLabel(layoutLine(config.title), titleStyle, theme.colors.onSurface, m_titleBlock);
         column->addWidget(m_plainTitle);
     }
     TextStyle summaryStyle = theme.text.bodyMedium;
@@ -505,7 +509,7 @@ void PlanEditorHeader::setTitle(const QString& title)
     if (m_rename)
         m_rename->setTitle(title);
     else
-        m_plainTitle->setText(layoutText(title));
+        m_plainTitle->setText(layoutLine(title));
     m_heights.clear();
 }
 

@@ -50,7 +50,7 @@ WaveformScrub::WaveformScrub(QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     // A keyboard user moves the position with the arrow keys, as on the plain slider.
     setFocusPolicy(Qt::StrongFocus);
-    setAccessibleSlider(this, QString());
+    setAccessibleSlider(this, {});
 }
 
 void WaveformScrub::setPeaks(WaveformPeaksPtr peaks)

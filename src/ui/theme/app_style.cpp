@@ -16,6 +16,7 @@
 #include <QStyleOption>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -354,6 +355,10 @@ void applyAppTheme(QApplication& app, const AppTheme& theme, double textScale)
     showToolTipsAsPlainText(app);
     QApplication::setPalette(appPalette(theme));
     QApplication::setFont(theme.text.bodyMedium.font(textScale));
+    // The tooltips' own font, as the style sheet sizes it: their lines are measured in it.
+    QFont tipFont = theme.text.bodyMedium.font(textScale);
+    tipFont.setPixelSize(int(std::lround(tokens::kTooltipTextSize * textScale)));
+    QToolTip::setFont(tipFont);
     app.setStyleSheet(appStyleSheet(theme, textScale));
 }
 

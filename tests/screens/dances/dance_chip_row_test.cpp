@@ -291,7 +291,8 @@ TEST_F(DanceRowTest, FolderNamesShowAsTypedInTheChipsTheirTooltipsAndTheirWords)
     const QString image = QStringLiteral("<img src=\"file://%1/big.png\" width=\"400\" height=\"400\">").arg(test::outputDir());
     const QString rightToLeft = QString(QChar(0x202E)) + QStringLiteral("Tango");
     const std::vector<std::pair<std::string, QString>> names = {
-        {"f-bold", QStringLiteral("<b>Waltz</b> & co")}, {"f-image", image}, {"f-rtl", rightToLeft}};
+        {"f-bold", QStringLiteral("<b>Waltz</b> & co")}, {"f-image", image}, {"f-rtl", rightToLeft},
+        {"f-lines", QStringLiteral("Line\nbreak\ttab\rreturn") + QChar(0) + QStringLiteral("nul\u2028line\u2029paragraph")}};
     protocol::PtrList<protocol::Folder> folders;
     protocol::PtrList<protocol::Track> tracks;
     for (const auto& [id, name] : names) {
@@ -321,6 +322,14 @@ TEST_F(DanceRowTest, FolderNamesShowAsTypedInTheChipsTheirTooltipsAndTheirWords)
     ASSERT_NE(rtl, nullptr);
     EXPECT_EQ(accessibleText(rtl, QAccessible::Name),
               QStringLiteral("Play a ") + QChar(0x2068) + rightToLeft + QChar(0x2069) + QStringLiteral(" next"));
+    // Line breaks, tabs and a NUL in a name: one line in the chip, its tooltip and its words, whole
+    // past the NUL.
+    DanceChipTap* lines = chip(row, QStringLiteral("f-lines"));
+    ASSERT_NE(lines, nullptr);
+    const QString oneLine = QStringLiteral("Line break tab returnnul line paragraph");
+    EXPECT_EQ(accessibleText(lines, QAccessible::Name), QStringLiteral("Play a %1 next").arg(oneLine));
+    EXPECT_EQ(test::shownToolTip(lines), QStringLiteral("Play a %1 next").arg(oneLine));
+    EXPECT_EQ(lines->sizeHint().height(), rtl->sizeHint().height());
 }
 
 TEST_F(DanceRowTest, WithoutALibraryTheStartFormIsEmptyAndTheNextFormOffersOnlyABreak)

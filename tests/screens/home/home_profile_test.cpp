@@ -13,6 +13,9 @@
 #include "peer/one_port_front.h"
 #include "peer/test_peer.h"
 #include "screens/home/profile/home_profile.h"
+#include "l10n/app_localizations.h"
+#include "screens/home/profile/profile_rules.h"
+#include "screens/library/dialogs/library_dialog_rules.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/voice/home_voice.h"
 #include "test_support.h"
@@ -24,6 +27,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QScrollBar>
+#include <QSet>
 #include <QScrollArea>
 #include <QBoxLayout>
 #include <QClipboard>
@@ -84,6 +88,26 @@ TEST(ProfileRules, TheSheetsRowsFollowUpdateWidthVoiceAndAdmin)
     };
     for (const auto& c : cases)
         EXPECT_EQ(profileSheetItems(c.facts), c.items) << c.name;
+}
+
+// A screen reader names each swatch by its colour and place; every colour of both palettes (the
+// theme's and the folder art's) has a name of its own, not the word the catalogue falls back on.
+TEST(ProfileRules, EverySwatchIsNamedByItsColourAndPlace)
+{
+    EXPECT_EQ(themeSwatchName(0), QStringLiteral("Deep violet, 1 of 13"));
+    EXPECT_EQ(themeSwatchName(3), QStringLiteral("Pink, 4 of 13"));
+    EXPECT_EQ(themeSwatchName(12), QStringLiteral("Indigo, 13 of 13"));
+    const QString fallback = l10n::AppLocalizations::colorName(QStringLiteral("none"));
+    for (const auto& palette : {std::vector<const char*>(kThemePaletteNames.begin(), kThemePaletteNames.end()),
+                                std::vector<const char*>(std::begin(kArtSwatchNames), std::end(kArtSwatchNames))}) {
+        QSet<QString> names;
+        for (const char* key : palette) {
+            const QString name = l10n::AppLocalizations::colorName(QLatin1String(key));
+            EXPECT_NE(name, fallback) << key;
+            names.insert(name);
+        }
+        EXPECT_EQ(names.size(), qsizetype(palette.size())) << "no two colours of a palette share a name";
+    }
 }
 
 TEST(ProfileRules, SignOutAsksOnlyInARoomAndNamesTheAudioOnThePlayingDevice)

@@ -413,6 +413,67 @@ TEST_F(LibraryBrowseTest, RowsAndTilesReadTheirTitleSubtitleAndControlsAndTabWal
     EXPECT_EQ(screen->folderId(), tango);
 }
 
+// A folder opened from its row, by a click, Return or a screen reader's press alike, hands the
+// keyboard's focus to its first item, or to the empty folder's first action: the view that held it
+// goes with the folder left, and the focus fell out of the window.
+TEST_F(LibraryBrowseTest, AFolderOpenedFromItsRowInAnyWayTakesTheFocusOnItsFirstItemOrItsAction)
+{
+    signIn();
+    screens::LibraryScreen* screen = openPage();
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Tango")); }));
+    enum class Way { click, key, press };
+    const auto open = [&](const QString& folder, Way way) {
+        LibraryBrowseView* view = browse();
+        const int item = itemNamed(folder);
+        ASSERT_TRUE(view && item >= 0);
+        switch (way) {
+        case Way::click:
+            clickItem(folder);
+            return;
+        case Way::key:
+            view->setFocus(Qt::TabFocusReason);
+            for (int i = 0; i < 10 && view->focusedTitle() != folder; ++i)
+                QTest::keyClick(view, Qt::Key_Down);
+            ASSERT_EQ(view->focusedTitle(), folder);
+            QTest::keyClick(view, Qt::Key_Return);
+            break;
+        case Way::press: {
+            // From elsewhere: an assistive press moves no focus of its own.
+            screen->setFocus(Qt::OtherFocusReason);
+            QAccessibleInterface* row = QAccessible::queryAccessibleInterface(view)->child(item);
+            ASSERT_TRUE(row && row->actionInterface());
+            row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            break;
+        }
+        }
+        settle();
+    };
+    const struct {
+        Way way;
+        const char* folder;
+        const char* focused; // the first item's title, or the object name of the empty folder's action
+    } cases[] = {
+        {Way::click, "Waltz", "Slow waltz"}, {Way::key, "Waltz", "Slow waltz"}, {Way::press, "Waltz", "Slow waltz"},
+        {Way::click, "Tango", "libraryUploadFiles"}, {Way::key, "Tango", "libraryUploadFiles"}, {Way::press, "Tango", "libraryUploadFiles"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + " way " + std::to_string(int(c.way)));
+        screen->goHome();
+        settle();
+        ASSERT_NO_FATAL_FAILURE(open(QString::fromLatin1(c.folder), c.way));
+        ASSERT_EQ(screen->folderId(), c.folder == std::string("Waltz") ? waltz : tango);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << "the focus fell out of the window";
+        if (auto* view = qobject_cast<LibraryBrowseView*>(focused)) {
+            EXPECT_EQ(view, browse()) << "the opened folder's view";
+            EXPECT_EQ(view->focusedTitle(), QString::fromLatin1(c.focused));
+        } else {
+            EXPECT_EQ(focused->objectName(), QString::fromLatin1(c.focused));
+            EXPECT_TRUE(focused->isVisible());
+        }
+    }
+}
+
 // In a long folder, End and Home (Ctrl+End and Ctrl+Home alike) go to its last and first item and
 // show it, as rows and as tiles.
 TEST_F(LibraryBrowseTest, EndAndHomeGoToTheEndsOfALongFolder)

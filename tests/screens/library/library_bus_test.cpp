@@ -48,5 +48,26 @@ TEST_F(LibraryOnTheBus, RowsAndSearchResultsOpenAndChooseByTheirPress)
     EXPECT_EQ(queued(), 2);
 }
 
+// A folder named with a line break, a tab and a NUL is read out whole on the bus, by its row and
+// by its crumb once opened: the line break and tab as spaces, the words after the NUL included.
+TEST_F(LibraryOnTheBus, ANameHoldingANulIsReadOutWholeByItsRowAndCrumb)
+{
+    const std::string user = signIn(QStringLiteral("Nora"));
+    ASSERT_FALSE(user.empty());
+    const QString name = QStringLiteral("Slow\nwaltz\tclass") + QChar(0) + QStringLiteral("after the nul");
+    const std::string folder = libraries.addFolder(user, name.toStdString());
+    libraries.addTrack(user, "Moon River", folder);
+    ASSERT_TRUE(openRoom(QStringLiteral("Thursday class")));
+    ASSERT_TRUE(drive([&] { return context.library().value() && context.library().value()->tracks().size() == 1; }));
+    ASSERT_TRUE(press(QStringLiteral("Music")));
+
+    const QString spoken = QStringLiteral("Slow waltz classafter the nul");
+    const std::optional<test::BusNode> row = node(spoken, QStringLiteral("list item"));
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(bus->activate(*row));
+    ASSERT_TRUE(node(QStringLiteral("Moon River"), QStringLiteral("list item"))) << "the folder opened";
+    EXPECT_TRUE(node(spoken, QStringLiteral("push button"))) << "its crumb";
+}
+
 } // namespace
 } // namespace fc

@@ -17,6 +17,7 @@
 #include "ui/pickers/picker_list.h"
 #include "util/log.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
@@ -270,7 +271,7 @@ TEST_F(LibraryDialogsTest, TheArtSheetSendsOnlyWhatChangedInOrder)
     screens::LibraryScreen* screen = ready();
     const auto waltzFolder = folder(waltz);
     open(screens::customizeFolderArt(*screen, picker, waltzFolder), QStringLiteral("folderArtSheet"));
-    EXPECT_TRUE(button(QStringLiteral("Auto"))->isChecked());
+    EXPECT_TRUE(button(QStringLiteral("Auto, 1 of 13"))->isChecked());
     EXPECT_EQ(named(QStringLiteral("folderArtRemove")), nullptr);
     EXPECT_EQ(named(QStringLiteral("folderArtReset")), nullptr);
     auto* text = named<QLineEdit>(QStringLiteral("folderArtText"));
@@ -281,9 +282,17 @@ TEST_F(LibraryDialogsTest, TheArtSheetSendsOnlyWhatChangedInOrder)
     QTest::keyClicks(text, QStringLiteral("   "));
     EXPECT_EQ(named(QStringLiteral("folderArtReset")), nullptr);
     auto swatches = named<QWidget>(QStringLiteral("folderArtSwatches"))->findChildren<screens::ArtSwatch*>();
+    // Each swatch is one radio button of the choice, named by its colour and place; the chosen one
+    // offers nothing to press.
+    QAccessibleInterface* orange = QAccessible::queryAccessibleInterface(swatches.at(3));
+    EXPECT_EQ(orange->text(QAccessible::Name), QStringLiteral("Orange, 4 of 13"));
+    EXPECT_EQ(orange->role(), QAccessible::RadioButton);
+    EXPECT_TRUE(orange->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     click(swatches.at(3));
+    EXPECT_TRUE(orange->state().checked);
+    EXPECT_FALSE(orange->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     EXPECT_NE(named(QStringLiteral("folderArtReset")), nullptr);
-    click(button(QStringLiteral("Auto")));
+    click(button(QStringLiteral("Auto, 1 of 13")));
     click(named(QStringLiteral("folderArtSave")));
     ASSERT_TRUE(closed(QStringLiteral("folderArtSheet")));
     drive([] { return false; }, 3);

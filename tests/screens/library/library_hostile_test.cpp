@@ -6,6 +6,7 @@
 // than its head, and nothing crashes.
 #include "library_fixture.h"
 
+#include "l10n/app_localizations.h"
 #include "peer/picture_host.h"
 #include "screens/library/bars/library_breadcrumb_bar.h"
 #include "screens/library/bars/library_nav_header.h"
@@ -13,8 +14,11 @@
 #include "screens/library/library_content.h"
 #include "screens/library/search/inline_search_results.h"
 #include "ui/art/cover_pipeline.h"
+#include "ui/components/component_rules.h"
 #include "widget_events.h"
 
+#include <QAccessible>
+#include <QFontMetricsF>
 #include <QLineEdit>
 
 namespace fc::test {
@@ -158,19 +162,31 @@ TEST_F(LibraryHostileTest, HostileNamesShowAsPlainBoundedIsolatedTextAndHostileC
     EXPECT_TRUE(subtitle.startsWith(QString(QChar(kFsi)) + QChar(kRlo) + QStringLiteral("evil live") + QChar(kPdi) + QStringLiteral(" · 03:07")))
         << subtitle.toStdString();
 
-    // Its rename dialog edits the head; submitted unchanged it renames nothing.
+    // Its rename dialog cannot edit it whole: it says so and starts empty (a head saved would be
+    // the name cut). Submitted empty it renames nothing; a name typed in full is what is saved.
     const auto folder = screens::LibraryScreen::folderById(screen->library().get(), longFolder);
+    const QByteArray folderPath = QByteArray("/api/folders/") + QByteArray::fromStdString(longFolder);
     startDetached(screen->renameFolder(folder), QStringLiteral("rename"));
     settle();
     auto* field = named<QLineEdit>(QStringLiteral("promptField"));
     ASSERT_NE(field, nullptr);
-    EXPECT_LE(field->text().size(), 1001);
-    EXPECT_TRUE(field->text().startsWith(QStringLiteral("Waltz Waltz")));
+    EXPECT_EQ(field->text(), QString());
+    auto* note = named<QLabel>(QStringLiteral("promptTooLong"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), l10n::AppLocalizations::nameTooLongToEdit());
     http.clearRequests();
     QTest::keyClick(field, Qt::Key_Return);
     settle();
     drive([] { return false; }, 5);
-    EXPECT_TRUE(http.requestsTo("PATCH", QByteArray("/api/folders/") + QByteArray::fromStdString(longFolder)).isEmpty());
+    EXPECT_TRUE(http.requestsTo("PATCH", folderPath).isEmpty());
+    startDetached(screen->renameFolder(folder), QStringLiteral("rename"));
+    settle();
+    field = named<QLineEdit>(QStringLiteral("promptField"));
+    ASSERT_NE(field, nullptr);
+    QTest::keyClicks(field, QStringLiteral("Waltz R2"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(drive([&] { return !http.requestsTo("PATCH", folderPath).isEmpty(); }));
+    EXPECT_EQ(protocol::Json::parse(http.requestsTo("PATCH", folderPath).front().body.toStdString())["name"], "Waltz R2");
 
     // The covers' host floods, trickles and stalls: each cover falls back to its art, the flood at
     // once, the others when their deadline passes, and the host is left alone.
@@ -180,6 +196,70 @@ TEST_F(LibraryHostileTest, HostileNamesShowAsPlainBoundedIsolatedTextAndHostileC
     ASSERT_TRUE(drive([&] { return pictures.openConnections() == 0; }));
     EXPECT_EQ(pictures.requestsTo("/flood.png"), 1);
     render(QStringLiteral("hostile-long-folder"));
+}
+
+// A folder named with every kind of line break, a tab and a NUL, pushed by the peer: its row and
+// its crumb show it on one line (as wide as that line, so whole and with no tooltip), and both
+// read it out whole, past the NUL.
+TEST_F(LibraryHostileTest, ANameWithLineBreaksAndANulShowsOnOneLineAndIsReadOutWhole)
+{
+    signIn();
+    const QString name = QStringLiteral("Line\nbreak\ttab\rreturn") + QChar(0) + QStringLiteral("nul\u2028line\u2029paragraph");
+    const QString oneLine = QStringLiteral("Line break tab returnnul line paragraph");
+    const std::string folder = libraries.addFolder(ada, name.toStdString());
+    libraries.addTrack(ada, "Inside", folder);
+    ASSERT_TRUE(drive([&] { return context.library().value() && context.library().value()->tracks().size() == 2; }));
+    screens::LibraryScreen* screen = openPage();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(drive([&] { return showsItem(name); }));
+    const int item = itemNamed(name);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(browse());
+    ASSERT_NE(list, nullptr);
+    QStringList rowNames;
+    for (int i = 0; i < list->childCount(); ++i)
+        rowNames << list->child(i)->text(QAccessible::Name);
+    EXPECT_TRUE(rowNames.contains(oneLine)) << rowNames.join(QLatin1Char('|')).toStdString();
+    // The row's title is drawn as the one line, cut only where the row ends.
+    const QFontMetricsF metrics(browse()->font());
+    EXPECT_EQ(ui::elidedLine(metrics, name, 10'000), oneLine);
+    EXPECT_FALSE(browse()->viewportRect(item).isEmpty());
+
+    clickItem(name);
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Inside")); }));
+    auto* crumb = crumbs() ? crumbs()->findChild<screens::LibraryCrumb*>(QStringLiteral("libraryCrumb-") + QString::fromStdString(folder))
+                           : nullptr;
+    ASSERT_NE(crumb, nullptr);
+    EXPECT_EQ(crumb->accessibleName(), oneLine);
+    crumb->repaint();
+    EXPECT_EQ(shownToolTip(crumb), QString()) << "the crumb shows the whole name on its one line";
+    auto* plain = new screens::LibraryCrumb(oneLine, crumb->parentWidget());
+    plain->setCurrent(crumb->current());
+    EXPECT_EQ(crumb->sizeHint(), plain->sizeHint()) << "as wide and tall as the one line";
+    delete plain;
+}
+
+TEST_F(LibraryHostileTest, ATitleCutInTheMiddleOfASurrogatePairShowsTheWholeLibrary)
+{
+    signIn();
+    libraries.addTrack(ada, "Cut CUTMARK", tango);
+    ASSERT_TRUE(drive([&] { return context.library().value() && context.library().value()->tracks().size() == 2; }));
+    // As a server that cuts names by UTF-16 units sends it: half an emoji, escaped on its own.
+    protocol::Json frame = protocol::Json::object();
+    frame["type"] = "library_state";
+    frame["library"] = libraries.library(ada);
+    frame["library"]["tracks"].push_back({{"source", "upload"}, {"id", "cut"}, {"userId", ada}, {"folderId", tango},
+                                          {"sortOrder", 9.0}, {"blobSha", "b"}, {"title", "Half CUTMARK"}, {"createdAt", 1}});
+    QString text = QString::fromStdString(protocol::field::dump(frame));
+    text.replace(QStringLiteral("CUTMARK"), QStringLiteral("\\ud83d"));
+    for (PeerWsConnection* connection : peer.ws().connections())
+        connection->sendText(text);
+    ASSERT_TRUE(drive([&] { return context.library().value() && context.library().value()->tracks().size() == 3; }))
+        << "the library holding the cut title is read";
+    screens::LibraryScreen* screen = openPage();
+    ASSERT_NE(screen, nullptr);
+    clickItem(QStringLiteral("Tango"));
+    ASSERT_TRUE(drive([&] { return showsItem(QStringLiteral("Cut \uFFFD")); }));
+    EXPECT_TRUE(showsItem(QStringLiteral("Half \uFFFD")));
 }
 
 } // namespace

@@ -179,6 +179,12 @@ TEST(PlayerSheetRules, TheCoverSideAndTheBadge)
     EXPECT_DOUBLE_EQ(sheetCoverSide(592, 900), 378);     // 0.42 of the height on a tall medium window
     EXPECT_DOUBLE_EQ(sheetCoverSide(400, 100), 96);      // never under 96 while the width allows
     EXPECT_DOUBLE_EQ(sheetCoverSide(20, 900), 0);        // nor below nothing
+    // The cover takes what the rest leaves of the sheet, up to its own side.
+    EXPECT_DOUBLE_EQ(sheetFittedCoverSide(310, 400, 764), 310); // room to spare: the side stands
+    EXPECT_DOUBLE_EQ(sheetFittedCoverSide(310, 525, 764), 239); // a long title and the tempo: it gives way
+    EXPECT_DOUBLE_EQ(sheetFittedCoverSide(310, 700, 764), 96);  // never under 96 while the side allows
+    EXPECT_DOUBLE_EQ(sheetFittedCoverSide(60, 700, 764), 60);   // a side under 96 stays what it is
+    EXPECT_DOUBLE_EQ(sheetFittedCoverSide(0, 700, 764), 0);
     EXPECT_DOUBLE_EQ(sheetBreakBoxHeight(294), 220);
     EXPECT_DOUBLE_EQ(sheetBreakBoxHeight(150), 150);
 

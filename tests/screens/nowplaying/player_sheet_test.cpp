@@ -558,7 +558,13 @@ TEST_F(PlayerSheetTest, ASongShowsItsTitleBlockAndTempoAndABreakOnlyTheCountdown
         EXPECT_NE(open->titleLabel(), nullptr);
         EXPECT_EQ(open->breakBox(), nullptr);
         const double side = sheetCoverSide(std::min(size.width(), 640) - 48, qRound(size.height() * 0.92) - 12);
-        EXPECT_EQ(open->coverFlight()->artwork()->cover()->width(), int(side));
+        // The cover gives up height to the long title, the tempo and the controls: the speed slider,
+        // the last of them, stands inside the sheet without scrolling.
+        const int cover = open->coverFlight()->artwork()->cover()->width();
+        EXPECT_LE(cover, int(side));
+        EXPECT_GE(cover, 96);
+        const QRect speed(open->speedSlider()->mapTo(open, QPoint(0, 0)), open->speedSlider()->size());
+        EXPECT_TRUE(open->box()->geometry().contains(speed)) << "the speed slider at " << speed.y() << "+" << speed.height();
         render(QStringLiteral("song_settled_%1x%2").arg(size.width()).arg(size.height()));
 
         // The break replaces the cover and the title block in place; the transport stays.

@@ -206,6 +206,62 @@ TEST_F(HeatEditorTest, RoundsComeInByTapEnterAndALongPressDrag)
     EXPECT_EQ(adds(*heat).size(), 3);
 }
 
+// A round added takes the keyboard's focus on its new row, however its card was given (a tap,
+// Return, a screen reader's press), and Return there opens the round's settings; a refused add
+// leaves the focus on the card. The heat's header, made again with the new summary, had taken the
+// focus along out of the editor.
+TEST_F(HeatEditorTest, ARoundAddedInAnyWayTakesTheFocusOnItsRowAndARefusedOneLeavesItOnItsCard)
+{
+    const auto waltz = makeRound(QStringLiteral("Waltz round"), 2);
+    const auto heat = makeHeat(QStringLiteral("Open"), {});
+    auto* view = showHeat(heat);
+    QApplication::setActiveWindow(&root);
+    enum class Way { tap, key, press };
+    const struct {
+        Way way;
+        bool refused = false;
+    } cases[] = {{Way::tap}, {Way::key, true}, {Way::key}, {Way::press}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.way) * 10 + int(c.refused));
+        const std::size_t before = heldHeat(heat->id())->rounds().size();
+        if (c.refused)
+            http.queueAnswer("POST", heatPath(*heat, "/rounds"), test::PeerHttpAnswer::json(500, R"({"message":"Disk full"})"));
+        view->header()->setFocus(); // away from the card: an assistive press moves no focus of its own
+        switch (c.way) {
+        case Way::tap:
+            QTest::mouseClick(card(*waltz), Qt::LeftButton);
+            break;
+        case Way::key:
+            card(*waltz)->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(card(*waltz), Qt::Key_Return);
+            break;
+        case Way::press:
+            ASSERT_TRUE(test::pressAccessible(QAccessible::queryAccessibleInterface(card(*waltz))));
+            break;
+        }
+        ASSERT_TRUE(drive([&] { return int(adds(*heat).size()) == int(&c - cases) + 1; }));
+        if (!c.refused) {
+            ASSERT_TRUE(drive([&] { return heldHeat(heat->id())->rounds().size() == before + 1; }));
+        }
+        drive([] { return false; }, 5);
+        follow();
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << "the focus fell out of the window";
+        if (c.refused) {
+            EXPECT_EQ(focused, card(*waltz)) << focused->metaObject()->className();
+            continue;
+        }
+        auto* row = qobject_cast<screens::HeatRefRow*>(focused);
+        ASSERT_NE(row, nullptr) << focused->metaObject()->className() << " " << focused->accessibleName().toStdString();
+        EXPECT_EQ(row->ref()->id(), screens::orderedRefs(*heldHeat(heat->id())).back()->id()) << "the round just added";
+        EXPECT_EQ(row->accessibleName(), QStringLiteral("%1. Waltz round").arg(before + 1));
+    }
+    auto* row = qobject_cast<screens::HeatRefRow*>(QApplication::focusWidget());
+    ASSERT_NE(row, nullptr);
+    QTest::keyClick(row, Qt::Key_Return);
+    ASSERT_TRUE(drive([&] { return sheet() != nullptr; })) << "Return on the row opens its round's settings";
+}
+
 TEST_F(HeatEditorTest, TheRoundSheetSendsTheFadeAtOnceAndTheBreakOnSave)
 {
     const auto round = makeRound(QStringLiteral("Standard"), 2);
@@ -372,7 +428,7 @@ TEST_F(HeatEditorTest, ARowReadsItsPaintedTextsThenItsControlsAndTabRunsRowByRow
     // it is painted, then its controls.
     QAccessibleInterface* node = QAccessible::queryAccessibleInterface(row);
     ASSERT_NE(node, nullptr);
-    EXPECT_EQ(node->role(), QAccessible::Border);
+    EXPECT_EQ(node->role(), QAccessible::ListItem);
     EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("2. ") + name);
     EXPECT_EQ(node->text(QAccessible::Description), QStringLiteral("3 dances"));
     const QRect rowOnScreen(row->mapToGlobal(QPoint(0, 0)), row->size());
@@ -389,7 +445,7 @@ TEST_F(HeatEditorTest, ARowReadsItsPaintedTextsThenItsControlsAndTabRunsRowByRow
             EXPECT_TRUE(rowOnScreen.contains(child->rect())) << child->text(QAccessible::Name).toStdString();
             EXPECT_EQ(node->childAt(child->rect().center().x(), child->rect().center().y()), child);
         }
-        if (child->text(QAccessible::Name) == l10n::HeatTexts::removeFromHeat())
+        if (child->text(QAccessible::Name) == l10n::HeatTexts::removeRoundFromHeat(name))
             remove = child;
     }
     EXPECT_EQ(texts, (QStringList{"2", name, "3 dances"}));
@@ -410,10 +466,10 @@ TEST_F(HeatEditorTest, ARowReadsItsPaintedTextsThenItsControlsAndTabRunsRowByRow
     EXPECT_FALSE(row->testAttribute(Qt::WA_SetCursor)) << "the hand only over the handle";
     QToolTip::hideText();
 
-    // Tab runs through each row's controls, the first row's before the second's.
+    // Tab runs through each row and its controls, the first row's before the second's.
     auto* first = view->rows()[0];
     first->settingsButton()->setFocus(Qt::TabFocusReason);
-    const std::vector<QWidget*> expected{first->removeButton(), row->settingsButton(), row->removeButton()};
+    const std::vector<QWidget*> expected{first->removeButton(), row, row->settingsButton(), row->removeButton()};
     for (QWidget* next : expected) {
         test::pressTab(root);
         EXPECT_EQ(QApplication::focusWidget(), next) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");

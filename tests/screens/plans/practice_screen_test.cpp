@@ -5,12 +5,14 @@
 // plan sheet and the preset strip, Fix from a heat while the filter shows heats, the keyboard, and
 // pictures of the pane at each window size.
 #include "heats_fixture.h"
+#include "keyboard_walk.h"
 #include "screens/plans/practice_screen.h"
 #include "screens/plans/round_rules.h"
 #include "screens/plans/rounds_editor.h"
 #include "services/plans/plan_apis.h"
 #include "ui/components/app_empty_state.h"
 #include "ui/components/glyph_button.h"
+#include "ui/components/inline_rename_title.h"
 #include "ui/components/deferred/lazy_row_column.h"
 #include "ui/components/text_block.h"
 #include "ui/components/loading/skeleton_list.h"
@@ -18,6 +20,9 @@
 #include "ui/overlays/app_sheet.h"
 #include "window_sizes.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -397,6 +402,71 @@ TEST_F(PracticeScreenTest, NewPlansFromTheSheetAndThePresetStrip)
     EXPECT_EQ(practice(), nullptr);
     answerPrompt(QStringLiteral("Later"));
     ASSERT_TRUE(drive([&] { return orphan->done; }));
+}
+
+// A plan created here takes the keyboard's focus once it shows, however "Create" was given (Return
+// in the name field, a click, a screen reader's press): beside the list its row; in one pane, where
+// its editor takes the list's place, its name at the editor's top. The focus fell out of the pane.
+TEST_F(PracticeScreenTest, ACreatedPlanTakesTheFocusOnItsRowOrInOnePaneOnItsName)
+{
+    enum class Way { key, click, press };
+    const struct {
+        QSize size;
+        const char* kind;
+        Way way;
+        const char* name;
+    } cases[] = {
+        {{1280, 800}, "Round", Way::key, "Standard"}, {{1280, 800}, "Heat", Way::click, "Finals"},
+        {{1280, 800}, "Social", Way::press, "Party"}, {{390, 844}, "Round", Way::click, "Latin"},
+        {{390, 844}, "Heat", Way::press, "Semis"},    {{390, 844}, "Social", Way::key, "Friday"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.name);
+        PracticeScreen* view = showPractice(c.size);
+        QApplication::setActiveWindow(&root);
+        nextFrame();
+        auto made = test::collect(view->newPlan());
+        ASSERT_TRUE(drive([&] { return openSheet() != nullptr; }));
+        for (auto* option : openSheet()->findChildren<screens::NewPlanKindOption*>())
+            if (option->text() == QString::fromLatin1(c.kind))
+                QTest::mouseClick(option, Qt::LeftButton);
+        ASSERT_TRUE(waitForDialog());
+        auto* field = dialog()->findChild<QLineEdit*>(QStringLiteral("promptField"));
+        ASSERT_NE(field, nullptr);
+        field->setText(QString::fromLatin1(c.name));
+        QPushButton* create = nullptr;
+        for (auto* button : dialog()->findChildren<QPushButton*>())
+            if (button->isVisible() && button->text() == QStringLiteral("Create"))
+                create = button;
+        ASSERT_NE(create, nullptr);
+        switch (c.way) {
+        case Way::key:
+            QTest::keyClick(field, Qt::Key_Return);
+            break;
+        case Way::click:
+            QTest::mouseClick(create, Qt::LeftButton);
+            break;
+        case Way::press:
+            ASSERT_TRUE(test::pressAccessible(QAccessible::queryAccessibleInterface(create)));
+            break;
+        }
+        ASSERT_TRUE(drive([&] { return made->done; }));
+        ASSERT_TRUE(view->selectedKey());
+        ASSERT_TRUE(editorShown());
+        test::settle();
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << "the focus fell out of the window";
+        if (view->layoutNow().twoPanes) {
+            PlanRow* row = view->list()->row(*view->selectedKey());
+            ASSERT_NE(row, nullptr);
+            EXPECT_TRUE(focused == row || row->isAncestorOf(focused)) << focused->accessibleName().toStdString();
+            EXPECT_TRUE(focused->accessibleName().contains(QString::fromLatin1(c.name))) << focused->accessibleName().toStdString();
+        } else {
+            EXPECT_TRUE(qobject_cast<ui::InlineRenameTitle*>(focused)) << focused->metaObject()->className();
+            EXPECT_TRUE(view->editor()->isAncestorOf(focused));
+            EXPECT_EQ(focused->accessibleName().toStdString(), c.name);
+        }
+    }
 }
 
 // A phone-wide window with the preset strip shown: neither the pane nor the new plan sheet asks for

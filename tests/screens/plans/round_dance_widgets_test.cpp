@@ -474,7 +474,7 @@ TEST_F(RoundDanceWidgetsTest, PicturesOfTheListAndTheSlotSheetInBothModesWithNam
 {
     showRound();
     test::renderAtWindowSizes(root, QStringLiteral("round-dance-list"));
-    EXPECT_EQ(row(0)->settingsButton()->toolTip(), QStringLiteral("Dance settings"));
+    EXPECT_EQ(row(0)->settingsButton()->toolTip(), QStringLiteral("Settings for Waltz"));
     EXPECT_EQ(row(0)->menuButton()->toolTip(), QStringLiteral("More for Waltz"));
 
     openSlotSheet(0);

@@ -8,6 +8,7 @@
 #include "app/room_workspace.h"
 #include "l10n/round_texts.h"
 #include "plan_room_fixture.h"
+#include "keyboard_walk.h"
 #include "round_editor_host.h"
 #include "screens/plans/plan_queue_button.h"
 #include "screens/plans/round_preset_sheet.h"
@@ -22,6 +23,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -205,6 +207,79 @@ TEST_F(RoundEditorTest, AddADanceThroughThePickerAndAFailedAddSaysSo)
     EXPECT_EQ(view->rows().size(), 1);
 }
 
+// A dance added takes the keyboard's focus on its new row, however "Add dance" and the picker's row
+// were given (clicks, keys, a screen reader's presses): the picker gave the focus back to "Add
+// dance", which the add disabled, and it fell out of the editor. A refused add leaves it on "Add
+// dance".
+TEST_F(RoundEditorTest, AnAddedDanceTakesTheFocusOnItsRowAndARefusedOneLeavesItOnAddDance)
+{
+    const std::string id = makeRound(QStringLiteral("Standard"), {{QStringLiteral("Waltz"), waltz}});
+    RoundEditorView* view = show(id);
+    QApplication::setActiveWindow(&root);
+    enum class Way { click, key, press };
+    const auto act = [&](QWidget* control, Way way) {
+        switch (way) {
+        case Way::click:
+            click(control);
+            return;
+        case Way::key:
+            control->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(control, Qt::Key_Space);
+            break;
+        case Way::press:
+            ASSERT_TRUE(test::pressAccessible(QAccessible::queryAccessibleInterface(control)));
+            break;
+        }
+        test::settle();
+    };
+    const auto pick = [&](const QString& title, Way way) {
+        ASSERT_TRUE(drive([&] { return picker() != nullptr; }));
+        auto* list = picker()->findChild<ui::PickerListView*>(QStringLiteral("pickerList"));
+        int row = -1;
+        for (int i = 0; i < list->pickerModel()->rowCount(); ++i)
+            if (list->pickerModel()->index(i).data().toString() == title)
+                row = i;
+        ASSERT_GE(row, 0) << title.toStdString();
+        switch (way) {
+        case Way::click:
+            ASSERT_TRUE(test::clickPickerRow(root, title));
+            return;
+        case Way::key:
+            list->setFocus(Qt::TabFocusReason);
+            list->setCurrentIndex(list->pickerModel()->index(row));
+            QTest::keyClick(list, Qt::Key_Return);
+            break;
+        case Way::press:
+            ASSERT_TRUE(test::pressAccessible(QAccessible::queryAccessibleInterface(list)->child(row)));
+            break;
+        }
+        test::settle();
+    };
+    const struct {
+        Way way;
+        bool refused = false;
+    } cases[] = {{Way::click}, {Way::key}, {Way::press}, {Way::click, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.way) * 10 + int(c.refused));
+        const std::size_t before = held(id)->slotList().size();
+        if (c.refused)
+            http.queueAnswer("POST", slotsPath(id), test::PeerHttpAnswer::json(500, R"({"message":"Disk full"})"));
+        ASSERT_NO_FATAL_FAILURE(act(view->addDanceButton(), c.way));
+        ASSERT_NO_FATAL_FAILURE(pick(QStringLiteral("Random from Library"), c.way));
+        ASSERT_TRUE(drive([&] { return !view->busy() && (c.refused || held(id)->slotList().size() == before + 1); }));
+        test::settle();
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << "the focus fell out of the window";
+        if (c.refused) {
+            EXPECT_EQ(focused, view->addDanceButton()) << focused->metaObject()->className();
+        } else {
+            EXPECT_EQ(focused->objectName(), QStringLiteral("slot-") + QString::fromStdString(held(id)->slotList().back()->id()))
+                << focused->metaObject()->className() << " " << focused->objectName().toStdString();
+            EXPECT_TRUE(focused->isVisible());
+        }
+    }
+}
+
 TEST_F(RoundEditorTest, TheInspectorShowsFrom900WideWhenAllowed)
 {
     const std::string id = makeRound(QStringLiteral("Standard"), {{QStringLiteral("Waltz"), waltz}});
@@ -317,7 +392,7 @@ TEST_F(RoundEditorTest, RenameByKeyboardNamesTabOrderAndPictures)
     // Tab runs the header, the rows, "Add dance", then the inspector.
     ui::InlineRenameTitle* title = view->header()->renameTitle();
     const QStringList order = tabWalk(view, title);
-    EXPECT_EQ(order, (QStringList{"Standard", "Waltz", "Dance settings", "More for Waltz", "Rumba", "Dance settings", "More for Rumba",
+    EXPECT_EQ(order, (QStringList{"Standard", "Waltz", "Settings for Waltz", "More for Waltz", "Rumba", "Settings for Rumba", "More for Rumba",
                                   "Add dance", "No breaks", "Play for 1:30", "Add dance", "Add to queue", "Start now"}))
         << order.join(" | ").toStdString();
 

@@ -7,6 +7,8 @@
 
 #include "l10n/social_texts.h"
 #include "screens/plans/plan_queue_button.h"
+#include "keyboard_walk.h"
+#include "round_editor_host.h"
 #include "socials_fixture.h"
 #include "ui/components/app_pill.h"
 #include "ui/components/glyph_button.h"
@@ -14,6 +16,8 @@
 #include "window_sizes.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 
 using namespace std::chrono_literals;
 
@@ -104,6 +108,52 @@ TEST_F(SocialEditorTest, TheHeaderFollowsTheRoom)
     EXPECT_EQ(view->queueButton()->form(), screens::PlanQueueButtonForm::disabled);
 }
 
+// The editor makes its header and its dances again for every new value: a dance added takes the
+// keyboard's focus on its new row however "Add dance" and the picker's row were given (clicks, keys,
+// a screen reader's presses), and a control of the header keeps it when the room changes the header.
+TEST_F(SocialEditorTest, AnAddedDanceTakesTheFocusOnItsRowAndTheHeaderKeepsItThroughARedraw)
+{
+    const auto social = makeSocial(QStringLiteral("Warm-up"));
+    const auto other = makeSocial(QStringLiteral("Late night"));
+    ASSERT_TRUE(social && other);
+    auto* view = show(social);
+    QApplication::setActiveWindow(&root);
+    enum class Way { click, key, press };
+    for (const Way way : {Way::click, Way::key, Way::press}) {
+        SCOPED_TRACE(int(way));
+        const std::size_t before = held(social->id())->slotList().size();
+        QAbstractButton* add = view->addDanceButton();
+        ASSERT_NE(add, nullptr);
+        switch (way) {
+        case Way::click:
+            click(add);
+            break;
+        case Way::key:
+            add->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(add, Qt::Key_Space);
+            break;
+        case Way::press:
+            ASSERT_TRUE(test::pressAccessible(QAccessible::queryAccessibleInterface(add)));
+            break;
+        }
+        ASSERT_TRUE(drive([&] { return test::openPicker(root) != nullptr; }));
+        ASSERT_TRUE(test::clickPickerRow(root, QStringLiteral("Random from Library")));
+        ASSERT_TRUE(drive([&] { return held(social->id())->slotList().size() == before + 1 && !view->busy(); }));
+        follow();
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << "the focus fell out of the window";
+        EXPECT_EQ(focused->objectName(), QStringLiteral("dance-") + QString::fromStdString(held(social->id())->slotList().back()->id()))
+            << focused->metaObject()->className() << " " << focused->objectName().toStdString();
+    }
+
+    // Another social starts here: the header is made again with its note, "Start now" keeps the focus.
+    view->startNowButton()->setFocus(Qt::TabFocusReason);
+    runElsewhere(*other);
+    test::settle();
+    ASSERT_NE(view->startNowButton(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), view->startNowButton());
+}
+
 TEST_F(SocialEditorTest, WithoutDancesNothingStartsAndTheEmptyStateOffersADance)
 {
     const auto made = finish(api().createSocial(QStringLiteral("Empty")));
@@ -143,7 +193,7 @@ TEST_F(SocialEditorTest, TheSheetsSaveWhatTheyShow)
     auto* view = show(social);
     ASSERT_EQ(view->rows().size(), 1);
     auto* row = view->rows()[0];
-    EXPECT_EQ(row->settingsButton()->toolTip(), Texts::danceSettings());
+    EXPECT_EQ(row->settingsButton()->toolTip(), QStringLiteral("Settings for Salsa"));
     EXPECT_EQ(row->menuButton()->toolTip(), QStringLiteral("More for Salsa"));
     EXPECT_FALSE(row->unplayable());
 

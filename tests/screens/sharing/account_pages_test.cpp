@@ -6,6 +6,7 @@
 #include "app/app_context.h"
 #include "app/floorcast_app.h"
 #include "fake_url_opener.h"
+#include "keyboard_walk.h"
 #include "peer/account_routes.h"
 #include "peer/http_server.h"
 #include "peer/one_port_front.h"
@@ -24,6 +25,8 @@
 #include "window_sizes.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -272,6 +275,60 @@ TEST_F(AccountPages, ARefusedChangeShowsOneNoticeAndKeepsTheSelectionWithControl
     ASSERT_TRUE(waitFor([&] { return root->findChild<QWidget*>("emptyFoldersCard") && root->findChild<QWidget*>("emptyFoldersCard")->isVisible(); }));
     EXPECT_EQ(http.requestsTo("GET", "/api/library/share-settings").size(), 3) << "a new library redraws without a reload";
     test::renderAtWindowSizes(*root, "sharing-page-no-folders");
+}
+
+// A choice keeps the keyboard's focus while the page sends it and redraws itself from the settings
+// it reloads (the choice shows once the server has it), however it was made: a click, Space or a
+// screen reader's press; and so does a refused one. The focus fell to "Back".
+TEST_F(AccountPages, AChoiceKeepsTheFocusThroughTheRedrawsMadeByClickSpaceOrAnAssistivePress)
+{
+    signIn(QStringLiteral("Ada"));
+    QApplication::setActiveWindow(root.get());
+    fromProfile("profileSharing");
+    ASSERT_NE(sharingPage(), nullptr);
+    enum class Way { click, space, press };
+    const struct {
+        Way way;
+        const char* choice;
+        bool refused = false;
+    } cases[] = {
+        {Way::click, "Share whole library"},
+        {Way::space, "Share specific folders"},
+        {Way::press, "Don't share"},
+        {Way::space, "Share whole library", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choice);
+        const QString choice = QString::fromLatin1(c.choice);
+        QAbstractButton* option = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (option = shown(*root, choice)) && option->isEnabled(); }));
+        const int sent = int(http.requestsTo("PATCH", "/api/library/share-settings/default").size());
+        if (c.refused)
+            http.queueAnswer("PATCH", "/api/library/share-settings/default", test::PeerHttpAnswer::json(500, "{}"));
+        switch (c.way) {
+        case Way::click:
+            QTest::mouseClick(option, Qt::LeftButton);
+            break;
+        case Way::space:
+            option->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(option, Qt::Key_Space);
+            break;
+        case Way::press:
+            shown(*root, "Back")->setFocus(); // an assistive press moves no focus of its own
+            ASSERT_TRUE(test::pressAccessible(QAccessible::queryAccessibleInterface(option)));
+            break;
+        }
+        ASSERT_TRUE(waitFor([&] {
+            return int(http.requestsTo("PATCH", "/api/library/share-settings/default").size()) == sent + 1 && !sharingPage()->model().busy()
+                && sharingPage()->model().phase() == ShareLayerModel::Phase::loaded;
+        }));
+        ASSERT_TRUE(waitFor([&] { return shown(*root, choice) && shown(*root, choice)->isEnabled(); }));
+        EXPECT_EQ(checked(choice), !c.refused);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->accessibleName().toStdString(), choice.toStdString());
+        EXPECT_EQ(focused, shown(*root, choice)) << "the choice shown now, not one gone with a redraw";
+    }
 }
 
 TEST_F(AccountPages, UnlinkAsksFirstAndTheTileFollowsTheServersPush)

@@ -21,6 +21,7 @@
 #include <QNetworkReply>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -332,7 +333,7 @@ TEST_F(CoversFromPeer, AHostThatFloodsOrTricklesIsCutOffAndTheFallbackStays)
     EXPECT_EQ(host.requestsTo("/announces-2gb"), 1) << "a stopped picture is not asked for again";
 }
 
-TEST_F(CoversFromPeer, StalledCoversLeaveTheirHostsOtherConnectionsFreeAndTheRestFollowInTurn)
+TEST_F(CoversFromPeer, CoversWithoutAByteWithinFiveSecondsAreStoppedAndTheirPlacesGoToTheRest)
 {
     PeerPictureHost host;
     ASSERT_TRUE(host.listen());
@@ -340,7 +341,10 @@ TEST_F(CoversFromPeer, StalledCoversLeaveTheirHostsOtherConnectionsFreeAndTheRes
     std::vector<std::unique_ptr<CoverImage>> stalled;
     for (int i = 0; i < 8; ++i) {
         const QByteArray path = "/stalls-" + QByteArray::number(i);
-        host.setStall(path, 4096);
+        if (i % 2)
+            host.setStall(path, 4096); // headers, then nothing
+        else
+            host.setSilent(path); // not even headers
         stalled.push_back(std::make_unique<CoverImage>(
             CoverImage::Fields{.title = q("Stalled"), .coverUrl = host.baseUrl() + QString::fromLatin1(path), .size = 40}, nullptr, &pipeline));
     }
@@ -348,10 +352,16 @@ TEST_F(CoversFromPeer, StalledCoversLeaveTheirHostsOtherConnectionsFreeAndTheRes
     host.setPicture("/other", picture(Qt::magenta));
     CoverImage healthy({.title = q("Healthy"), .coverUrl = host.baseUrl() + q("/healthy"), .size = 40}, nullptr, &pipeline);
     const QUrl healthyUrl(host.baseUrl() + q("/healthy"));
+    // The session's server holds a cover back the same way.
+    http.setAnswer("GET", PeerCoverRoutes::coverPath(q("held")), fc::test::PeerHttpAnswer::hanging());
+    CoverImage held(song("held", 40), nullptr, &pipeline);
 
     // Four at a time to one host; the rest wait in the pipeline, asked for nothing yet.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.openConnections() == CoverImagePipeline::kFetchesPerHost; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return host.openConnections() == CoverImagePipeline::kFetchesPerHost && !http.requestsTo("GET", PeerCoverRoutes::coverPath(q("held"))).isEmpty();
+    }));
     EXPECT_EQ(pipeline.fetchesTo(healthyUrl), CoverImagePipeline::kFetchesPerHost);
+    EXPECT_EQ(pipeline.fetchesWaitingFor(healthyUrl), 5);
     EXPECT_EQ(host.requestsTo("/stalls-4"), 0);
     EXPECT_EQ(host.requestsTo("/healthy"), 0);
 
@@ -360,15 +370,122 @@ TEST_F(CoversFromPeer, StalledCoversLeaveTheirHostsOtherConnectionsFreeAndTheRes
     ASSERT_TRUE(QTest::qWaitFor([&] { return other->isFinished(); }, 5000));
     EXPECT_EQ(other->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
 
-    // Each deadline frees the places of its four, in the order the covers asked.
-    time.advance(CoverImagePipeline::kFetchDeadline);
+    // No byte of a picture within five seconds of its request: stopped, its connection closed, its
+    // place given to the next in the order the covers asked.
+    time.advance(CoverImagePipeline::kFirstByteDeadline - std::chrono::milliseconds(1));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.requestsTo("/stalls-4"), 0);
+    EXPECT_EQ(pipeline.coverImageProvider(http.baseUrl() + q("/api/blobs/held/cover"), 80)->status(), CoverImageSource::Status::loading);
+    time.advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.requestsTo("/stalls-7") == 1 && host.openConnections() == CoverImagePipeline::kFetchesPerHost; }));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(host.openConnectionsFor("/stalls-" + QByteArray::number(i)), 0) << i;
     EXPECT_EQ(host.requestsTo("/healthy"), 0);
-    time.advance(CoverImagePipeline::kFetchDeadline);
+    EXPECT_EQ(pipeline.coverImageProvider(http.baseUrl() + q("/api/blobs/held/cover"), 80)->status(), CoverImageSource::Status::failed);
+    time.advance(CoverImagePipeline::kFirstByteDeadline);
     ASSERT_TRUE(QTest::qWaitFor([&] { return healthy.showsPicture(); }, 5000));
     for (const auto& cover : stalled)
         EXPECT_FALSE(cover->showsPicture());
+    EXPECT_FALSE(held.showsPicture());
     EXPECT_EQ(pipeline.fetchesTo(healthyUrl), 0);
+    EXPECT_EQ(pipeline.fetchesWaitingFor(healthyUrl), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.openConnections() == 0; }));
+}
+
+TEST_F(CoversFromPeer, AHostThatStallsFloodsOrTricklesHoldsNoOtherHostsCovers)
+{
+    pipeline.setScheduler(&time);
+    struct Case {
+        const char* name;
+        std::function<void(PeerPictureHost&, const QByteArray&)> behave;
+        bool stoppedAtOnce; // else no sooner than the first-byte limit
+    };
+    const std::vector<Case> cases = {
+        {"a 10 MB header line", [](PeerPictureHost& h, const QByteArray& p) { h.setHeaderFlood(p, 10 * 1024 * 1024, picture(Qt::red)); }, true},
+        {"no answer", [](PeerPictureHost& h, const QByteArray& p) { h.setSilent(p); }, false},
+        {"headers and no byte more", [](PeerPictureHost& h, const QByteArray& p) { h.setStall(p, 4096); }, false},
+        {"a byte at a time", [](PeerPictureHost& h, const QByteArray& p) { h.setTrickle(p, 100'000, std::chrono::milliseconds(20)); }, false},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PeerPictureHost hostile, healthy;
+        ASSERT_TRUE(hostile.listen() && healthy.listen());
+        std::vector<std::unique_ptr<CoverImage>> shown;
+        const auto cover = [&](const QString& address) {
+            shown.push_back(std::make_unique<CoverImage>(CoverImage::Fields{.title = q("Cover"), .coverUrl = address, .size = 40}, nullptr, &pipeline));
+            return shown.back().get();
+        };
+        // A folder of six covers on the hostile host: four asked for, two waiting.
+        for (int i = 0; i < 6; ++i) {
+            const QByteArray path = "/" + QByteArray::number(round) + "-" + QByteArray::number(i);
+            c.behave(hostile, path);
+            cover(hostile.baseUrl() + QString::fromLatin1(path));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hostile.openConnections() == CoverImagePipeline::kFetchesPerHost; }));
+        // Then a folder on a healthy host, and one on the session's server: each asked for and shown
+        // within a second.
+        const QString sha = QStringLiteral("cover%1").arg(round++);
+        covers.setCover(sha, picture(Qt::darkGreen));
+        healthy.setPicture("/fine", picture(Qt::green));
+        CoverImage* fine = cover(healthy.baseUrl() + q("/fine"));
+        CoverImage* own = cover(http.baseUrl() + PeerCoverRoutes::coverPath(sha));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return healthy.requestsTo("/fine") == 1; }, 1000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fine->showsPicture() && own->showsPicture(); }, 1000));
+
+        // The hostile host's covers are stopped and keep their fallback.
+        const auto stopped = [&] { return hostile.openConnections() == 0 && pipeline.fetchesTo(QUrl(hostile.baseUrl())) == 0; };
+        if (c.stoppedAtOnce) {
+            ASSERT_TRUE(QTest::qWaitFor(stopped, 5000)) << "headers past 64 KiB";
+        } else {
+            // Each deadline's stops hand their places on; the next fetches start as the loop turns.
+            for (int i = 0; i < 4; ++i) {
+                time.advance(CoverImagePipeline::kFetchDeadline);
+                if (QTest::qWaitFor(stopped, 200))
+                    break;
+            }
+            ASSERT_TRUE(stopped());
+        }
+        for (int i = 0; i < 6; ++i)
+            EXPECT_FALSE(shown[std::size_t(i)]->showsPicture()) << i;
+    }
+}
+
+TEST_F(CoversFromPeer, CoversOnScreenNowGoBeforeThoseWantedEarlier)
+{
+    PeerPictureHost host;
+    ASSERT_TRUE(host.listen());
+    pipeline.setScheduler(&time);
+    const auto cover = [&](const char* path) {
+        return std::make_unique<CoverImage>(CoverImage::Fields{.title = q("Cover"), .coverUrl = host.baseUrl() + q(path), .size = 40}, nullptr,
+                                            &pipeline);
+    };
+    // Three places held by pictures that trickle in, one by a host that never answers.
+    std::vector<std::unique_ptr<CoverImage>> shown;
+    for (const char* path : {"/slow-1", "/slow-2", "/slow-3"}) {
+        host.setTrickle(path, 100'000, std::chrono::milliseconds(20));
+        shown.push_back(cover(path));
+    }
+    host.setSilent("/silent");
+    shown.push_back(cover("/silent"));
+    // Three more wait: the first two scroll away, the third is drawn again later.
+    for (const char* path : {"/earlier-1", "/earlier-2", "/now"})
+        host.setPicture(path, picture(Qt::yellow));
+    auto earlier1 = cover("/earlier-1"), earlier2 = cover("/earlier-2"), now = cover("/now");
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return host.requestsTo("/slow-1") + host.requestsTo("/slow-2") + host.requestsTo("/slow-3") + host.requestsTo("/silent") == 4;
+    }));
+    QList<QByteArray> asked;
+    QObject::connect(&host, &PeerPictureHost::requested, &host, [&](const QByteArray& path) { asked << path; });
+    now->resize(40, 40);
+    now->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(now.get()));
+    now->repaint();
+
+    // The silent host's place goes to the cover drawn last, then the others in the order they asked.
+    time.advance(CoverImagePipeline::kFirstByteDeadline);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return earlier1->showsPicture() && earlier2->showsPicture() && now->showsPicture(); }));
+    EXPECT_EQ(asked, (QList<QByteArray>{"/now", "/earlier-1", "/earlier-2"}));
 }
 
 TEST(FolderCoverScope, FollowsTheNearestScope)
@@ -404,3 +521,4 @@ TEST(FolderCoverScope, FollowsTheNearestScope)
     EXPECT_EQ(pipeline.sourceCount(), 1u);
     EXPECT_EQ(FolderArtScope::specOf(&screen, q("missing")), std::nullopt);
 }
+

@@ -64,6 +64,33 @@ TEST(ComponentRulesTest, OnlyTheHeadOfALongTextIsLaidOutAndNeverHalfACharacter)
 
 namespace {
 
+// A rename field holds a name whole only when it can edit all of it at the speed of typing; any
+// other name would reach it cut, and a cut name must never be saved.
+TEST(ComponentRulesTest, AFieldEditsANameWholeOnlyWhenItCanHoldAllOfIt)
+{
+    QString emoji;
+    for (int i = 0; i < 6'000; ++i)
+        emoji += QStringLiteral("\U0001F483\U0001F3FD");
+    const struct {
+        const char* name;
+        QString text;
+        bool whole;
+    } cases[] = {
+        {"plain", QStringLiteral("Tango"), true},
+        {"control characters", QStringLiteral("a\nb\tc") + QChar(0) + QStringLiteral("d\u2028e"), true},
+        {"a head's worth", QString(kLayoutTextLimit, QLatin1Char('W')), true},
+        {"one over the head", QString(kLayoutTextLimit + 1, QLatin1Char('W')), false},
+        {"a million letters", QString(1'000'009, QLatin1Char('W')), false},
+        {"a letter under 20,000 marks", QStringLiteral("e") + QString(20'000, QChar(0x0301)), false},
+        {"a letter under 40 marks", QStringLiteral("Tango e") + QString(40, QChar(0x0301)), false},
+        {"accented letters", QStringLiteral("e\u0301\u0308 ").repeated(200), true},
+        {"6,000 emoji", emoji, false},
+        {"200 emoji", emoji.left(800), true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(editsWhole(c.text), c.whole) << c.name;
+}
+
 TEST(ComponentRulesTest, PillMarksBySizeAndDot)
 {
     const struct {

@@ -2,6 +2,7 @@
 // place, its pencil readable on every surface and seed.
 #include "ui/components/stepper/app_stepper.h"
 #include "ui/components/inline_rename_title.h"
+#include "l10n/message_format.h"
 #include "ui/components/theme_scope.h"
 #include "ui/theme/motion.h"
 #include "ui/theme/theme_controller.h"
@@ -194,6 +195,43 @@ TEST(InlineRenameTitleTest, CommitsOnEnterAndFocusLossNotOnEscape)
     EXPECT_TRUE(readOnly.findChild<QLabel*>(QStringLiteral("renamePencil"))->isHidden());
     QTest::mouseClick(&readOnly, Qt::LeftButton);
     EXPECT_FALSE(readOnly.isEditing());
+}
+
+// The heading never renames to a cut name: a name the field holds whole is edited whole (its
+// line breaks and NUL included); a longer one is not put in the field at all, which says so, and
+// only a name typed in full renames.
+TEST(InlineRenameTitleTest, ALongTitleIsNeverSavedCut)
+{
+    const QString controls = QStringLiteral("Line\nbreak\t") + QChar(0) + QStringLiteral("nul");
+    const QString huge = QStringLiteral("Waltz ").repeated(166'669);
+    const QString marks = QStringLiteral("e") + QString(20'000, QChar(0x0301));
+    const struct {
+        const char* name;
+        QString title;
+        bool whole;
+        QString typed; // appended to a whole title, typed in place of a long one
+        std::optional<QString> renamed;
+    } cases[] = {
+        {"control characters", controls, true, QStringLiteral(" R2"), controls + QStringLiteral(" R2")},
+        {"a million characters", huge, false, QStringLiteral("Waltz R2"), QStringLiteral("Waltz R2")},
+        {"a million characters, left empty", huge, false, QString(), std::nullopt},
+        {"20,000 marks", marks, false, QStringLiteral("e R2"), QStringLiteral("e R2")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<QString> calls;
+        InlineRenameTitle title(c.title, std::nullopt, [&](const QString& name) { calls.push_back(name); });
+        EXPECT_EQ(title.accessibleName(), fc::l10n::oneLine(c.title)) << "read out whole";
+        title.begin();
+        ASSERT_TRUE(title.isEditing());
+        EXPECT_EQ(title.field()->text(), c.whole ? c.title : QString());
+        EXPECT_EQ(title.field()->placeholderText().isEmpty(), c.whole) << "a name it cannot hold: the field says so";
+        title.field()->end(false);
+        title.field()->insert(c.typed);
+        QTest::keyClick(title.field(), Qt::Key_Return);
+        EXPECT_FALSE(title.isEditing());
+        EXPECT_EQ(calls, c.renamed ? std::vector<QString>{*c.renamed} : std::vector<QString>{});
+    }
 }
 
 // The rename pencil is a control: it reads at 3:1 or more on the darkest and the lightest surface,

@@ -22,6 +22,7 @@
 #include "widget_events.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -302,6 +303,50 @@ TEST_F(PickerTest, FolderLevelsCountSubfoldersAndSearchOnlyTheFolderShown)
     open(LibrarySourcePickerConfig::breakMusic());
     choose("Tango");
     EXPECT_EQ(rows().front(), (Row{K::folderCta, "Random from Tango", "No uploaded songs here yet \u2014 skipped at play time"}));
+}
+
+// The keyboard's focus rests on the list's first row that can be chosen: as the sheet opens, and
+// after a folder opens however it was opened (its row clicked, Return on it, a screen reader's
+// press, a crumb), where the overlay itself, nameless, held it.
+TEST_F(PickerTest, TheFocusRestsOnTheFirstRowAsTheSheetOpensAndAfterAFolderOpens)
+{
+    const auto focusedRow = [&]() -> std::string {
+        if (QWidget* focused = QApplication::focusWidget(); focused != list())
+            return std::string("<not the list: ") + (focused ? focused->metaObject()->className() : "none") + ">";
+        return list()->currentIndex().data().toString().toStdString();
+    };
+    enum class Way { click, key, press };
+    for (const Way way : {Way::click, Way::key, Way::press}) {
+        SCOPED_TRACE(int(way));
+        open(LibrarySourcePickerConfig::roundSlotSource());
+        EXPECT_EQ(focusedRow(), "Random from Library");
+        const QModelIndex waltzRow = list()->pickerModel()->index(rowOf("Waltz"));
+        switch (way) {
+        case Way::click:
+            list()->scrollTo(waltzRow);
+            QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualRect(waltzRow).center());
+            break;
+        case Way::key:
+            list()->setCurrentIndex(waltzRow);
+            QTest::keyClick(list(), Qt::Key_Return);
+            break;
+        case Way::press: {
+            search()->setFocus(); // an assistive press moves no focus of its own
+            QAccessibleInterface* row = QAccessible::queryAccessibleInterface(list())->child(waltzRow.row());
+            ASSERT_TRUE(row && row->actionInterface());
+            row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            break;
+        }
+        }
+        settle();
+        EXPECT_EQ(search()->placeholderText(), "Search in Waltz\u2026");
+        EXPECT_EQ(focusedRow(), "Random from Waltz");
+    }
+    // Back up by a crumb, which goes with the folder left.
+    choose("Slow");
+    sheet()->findChildren<QAbstractButton*>(QStringLiteral("pickerCrumb")).back()->click();
+    settle();
+    EXPECT_EQ(focusedRow(), "Random from Waltz");
 }
 
 TEST_F(PickerTest, ADeepPathKeepsThePlaceShownInViewAndAVerticalWheelScrollsItsCrumbs)

@@ -12,6 +12,12 @@ namespace fc::screens {
 
 using Text = l10n::AppLocalizations;
 
+QString themeSwatchName(std::size_t index)
+{
+    const QString color = index < kThemePaletteNames.size() ? Text::colorName(QLatin1String(kThemePaletteNames[index])) : QString();
+    return Text::colorSwatch(color, qint64(index) + 1, qint64(kThemePalette.size()));
+}
+
 std::vector<ProfileItem> profileSheetItems(const ProfileFacts& facts)
 {
     std::vector<ProfileItem> items;

@@ -20,6 +20,11 @@ namespace fc::screens {
 inline constexpr std::array<std::uint32_t, 13> kThemePalette{
     0xFF4C1D95, 0xFF7C3AED, 0xFFA855F7, 0xFFEC4899, 0xFFEF4444, 0xFFF97316, 0xFFF59E0B,
     0xFF84CC16, 0xFF10B981, 0xFF14B8A6, 0xFF06B6D4, 0xFF3B82F6, 0xFF6366F1};
+// The names of the palette's colours (keys of AppLocalizations::colorName), in its order.
+inline constexpr std::array<const char*, kThemePalette.size()> kThemePaletteNames{
+    "deepViolet", "violet", "purple", "pink", "red", "orange", "amber", "lime", "emerald", "teal", "cyan", "blue", "indigo"};
+// What a screen reader calls the palette's swatch at `index`: "Deep violet, 1 of 13".
+QString themeSwatchName(std::size_t index);
 
 enum class ProfileItem { update, voice, sharing, shortcuts, accounts, admin, exportData, signOutEverywhere, signOut, deleteAccount };
 

@@ -8,6 +8,7 @@
 #include "screens/home/voice/home_voice.h"
 #include "services/rest/humanize_error.h"
 #include "ui/art/cover_image.h"
+#include "ui/components/access/component_accessibility.h"
 #include "ui/components/component_rules.h"
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
@@ -102,7 +103,7 @@ QSize ProfileMenu::sizeHint() const
     const auto& user = m_in.connection.value().user();
     if (user && !isWindowNarrow(this)) {
         const QFontMetrics metrics(ui::themeOf(this).text.labelLarge.font());
-        width += 8 + std::min(140, metrics.horizontalAdvance(ui::layoutText(QString::fromStdString(user->displayName()))));
+        width += 8 + std::min(140, metrics.horizontalAdvance(ui::layoutLine(QString::fromStdString(user->displayName()))));
     }
     return {width, 36};
 }
@@ -140,7 +141,7 @@ void ProfileMenu::paintEvent(QPaintEvent*)
         p.setPen(QColor::fromRgba(theme.colors.onSurface));
         const QFontMetrics metrics(font);
         const QString name = ui::elidedLine(metrics, QString::fromStdString(user->displayName()), 140);
-        const int w = std::min(140, metrics.horizontalAdvance(ui::layoutText(name)));
+        const int w = std::min(140, metrics.horizontalAdvance(ui::layoutLine(name)));
         p.drawText(QRectF(x, 0, w, height()), Qt::AlignVCenter | Qt::AlignLeft, name);
         x += w;
     }
@@ -163,9 +164,11 @@ QCoro::Task<> showProfileSheet(QWidget* context, const ProfileInputs& inputs)
 
 namespace {
 
+// One colour of the palette: to a screen reader a radio button named by its colour and place, checked
+// while it is the theme's (and then offering nothing to press: it is chosen already).
 class Swatch final : public QAbstractButton {
 public:
-    Swatch(std::uint32_t color, bool selected, QWidget* parent)
+    Swatch(std::uint32_t color, const QString& name, bool selected, QWidget* parent)
         : QAbstractButton(parent)
         , m_color(opaqueSeed(color))
         , m_selected(selected)
@@ -174,11 +177,12 @@ public:
         // Checked tells a screen reader which colour is the theme's; a click never unchecks it.
         setCheckable(true);
         setChecked(selected);
+        ui::setAccessibleRole(this, QAccessible::RadioButton);
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
         const QString hex = QColor::fromRgba(m_color).name().toUpper();
         setObjectName(QStringLiteral("themeSwatch-") + hex.mid(1));
-        setAccessibleName(Text::profileThemeSwatch(hex));
+        setAccessibleName(name);
         setToolTip(hex);
     }
 
@@ -431,8 +435,9 @@ void ProfileSheet::rebuild()
     auto* wrap = new ui::WrapRowLayout(12, swatches);
     wrap->setLineAlignment(Qt::AlignLeading);
     m_swatches.clear();
-    for (const std::uint32_t color : kThemePalette) {
-        auto* swatch = new Swatch(color, false, swatches);
+    for (std::size_t i = 0; i < kThemePalette.size(); ++i) {
+        const std::uint32_t color = kThemePalette[i];
+        auto* swatch = new Swatch(color, themeSwatchName(i), false, swatches);
         connect(swatch, &QAbstractButton::clicked, this, [this, color] {
             startDetached(m_in.connection.setThemeColor(static_cast<std::int64_t>(color)), QStringLiteral("theme color"));
         });

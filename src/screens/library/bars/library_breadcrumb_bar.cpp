@@ -31,8 +31,8 @@ LibraryCrumb::LibraryCrumb(const QString& name, QWidget* parent)
     , m_name(name)
 {
     // The name is kept apart from the button's text, which would make "&" in it a keyboard
-    // shortcut to the crumb.
-    setAccessibleName(name);
+    // shortcut to the crumb. It is read out whole, on one line (a NUL would end it on the bus).
+    setAccessibleName(l10n::oneLine(name));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -61,7 +61,7 @@ int LibraryCrumb::maxTextWidth() const
 
 QSize LibraryCrumb::sizeHint() const
 {
-    const int natural = QFontMetrics(crumbFont()).horizontalAdvance(ui::layoutText(m_name));
+    const int natural = QFontMetrics(crumbFont()).horizontalAdvance(ui::layoutLine(m_name));
     return {std::min(natural, maxTextWidth()) + 2 * kCrumbPadding, kCrumbHeight};
 }
 
@@ -77,7 +77,7 @@ void LibraryCrumb::paintEvent(QPaintEvent*)
     }
     const QFont font = crumbFont();
     const QString shown = ui::elidedLine(QFontMetrics(font), m_name, std::min(width() - 2 * kCrumbPadding, maxTextWidth()));
-    setToolTip(shown == m_name ? QString() : m_name);
+    setToolTip(ui::shownWhole(shown, m_name) ? QString() : m_name);
     p.setFont(font);
     p.setPen(QColor::fromRgba(m_current ? c.onSurface : c.onSurfaceVariant));
     p.drawText(rect(), Qt::AlignCenter, shown);
@@ -196,7 +196,7 @@ void LibraryBreadcrumbBar::setPath(const protocol::PtrList<protocol::Folder>& pa
             connect(crumb, &QAbstractButton::clicked, this, [this, id = ids[i]] { m_screen.openCrumb(id); });
         }
         crumb->setText(names[i]);
-        crumb->setAccessibleName(names[i]);
+        crumb->setAccessibleName(l10n::oneLine(names[i]));
         crumb->setCurrent(i + 1 == ids.size());
         crumb->show();
         m_crumbs[ids[i]] = crumb;

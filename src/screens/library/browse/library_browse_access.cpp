@@ -4,6 +4,7 @@
 #include "ui/components/access/component_accessibility.h"
 
 #include "l10n/library_browse_texts.h"
+#include "l10n/message_format.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -58,15 +59,20 @@ public:
         return QRect(m_view->viewport()->mapToGlobal(local.topLeft()), local.size());
     }
     QAccessible::Role role() const override { return QAccessible::Button; }
-    QAccessible::State state() const override { return {}; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.disabled = !m_view || !m_view->isEnabled();
+        return s;
+    }
     void* interface_cast(QAccessible::InterfaceType type) override
     {
         return type == QAccessible::ActionInterface && ui::assistiveActionsReach(m_view) ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
     }
-    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList actionNames() const override { return m_view && m_view->isEnabled() ? QStringList{pressAction()} : QStringList(); }
     void doAction(const QString& name) override
     {
-        if (name == pressAction() && isValid())
+        if (name == pressAction() && isValid() && m_view->isEnabled())
             m_view->activate(m_item, controlOfLabel(text(QAccessible::Name), m_view->usesGrid()));
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
@@ -121,7 +127,7 @@ public:
         if (!isValid())
             return {};
         if (t == QAccessible::Name)
-            return m_view->itemTitle(m_item);
+            return l10n::oneLine(m_view->itemTitle(m_item)); // whole: a NUL would end it on the bus
         if (t == QAccessible::Description)
             return m_view->itemSubtitle(m_item);
         return {};
@@ -140,16 +146,17 @@ public:
         QAccessible::State s;
         s.focusable = true;
         s.focused = isValid() && m_view->hasFocus() && m_view->focusedItem() == m_item;
+        s.disabled = !m_view || !m_view->isEnabled();
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType type) override
     {
         return type == QAccessible::ActionInterface && ui::assistiveActionsReach(m_view) ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
     }
-    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList actionNames() const override { return m_view && m_view->isEnabled() ? QStringList{pressAction()} : QStringList(); }
     void doAction(const QString& name) override
     {
-        if (name == pressAction() && isValid())
+        if (name == pressAction() && isValid() && m_view->isEnabled())
             m_view->activate(m_item, LibraryBrowseView::Control::body);
     }
     QStringList keyBindingsForAction(const QString& name) const override
@@ -200,6 +207,14 @@ public:
     QAccessibleInterface* focusChild() const override
     {
         return view()->hasFocus() && view()->focusedItem() >= 0 ? child(view()->focusedItem()) : QAccessibleWidget::focusChild();
+    }
+    // The focus is reported once: by the item the keyboard is on, else by the view.
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (s.focused && view()->focusedItem() >= 0)
+            s.focused = false;
+        return s;
     }
 
 private:

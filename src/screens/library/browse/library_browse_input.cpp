@@ -176,6 +176,13 @@ void LibraryBrowseView::activate(int item, Control control)
             return;
         }
         if (control == Control::body) {
+            // The row pressed holds the focus (an assistive press moves none), so the folder it
+            // opens takes it on from there.
+            if (isVisible() && (!hasFocus() || m_focus != item)) {
+                m_focus = item;
+                setFocus(Qt::OtherFocusReason);
+                setFocusItem(item);
+            }
             const LibraryFolderActions actions = m_screen.folderActionsFor(folder);
             if (actions.open)
                 actions.open(isVisible() && local.intersects(viewport()->rect()) ? std::optional(global) : std::nullopt);

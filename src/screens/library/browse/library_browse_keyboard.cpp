@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -25,6 +26,25 @@ void LibraryBrowseView::setFocusItem(int item)
         focus.setChild(item);
         QAccessible::updateAccessibility(&focus);
     }
+}
+
+void LibraryBrowseView::focusFirst()
+{
+    if (!m_items.empty()) {
+        m_focus = 0; // focusInEvent must not pick another item
+        setFocus(Qt::OtherFocusReason);
+        setFocusItem(0);
+        return;
+    }
+    if (m_empty) {
+        for (QPushButton* action : m_empty->findChildren<QPushButton*>()) {
+            if (action->isEnabled() && action->isVisibleTo(this)) {
+                action->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+    }
+    setFocus(Qt::OtherFocusReason);
 }
 
 void LibraryBrowseView::focusInEvent(QFocusEvent* event)

@@ -141,7 +141,7 @@ TrackSubtitleParts trackSubtitleParts(const protocol::Track& track, LibraryItemF
 {
     TrackSubtitleParts parts;
     if (track.artist() && !track.artist()->empty())
-        parts.artist = ui::layoutText(QString::fromStdString(*track.artist()));
+        parts.artist = ui::layoutLine(QString::fromStdString(*track.artist()));
     const QString duration = track.durationMs() ? formatLibraryDuration(*track.durationMs()) : QString();
     const std::optional<double> source = trackSourceBpm(track);
     const QString tempo = source || track.targetBpm() ? bpmSubtitleLabel(source, track.targetBpm()) : QString();
@@ -170,7 +170,7 @@ QString shownTrackSubtitle(const QFontMetricsF& metrics, const TrackSubtitlePart
     if (parts.readout.isEmpty())
         return isolatedRun(ui::elidedLine(metrics, parts.artist, width));
     const QString whole = isolatedRun(parts.artist) + kSubtitleSeparator + parts.readout;
-    if (metrics.horizontalAdvance(ui::layoutText(whole)) <= width)
+    if (metrics.horizontalAdvance(ui::layoutLine(whole)) <= width)
         return whole;
     const QString tail = kSubtitleSeparator + parts.readout;
     const double room = width - metrics.horizontalAdvance(tail);

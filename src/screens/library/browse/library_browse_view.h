@@ -145,6 +145,9 @@ public:
 
     // Carries out an item's control as a press would (accessibility actions, Enter).
     void activate(int item, Control control);
+    // Takes the keyboard focus as a folder just opened does: on its first item, else on the empty
+    // folder's first action, else on the column itself.
+    void focusFirst();
 
     // ---- the screen's drags (library_browse_drag.cpp) ----
     // The top of a section's header in window coordinates; none when the section is not shown.

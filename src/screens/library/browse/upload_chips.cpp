@@ -1,6 +1,7 @@
 #include "screens/library/browse/upload_chips.h"
 
 #include "l10n/library_upload_texts.h"
+#include "l10n/message_format.h"
 #include "ui/components/component_rules.h"
 #include "ui/components/elided_label.h"
 #include "ui/components/icons.h"
@@ -44,7 +45,7 @@ QToolButton* chipButton(const QString& name, const QString& objectName, QWidget*
     button->setObjectName(objectName);
     button->setAutoRaise(true);
     button->setToolTip(name);
-    button->setAccessibleName(name);
+    button->setAccessibleName(l10n::oneLine(name));
     button->setIconSize(QSize(18, 18));
     button->setFixedSize(32, 32);
     button->setCursor(Qt::PointingHandCursor);
@@ -106,9 +107,9 @@ void UploadQueueChip::refresh()
     m_retry->setVisible(m_view.retry);
     m_dismiss->setVisible(m_view.dismiss);
     applyTheme();
-    m_text->setMinimumWidth(std::min(kUploadTextWidth, m_text->fontMetrics().horizontalAdvance(ui::layoutText(m_view.text)) + 2));
+    m_text->setMinimumWidth(std::min(kUploadTextWidth, m_text->fontMetrics().horizontalAdvance(ui::layoutLine(m_view.text)) + 2));
     ui::elideLabelTo(m_text, m_view.text);
-    setAccessibleName(m_view.text);
+    setAccessibleName(l10n::oneLine(m_view.text));
     setVisible(shown);
     adjustSize();
     updateGeometry();
@@ -174,7 +175,7 @@ void LibraryBusyChip::refresh()
         return;
     m_view = busyChipView(m_actions->status().value());
     m_text->setVisible(!m_view.text.isEmpty());
-    m_text->setMinimumWidth(std::min(kBusyTextWidth, m_text->fontMetrics().horizontalAdvance(ui::layoutText(m_view.text)) + 2));
+    m_text->setMinimumWidth(std::min(kBusyTextWidth, m_text->fontMetrics().horizontalAdvance(ui::layoutLine(m_view.text)) + 2));
     ui::elideLabelTo(m_text, m_view.text);
     setAccessibleName(m_view.text.isEmpty() ? LibraryUploadTexts::working() : m_view.text);
     setVisible(m_view.shown);

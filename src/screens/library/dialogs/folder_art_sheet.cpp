@@ -8,6 +8,7 @@
 #include "screens/library/library_screen.h"
 #include "services/rest/api_client.h"
 #include "ui/art/cover_image.h"
+#include "ui/components/access/component_accessibility.h"
 #include "ui/components/app_min_tap_target.h"
 #include "ui/components/component_rules.h"
 #include "ui/components/icons.h"
@@ -42,14 +43,15 @@ constexpr double kAiVeilOpacity = 0.55;
 
 // ---- swatch ----
 
-ArtSwatch::ArtSwatch(QList<quint32> colors, std::optional<QString> label, QWidget* parent)
+ArtSwatch::ArtSwatch(QList<quint32> colors, std::optional<QString> label, const QString& name, QWidget* parent)
     : QAbstractButton(parent)
     , m_colors(std::move(colors))
     , m_label(std::move(label))
 {
     setObjectName(QStringLiteral("artSwatch"));
     setCheckable(true);
-    setAccessibleName(m_label.value_or(LibraryDialogTexts::artColour()));
+    ui::setAccessibleRole(this, QAccessible::RadioButton);
+    setAccessibleName(name);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     if (m_label)
@@ -243,11 +245,16 @@ public:
         QList<quint32> autoColors;
         for (const double hue : m_automatic.hues)
             autoColors.append(artSwatchColor(hue));
-        m_auto = new ArtSwatch(autoColors, LibraryDialogTexts::artAuto(), swatches);
+        const qint64 swatchCount = qint64(std::size(kArtSwatchHues)) + 1;
+        m_auto = new ArtSwatch(autoColors, LibraryDialogTexts::artAuto(),
+                               AppLocalizations::colorSwatch(LibraryDialogTexts::artAuto(), 1, swatchCount), swatches);
         connect(m_auto, &QAbstractButton::clicked, this, [this] { change(m_draft.withHue(std::nullopt)); });
         wrap->addWidget(new ui::AppMinTapTarget(m_auto, ui::kMinTapTarget, swatches));
-        for (const int hue : kArtSwatchHues) {
-            auto* swatch = new ArtSwatch({artSwatchColor(hue)}, std::nullopt, swatches);
+        for (std::size_t i = 0; i < std::size(kArtSwatchHues); ++i) {
+            const int hue = kArtSwatchHues[i];
+            const QString name = AppLocalizations::colorSwatch(AppLocalizations::colorName(QLatin1String(kArtSwatchNames[i])),
+                                                               qint64(i) + 2, swatchCount);
+            auto* swatch = new ArtSwatch({artSwatchColor(hue)}, std::nullopt, name, swatches);
             swatch->setProperty("hue", hue);
             connect(swatch, &QAbstractButton::clicked, this, [this, hue] { change(m_draft.withHue(hue)); });
             wrap->addWidget(new ui::AppMinTapTarget(swatch, ui::kMinTapTarget, swatches));

@@ -29,11 +29,12 @@ class LibraryScreen;
 
 // One colour choice: a 36-high pill with a bold white label, or a 36 × 36 circle, filled with one
 // colour or a gradient of several; a selected swatch has a border in the surface's text colour.
-// Announced as a checkable button named by its label, or "Colour".
+// Announced as one radio button of the choice, named by `name` (its colour and place: "Red, 3 of
+// 13"); the selected one is checked and offers nothing to press.
 class ArtSwatch final : public QAbstractButton {
     Q_OBJECT
 public:
-    ArtSwatch(QList<quint32> colors, std::optional<QString> label, QWidget* parent = nullptr);
+    ArtSwatch(QList<quint32> colors, std::optional<QString> label, const QString& name, QWidget* parent = nullptr);
     void setSelected(bool selected);
     bool isSelected() const { return isChecked(); }
     QSize sizeHint() const override;

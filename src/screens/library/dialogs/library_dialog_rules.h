@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -113,6 +114,9 @@ std::vector<DanceSortGroup> danceSortGroups(const QList<DanceSortSuggestion>& ch
 // The hues of the colour swatches, in their order; a swatch is HSL with kSwatchSaturation and
 // kSwatchLightness.
 inline constexpr int kArtSwatchHues[] = {352, 6, 24, 46, 92, 152, 176, 196, 218, 258, 298, 326};
+// The names of those colours (keys of AppLocalizations::colorName), in their order.
+inline constexpr const char* kArtSwatchNames[] = {"rose", "red", "orange", "amber", "lime", "green", "teal", "sky", "blue", "indigo", "purple", "pink"};
+static_assert(std::size(kArtSwatchNames) == std::size(kArtSwatchHues));
 inline constexpr double kSwatchSaturation = 0.6;
 inline constexpr double kSwatchLightness = 0.42;
 inline constexpr int kArtTextMax = 24;

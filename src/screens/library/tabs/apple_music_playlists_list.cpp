@@ -1,6 +1,7 @@
 #include "screens/library/tabs/apple_music_playlists_list.h"
 
 #include "l10n/library_tab_texts.h"
+#include "l10n/message_format.h"
 #include "screens/library/tabs/library_tabs_rules.h"
 #include "services/rest/humanize_error.h"
 #include "session/viewed_library.h"
@@ -184,7 +185,7 @@ void AppleMusicPlaylistRow::setEntry(const AppleMusicPlaylistSummary& summary, b
     const QString name = QString::fromStdString(summary.name);
     m_title->setFullText(name);
     m_cover->setCoverUrl(summary.coverUrl ? std::optional(QString::fromStdString(*summary.coverUrl)) : std::nullopt);
-    setAccessibleName(name);
+    setAccessibleName(l10n::oneLine(name));
     setAccessibleDescription(hidden ? LibraryTabTexts::appleMusicSubtitle() + QStringLiteral(" \u00b7 ") + LibraryTabTexts::hiddenPlaylist()
                                     : LibraryTabTexts::appleMusicSubtitle());
     if (hidden) {

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/library_tab_texts.h"
+#include "l10n/message_format.h"
 #include "ui/components/app_empty_state.h"
 #include "ui/components/elided_label.h"
 #include "ui/components/glyph_button.h"
@@ -110,7 +111,7 @@ void PlaylistListRow::setPlaylist(protocol::Ptr<protocol::Playlist> playlist)
     const QString name = QString::fromStdString(m_playlist->name());
     m_title->setFullText(name);
     m_subtitle->setFullText(subtitle());
-    setAccessibleName(name);
+    setAccessibleName(l10n::oneLine(name));
     setAccessibleDescription(subtitle());
 }
 

@@ -1,6 +1,7 @@
 #include "screens/library/tabs/synced_spotify_folders.h"
 
 #include "l10n/library_tab_texts.h"
+#include "l10n/message_format.h"
 #include "screens/library/browse/library_browse_rules.h"
 #include "screens/library/tabs/library_tabs_rules.h"
 #include "ui/art/cover_image.h"
@@ -125,7 +126,7 @@ void SyncedFolderRow::setFolder(protocol::Ptr<protocol::Folder> folder, std::opt
     m_cover->setFields({.name = name, .folderId = QString::fromStdString(m_folder->id()), .httpBase = std::move(httpBase), .radius = 6});
     m_title->setFullText(name);
     showStatusAt(nowMs);
-    setAccessibleName(name);
+    setAccessibleName(l10n::oneLine(name));
     applyTheme();
 }
 

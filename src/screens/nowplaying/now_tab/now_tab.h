@@ -179,6 +179,8 @@ class NowSeekRail final : public QWidget {
 public:
     struct Fields {
         double value = 0;
+        // Where the song stands and its length, in whole seconds: the slider's value to assistive technology.
+        double seconds = 0, lengthSeconds = 0;
         bool enabled = false;
         bool dragging = false;
         QString current, up, down;

@@ -26,8 +26,9 @@ using l10n::AppLocalizations;
 
 namespace {
 
-// The seek rail as one slider for screen readers: the label, the value texts and ±15 s actions.
-class SeekRailAccessible final : public ui::AppAccessibleWidget {
+// The seek rail as one slider for screen readers: the label, the position in seconds within the
+// song (set, it seeks there), the time left as its description and ±15 s actions.
+class SeekRailAccessible final : public ui::AppAccessibleWidget, public QAccessibleValueInterface {
 public:
     explicit SeekRailAccessible(NowSeekRail* rail)
         : ui::AppAccessibleWidget(rail, QAccessible::Slider)
@@ -39,11 +40,26 @@ public:
     {
         if (t == QAccessible::Name)
             return AppLocalizations::nowPositionInSong();
-        if (t == QAccessible::Value)
+        if (t == QAccessible::Value || t == QAccessible::Description)
             return rail()->fields().current;
-        if (t == QAccessible::Description)
-            return {};
         return QAccessibleWidget::text(t);
+    }
+    // Only while it can seek: the bridge answers an increase of any control with a value with success.
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return rail()->fields().enabled && ui::assistiveActionsReach(rail()) ? static_cast<QAccessibleValueInterface*>(this) : nullptr;
+        return ui::AppAccessibleWidget::interface_cast(type);
+    }
+    QVariant currentValue() const override { return rail()->fields().seconds; }
+    QVariant maximumValue() const override { return rail()->fields().lengthSeconds; }
+    QVariant minimumValue() const override { return 0.0; }
+    QVariant minimumStepSize() const override { return double(kNowNudge.count() / 1000); }
+    void setCurrentValue(const QVariant& value) override
+    {
+        const NowSeekRail::Fields& fields = rail()->fields();
+        if (fields.enabled && fields.commit && fields.lengthSeconds > 0)
+            fields.commit(std::clamp(value.toDouble() / fields.lengthSeconds, 0.0, 1.0));
     }
     QAccessible::State state() const override
     {
@@ -109,16 +125,18 @@ NowSeekRail::NowSeekRail(QWidget* parent)
 
 void NowSeekRail::setFields(Fields fields)
 {
-    const bool valueChanged = fields.current != m_fields.current;
+    const bool valueChanged = fields.current != m_fields.current || fields.seconds != m_fields.seconds;
     m_fields = std::move(fields);
     setCursor(m_fields.enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
     if (!m_fields.enabled && m_pressed) {
         m_pressed = false;
         m_dragging = false;
     }
-    if (valueChanged) {
-        QAccessibleValueChangeEvent event(this, m_fields.current);
+    if (valueChanged && QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, m_fields.seconds);
         QAccessible::updateAccessibility(&event);
+        QAccessibleEvent described(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&described);
     }
     update();
 }
@@ -336,6 +354,8 @@ void NowClock::refresh()
     const std::optional<std::string> itemId =
         state.item() ? std::optional<std::string>(state.item()->id()) : std::nullopt;
     m_rail->setFields({.value = m_model.railValue,
+                       .seconds = double(m_model.shownMs / 1000),
+                       .lengthSeconds = double(m_model.lengthMs / 1000),
                        .enabled = m_model.railEnabled,
                        .dragging = m_model.dragging,
                        .current = m_model.currentText,

@@ -306,19 +306,19 @@ void NowHeadline::placeSwap()
     double lineWidth = 0, top = 0, lineHeight = 0;
     switch (m_model.swap) {
     case NowHeadlineModel::SwapPlace::title:
-        lineWidth = QFontMetricsF(titleFont).horizontalAdvance(ui::layoutText(m_model.title));
+        lineWidth = QFontMetricsF(titleFont).horizontalAdvance(ui::layoutLine(m_model.title));
         top = lines.titleTop;
         lineHeight = lines.titleHeight;
         break;
     case NowHeadlineModel::SwapPlace::artist:
-        lineWidth = QFontMetricsF(artistFont).horizontalAdvance(ui::layoutText(m_model.artist));
+        lineWidth = QFontMetricsF(artistFont).horizontalAdvance(ui::layoutLine(m_model.artist));
         top = lines.artistTop;
         lineHeight = lines.artistHeight;
         break;
     case NowHeadlineModel::SwapPlace::headline: {
         const QFontMetricsF metrics(lines.headlineStyle.font(ui::textScaleOf(this)));
         for (const QString& line : lines.headline)
-            lineWidth = std::max(lineWidth, metrics.horizontalAdvance(ui::layoutText(line)));
+            lineWidth = std::max(lineWidth, metrics.horizontalAdvance(ui::layoutLine(line)));
         top = 0;
         lineHeight = lines.headlineHeight;
         break;
@@ -355,7 +355,7 @@ void NowHeadline::paintEvent(QPaintEvent*)
         double y = 0;
         for (const QString& line : text) {
             const double baseline = y + (step - metrics.height()) / 2 + metrics.ascent();
-            painter.drawText(QPointF(left + (textWidth - metrics.horizontalAdvance(ui::layoutText(line))) / 2, baseline), line);
+            painter.drawText(QPointF(left + (textWidth - metrics.horizontalAdvance(ui::layoutLine(line))) / 2, baseline), line);
             y += step;
         }
         painter.restore();

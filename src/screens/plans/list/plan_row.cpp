@@ -146,7 +146,7 @@ private:
     QStringList layoutLines(int width) const
     {
         const QFont font = this->font();
-        const QString text = ui::layoutText(m_text); // a long name costs no more than its head
+        const QString text = ui::layoutLine(m_text); // a long name costs no more than its head, its line breaks none
         QTextLayout layout(text, font);
         layout.beginLayout();
         QStringList out;

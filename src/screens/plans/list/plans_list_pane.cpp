@@ -183,7 +183,7 @@ void PlansListPane::tonePills()
         const bool selected = filters[i] == m_view.filter;
         const ui::AppPillTone tone = selected ? ui::AppPillTone::selected : ui::AppPillTone::neutral;
         m_pillFrames[i]->setColorResolver([tone](const ui::AppTheme& theme) { return ui::appPillColors(theme, tone); });
-        m_pillFrames[i]->setAnnouncedSelected(selected);
+        m_pillFrames[i]->setAnnouncedChoice(selected); // one filter of four
         m_pillFrames[i]->update();
     }
 }

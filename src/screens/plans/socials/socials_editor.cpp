@@ -1,6 +1,7 @@
 #include "screens/plans/socials/socials_editor.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/message_format.h"
 #include "l10n/social_texts.h"
 #include "screens/home/room_parts.h"
 #include "screens/plans/plan_dialogs.h"
@@ -32,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <set>
 
 namespace fc::screens {
 
@@ -106,13 +108,16 @@ void SocialDanceRow::refresh()
     const SharedList<protocol::Playlist> playlists = m_inputs.plans.playlists.value();
     const QString label = QString::fromStdString(m_slot->label());
     m_label->setText(ui::elidedLine(m_label->fontMetrics(), label, std::max(80, m_label->width())));
-    m_label->setAccessibleName(label); // whole, however it is cut on screen
+    m_label->setAccessibleName(l10n::oneLine(label)); // whole, however it is cut on screen
+    m_settings->setTip(AppLocalizations::roundDanceSettings(label));
+    m_menu->setTip(AppLocalizations::roundDanceActions(label));
     const DanceSummary summary = danceSummary(*m_social, *m_slot, library.get(), *playlists);
     const QString icon = QStringLiteral("<span style=\"font-family:'Material Icons'\">%1</span>&nbsp;").arg(QChar(summary.icon));
     m_summary->setText(icon + summary.richText(room_parts::css(theme.colors.onSurface)));
+    m_summary->setAccessibleName(summary.plainText()); // read without the icon font's glyph
     m_unplayable = m_slot->source() && !socialDanceResolvable(*m_slot->source(), library.get(), *playlists);
     m_error->setVisible(m_unplayable);
-    setAccessibleName(label);
+    setAccessibleName(l10n::oneLine(label));
     setAccessibleDescription(summary.plainText());
     update();
 }
@@ -313,6 +318,7 @@ void SocialEditorView::rebuildHeader()
     if (m_header && key == m_headerKey)
         return;
     m_headerKey = key;
+    m_headerFocus.leave(m_header, this);
 
     QList<QWidget*> actions;
     auto* pill = new ui::AppEditableChip({.label = cap,
@@ -353,10 +359,15 @@ void SocialEditorView::rebuildHeader()
     header->setObjectName(QStringLiteral("socialEditorHeader"));
     ui::replaceInLayout(*m_layout, m_header, header);
     m_header = header;
+    if (m_headerFocus.waiting()) {
+        header->show(); // now, not on the layout's next turn: a control of it takes the focus back
+        m_headerFocus.arrive(this);
+    }
 }
 
 void SocialEditorView::rebuildDances()
 {
+    m_dancesFocus.leave(m_dances, this);
     auto* dances = new QWidget(this);
     auto* column = new QVBoxLayout(dances);
     column->setContentsMargins(0, 0, 0, 0);
@@ -401,6 +412,24 @@ void SocialEditorView::rebuildDances()
     }
     m_dances = dances;
     setTabOrder(m_header, m_dances);
+    if (m_dancesFocus.waiting() || m_focusDance) {
+        dances->show(); // now, not on the layout's next turn: a row of it takes the focus
+        m_dancesFocus.arrive(this);
+        focusAddedDance();
+    }
+}
+
+void SocialEditorView::focusAddedDance()
+{
+    if (!m_focusDance || !isVisible() || !m_dances)
+        return;
+    auto* row = m_dances->findChild<SocialDanceRow*>(QStringLiteral("dance-") + QString::fromStdString(*m_focusDance));
+    if (!row || !row->isVisible())
+        return;
+    m_focusDance.reset();
+    row->setFocus(Qt::OtherFocusReason);
+    if (auto* scroll = m_dances->findChild<QScrollArea*>())
+        scroll->ensureWidgetVisible(row, 0, 0);
 }
 
 QCoro::Task<> SocialEditorView::addDance()
@@ -417,9 +446,14 @@ QCoro::Task<> SocialEditorView::addDance()
     const SharedList<protocol::Playlist> playlists = m_inputs.plans.playlists.value();
     const QString label = deriveDanceLabel(*source, library.get(), *playlists);
     const QString socialId = QString::fromStdString(m_social->id());
+    std::set<std::string> before;
+    for (const auto& slot : m_social->slotList())
+        if (slot)
+            before.insert(slot->id());
+    Ptr<SocialTemplate> answer;
     std::exception_ptr failure;
     try {
-        co_await api->addSlot(socialId, label, source);
+        answer = co_await api->addSlot(socialId, label, source);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -428,6 +462,16 @@ QCoro::Task<> SocialEditorView::addDance()
     if (failure)
         showPlanFailure(self.data(), SocialTexts::addDanceFailed(humanizeError(failure)));
     setBusy(false);
+    // The keyboard goes on from the new dance's row once the social shows it; a refused add leaves
+    // it on "Add dance".
+    if (answer)
+        for (const auto& slot : answer->slotList())
+            if (slot && !before.contains(slot->id()))
+                m_focusDance = slot->id();
+    if (m_focusDance)
+        focusAddedDance();
+    else if (m_addDance && m_addDance->isVisible() && m_addDance->isEnabled())
+        m_addDance->setFocus(Qt::OtherFocusReason);
 }
 
 QCoro::Task<> SocialEditorView::start(PlanStartMode mode)

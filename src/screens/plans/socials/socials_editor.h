@@ -10,6 +10,7 @@
 
 #include "protocol/plan_templates.h"
 #include "screens/plans/socials/socials_dialogs.h"
+#include "ui/layout/focus_carry.h"
 #include "util/plans/plan_launch_rules.h"
 
 #include <QFrame>
@@ -19,6 +20,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <optional>
+#include <string>
 
 class QLabel;
 class QPushButton;
@@ -102,6 +104,8 @@ private:
     void rebuildHeader();
     void rebuildDances();
     void setBusy(bool busy);
+    // The dance just added takes the focus once its row shows.
+    void focusAddedDance();
     QCoro::Task<> renameTo(QString name);
 
     SocialEditorInputs m_inputs;
@@ -117,6 +121,12 @@ private:
     PlanQueueButton* m_queue = nullptr;
     QPushButton* m_addDance = nullptr;
     QWidget* m_dances = nullptr;
+    // The header and the dances are made again for every new value: the focus goes on from the
+    // control in the place of the one that had it.
+    ui::FocusCarry m_headerFocus;
+    ui::FocusCarry m_dancesFocus;
+    // The dance added here whose row is to take the focus as it shows.
+    std::optional<std::string> m_focusDance;
 };
 
 } // namespace fc::screens

@@ -233,7 +233,7 @@ void QueueEntryRow::Content::paintBreak(QPainter& painter, const ui::AppTheme& t
     const QFontMetricsF mainMetrics(mainFont), restMetrics(restFont);
     const BreakPillText& pill = row.m_pill;
     const QString rest = pill.beeps + pill.music;
-    const double textWidth = mainMetrics.horizontalAdvance(ui::layoutText(pill.main)) + restMetrics.horizontalAdvance(ui::layoutText(rest));
+    const double textWidth = mainMetrics.horizontalAdvance(ui::layoutLine(pill.main)) + restMetrics.horizontalAdvance(ui::layoutLine(rest));
     const double height = 5 + std::max(14.0, mainMetrics.height()) + 5;
     const double width = std::min(maxWidth, 10 + 14 + 6 + textWidth + 10 + 1);
     const QRectF shape(left, box.center().y() - height / 2, width, height);

@@ -26,14 +26,11 @@ public:
     }
     QStringList actionNames() const override
     {
-        QStringList names = QAccessibleWidget::actionNames();
-        if (part()->pressable())
-            names.prepend(pressAction());
-        return names;
+        return ui::offeredActions(part(), part()->pressable() ? QStringList{pressAction()} : QStringList());
     }
     void doAction(const QString& name) override
     {
-        if (name == pressAction() && part()->pressable())
+        if (name == pressAction() && part()->pressable() && part()->isEnabled())
             part()->press();
         else
             QAccessibleWidget::doAction(name);

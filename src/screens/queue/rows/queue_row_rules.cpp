@@ -130,7 +130,7 @@ BreakPillText breakPillText(const QueueItem& item, bool isActive, const protocol
         pick = ui::resolveFillerFromIds(library, playlists, defaults->fillerFolderId(), defaults->fillerPlaylistId(),
                                         defaults->fillerTrackId());
     if (const auto* track = std::get_if<ui::FillerTrack>(&pick); track && track->track)
-        pill.music = kDot + isolatedRun(ui::layoutText(QString::fromStdString(track->track->title())));
+        pill.music = kDot + isolatedRun(ui::layoutLine(QString::fromStdString(track->track->title())));
     else if (const auto* playlist = std::get_if<ui::FillerPlaylist>(&pick); playlist && playlist->playlist)
         pill.music = kDot + AppLocalizations::queueBreakFillerFrom(QString::fromStdString(playlist->playlist->name()));
     else if (const auto* folder = std::get_if<ui::FillerFolder>(&pick))

@@ -276,6 +276,7 @@ void BreakItemSheet::sync()
     config.semanticLabel = Text::breakSheetBeeps();
     config.semanticValue = QString::number(beeps);
     config.valueWidth = 32;
+    config.range = ui::AppStepperRange{.value = double(beeps), .minimum = 0, .maximum = double(kBeepsMax), .step = 1};
     if (m_draft.canFewerBeeps())
         config.onDecrement = [this] {
             m_draft.fewerBeeps();

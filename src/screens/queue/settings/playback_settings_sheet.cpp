@@ -222,6 +222,7 @@ void PlaybackSettingsSheet::sync()
     config.semanticLabel = Text::playbackSongsPlayForLabel();
     config.semanticValue = lengthText;
     config.valueWidth = 64;
+    config.range = ui::AppStepperRange{.value = shown, .minimum = 0, .maximum = kSongLengthMaxSec, .step = kSongLengthStepSec};
     if (shown > 0)
         config.onDecrement = [this] { stepSongLength(-1); };
     if (shown < kSongLengthMaxSec)

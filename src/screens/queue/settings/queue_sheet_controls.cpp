@@ -1,5 +1,6 @@
 #include "screens/queue/settings/queue_sheet_controls.h"
 
+#include "ui/components/access/component_accessibility.h"
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 #include "ui/components/wrap_row_layout.h"
@@ -30,6 +31,7 @@ ChoiceChip::ChoiceChip(const QString& label, QWidget* parent)
     setText(label);
     setAccessibleName(label);
     setCheckable(true);
+    ui::setAccessibleRole(this, QAccessible::RadioButton);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setFont(ui::themeOf(parent).text.labelLarge.font());

@@ -14,7 +14,8 @@ class QLabel;
 namespace fc::screens {
 
 // One choice chip: a stadium with its label, filled while selected, dimmed while inert. Pressing it
-// only reports; the owner decides what is selected.
+// only reports; the owner decides what is selected. One of its group's choices: a radio button to
+// screen readers, which offers nothing to press once chosen.
 class ChoiceChip final : public QAbstractButton {
     Q_OBJECT
 public:

@@ -110,6 +110,11 @@ void QueueTargetTempoRow::apply()
     config.semanticValue = tempoBpmText(bpm);
     config.increasedValue = tempoBpmText(targetTempoBpm(m_tempo, stepped(+1)));
     config.decreasedValue = tempoBpmText(targetTempoBpm(m_tempo, stepped(-1)));
+    // The tempo the song's speed range allows, a beat per minute a step.
+    config.range = ui::AppStepperRange{.value = double(bpm),
+                                       .minimum = double(targetTempoBpm(m_tempo, kMinSpeed)),
+                                       .maximum = double(targetTempoBpm(m_tempo, kMaxSpeed)),
+                                       .step = 1};
     config.size = ui::AppStepperSize::regular;
     config.tone = ui::AppStepperTone::filled;
     config.minValueWidth = kTempoValueMinWidth;

@@ -13,6 +13,7 @@
 #include <QButtonGroup>
 #include <QAccessibleWidget>
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace fc::ui {
@@ -101,13 +103,23 @@ public:
     }
 
     AppPillFrame* pill() const { return static_cast<AppPillFrame*>(widget()); }
+    bool oneOf() const { return pill()->isButton() && pill()->isAnnouncedChoice(); }
+    bool chosen() const { return oneOf() && pill()->announcedSelected(); }
 
-    QAccessible::Role role() const override { return pill()->isButton() ? QAccessible::Button : QAccessible::StaticText; }
+    QAccessible::Role role() const override
+    {
+        if (!pill()->isButton())
+            return QAccessible::StaticText;
+        return oneOf() ? QAccessible::RadioButton : QAccessible::Button;
+    }
 
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
-        if (pill()->isButton() && pill()->announcedSelected()) {
+        if (oneOf()) {
+            s.checkable = true;
+            s.checked = chosen();
+        } else if (pill()->isButton() && pill()->announcedSelected()) {
             s.selectable = true;
             s.selected = true;
         }
@@ -116,15 +128,12 @@ public:
 
     QStringList actionNames() const override
     {
-        QStringList names = QAccessibleWidget::actionNames();
-        if (pill()->isButton())
-            names.prepend(pressAction());
-        return names;
+        return offeredActions(pill(), pill()->isButton() ? QStringList{pressAction()} : QStringList(), !chosen());
     }
 
     void doAction(const QString& actionName) override
     {
-        if (actionName == pressAction() && pill()->isButton())
+        if (actionName == pressAction() && pill()->isButton() && pill()->isEnabled() && !chosen())
             pill()->tap();
         else
             QAccessibleWidget::doAction(actionName);
@@ -170,28 +179,79 @@ public:
 constexpr char kDecorative[] = "fcDecorative";
 constexpr char kSliderValue[] = "fcSliderValue";
 
-// A control drawn as a slider: its value is a text the control keeps up to date; stepping it is
-// the arrow keys' business.
-class SliderAccessible final : public AppAccessibleWidget {
+// What a slider presented by setAccessibleSlider says and does, kept beside it (the widget's
+// property names it).
+class SliderPresentation final : public QObject {
+public:
+    explicit SliderPresentation(QWidget* slider)
+        : QObject(slider)
+    {
+    }
+    AccessibleValue value;
+    std::function<void(double)> moveTo;
+};
+
+SliderPresentation* presentationOf(const QWidget* widget)
+{
+    return static_cast<SliderPresentation*>(widget->property(kSliderValue).value<QObject*>());
+}
+
+// A control drawn as a slider: its value and range as numbers, its value as said as its
+// description; stepping it is the arrow keys' business.
+class SliderAccessible final : public AppAccessibleWidget, public QAccessibleValueInterface {
 public:
     explicit SliderAccessible(QWidget* widget)
         : AppAccessibleWidget(widget, QAccessible::Slider)
     {
     }
 
+    AccessibleValue shown() const
+    {
+        const SliderPresentation* presentation = presentationOf(widget());
+        return presentation ? presentation->value : AccessibleValue{};
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        // Without a value a disabled slider lists no increase or decrease: the bridge adds both to
+        // any control with a value and answers them with success.
+        if (type == QAccessible::ValueInterface)
+            return widget()->isEnabled() && assistiveActionsReach(widget()) ? static_cast<QAccessibleValueInterface*>(this) : nullptr;
+        return AppAccessibleWidget::interface_cast(type);
+    }
+
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Value)
-            return widget()->property(kSliderValue).toString();
+        if (t == QAccessible::Value || (t == QAccessible::Description && !shown().text.isEmpty()))
+            return shown().text;
         return QAccessibleWidget::text(t);
     }
-    QStringList actionNames() const override { return {increaseAction(), decreaseAction()}; }
+    QStringList actionNames() const override { return offeredActions(widget(), {increaseAction(), decreaseAction()}); }
     void doAction(const QString& actionName) override
     {
-        if (!widget()->isEnabled() || (actionName != increaseAction() && actionName != decreaseAction()))
+        if (!widget()->isEnabled())
+            return;
+        if (actionName == setFocusAction()) {
+            QAccessibleWidget::doAction(actionName);
+            return;
+        }
+        if (actionName != increaseAction() && actionName != decreaseAction())
             return;
         QKeyEvent press(QEvent::KeyPress, actionName == increaseAction() ? Qt::Key_Right : Qt::Key_Left, Qt::NoModifier);
         QCoreApplication::sendEvent(widget(), &press);
+    }
+
+    QVariant currentValue() const override { return shown().current; }
+    QVariant maximumValue() const override { return shown().maximum; }
+    QVariant minimumValue() const override { return shown().minimum; }
+    QVariant minimumStepSize() const override { return shown().step; }
+    void setCurrentValue(const QVariant& value) override
+    {
+        const SliderPresentation* presentation = presentationOf(widget());
+        if (!widget()->isEnabled() || !presentation || !presentation->moveTo)
+            return;
+        const AccessibleValue now = presentation->value;
+        presentation->moveTo(std::clamp(value.toDouble(), now.minimum, std::max(now.minimum, now.maximum)));
     }
 };
 
@@ -242,6 +302,25 @@ public:
     }
 };
 
+// A plain widget (a frame, a scroll area's viewport, the box of a slider) reports the focus only
+// while it holds it itself. The toolkit's rule reads the focus of the widget it hands its focus on
+// to (its focus proxy), so a list's viewport or a slider's box would report the focus beside the
+// control that has it, and a screen reader would read an unnamed filler there.
+class PlainWidgetAccessible final : public AppAccessibleWidget {
+public:
+    explicit PlainWidgetAccessible(QWidget* widget)
+        : AppAccessibleWidget(widget)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.focused = s.focused && QApplication::focusWidget() == widget();
+        return s;
+    }
+};
+
 // A card with a tap action is a button to assistive technology, with its press action.
 class CardAccessible final : public AppAccessibleWidget {
 public:
@@ -254,14 +333,11 @@ public:
     QAccessible::Role role() const override { return card()->isTappable() ? QAccessible::Button : QAccessible::Grouping; }
     QStringList actionNames() const override
     {
-        QStringList names = QAccessibleWidget::actionNames();
-        if (card()->isTappable())
-            names.prepend(pressAction());
-        return names;
+        return offeredActions(card(), card()->isTappable() ? QStringList{pressAction()} : QStringList());
     }
     void doAction(const QString& actionName) override
     {
-        if (actionName == pressAction() && card()->isTappable())
+        if (actionName == pressAction() && card()->isTappable() && card()->isEnabled())
             card()->tap();
         else
             QAccessibleWidget::doAction(actionName);
@@ -288,16 +364,12 @@ public:
         return s;
     }
 
-    QStringList actionNames() const override
-    {
-        QStringList names = QAccessibleWidget::actionNames();
-        names.prepend(pressAction());
-        return names;
-    }
+    // The chosen segment is chosen already: pressing it would change nothing.
+    QStringList actionNames() const override { return offeredActions(segment(), {pressAction()}, !segment()->isChecked()); }
 
     void doAction(const QString& actionName) override
     {
-        if (actionName == pressAction())
+        if (actionName == pressAction() && segment()->isEnabled() && !segment()->isChecked())
             segment()->click();
         else
             QAccessibleWidget::doAction(actionName);
@@ -319,12 +391,82 @@ public:
         s.disabled = s.disabled || !button()->isStepEnabled();
         return s;
     }
-    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList actionNames() const override { return offeredActions(button(), {pressAction()}, button()->isStepEnabled()); }
     void doAction(const QString& actionName) override
     {
-        if (actionName == pressAction())
+        if (actionName == pressAction() && button()->isEnabled())
             button()->press();
+        else if (actionName == setFocusAction())
+            QAccessibleWidget::doAction(actionName);
     }
+};
+
+// A stepper is a spin button: named by its label, its value's text as its description, its value
+// within its range as numbers, and increase and decrease actions that step once and commit, as a tap
+// on plus or minus does. Only the directions it can step in are offered, and without either it is
+// disabled and offers no value (the bridge would answer an increase of any control with a value).
+class StepperAccessible final : public AppAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit StepperAccessible(AppStepper* stepper)
+        : AppAccessibleWidget(stepper, QAccessible::SpinBox)
+    {
+    }
+
+    AppStepper* stepper() const { return static_cast<AppStepper*>(widget()); }
+    bool canIncrease() const { return bool(stepper()->config().onIncrement); }
+    bool canDecrease() const { return bool(stepper()->config().onDecrement); }
+    bool steps() const { return stepper()->isEnabled() && (canIncrease() || canDecrease()); }
+    AppStepperRange range() const { return stepper()->config().range.value_or(AppStepperRange{}); }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return steps() && stepper()->config().range && assistiveActionsReach(stepper()) ? static_cast<QAccessibleValueInterface*>(this)
+                                                                                              : nullptr;
+        return AppAccessibleWidget::interface_cast(type);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.disabled = !steps();
+        return s;
+    }
+    QStringList actionNames() const override
+    {
+        QStringList acts;
+        if (canIncrease())
+            acts << increaseAction();
+        if (canDecrease())
+            acts << decreaseAction();
+        return offeredActions(stepper(), acts);
+    }
+    QString localizedActionDescription(const QString& name) const override
+    {
+        const StepperSemantics said = stepper()->semantics();
+        if (name == increaseAction() && said.increasedValue)
+            return *said.increasedValue;
+        if (name == decreaseAction() && said.decreasedValue)
+            return *said.decreasedValue;
+        return QAccessibleWidget::localizedActionDescription(name);
+    }
+    void doAction(const QString& name) override
+    {
+        if (!stepper()->isEnabled())
+            return;
+        if (name == increaseAction())
+            stepper()->accessibleIncrease();
+        else if (name == decreaseAction())
+            stepper()->accessibleDecrease();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+    QVariant currentValue() const override { return range().value; }
+    QVariant maximumValue() const override { return range().maximum; }
+    QVariant minimumValue() const override { return range().minimum; }
+    QVariant minimumStepSize() const override { return range().step; }
+    // A stepper moves a step at a time, each step committed: a value set from outside is not one of
+    // its moves.
+    void setCurrentValue(const QVariant&) override {}
 };
 
 // A menu entry is a menu item that can be pressed; a divider only separates.
@@ -339,15 +481,12 @@ public:
 
     QStringList actionNames() const override
     {
-        QStringList names = QAccessibleWidget::actionNames();
-        if (!entry()->item().divider)
-            names.prepend(pressAction());
-        return names;
+        return offeredActions(entry(), entry()->item().divider ? QStringList() : QStringList{pressAction()});
     }
 
     void doAction(const QString& actionName) override
     {
-        if (actionName == pressAction())
+        if (actionName == pressAction() && !entry()->item().divider && entry()->isEnabled())
             entry()->choose();
         else
             QAccessibleWidget::doAction(actionName);
@@ -364,12 +503,7 @@ public:
         : AppAccessibleWidget(widget, static_cast<QAccessible::Role>(widget->property(kPressRole).toInt()))
     {
     }
-    QStringList actionNames() const override
-    {
-        QStringList names = QAccessibleWidget::actionNames();
-        names.prepend(pressAction());
-        return names;
-    }
+    QStringList actionNames() const override { return offeredActions(widget(), {pressAction()}); }
     void doAction(const QString& actionName) override
     {
         if (actionName != pressAction()) {
@@ -446,21 +580,22 @@ public:
         return s;
     }
 
+    // The one-of choice already chosen: pressing it again would change nothing.
+    bool chosen() const { return button()->isCheckable() && button()->isChecked() && role() == QAccessible::RadioButton; }
+
     QStringList actionNames() const override
     {
-        QStringList names;
+        QStringList acts;
         if (!button()->isCheckable() || selectsItem())
-            names = {pressAction()};
+            acts = {pressAction()};
         else // a check box's first action is its toggle; a one-of choice is pressed
-            names = oneOf() ? QStringList{pressAction(), toggleAction()} : QStringList{toggleAction(), pressAction()};
-        if (button()->focusPolicy() & Qt::TabFocus)
-            names << setFocusAction();
-        return names;
+            acts = oneOf() ? QStringList{pressAction(), toggleAction()} : QStringList{toggleAction(), pressAction()};
+        return offeredActions(button(), acts, !chosen());
     }
 
     void doAction(const QString& actionName) override
     {
-        if ((actionName == pressAction() || actionName == toggleAction()) && button()->isEnabled())
+        if ((actionName == pressAction() || actionName == toggleAction()) && button()->isEnabled() && !chosen())
             button()->click();
         else if (actionName == setFocusAction())
             QAccessibleWidget::doAction(actionName);
@@ -506,7 +641,7 @@ bool isGlyphLabel(QObject* object)
     return true;
 }
 
-QAccessibleInterface* componentAccessible(const QString&, QObject* object)
+QAccessibleInterface* componentAccessible(const QString& key, QObject* object)
 {
     if (object && object->isWidgetType() && (object->property(kDecorative).toBool() || isGlyphLabel(object)))
         return new DecorationAccessible(static_cast<QWidget*>(object));
@@ -520,6 +655,8 @@ QAccessibleInterface* componentAccessible(const QString&, QObject* object)
         return new MenuEntryAccessible(entry);
     if (auto* step = qobject_cast<AppStepButton*>(object))
         return new StepButtonAccessible(step);
+    if (auto* stepper = qobject_cast<AppStepper*>(object))
+        return new StepperAccessible(stepper);
     if (auto* menu = qobject_cast<AppMenuList*>(object))
         return new QAccessibleWidget(menu, QAccessible::PopupMenu);
     if (auto* choice = qobject_cast<AppSegmentedChoice*>(object))
@@ -536,6 +673,10 @@ QAccessibleInterface* componentAccessible(const QString&, QObject* object)
         return new ButtonAccessible(button);
     if (isPlainWindow(object))
         return new LayeredWindowAccessible(static_cast<QWidget*>(object));
+    // Asked for a widget's plainest class once none of its own classes has an interface: where the
+    // toolkit would present it as a plain widget.
+    if (object && object->isWidgetType() && key == QLatin1String("QWidget"))
+        return new PlainWidgetAccessible(static_cast<QWidget*>(object));
     return nullptr;
 }
 
@@ -571,19 +712,42 @@ void markDecorative(QWidget* widget)
     refreshAccessible(widget);
 }
 
-void setAccessibleSlider(QWidget* widget, const QString& valueText)
+void setAccessibleSlider(QWidget* widget, const AccessibleValue& value, std::function<void(double)> moveTo)
 {
     installComponentAccessibility();
-    if (widget->property(kSliderValue).toString() == valueText && widget->property(kSliderValue).isValid())
+    SliderPresentation* presentation = presentationOf(widget);
+    const bool first = !presentation;
+    if (first) {
+        presentation = new SliderPresentation(widget);
+        widget->setProperty(kSliderValue, QVariant::fromValue<QObject*>(presentation));
+    }
+    if (moveTo)
+        presentation->moveTo = std::move(moveTo);
+    if (!first && presentation->value == value)
         return;
-    const bool first = !widget->property(kSliderValue).isValid();
-    widget->setProperty(kSliderValue, valueText);
+    const AccessibleValue before = std::exchange(presentation->value, value);
     if (first)
         refreshAccessible(widget);
-    if (QAccessible::isActive()) {
-        QAccessibleValueChangeEvent changed(widget, valueText);
+    if (!QAccessible::isActive())
+        return;
+    if (first || before.current != value.current) {
+        QAccessibleValueChangeEvent changed(widget, value.current);
         QAccessible::updateAccessibility(&changed);
     }
+    if (first || before.text != value.text) {
+        QAccessibleEvent described(widget, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&described);
+    }
+}
+
+QStringList offeredActions(const QWidget* widget, const QStringList& acts, bool canAct)
+{
+    if (!widget->isEnabled())
+        return {};
+    QStringList names = canAct ? acts : QStringList();
+    if (widget->focusPolicy() != Qt::NoFocus)
+        names << QAccessibleActionInterface::setFocusAction();
+    return names;
 }
 
 QAction* addLeadingIcon(QLineEdit* field, const QIcon& icon)

@@ -9,11 +9,17 @@
 // press and toggle actions with a click, so assistive technology does exactly what the mouse does,
 // once: the toolkit's own toggle action flips a checkable button's look without the click the
 // screens act on. A checkable one-of choice (auto-exclusive, or in an exclusive group) is a radio
-// button, any other checkable button a check box. Installed as the application starts, so that it
-// is in place before assistive technology meets the first widget.
+// button, any other checkable button a check box. A control that cannot act (disabled, or the one-of
+// choice already chosen) offers no press or toggle: the desktop's bridge answers success for every
+// action a control lists, whatever the control then does. Installed as the application starts, so
+// that it is in place before assistive technology meets the first widget.
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class QAction;
 class QIcon;
@@ -43,10 +49,29 @@ void markDecorative(QWidget* widget);
 // push buttons, which would be unnamed buttons to a screen reader.
 QAction* addLeadingIcon(QLineEdit* field, const QIcon& icon);
 
-// Presents `widget` as a slider whose value reads `valueText` (a time, not a raw number); its
-// increase and decrease actions press Right and Left on it, as the keyboard does. Called again with
-// each new value.
-void setAccessibleSlider(QWidget* widget, const QString& valueText);
+// Where a slider or a stepper stands, as assistive technology reads it: the value within its range
+// in the units the user thinks in (seconds of a song, a speed, a tempo), the change one step makes,
+// and the value as it is said ("1:23 of 3:45"). The desktop's bridge carries the numbers as the
+// control's value and the text as its description (Qt 6.4 does not put a value's text on the bus).
+struct AccessibleValue {
+    double current = 0;
+    double minimum = 0;
+    double maximum = 0;
+    double step = 0;
+    QString text;
+    bool operator==(const AccessibleValue&) const = default;
+};
+
+// Presents `widget` as a slider at `value`; its increase and decrease actions press Right and Left
+// on it, as the keyboard does, and `moveTo` (when given) is what setting its value does. Called
+// again with each new value. A disabled slider offers neither its value nor an action: the bridge
+// would answer an increase with success.
+void setAccessibleSlider(QWidget* widget, const AccessibleValue& value, std::function<void(double)> moveTo = {});
+
+// The actions a control offers assistive technology: `acts` only while it can act (enabled and
+// `canAct`, which is false for a one-of choice already chosen), then SetFocus while it takes the
+// focus. The shared interfaces and the screens' own ones list their actions through it.
+QStringList offeredActions(const QWidget* widget, const QStringList& acts, bool canAct = true);
 
 // The role a checkable button announces instead of the one derived from it (a row that selects a
 // plan is a list item, not a check box: its checked state is then read as selected).

@@ -1,6 +1,7 @@
 #include "ui/components/access/painted_list_access.h"
 
 #include "ui/components/access/component_accessibility.h"
+#include "l10n/message_format.h"
 
 #include <QAbstractScrollArea>
 #include <QPointer>
@@ -38,7 +39,7 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name)
-            return item().name;
+            return l10n::oneLine(item().name); // whole: a NUL would end it on its way to a screen reader
         if (t == QAccessible::Description)
             return item().description;
         return {};
@@ -63,6 +64,7 @@ public:
             s.focusable = true;
             s.focused = m_view->hasFocus() && source()->focusedItem && source()->focusedItem() == m_index;
         }
+        s.disabled = !m_view->isEnabled();
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType type) override
@@ -72,10 +74,11 @@ public:
             : nullptr;
     }
 
-    QStringList actionNames() const override { return {pressAction()}; }
+    // Pressed only while its list takes input: the bridge reports every listed action done.
+    QStringList actionNames() const override { return m_view && m_view->isEnabled() ? QStringList{pressAction()} : QStringList(); }
     void doAction(const QString& name) override
     {
-        if (name == pressAction() && isValid() && item().choosable)
+        if (name == pressAction() && isValid() && item().choosable && m_view->isEnabled())
             source()->press(m_index);
     }
     QStringList keyBindingsForAction(const QString& name) const override
@@ -148,6 +151,15 @@ QAccessibleInterface* PaintedListAccessible::focusChild() const
 {
     const int focused = view()->hasFocus() && m_source.focusedItem ? m_source.focusedItem() : -1;
     return focused >= 0 ? child(focused) : nullptr;
+}
+
+QAccessible::State PaintedListAccessible::state() const
+{
+    QAccessible::State s = QAccessibleWidget::state();
+    // With an item under the keyboard, that item is the focus a screen reader reads, not the list.
+    if (s.focused && focusChild())
+        s.focused = false;
+    return s;
 }
 
 } // namespace fc::ui

@@ -4,6 +4,8 @@
 // that can be chosen is a list item whose press (its default action) does what a click or Return
 // does; the others (headings, notices) are plain text.
 //
+// The focus is reported once: by the item the keyboard is on, else by the list.
+//
 // The view tells what its items are through a PaintedListSource; the interfaces ask it whenever
 // they are read, so they follow the view's items as they change.
 
@@ -46,6 +48,7 @@ public:
     int indexOfChild(const QAccessibleInterface* child) const override;
     QAccessibleInterface* childAt(int x, int y) const override;
     QAccessibleInterface* focusChild() const override;
+    QAccessible::State state() const override;
 
 private:
     PaintedListSource m_source;

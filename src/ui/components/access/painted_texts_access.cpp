@@ -1,6 +1,7 @@
 #include "ui/components/access/painted_texts_access.h"
 
 #include "ui/components/access/component_accessibility.h"
+#include "l10n/message_format.h"
 
 #include <QAccessibleWidget>
 #include <QFrame>
@@ -45,7 +46,8 @@ public:
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override
     {
-        return t == QAccessible::Name && isValid() ? textsOf(m_owner)[m_part].name : QString();
+        // Whole, on one line: a NUL would end it on its way to a screen reader.
+        return t == QAccessible::Name && isValid() ? l10n::oneLine(textsOf(m_owner)[m_part].name) : QString();
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override
@@ -126,13 +128,7 @@ public:
         return nullptr;
     }
 
-    QStringList actionNames() const override
-    {
-        QStringList names = QAccessibleWidget::actionNames();
-        if (m_pressable)
-            names.prepend(pressAction());
-        return names;
-    }
+    QStringList actionNames() const override { return offeredActions(widget(), m_pressable ? QStringList{pressAction()} : QStringList()); }
     void doAction(const QString& actionName) override
     {
         if (!m_pressable || actionName != pressAction()) {

@@ -176,20 +176,37 @@ void LazyRowColumn::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
         return;
     }
-    const int index = end ? int(m_slots.size()) - 1 : 0;
-    ensureRowVisible(index);
-    if (QWidget* target = row(index)) {
-        QWidget* focus = (target->focusPolicy() & Qt::TabFocus) == Qt::TabFocus ? target : nullptr;
-        for (QWidget* child : target->findChildren<QWidget*>()) {
-            if (focus)
-                break;
-            if ((child->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && child->isEnabled() && child->isVisibleTo(target))
-                focus = child;
-        }
-        if (focus)
-            focus->setFocus(end ? Qt::BacktabFocusReason : Qt::TabFocusReason);
-    }
+    focusRow(end ? int(m_slots.size()) - 1 : 0, end ? Qt::BacktabFocusReason : Qt::TabFocusReason);
     event->accept();
+}
+
+bool LazyRowColumn::focusRow(int index, Qt::FocusReason reason)
+{
+    if (index < 0 || index >= int(m_slots.size()))
+        return false;
+    ensureRowVisible(index);
+    QWidget* target = row(index);
+    if (!target)
+        return false;
+    QWidget* focus = (target->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && target->isEnabled() ? target : nullptr;
+    for (QWidget* child : target->findChildren<QWidget*>()) {
+        if (focus)
+            break;
+        if ((child->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && child->isEnabled() && child->isVisibleTo(target))
+            focus = child;
+    }
+    if (!focus)
+        return false;
+    focus->setFocus(reason);
+    return true;
+}
+
+int LazyRowColumn::indexOf(const QString& key) const
+{
+    for (int i = 0; i < int(m_slots.size()); ++i)
+        if (m_slots[std::size_t(i)].key == key)
+            return i;
+    return -1;
 }
 
 QScrollArea* LazyRowColumn::scrollArea()

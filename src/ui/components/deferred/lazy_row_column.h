@@ -55,6 +55,11 @@ public:
     QList<QWidget*> madeRows() const;
     // Makes the row and scrolls the view to it.
     void ensureRowVisible(int index);
+    // Makes the row, scrolls the view to it and gives the keyboard focus to it (or to its first
+    // control Tab stops at); false when nothing of it can take the focus.
+    bool focusRow(int index, Qt::FocusReason reason = Qt::OtherFocusReason);
+    // The index of the row of that key; -1 when the list holds none.
+    int indexOf(const QString& key) const;
     // Makes the rows in view now, even while hidden: a view prepared before it shows, laid out at
     // the size it will show at.
     void makeRowsInView();

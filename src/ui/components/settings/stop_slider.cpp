@@ -1,5 +1,7 @@
 #include "ui/components/settings/stop_slider.h"
 
+#include "ui/components/access/component_accessibility.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
@@ -31,11 +33,18 @@ StopSlider::StopSlider(Scheduler& scheduler, double min, double max, int divisio
     m_slider->setCursor(Qt::PointingHandCursor);
     row->addWidget(m_slider);
     setFocusProxy(m_slider);
+    // Assistive technology reads the real value and its range, not the stop; set, the value moves
+    // the thumb as a click on the track does, and settles like one.
+    setAccessibleSlider(m_slider, {}, [this](double value) {
+        if (!m_slider->isSliderDown())
+            m_slider->setSliderPosition(stopOf(value));
+    });
     setRange(min, max, divisions);
     connect(m_slider, &QSlider::valueChanged, this, [this](int stop) {
         // A copy: the callback may hand this slider a new range or value while it runs.
         if (const auto changed = onChanged; !m_applying && changed)
             changed(valueAt(stop));
+        present();
     });
     connect(m_slider, &SettlingSlider::settled, this, [this](int stop) {
         if (const auto released = onReleased)
@@ -53,6 +62,16 @@ void StopSlider::setRange(double min, double max, int divisions)
     m_slider->setSingleStep(1);
     m_slider->setPageStep(std::max(1, m_stops / 10));
     m_applying = false;
+    present();
+}
+
+void StopSlider::present()
+{
+    setAccessibleSlider(m_slider, {.current = value(),
+                                   .minimum = m_min,
+                                   .maximum = m_max,
+                                   .step = (m_max - m_min) / double(m_stops),
+                                   .text = m_slider->accessibleDescription()});
 }
 
 double StopSlider::valueAt(int stop) const
@@ -78,6 +97,7 @@ void StopSlider::setValue(double value, const QString& readout)
     m_applying = false;
     m_slider->setAccessibleDescription(readout);
     m_slider->setToolTip(readout);
+    present();
 }
 
 double StopSlider::value() const { return valueAt(m_slider->value()); }

@@ -40,6 +40,8 @@ public:
 private:
     double valueAt(int stop) const;
     int stopOf(double value) const;
+    // Tells assistive technology the value, its range and its readout.
+    void present();
 
     double m_min, m_max;
     int m_stops;

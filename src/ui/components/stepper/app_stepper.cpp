@@ -4,6 +4,7 @@
 #include "ui/components/icons.h"
 #include "ui/components/theme_scope.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -137,6 +138,7 @@ AppStepper::AppStepper(Scheduler& scheduler, QWidget* value, AppStepperConfig co
     , m_plus(new AppStepButton(scheduler, icons::kAdd, m_config.tone, this))
     , m_value(value)
 {
+    installComponentAccessibility(); // a spin button to screen readers
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(qRound(m_config.gap));
@@ -150,6 +152,7 @@ AppStepper::AppStepper(Scheduler& scheduler, QWidget* value, AppStepperConfig co
         value->setMinimumWidth(qRound(*m_config.minValueWidth));
     setSizePolicy(m_config.valueWidth || m_config.minValueWidth ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
     apply();
+    refreshAccessible(this);
 }
 
 void AppStepper::setButtonsTakeFocus(bool on)
@@ -174,8 +177,13 @@ void AppStepper::apply()
     m_minus->setTooltip(m_config.decrementTooltip);
     m_plus->setTooltip(m_config.incrementTooltip);
     const StepperSemantics s = semantics();
+    const QString before = accessibleDescription();
     setAccessibleName(s.label);
     setAccessibleDescription(s.value);
+    if (QAccessible::isActive() && m_config.range && before != s.value) {
+        QAccessibleValueChangeEvent changed(this, m_config.range->value);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 StepperSemantics AppStepper::semantics() const

@@ -52,6 +52,16 @@ private:
     bool m_pressed = false;
 };
 
+// Where a stepper's value stands, in its own units (a speed, a tempo, seconds, a count): what a
+// screen reader's spin button reads beside the value's text.
+struct AppStepperRange {
+    double value = 0;
+    double minimum = 0;
+    double maximum = 0;
+    double step = 0;
+    bool operator==(const AppStepperRange&) const = default;
+};
+
 struct AppStepperConfig {
     std::function<void()> onDecrement;
     std::function<void()> onIncrement;
@@ -60,6 +70,7 @@ struct AppStepperConfig {
     QString semanticLabel;
     QString semanticValue;
     std::optional<QString> increasedValue, decreasedValue;
+    std::optional<AppStepperRange> range;
     AppStepperSize size = AppStepperSize::regular;
     AppStepperTone tone = AppStepperTone::filled;
     std::optional<double> valueWidth, minValueWidth;
@@ -79,6 +90,7 @@ public:
     AppStepButton* minusButton() const { return m_minus; }
     AppStepButton* plusButton() const { return m_plus; }
     StepperSemantics semantics() const;
+    const AppStepperConfig& config() const { return m_config; }
 
     // The accessibility increase and decrease actions: one step, then the commit.
     void accessibleIncrease();
