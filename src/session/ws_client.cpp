@@ -9,12 +9,15 @@
 
 #include <QCoreApplication>
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QStringDecoder>
 #include <QThread>
 #include <QWebSocket>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorosignal.h>
+
+#include <atomic>
 
 namespace fc {
 
@@ -75,8 +78,10 @@ public:
     }
     void sendText(const QString& text)
     {
-        if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState)
-            m_socket->sendTextMessage(text);
+        if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState && m_socket->sendTextMessage(text) > 0)
+            m_written.fetch_add(1, std::memory_order_relaxed);
+        // Released after the count of written frames: whoever sees this frame taken sees it counted.
+        m_taken.fetch_add(1, std::memory_order_release);
     }
     void close()
     {
@@ -97,8 +102,16 @@ signals:
     void failed(QAbstractSocket::SocketError error, const QString& reason);
     void disconnected();
 
+public:
+    // Read on the client's thread: the frames the socket was handed (written or dropped), and the
+    // frames it wrote.
+    std::uint64_t taken() const { return m_taken.load(std::memory_order_acquire); }
+    std::uint64_t written() const { return m_written.load(std::memory_order_relaxed); }
+
 private:
     QWebSocket* m_socket = nullptr;
+    std::atomic<std::uint64_t> m_taken{0};
+    std::atomic<std::uint64_t> m_written{0};
 };
 
 WsDecodeError::WsDecodeError(const std::string& cause)
@@ -256,7 +269,19 @@ bool WsClient::sendText(const QString& text)
         return false;
     }
     onSocket([text](WsSocketLink& link) { link.sendText(text); });
+    ++m_sent;
     return true;
+}
+
+std::uint64_t WsClient::framesWritten() const
+{
+    // writing() first: once the socket has taken every frame, its count of written ones is final.
+    return m_socket ? m_socket->written() : 0;
+}
+
+bool WsClient::writing() const
+{
+    return m_socket && m_socket->taken() < m_sent;
 }
 
 void WsClient::close()
@@ -345,14 +370,19 @@ void WsClient::pump()
                 deliver(decodeFrame(m_decoder, item.text));
             } else {
                 m_busy = true;
-                QtConcurrent::run([decoder = m_decoder, text = std::move(item.text)]() mutable { return decodeFrame(decoder, std::move(text)); })
-                    .then(this, [this](ParseResult result) {
-                        m_busy = false;
-                        QPointer<WsClient> alive(this);
-                        deliver(std::move(result));
-                        if (alive)
-                            pump();
-                    });
+                // The watcher goes with the client, so a client destroyed while its frame is
+                // decoded hears nothing of it (a continuation would look for it from the worker).
+                auto* watcher = new QFutureWatcher<ParseResult>(this);
+                QObject::connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+                    watcher->deleteLater();
+                    m_busy = false;
+                    QPointer<WsClient> alive(this);
+                    deliver(watcher->result());
+                    if (alive)
+                        pump();
+                });
+                watcher->setFuture(QtConcurrent::run(
+                    [decoder = m_decoder, text = std::move(item.text)]() mutable { return decodeFrame(decoder, std::move(text)); }));
             }
             break;
         case Item::Kind::Failure:

@@ -18,6 +18,9 @@
 //                    before the socket's end (or at once on close())
 //
 // Calling order: construct, connect(), connect the signals, any number of send(), close().
+// The socket writes what send() hands it on its own thread, a moment later: framesSent(),
+// framesWritten() and writing() tell how far it has come, so a test can know when its peer can
+// have everything the client sent.
 // TLS: the socket takes the process's default QSslConfiguration (trust roots set at start-up).
 
 #include "protocol/json_fields.h"
@@ -30,6 +33,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -121,6 +125,14 @@ public:
 
     bool isClosed() const { return m_state == State::refused || m_state == State::closing || m_state == State::ended; }
 
+    // Frames handed to the socket by send() (those it returned true for).
+    std::uint64_t framesSent() const { return m_sent; }
+    // Of those, the frames the socket has written out. A frame the socket could no longer write
+    // (it had closed meanwhile) is not counted.
+    std::uint64_t framesWritten() const;
+    // Some frame handed to the socket has not been written (or dropped) by it yet.
+    bool writing() const;
+
     // Replaces the decoder (by default protocol::decodeServerMessage), for a test.
     void setTextDecoder(TextDecoder decoder);
 
@@ -169,6 +181,7 @@ private:
     bool m_pumping = false;
     std::deque<Item> m_queue;
     TextDecoder m_decoder;
+    std::uint64_t m_sent = 0;
 };
 
 } // namespace fc
