@@ -141,6 +141,7 @@ void PeerWsConnection::onBinary(const QByteArray& bytes)
 
 void PeerWsConnection::record(PeerFrame frame)
 {
+    ++m_received;
     if (m_server.m_keepFrames) {
         m_frames.append(frame);
         m_server.m_frames.append(frame);

@@ -59,6 +59,8 @@ public:
     QUrl requestUrl() const;
     const QList<PeerFrame>& frames() const { return m_frames; }
     QList<PeerFrame> framesOfType(const std::string& type) const;
+    // Every frame received on this socket, kept or not.
+    qsizetype received() const { return m_received; }
     // Set by the default "hello" handler.
     bool welcomed() const { return m_welcomed; }
     // The id of the user the socket was welcomed as (empty before the welcome).
@@ -102,6 +104,7 @@ private:
     int m_index;
     std::string m_connectionId;
     QList<PeerFrame> m_frames;
+    qsizetype m_received = 0;
     bool m_silent = false;
     bool m_welcomed = false;
     std::string m_userId;

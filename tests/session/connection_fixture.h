@@ -69,6 +69,29 @@ inline QCoro::Task<std::optional<Session>> savedSession(std::optional<Session> s
     co_return session;
 }
 
+// Waits, processing events for at most kNetworkWaitMs of real time, until the peer has received
+// every frame `controller`'s socket wrote. The socket writes on a thread of its own, so a frame sent
+// a moment ago may still be on its way when a test counts what the peer has: a count taken then,
+// and time moved on, would take that frame for the next one. The peer's end is the socket welcomed
+// with the controller's connection id; without a socket there is nothing to wait for.
+inline bool waitUntilReceived(const ConnectionController& controller, const PeerWsServer& ws)
+{
+    return QTest::qWaitFor(
+        [&] {
+            const WsClient* socket = controller.socket();
+            if (!socket)
+                return true;
+            if (socket->writing())
+                return false;
+            for (const PeerWsConnection* end : ws.connections()) {
+                if (end->connectionId() == controller.value().connId())
+                    return end->received() >= static_cast<qsizetype>(socket->framesWritten());
+            }
+            return false;
+        },
+        kNetworkWaitMs);
+}
+
 // Starts a task whose result nobody waits for.
 template <class T>
 void detach(QCoro::Task<T> task)

@@ -155,6 +155,7 @@ TEST_F(ConnectionTest, TheAnswerToARejoinTheUserLeftIsNeverShownAndARefusedRejoi
             EXPECT_FALSE(state().roomStale());
             ASSERT_TRUE(waitFor([&] { return !store.stored(QString::fromLatin1(ConnectionController::kLastRoomKey)); }));
         }
+        ASSERT_TRUE(waitUntilReceived(*controller, peer.ws())); // a leave sent first is counted
         const qsizetype before = server().frames().size();
         if (c.answerWithRoom) {
             Json answer = Json::object();

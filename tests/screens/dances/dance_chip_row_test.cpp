@@ -15,6 +15,7 @@
 #include "peer/one_port_front.h"
 #include "peer/plan_model.h"
 #include "peer/test_peer.h"
+#include "session/connection_fixture.h"
 #include "test_support.h"
 #include "ui/overlays/app_sheet.h"
 #include "util/detached_task.h"
@@ -395,6 +396,7 @@ TEST_F(DanceRowTest, KeepPlayingIsRefusedWhileAnOrdinarySocialRuns)
     runningSocial("s-party", "Friday party");
     DanceChipRow* row = showRow(DanceChipMode::next);
     const auto requests = http.requests().size();
+    ASSERT_TRUE(test::waitUntilReceived(context.connection(), peer.ws())); // what went out before is counted
     const auto sent = peer.ws().frames().size();
     // The menu opens from the keyboard too.
     DanceChipTap* waltz = chip(row, QStringLiteral("f-waltz"));
