@@ -15,6 +15,7 @@
 #include <QTcpServer>
 #include <QThread>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <qcoro/qcorotask.h>
 
@@ -290,10 +291,13 @@ TEST_F(WsClientTest, TheServerEndingTheSocketEndsTheStreamOnceAfterTheFramesBefo
     }
 }
 
-TEST_F(WsClientTest, SendWorksOnlyBetweenConnectAndClose)
+TEST_F(WsClientTest, SendWorksOnlyBetweenConnectAndCloseAndTellsWhenTheSocketHasWrittenIt)
 {
     WsClient unconnected(peer.wsUrl(), system);
     EXPECT_FALSE(unconnected.send(protocol::Ping()));
+
+    EXPECT_EQ(unconnected.framesSent(), 0u);
+    EXPECT_FALSE(unconnected.writing());
 
     auto client = connected(system);
     QSignalSpy received(&server(), &test::PeerWsConnection::frameReceived);
@@ -302,13 +306,23 @@ TEST_F(WsClientTest, SendWorksOnlyBetweenConnectAndClose)
     ASSERT_TRUE(received.wait(kWaitMs));
     EXPECT_EQ(server().frames().last().json, ping.toJson());
 
+    // The socket writes on its own thread: once it is writing nothing, every frame handed to it
+    // counts as written, and the peer gets them all.
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(client->send(protocol::Ping()));
+    EXPECT_EQ(client->framesSent(), 41u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !client->writing(); }, kWaitMs));
+    EXPECT_EQ(client->framesWritten(), 41u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server().received() == 41; }, kWaitMs));
+
     Recorder recorder(*client);
     client->close();
     EXPECT_FALSE(client->send(protocol::Ping()));
+    EXPECT_EQ(client->framesSent(), 41u) << "a refused frame is not counted";
     EXPECT_EQ(recorder.ended.count(), 1);
     QSignalSpy closed(&server(), &test::PeerWsConnection::closed);
     ASSERT_TRUE(closed.wait(kWaitMs));
-    EXPECT_EQ(server().frames().size(), 1);
+    EXPECT_EQ(server().frames().size(), 41);
 }
 
 TEST_F(WsClientTest, ConnectFailsWhenTheSocketIsNotReadyWithinTenSeconds)
