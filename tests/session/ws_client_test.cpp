@@ -344,7 +344,9 @@ TEST_F(WsClientTest, ConnectFailsWhenTheSocketIsNotReadyWithinTenSeconds)
     ASSERT_TRUE(waitDone(*outcome));
     ASSERT_TRUE(outcome->error);
     EXPECT_EQ(outcome->error->rfind("Connection timed out", 0), 0u) << *outcome->error;
-    ASSERT_TRUE(gaveUp.wait(kWaitMs)); // the half-open socket was closed
+    // The half-open socket was closed. The socket's thread closes it while connect() is still
+    // resuming here, so the peer may have seen it go already: a wait counts only what comes later.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !gaveUp.isEmpty(); }, kWaitMs));
     EXPECT_FALSE(client.send(protocol::Ping()));
 }
 
