@@ -64,7 +64,7 @@ public:
     void open(const QUrl& url)
     {
         m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-        QObject::connect(m_socket, &QWebSocket::connected, this, &WsSocketLink::connected);
+        QObject::connect(m_socket, &QWebSocket::connected, this, [this] { emit connected(m_socket->localPort()); });
         QObject::connect(m_socket, &QWebSocket::textMessageReceived, this, &WsSocketLink::textReceived);
         QObject::connect(m_socket, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray& bytes) {
             QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -95,7 +95,7 @@ public:
     }
 
 signals:
-    void connected();
+    void connected(quint16 localPort);
     void textReceived(const QString& text);
     // A binary frame read as UTF-8 text; `readable` false when it is not UTF-8.
     void binaryReceived(const QString& text, bool readable);
@@ -190,10 +190,11 @@ QCoro::Task<> WsClient::connect()
     // socket lives on the sockets' thread; its events come here queued, in their order.
     m_socket = new WsSocketLink;
     m_socket->moveToThread(socketThread());
-    QObject::connect(m_socket, &WsSocketLink::connected, this, [this] {
+    QObject::connect(m_socket, &WsSocketLink::connected, this, [this](quint16 localPort) {
         if (m_state != State::connecting)
             return; // closed, refused or timed out first: connect() has failed already
         m_socketOpen = true;
+        m_localPort = localPort;
         m_state = State::handover;
         emit socketReady();
         settleConnect(std::nullopt);

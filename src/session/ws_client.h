@@ -133,6 +133,10 @@ public:
     // Some frame handed to the socket has not been written (or dropped) by it yet.
     bool writing() const;
 
+    // The socket's own port on this machine, from the moment it is ready to the client's end (0
+    // before): what the server sees the socket come from, and so how a test peer tells it apart.
+    quint16 localPort() const { return m_localPort; }
+
     // Replaces the decoder (by default protocol::decodeServerMessage), for a test.
     void setTextDecoder(TextDecoder decoder);
 
@@ -182,6 +186,7 @@ private:
     std::deque<Item> m_queue;
     TextDecoder m_decoder;
     std::uint64_t m_sent = 0;
+    quint16 m_localPort = 0;
 };
 
 } // namespace fc

@@ -33,6 +33,7 @@ PeerWsConnection::PeerWsConnection(PeerWsServer& server, QWebSocket* socket, int
     , m_socket(socket)
     , m_index(index)
     , m_connectionId("conn-" + std::to_string(index))
+    , m_clientPort(socket->peerPort())
 {
     socket->setParent(this);
     connect(socket, &QWebSocket::textMessageReceived, this, &PeerWsConnection::onText);

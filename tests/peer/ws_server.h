@@ -57,6 +57,8 @@ public:
     const std::string& connectionId() const { return m_connectionId; }
     bool isOpen() const;
     QUrl requestUrl() const;
+    // The client's port, as this socket saw it come in (kept after the socket closed).
+    quint16 clientPort() const { return m_clientPort; }
     const QList<PeerFrame>& frames() const { return m_frames; }
     QList<PeerFrame> framesOfType(const std::string& type) const;
     // Every frame received on this socket, kept or not.
@@ -103,6 +105,7 @@ private:
     QPointer<QWebSocket> m_socket;
     int m_index;
     std::string m_connectionId;
+    quint16 m_clientPort;
     QList<PeerFrame> m_frames;
     qsizetype m_received = 0;
     bool m_silent = false;

@@ -72,8 +72,10 @@ inline QCoro::Task<std::optional<Session>> savedSession(std::optional<Session> s
 // Waits, processing events for at most kNetworkWaitMs of real time, until the peer has received
 // every frame `controller`'s socket wrote. The socket writes on a thread of its own, so a frame sent
 // a moment ago may still be on its way when a test counts what the peer has: a count taken then,
-// and time moved on, would take that frame for the next one. The peer's end is the socket welcomed
-// with the controller's connection id; without a socket there is nothing to wait for.
+// and time moved on, would take that frame for the next one. The peer's end is the latest socket
+// that came from the client socket's port (the connection id will not do: it goes with the room, and
+// a socket outlives leaving one); without a socket, or before it wrote anything, there is nothing
+// to wait for.
 inline bool waitUntilReceived(const ConnectionController& controller, const PeerWsServer& ws)
 {
     return QTest::qWaitFor(
@@ -83,9 +85,13 @@ inline bool waitUntilReceived(const ConnectionController& controller, const Peer
                 return true;
             if (socket->writing())
                 return false;
-            for (const PeerWsConnection* end : ws.connections()) {
-                if (end->connectionId() == controller.value().connId())
-                    return end->received() >= static_cast<qsizetype>(socket->framesWritten());
+            const auto written = static_cast<qsizetype>(socket->framesWritten());
+            if (written == 0)
+                return true;
+            const auto& ends = ws.connections();
+            for (auto end = ends.crbegin(); end != ends.crend(); ++end) {
+                if ((*end)->clientPort() == socket->localPort())
+                    return (*end)->received() >= written;
             }
             return false;
         },

@@ -298,8 +298,12 @@ TEST_F(WsClientTest, SendWorksOnlyBetweenConnectAndCloseAndTellsWhenTheSocketHas
 
     EXPECT_EQ(unconnected.framesSent(), 0u);
     EXPECT_FALSE(unconnected.writing());
+    EXPECT_EQ(unconnected.localPort(), 0);
 
     auto client = connected(system);
+    // The peer tells the socket apart by the port it came from.
+    EXPECT_NE(client->localPort(), 0);
+    EXPECT_EQ(client->localPort(), server().clientPort());
     QSignalSpy received(&server(), &test::PeerWsConnection::frameReceived);
     const protocol::Ping ping;
     EXPECT_TRUE(client->send(ping));
