@@ -6,8 +6,11 @@
 
 #include <QDateTime>
 
+#include <QUrl>
+
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 namespace fc::test {
 
@@ -35,6 +38,39 @@ bool isMember(const PeerRoomModel::RoomData& room, const std::string& userId)
     return std::any_of(room.members.begin(), room.members.end(), [&](const PeerRoomModel::MemberData& m) { return m.userId == userId; });
 }
 
+// The REST routes anyone may call: signing in, the release check (asked without a session) and the
+// audio by hash (decks stream it without one).
+bool isOpenRoute(const PeerHttpRequest& request)
+{
+    static const std::set<std::pair<QByteArray, QByteArray>> open{
+        {"POST", "/api/auth/sign-in"},
+        {"POST", "/api/auth/sign-in/google/start"},
+        {"POST", "/api/auth/sign-in/exchange"},
+        {"GET", "/api/auth/sign-in/poll"},
+        {"GET", "/api/releases/latest"},
+    };
+    const QByteArray method = request.method == "HEAD" ? QByteArray("GET") : request.method;
+    return open.contains({method, request.rawPath}) || (method == "GET" && request.rawPath.startsWith("/api/blobs/"));
+}
+
+// Every room a request names: in its path, its query, its JSON body or its form.
+std::vector<std::string> roomsNamedBy(const PeerHttpRequest& request)
+{
+    std::vector<std::string> rooms;
+    const QList<QByteArray> segments = request.rawPath.split('/');
+    if (segments.size() >= 4 && segments[1] == "api" && segments[2] == "rooms")
+        rooms.push_back(QUrl::fromPercentEncoding(segments[3]).toStdString());
+    for (const auto& [key, value] : request.query)
+        if (key == QLatin1String("roomId"))
+            rooms.push_back(value.toStdString());
+    if (const auto body = peerJsonObject(request))
+        if (const auto roomId = peerTextIn(*body, "roomId"))
+            rooms.push_back(*roomId);
+    if (const auto part = peerPart(request, QStringLiteral("roomId")))
+        rooms.push_back(part->toStdString());
+    return rooms;
+}
+
 } // namespace
 
 DevServer::DevServer(DevServerOptions options, QObject* parent)
@@ -47,6 +83,12 @@ DevServer::DevServer(DevServerOptions options, QObject* parent)
     };
     m_peer.ws().setProtocolVersion(m_options.protocolVersion);
     acceptSessionTokens(m_peer.ws(), m_signIn);
+    // Nobody acts in a room before signing in; the player pages report over their own sockets.
+    m_peer.ws().setWelcomeRequired(true, {"player_page_hello", "player_page_state"});
+    m_peer.ws().setCommandLimit(
+        PeerWsServer::CommandLimit{kCommandBurst, kCommandsPerSecond, m_options.clock ? m_options.clock : &m_systemTime.clock()});
+    m_peer.rooms().setNewRoomSongLength(kNewRoomSongLengthMs);
+    m_http.setGate([this](const PeerHttpRequest& request) { return admit(request); });
     // A long-running server keeps no record of the traffic (the test peer's inspection lists).
     m_peer.ws().setKeepFrames(false);
     m_http.setKeepRequests(false);
@@ -124,10 +166,27 @@ DevServer::~DevServer()
 
 std::optional<std::string> DevServer::callerOf(const PeerHttpRequest& request) const
 {
-    return peerCaller(request, [this](const QString& token) -> std::optional<std::string> {
+    auto caller = peerCaller(request, [this](const QString& token) -> std::optional<std::string> {
         const auto user = m_signIn.userForToken(token);
         return user ? std::optional<std::string>(user->value("id", std::string())) : std::nullopt;
     });
+    return caller && !caller->empty() ? caller : std::nullopt;
+}
+
+std::optional<PeerHttpAnswer> DevServer::admit(const PeerHttpRequest& request)
+{
+    if (!request.rawPath.startsWith("/api/") || isOpenRoute(request))
+        return std::nullopt;
+    const auto caller = callerOf(request);
+    if (!caller)
+        return peerJsonAnswer(401, Json{{"message", "Sign in first."}});
+    // A room that does not exist is the route's to refuse (404 naming the field).
+    for (const std::string& roomId : roomsNamedBy(request)) {
+        const PeerRoomModel::RoomData* room = m_peer.rooms().room(roomId);
+        if (room && !isMember(*room, *caller))
+            return peerJsonAnswer(403, Json{{"message", "You are not a member of the room \"" + roomId + "\" (\"roomId\")."}, {"field", "roomId"}});
+    }
+    return std::nullopt;
 }
 
 void DevServer::installServerRoutes()
