@@ -253,7 +253,7 @@ void floodFigures(int runs)
         QByteArray output;
         waitUntil([&] {
             output += process.readAllStandardOutput();
-            return output.contains("Give the client") && output.contains('\n', output.indexOf("Give the client"));
+            return output.contains("Give the client") && output.indexOf('\n', output.indexOf("Give the client")) >= 0;
         });
         const QByteArray line = output.mid(output.indexOf("Give the client: ") + 17).split('\n').value(0).trimmed();
         const QUrl url(QString::fromUtf8(line));

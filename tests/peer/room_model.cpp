@@ -1134,7 +1134,7 @@ void PeerRoomModel::sendPendingStates()
         sendPendingState(*m_pendingStates.begin());
 }
 
-void PeerRoomModel::sendPendingState(const std::string& roomId)
+void PeerRoomModel::sendPendingState(std::string roomId)
 {
     if (!m_pendingStates.erase(roomId))
         return;

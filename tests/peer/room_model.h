@@ -289,7 +289,8 @@ private:
     void broadcast(const RoomData& room);
     // Sends the held-back states now (of one room, or of every room).
     void sendPendingStates();
-    void sendPendingState(const std::string& roomId);
+    // (A copy of the id: the pending set that may hold it is changed on the way.)
+    void sendPendingState(std::string roomId);
     void refuse(PeerWsConnection& connection, const protocol::Json& request, const std::string& code, const std::string& message);
     void enter(PeerWsConnection& connection, RoomData& room);
     void leave(PeerWsConnection& connection, bool removeMember);
