@@ -3,7 +3,7 @@
 // its JSON body or its form, turns Carl away with 403 and anyone not signed in with 401, changing
 // nothing, while a member's same request reaches the route; every other route asks for a signed-in
 // caller too, but for signing in, the release check and the audio by hash. The room session answers
-// nothing but "hello" before its welcome.
+// nothing but "hello" before its welcome, and a player page plays only with its user's bridge token.
 #include "peer/dev_server.h"
 
 #include "peer/fake_audio.h"
@@ -279,6 +279,49 @@ TEST_F(DevServerAccess, TheRoomSessionAnswersNothingButHelloBeforeItsWelcome)
     ASSERT_TRUE(test::pumpUntil([&] { return answerTo("c2").has_value(); }));
     EXPECT_EQ((*answerTo("c2"))["type"], "ack");
     EXPECT_EQ(server.peer().rooms().roomIds().size(), 2u);
+}
+
+TEST_F(DevServerAccess, APlayerPagePlaysOnlyForTheUserWhoseBridgeTokenItCarries)
+{
+    const auto token = [&](const std::string& user) {
+        return protocol::field::parse(send(user, "POST", "/api/bridge/token").body.toStdString())["token"].get<std::string>();
+    };
+    const std::string anasToken = token("ana");
+    const std::string bobsToken = token("bob");
+    ASSERT_NE(anasToken, bobsToken);
+
+    struct Page {
+        QWebSocket socket;
+        QList<Json> frames;
+    };
+    const auto open = [&](Page& page, const Json& hello) {
+        QObject::connect(&page.socket, &QWebSocket::textMessageReceived, [&page](const QString& text) {
+            page.frames.append(protocol::field::parse(text.toStdString()));
+        });
+        page.socket.open(server.wsUrl());
+        ASSERT_TRUE(test::pumpUntil([&] { return page.socket.state() == QAbstractSocket::ConnectedState; }));
+        page.socket.sendTextMessage(QString::fromStdString(hello.dump()));
+    };
+    // Without a token, and with another user's: refused, and Ana's commands find no page.
+    for (const std::optional<std::string>& bt : {std::optional<std::string>(), std::optional(bobsToken)}) {
+        SCOPED_TRACE(bt.value_or("no token"));
+        Page page;
+        Json hello{{"type", "player_page_hello"}, {"bridge", "youtube"}, {"userId", "ana"}};
+        if (bt)
+            hello["bt"] = *bt;
+        open(page, hello);
+        ASSERT_TRUE(test::pumpUntil([&] { return !page.frames.isEmpty(); }));
+        EXPECT_EQ(page.frames.front()["code"], "invalid_session");
+        EXPECT_EQ(send("ana", "POST", "/api/youtube/playback/play", R"({"videoId":"v1"})").status, 409) << "no page of Ana's";
+    }
+    // With Ana's own token it plays her commands.
+    Page page;
+    open(page, Json{{"type", "player_page_hello"}, {"bridge", "youtube"}, {"userId", "ana"}, {"bt", anasToken}});
+    ASSERT_TRUE(test::pumpUntil([&] {
+        return send("ana", "POST", "/api/youtube/playback/play", R"({"videoId":"v1"})").status == 204;
+    }));
+    ASSERT_TRUE(test::pumpUntil([&] { return !page.frames.isEmpty(); }));
+    EXPECT_EQ(page.frames.back()["type"], "player_page_command");
 }
 
 } // namespace

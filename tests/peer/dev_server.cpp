@@ -4,7 +4,9 @@
 #include "session_token_hello.h"
 #include "util/library/import_link.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QRandomGenerator>
 
 #include <QUrl>
 
@@ -31,6 +33,11 @@ std::string platformWireName(ImportPlatform platform)
         return "deezer";
     }
     return {};
+}
+
+std::string tokenHash(const std::string& token)
+{
+    return QCryptographicHash::hash(QByteArray::fromStdString(token), QCryptographicHash::Sha256).toHex().toStdString();
 }
 
 bool isMember(const PeerRoomModel::RoomData& room, const std::string& userId)
@@ -148,10 +155,18 @@ DevServer::DevServer(DevServerOptions options, QObject* parent)
     });
     connect(&m_account, &PeerAccountRoutes::accountDeleted, this, [this](const std::string& userId) { forget(userId); });
     connect(&m_account, &PeerAccountRoutes::signedOutEverywhere, this,
-            [this](const std::string& userId) { m_signIn.revokeSessionsOf(userId); });
+            [this](const std::string& userId) {
+                m_signIn.revokeSessionsOf(userId);
+                std::erase_if(m_bridgeTokens, [&](const auto& entry) { return entry.second == userId; });
+                changed("server");
+            });
     m_queueUploads.setBlobStore(&m_blobs);
     m_queueUploads.setUserResolver(tokenUser);
     m_playerPages.setUserResolver(tokenUser);
+    m_playerPages.setPageCheck([this](const std::string& userId, const std::string& token) {
+        const auto given = m_bridgeTokens.find(tokenHash(token));
+        return !token.empty() && given != m_bridgeTokens.end() && given->second == userId;
+    });
     m_blobs.serveOver(m_http);
     installServerRoutes();
     if (m_options.logTraffic)
@@ -223,6 +238,14 @@ void DevServer::installServerRoutes()
             return peerJsonAnswer(422, Json{{"message", "That link is not one this server can import from."}, {"field", "url"}});
         return peerJsonAnswer(503, Json{{"platform", platformWireName(link->platform)},
                                         {"message", importPlatformName(link->platform).toStdString() + " is not configured on this server."}});
+    });
+    // A bridge token names the signed-in user a player page plays for (the gate asked for one).
+    m_http.setHandler("POST", "/api/bridge/token", [this](const PeerHttpRequest& request) {
+        const std::string token = "bt-" + QByteArray::number(QRandomGenerator::system()->generate64(), 16).toStdString()
+            + QByteArray::number(QRandomGenerator::system()->generate64(), 16).toStdString();
+        m_bridgeTokens[tokenHash(token)] = callerOf(request).value_or(std::string());
+        changed("server");
+        return peerJsonAnswer(200, Json{{"token", token}});
     });
     m_http.setFallback([](const PeerHttpRequest& request) {
         if (!request.rawPath.startsWith("/api/"))
@@ -339,6 +362,7 @@ void DevServer::forget(const std::string& userId)
     m_libraries.forgetUser(userId);
     m_plans.forgetUser(userId);
     m_signIn.revokeSessionsOf(userId);
+    std::erase_if(m_bridgeTokens, [&](const auto& entry) { return entry.second == userId; });
     m_users.erase(userId);
     changed("server");
 }
@@ -365,7 +389,10 @@ Json DevServer::snapshot() const
         for (const SampleSong& song : dance.songs)
             sample.push_back(song.blobSha);
     }
-    return Json{{"users", std::move(users)}, {"sampleAudio", std::move(sample)}};
+    Json tokens = Json::object();
+    for (const auto& [hash, userId] : m_bridgeTokens)
+        tokens[hash] = userId;
+    return Json{{"users", std::move(users)}, {"sampleAudio", std::move(sample)}, {"bridgeTokens", std::move(tokens)}};
 }
 
 void DevServer::restore(const Json& saved)
@@ -378,6 +405,13 @@ void DevServer::restore(const Json& saved)
             m_users[userId] = metAt->get<std::int64_t>();
         else
             std::fprintf(stderr, "[devserver] left out the stored user %s: it does not read\n", userId.c_str());
+    }
+    m_bridgeTokens.clear();
+    for (const auto& [hash, userId] : peerObjectIn(saved, "bridgeTokens").items()) {
+        if (userId.is_string())
+            m_bridgeTokens[hash] = userId.get<std::string>();
+        else
+            std::fprintf(stderr, "[devserver] left out a stored bridge token: it does not read\n");
     }
     // Only the hashes: enableSampleLibrary finds their files again (or makes them).
     m_sample = fc::test::sampleDances();

@@ -18,8 +18,9 @@
 // routes issued, or the development sign-in's user header), else 401 "Sign in first."; only signing
 // in, the release check and the audio by hash are open. A request that names a room (its path
 // /api/rooms/{id}/…, a "roomId" in its query, its JSON body or its form) needs a member of that room,
-// else 403, before any route sees it. The room session answers nothing but "hello" (and the player
-// pages' own reports) before its welcome, and takes at most kCommandBurst commands at once from one
+// else 403, before any route sees it. A player page plays only for the user whose bridge token
+// (POST /api/bridge/token, kept across restarts) its hello carries. The room session answers
+// nothing but "hello" (and the player pages' own reports) before its welcome, and takes at most kCommandBurst commands at once from one
 // connection and kCommandsPerSecond a second after: one beyond is answered with "rate_limited" and
 // not applied. Pushes to a room's members are sent once per pass of the event loop (room_model.h).
 //
@@ -145,6 +146,8 @@ private:
     PeerPlayerPages m_playerPages{m_http, m_peer.ws(), m_peer.rooms()};
     // User id -> when the server met them (ms since the epoch); and the order met.
     std::map<std::string, std::int64_t> m_users;
+    // The bridge tokens given out for the player pages: SHA-256 of the token -> its user.
+    std::map<std::string, std::string> m_bridgeTokens;
     std::vector<SampleDance> m_sample;
     bool m_sampleEnabled = false;
 };

@@ -164,7 +164,7 @@ PeerRoomModel::PeerRoomModel(PeerWsServer& ws, QObject* parent)
     // A member's room goes out before anything else sent to it but an acknowledgement (which says
     // nothing about the room), so no frame overtakes the change that came before it.
     m_ws.setSendObserver([this](PeerWsConnection& connection, const std::string& type) {
-        if (type == "ack" || type == "room_state" || m_pendingStates.empty())
+        if (type == "ack" || m_pendingStates.empty())
             return;
         const auto client = m_clients.find(&connection);
         if (client != m_clients.end() && client->second.roomId)
@@ -804,6 +804,8 @@ void PeerRoomModel::onClosed(PeerWsConnection* connection)
 
 void PeerRoomModel::restart(std::int64_t revision)
 {
+    // Changes made before the restart still reach the members, as they would have at once.
+    sendPendingStates();
     m_incarnation = "inc-" + std::to_string(++m_incarnations);
     for (auto& [id, room] : m_rooms) {
         room.members.clear();
@@ -846,6 +848,7 @@ void PeerRoomModel::setSocialStopLanding(SocialStopLanding landing, Millis delay
 
 void PeerRoomModel::reset()
 {
+    sendPendingStates();
     m_rooms.clear();
     m_clients.clear();
     m_helloRefusal.reset();
@@ -860,7 +863,6 @@ void PeerRoomModel::reset()
     m_folderSongs.clear();
     m_folderDraws.clear();
     m_trackBlobs.clear();
-    m_pendingStates.clear();
 }
 
 const PeerRoomModel::RoomData* PeerRoomModel::room(const std::string& roomId) const

@@ -112,12 +112,17 @@ void PeerWsConnection::sendTextAfter(std::chrono::milliseconds delay, const QStr
 
 void PeerWsConnection::close(QWebSocketProtocol::CloseCode code, const QString& reason)
 {
+    // What a model still holds back for the connection goes out before the end.
+    if (m_server.m_sendObserver && isOpen())
+        m_server.m_sendObserver(*this, std::string());
     if (m_socket)
         m_socket->close(code, reason);
 }
 
 void PeerWsConnection::drop()
 {
+    if (m_server.m_sendObserver && isOpen())
+        m_server.m_sendObserver(*this, std::string());
     if (m_socket) {
         // What was pushed before still goes out; only the close handshake is skipped.
         m_socket->flush();

@@ -178,8 +178,8 @@ public:
         m_welcomeExempt = std::move(exempt);
     }
     // Told of every frame about to go out on a connection (its "type", empty for text that is no
-    // JSON object), before it goes: a model that holds back changes for that connection sends them
-    // first, so frames keep the order in which their causes happened.
+    // JSON object), and of its close or drop, before it happens: a model that holds back changes for
+    // that connection sends them first, so frames keep the order in which their causes happened.
     using SendObserver = std::function<void(PeerWsConnection& connection, const std::string& type)>;
     void setSendObserver(SendObserver observer) { m_sendObserver = std::move(observer); }
     // Installs (or with an empty function removes) the handler of one client message type.
