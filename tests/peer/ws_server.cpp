@@ -101,6 +101,8 @@ bool PeerWsConnection::takeCommand()
 
 void PeerWsConnection::sendBinary(const QByteArray& bytes)
 {
+    if (m_server.m_sendObserver && isOpen())
+        m_server.m_sendObserver(*this, std::string());
     if (isOpen())
         m_socket->sendBinaryMessage(bytes);
 }
