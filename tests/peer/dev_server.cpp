@@ -94,6 +94,7 @@ DevServer::DevServer(DevServerOptions options, QObject* parent)
     m_peer.ws().setCommandLimit(
         PeerWsServer::CommandLimit{kCommandBurst, kCommandsPerSecond, m_options.clock ? m_options.clock : &m_systemTime.clock()});
     m_peer.rooms().setNewRoomSongLength(kNewRoomSongLengthMs);
+    m_peer.rooms().setCoalescePushes(true);
     m_http.setGate([this](const PeerHttpRequest& request) { return admit(request); });
     // A long-running server keeps no record of the traffic (the test peer's inspection lists).
     m_peer.ws().setKeepFrames(false);

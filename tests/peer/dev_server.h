@@ -20,9 +20,10 @@
 // /api/rooms/{id}/…, a "roomId" in its query, its JSON body or its form) needs a member of that room,
 // else 403, before any route sees it. A player page plays only for the user whose bridge token
 // (POST /api/bridge/token, kept across restarts) its hello carries. The room session answers
-// nothing but "hello" (and the player pages' own reports) before its welcome, and takes at most kCommandBurst commands at once from one
-// connection and kCommandsPerSecond a second after: one beyond is answered with "rate_limited" and
-// not applied. Pushes to a room's members are sent once per pass of the event loop (room_model.h).
+// nothing but "hello" (and the player pages' own reports) before its welcome, and takes at most
+// kCommandBurst commands at once from one connection and kCommandsPerSecond a second after: one
+// beyond is answered with "rate_limited" and not applied. Pushes to a room's members are coalesced:
+// one state per room per pass of the event loop (PeerRoomModel::setCoalescePushes).
 //
 // A REST route under /api/ that nothing serves answers 501 with a message naming the route; bodies
 // over the upload limit answer 413 and are never stored. An import from a link answers 503 with the

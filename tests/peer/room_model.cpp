@@ -1123,6 +1123,10 @@ void PeerRoomModel::broadcast(const RoomData& room)
 {
     emit changed();
     m_pendingStates.insert(room.id);
+    if (!m_coalescePushes) {
+        sendPendingState(room.id);
+        return;
+    }
     if (m_statesQueued)
         return;
     m_statesQueued = true;
