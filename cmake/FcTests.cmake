@@ -6,7 +6,9 @@ include(CheckLinkerFlag)
 # apart (a main() of its own, a web engine in the process, a process of its own). Compiling a test
 # costs the same in a shared binary, but every binary is linked against the whole layer stack and
 # run once to list its tests. CTest still sees every test on its own ("Suite.Name", found by
-# gtest_discover_tests) and runs each in a process of its own.
+# gtest_discover_tests) and runs each in a process of its own. The listing runs when CTest first
+# runs the binary's tests after it was built (PRE_TEST), not as a step of the build: a build for the
+# run command or a benchmark starts no test binary.
 #
 # fc_add_test(<name> [WIDGETS | BUS] [PCH <family> | PCH_FROM <target>] [PROCESSORS <n>] [SOURCES ...] LIBS ...)
 # One GoogleTest binary registered with CTest. It links fc_test_main, which prepares a headless Qt
@@ -96,6 +98,7 @@ function(fc_add_test name)
     set(processors ${ARG_PROCESSORS})
   endif()
   gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FC_TEST_OUTPUT_DIR=${CMAKE_BINARY_DIR}/test-output"
                PROCESSORS ${processors})

@@ -1,4 +1,4 @@
-// The development server's figures, run by hand (never a test): ./build/tools/bench_devserver [runs]
+// The development server's figures, run by hand (never a test): ./build/tools/bench_devserver [runs [start|library|flood]...]
 //
 // - Start of the executable as scripts/run.sh starts it, until it prints the address to give the
 //   client: the first start on a fresh data folder (the sample library's audio is generated) and a
@@ -6,11 +6,15 @@
 //   --help (the process and Qt starting, nothing else), and the in-process share of each step.
 // - "library_state" of a 20,000-song library: from a hello to the whole frame received by a
 //   WebSocket client on loopback, and from a song's edit (PATCH) to the new frame.
+// - A flood of room commands against the executable: one member sends 2,000 "queue_add_spacer"
+//   frames at once while a second member of the room sends a ping; the ping's answer time, the
+//   frames the flood got back, and the server's resident memory then and at its peak (from /proc).
 // Medians and worst over the runs.
 #include "peer/dev_server.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -182,13 +186,139 @@ void libraryStateFigures(int runs)
     print("PATCH of one song -> new frame received", edit);
 }
 
+// The executable the flood runs against: FC_BENCH_DEVSERVER when set (another build, for figures
+// before and after a change), else this build's.
+QString serverProgram()
+{
+    const QString other = qEnvironmentVariable("FC_BENCH_DEVSERVER");
+    return other.isEmpty() ? QStringLiteral(FC_DEVSERVER) : other;
+}
+
+// A field of /proc/<pid>/status in MB ("VmRSS", "VmHWM"), or -1.
+double statusMb(qint64 pid, const QByteArray& field)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+// A WebSocket client of the server that keeps every frame it gets.
+struct Member {
+    QWebSocket socket;
+    std::vector<Json> frames;
+    explicit Member()
+    {
+        QObject::connect(&socket, &QWebSocket::textMessageReceived, [this](const QString& text) {
+            try {
+                frames.push_back(fc::protocol::field::parse(text.toStdString()));
+            } catch (const fc::protocol::DecodeError&) {
+            }
+        });
+    }
+    void send(const Json& message) { socket.sendTextMessage(QString::fromStdString(message.dump())); }
+    // The answer ("ack" or "error") to the message of that id.
+    const Json* answerTo(const std::string& id) const
+    {
+        for (const Json& frame : frames)
+            if (frame.value("id", std::string()) == id && (frame.value("type", std::string()) == "ack" || frame.value("type", std::string()) == "error"))
+                return &frame;
+        return nullptr;
+    }
+    std::optional<std::string> roomId() const
+    {
+        for (auto it = frames.rbegin(); it != frames.rend(); ++it)
+            if (it->value("type", std::string()) == "room_state")
+                return (*it)["room"].value("id", std::string());
+        return std::nullopt;
+    }
+};
+
+void floodFigures(int runs)
+{
+    constexpr int kFrames = 2'000;
+    Figures ping;
+    Figures rss;
+    Figures peak;
+    Figures applied;
+    Figures states;
+    for (int run = 0; run < runs; ++run) {
+        QTemporaryDir dir;
+        QProcess process;
+        process.start(serverProgram(), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dir.filePath(QStringLiteral("data"))});
+        QByteArray output;
+        waitUntil([&] {
+            output += process.readAllStandardOutput();
+            return output.contains("Give the client") && output.indexOf('\n', output.indexOf("Give the client")) >= 0;
+        });
+        const QByteArray line = output.mid(output.indexOf("Give the client: ") + 17).split('\n').value(0).trimmed();
+        const QUrl url(QString::fromUtf8(line));
+        Member ana;
+        Member bob;
+        for (auto [member, user] : {std::pair{&ana, "ana"}, std::pair{&bob, "bob"}}) {
+            member->socket.open(url);
+            waitUntil([&] { return member->socket.state() == QAbstractSocket::ConnectedState; });
+            member->send(Json{{"type", "hello"}, {"id", "h"}, {"device", {{"id", std::string("device-") + user}}},
+                              {"devAuth", {{"fakeUserId", user}, {"displayName", user}}}});
+        }
+        ana.send(Json{{"type", "create_room"}, {"id", "c"}, {"name", "Flood"}});
+        waitUntil([&] { return ana.roomId().has_value(); });
+        bob.send(Json{{"type", "join_room"}, {"id", "j"}, {"roomId", *ana.roomId()}});
+        waitUntil([&] { return bob.roomId().has_value(); });
+        const std::size_t bobBefore = bob.frames.size();
+
+        for (int i = 0; i < kFrames; ++i)
+            ana.send(Json{{"type", "queue_add_spacer"}, {"id", "s" + std::to_string(i)}, {"durationMs", 5000}});
+        ana.socket.flush();
+        QElapsedTimer clock;
+        clock.start();
+        bob.send(Json{{"type", "ping"}, {"id", "p"}});
+        waitUntil([&] { return bob.answerTo("p") != nullptr; }, 300'000);
+        ping.add(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        rss.add(statusMb(process.processId(), "VmRSS"));
+        waitUntil([&] { return ana.answerTo("s" + std::to_string(kFrames - 1)) != nullptr; }, 300'000);
+        // What the flood left: the server's peak, the commands it applied, the states bob got.
+        QElapsedTimer settle;
+        settle.start();
+        waitUntil([&] { return settle.elapsed() > 1000; }, 2000);
+        peak.add(statusMb(process.processId(), "VmHWM"));
+        int acks = 0;
+        for (int i = 0; i < kFrames; ++i)
+            if (const Json* answer = ana.answerTo("s" + std::to_string(i)); answer && (*answer)["type"] == "ack")
+                ++acks;
+        applied.add(acks);
+        int pushed = 0;
+        for (std::size_t i = bobBefore; i < bob.frames.size(); ++i)
+            pushed += bob.frames[i].value("type", std::string()) == "room_state" ? 1 : 0;
+        states.add(pushed);
+        process.terminate();
+        process.waitForFinished(10'000);
+    }
+    std::printf("A flood of %d \"queue_add_spacer\" frames from one member of a room (the executable):\n", kFrames);
+    print("the other member's ping answered", ping, "(goal < 1000 ms)");
+    std::printf("  %-58s median %8.1f MB   worst %8.1f MB (goal < 400 MB)\n", "resident memory when the ping is answered", rss.median(), rss.worst());
+    std::printf("  %-58s median %8.1f MB   worst %8.1f MB (goal < 400 MB)\n", "peak resident memory", peak.median(), peak.worst());
+    std::printf("  %-58s median %8.0f      worst %8.0f\n", "commands applied (acknowledged)", applied.median(), applied.worst());
+    std::printf("  %-58s median %8.0f      worst %8.0f\n", "\"room_state\" frames the other member got", states.median(), states.worst());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    startFigures(runs);
-    libraryStateFigures(runs);
+    const QStringList only = app.arguments().mid(2);
+    const auto wanted = [&](const char* name) { return only.isEmpty() || only.contains(QLatin1String(name)); };
+    if (wanted("start"))
+        startFigures(runs);
+    if (wanted("library"))
+        libraryStateFigures(runs);
+    if (wanted("flood"))
+        floodFigures(runs);
     return 0;
 }

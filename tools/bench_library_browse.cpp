@@ -182,7 +182,8 @@ int main(int argc, char** argv)
     SystemScheduler wallClock;
     std::optional<ui::FontWarmer> fonts;
     if (!args.contains(QStringLiteral("--cold"))) {
-        fonts.emplace(wallClock, ui::themeFonts(ui::buildAppTheme(ui::kBrandSeed), 1.0), Millis(0));
+        const ui::AppTheme theme = ui::buildAppTheme(ui::kBrandSeed);
+        fonts.emplace(wallClock, ui::themeFonts(theme, 1.0), Millis(0), ui::themeSampleFonts(theme, 1.0));
         while (!fonts->done())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }

@@ -100,9 +100,10 @@ int main(int argc, char** argv)
     QWidget window;
     window.resize(1280, 800);
     window.show();
-    // As in the client, which waits on the server once its window is up: the window has shown and
-    // the theme's fonts are loaded (its font warmer), before the plans pane is first opened.
-    const ui::FontWarmer fonts(context.scheduler(), ui::themeFonts(ui::buildAppTheme(ui::kBrandSeed), 1.0), Millis(0));
+    // As in the client a second into its first room: the window has shown and the theme's fonts are
+    // loaded (its font warmer), before the plans pane is first opened.
+    const ui::AppTheme theme = ui::buildAppTheme(ui::kBrandSeed);
+    const ui::FontWarmer fonts(context.scheduler(), ui::themeFonts(theme, 1.0), Millis(0), ui::themeSampleFonts(theme, 1.0));
     while (!fonts.done())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     held([] {});

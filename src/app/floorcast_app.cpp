@@ -47,7 +47,7 @@ namespace fc::app {
 
 namespace {
 
-// How long after the root view is made the theme's fonts start loading.
+// How long after the first room is entered the theme's fonts start loading.
 constexpr Millis kFontWarmDelay{1000};
 
 } // namespace
@@ -132,10 +132,22 @@ FloorcastApp::FloorcastApp(AppContext& context, QWidget* parent, FullScreenContr
     m_workspace = makeRoomWorkspace(m_context, *m_animations);
     setPage([this](QWidget* host) -> QWidget* { return buildHome(host); });
     log::startupMark("root view: home");
-    // A second in, the window is up and waits on the server: the fonts the lists and editors draw
-    // with are loaded then, one per turn, rather than by the first screen that needs each.
-    m_fontWarmer = std::make_unique<ui::FontWarmer>(context.scheduler(), ui::themeFonts(m_theme->theme(), m_theme->textScale()),
-                                                    kFontWarmDelay);
+    // The fonts the room's lists and editors draw with are loaded a second after the first room is
+    // entered, one per turn, rather than by the first screen that needs each; signed out or in the
+    // lobby, nothing is loaded for screens that are not there.
+    connect(&room, &StateHolder::changed, this, &FloorcastApp::warmFontsInRoom);
+    warmFontsInRoom();
+}
+
+void FloorcastApp::warmFontsInRoom()
+{
+    if (m_fontWarmer || !m_context.room().value())
+        return;
+    disconnect(&m_context.room(), &StateHolder::changed, this, &FloorcastApp::warmFontsInRoom);
+    const ui::AppTheme& theme = m_theme->theme();
+    const double scale = m_theme->textScale();
+    m_fontWarmer = std::make_unique<ui::FontWarmer>(m_context.scheduler(), ui::themeFonts(theme, scale), kFontWarmDelay,
+                                                    ui::themeSampleFonts(theme, scale));
 }
 
 FloorcastApp::~FloorcastApp()

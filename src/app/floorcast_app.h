@@ -65,9 +65,12 @@ public:
     ui::NoticeHost& noticeHost() const { return *m_notices; }
     // The pages, full-screen dialogs, sheets and dialogs open over the page, in order.
     ui::RouteStack& routes() const { return *m_routes; }
+    // The theme's fonts loaded ahead, from the first room entered on (none before).
+    const ui::FontWarmer* fontWarmer() const { return m_fontWarmer.get(); }
 
 private:
     void applyTheme();
+    void warmFontsInRoom();
     QWidget* buildHome(QWidget* host);
 
     AppContext& m_context;
@@ -97,7 +100,7 @@ private:
     std::shared_ptr<screens::RoomViewInputs> m_workspace;
     // After a page or a window class is dropped, what it freed goes back to the system.
     std::unique_ptr<FreedMemoryRelease> m_freedMemory;
-    // The theme's fonts, loaded while the application waits after its first frames.
+    // The theme's fonts, loaded while the application waits after the first room is entered.
     std::unique_ptr<ui::FontWarmer> m_fontWarmer;
 };
 

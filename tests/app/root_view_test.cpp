@@ -1,14 +1,16 @@
-// The root view gives every page the notice host, the theme and the one animation driver, and
-// handles the playback keys over the whole window.
+// The root view gives every page the notice host, the theme and the one animation driver, handles
+// the playback keys over the whole window, and loads the theme's fonts ahead only once in a room.
 #include "app/app_context.h"
 #include "app/app_playback_actions.h"
 #include "app/floorcast_app.h"
+#include "protocol/protocol.h"
 #include "ui/navigation/app_orientation.h"
 #include "ui/navigation/app_routes.h"
 #include "ui/navigation/route_stack.h"
 #include "ui/overlays/app_sheet.h"
 #include "ui/overlays/notices.h"
 #include "ui/components/theme_scope.h"
+#include "ui/theme/font_warmer.h"
 #include "ui/theme/theme_controller.h"
 #include "util/store/in_memory_secure_store.h"
 #include "virtual_time.h"
@@ -97,6 +99,33 @@ TEST(RootViewTest, TheStageKeyOpensTheStageViewAndClosesItWhenOnTop)
 
     AppPlaybackActions withoutStack(context);
     EXPECT_FALSE(withoutStack.toggleStageView());
+}
+
+TEST(RootViewTest, LoadsTheThemesFontsAheadOnlyOnceARoomIsEntered)
+{
+    auto scheduler = std::make_unique<test::VirtualTime>();
+    test::VirtualTime& time = *scheduler;
+    AppContext context(std::move(scheduler), std::make_unique<InMemorySecureStore>());
+    app::FloorcastApp root(context);
+    root.resize(760, 600);
+    root.show();
+    // Signed out (and so in the lobby), nothing is loaded or drawn for screens that are not there.
+    time.advance(std::chrono::seconds(30));
+    EXPECT_EQ(root.fontWarmer(), nullptr);
+
+    const auto json = protocol::field::parse(R"({"id":"r1","name":"Tango night","hostUserId":"u1",
+        "masterDeviceId":"d1","masterConnId":"c1","createdAt":1,"members":[],"queue":[],"playbackMode":"play_all",
+        "playing":false,"queueDefaults":{"fadeStartAtMs":90000,"fadeDurationMs":5000,"defaultSpacerMs":0}})");
+    context.room().apply(std::make_shared<const protocol::Room>(protocol::Room::fromJson(json)));
+    const ui::FontWarmer* warmer = root.fontWarmer();
+    ASSERT_NE(warmer, nullptr);
+    EXPECT_EQ(warmer->loaded(), 0);
+    time.advance(std::chrono::seconds(2));
+    EXPECT_GT(warmer->loaded(), 0);
+    // Leaving and entering rooms again keeps the one warmer.
+    context.room().apply(nullptr);
+    context.room().apply(std::make_shared<const protocol::Room>(protocol::Room::fromJson(json)));
+    EXPECT_EQ(root.fontWarmer(), warmer);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "app/app_context.h"
 #include "peer/dev_server.h"
+#include "peer/fake_audio.h"
 #include "peer/sample_library.h"
 #include "services/account/account_api.h"
 #include "services/plans/plan_apis.h"
@@ -124,7 +125,7 @@ TEST(DevServerProcess, ANewUserFindsTheSampleLibraryAndWhatTheyMadeIsThereAfterA
 
     // What Ana makes: an upload, a playlist with it, a round; and a session of a signed-in user.
     auto library = ana->sessionValues().libraryApi().value();
-    const QByteArray upload = test::sampleAudio(test::sampleDances().front().songs.front()).left(44'000);
+    const QByteArray upload = test::fakeWav("warm-up", 2'500);
     ASSERT_TRUE(test::finish(library->uploadFile(upload, QStringLiteral("warm-up.wav"), std::nullopt, std::nullopt))->value);
     ASSERT_TRUE(test::pumpUntil([&] { return ana->library().value()->tracks().size() == 13; }, kWaitMs));
     const std::string uploadId = ana->library().value()->tracks().back()->id();

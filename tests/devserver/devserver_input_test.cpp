@@ -3,8 +3,9 @@
 // each wrong type, bodies that are no object and keys it does not take (ids, owners); each is
 // refused with a message naming the field, nothing the server keeps changes, and the server answers
 // the next request. Values out of range and ids that name nothing are refused alike, a folder cannot
-// go inside itself, uploads must be audio and not empty, and room commands that do not fit their
-// shape leave the room as it was.
+// go inside itself, uploads must be audio and not empty (a WAV file's header must read), and room
+// commands that do not fit their shape leave the room as it was. One limit holds per field on HTTP
+// and on the socket alike; unknown blobs are not found; a folder's own picture is kept and served.
 #include "peer/dev_server.h"
 
 #include "peer/fake_audio.h"
@@ -75,6 +76,10 @@ protected:
         library.addPlaylistItem("ana", ids["playlist"], ids["track"]);
         ids["item"] = library.playlists("ana")[0]["items"][0]["id"];
         ids["room"] = server.peer().rooms().addRoom("Floor");
+        // Ana is a member of the room (her device away): the routes that name it take her requests.
+        server.peer().rooms().edit(ids["room"], [](test::PeerRoomModel::RoomData& room) {
+            room.members.push_back({.userId = "ana", .displayName = "Ana", .connId = {}, .deviceId = "device-ana", .online = false});
+        });
         const Json source{{"kind", "folder"}, {"folderId", ids["folder"]}};
         ids["round"] = post("/api/rounds", Json{{"name", "Standard"}})["id"];
         ids["slot"] = post("/api/rounds/" + ids["round"] + "/slots", Json{{"label", "Waltz"}, {"breakAfterMs", 0}, {"source", source}})["slots"][0]["id"];
@@ -345,7 +350,7 @@ TEST_F(DevServerInput, UploadsTakeOnlyAudioTheServerPlaysNeverEmptyAndIntoAFolde
     // Audio of each container the decks play is taken, whatever its name.
     const std::pair<const char*, QByteArray> containers[] = {
         {"song.txt", audio},
-        {"song.wav", QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16)},
+        {"song.wav", test::fakeWav("song", 100)},
         {"song.flac", "fLaC tail"},
         {"song.ogg", "OggS tail"},
         {"song.m4a", QByteArray("\0\0\0\x20" "ftypM4A ", 12)},
@@ -416,6 +421,177 @@ TEST_F(DevServerInput, RoomCommandsThatDoNotFitTheirShapeLeaveTheRoomAsItWas)
     ASSERT_TRUE(test::pumpUntil([&] { return answerTo("ok").has_value(); }));
     EXPECT_EQ((*answerTo("ok"))["type"], "ack") << "the session goes on";
     EXPECT_EQ(server.peer().rooms().room(roomId)->playbackMode, "repeat_all");
+}
+
+TEST_F(DevServerInput, OneLimitPerFieldOnHttpAndOnTheRoomSessionAlike)
+{
+    const std::string longest(200, 'n');
+    const std::string tooLong(201, 'n');
+    struct Case {
+        const char* method;
+        const char* path;
+        Json body;
+        const char* field;
+    };
+    // Names and labels past 200 characters, lengths below zero or past a day: refused wherever sent.
+    const Case refused[] = {
+        {"POST", "/api/folders", {{"name", tooLong}}, "name"},
+        {"PATCH", "/api/folders/{folder2}", {{"artText", tooLong}}, "artText"},
+        {"PATCH", "/api/playlists/{playlist}", {{"name", tooLong}}, "name"},
+        {"POST", "/api/rounds", {{"name", tooLong}}, "name"},
+        {"PATCH", "/api/rounds/{round}", {{"name", tooLong}}, "name"},
+        {"PATCH", "/api/rounds/{round}", {{"fadeStartAtMs", -1}}, "fadeStartAtMs"},
+        {"PATCH", "/api/rounds/{round}", {{"defaultBreakMs", 86'400'001}}, "defaultBreakMs"},
+        {"POST", "/api/rounds/{round}/slots", {{"label", tooLong}, {"breakAfterMs", 0}, {"source", {{"kind", "folder"}}}}, "label"},
+        {"PATCH", "/api/rounds/{round}/slots/{slot}", {{"label", tooLong}}, "label"},
+        {"PATCH", "/api/heats/{heat}", {{"name", tooLong}}, "name"},
+        {"PATCH", "/api/socials/{social}", {{"name", tooLong}}, "name"},
+        {"PATCH", "/api/socials/{social}", {{"fadeDurationMs", -1}}, "fadeDurationMs"},
+        {"PATCH", "/api/socials/{social}/slots/{socialSlot}", {{"label", tooLong}}, "label"},
+        {"PATCH", "/api/socials/{social}/slots/{socialSlot}", {{"durationMs", -5000}}, "durationMs"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(std::string(c.method) + ' ' + c.path + ' ' + c.field);
+        expectRefused(c.method, filled(c.path), QByteArray::fromStdString(c.body.dump()), 400, c.field);
+    }
+    // At the limit they are taken.
+    const Case taken[] = {
+        {"PATCH", "/api/rounds/{round}", {{"name", longest}, {"fadeStartAtMs", 0}}, ""},
+        {"PATCH", "/api/rounds/{round}/slots/{slot}", {{"label", longest}, {"durationMs", 86'400'000}}, ""},
+        {"PATCH", "/api/socials/{social}", {{"name", longest}}, ""},
+        {"PATCH", "/api/socials/{social}/slots/{socialSlot}", {{"label", longest}}, ""},
+    };
+    for (const Case& c : taken) {
+        SCOPED_TRACE(std::string(c.method) + ' ' + c.path);
+        EXPECT_EQ(send(c.method, filled(c.path), c.body).status, 200);
+    }
+
+    // The same fields over the room session.
+    QWebSocket socket;
+    QList<Json> frames;
+    QObject::connect(&socket, &QWebSocket::textMessageReceived, [&](const QString& text) { frames.append(protocol::field::parse(text.toStdString())); });
+    socket.open(server.wsUrl());
+    ASSERT_TRUE(test::pumpUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }));
+    const auto answerTo = [&](const std::string& id) -> std::optional<Json> {
+        for (const Json& frame : frames)
+            if (frame.value("id", std::string()) == id && (frame["type"] == "ack" || frame["type"] == "error"))
+                return frame;
+        return std::nullopt;
+    };
+    const auto command = [&](Json message, const std::string& id) {
+        message["id"] = id;
+        socket.sendTextMessage(QString::fromStdString(message.dump()));
+        EXPECT_TRUE(test::pumpUntil([&] { return answerTo(id).has_value(); }));
+        return answerTo(id).value_or(Json::object());
+    };
+    socket.sendTextMessage(QString::fromStdString(
+        Json{{"type", "hello"}, {"id", "h"}, {"device", {{"id", "device-ana"}}}, {"devAuth", {{"fakeUserId", "ana"}, {"displayName", "Ana"}}}}.dump()));
+    ASSERT_EQ(command(Json{{"type", "create_room"}, {"name", longest}}, "c")["type"], "ack");
+    ASSERT_TRUE(test::pumpUntil([&] { return server.peer().rooms().roomOf(*server.peer().ws().lastConnection()) != nullptr; }));
+    const std::string roomId = server.peer().rooms().roomOf(*server.peer().ws().lastConnection())->id;
+    ASSERT_EQ(command(Json{{"type", "queue_add_spacer"}, {"durationMs", 0}}, "s")["type"], "ack");
+    const std::string spacer = server.peer().rooms().room(roomId)->queue.at(0).id;
+    const Json before = server.peer().rooms().roomJson(*server.peer().rooms().room(roomId));
+    const std::pair<Json, const char*> wrong[] = {
+        {{{"type", "create_room"}, {"name", tooLong}}, "name"},
+        {{{"type", "queue_add_spacer"}, {"durationMs", -5000}}, "durationMs"},
+        {{{"type", "set_queue_defaults"}, {"fadeDurationMs", -1}}, "fadeDurationMs"},
+        {{{"type", "set_queue_defaults"}, {"defaultSpacerMs", -99999}}, "defaultSpacerMs"},
+        {{{"type", "set_queue_defaults"}, {"fadeStartAtMs", 86'400'001}}, "fadeStartAtMs"},
+        {{{"type", "set_queue_defaults"}, {"fillerVolumePercent", -1}}, "fillerVolumePercent"},
+        {{{"type", "set_queue_defaults"}, {"fillerFolderId", std::string(201, 'f')}}, "fillerFolderId"},
+        {{{"type", "set_queue_item_spacer"}, {"itemId", spacer}, {"durationMs", -1}}, "durationMs"},
+        {{{"type", "set_queue_item_spacer"}, {"itemId", spacer}, {"countInBeeps", 65}}, "countInBeeps"},
+        {{{"type", "set_queue_item_fade"}, {"itemId", spacer}, {"fadeDurationMs", -1}}, "fadeDurationMs"},
+        {{{"type", "set_queue_item_speed"}, {"itemId", spacer}, {"speedMultiplier", -1.0}}, "speedMultiplier"},
+        {{{"type", "queue_update_round"}, {"roundInstanceId", "r"}, {"musicMs", -1}}, "musicMs"},
+        {{{"type", "queue_add_random"}, {"kind", "trackPool"}, {"label", tooLong},
+          {"pool", Json::array({Json{{"source", "youtube"}, {"ref", "v1"}, {"title", "A"}}})}}, "label"},
+        {{{"type", "queue_add_random"}, {"kind", "trackPool"},
+          {"pool", Json::array({Json{{"source", "youtube"}, {"ref", "v1"}, {"title", tooLong}}})}}, "title"},
+        {{{"type", "queue_add_random"}, {"kind", "trackPool"},
+          {"pool", Json::array({Json{{"source", "youtube"}, {"ref", "v1"}, {"title", "A"}, {"durationMs", -1}}})}}, "durationMs"},
+    };
+    int n = 0;
+    for (const auto& [message, field] : wrong) {
+        SCOPED_TRACE(message.dump().substr(0, 120));
+        const Json answer = command(message, "w" + std::to_string(++n));
+        EXPECT_EQ(answer["type"], "error");
+        EXPECT_EQ(answer["code"], "schema_violation");
+        EXPECT_NE(answer.value("message", std::string()).find(field), std::string::npos) << answer.dump();
+        EXPECT_EQ(server.peer().rooms().roomJson(*server.peer().rooms().room(roomId)), before) << "nothing stored, nothing pushed";
+    }
+    EXPECT_EQ(command(Json{{"type", "set_queue_defaults"}, {"fadeDurationMs", 0}, {"defaultSpacerMs", 86'400'000}}, "ok")["type"], "ack");
+}
+
+TEST_F(DevServerInput, AnUploadIsASongOnlyWhenItsHeaderReadsAndUnknownBlobsAreNotFound)
+{
+    const QByteArray type = "multipart/form-data; boundary=b";
+    const QByteArray good = test::fakeWav("waltz", 1'500);
+    // 0 channels; cut inside its header; a data length of 2^31-1 in a 16 KB file.
+    QByteArray noChannels = good;
+    noChannels[22] = 0;
+    noChannels[23] = 0;
+    QByteArray pastTheEnd = test::fakeWav("long", 1'000).left(16 * 1024);
+    pastTheEnd.replace(40, 4, QByteArray("\xff\xff\xff\x7f", 4));
+    const std::pair<const char*, QByteArray> broken[] = {
+        {"no channels", noChannels},
+        {"cut at 30 bytes", good.left(30)},
+        {"data past the end", pastTheEnd},
+    };
+    for (const auto& [what, bytes] : broken) {
+        SCOPED_TRACE(what);
+        expectRefused("POST", "/api/upload", multipart({{"folderId", QByteArray::fromStdString(ids["folder"])}}, std::pair{QByteArray("song.wav"), bytes}), 415, "file",
+                      type);
+        expectRefused("POST", "/api/queue-upload", multipart({{"roomId", QByteArray::fromStdString(ids["room"])}}, std::pair{QByteArray("song.wav"), bytes}), 415,
+                      "file", type);
+    }
+    const Reply song = send("POST", "/api/upload", multipart({{"folderId", QByteArray::fromStdString(ids["folder"])}}, std::pair{QByteArray("song.wav"), good}), type);
+    ASSERT_EQ(song.status, 201);
+    EXPECT_EQ(song.body["durationMs"], 1'500) << "the length its header gives";
+
+    for (const std::string& path : std::vector<std::string>{"/api/blobs/nope", "/api/blobs/" + std::string(64, 'a'),
+                                                            "/api/blobs/" + std::string(64, 'a') + "/peaks", "/api/blobs/NOPE/peaks"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(send("GET", path, QByteArray()).status, 404);
+    }
+    EXPECT_EQ(send("GET", "/api/blobs/" + song.body["blobSha"].get<std::string>(), QByteArray()).status, 200);
+}
+
+TEST_F(DevServerInput, AFoldersOwnPictureIsKeptAndServedAtTheAddressItsArtNames)
+{
+    const QByteArray type = "multipart/form-data; boundary=b";
+    const std::string path = filled("/api/folders/{folder}/art-image");
+    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray("a small picture");
+    const QByteArray jpeg = QByteArray("\xff\xd8\xff\xe0", 4) + QByteArray("another picture");
+    expectRefused("POST", path, multipart({}, std::pair{QByteArray("notes.png"), QByteArray("Dear diary")}), 415, "file", type);
+    expectRefused("POST", path, multipart({}, std::pair{QByteArray("huge.png"), png + QByteArray(10 * 1024 * 1024, 'x')}), 413, "file", type);
+
+    const auto fetch = [&](const std::string& address) {
+        QNetworkReply* reply = network.get(QNetworkRequest(QUrl(server.httpBaseUrl() + QString::fromStdString(address))));
+        test::pumpUntil([&] { return reply->isFinished(); });
+        const auto answer = std::tuple(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(),
+                                       reply->header(QNetworkRequest::ContentTypeHeader).toString());
+        reply->deleteLater();
+        return answer;
+    };
+    std::vector<std::string> addresses;
+    for (const auto& [name, bytes, media] : {std::tuple{QByteArray("moon.png"), png, QStringLiteral("image/png")},
+                                             std::tuple{QByteArray("moon.jpg"), jpeg, QStringLiteral("image/jpeg")}}) {
+        SCOPED_TRACE(name.toStdString());
+        const Reply saved = send("POST", path, multipart({}, std::pair{name, bytes}), type);
+        ASSERT_EQ(saved.status, 200) << saved.body.dump();
+        const std::string address = saved.body.value("artImageUrl", std::string());
+        EXPECT_EQ(server.libraries().folder("ana", ids["folder"])->value("artImageUrl", std::string()), address);
+        const auto [status, body, contentType] = fetch(address);
+        EXPECT_EQ(status, 200);
+        EXPECT_EQ(body, bytes) << "the picture itself, not a generated tile";
+        EXPECT_EQ(contentType, media);
+        addresses.push_back(address);
+    }
+    EXPECT_NE(addresses[0], addresses[1]) << "a new picture has a new address";
+    EXPECT_EQ(std::get<0>(fetch("/art/" + ids["folder"] + "-" + std::string(64, 'a') + ".png")), 404);
+    EXPECT_EQ(std::get<0>(fetch("/art/nothing.png")), 404);
 }
 
 } // namespace

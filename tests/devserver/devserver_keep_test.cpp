@@ -1,7 +1,9 @@
 // Rooms of the development server outlive a restart on the same data folder (in process, two
 // devices on virtual time): the room comes back with its name, join code, host and master, queue,
-// active entry, playback mode and defaults; the devices come back into it as after a drop, the
-// master's device as the master again; a newcomer finds it in the lobby and joins by its code.
+// active entry, playback mode and defaults (a new room's song length of 1:30 among them, which
+// "Fade out early" plays of each song); the devices come back into it as after a drop, the master's
+// device as the master again; a newcomer finds it in the lobby and joins by its code. A folder's own
+// picture is served at its address before and after a restart.
 #include "peer/dev_server.h"
 
 #include "app/app_context.h"
@@ -10,6 +12,8 @@
 #include "util/store/in_memory_secure_store.h"
 #include "virtual_time.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -71,6 +75,8 @@ TEST_F(DevServerKeep, ARoomComesBackAfterARestartAndItsDevicesReturnToItAsAfterA
 
     ana->connection().createRoom("Friday");
     ASSERT_TRUE(test::pumpUntil([&] { return ana->room().value() != nullptr; }, kRestartWaitMs));
+    EXPECT_EQ(ana->room().value()->queueDefaults()->fadeStartAtMs(), 90'000) << "a new room plays 1:30 of each song when it fades early";
+    EXPECT_EQ(ana->room().value()->queueDefaults()->fadeDurationMs(), 0) << "and plays songs in full until asked";
     ana->connection().addToQueue(moonRiver);
     ana->connection().addToQueue(secondWaltz);
     ana->connection().addSpacerToQueue(5'000, protocol::SpacerMode::filler);
@@ -118,6 +124,7 @@ TEST_F(DevServerKeep, ARoomComesBackAfterARestartAndItsDevicesReturnToItAsAfterA
     EXPECT_EQ(after->activeItemId(), std::optional(second));
     EXPECT_EQ(after->playbackMode(), protocol::PlaybackMode::repeat_all);
     EXPECT_EQ(after->queueDefaults()->fadeDurationMs(), 4'000);
+    EXPECT_EQ(after->queueDefaults()->fadeStartAtMs(), 90'000) << "\"Fade out early\" keeps the new room's song length";
     EXPECT_NE(after->incarnation(), before->incarnation()) << "a restarted server";
 
     // A newcomer finds the room in the lobby and joins it by its code.
@@ -127,6 +134,35 @@ TEST_F(DevServerKeep, ARoomComesBackAfterARestartAndItsDevicesReturnToItAsAfterA
     carl->connection().joinRoom(before->joinCode().value());
     ASSERT_TRUE(test::pumpUntil([&] { return carl->room().value() && carl->room().value()->id() == before->id(); }, kRestartWaitMs));
     EXPECT_EQ(carl->room().value()->members().size(), 3u);
+}
+
+TEST_F(DevServerKeep, AFoldersOwnPictureIsServedAtItsAddressBeforeAndAfterARestart)
+{
+    auto server = start(0);
+    const quint16 port = static_cast<quint16>(server->wsUrl().port());
+    const std::string waltz = server->libraries().addFolder("ana", "Waltz");
+    Device ana = signedIn(server->wsUrl(), QStringLiteral("Ana"));
+    const QByteArray picture = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray("the folder's own picture");
+    auto saved = test::finish(ana->sessionValues().libraryApi().value()->uploadFolderArtImage(QString::fromStdString(waltz), picture,
+                                                                                             QStringLiteral("waltz.png")),
+                              kRestartWaitMs);
+    ASSERT_TRUE(saved->value && *saved->value);
+    const std::string address = (*saved->value)->artImageUrl().value_or("");
+    ASSERT_FALSE(address.empty());
+
+    QNetworkAccessManager network;
+    const auto fetch = [&](const test::DevServer& at) {
+        QNetworkReply* reply = network.get(QNetworkRequest(QUrl(at.httpBaseUrl() + QString::fromStdString(address))));
+        test::pumpUntil([&] { return reply->isFinished(); });
+        const auto answer = std::pair(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll());
+        reply->deleteLater();
+        return answer;
+    };
+    EXPECT_EQ(fetch(*server), std::pair(200, picture));
+    server.reset();
+    server = start(port);
+    EXPECT_EQ(server->libraries().folder("ana", waltz)->value("artImageUrl", std::string()), address) << "the folder keeps its address";
+    EXPECT_EQ(fetch(*server), std::pair(200, picture)) << "and its picture";
 }
 
 } // namespace

@@ -32,38 +32,48 @@ bool isHash(const QString& text)
 }
 
 struct WavLayout {
+    int format = 0;
     int channels = 0;
     int rate = 0;
     int bits = 0;
+    int blockAlign = 0;
     qsizetype dataOffset = 0;
     qsizetype dataSize = 0;
 };
 
-// The layout of a 16-bit PCM WAV file, or none.
+// The layout of a WAV file whose header reads: a format chunk (PCM, float or extensible) with its
+// channels, rate and frame size, and a data chunk of at least one frame that ends within the file;
+// none for anything else (a header cut short, no channels, a length past the end).
 std::optional<WavLayout> wavLayout(const QByteArray& bytes)
 {
     if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
         return std::nullopt;
     WavLayout layout;
-    bool pcm = false;
-    qsizetype at = 12;
+    bool format = false;
+    qint64 at = 12;
     while (at + 8 <= bytes.size()) {
         const QByteArray id = bytes.mid(at, 4);
-        const auto size = static_cast<qsizetype>(qFromLittleEndian<quint32>(bytes.constData() + at + 4));
+        const qint64 size = qFromLittleEndian<quint32>(bytes.constData() + at + 4);
         const char* body = bytes.constData() + at + 8;
-        if (id == "fmt " && size >= 16 && at + 8 + 16 <= bytes.size()) {
-            pcm = qFromLittleEndian<quint16>(body) == 1;
+        if (at + 8 + size > bytes.size())
+            return std::nullopt;
+        if (id == "fmt " && size >= 16) {
+            format = true;
+            layout.format = qFromLittleEndian<quint16>(body);
             layout.channels = qFromLittleEndian<quint16>(body + 2);
-            layout.rate = static_cast<int>(qFromLittleEndian<quint32>(body + 4));
+            layout.rate = static_cast<int>(std::min<quint32>(qFromLittleEndian<quint32>(body + 4), INT32_MAX));
+            layout.blockAlign = qFromLittleEndian<quint16>(body + 12);
             layout.bits = qFromLittleEndian<quint16>(body + 14);
         } else if (id == "data") {
             layout.dataOffset = at + 8;
-            layout.dataSize = std::min(size, bytes.size() - layout.dataOffset);
+            layout.dataSize = size;
             break;
         }
         at += 8 + size + (size % 2);
     }
-    if (!pcm || layout.bits != 16 || layout.channels < 1 || layout.rate < 1 || layout.dataOffset == 0)
+    const bool known = layout.format == 1 || layout.format == 3 || layout.format == 0xFFFE;
+    if (!format || !known || layout.channels < 1 || layout.rate < 1 || layout.blockAlign < 1 || layout.dataOffset == 0
+        || layout.dataSize < layout.blockAlign)
         return std::nullopt;
     return layout;
 }
@@ -138,7 +148,7 @@ std::optional<std::int64_t> PeerBlobStore::wavDurationMs(const QByteArray& bytes
     const auto layout = wavLayout(bytes);
     if (!layout)
         return std::nullopt;
-    const qint64 frames = layout->dataSize / (2 * layout->channels);
+    const qint64 frames = layout->dataSize / layout->blockAlign;
     return frames * 1000 / layout->rate;
 }
 
@@ -257,9 +267,10 @@ PeerHttpAnswer PeerBlobStore::peaks(const std::string& sha)
     if (cached == m_peaks.end()) {
         const std::optional<QByteArray> stored = isHash(QString::fromStdString(sha)) ? bytes(sha) : std::nullopt;
         const auto layout = stored ? wavLayout(*stored) : std::nullopt;
-        if (!layout)
+        // Peaks are read from 16-bit PCM.
+        if (!layout || layout->format != 1 || layout->bits != 16 || layout->blockAlign != 2 * layout->channels)
             return PeerHttpAnswer::json(404, R"({"message":"No peaks for this file."})");
-        const qsizetype frames = layout->dataSize / (2 * layout->channels);
+        const qsizetype frames = layout->dataSize / layout->blockAlign;
         std::vector<int> values(kPeakCount, 0);
         for (qsizetype frame = 0; frame < frames; ++frame) {
             const auto sample = qFromLittleEndian<qint16>(stored->constData() + layout->dataOffset + frame * 2 * layout->channels);

@@ -51,7 +51,8 @@ public:
     // The media type of a file from its first bytes (WAV, MP3, FLAC, Ogg, MP4 audio; otherwise
     // "application/octet-stream").
     static QByteArray mediaType(const QByteArray& head);
-    // The length in milliseconds of a PCM WAV file, or none for anything else.
+    // The length in milliseconds of a WAV file whose header reads (a format with channels and a
+    // rate, and audio that ends within the file), or none for anything else.
     static std::optional<std::int64_t> wavDurationMs(const QByteArray& bytes);
 
 private:

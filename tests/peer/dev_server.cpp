@@ -4,10 +4,14 @@
 #include "session_token_hello.h"
 #include "util/library/import_link.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QRandomGenerator>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 namespace fc::test {
 
@@ -30,9 +34,47 @@ std::string platformWireName(ImportPlatform platform)
     return {};
 }
 
+std::string tokenHash(const std::string& token)
+{
+    return QCryptographicHash::hash(QByteArray::fromStdString(token), QCryptographicHash::Sha256).toHex().toStdString();
+}
+
 bool isMember(const PeerRoomModel::RoomData& room, const std::string& userId)
 {
     return std::any_of(room.members.begin(), room.members.end(), [&](const PeerRoomModel::MemberData& m) { return m.userId == userId; });
+}
+
+// The REST routes anyone may call: signing in, the release check (asked without a session) and the
+// audio by hash (decks stream it without one).
+bool isOpenRoute(const PeerHttpRequest& request)
+{
+    static const std::set<std::pair<QByteArray, QByteArray>> open{
+        {"POST", "/api/auth/sign-in"},
+        {"POST", "/api/auth/sign-in/google/start"},
+        {"POST", "/api/auth/sign-in/exchange"},
+        {"GET", "/api/auth/sign-in/poll"},
+        {"GET", "/api/releases/latest"},
+    };
+    const QByteArray method = request.method == "HEAD" ? QByteArray("GET") : request.method;
+    return open.contains({method, request.rawPath}) || (method == "GET" && request.rawPath.startsWith("/api/blobs/"));
+}
+
+// Every room a request names: in its path, its query, its JSON body or its form.
+std::vector<std::string> roomsNamedBy(const PeerHttpRequest& request)
+{
+    std::vector<std::string> rooms;
+    const QList<QByteArray> segments = request.rawPath.split('/');
+    if (segments.size() >= 4 && segments[1] == "api" && segments[2] == "rooms")
+        rooms.push_back(QUrl::fromPercentEncoding(segments[3]).toStdString());
+    for (const auto& [key, value] : request.query)
+        if (key == QLatin1String("roomId"))
+            rooms.push_back(value.toStdString());
+    if (const auto body = peerJsonObject(request))
+        if (const auto roomId = peerTextIn(*body, "roomId"))
+            rooms.push_back(*roomId);
+    if (const auto part = peerPart(request, QStringLiteral("roomId")))
+        rooms.push_back(part->toStdString());
+    return rooms;
 }
 
 } // namespace
@@ -47,6 +89,13 @@ DevServer::DevServer(DevServerOptions options, QObject* parent)
     };
     m_peer.ws().setProtocolVersion(m_options.protocolVersion);
     acceptSessionTokens(m_peer.ws(), m_signIn);
+    // Nobody acts in a room before signing in; the player pages report over their own sockets.
+    m_peer.ws().setWelcomeRequired(true, {"player_page_hello", "player_page_state"});
+    m_peer.ws().setCommandLimit(
+        PeerWsServer::CommandLimit{kCommandBurst, kCommandsPerSecond, m_options.clock ? m_options.clock : &m_systemTime.clock()});
+    m_peer.rooms().setNewRoomSongLength(kNewRoomSongLengthMs);
+    m_peer.rooms().setCoalescePushes(true);
+    m_http.setGate([this](const PeerHttpRequest& request) { return admit(request); });
     // A long-running server keeps no record of the traffic (the test peer's inspection lists).
     m_peer.ws().setKeepFrames(false);
     m_http.setKeepRequests(false);
@@ -106,10 +155,18 @@ DevServer::DevServer(DevServerOptions options, QObject* parent)
     });
     connect(&m_account, &PeerAccountRoutes::accountDeleted, this, [this](const std::string& userId) { forget(userId); });
     connect(&m_account, &PeerAccountRoutes::signedOutEverywhere, this,
-            [this](const std::string& userId) { m_signIn.revokeSessionsOf(userId); });
+            [this](const std::string& userId) {
+                m_signIn.revokeSessionsOf(userId);
+                std::erase_if(m_bridgeTokens, [&](const auto& entry) { return entry.second == userId; });
+                changed("server");
+            });
     m_queueUploads.setBlobStore(&m_blobs);
     m_queueUploads.setUserResolver(tokenUser);
     m_playerPages.setUserResolver(tokenUser);
+    m_playerPages.setPageCheck([this](const std::string& userId, const std::string& token) {
+        const auto given = m_bridgeTokens.find(tokenHash(token));
+        return !token.empty() && given != m_bridgeTokens.end() && given->second == userId;
+    });
     m_blobs.serveOver(m_http);
     installServerRoutes();
     if (m_options.logTraffic)
@@ -124,10 +181,27 @@ DevServer::~DevServer()
 
 std::optional<std::string> DevServer::callerOf(const PeerHttpRequest& request) const
 {
-    return peerCaller(request, [this](const QString& token) -> std::optional<std::string> {
+    auto caller = peerCaller(request, [this](const QString& token) -> std::optional<std::string> {
         const auto user = m_signIn.userForToken(token);
         return user ? std::optional<std::string>(user->value("id", std::string())) : std::nullopt;
     });
+    return caller && !caller->empty() ? caller : std::nullopt;
+}
+
+std::optional<PeerHttpAnswer> DevServer::admit(const PeerHttpRequest& request)
+{
+    if (!request.rawPath.startsWith("/api/") || isOpenRoute(request))
+        return std::nullopt;
+    const auto caller = callerOf(request);
+    if (!caller)
+        return peerJsonAnswer(401, Json{{"message", "Sign in first."}});
+    // A room that does not exist is the route's to refuse (404 naming the field).
+    for (const std::string& roomId : roomsNamedBy(request)) {
+        const PeerRoomModel::RoomData* room = m_peer.rooms().room(roomId);
+        if (room && !isMember(*room, *caller))
+            return peerJsonAnswer(403, Json{{"message", "You are not a member of the room \"" + roomId + "\" (\"roomId\")."}, {"field", "roomId"}});
+    }
+    return std::nullopt;
 }
 
 void DevServer::installServerRoutes()
@@ -164,6 +238,14 @@ void DevServer::installServerRoutes()
             return peerJsonAnswer(422, Json{{"message", "That link is not one this server can import from."}, {"field", "url"}});
         return peerJsonAnswer(503, Json{{"platform", platformWireName(link->platform)},
                                         {"message", importPlatformName(link->platform).toStdString() + " is not configured on this server."}});
+    });
+    // A bridge token names the signed-in user a player page plays for (the gate asked for one).
+    m_http.setHandler("POST", "/api/bridge/token", [this](const PeerHttpRequest& request) {
+        const std::string token = "bt-" + QByteArray::number(QRandomGenerator::system()->generate64(), 16).toStdString()
+            + QByteArray::number(QRandomGenerator::system()->generate64(), 16).toStdString();
+        m_bridgeTokens[tokenHash(token)] = callerOf(request).value_or(std::string());
+        changed("server");
+        return peerJsonAnswer(200, Json{{"token", token}});
     });
     m_http.setFallback([](const PeerHttpRequest& request) {
         if (!request.rawPath.startsWith("/api/"))
@@ -280,6 +362,7 @@ void DevServer::forget(const std::string& userId)
     m_libraries.forgetUser(userId);
     m_plans.forgetUser(userId);
     m_signIn.revokeSessionsOf(userId);
+    std::erase_if(m_bridgeTokens, [&](const auto& entry) { return entry.second == userId; });
     m_users.erase(userId);
     changed("server");
 }
@@ -306,7 +389,10 @@ Json DevServer::snapshot() const
         for (const SampleSong& song : dance.songs)
             sample.push_back(song.blobSha);
     }
-    return Json{{"users", std::move(users)}, {"sampleAudio", std::move(sample)}};
+    Json tokens = Json::object();
+    for (const auto& [hash, userId] : m_bridgeTokens)
+        tokens[hash] = userId;
+    return Json{{"users", std::move(users)}, {"sampleAudio", std::move(sample)}, {"bridgeTokens", std::move(tokens)}};
 }
 
 void DevServer::restore(const Json& saved)
@@ -319,6 +405,13 @@ void DevServer::restore(const Json& saved)
             m_users[userId] = metAt->get<std::int64_t>();
         else
             std::fprintf(stderr, "[devserver] left out the stored user %s: it does not read\n", userId.c_str());
+    }
+    m_bridgeTokens.clear();
+    for (const auto& [hash, userId] : peerObjectIn(saved, "bridgeTokens").items()) {
+        if (userId.is_string())
+            m_bridgeTokens[hash] = userId.get<std::string>();
+        else
+            std::fprintf(stderr, "[devserver] left out a stored bridge token: it does not read\n");
     }
     // Only the hashes: enableSampleLibrary finds their files again (or makes them).
     m_sample = fc::test::sampleDances();

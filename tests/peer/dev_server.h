@@ -14,6 +14,17 @@
 // songs) and sets the owner's share level in "room_state", which the room gets again at once when
 // the settings change. A lobby gets "room_list" as it is welcomed.
 //
+// Who may ask: every REST route under /api/ needs a signed-in caller (a session token the sign-in
+// routes issued, or the development sign-in's user header), else 401 "Sign in first."; only signing
+// in, the release check and the audio by hash are open. A request that names a room (its path
+// /api/rooms/{id}/…, a "roomId" in its query, its JSON body or its form) needs a member of that room,
+// else 403, before any route sees it. A player page plays only for the user whose bridge token
+// (POST /api/bridge/token, kept across restarts) its hello carries. The room session answers
+// nothing but "hello" (and the player pages' own reports) before its welcome, and takes at most
+// kCommandBurst commands at once from one connection and kCommandsPerSecond a second after: one
+// beyond is answered with "rate_limited" and not applied. Pushes to a room's members are coalesced:
+// one state per room per pass of the event loop (PeerRoomModel::setCoalescePushes).
+//
 // A REST route under /api/ that nothing serves answers 501 with a message naming the route; bodies
 // over the upload limit answer 413 and are never stored. An import from a link answers 503 with the
 // link's platform ({"platform", "message"}: not configured here), or 422 for a link of no platform.
@@ -60,11 +71,21 @@ struct DevServerOptions {
     qint64 uploadLimitBytes = 200LL * 1024 * 1024;
     // One line per request and per received frame on stderr (never a query, a body or a token).
     bool logTraffic = false;
+    // The time the room session's command allowance is measured on (must outlive the server); none:
+    // the system's.
+    const Clock* clock = nullptr;
 };
 
 class DevServer : public QObject {
     Q_OBJECT
 public:
+    // Commands one room-session connection may send at once, and every second after.
+    static constexpr double kCommandBurst = 500;
+    static constexpr double kCommandsPerSecond = 100;
+    // The song length a new room starts with (the queue defaults' "fadeStartAtMs"): what "Fade out
+    // early" plays of each song until someone changes it.
+    static constexpr std::int64_t kNewRoomSongLengthMs = 90'000;
+
     explicit DevServer(DevServerOptions options, QObject* parent = nullptr);
     ~DevServer() override;
 
@@ -106,8 +127,11 @@ private:
     protocol::Json snapshot() const;
     void restore(const protocol::Json& snapshot);
     std::optional<std::string> callerOf(const PeerHttpRequest& request) const;
+    // The answer that turns a request away before any route (sign-in, membership), or none.
+    std::optional<PeerHttpAnswer> admit(const PeerHttpRequest& request);
 
     DevServerOptions m_options;
+    SystemScheduler m_systemTime;
     QString m_error;
     // Closed first by the destructor: closing it saves what the models hold.
     std::unique_ptr<PeerDataFolder> m_data;
@@ -123,6 +147,8 @@ private:
     PeerPlayerPages m_playerPages{m_http, m_peer.ws(), m_peer.rooms()};
     // User id -> when the server met them (ms since the epoch); and the order met.
     std::map<std::string, std::int64_t> m_users;
+    // The bridge tokens given out for the player pages: SHA-256 of the token -> its user.
+    std::map<std::string, std::string> m_bridgeTokens;
     std::vector<SampleDance> m_sample;
     bool m_sampleEnabled = false;
 };

@@ -543,7 +543,9 @@ void PeerHttpServer::serve(Connection& connection, PeerHttpRequest incoming)
     // a route that fails anyway answers 500 and is logged.
     try {
         const auto route = m_routes.find({request.method, request.rawPath});
-        if (route != m_routes.end() && !route->second.queued.empty()) {
+        if (m_gate && (answer = m_gate(request))) {
+            // Turned away before any route.
+        } else if (route != m_routes.end() && !route->second.queued.empty()) {
             answer = std::move(route->second.queued.front());
             route->second.queued.pop_front();
         } else if (route != m_routes.end() && route->second.handler) {

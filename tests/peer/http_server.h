@@ -5,7 +5,7 @@
 // drop the connection, and so that multipart bodies can be taken apart for the tests. Every request
 // is recorded (method, raw path, query, headers, raw body, multipart parts) before it is answered.
 //
-// Answers come, in this order, from: one-shot answers queued for the route, the route's handler or
+// Answers come, in this order, from: the gate (setGate), one-shot answers queued for the route, the route's handler or
 // fixed answer, the route families added with addRouteFamily (in the order added), the built-in routes (bridge tokens, track resolution, releases, the LAN origin), and otherwise
 // the fallback handler, else 404 {"message":"Not found"}. A HEAD request is answered as its GET
 // route would be, without the body. Routes match on the method and the path exactly as it stands on the
@@ -121,6 +121,9 @@ public:
     // What GET /api/net/lan-origin answers: {"origin": <origin>}, or {"origin": null} when none
     // (the default: a server that knows no address on the local network).
     void setLanOrigin(std::optional<QString> origin) { m_lanOrigin = std::move(origin); }
+    // Asked first for every request: an answer turns the request away before any route (and any
+    // queued answer) sees it; none lets it through. An empty function lets everything through.
+    void setGate(RouteFamily gate) { m_gate = std::move(gate); }
     // Answers what nothing else answers (instead of the 404); an empty function restores the 404.
     void setFallback(Handler handler) { m_fallback = std::move(handler); }
     // Requests whose body is larger than this many bytes are answered 413 with a JSON message as
@@ -165,6 +168,7 @@ private:
     QTcpServer* m_listener;
     std::map<std::pair<QByteArray, QByteArray>, Route> m_routes;
     std::vector<RouteFamily> m_families;
+    RouteFamily m_gate;
     std::map<QTcpSocket*, std::unique_ptr<Connection>> m_connections;
     QList<PeerHttpRequest> m_requests;
     QString m_latestVersion = QStringLiteral("0.0.1");

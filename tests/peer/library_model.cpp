@@ -682,6 +682,8 @@ std::variant<PeerLibraryModel::Target, PeerHttpAnswer> PeerLibraryModel::writeTa
 
 std::optional<PeerHttpAnswer> PeerLibraryModel::answer(const PeerHttpRequest& request)
 {
+    if (request.method == "GET" && request.rawPath.startsWith("/art/") && m_blobs)
+        return folderPicture(request.rawPath.mid(5));
     if (!request.rawPath.startsWith("/api/"))
         return std::nullopt;
     const QStringList segments = segmentsOf(request.rawPath);
@@ -965,12 +967,37 @@ PeerHttpAnswer PeerLibraryModel::folderArt(const PeerHttpRequest& request, const
         folder->erase("artImageAi");
         return jsonAnswer(200, *folder);
     }
-    (void)peerImagePart(request);
+    const PeerMultipartPart& picture = peerImagePart(request);
+    std::string address;
+    if (m_blobs) {
+        // Kept by its hash, which the address carries: a new picture gets a new address, and the
+        // address still finds its picture after a restart.
+        const std::optional<std::string> sha = m_blobs->put(picture.data);
+        if (!sha)
+            return message(500, "The picture could not be stored");
+        const QByteArray type = *peerPictureType(picture.data);
+        address = "/art/" + folderId + "-" + *sha + "." + (type == "image/jpeg" ? std::string("jpg") : type.mid(6).toStdString());
+    } else {
+        address = "/art/" + folderId + "-" + nextId("a") + ".png";
+    }
     Json* folder = findById(m_users[owner].folders, folderId);
-    (*folder)["artImageUrl"] = "/art/" + folderId + "-" + nextId("a") + ".png";
+    (*folder)["artImageUrl"] = address;
     (*folder)["artImageAi"] = false;
     folder->erase("artAi");
     return jsonAnswer(200, *folder);
+}
+
+PeerHttpAnswer PeerLibraryModel::folderPicture(const QByteArray& name) const
+{
+    // "<folder>-<sha>.<extension>": the hash names the picture.
+    const qsizetype dot = name.lastIndexOf('.');
+    const QByteArray sha = dot >= 64 ? name.mid(dot - 64, 64) : QByteArray();
+    const bool hex = sha.size() == 64 && std::all_of(sha.begin(), sha.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    const std::optional<QByteArray> bytes = hex ? m_blobs->bytes(sha.toStdString()) : std::nullopt;
+    const std::optional<QByteArray> type = bytes ? peerPictureType(*bytes) : std::nullopt;
+    if (!type)
+        return message(404, "Not found");
+    return PeerHttpAnswer{.status = 200, .body = *bytes, .headers = {{"Content-Type", *type}, {"Cache-Control", "max-age=31536000, immutable"}}};
 }
 
 PeerHttpAnswer PeerLibraryModel::syncFolder(const std::string& owner, const std::string& folderId)

@@ -32,8 +32,10 @@
 // /api/playlists/{id}/play {"roomId"}, which appends the playlist's songs still in the library to the
 // room's queue ({"appended", "skipped"}).
 // DELETE /api/library erases the caller's folders and songs and answers their counts ({"folders",
-// "tracks"}); POST /api/folders/{id}/art-image (multipart: a picture) gives the folder a picture
-// address, DELETE takes it away (both 200 with the folder); POST /api/folders/{id}/art-ai ({"text"},
+// "tracks"}); POST /api/folders/{id}/art-image (multipart: a PNG, JPEG, GIF or WebP picture of at most
+// 10 MB) gives the folder a picture address, DELETE takes it away (both 200 with the folder); with a
+// blob store the picture is kept by its hash and served at its address, GET /art/<folder>-<sha>.<ext>
+// (404 for an address that names no picture); POST /api/folders/{id}/art-ai ({"text"},
 // text or null) marks a drawing as pending (202 with the folder). POST /api/folders/{id}/sync answers
 // {"state": …}: "ok" unless a state was scripted for that folder (scriptSync); the folder's
 // "syncState" follows ("unavailable", else "ok") and an answer other than "unavailable" stamps its
@@ -222,6 +224,8 @@ private:
     PeerHttpAnswer reanalyze(const std::string& owner, const QString& area, const std::string& id);
     PeerHttpAnswer folderArt(const PeerHttpRequest& request, const std::string& owner, const std::string& folderId,
                              const QString& route);
+    // GET /art/<name>: a folder's own picture, by the hash its address carries.
+    PeerHttpAnswer folderPicture(const QByteArray& name) const;
     std::optional<PeerHttpAnswer> playInRoom(const PeerHttpRequest& request, const std::string& user, const std::string& playlistId);
     std::optional<PeerHttpAnswer> playlistRoute(const PeerHttpRequest& request, const std::string& user, const QStringList& segments);
 

@@ -236,6 +236,14 @@ void PeerPlayerPages::onHello(PeerWsConnection& connection, const Json& message)
     const auto userId = text(message, "userId");
     if (!bridge || !userId || userId->empty())
         return;
+    if (m_pageCheck && !m_pageCheck(*userId, text(message, "bt").value_or(""))) {
+        Json refused = Json::object();
+        refused["type"] = "error";
+        refused["code"] = "invalid_session";
+        refused["message"] = "This page's bridge token is not one the server gave that user.";
+        connection.sendJson(refused);
+        return;
+    }
     m_pages[&connection] = Page{*bridge, *userId};
     Json online = Json::object();
     online["playing"] = false;

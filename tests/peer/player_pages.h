@@ -27,6 +27,7 @@
 #include <QUrl>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -54,6 +55,10 @@ public:
     void setUserResolver(PeerUserResolver resolver) { m_resolver = std::move(resolver); }
     // The room-session address the served pages connect back to (default: the WebSocket half's own).
     void setSessionUrl(QUrl url) { m_sessionUrl = std::move(url); }
+    // Whether a page may play for a user with the bridge token its hello carries ("bt", empty when
+    // none); a page refused is answered with an "error" of the code "invalid_session" and never
+    // plays or reports. None (the default): every page is taken.
+    void setPageCheck(std::function<bool(const std::string& userId, const std::string& token)> check) { m_pageCheck = std::move(check); }
 
     // ---- script ----------------------------------------------------------------------------------
     void setVideoLength(const std::string& videoId, std::int64_t lengthMs) { m_lengths[videoId] = lengthMs; }
@@ -92,6 +97,7 @@ private:
     PeerWsServer& m_ws;
     PeerRoomModel& m_rooms;
     PeerUserResolver m_resolver;
+    std::function<bool(const std::string&, const std::string&)> m_pageCheck;
     std::optional<QUrl> m_sessionUrl;
     std::map<const PeerWsConnection*, Page> m_pages;
     std::map<std::string, std::int64_t> m_lengths;

@@ -66,7 +66,10 @@ std::optional<PeerValueRange> peerValueRange(std::string_view key)
         {"color", {0, 4294967295.0}},
         {"weight", {0, 1000}},
         {"defaultBreakBeeps", {0, 64}},
+        {"countInBeeps", {0, 64}},
         {"defaultBreakFillerVolumePercent", {0, 1000}},
+        {"fillerVolumePercent", {0, 1000}},
+        {"speedMultiplier", {0.1, 10}},
     };
     if (const auto it = ranges.find(key); it != ranges.end())
         return it->second;
@@ -88,6 +91,37 @@ void peerCheckRange(std::string_view key, const Json& value)
                    inQuotes(key) + " must be from " + number(range->min) + " to " + number(range->max) + ".");
 }
 
+void peerCheckField(std::string_view key, const Json& value)
+{
+    if (!value.is_string()) {
+        peerCheckRange(key, value);
+        return;
+    }
+    const bool name = key == "name" || key == "title" || key == "label" || key == "artist" || key == "artText" || key == "displayName"
+        || key.ends_with("Name") || key.ends_with("Label");
+    const bool id = key == "id" || key.ends_with("Id");
+    if (!name && !id)
+        return;
+    const qsizetype longest = name ? kPeerMaxNameLength : kPeerMaxIdLength;
+    // Counted as the clients count them (UTF-16 units), never more than the bytes hold.
+    const std::string& text = value.get_ref<const std::string&>();
+    if (static_cast<qsizetype>(text.size()) > longest && QString::fromStdString(text).size() > longest)
+        peerRefuse(400, std::string(key), inQuotes(key) + " must be at most " + std::to_string(longest) + " characters long.");
+}
+
+void peerCheckFields(const Json& value)
+{
+    if (value.is_object()) {
+        for (const auto& [key, field] : value.items()) {
+            peerCheckField(key, field);
+            peerCheckFields(field);
+        }
+    } else if (value.is_array()) {
+        for (const Json& entry : value)
+            peerCheckFields(entry);
+    }
+}
+
 PeerBody PeerBody::of(const PeerHttpRequest& request)
 {
     if (request.body.trimmed().isEmpty())
@@ -100,6 +134,7 @@ PeerBody PeerBody::of(const PeerHttpRequest& request)
     }
     if (!parsed.is_object())
         peerRefuse(400, {}, "The body must be a JSON object.");
+    peerCheckFields(parsed);
     return PeerBody(std::move(parsed));
 }
 
@@ -272,8 +307,12 @@ const PeerMultipartPart& peerAudioPart(const PeerHttpRequest& request, const QSt
     if (file->data.isEmpty())
         peerRefuse(400, field, "The file " + inQuotes(field) + " is empty.");
     // What the file holds decides, never its name: the decks play these containers.
-    if (PeerBlobStore::mediaType(file->data.left(16)) == "application/octet-stream")
+    const QByteArray type = PeerBlobStore::mediaType(file->data.left(16));
+    if (type == "application/octet-stream")
         peerRefuse(415, field, "The file " + inQuotes(field) + " is not audio the server can play.");
+    // A WAV file is a song only when its header reads: the length of every song comes from it.
+    if (type == "audio/wav" && !PeerBlobStore::wavDurationMs(file->data))
+        peerRefuse(415, field, "The file " + inQuotes(field) + " is a WAV file whose header does not read (channels, rate, a length within the file).");
     return *file;
 }
 
@@ -286,12 +325,24 @@ const PeerMultipartPart& peerImagePart(const PeerHttpRequest& request)
     const std::string field = file->name.toStdString();
     if (file->data.isEmpty())
         peerRefuse(400, field, "The picture " + inQuotes(field) + " is empty.");
-    const QByteArray& head = file->data;
-    const bool picture = head.startsWith("\x89PNG\r\n\x1a\n") || head.startsWith("\xff\xd8\xff") || head.startsWith("GIF8")
-        || (head.startsWith("RIFF") && head.mid(8, 4) == "WEBP");
-    if (!picture)
+    if (!peerPictureType(file->data))
         peerRefuse(415, field, "The file " + inQuotes(field) + " is not a PNG, JPEG, GIF or WebP picture.");
+    if (file->data.size() > kPeerMaxPictureBytes)
+        peerRefuse(413, field, "The picture " + inQuotes(field) + " is larger than " + std::to_string(kPeerMaxPictureBytes / (1024 * 1024)) + " MB.");
     return *file;
+}
+
+std::optional<QByteArray> peerPictureType(const QByteArray& head)
+{
+    if (head.startsWith("\x89PNG\r\n\x1a\n"))
+        return QByteArray("image/png");
+    if (head.startsWith("\xff\xd8\xff"))
+        return QByteArray("image/jpeg");
+    if (head.startsWith("GIF87a") || head.startsWith("GIF89a"))
+        return QByteArray("image/gif");
+    if (head.startsWith("RIFF") && head.mid(8, 4) == "WEBP")
+        return QByteArray("image/webp");
+    return std::nullopt;
 }
 
 } // namespace fc::test

@@ -41,6 +41,8 @@ private:
 
 // The longest name or title the server keeps, in characters.
 inline constexpr qsizetype kPeerMaxNameLength = 200;
+// The longest id the server takes, in characters.
+inline constexpr qsizetype kPeerMaxIdLength = 200;
 
 // The range of a numeric field by its key (tempos, hues, volumes, lengths, weights, beeps); none
 // for keys without one.
@@ -52,14 +54,24 @@ std::optional<PeerValueRange> peerValueRange(std::string_view key);
 // Refuses a number under `key` outside its range (values of other keys, and non-numbers, pass).
 void peerCheckRange(std::string_view key, const protocol::Json& value);
 
+// One limit per field, wherever the field is sent (a request's body at any depth, a room command):
+// names and labels ("name", "title", "label", "artist", "artText", "displayName", keys ending in
+// "Name" or "Label") are texts of at most kPeerMaxNameLength characters, ids ("id", keys ending in
+// "Id") of at most kPeerMaxIdLength, and numbers stay within their key's range (peerValueRange).
+// Refuses the value under `key` that breaks its limit; other values pass.
+void peerCheckField(std::string_view key, const protocol::Json& value);
+// The same for every field of a JSON value, at any depth.
+void peerCheckFields(const protocol::Json& value);
+
 class PeerBody {
 public:
     // A value that may also be cleared: none when the key is absent, a held none for null.
     template <class T>
     using Clearable = std::optional<std::optional<T>>;
 
-    // The request's body as a JSON object; an empty body reads as an empty object. Malformed JSON or
-    // any other value refuses the request.
+    // The request's body as a JSON object; an empty body reads as an empty object. Malformed JSON,
+    // any other value, or a field anywhere in it that breaks its limit (peerCheckFields) refuses
+    // the request.
     static PeerBody of(const PeerHttpRequest& request);
     explicit PeerBody(protocol::Json object);
 
@@ -99,9 +111,15 @@ private:
 // The text of a multipart part; none when the request has no part of that name.
 std::optional<QByteArray> peerPart(const PeerHttpRequest& request, const QString& name);
 // The file part `name` of an upload: present, not empty and audio the server can play (its content
-// is checked, never its name), else refused (400, or 415 for another kind of file).
+// is checked, never its name; a WAV file's header must read, see PeerBlobStore::wavDurationMs),
+// else refused (400, or 415 for another kind of file).
 const PeerMultipartPart& peerAudioPart(const PeerHttpRequest& request, const QString& name);
-// The same for a picture (PNG, JPEG, GIF or WebP).
+// The largest picture the server keeps.
+inline constexpr qsizetype kPeerMaxPictureBytes = 10 * 1024 * 1024;
+// The same for a picture: PNG, JPEG, GIF or WebP by its content (413 over kPeerMaxPictureBytes).
 const PeerMultipartPart& peerImagePart(const PeerHttpRequest& request);
+// The media type of a picture from its first bytes ("image/png", "image/jpeg", "image/gif",
+// "image/webp"); none for anything else.
+std::optional<QByteArray> peerPictureType(const QByteArray& head);
 
 } // namespace fc::test

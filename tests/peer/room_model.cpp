@@ -4,8 +4,10 @@
 #include "protocol/client_messages.h"
 #include "protocol/room.h"
 #include "protocol/track.h"
+#include "request_body.h"
 
 #include <QDateTime>
+#include <QTimer>
 
 #include <algorithm>
 #include <cctype>
@@ -159,11 +161,31 @@ PeerRoomModel::PeerRoomModel(PeerWsServer& ws, QObject* parent)
 {
     connect(&m_ws, &PeerWsServer::frameReceived, this, &PeerRoomModel::onFrame);
     connect(&m_ws, &PeerWsServer::connectionClosed, this, &PeerRoomModel::onClosed);
+    // A member's room goes out before anything else sent to it but an acknowledgement (which says
+    // nothing about the room), so no frame overtakes the change that came before it.
+    m_ws.setSendObserver([this](PeerWsConnection& connection, const std::string& type) {
+        if (type == "ack" || m_pendingStates.empty())
+            return;
+        const auto client = m_clients.find(&connection);
+        if (client != m_clients.end() && client->second.roomId)
+            sendPendingState(*client->second.roomId);
+    });
     // A command whose fields do not fit its shape changes nothing and is answered with an error: a
     // playback mode or a break mode the server does not know would otherwise stay in the room.
+    // Past its shape, every field keeps the limit it has on the HTTP routes too (request_body.h):
+    // names and labels of at most 200 characters, lengths not negative and within their range.
     m_ws.setFrameCheck([](const std::string& type, const Json& message) -> std::optional<std::string> {
         const auto shape = commandShapes().find(type);
-        return shape == commandShapes().end() ? std::nullopt : shape->second(message);
+        if (shape != commandShapes().end()) {
+            if (auto misfit = shape->second(message))
+                return misfit;
+        }
+        try {
+            peerCheckFields(message);
+        } catch (const PeerRefusal& refusal) {
+            return std::string(refusal.what());
+        }
+        return std::nullopt;
     });
 
     const auto answerOnly = [this](const char* type) {
@@ -668,6 +690,7 @@ std::string PeerRoomModel::makeRoom(const std::string& name, const std::string& 
     room.joinCode = "JC" + QString::number(number).rightJustified(4, QLatin1Char('0')).toStdString();
     room.name = name;
     room.hostUserId = "user-elsewhere";
+    room.defaultFadeStartAtMs = m_newRoomSongLengthMs;
     room.masterDeviceId = masterDeviceId;
     room.masterConnId = "conn-elsewhere";
     room.incarnation = m_incarnation;
@@ -781,6 +804,8 @@ void PeerRoomModel::onClosed(PeerWsConnection* connection)
 
 void PeerRoomModel::restart(std::int64_t revision)
 {
+    // Changes made before the restart still reach the members, as they would have at once.
+    sendPendingStates();
     m_incarnation = "inc-" + std::to_string(++m_incarnations);
     for (auto& [id, room] : m_rooms) {
         room.members.clear();
@@ -823,6 +848,7 @@ void PeerRoomModel::setSocialStopLanding(SocialStopLanding landing, Millis delay
 
 void PeerRoomModel::reset()
 {
+    sendPendingStates();
     m_rooms.clear();
     m_clients.clear();
     m_helloRefusal.reset();
@@ -1096,19 +1122,41 @@ void PeerRoomModel::sendRoomList()
 void PeerRoomModel::broadcast(const RoomData& room)
 {
     emit changed();
-    for (const auto& [connection, client] : m_clients) {
-        if (client.roomId != room.id)
-            continue;
-        if (auto* target = connectionById(connection->connectionId()))
-            sendRoom(*target, room);
+    m_pendingStates.insert(room.id);
+    if (!m_coalescePushes) {
+        sendPendingState(room.id);
+        return;
     }
+    if (m_statesQueued)
+        return;
+    m_statesQueued = true;
+    QTimer::singleShot(0, this, [this] { sendPendingStates(); });
 }
 
-void PeerRoomModel::sendRoom(PeerWsConnection& connection, const RoomData& room)
+void PeerRoomModel::sendPendingStates()
 {
+    m_statesQueued = false;
+    while (!m_pendingStates.empty())
+        sendPendingState(*m_pendingStates.begin());
+}
+
+void PeerRoomModel::sendPendingState(std::string roomId)
+{
+    if (!m_pendingStates.erase(roomId))
+        return;
+    const RoomData* room = this->room(roomId);
+    if (!room)
+        return;
+    // Built once for every member.
     Json message = typed("room_state");
-    message["room"] = roomJson(room);
-    connection.sendJson(message);
+    message["room"] = roomJson(*room);
+    const QString text = QString::fromStdString(protocol::field::dump(message));
+    for (const auto& [connection, client] : m_clients) {
+        if (client.roomId != roomId)
+            continue;
+        if (auto* target = connectionById(connection->connectionId()))
+            target->sendText(text);
+    }
 }
 
 void PeerRoomModel::refuse(PeerWsConnection& connection, const Json& request, const std::string& code, const std::string& message)
@@ -1361,7 +1409,7 @@ void PeerRoomModel::restore(const Json& snapshot)
         room.playbackMode = read.name<protocol::PlaybackMode>("playbackMode").value_or("play_all");
         room.playing = read.get<bool>("playing").value_or(false);
         room.createdAt = read.get<std::int64_t>("createdAt").value_or(0);
-        room.defaultFadeStartAtMs = read.get<std::int64_t>("defaultFadeStartAtMs").value_or(0);
+        room.defaultFadeStartAtMs = read.get<std::int64_t>("defaultFadeStartAtMs").value_or(m_newRoomSongLengthMs);
         room.defaultFadeDurationMs = read.get<std::int64_t>("defaultFadeDurationMs").value_or(0);
         room.defaultSpacerMs = read.get<std::int64_t>("defaultSpacerMs").value_or(10'000);
         room.defaultFadeInMs = read.get<std::int64_t>("defaultFadeInMs");

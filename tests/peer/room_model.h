@@ -5,9 +5,14 @@
 // Everything a room holds lives here in one place (members, master, queue, active item, playing
 // flag, mode, revision, incarnation). Every applied command bumps the room's revision and sends
 // "room_state" to every connection inside the room; entering and leaving a room changes who is in
-// it but not its revision. Requests that name no known room or item are refused with an "error"
-// that quotes the request's id. The master's playback reports are relayed to the other members as
-// "room_playback_state", and the members' transport requests to the master as "playback_command".
+// it but not its revision. With setCoalescePushes the new state goes out once per pass of the event
+// loop, however many changes the pass made (a burst of commands costs one state, not one per
+// command); a frame of any other kind but "ack" for a member of a changed room, and its close, send
+// the state first, so members still get frames in the order of their causes. Without it (the
+// default, which the client's tests script against) every change sends its state at once.
+// Requests that name no known room or item are refused with an "error" that quotes the request's id.
+// The master's playback reports are relayed to the other members as "room_playback_state", and the
+// members' transport requests to the master as "playback_command".
 //
 // Signed-in connections outside every room get "room_list" (every room in the order made, with its
 // join code and the count of its members online) whenever a room is made, closed, joined or left.
@@ -47,6 +52,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -205,6 +211,11 @@ public:
     // The blob hash of the uploaded song "queue_add" queues for `trackId` when no library names it
     // (others: 64 × "a").
     void setTrackBlob(const std::string& trackId, std::string blobSha) { m_trackBlobs[trackId] = std::move(blobSha); }
+    // Sends a room's state once per pass of the event loop instead of once per change.
+    void setCoalescePushes(bool coalesce) { m_coalescePushes = coalesce; }
+    // The song length (queue defaults' "fadeStartAtMs") a new room starts with, and a stored room
+    // without one comes back with (default 0).
+    void setNewRoomSongLength(std::int64_t ms) { m_newRoomSongLengthMs = ms; }
     // Forgets every room and client, as a freshly started server would; room and item numbers
     // start again at 1 (for tables of cases on one peer).
     void reset();
@@ -277,8 +288,13 @@ private:
                                           const std::optional<std::string>& playlistId) const;
     // Puts the library's song into an entry (its record and length); false when no library knows it.
     bool fillSong(ItemData& item, const std::string& trackId) const;
+    // Marks the room changed: its state goes out now, or, coalescing, on the next pass of the event
+    // loop (or before another frame to one of its members).
     void broadcast(const RoomData& room);
-    void sendRoom(PeerWsConnection& connection, const RoomData& room);
+    // Sends the held-back states now (of one room, or of every room).
+    void sendPendingStates();
+    // (A copy of the id: the pending set that may hold it is changed on the way.)
+    void sendPendingState(std::string roomId);
     void refuse(PeerWsConnection& connection, const protocol::Json& request, const std::string& code, const std::string& message);
     void enter(PeerWsConnection& connection, RoomData& room);
     void leave(PeerWsConnection& connection, bool removeMember);
@@ -304,6 +320,11 @@ private:
     const PeerLibraryModel* m_library = nullptr;
     std::map<std::string, std::string> m_trackBlobs;
     std::function<std::string(const std::string&, const std::string&)> m_shareLevel;
+    std::int64_t m_newRoomSongLengthMs = 0;
+    // Rooms whose new state has not gone out yet, and whether a pass is asked to send them.
+    std::set<std::string> m_pendingStates;
+    bool m_statesQueued = false;
+    bool m_coalescePushes = false;
 };
 
 } // namespace fc::test

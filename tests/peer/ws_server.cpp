@@ -7,6 +7,7 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace fc::test {
@@ -61,17 +62,48 @@ QList<PeerFrame> PeerWsConnection::framesOfType(const std::string& type) const
 
 void PeerWsConnection::sendText(const QString& text)
 {
+    if (m_server.m_sendObserver && isOpen())
+        m_server.m_sendObserver(*this, std::string());
+    sendNow(text);
+}
+
+void PeerWsConnection::sendNow(const QString& text)
+{
     if (isOpen())
         m_socket->sendTextMessage(text);
 }
 
 void PeerWsConnection::sendJson(const Json& value)
 {
-    sendText(QString::fromStdString(protocol::field::dump(value)));
+    if (m_server.m_sendObserver && isOpen()) {
+        const auto type = value.is_object() ? value.find("type") : value.end();
+        m_server.m_sendObserver(*this, value.is_object() && type != value.end() && type->is_string() ? type->get<std::string>() : std::string());
+    }
+    sendNow(QString::fromStdString(protocol::field::dump(value)));
+}
+
+bool PeerWsConnection::takeCommand()
+{
+    const auto& limit = m_server.m_commandLimit;
+    if (!limit)
+        return true;
+    // A bucket that fills at the steady rate up to the burst.
+    const Millis now = limit->clock->now();
+    if (m_allowance < 0)
+        m_allowance = limit->burst;
+    else
+        m_allowance = std::min(limit->burst, m_allowance + static_cast<double>((now - m_allowanceAt).count()) * limit->perSecond / 1000.0);
+    m_allowanceAt = now;
+    if (m_allowance < 1)
+        return false;
+    m_allowance -= 1;
+    return true;
 }
 
 void PeerWsConnection::sendBinary(const QByteArray& bytes)
 {
+    if (m_server.m_sendObserver && isOpen())
+        m_server.m_sendObserver(*this, std::string());
     if (isOpen())
         m_socket->sendBinaryMessage(bytes);
 }
@@ -83,12 +115,17 @@ void PeerWsConnection::sendTextAfter(std::chrono::milliseconds delay, const QStr
 
 void PeerWsConnection::close(QWebSocketProtocol::CloseCode code, const QString& reason)
 {
+    // What a model still holds back for the connection goes out before the end.
+    if (m_server.m_sendObserver && isOpen())
+        m_server.m_sendObserver(*this, std::string());
     if (m_socket)
         m_socket->close(code, reason);
 }
 
 void PeerWsConnection::drop()
 {
+    if (m_server.m_sendObserver && isOpen())
+        m_server.m_sendObserver(*this, std::string());
     if (m_socket) {
         // What was pushed before still goes out; only the close handshake is skipped.
         m_socket->flush();
@@ -301,6 +338,15 @@ void PeerWsServer::dispatch(PeerWsConnection& connection, const PeerFrame& frame
         error["message"] = text;
         connection.sendJson(error);
     };
+    const bool free = frame.type == "hello" || frame.type == "ping";
+    if (m_welcomeRequired && !connection.welcomed() && !free && !m_welcomeExempt.contains(frame.type)) {
+        refuse("missing_auth", "Sign in first: send \"hello\" with your session.");
+        return;
+    }
+    if (!free && !connection.takeCommand()) {
+        refuse("rate_limited", "Too many requests — please wait a moment and try again.");
+        return;
+    }
     if (m_frameCheck) {
         if (const auto refused = m_frameCheck(frame.type, *frame.json)) {
             refuse("schema_violation", *refused);

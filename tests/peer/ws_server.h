@@ -10,6 +10,7 @@
 // so tests never need to subclass or patch the server.
 
 #include "protocol/json_fields.h"
+#include "util/time/clock.h"
 
 #include <QAbstractSocket>
 #include <QHostAddress>
@@ -23,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 class QTcpServer;
@@ -100,6 +102,10 @@ private:
     void onText(const QString& text);
     void onBinary(const QByteArray& bytes);
     void record(PeerFrame frame);
+    // Sends without telling the server's send observer (which itself sends through here).
+    void sendNow(const QString& text);
+    // Takes one of the connection's commands from its allowance; false when none is left.
+    bool takeCommand();
 
     PeerWsServer& m_server;
     QPointer<QWebSocket> m_socket;
@@ -111,6 +117,9 @@ private:
     bool m_silent = false;
     bool m_welcomed = false;
     std::string m_userId;
+    // The commands it may still send now, and when the allowance last grew.
+    double m_allowance = -1;
+    Millis m_allowanceAt{0};
 };
 
 class PeerWsServer : public QObject {
@@ -157,6 +166,28 @@ public:
     // "error" with the code "schema_violation" that quotes the message's id, or none to handle it.
     using FrameCheck = std::function<std::optional<std::string>(const std::string& type, const Json& message)>;
     void setFrameCheck(FrameCheck check) { m_frameCheck = std::move(check); }
+    // How many commands one connection may send: `burst` at once, and `perSecond` more for every
+    // second after (measured on `clock`, which must outlive the server). A command beyond it is
+    // answered with an "error" of the code "rate_limited" that quotes its id, and is not handled.
+    // "hello" and "ping" never count. None (the default): no limit.
+    struct CommandLimit {
+        double burst;
+        double perSecond;
+        const Clock* clock;
+    };
+    void setCommandLimit(std::optional<CommandLimit> limit) { m_commandLimit = limit; }
+    // With true, a connection that has not been welcomed may send only "hello", "ping" and the
+    // types `exempt` names; anything else is answered with an "error" of the code "missing_auth".
+    void setWelcomeRequired(bool required, std::set<std::string> exempt = {})
+    {
+        m_welcomeRequired = required;
+        m_welcomeExempt = std::move(exempt);
+    }
+    // Told of every frame about to go out on a connection (its "type", empty for text that is no
+    // JSON object), and of its close or drop, before it happens: a model that holds back changes for
+    // that connection sends them first, so frames keep the order in which their causes happened.
+    using SendObserver = std::function<void(PeerWsConnection& connection, const std::string& type)>;
+    void setSendObserver(SendObserver observer) { m_sendObserver = std::move(observer); }
     // Installs (or with an empty function removes) the handler of one client message type.
     // "hello" has a default handler that sends the welcome; replacing it replaces that answer.
     void setHandler(const std::string& type, Handler handler);
@@ -200,6 +231,10 @@ private:
     QList<PeerFrame> m_frames;
     std::map<std::string, Handler> m_handlers;
     FrameCheck m_frameCheck;
+    SendObserver m_sendObserver;
+    std::optional<CommandLimit> m_commandLimit;
+    bool m_welcomeRequired = false;
+    std::set<std::string> m_welcomeExempt;
 
     std::optional<int> m_protocolVersion = 5;
     std::optional<Json> m_welcomeUser;

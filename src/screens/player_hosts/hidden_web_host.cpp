@@ -1,5 +1,7 @@
 #include "screens/player_hosts/hidden_web_host.h"
 
+#include "ui/components/access/component_accessibility.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -46,7 +48,7 @@ void forgetAccessibles(QWidget* host)
     QList<QWidget*> widgets = host->findChildren<QWidget*>();
     widgets.prepend(host);
     for (QWidget* widget : widgets) {
-        if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget))
+        if (QAccessibleInterface* made = ui::heldAccessible(widget))
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
     }
 }

@@ -31,7 +31,9 @@ QString sampleText()
 
 } // namespace
 
-QList<QFont> themeFonts(const AppTheme& theme, double textScale)
+namespace {
+
+QList<TextStyle> textStyles(const AppTheme& theme)
 {
     QList<TextStyle> styles;
 #define FC_WARM_STYLE(name) styles.append(theme.text.name);
@@ -41,39 +43,66 @@ QList<QFont> themeFonts(const AppTheme& theme, double textScale)
         const AppTextStyles& own = *theme.textStyles;
         styles << own.sectionLabel << own.tabularSmall << own.monoSmall << own.monoHeadline << own.bigNumber;
     }
-    QList<QFont> fonts;
-    std::set<std::tuple<QStringList, int, int>> seen;
-    const auto add = [&](const QFont& font) {
-        if (seen.emplace(font.families(), font.pixelSize(), font.weight()).second)
-            fonts.append(font);
-    };
+    return styles;
+}
+
+// Collects fonts, each once.
+class FontSet {
+public:
+    void add(const QFont& font)
+    {
+        if (m_seen.emplace(font.families(), font.pixelSize(), font.weight()).second)
+            m_fonts.append(font);
+    }
+    QList<QFont> take() { return std::move(m_fonts); }
+
+private:
+    QList<QFont> m_fonts;
+    std::set<std::tuple<QStringList, int, int>> m_seen;
+};
+
+} // namespace
+
+QList<QFont> themeFonts(const AppTheme& theme, double textScale)
+{
+    FontSet fonts;
     // The icon font first: its file is the costliest to open, and nearly every screen draws glyphs.
     for (const int size : kIconSizes) {
         QFont icons(kIconFamily);
         icons.setPixelSize(size);
-        add(icons);
+        fonts.add(icons);
     }
     // What a widget without a font of its own draws in.
-    add(QGuiApplication::font());
-    for (TextStyle style : styles) {
-        add(style.font(textScale));
+    fonts.add(QGuiApplication::font());
+    for (TextStyle style : textStyles(theme)) {
+        fonts.add(style.font(textScale));
         for (const int weight : kHeavierWeights) {
             style.weight = weight;
-            add(style.font(textScale));
+            fonts.add(style.font(textScale));
         }
     }
-    return fonts;
+    return fonts.take();
 }
 
-FontWarmer::FontWarmer(Scheduler& scheduler, QList<QFont> fonts, Millis after)
+QList<QFont> themeSampleFonts(const AppTheme& theme, double textScale)
+{
+    FontSet fonts;
+    fonts.add(QGuiApplication::font());
+    for (const TextStyle& style : textStyles(theme))
+        fonts.add(style.font(textScale));
+    return fonts.take();
+}
+
+FontWarmer::FontWarmer(Scheduler& scheduler, QList<QFont> fonts, Millis after, QList<QFont> sampled)
     : m_scheduler(scheduler)
     , m_fonts(std::move(fonts))
+    , m_sampled(std::move(sampled))
 {
     if (!done())
         m_timer = m_scheduler.singleShot(after, [this] { step(); });
 }
 
-bool FontWarmer::done() const { return m_next >= m_fonts.size() && m_drawFont >= m_fonts.size(); }
+bool FontWarmer::done() const { return m_next >= m_fonts.size() && m_drawFont >= m_sampled.size(); }
 
 void FontWarmer::step()
 {
@@ -90,21 +119,15 @@ void FontWarmer::step()
 void FontWarmer::drawSome()
 {
     // Drawing the sample readies each face's shaping tables and those glyphs' images (the raster
-    // glyph cache of a font is shared by every surface drawn on, one image per quarter pixel a glyph
-    // starts at), which the first list drawn with it would otherwise make as it paints. A few
-    // glyphs at a time, for at most a couple of milliseconds a turn: a large size takes longer.
+    // glyph cache of a font is shared by every surface drawn on), which the first list drawn with it
+    // would otherwise make as it paints. A few glyphs at a time, for at most a couple of
+    // milliseconds a turn: a large size takes longer.
     static const QString sample = sampleText();
     constexpr qsizetype kChunk = 8;
-    constexpr int kQuarters = 4;
     QElapsedTimer budget;
     budget.start();
-    while (m_drawFont < m_fonts.size() && budget.nsecsElapsed() < kDrawBudgetNs) {
-        const QFont& font = m_fonts[m_drawFont];
-        if (font.family() == kIconFamily) {
-            // Its glyphs are icons, not the sample's letters: drawing these would only load fallbacks.
-            ++m_drawFont;
-            continue;
-        }
+    while (m_drawFont < m_sampled.size() && budget.nsecsElapsed() < kDrawBudgetNs) {
+        const QFont& font = m_sampled[m_drawFont];
         const QFontMetricsF metrics(font);
         const QString chunk = sample.mid(m_drawAt, kChunk);
         QImage canvas(int(std::ceil(metrics.horizontalAdvance(chunk))) + 4, int(std::ceil(metrics.height())) + 2,
@@ -113,15 +136,12 @@ void FontWarmer::drawSome()
         QPainter painter(&canvas);
         painter.setFont(font);
         painter.setPen(Qt::white);
-        painter.drawText(QPointF(1 + 0.25 * m_drawQuarter, 1 + metrics.ascent()), chunk);
+        painter.drawText(QPointF(1, 1 + std::round(metrics.ascent())), chunk);
         painter.end();
         m_drawAt += kChunk;
         if (m_drawAt < sample.size())
             continue;
         m_drawAt = 0;
-        if (++m_drawQuarter < kQuarters)
-            continue;
-        m_drawQuarter = 0;
         ++m_drawFont;
     }
 }

@@ -3,7 +3,8 @@
 // action does what one click does, once, and leaves the control as the click leaves it. A control
 // that cannot act (disabled, or the one-of choice already chosen) offers no action at all: the
 // desktop's bridge answers every listed action with success. Sliders and steppers give their value
-// within their range, as numbers, and their value as said.
+// within their range, as numbers, and their value as said. Presenting a control makes no interface
+// for it that nothing asked for, and drops one made before it was presented.
 #include "ui/components/app_card.h"
 #include "ui/components/app_min_tap_target.h"
 #include "ui/components/app_pill.h"
@@ -70,6 +71,34 @@ protected:
 
     QWidget window;
 };
+
+TEST_F(AccessibleActionsTest, PresentingAControlMakesNoInterfaceButDropsOneMadeBefore)
+{
+    // Presented before anything asked for it: nothing is made, and nothing by looking either.
+    auto* fresh = add(new QWidget);
+    setAccessiblePressable(fresh);
+    markDecorative(add(new QLabel));
+    EXPECT_EQ(heldAccessible(fresh), nullptr);
+    EXPECT_EQ(heldAccessible(fresh), nullptr);
+    // Asked for later (a screen reader connecting), it comes from the factories as presented.
+    QAccessibleInterface* asked = QAccessible::queryAccessibleInterface(fresh);
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(heldAccessible(fresh), asked);
+    EXPECT_EQ(asked->role(), QAccessible::ListItem);
+    ASSERT_NE(asked->actionInterface(), nullptr);
+    EXPECT_TRUE(asked->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+    // An interface made before the control was presented (as the toolkit makes one for a name set
+    // while the widget is made) is dropped, and the next one asked for is the presented one.
+    auto* early = add(new QWidget);
+    QAccessibleInterface* before = QAccessible::queryAccessibleInterface(early);
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->role(), QAccessible::Client);
+    setAccessiblePressable(early);
+    QAccessibleInterface* after = QAccessible::queryAccessibleInterface(early);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->role(), QAccessible::ListItem);
+}
 
 TEST_F(AccessibleActionsTest, EachActionDoesWhatOneClickDoes)
 {

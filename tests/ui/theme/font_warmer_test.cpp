@@ -1,6 +1,6 @@
 // The theme's fonts loaded while the client waits: after the delay, one font per turn of the loop,
-// every text style at its own weight and the icon font among them, each font once; then their
-// common glyphs drawn over further turns, and nothing asked once done.
+// every text style at its own weight and the icon font among them, each font once; then the common
+// glyphs of the text styles' own fonts drawn over further turns, and nothing asked once done.
 #include "ui/theme/font_warmer.h"
 
 #include "virtual_time.h"
@@ -54,8 +54,23 @@ TEST(FontWarmer, LoadsTheThemesFontsOnePerTurnAfterItsDelay)
     }
     EXPECT_TRUE(std::any_of(fonts.begin(), fonts.end(), [](const QFont& font) { return font.families().contains("Material Icons"); }));
 
+    // Drawn: each text style at its own weight, once, no heavier weight and no icon font.
+    const QList<QFont> sampled = themeSampleFonts(theme, 1.25);
+    std::set<std::tuple<QStringList, int, int>> distinctSampled;
+    for (const QFont& font : sampled) {
+        distinctSampled.emplace(font.families(), font.pixelSize(), font.weight());
+        EXPECT_TRUE(distinct.contains({font.families(), font.pixelSize(), font.weight()}));
+        EXPECT_FALSE(font.families().contains("Material Icons"));
+    }
+    EXPECT_EQ(distinctSampled.size(), std::size_t(sampled.size()));
+    for (const TextStyle& style : {theme.text.titleLarge, theme.text.bodySmall, theme.text.labelSmall}) {
+        const QFont wanted = style.font(1.25);
+        EXPECT_TRUE(distinctSampled.contains({wanted.families(), wanted.pixelSize(), wanted.weight()})) << style.size;
+    }
+    EXPECT_LT(sampled.size(), fonts.size());
+
     TurnByTurnScheduler scheduler;
-    FontWarmer warmer(scheduler, fonts, Millis(1000));
+    FontWarmer warmer(scheduler, fonts, Millis(1000), sampled);
     ASSERT_EQ(scheduler.asked.size(), 1u);
     EXPECT_EQ(scheduler.asked[0].delay, Millis(1000));
     EXPECT_EQ(warmer.loaded(), 0);

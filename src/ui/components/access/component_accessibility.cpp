@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
@@ -762,11 +763,58 @@ QAction* addLeadingIcon(QLineEdit* field, const QIcon& icon)
     return action;
 }
 
+namespace {
+
+// Stands in for the interface an object does not have while heldAccessible looks for one.
+class AbsentAccessible final : public QAccessibleObject {
+public:
+    using QAccessibleObject::QAccessibleObject;
+    QAccessibleInterface* parent() const override { return nullptr; }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text) const override { return {}; }
+    QAccessible::Role role() const override { return QAccessible::NoRole; }
+    QAccessible::State state() const override { return {}; }
+};
+
+QObject* g_lookingFor = nullptr;
+bool g_absent = false;
+
+// Asked first while heldAccessible looks: the toolkit asks the factories only for an object it
+// holds no interface for.
+QAccessibleInterface* absentAccessible(const QString&, QObject* object)
+{
+    if (object != g_lookingFor)
+        return nullptr;
+    g_absent = true;
+    return new AbsentAccessible(object);
+}
+
+} // namespace
+
+QAccessibleInterface* heldAccessible(QObject* object)
+{
+    if (!object)
+        return nullptr;
+    g_lookingFor = object;
+    g_absent = false;
+    QAccessible::installFactory(absentAccessible);
+    QAccessibleInterface* held = QAccessible::queryAccessibleInterface(object);
+    QAccessible::removeFactory(absentAccessible);
+    g_lookingFor = nullptr;
+    if (!g_absent)
+        return held;
+    if (held)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(held));
+    return nullptr;
+}
+
 void refreshAccessible(QWidget* widget)
 {
     // The toolkit makes a widget's interface for the events it sends while the widget is made (a name
     // set, a model given) whether or not anything listens.
-    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
+    QAccessibleInterface* made = heldAccessible(widget);
     if (!made)
         return;
     // What the factories make of the widget now, asked as the toolkit asks them: by each class name

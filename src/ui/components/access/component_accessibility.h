@@ -91,7 +91,13 @@ void addAccessibleFactory(QAccessible::InterfaceFactory factory);
 // events), before the widget's class is complete or before the factory that presents it was added:
 // the interface made then is dropped, so the next one asked for comes from the factories. A widget
 // presented by a factory of its own calls this at the end of its constructor, after adding it.
+// Nothing is made when no interface was: assistive technology that connects later asks the factories.
 void refreshAccessible(QWidget* widget);
+
+// The interface the toolkit holds for `object` already, or null. Unlike asking the toolkit for it,
+// this makes none: an interface is kept as long as its object lives, and nothing should be made for
+// assistive technology that is not there.
+QAccessibleInterface* heldAccessible(QObject* object);
 
 // Registers the application's accessibility factory once per process; later calls do nothing.
 void installComponentAccessibility();

@@ -166,7 +166,7 @@ void presentPaintedTexts(QWidget* widget, std::optional<QAccessible::Role> press
     widget->setProperty(kPaintedTextsRole, pressRole ? int(*pressRole) : -1);
     // Met before it was told what it is (a name set in its constructor announces it): the interface
     // made then is dropped, so the next one comes from here.
-    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget); made && !dynamic_cast<PaintedTextsAccessible*>(made))
+    if (QAccessibleInterface* made = heldAccessible(widget); made && !dynamic_cast<PaintedTextsAccessible*>(made))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
