@@ -63,14 +63,15 @@ protected:
         return waitFor([&] { return b->room.value() && b->room.value()->queue().size() == songs.size(); });
     }
 
-    // Changes the peer's room and waits until every device has the new room.
+    // Changes the peer's room and waits until every device has the new room or a later one (the
+    // master's own commands can bump the revision again right after).
     bool edit(const std::function<void(test::PeerRoomModel::RoomData&)>& change)
     {
         peer.rooms().edit(roomId, change);
         const auto revision = peer.rooms().room(roomId)->revision;
         return waitFor([&] {
             for (const PlayerDevice* d : {a.get(), b.get()}) {
-                if (d && (!d->room.value() || d->room.value()->revision() != revision))
+                if (d && (!d->room.value() || d->room.value()->revision() < revision))
                     return false;
             }
             return true;
