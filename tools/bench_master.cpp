@@ -75,6 +75,7 @@ bool webEngineMapped()
 int main(int argc, char** argv)
 {
     mallopt(M_ARENA_MAX, 2); // as the executable starts
+    mallopt(M_MXFAST, 0);
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(30, std::atoi(argv[1])) : 120;

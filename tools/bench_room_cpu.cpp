@@ -346,6 +346,7 @@ int main(int argc, char** argv)
     close(pipeEnds[1]);
 
     mallopt(M_ARENA_MAX, 2); // as the executable starts
+    mallopt(M_MXFAST, 0);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

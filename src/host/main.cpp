@@ -22,6 +22,10 @@ int main(int argc, char** argv)
     // Two heaps for every thread to share: by default each of the audio back end's threads may take
     // a heap of its own, which holds tens of megabytes that a light master never needs back.
     mallopt(M_ARENA_MAX, 2);
+    // Small blocks freed go back to the heap at once instead of to its fast lists: a library value
+    // of tens of thousands of songs, freed on a worker, left hundreds of thousands of them there,
+    // which the window's next large allocation then merged in one go (10-20 ms).
+    mallopt(M_MXFAST, 0);
     fc::host::startupMark("main");
     fc::host::HostApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Floorcast"));

@@ -485,6 +485,8 @@ void ConnectionController::onMessage(const Ptr<ServerToClientMessage>& pointer)
         m_holders.appleMusicBridgeState.set(std::static_pointer_cast<const AppleMusicBridgeState>(pointer));
         return;
     case ServerMessageKind::ack:
+        m_membership.answered(message.as<Ack>()->id());
+        return;
     case ServerMessageKind::presence:
     case ServerMessageKind::statePatch:
         return;
@@ -497,6 +499,8 @@ void ConnectionController::onRoomState(const Ptr<Room>& room)
         return;
     const std::string& id = room->id();
     const RoomMembership::RoomArrival arrival = m_membership.roomArrived(id, RoomSighting::of(*room));
+    if (arrival.kind == RoomMembership::RoomArrival::Kind::stale)
+        return; // the room the user just left, as it was before the server handled the leave
     setRejoining(std::nullopt);
     switch (arrival.kind) {
     case RoomMembership::RoomArrival::Kind::leaveAgain:
@@ -506,6 +510,7 @@ void ConnectionController::onRoomState(const Ptr<Room>& room)
     case RoomMembership::RoomArrival::Kind::rejoined:
         completeRejoin(room, arrival);
         return;
+    case RoomMembership::RoomArrival::Kind::stale:
     case RoomMembership::RoomArrival::Kind::entered:
         break;
     }
@@ -525,6 +530,8 @@ void ConnectionController::onRoomState(const Ptr<Room>& room)
 
 void ConnectionController::onError(const ErrorMsg& error)
 {
+    if (error.id())
+        m_membership.answered(*error.id());
     // An answer to the controller's own join after a welcome.
     if (const std::optional<RoomMembership::JoinRefusal> refusal = m_membership.joinAnswered(error.id())) {
         setRejoining(std::nullopt);
@@ -588,11 +595,13 @@ void ConnectionController::onDecodeError(const WsDecodeError& error)
 
 void ConnectionController::createRoom(const std::string& name)
 {
+    m_membership.joinAsked();
     send(CreateRoom({.name = name}));
 }
 
 void ConnectionController::joinRoom(const std::string& roomId)
 {
+    m_membership.joinAsked();
     send(JoinRoom({.roomId = roomId}));
 }
 
@@ -600,9 +609,14 @@ void ConnectionController::leaveRoom()
 {
     m_membership.forgetPending();
     setLastRoomId(std::nullopt);
-    if (!sendRoom(LeaveRoom()))
+    const LeaveRoom leave;
+    const Ptr<Room> shown = m_holders.room.value();
+    if (sendRoom(leave)) {
+        m_membership.left(shown ? std::optional(shown->id()) : std::nullopt, leave.id());
+    } else {
         m_membership.abandonJoinInFlight();
-    m_membership.left();
+        m_membership.left();
+    }
     releaseHeldRoom();
 }
 

@@ -108,6 +108,9 @@ public:
 
     // The theme colour holder that setThemeColor sets (made after the controller, from its state).
     void setThemeColorHolder(MyThemeColorNotifier* holder) { m_themeColor = holder; }
+    // The socket of the current connection (null between connections): it writes on a thread of its
+    // own, and tells how far it has come.
+    const WsClient* socket() const { return m_client.get(); }
 
     // ---- session ---------------------------------------------------------------------------------
     // Signs in with a session (after a sign-in); ignored unless idle or disconnected.

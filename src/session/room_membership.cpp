@@ -41,6 +41,7 @@ void RoomMembership::restoreLastRoom(std::optional<std::string> roomId)
 RoomMembership::Welcomed RoomMembership::welcome(const std::string& connectionId, const std::optional<std::string>& shownRoomId)
 {
     m.inRoom = false;
+    forgetLeave(); // a new socket: the old one's leave has no answer left to wait for
     const bool heldCounts = m.heldRoomId && shownRoomId == m.heldRoomId;
     if (!heldCounts)
         m.heldRoomId.reset();
@@ -88,8 +89,27 @@ void RoomMembership::abandonJoinInFlight()
         m.abandonJoin = true;
 }
 
+void RoomMembership::left(const std::optional<std::string>& roomId, const std::optional<std::string>& leaveRequestId)
+{
+    m.inRoom = false;
+    if (roomId && leaveRequestId) {
+        m.leavingRoomId = roomId;
+        m.leaveRequestId = leaveRequestId;
+    }
+}
+
+void RoomMembership::answered(const std::string& answeredId)
+{
+    if (m.leaveRequestId == answeredId)
+        forgetLeave();
+}
+
 RoomMembership::RoomArrival RoomMembership::roomArrived(const std::string& roomId, const RoomSighting& sighting)
 {
+    // One socket keeps the server's order: whatever it sent about the room before it handled the
+    // leave arrives before the leave's answer.
+    if (m.leavingRoomId == roomId)
+        return {.kind = RoomArrival::Kind::stale};
     if (m.abandonJoin && m.joinRoomId == roomId) {
         forgetJoin();
         return {.kind = RoomArrival::Kind::leaveAgain};
@@ -140,6 +160,12 @@ void RoomMembership::restart()
 {
     m.pendingRoomId.reset();
     m.inRoom = false;
+}
+
+void RoomMembership::forgetLeave()
+{
+    m.leavingRoomId.reset();
+    m.leaveRequestId.reset();
 }
 
 void RoomMembership::forgetJoin()

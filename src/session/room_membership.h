@@ -87,6 +87,7 @@ public:
     struct RoomArrival {
         enum class Kind {
             leaveAgain, // the answer to a rejoin the user left meanwhile: leave again, show nothing
+            stale,      // sent before the server handled the user's leave of this room: ignored
             rejoined,   // the held room came back: complete the rejoin
             entered,    // any other room state: the room is shown as it is
         };
@@ -121,6 +122,8 @@ public:
         bool abandonJoin = false;                     // the user left while that join was in flight
         std::optional<QString> rejoinRoomName{};      // the name of the room being rejoined
         std::optional<RoomSighting> lastSighting{};   // the room as last seen
+        std::optional<std::string> leavingRoomId{};   // the room the user left, until the server answers
+        std::optional<std::string> leaveRequestId{};  // that leave's message
 
         friend bool operator==(const Fields&, const Fields&) = default;
     };
@@ -162,8 +165,15 @@ public:
     // The user left or closed the room: nothing waits to be joined (the held room is released by
     // the controller).
     void forgetPending() { m.pendingRoomId.reset(); }
-    // The user leaves: out of the room at once.
-    void left() { m.inRoom = false; }
+    // The user leaves: out of the room at once. Where the leave went out (`leaveRequestId`), states of
+    // `roomId` the server sent before it handled the leave can still arrive; they are stale until the
+    // server answers that leave.
+    void left(const std::optional<std::string>& roomId = std::nullopt, const std::optional<std::string>& leaveRequestId = std::nullopt);
+    // An "ack" or "error" quoting `answeredId` arrived: the server has handled that message.
+    void answered(const std::string& answeredId);
+    // The user asks to be in a room again: states of the room left stop counting as stale, so a
+    // server that never answers a leave cannot keep the user out of it.
+    void joinAsked() { forgetLeave(); }
     // The user left while the controller's own join is in flight: its answer is not shown.
     void abandonJoinInFlight();
     // A "room_state" for `sighting`'s room `roomId` arrived.
@@ -178,6 +188,7 @@ public:
 
 private:
     void forgetJoin();
+    void forgetLeave();
     void enter(const RoomSighting& sighting);
 
     Fields m;

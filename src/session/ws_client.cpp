@@ -7,12 +7,17 @@
 #include "util/time/clock.h"
 #include "util/log.h"
 
+#include <QCoreApplication>
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QStringDecoder>
+#include <QThread>
 #include <QWebSocket>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorosignal.h>
+
+#include <atomic>
 
 namespace fc {
 
@@ -26,7 +31,88 @@ signals:
     void settled();
 };
 
+// The thread the clients' sockets live on. Reading a large frame off the network, checking its
+// UTF-8 and joining its fragments into one text takes the thread that does it tens of milliseconds
+// at a time for a library of tens of thousands of songs, which the window must not spend: the
+// window's thread sees only finished texts. Made on first use; stopped as the application object
+// goes.
+QThread* socketThread()
+{
+    static QThread* thread = nullptr;
+    if (!thread) {
+        thread = new QThread;
+        thread->setObjectName(QStringLiteral("ws sockets"));
+        thread->start();
+        qAddPostRoutine([] {
+            thread->quit();
+            thread->wait();
+            delete thread;
+            thread = nullptr;
+        });
+    }
+    return thread;
+}
+
 } // namespace
+
+// The client's socket, on the sockets' thread. It is told what to do by queued calls and reports
+// every event of the socket by a signal, which reaches the client on its own thread in the order
+// the socket had them.
+class WsSocketLink final : public QObject {
+    Q_OBJECT
+public:
+    void open(const QUrl& url)
+    {
+        m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+        QObject::connect(m_socket, &QWebSocket::connected, this, [this] { emit connected(m_socket->localPort()); });
+        QObject::connect(m_socket, &QWebSocket::textMessageReceived, this, &WsSocketLink::textReceived);
+        QObject::connect(m_socket, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray& bytes) {
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            QString text = decoder.decode(bytes);
+            emit binaryReceived(decoder.hasError() ? QString() : std::move(text), !decoder.hasError());
+        });
+        QObject::connect(m_socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
+                         [this](QAbstractSocket::SocketError error) { emit failed(error, m_socket->errorString()); });
+        QObject::connect(m_socket, &QWebSocket::disconnected, this, &WsSocketLink::disconnected);
+        m_socket->open(url);
+    }
+    void sendText(const QString& text)
+    {
+        if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState && m_socket->sendTextMessage(text) > 0)
+            m_written.fetch_add(1, std::memory_order_relaxed);
+        // Released after the count of written frames: whoever sees this frame taken sees it counted.
+        m_taken.fetch_add(1, std::memory_order_release);
+    }
+    void close()
+    {
+        if (m_socket && m_socket->state() != QAbstractSocket::UnconnectedState)
+            m_socket->close();
+    }
+    void abort()
+    {
+        if (m_socket)
+            m_socket->abort();
+    }
+
+signals:
+    void connected(quint16 localPort);
+    void textReceived(const QString& text);
+    // A binary frame read as UTF-8 text; `readable` false when it is not UTF-8.
+    void binaryReceived(const QString& text, bool readable);
+    void failed(QAbstractSocket::SocketError error, const QString& reason);
+    void disconnected();
+
+public:
+    // Read on the client's thread: the frames the socket was handed (written or dropped), and the
+    // frames it wrote.
+    std::uint64_t taken() const { return m_taken.load(std::memory_order_acquire); }
+    std::uint64_t written() const { return m_written.load(std::memory_order_relaxed); }
+
+private:
+    QWebSocket* m_socket = nullptr;
+    std::atomic<std::uint64_t> m_taken{0};
+    std::atomic<std::uint64_t> m_written{0};
+};
 
 WsDecodeError::WsDecodeError(const std::string& cause)
     : std::runtime_error("WsDecodeError: " + cause)
@@ -74,10 +160,16 @@ WsClient::~WsClient()
         settleConnect(WsConnectError("Connection failed: the client was discarded", std::nullopt));
     }
     if (m_socket) {
-        // Its last signals must not reach a half-destroyed client.
+        // Its last signals must not reach a half-destroyed client; it goes on its own thread.
         m_socket->disconnect(this);
-        delete m_socket;
+        m_socket->deleteLater();
     }
+}
+
+void WsClient::onSocket(std::function<void(WsSocketLink&)> call)
+{
+    if (m_socket)
+        QMetaObject::invokeMethod(m_socket, [link = m_socket, call = std::move(call)] { call(*link); }, Qt::QueuedConnection);
 }
 
 void WsClient::setTextDecoder(TextDecoder decoder)
@@ -94,28 +186,32 @@ QCoro::Task<> WsClient::connect()
     auto wait = std::make_shared<ConnectWait>();
     m_connectWait = wait;
 
-    // No subprotocols, no extra headers; TLS comes from the process's default configuration.
-    m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-    QObject::connect(m_socket, &QWebSocket::connected, this, [this] {
+    // No subprotocols, no extra headers; TLS comes from the process's default configuration. The
+    // socket lives on the sockets' thread; its events come here queued, in their order.
+    m_socket = new WsSocketLink;
+    m_socket->moveToThread(socketThread());
+    QObject::connect(m_socket, &WsSocketLink::connected, this, [this](quint16 localPort) {
         if (m_state != State::connecting)
             return; // closed, refused or timed out first: connect() has failed already
+        m_socketOpen = true;
+        m_localPort = localPort;
         m_state = State::handover;
+        emit socketReady();
         settleConnect(std::nullopt);
     });
-    QObject::connect(m_socket, &QWebSocket::textMessageReceived, this, &WsClient::onText);
-    QObject::connect(m_socket, &QWebSocket::binaryMessageReceived, this, &WsClient::onBinary);
-    QObject::connect(m_socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
-                     &WsClient::onSocketError);
-    QObject::connect(m_socket, &QWebSocket::disconnected, this, &WsClient::onDisconnected);
+    QObject::connect(m_socket, &WsSocketLink::textReceived, this, &WsClient::onText);
+    QObject::connect(m_socket, &WsSocketLink::binaryReceived, this, &WsClient::onBinary);
+    QObject::connect(m_socket, &WsSocketLink::failed, this, &WsClient::onSocketError);
+    QObject::connect(m_socket, &WsSocketLink::disconnected, this, &WsClient::onDisconnected);
 
     m_readyTimer = m_scheduler.singleShot(kReadyLimit, [this] {
         // The half-open socket is closed; the failure reads as a network time-out.
         m_state = State::refused;
         settleConnect(WsConnectError("Connection timed out: the server was not ready within 10 s",
                                      QAbstractSocket::SocketTimeoutError));
-        m_socket->abort();
+        onSocket([](WsSocketLink& link) { link.abort(); });
     });
-    m_socket->open(m_url);
+    onSocket([url = m_url](WsSocketLink& link) { link.open(url); });
 
     QPointer<WsClient> self(this);
     if (!wait->settled)
@@ -166,15 +262,27 @@ bool WsClient::sendJson(const protocol::Json& value)
 
 bool WsClient::sendText(const QString& text)
 {
-    if (m_socket->state() != QAbstractSocket::ConnectedState) {
+    if (!m_socketOpen) {
         // The socket is already going away; nothing more can be sent on it. (During the hand-over
         // its end waits among the frames and moves the state on once they flow.)
         if (m_state == State::open)
             m_state = State::closing;
         return false;
     }
-    m_socket->sendTextMessage(text);
+    onSocket([text](WsSocketLink& link) { link.sendText(text); });
+    ++m_sent;
     return true;
+}
+
+std::uint64_t WsClient::framesWritten() const
+{
+    // writing() first: once the socket has taken every frame, its count of written ones is final.
+    return m_socket ? m_socket->written() : 0;
+}
+
+bool WsClient::writing() const
+{
+    return m_socket && m_socket->taken() < m_sent;
 }
 
 void WsClient::close()
@@ -187,17 +295,16 @@ void WsClient::close()
         m_state = State::closing;
     if (m_connectWait) {
         settleConnect(WsConnectError("Connection failed: the client was closed", std::nullopt));
-        if (m_socket)
-            m_socket->abort();
-    } else if (m_socket && m_socket->state() != QAbstractSocket::UnconnectedState) {
-        m_socket->close();
+        onSocket([](WsSocketLink& link) { link.abort(); });
+    } else {
+        onSocket([](WsSocketLink& link) { link.close(); });
     }
+    m_socketOpen = false;
     endStream();
 }
 
-void WsClient::onSocketError(QAbstractSocket::SocketError error)
+void WsClient::onSocketError(QAbstractSocket::SocketError error, const QString& reason)
 {
-    const QString reason = m_socket ? m_socket->errorString() : QString();
     if (m_state == State::connecting || m_state == State::refused) {
         m_state = State::refused;
         const bool tls = error == QAbstractSocket::SslHandshakeFailedError
@@ -212,6 +319,7 @@ void WsClient::onSocketError(QAbstractSocket::SocketError error)
 
 void WsClient::onDisconnected()
 {
+    m_socketOpen = false;
     if (m_state == State::connecting || m_state == State::refused) {
         m_state = State::refused;
         settleConnect(WsConnectError("Connection failed: the connection closed before it was ready",
@@ -229,17 +337,15 @@ void WsClient::onText(const QString& text)
     enqueue({Item::Kind::Text, text});
 }
 
-void WsClient::onBinary(const QByteArray& bytes)
+void WsClient::onBinary(const QString& text, bool readable)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError()) {
+    if (!readable) {
         // Not delivered, and not a decode error of the stream: a peer that sends such bytes is
         // broken, so crash reports should see it. Later frames go on normally.
         reportCaughtError(WsDecodeError("a binary frame is not valid UTF-8"), QStringLiteral("ws binary frame"));
         return;
     }
-    enqueue({Item::Kind::Text, std::move(text)});
+    enqueue({Item::Kind::Text, text});
 }
 
 void WsClient::enqueue(Item item)
@@ -265,14 +371,19 @@ void WsClient::pump()
                 deliver(decodeFrame(m_decoder, item.text));
             } else {
                 m_busy = true;
-                QtConcurrent::run([decoder = m_decoder, text = std::move(item.text)] { return decodeFrame(decoder, text); })
-                    .then(this, [this](ParseResult result) {
-                        m_busy = false;
-                        QPointer<WsClient> alive(this);
-                        deliver(std::move(result));
-                        if (alive)
-                            pump();
-                    });
+                // The watcher goes with the client, so a client destroyed while its frame is
+                // decoded hears nothing of it (a continuation would look for it from the worker).
+                auto* watcher = new QFutureWatcher<ParseResult>(this);
+                QObject::connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+                    watcher->deleteLater();
+                    m_busy = false;
+                    QPointer<WsClient> alive(this);
+                    deliver(watcher->result());
+                    if (alive)
+                        pump();
+                });
+                watcher->setFuture(QtConcurrent::run(
+                    [decoder = m_decoder, text = std::move(item.text)]() mutable { return decodeFrame(decoder, std::move(text)); }));
             }
             break;
         case Item::Kind::Failure:
@@ -309,10 +420,12 @@ void WsClient::endStream()
 }
 
 // Text to a finished message, on the UI thread or on the worker. Never throws.
-WsClient::ParseResult WsClient::decodeFrame(const TextDecoder& decoder, const QString& text)
+WsClient::ParseResult WsClient::decodeFrame(const TextDecoder& decoder, QString text)
 {
     try {
-        auto message = decoder(text.toStdString());
+        std::string utf8 = text.toStdString();
+        text = QString(); // a library's text is tens of megabytes: only one form of it is kept
+        auto message = decoder(utf8);
         if (!message)
             return {nullptr, "no message"};
         return {std::move(message), {}};

@@ -2,11 +2,12 @@
 // WsClient: one WebSocket connection to the server, for exactly one socket lifetime.
 //
 // Outgoing client messages become JSON text frames; incoming frames become decoded server messages,
-// emitted strictly in arrival order. Frames of 16384 UTF-16 code units or more are decoded whole
-// (text to finished, immutable records) on a worker thread, so that a large room or library frame
-// does not stall the UI: the UI thread only dispatches the finished message. One decode chain
-// serialises everything: at most one frame is being decoded at a time and a small frame waits for a
-// large one ahead of it.
+// emitted strictly in arrival order. The socket itself lives on a thread of its own, so the window's
+// thread never reads, checks or joins the bytes of a frame: it gets each frame as one text. Frames of
+// 16384 UTF-16 code units or more are decoded whole (text to finished, immutable records) on a
+// worker thread, so that a large room or library frame does not stall the UI: the UI thread only
+// dispatches the finished message. One decode chain serialises everything: at most one frame is
+// being decoded at a time and a small frame waits for a large one ahead of it.
 //
 // Signals stand for the stream of server messages:
 //   messageReceived  each decoded message
@@ -17,6 +18,9 @@
 //                    before the socket's end (or at once on close())
 //
 // Calling order: construct, connect(), connect the signals, any number of send(), close().
+// The socket writes what send() hands it on its own thread, a moment later: framesSent(),
+// framesWritten() and writing() tell how far it has come, so a test can know when its peer can
+// have everything the client sent.
 // TLS: the socket takes the process's default QSslConfiguration (trust roots set at start-up).
 
 #include "protocol/json_fields.h"
@@ -29,6 +33,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -36,8 +41,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-
-class QWebSocket;
 
 namespace fc::protocol {
 class ClientToServerMessage;
@@ -48,6 +51,7 @@ namespace fc {
 
 class Scheduler;
 class Timer;
+class WsSocketLink;
 
 // A frame that could not be decoded. The text form is "WsDecodeError: " followed by the cause.
 class WsDecodeError : public std::runtime_error {
@@ -121,10 +125,24 @@ public:
 
     bool isClosed() const { return m_state == State::refused || m_state == State::closing || m_state == State::ended; }
 
+    // Frames handed to the socket by send() (those it returned true for).
+    std::uint64_t framesSent() const { return m_sent; }
+    // Of those, the frames the socket has written out. A frame the socket could no longer write
+    // (it had closed meanwhile) is not counted.
+    std::uint64_t framesWritten() const;
+    // Some frame handed to the socket has not been written (or dropped) by it yet.
+    bool writing() const;
+
+    // The socket's own port on this machine, from the moment it is ready to the client's end (0
+    // before): what the server sees the socket come from, and so how a test peer tells it apart.
+    quint16 localPort() const { return m_localPort; }
+
     // Replaces the decoder (by default protocol::decodeServerMessage), for a test.
     void setTextDecoder(TextDecoder decoder);
 
 signals:
+    // The socket is ready; connect() resumes on a later turn.
+    void socketReady();
     void messageReceived(fc::protocol::Ptr<fc::protocol::ServerToClientMessage> message);
     void decodeError(const fc::WsDecodeError& error);
     void failed(const QString& text);
@@ -140,21 +158,25 @@ private:
         QString text;
     };
 
-    static ParseResult decodeFrame(const TextDecoder& decoder, const QString& text);
+    static ParseResult decodeFrame(const TextDecoder& decoder, QString text);
     void settleConnect(std::optional<WsConnectError> failure);
     void onText(const QString& text);
-    void onBinary(const QByteArray& bytes);
-    void onSocketError(QAbstractSocket::SocketError error);
+    void onBinary(const QString& text, bool readable);
+    void onSocketError(QAbstractSocket::SocketError error, const QString& reason);
     void onDisconnected();
     void enqueue(Item item);
     void pump();
     void deliver(ParseResult result);
     void endStream();
     bool sendText(const QString& text);
+    // Runs `call` on the socket's own thread, after the calls made before it.
+    void onSocket(std::function<void(WsSocketLink&)> call);
 
     QUrl m_url;
     Scheduler& m_scheduler;
-    QWebSocket* m_socket = nullptr;
+    WsSocketLink* m_socket = nullptr;
+    // Between the socket's connected and disconnected (or close()), as the socket last told.
+    bool m_socketOpen = false;
     std::unique_ptr<Timer> m_readyTimer;
     std::shared_ptr<ConnectWait> m_connectWait;
     State m_state = State::unused;
@@ -163,6 +185,8 @@ private:
     bool m_pumping = false;
     std::deque<Item> m_queue;
     TextDecoder m_decoder;
+    std::uint64_t m_sent = 0;
+    quint16 m_localPort = 0;
 };
 
 } // namespace fc

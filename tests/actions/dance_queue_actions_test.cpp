@@ -414,6 +414,7 @@ TEST_F(DanceQueueActionsTest, AnOrdinarySocialBlocksKeepPlayingAndAnotherKeptDan
     const auto party = savedSocial(QStringLiteral("Friday party"), "f-tango", QStringLiteral("Tango"));
     runningSocial("run-1", party->id(), "Friday party");
     const auto before = http.requests().size();
+    ASSERT_TRUE(test::waitUntilReceived(*controller, peer.ws())); // what went out before is counted
     const auto framesBefore = peer.ws().frames().size();
     const auto blocked = test::startTask(actions().keepPlaying(dance("f-waltz", "Waltz"), &Text::danceKeepPlayingName));
     drive([&] { return blocked->done; });
@@ -461,6 +462,7 @@ TEST_F(DanceQueueActionsTest, WithoutARoomNothingIsSent)
     enter(5);
     controller->leaveRoom();
     ASSERT_TRUE(waitFor([&] { return room.value() == nullptr; }));
+    ASSERT_TRUE(test::waitUntilReceived(*controller, peer.ws())); // the leave is counted
     const auto frames = peer.ws().frames().size();
     EXPECT_FALSE(*test::startTask(actions().playDance(dance("f-waltz", "Waltz"), std::nullopt))->value);
     EXPECT_FALSE(*test::startTask(actions().addBreakNext())->value);

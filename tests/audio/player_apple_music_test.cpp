@@ -121,6 +121,7 @@ TEST_F(PlayerAppleMusicTest, AnAppleSongPlaysOnItsPageOrFallsBackToItsVideo)
                 EXPECT_EQ(apple->value().availability, AppleMusicAvailability::bridgeOffline) << "the 409";
             }
             // The report tells the room that an Apple song plays its video.
+            ASSERT_TRUE(test::waitUntilReceived(*a().connection, peer.ws()));
             const auto before = peer.ws().framesOfType("playback_state_push").size();
             time.advance(1s);
             ASSERT_TRUE(waitFor([&] { return peer.ws().framesOfType("playback_state_push").size() > before; }));

@@ -63,14 +63,15 @@ protected:
         return waitFor([&] { return b->room.value() && b->room.value()->queue().size() == songs.size(); });
     }
 
-    // Changes the peer's room and waits until every device has the new room.
+    // Changes the peer's room and waits until every device has the new room or a later one (the
+    // master's own commands can bump the revision again right after).
     bool edit(const std::function<void(test::PeerRoomModel::RoomData&)>& change)
     {
         peer.rooms().edit(roomId, change);
         const auto revision = peer.rooms().room(roomId)->revision;
         return waitFor([&] {
             for (const PlayerDevice* d : {a.get(), b.get()}) {
-                if (d && (!d->room.value() || d->room.value()->revision() != revision))
+                if (d && (!d->room.value() || d->room.value()->revision() < revision))
                     return false;
             }
             return true;
@@ -95,9 +96,12 @@ protected:
         }
         return out;
     }
-    // Advances time by `step` and waits for the device's next report.
+    // Advances time by `step` and waits for the device's next report. The reports sent before are
+    // at the peer before they are counted, so a late one is never taken for the next.
     std::optional<Json> nextPush(const PlayerDevice& d, std::chrono::milliseconds step = 1s)
     {
+        if (!test::waitUntilReceived(*d.connection, peer.ws()))
+            return std::nullopt;
         const auto before = pushes(d).size();
         time.advance(step);
         if (!waitFor([&] { return pushes(d).size() > before; }))
@@ -373,6 +377,8 @@ TEST_F(PlayerControllerTest, TheMasterRoleMovesWithTheSongPosition)
     EXPECT_EQ(fading->calls.last(), "dispose");
     EXPECT_TRUE(waitFor([&] { return fading.isNull(); }));
 
+    ASSERT_TRUE(test::waitUntilReceived(*a->connection, peer.ws()));
+    ASSERT_TRUE(test::waitUntilReceived(*b->connection, peer.ws()));
     const auto fromA = pushes(*a).size();
     const auto fromB = pushes(*b).size();
     time.advance(3s);

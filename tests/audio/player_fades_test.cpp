@@ -102,7 +102,7 @@ protected:
         const auto revision = peer.rooms().room(roomId)->revision;
         return waitFor([&] {
             for (const PlayerDevice* d : {a.get(), b.get()}) {
-                if (d && (!d->room.value() || d->room.value()->revision() != revision))
+                if (d && (!d->room.value() || d->room.value()->revision() < revision))
                     return false;
             }
             return true;

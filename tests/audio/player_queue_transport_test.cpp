@@ -605,11 +605,14 @@ TEST_F(QueueTransportTest, ASpeedChangeIsReportedAtOnceFromEitherDevice)
     b->connection->joinRoom(roomId);
     ASSERT_TRUE(waitFor([&] { return b->state().item() != nullptr; }));
 
+    // Counted once every report sent before is at the peer.
     const auto reports = [&] { return sent(*a, "playback_state_push").size(); };
+    ASSERT_TRUE(test::waitUntilReceived(*a->connection, peer.ws()));
     auto before = reports();
     a->player->setSpeed(1.1);
     EXPECT_TRUE(waitFor([&] { return reports() > before; })) << "the master's own change, without waiting a second";
 
+    ASSERT_TRUE(test::waitUntilReceived(*a->connection, peer.ws()));
     before = reports();
     test::startTask([](PlayerDevice& d) -> QCoro::Task<> {
         d.player->setSpeed(0.9);

@@ -34,8 +34,14 @@ protected:
             out.push_back(frame.json.value_or(Json()));
         return out;
     }
+    // Moves time on a second and waits for the next report; the reports sent before are at the
+    // peer before they are counted.
     std::optional<Json> nextPush()
     {
+        for (const auto& d : devices) {
+            if (!test::waitUntilReceived(*d.device->connection, peer.ws()))
+                return std::nullopt;
+        }
         const auto before = pushes().size();
         time.advance(1s);
         if (!waitFor([&] { return pushes().size() > before; }))

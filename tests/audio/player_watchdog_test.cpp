@@ -83,6 +83,8 @@ protected:
     std::optional<int> secondsUntil(const std::function<bool()>& condition, int seconds)
     {
         for (int second = 1; second <= seconds; ++second) {
+            if (!test::waitUntilReceived(*a->connection, peer.ws()))
+                return std::nullopt;
             const auto before = pushes().size();
             time.advance(1s);
             waitFor([&] { return pushes().size() > before; });

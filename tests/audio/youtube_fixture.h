@@ -107,7 +107,7 @@ protected:
         const auto revision = peer.rooms().room(roomId)->revision;
         return waitFor([&] {
             for (const auto& d : devices) {
-                if (!d.device->room.value() || d.device->room.value()->revision() != revision)
+                if (!d.device->room.value() || d.device->room.value()->revision() < revision)
                     return false;
             }
             return true;

@@ -355,7 +355,7 @@ std::string PeerLibraryModel::addFolder(const std::string& owner, const std::str
 }
 
 std::string PeerLibraryModel::addTrack(const std::string& owner, const std::string& title,
-                                       std::optional<std::string> folderId)
+                                       std::optional<std::string> folderId, const Json& keys)
 {
     const std::string id = nextId("t");
     Json track{{"source", "upload"}, {"id", id}, {"userId", owner}};
@@ -365,6 +365,7 @@ std::string PeerLibraryModel::addTrack(const std::string& owner, const std::stri
     track["title"] = title;
     track["createdAt"] = nextTime();
     track["blobSha"] = QCryptographicHash::hash(QByteArray::fromStdString(id), QCryptographicHash::Sha256).toHex().toStdString();
+    track.update(keys);
     m_users[owner].tracks.push_back(track);
     pushAll();
     return id;

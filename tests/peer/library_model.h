@@ -96,11 +96,12 @@ public:
 
     // ---- script ----------------------------------------------------------------------------------
     // Adds a folder or a song (an object in the record's JSON form; "userId" is set to the owner)
-    // to a user's library; returns its id.
+    // to a user's library; returns its id. A song's `keys` (artist, tempo, …) are set as it is made,
+    // as patchTrack() would set them without looking the song up again.
     std::string addFolder(const std::string& owner, const std::string& name,
                           std::optional<std::string> parentId = std::nullopt);
     std::string addTrack(const std::string& owner, const std::string& title,
-                         std::optional<std::string> folderId = std::nullopt);
+                         std::optional<std::string> folderId = std::nullopt, const Json& keys = Json::object());
     // Replaces a folder's keys (for example "artAi": "pending").
     void patchFolder(const std::string& owner, const std::string& folderId, const Json& keys);
     // Replaces a song's keys (for example "artist", or "source" with its own keys for a streaming song).

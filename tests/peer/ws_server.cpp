@@ -34,6 +34,7 @@ PeerWsConnection::PeerWsConnection(PeerWsServer& server, QWebSocket* socket, int
     , m_socket(socket)
     , m_index(index)
     , m_connectionId("conn-" + std::to_string(index))
+    , m_clientPort(socket->peerPort())
 {
     socket->setParent(this);
     connect(socket, &QWebSocket::textMessageReceived, this, &PeerWsConnection::onText);
@@ -178,6 +179,7 @@ void PeerWsConnection::onBinary(const QByteArray& bytes)
 
 void PeerWsConnection::record(PeerFrame frame)
 {
+    ++m_received;
     if (m_server.m_keepFrames) {
         m_frames.append(frame);
         m_server.m_frames.append(frame);

@@ -59,8 +59,12 @@ public:
     const std::string& connectionId() const { return m_connectionId; }
     bool isOpen() const;
     QUrl requestUrl() const;
+    // The client's port, as this socket saw it come in (kept after the socket closed).
+    quint16 clientPort() const { return m_clientPort; }
     const QList<PeerFrame>& frames() const { return m_frames; }
     QList<PeerFrame> framesOfType(const std::string& type) const;
+    // Every frame received on this socket, kept or not.
+    qsizetype received() const { return m_received; }
     // Set by the default "hello" handler.
     bool welcomed() const { return m_welcomed; }
     // The id of the user the socket was welcomed as (empty before the welcome).
@@ -107,7 +111,9 @@ private:
     QPointer<QWebSocket> m_socket;
     int m_index;
     std::string m_connectionId;
+    quint16 m_clientPort;
     QList<PeerFrame> m_frames;
+    qsizetype m_received = 0;
     bool m_silent = false;
     bool m_welcomed = false;
     std::string m_userId;

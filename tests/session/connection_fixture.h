@@ -69,6 +69,35 @@ inline QCoro::Task<std::optional<Session>> savedSession(std::optional<Session> s
     co_return session;
 }
 
+// Waits, processing events for at most kNetworkWaitMs of real time, until the peer has received
+// every frame `controller`'s socket wrote. The socket writes on a thread of its own, so a frame sent
+// a moment ago may still be on its way when a test counts what the peer has: a count taken then,
+// and time moved on, would take that frame for the next one. The peer's end is the latest socket
+// that came from the client socket's port (the connection id will not do: it goes with the room, and
+// a socket outlives leaving one); without a socket, or before it wrote anything, there is nothing
+// to wait for.
+inline bool waitUntilReceived(const ConnectionController& controller, const PeerWsServer& ws)
+{
+    return QTest::qWaitFor(
+        [&] {
+            const WsClient* socket = controller.socket();
+            if (!socket)
+                return true;
+            if (socket->writing())
+                return false;
+            const auto written = static_cast<qsizetype>(socket->framesWritten());
+            if (written == 0)
+                return true;
+            const auto& ends = ws.connections();
+            for (auto end = ends.crbegin(); end != ends.crend(); ++end) {
+                if ((*end)->clientPort() == socket->localPort())
+                    return (*end)->received() >= written;
+            }
+            return false;
+        },
+        kNetworkWaitMs);
+}
+
 // Starts a task whose result nobody waits for.
 template <class T>
 void detach(QCoro::Task<T> task)

@@ -155,6 +155,7 @@ TEST_F(ConnectionTest, TheAnswerToARejoinTheUserLeftIsNeverShownAndARefusedRejoi
             EXPECT_FALSE(state().roomStale());
             ASSERT_TRUE(waitFor([&] { return !store.stored(QString::fromLatin1(ConnectionController::kLastRoomKey)); }));
         }
+        ASSERT_TRUE(waitUntilReceived(*controller, peer.ws())); // a leave sent first is counted
         const qsizetype before = server().frames().size();
         if (c.answerWithRoom) {
             Json answer = Json::object();
@@ -198,6 +199,31 @@ TEST_F(ConnectionTest, TheLastRoomIsWrittenOncePerRoomAndDeletedOnLeaving)
     EXPECT_EQ(room.value(), nullptr);
     ASSERT_TRUE(waitFor([&] { return !store.stored(QString::fromLatin1(ConnectionController::kLastRoomKey)); }));
     EXPECT_TRUE(waitFor([&] { return server().frames().last().type == "leave_room"; }));
+}
+
+// The server can send a state of the room just before it handles the leave; it arrives after the
+// user left and must not put the room back.
+TEST_F(ConnectionTest, AStateOfTheRoomSentBeforeTheServerHandledTheLeaveIsIgnored)
+{
+    ASSERT_TRUE(enterRoomWithQueue());
+    const std::string roomId = room.value()->id();
+    peer.ws().setHandler("leave_room", [&](PeerWsConnection& connection, const Json& message) {
+        peer.rooms().edit(roomId, [](auto&) {}); // a state to every member, this one still counted in
+        Json ack = {{"type", "ack"}, {"id", message["id"]}};
+        connection.sendJson(ack);
+        connection.sendJson(peer.rooms().roomListJson()); // read by the client after the state and the answer
+    });
+    int lists = 0;
+    QObject::connect(&roomList, &StateHolder::changed, &roomList, [&] { ++lists; });
+    controller->leaveRoom();
+    ASSERT_EQ(room.value(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return lists > 0; }));
+    EXPECT_EQ(room.value(), nullptr);
+    EXPECT_FALSE(store.stored(QString::fromLatin1(ConnectionController::kLastRoomKey)));
+
+    // Joining it again shows it.
+    controller->joinRoom(roomId);
+    EXPECT_TRUE(waitFor([&] { return room.value() != nullptr && room.value()->id() == roomId; }));
 }
 
 // The link handler hears of "ready" while the welcome is still being handled, joins the link's room

@@ -23,7 +23,8 @@ void PrintTo(const RoomMembership& value, std::ostream* out)
     };
     *out << "{inRoom=" << f.inRoom << " held=" << text(f.heldRoomId) << "/" << text(f.heldConnId) << " pending=" << text(f.pendingRoomId)
          << " join=" << text(f.joinRequestId) << "/" << text(f.joinRoomId) << " abandon=" << f.abandonJoin
-         << " name=" << text(f.rejoinRoomName) << " sighting=" << (f.lastSighting ? "yes" : "-") << "}";
+         << " name=" << text(f.rejoinRoomName) << " sighting=" << (f.lastSighting ? "yes" : "-") << " leaving=" << text(f.leavingRoomId)
+         << "/" << text(f.leaveRequestId) << "}";
 }
 
 namespace test {
@@ -110,6 +111,7 @@ TEST(RoomMembership, ARoomStateLeavesAgainCompletesTheRejoinOrEntersTheRoom)
     heldOnly.joinRequestId.reset();
     heldOnly.joinRoomId.reset();
     const Fields entered{.inRoom = true, .lastSighting = kNow};
+    const Fields leaving{.lastSighting = kBefore, .leavingRoomId = "room-1", .leaveRequestId = "req-9"};
     const Case cases[] = {
         {"the answer to a rejoin the user left", abandoned, "room-1", {.kind = Kind::leaveAgain},
          {.heldRoomId = "room-1", .heldConnId = "conn-2", .rejoinRoomName = QStringLiteral("Friday"), .lastSighting = kBefore}},
@@ -120,6 +122,9 @@ TEST(RoomMembership, ARoomStateLeavesAgainCompletesTheRejoinOrEntersTheRoom)
         {"a room joined by the user", {.pendingRoomId = "room-3"}, "room-3", {.kind = Kind::entered},
          {.inRoom = true, .pendingRoomId = "room-3", .lastSighting = kNow}},
         {"the next state of the same room", {.inRoom = true, .lastSighting = kBefore}, "room-3", {.kind = Kind::entered}, entered},
+        {"a state of the room being left", leaving, "room-1", {.kind = Kind::stale}, leaving},
+        {"another room while one is being left", leaving, "room-2", {.kind = Kind::entered},
+         {.inRoom = true, .lastSighting = kNow, .leavingRoomId = "room-1", .leaveRequestId = "req-9"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,6 +178,7 @@ TEST(RoomMembership, DropsLeavingAndTheEndOfARoomChangeOnlyWhatTheyShould)
     };
     const Fields inRoom{.inRoom = true, .lastSighting = kBefore};
     const RoomMembership::ShownRoom friday{"room-1", QStringLiteral("Friday")};
+    const Fields kLeaving{.lastSighting = kBefore, .leavingRoomId = "room-1", .leaveRequestId = "req-9"};
     const Case cases[] = {
         {"a drop with the room on screen", inRoom, [&](RoomMembership& m) { m.socketLost(); m.hold(friday); },
          {.heldRoomId = "room-1", .pendingRoomId = "room-1", .rejoinRoomName = QStringLiteral("Friday"), .lastSighting = kBefore}},
@@ -194,6 +200,12 @@ TEST(RoomMembership, DropsLeavingAndTheEndOfARoomChangeOnlyWhatTheyShould)
          {.pendingRoomId = "room-1"}},
         {"a join of the controller's own", {.abandonJoin = true}, [](RoomMembership& m) { m.trackJoin("req-2", "room-2"); },
          {.joinRequestId = "req-2", .joinRoomId = "room-2"}},
+        {"a leave that went out waits for its answer", inRoom, [](RoomMembership& m) { m.left("room-1", "req-9"); },
+         {.lastSighting = kBefore, .leavingRoomId = "room-1", .leaveRequestId = "req-9"}},
+        {"another message's answer", kLeaving, [](RoomMembership& m) { m.answered("req-8"); }, kLeaving},
+        {"the leave's answer", kLeaving, [](RoomMembership& m) { m.answered("req-9"); }, {.lastSighting = kBefore}},
+        {"a join asked for", kLeaving, [](RoomMembership& m) { m.joinAsked(); }, {.lastSighting = kBefore}},
+        {"a new socket", kLeaving, [](RoomMembership& m) { m.welcome("conn-3", std::nullopt); }, {.lastSighting = kBefore}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

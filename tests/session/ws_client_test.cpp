@@ -15,7 +15,7 @@
 #include <QTcpServer>
 #include <QThread>
 #include <QTimer>
-#include <QWebSocket>
+#include <QtTest/QTest>
 
 #include <qcoro/qcorotask.h>
 
@@ -291,25 +291,42 @@ TEST_F(WsClientTest, TheServerEndingTheSocketEndsTheStreamOnceAfterTheFramesBefo
     }
 }
 
-TEST_F(WsClientTest, SendWorksOnlyBetweenConnectAndClose)
+TEST_F(WsClientTest, SendWorksOnlyBetweenConnectAndCloseAndTellsWhenTheSocketHasWrittenIt)
 {
     WsClient unconnected(peer.wsUrl(), system);
     EXPECT_FALSE(unconnected.send(protocol::Ping()));
 
+    EXPECT_EQ(unconnected.framesSent(), 0u);
+    EXPECT_FALSE(unconnected.writing());
+    EXPECT_EQ(unconnected.localPort(), 0);
+
     auto client = connected(system);
+    // The peer tells the socket apart by the port it came from.
+    EXPECT_NE(client->localPort(), 0);
+    EXPECT_EQ(client->localPort(), server().clientPort());
     QSignalSpy received(&server(), &test::PeerWsConnection::frameReceived);
     const protocol::Ping ping;
     EXPECT_TRUE(client->send(ping));
     ASSERT_TRUE(received.wait(kWaitMs));
     EXPECT_EQ(server().frames().last().json, ping.toJson());
 
+    // The socket writes on its own thread: once it is writing nothing, every frame handed to it
+    // counts as written, and the peer gets them all.
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(client->send(protocol::Ping()));
+    EXPECT_EQ(client->framesSent(), 41u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !client->writing(); }, kWaitMs));
+    EXPECT_EQ(client->framesWritten(), 41u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server().received() == 41; }, kWaitMs));
+
     Recorder recorder(*client);
     client->close();
     EXPECT_FALSE(client->send(protocol::Ping()));
+    EXPECT_EQ(client->framesSent(), 41u) << "a refused frame is not counted";
     EXPECT_EQ(recorder.ended.count(), 1);
     QSignalSpy closed(&server(), &test::PeerWsConnection::closed);
     ASSERT_TRUE(closed.wait(kWaitMs));
-    EXPECT_EQ(server().frames().size(), 1);
+    EXPECT_EQ(server().frames().size(), 41);
 }
 
 TEST_F(WsClientTest, ConnectFailsWhenTheSocketIsNotReadyWithinTenSeconds)
@@ -331,7 +348,9 @@ TEST_F(WsClientTest, ConnectFailsWhenTheSocketIsNotReadyWithinTenSeconds)
     ASSERT_TRUE(waitDone(*outcome));
     ASSERT_TRUE(outcome->error);
     EXPECT_EQ(outcome->error->rfind("Connection timed out", 0), 0u) << *outcome->error;
-    ASSERT_TRUE(gaveUp.wait(kWaitMs)); // the half-open socket was closed
+    // The half-open socket was closed. The socket's thread closes it while connect() is still
+    // resuming here, so the peer may have seen it go already: a wait counts only what comes later.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !gaveUp.isEmpty(); }, kWaitMs));
     EXPECT_FALSE(client.send(protocol::Ping()));
 }
 
@@ -361,9 +380,7 @@ TEST_F(WsClientTest, ConnectFailsWhenTheClientIsClosedOrDiscardedBeforeConnectRe
                 ASSERT_TRUE(accepted.wait(kWaitMs));
                 stopClient();
             } else {
-                auto* socket = client->findChild<QWebSocket*>();
-                ASSERT_TRUE(socket);
-                QObject::connect(socket, &QWebSocket::connected, &ahead, &AheadOfQueuedEvents::post);
+                QObject::connect(client.get(), &WsClient::socketReady, &ahead, &AheadOfQueuedEvents::post);
             }
             ASSERT_TRUE(waitDone(*outcome));
             EXPECT_TRUE(outcome->error);

@@ -6,6 +6,12 @@
 // strip starts with a Break chip that puts a break after the current song. The empty queue shows the
 // `start` form; the Now tab picks the form from what plays.
 //
+// A large library's choices are made on a worker while the row goes on showing what it showed; the
+// chips are then brought up to date in place (a chip whose dance shows the same keeps its widget and
+// its place). A library of thousands of top-level folders has a choice for each: the row makes the
+// chips of the first choices, and the next ones, in order, whenever the strip is scrolled (by
+// wheel, drag or Tab) to less than its width before the last chip made.
+//
 // Each chip shows how its tap lands: a spinner while the action runs, then a check mark for 1.2 s
 // after a success; a tap while pending is ignored. Failures show a notice while the row is still
 // there. All queue work goes through DanceQueueActions; the row keeps nothing beyond its chips'
@@ -30,9 +36,10 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <map>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 class QLabel;
 
@@ -66,19 +73,34 @@ public:
     BreakChip* breakChip() const { return m_breakChip; }
     QList<DanceChip*> danceChips() const;
 
+    // The choices of a large library are being made on a worker; the row shows the library it
+    // showed until they are there.
+    bool preparing() const { return m_preparing.has_value(); }
+
 private:
     void sync();
-    void rebuild();
+    void show(DanceLibrary library, DanceChoices choices);
+    void placeChips();
+    void makeMoreLater();
+    DanceChip* makeChip(const DanceChoice& choice);
 
     DanceRowInputs m_in;
     DanceChipMode m_mode;
     DanceLibrary m_shown;
+    DanceChoices m_choices;
     bool m_built = false;
+    // The library whose choices the worker makes, and the count of libraries asked for: only the
+    // newest one's choices are shown.
+    std::optional<DanceLibrary> m_preparing;
+    std::uint64_t m_asked = 0;
+    // How many of the first choices have their chips; whether more are to be made on the next turn.
+    std::size_t m_made = 0;
+    bool m_moreLater = false;
     QWidget* m_body;
     QLabel* m_header;
     FadingStrip* m_strip;
     BreakChip* m_breakChip = nullptr;
-    std::map<std::string, QPointer<DanceChip>> m_chips;
+    std::unordered_map<std::string, QPointer<DanceChip>> m_chips;
 };
 
 } // namespace fc::screens

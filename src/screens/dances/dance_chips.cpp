@@ -251,7 +251,14 @@ DanceChipTap::DanceChipTap(Scheduler& scheduler, DanceChoice choice, QWidget* pa
 
 void DanceChipTap::setChoice(DanceChoice choice)
 {
+    // The same dance in a newer value of its library: the chip keeps the new records and shows, says
+    // and measures nothing new, so a library update costs a chip next to nothing.
+    const bool sameShown = m_choice.folder && choice.folder && m_choice.folder->id() == choice.folder->id()
+                           && m_choice.folder->name() == choice.folder->name() && m_choice.qualifier == choice.qualifier
+                           && m_choice.songCount == choice.songCount && m_choice.dance == choice.dance;
     m_choice = std::move(choice);
+    if (sameShown)
+        return;
     setObjectName(QStringLiteral("dance-chip-") + QString::fromStdString(m_choice.folder ? m_choice.folder->id() : std::string()));
     describe();
     updateGeometry();

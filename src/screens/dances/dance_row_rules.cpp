@@ -31,6 +31,31 @@ DanceLibrary danceLibraryOf(const std::optional<std::string>& userId, const std:
     return {std::move(ownLibrary), std::nullopt};
 }
 
+std::vector<bool> keptInPlace(const std::vector<std::optional<std::size_t>>& currentPlaces)
+{
+    // A longest increasing run of current places (patience sorting): tails[k] is the entry ending
+    // the best run of length k + 1 found so far, before[i] the entry before i in its run.
+    std::vector<std::size_t> tails;
+    std::vector<std::optional<std::size_t>> before(currentPlaces.size());
+    for (std::size_t i = 0; i < currentPlaces.size(); ++i) {
+        if (!currentPlaces[i])
+            continue;
+        const std::size_t place = *currentPlaces[i];
+        const auto at = std::lower_bound(tails.begin(), tails.end(), place,
+                                         [&](std::size_t entry, std::size_t value) { return *currentPlaces[entry] < value; });
+        if (at != tails.begin())
+            before[i] = *(at - 1);
+        if (at == tails.end())
+            tails.push_back(i);
+        else
+            *at = i;
+    }
+    std::vector<bool> kept(currentPlaces.size(), false);
+    for (std::optional<std::size_t> i = tails.empty() ? std::nullopt : std::optional(tails.back()); i; i = before[*i])
+        kept[*i] = true;
+    return kept;
+}
+
 std::vector<DanceMenuRow> danceMenuRows(const DanceChoice& choice, bool ownLibrary)
 {
     const QString name = choice.folder ? QString::fromStdString(choice.folder->name()) : QString();

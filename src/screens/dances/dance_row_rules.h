@@ -40,6 +40,13 @@ struct DanceLibrary {
 DanceLibrary danceLibraryOf(const std::optional<std::string>& userId, const std::optional<std::string>& viewedOwner,
                             const std::optional<ViewedLibraryState>& viewed, protocol::Ptr<protocol::Library> ownLibrary);
 
+// Bringing the strip's chips from their current order to a new one with the fewest moves: given,
+// for each entry of the new order, where it stands in the strip now (none: not there yet), which
+// entries stay where they are. Those are a longest run of entries that keeps its order; the others
+// are taken out and put in at their new places, and the new ones put in. A new library value moves
+// no chip, or the few whose place changed, however many chips the strip holds.
+std::vector<bool> keptInPlace(const std::vector<std::optional<std::size_t>>& currentPlaces);
+
 // The entries of a chip's menu, in their order.
 enum class DanceMenuAction { playNow, keepPlaying, openFolder };
 

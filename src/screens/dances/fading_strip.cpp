@@ -117,6 +117,10 @@ void FadingStrip::wheelEvent(QWheelEvent* event)
 void FadingStrip::onMetrics(bool force)
 {
     const QScrollBar* bar = horizontalScrollBar();
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    const int ahead = rightToLeft ? bar->value() - bar->minimum() : bar->maximum() - bar->value();
+    if (ahead < viewport()->width())
+        emit nearEnd();
     const FadingEdgeFlags edges
         = fadingEdgesFor(bar->value(), bar->minimum(), bar->maximum(), layoutDirection() == Qt::RightToLeft);
     if (edges == m_edges && !force)

@@ -18,6 +18,11 @@ public:
     QHBoxLayout* chips() const { return m_chips; }
     FadingEdgeFlags edges() const { return m_edges; }
 
+signals:
+    // Less than a strip's width of content lies ahead of what is in view (scrolled by wheel, by a
+    // drag or to a chip that took the focus, or the content is too short to fill the strip).
+    void nearEnd();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;

@@ -207,21 +207,25 @@ void LibraryScreen::build()
         emit built();
         return;
     }
-    // The own library follows its holder at once; a member's is the view's.
+    // The own library follows its holder; a member's is the view's.
     m_library = m_viewState->isOwn && m_in.actions.library.value() ? m_in.actions.library.value() : m_viewState->library;
     // A large library the page has no shape of yet is shaped on a worker; the page shows its loading
-    // state until the shape is there. A later value of the own library is shaped here, from the
-    // previous shape (an edit shares the records it left alone). Another owner's library has none
-    // of the previous shape's ids, so a shape made from it would take nothing over: it is shaped on
-    // the worker like a first opening.
+    // state until the shape is there. Another owner's library has none of the previous shape's ids,
+    // so a shape made from it would take nothing over: it is shaped on the worker like a first
+    // opening; and so is one that arrives while the page shows no library (after a sign-out, or
+    // its loading state), which has nothing to go on showing.
     const bool otherOwner = m_shape && m_viewState->ownerId != m_shapeOwner;
-    const bool shapeLater = m_library && (!m_shape || otherOwner) && !holdsLibraryShape(m_library) && shapesOnWorker(*m_library);
-    // A member's library fetched again (after a write, or for her new art) is all new records:
-    // shaping it took the window as long as a first opening. It is shaped on the worker too, while
-    // the page goes on showing the value it shows, as it is; the newest value wins.
-    const bool refreshLater = !shapeLater && m_library && m_shape && !m_viewState->isOwn && m_library != m_shapeLibrary && shownState
+    const bool showsNone = !shownState || !shownState->library;
+    const bool shapeLater
+        = m_library && (!m_shape || otherOwner || showsNone) && !holdsLibraryShape(m_library) && shapesOnWorker(*m_library);
+    // A later value of a large library, the own pushed by the server after every change or a
+    // member's fetched again (after a write, or for her new art), is all new records: its shape and
+    // its folder-art index took the window tens of milliseconds at tens of thousands of songs. It is
+    // shaped on the worker too, while the page goes on showing the value it shows, as it is; the
+    // newest value wins.
+    const bool refreshLater = !shapeLater && m_library && m_shape && m_library != m_shapeLibrary && shownState
                               && shownState->library == m_shapeLibrary && !holdsLibraryShape(m_library) && shapesOnWorker(*m_library);
-    m_shaper->prepare(shapeLater || refreshLater ? m_library : nullptr);
+    m_shaper->prepare(shapeLater || refreshLater ? m_library : nullptr, m_folderId);
     if (refreshLater) {
         m_viewState = std::move(shownState);
         m_library = m_shapeLibrary;
@@ -311,9 +315,15 @@ void LibraryScreen::ensureFolderView(const protocol::Ptr<protocol::Library>& lib
     const bool sameSongs = m_viewTracks && m_folderId == m_viewFolderId && m_viewShape && m_viewShape->sharesPlacesWith(*m_shape);
     m_viewLibrary = library;
     m_viewFolderId = m_folderId;
-    m_viewFolders = childFolders(*m_shape, m_folderId);
-    if (!sameSongs)
-        m_viewTracks = folderTracks(*m_shape, m_folderId);
+    // A value shaped on the worker came with the listing of the folder open then.
+    if (std::optional<LibraryShapePreparer::Listing> listed = m_shaper->takeListing(library, m_folderId)) {
+        m_viewFolders = std::move(listed->folders);
+        m_viewTracks = std::move(listed->tracks);
+    } else {
+        m_viewFolders = childFolders(*m_shape, m_folderId);
+        if (!sameSongs)
+            m_viewTracks = folderTracks(*m_shape, m_folderId);
+    }
     releaseInBackground(std::exchange(m_viewShape, m_shape));
 }
 

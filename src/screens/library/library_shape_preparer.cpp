@@ -1,5 +1,6 @@
 #include "screens/library/library_shape_preparer.h"
 
+#include "screens/library/library_screen_rules.h"
 #include "ui/art/folder_art.h"
 #include "util/background_release.h"
 
@@ -53,6 +54,7 @@ bool shapesOnWorker(const protocol::Library& library)
 struct LibraryShapePreparer::Made {
     std::shared_ptr<const LibraryShape> shape;
     std::shared_ptr<const ui::FolderArtIndex> art;
+    Listing listing;
 };
 
 LibraryShapePreparer::LibraryShapePreparer(QObject* parent)
@@ -65,11 +67,13 @@ LibraryShapePreparer::~LibraryShapePreparer()
     m_stop.request_stop();
 }
 
-void LibraryShapePreparer::prepare(const protocol::Ptr<protocol::Library>& library)
+void LibraryShapePreparer::prepare(const protocol::Ptr<protocol::Library>& library, const std::optional<std::string>& folderId)
 {
     if (library == m_wanted && (m_running || !library || holdsLibraryShape(library)))
         return;
     m_wanted = library;
+    m_wantedFolder = folderId;
+    m_listing.reset();
     // The run for an older value stops at its next check; whatever it made is dropped.
     m_stop.request_stop();
     m_stop = std::stop_source();
@@ -84,12 +88,15 @@ void LibraryShapePreparer::prepare(const protocol::Ptr<protocol::Library>& libra
     });
     // The library value and the newest shape are immutable and shared: the worker only reads them.
     // The art index starts afresh (an older index's caches are the UI thread's).
-    watcher->setFuture(QtConcurrent::run([library, previous = shared().shape, stop = m_stop.get_token()]() -> std::shared_ptr<Made> {
+    watcher->setFuture(QtConcurrent::run([library, folderId, previous = shared().shape, stop = m_stop.get_token()]() -> std::shared_ptr<Made> {
         auto made = std::make_shared<Made>();
         made->shape = std::make_shared<const LibraryShape>(*library, previous.get());
         if (stop.stop_requested())
             return nullptr;
         made->art = std::make_shared<const ui::FolderArtIndex>(*library);
+        if (stop.stop_requested())
+            return nullptr;
+        made->listing = {library, folderId, childFolders(*made->shape, folderId), folderTracks(*made->shape, folderId)};
         return stop.stop_requested() ? nullptr : made;
     }));
 }
@@ -112,7 +119,17 @@ void LibraryShapePreparer::finished(std::uint64_t run, std::shared_ptr<Made> mad
         releaseInBackground(std::move(made->shape)); // another page shaped the value meanwhile
     }
     ui::adoptFolderArtIndex(m_wanted, std::move(made->art));
+    m_listing = std::move(made->listing);
     emit prepared();
+}
+
+std::optional<LibraryShapePreparer::Listing> LibraryShapePreparer::takeListing(const protocol::Ptr<protocol::Library>& library,
+                                                                                 const std::optional<std::string>& folderId)
+{
+    std::optional<Listing> listing = std::exchange(m_listing, std::nullopt);
+    if (!listing || listing->library != library || listing->folderId != folderId)
+        return std::nullopt;
+    return listing;
 }
 
 } // namespace fc::screens

@@ -5,10 +5,11 @@
 // Shaping 20,000 songs and 1,000 folders for the first time takes several milliseconds and so does
 // their art index: a page opening on such a value must not hold the window for it. A page asks the
 // preparer for a large value it has no shape for yet and shows its loading state meanwhile; the
-// shape and the index are made on a worker thread. prepare() names the value wanted; a newer value
-// stops the run for an older one (at its next check) and the older one's results are never kept.
-// prepared() is emitted on the UI thread once the shape of the value wanted is shared, so
-// sharedLibraryShape() gives it without work.
+// shape and the index are made on a worker thread, and with them the listing of the folder the page
+// has open (listing a folder reads every song of the library). prepare() names the value wanted; a
+// newer value stops the run for an older one (at its next check) and the older one's results are
+// never kept. prepared() is emitted on the UI thread once the shape of the value wanted is shared,
+// so sharedLibraryShape() gives it without work.
 
 #include "util/library/library_shape.h"
 
@@ -16,7 +17,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stop_token>
+#include <string>
 
 namespace fc::screens {
 
@@ -35,10 +38,21 @@ public:
     ~LibraryShapePreparer() override;
 
     // `library` is the value wanted from now on (null: none): its shape is made unless shared or
-    // under way.
-    void prepare(const protocol::Ptr<protocol::Library>& library);
+    // under way, and the listing of `folderId` (none: the top level) with it.
+    void prepare(const protocol::Ptr<protocol::Library>& library, const std::optional<std::string>& folderId = std::nullopt);
     // The shape of the value wanted is being made.
     bool busy() const { return m_running; }
+
+    // The folders and songs shown in a folder, in their order, as the page lists them.
+    struct Listing {
+        protocol::Ptr<protocol::Library> library;
+        std::optional<std::string> folderId;
+        protocol::PtrList<protocol::Folder> folders;
+        protocol::PtrList<protocol::Track> tracks;
+    };
+    // The listing made with the last shape, when it is of `library` and `folderId`; taken (or
+    // dropped) once.
+    std::optional<Listing> takeListing(const protocol::Ptr<protocol::Library>& library, const std::optional<std::string>& folderId);
 
 signals:
     // The shape of the value wanted is shared.
@@ -49,6 +63,8 @@ private:
     void finished(std::uint64_t run, std::shared_ptr<Made> made);
 
     protocol::Ptr<protocol::Library> m_wanted;
+    std::optional<std::string> m_wantedFolder;
+    std::optional<Listing> m_listing;
     std::stop_source m_stop;
     std::uint64_t m_run = 0; // counts the runs started: only the last one's results are kept
     bool m_running = false;

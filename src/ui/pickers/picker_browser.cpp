@@ -12,6 +12,7 @@
 #include "ui/pickers/picker_list.h"
 #include "ui/theme/brand.h"
 
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -19,8 +20,10 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace fc::ui {
 
@@ -30,6 +33,10 @@ namespace {
 
 // A crumb's name is never wider than this; a longer one is cut with an ellipsis.
 constexpr int kCrumbMaxText = 320;
+
+// A library this large has the view of a new value worked out on a worker (several thousand folders
+// and songs).
+constexpr std::size_t kViewOnWorkerFrom = 4000;
 
 QString lowerName(const protocol::Folder& folder) { return QString::fromStdString(folder.name()).toLower(); }
 
@@ -110,7 +117,16 @@ PickerBrowser::PickerBrowser(const LibrarySourcePickerInputs& inputs, const Libr
     column->addWidget(m_list, 1);
     m_stack->addWidget(m_content);
 
-    connect(&m_inputs.library, &StateHolder::changed, this, &PickerBrowser::redraw);
+    // A new value of a large library is worked out on a worker, the browser showing the value it
+    // shows until then: it arrives in one turn with every other view of the library, and listing
+    // thousands of folders with their counts took that turn tens of milliseconds.
+    connect(&m_inputs.library, &StateHolder::changed, this, [this] {
+        const protocol::Ptr<protocol::Library>& library = m_inputs.library.value();
+        if (library && library->folders().size() + library->tracks().size() >= kViewOnWorkerFrom)
+            redrawOnWorker();
+        else
+            redraw();
+    });
     connect(&m_inputs.connection, &StateHolder::changed, this, &PickerBrowser::redraw);
 }
 
@@ -193,66 +209,62 @@ void PickerBrowser::rebuildBreadcrumb(const std::vector<PickerCrumb>& crumbs)
     m_crumbRow->addStretch(1);
 }
 
-void PickerBrowser::redraw()
-{
-    const protocol::Ptr<protocol::Library> library = m_inputs.library.value();
-    if (!library) {
-        m_stack->setCurrentIndex(0);
-        m_list->pickerModel()->setEntries({});
-        return;
-    }
-    m_stack->setCurrentWidget(m_content);
-    const LibrarySourcePickerConfig& config = m_config;
-
+// What the browser shows of one library value, scope and search, worked out without widgets: on
+// the window's thread for a scope or a search the user asked for, on a worker for a new value of a
+// large library.
+struct PickerBrowser::View {
+    std::vector<PickerCrumb> crumbs;
+    QString scopeName;
     std::unordered_set<std::string> excluded;
-    if (config.excludeFolderId)
-        excluded = subtreeIds(*library, *config.excludeFolderId);
-
-    rebuildBreadcrumb(pickerBreadcrumb(*library, m_scope));
-
-    std::vector<const protocol::Folder*> children;
-    for (const auto& folder : library->folders()) {
-        if (folder->parentId() != m_scope || excluded.contains(folder->id()))
-            continue;
-        if (!m_filter.isEmpty() && !lowerName(*folder).contains(m_filter))
-            continue;
-        children.push_back(folder.get());
-    }
-    std::stable_sort(children.begin(), children.end(),
-                     [](const protocol::Folder* a, const protocol::Folder* b) { return lowerName(*a) < lowerName(*b); });
-    const protocol::PtrList<protocol::Track> songs =
-        config.allowTracks ? pickerTracksAt(*library, m_scope, m_filter, config.uploadsOnly) : protocol::PtrList<protocol::Track>{};
-
-    m_scopeName = L::pickerLibraryName();
-    if (m_scope) {
-        m_scopeName.clear();
-        for (const auto& folder : library->folders())
-            if (folder->id() == *m_scope)
-                m_scopeName = QString::fromStdString(folder->name());
-    }
-    // One pass over the songs for this redraw; the scope and every folder row drawn count from it.
-    const auto counter = std::make_shared<const FolderSongCounter>(library, config.countUploadsOnly);
-    const int scopeCount = counter->count(m_scope);
-
-    const auto& user = m_inputs.connection.value().user();
-    RecentFoldersStripConfig strip;
-    if (user && !user->id().empty())
-        strip.ownerId = user->id();
-    strip.folders = library->folders();
-    strip.onOpen = [this](const std::string& id) {
-        if (m_actions.openFolder)
-            m_actions.openFolder(id);
-    };
-    strip.currentFolderId = m_scope;
-    strip.excludedFolderIds = excluded;
-    m_recent->setConfig(std::move(strip));
-
     std::vector<PickerEntry> entries;
+};
+
+namespace {
+
+PickerBrowser::View makeView(const protocol::Ptr<protocol::Library>& library, const std::optional<std::string>& scope,
+                             const QString& filter, const LibrarySourcePickerConfig& config)
+{
+    PickerBrowser::View view;
+    if (config.excludeFolderId)
+        view.excluded = subtreeIds(*library, *config.excludeFolderId);
+    view.crumbs = pickerBreadcrumb(*library, scope);
+
+    // Each name lower-cased once: lower-casing both sides of every comparison took a sort of
+    // thousands of folders tens of milliseconds.
+    std::vector<std::pair<QString, const protocol::Folder*>> keyed;
+    for (const auto& folder : library->folders()) {
+        if (folder->parentId() != scope || view.excluded.contains(folder->id()))
+            continue;
+        QString key = lowerName(*folder);
+        if (!filter.isEmpty() && !key.contains(filter))
+            continue;
+        keyed.emplace_back(std::move(key), folder.get());
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<const protocol::Folder*> children;
+    children.reserve(keyed.size());
+    for (const auto& entry : keyed)
+        children.push_back(entry.second);
+    const protocol::PtrList<protocol::Track> songs =
+        config.allowTracks ? pickerTracksAt(*library, scope, filter, config.uploadsOnly) : protocol::PtrList<protocol::Track>{};
+
+    view.scopeName = L::pickerLibraryName();
+    if (scope) {
+        view.scopeName.clear();
+        for (const auto& folder : library->folders())
+            if (folder->id() == *scope)
+                view.scopeName = QString::fromStdString(folder->name());
+    }
+    // One pass over the songs for this view; the scope and every folder row drawn count from it.
+    const auto counter = std::make_shared<const FolderSongCounter>(library, config.countUploadsOnly);
+    const int scopeCount = counter->count(scope);
+
+    std::vector<PickerEntry>& entries = view.entries;
     entries.reserve(children.size() + songs.size() + 4);
-    if (m_scope || (scopeCount > 0 && config.allowLibraryRoot)) {
+    if (scope || (scopeCount > 0 && config.allowLibraryRoot)) {
         PickerEntry cta;
         cta.kind = PickerEntryKind::folderCta;
-        cta.title = config.folderCtaLabel ? config.folderCtaLabel(m_scopeName) : defaultFolderCta(m_scopeName);
+        cta.title = config.folderCtaLabel ? config.folderCtaLabel(view.scopeName) : defaultFolderCta(view.scopeName);
         cta.icon = config.allowTracks ? ui::icons::kShuffle : ui::icons::kFolderOpen;
         if (config.allowTracks) {
             if (scopeCount < 1)
@@ -260,13 +272,13 @@ void PickerBrowser::redraw()
             else
                 cta.subtitle = L::pickerAvailable(scopeCount);
         }
-        cta.folderId = m_scope;
+        cta.folderId = scope;
         entries.push_back(std::move(cta));
     }
     if (children.empty() && songs.empty()) {
         PickerEntry hint;
         hint.kind = PickerEntryKind::emptyHint;
-        hint.title = m_filter.isEmpty() ? L::pickerNothingHere() : L::pickerNothingMatches(m_filter);
+        hint.title = filter.isEmpty() ? L::pickerNothingHere() : L::pickerNothingMatches(filter);
         entries.push_back(std::move(hint));
     }
     if (!children.empty()) {
@@ -305,7 +317,58 @@ void PickerBrowser::redraw()
             entries.push_back(std::move(row));
         }
     }
-    m_list->pickerModel()->setEntries(std::move(entries));
+    return view;
+}
+
+} // namespace
+
+void PickerBrowser::redraw()
+{
+    ++m_views; // a view under way on the worker is of an older request
+    const protocol::Ptr<protocol::Library> library = m_inputs.library.value();
+    if (!library) {
+        m_stack->setCurrentIndex(0);
+        m_list->pickerModel()->setEntries({});
+        return;
+    }
+    show(library, makeView(library, m_scope, m_filter, m_config));
+}
+
+void PickerBrowser::redrawOnWorker()
+{
+    const protocol::Ptr<protocol::Library> library = m_inputs.library.value();
+    const std::uint64_t run = ++m_views;
+    auto* watcher = new QFutureWatcher<std::shared_ptr<View>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, run, library] {
+        watcher->deleteLater();
+        // Shown only if nothing was asked for since: another scope, a search, a newer value.
+        if (run == m_views && library == m_inputs.library.value())
+            show(library, std::move(*watcher->result()));
+    });
+    watcher->setFuture(QtConcurrent::run([library, scope = m_scope, filter = m_filter, config = m_config] {
+        return std::make_shared<View>(makeView(library, scope, filter, config));
+    }));
+}
+
+void PickerBrowser::show(const protocol::Ptr<protocol::Library>& library, View view)
+{
+    m_stack->setCurrentWidget(m_content);
+    rebuildBreadcrumb(view.crumbs);
+    m_scopeName = std::move(view.scopeName);
+
+    const auto& user = m_inputs.connection.value().user();
+    RecentFoldersStripConfig strip;
+    if (user && !user->id().empty())
+        strip.ownerId = user->id();
+    strip.folders = library->folders();
+    strip.onOpen = [this](const std::string& id) {
+        if (m_actions.openFolder)
+            m_actions.openFolder(id);
+    };
+    strip.currentFolderId = m_scope;
+    strip.excludedFolderIds = std::move(view.excluded);
+    m_recent->setConfig(std::move(strip));
+    m_list->pickerModel()->setEntries(std::move(view.entries));
 }
 
 } // namespace fc::ui

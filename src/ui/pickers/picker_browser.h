@@ -3,13 +3,15 @@
 // user's own library with a breadcrumb, the recent folders, the pick-this-folder row, the child
 // folders and the songs of the folder shown. It keeps no state of its own: everything is worked out
 // again from the library and the sheet's scope and search at every redraw, and a library update
-// redraws it at once.
+// redraws it at once (a large library's on a worker, the browser showing the value it shows until
+// then).
 
 #include "ui/pickers/library_source_picker.h"
 #include "util/library/library_tree.h"
 
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -44,8 +46,12 @@ public:
 
     PickerListView* list() const { return m_list; }
 
+    struct View;
+
 private:
     void redraw();
+    void redrawOnWorker();
+    void show(const protocol::Ptr<protocol::Library>& library, View view);
     void rebuildBreadcrumb(const std::vector<PickerCrumb>& crumbs);
 
     LibrarySourcePickerInputs m_inputs;
@@ -54,6 +60,7 @@ private:
     std::optional<std::string> m_scope;
     QString m_filter;
     QString m_scopeName;
+    std::uint64_t m_views = 0;  // views asked for: only the newest one is shown
 
     QStackedWidget* m_stack;
     QWidget* m_content;

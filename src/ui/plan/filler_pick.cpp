@@ -14,6 +14,9 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <mutex>
+#include <unordered_map>
+
 namespace fc::ui {
 
 using L = l10n::AppLocalizations;
@@ -21,6 +24,36 @@ using L = l10n::AppLocalizations;
 namespace {
 
 bool present(const std::optional<std::string>& id) { return id && !id->empty(); }
+
+// The first uploaded song of an id in a library value, each id read once per value: a queue's break
+// rows look their music up again for every new value of the library, most of them the same song
+// (the room's), and reading every song of a library of tens of thousands for each row held the
+// window tens of milliseconds. Holds the value only weakly.
+protocol::Ptr<protocol::UploadTrack> uploadById(const protocol::Ptr<protocol::Library>& library, const std::string& id)
+{
+    struct Found {
+        std::weak_ptr<const protocol::Library> library;
+        std::unordered_map<std::string, protocol::Ptr<protocol::UploadTrack>> byId;
+    };
+    static std::mutex mutex;
+    static Found found;
+    std::lock_guard lock(mutex);
+    if (found.library.lock() != library) {
+        found.byId.clear();
+        found.library = library;
+    }
+    if (const auto known = found.byId.find(id); known != found.byId.end())
+        return known->second;
+    protocol::Ptr<protocol::UploadTrack> upload;
+    for (const auto& track : library->tracks()) {
+        if (track->id() != id)
+            continue;
+        if ((upload = std::dynamic_pointer_cast<const protocol::UploadTrack>(track)))
+            break;
+    }
+    found.byId.emplace(id, upload);
+    return upload;
+}
 
 } // namespace
 
@@ -44,12 +77,8 @@ FillerPick resolveFillerFromIds(const protocol::Ptr<protocol::Library>& library,
                                 const std::optional<std::string>& trackId, bool sameSong)
 {
     if (present(trackId) && library) {
-        for (const auto& track : library->tracks()) {
-            if (track->id() != *trackId)
-                continue;
-            if (auto upload = std::dynamic_pointer_cast<const protocol::UploadTrack>(track))
-                return FillerTrack{std::move(upload)};
-        }
+        if (auto upload = uploadById(library, *trackId))
+            return FillerTrack{std::move(upload)};
     }
     if (present(playlistId)) {
         for (const auto& playlist : playlists)

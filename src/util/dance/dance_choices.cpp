@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -201,22 +202,54 @@ QString DanceChoice::label() const
     return qualifier ? isolatedRun(name) + QStringLiteral(" \u00b7 ") + isolatedRun(*qualifier) : name;
 }
 
-DanceChoices danceChoicesFor(const protocol::Ptr<protocol::Library>& library)
-{
+namespace {
+
+// The choices made per snapshot, by whichever thread made them.
+struct ChoiceCache {
     struct Entry {
         std::weak_ptr<const Library> snapshot;
         DanceChoices choices;
     };
-    static std::map<const Library*, Entry> cache;
+    std::mutex mutex;
+    std::map<const Library*, Entry> entries;
+
+    DanceChoices find(const protocol::Ptr<Library>& library)
+    {
+        std::lock_guard lock(mutex);
+        std::erase_if(entries, [](const auto& entry) { return entry.second.snapshot.expired(); });
+        const auto found = entries.find(library.get());
+        return found != entries.end() ? found->second.choices : nullptr;
+    }
+    void keep(const protocol::Ptr<Library>& library, const DanceChoices& choices)
+    {
+        std::lock_guard lock(mutex);
+        entries[library.get()] = Entry{library, choices};
+    }
+};
+
+ChoiceCache& choiceCache()
+{
+    static ChoiceCache cache;
+    return cache;
+}
+
+} // namespace
+
+DanceChoices danceChoicesFor(const protocol::Ptr<protocol::Library>& library)
+{
     if (!library)
         return std::make_shared<const std::vector<DanceChoice>>();
-    std::erase_if(cache, [](const auto& entry) { return entry.second.snapshot.expired(); });
-    const auto found = cache.find(library.get());
-    if (found != cache.end())
-        return found->second.choices;
+    if (DanceChoices made = choiceCache().find(library))
+        return made;
+    // Made outside the lock: a large library takes tens of milliseconds.
     auto choices = std::make_shared<const std::vector<DanceChoice>>(computeDanceChoices(*library));
-    cache[library.get()] = Entry{library, choices};
+    choiceCache().keep(library, choices);
     return choices;
+}
+
+DanceChoices madeDanceChoices(const protocol::Ptr<protocol::Library>& library)
+{
+    return library ? choiceCache().find(library) : nullptr;
 }
 
 } // namespace fc

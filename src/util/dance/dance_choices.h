@@ -30,7 +30,11 @@ struct DanceChoice {
 using DanceChoices = std::shared_ptr<const std::vector<DanceChoice>>;
 
 // Computed once per library snapshot: the same snapshot object gives the same list. The cache
-// never keeps a snapshot alive. Empty without a library.
+// never keeps a snapshot alive. Empty without a library. Safe on any thread: a worker makes the
+// choices of a large library, which the UI thread then finds made.
 DanceChoices danceChoicesFor(const protocol::Ptr<protocol::Library>& library);
+// The choices of `library` when they were made already (danceChoicesFor() then does no work);
+// null otherwise, and for no library.
+DanceChoices madeDanceChoices(const protocol::Ptr<protocol::Library>& library);
 
 } // namespace fc

@@ -15,6 +15,7 @@
 #include "peer/one_port_front.h"
 #include "peer/plan_model.h"
 #include "peer/test_peer.h"
+#include "session/connection_fixture.h"
 #include "test_support.h"
 #include "ui/overlays/app_sheet.h"
 #include "util/detached_task.h"
@@ -395,6 +396,7 @@ TEST_F(DanceRowTest, KeepPlayingIsRefusedWhileAnOrdinarySocialRuns)
     runningSocial("s-party", "Friday party");
     DanceChipRow* row = showRow(DanceChipMode::next);
     const auto requests = http.requests().size();
+    ASSERT_TRUE(test::waitUntilReceived(context.connection(), peer.ws())); // what went out before is counted
     const auto sent = peer.ws().frames().size();
     // The menu opens from the keyboard too.
     DanceChipTap* waltz = chip(row, QStringLiteral("f-waltz"));
@@ -549,6 +551,107 @@ TEST_F(DanceRowTest, TheStripFadesOnlyWhereContentLiesBeyondItsEdges)
         EXPECT_NEAR(mask.stops[1], std::min(0.5, 32.0 / row->strip()->width()), 1e-9);
     }
     save(*box, QStringLiteral("dance-row-narrow-middle"));
+}
+
+// ---- a library of thousands of top-level folders ----------------------------------------------------
+
+// The test's ten dances and `plain` top-level folders of 20 songs each ("Folder 001" …), every record
+// made anew as a decoded server push makes it; `renamed` names the first plain folder otherwise.
+protocol::Ptr<protocol::Library> largeLibrary(int plain, const std::string& renamed = {})
+{
+    protocol::PtrList<protocol::Folder> folders = libraryOf("ana")->folders();
+    protocol::PtrList<protocol::Track> tracks = libraryOf("ana")->tracks();
+    for (int i = 0; i < plain; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Folder %03d", i + 1);
+        const std::string id = "f-plain-" + std::to_string(i);
+        folders.push_back(std::make_shared<const protocol::Folder>(protocol::Folder::Fields{
+            .id = id, .userId = "ana", .name = i == 0 && !renamed.empty() ? renamed : name, .sortOrder = double(100 + i)}));
+        for (int k = 0; k < 20; ++k)
+            tracks.push_back(std::make_shared<const protocol::UploadTrack>(protocol::UploadTrack::Fields{
+                .id = id + "-t" + std::to_string(k), .userId = "ana", .folderId = id, .sortOrder = double(k), .blobSha = "0",
+                .title = std::string(name) + " song " + std::to_string(k)}));
+    }
+    return std::make_shared<const protocol::Library>(
+        protocol::Library::Fields{.userId = "ana", .folders = std::move(folders), .tracks = std::move(tracks)});
+}
+
+std::vector<std::string> chipIds(DanceChipRow* row)
+{
+    std::vector<std::string> ids;
+    for (DanceChip* chip : row->danceChips())
+        ids.push_back(chip->tapPart()->choice().folder->id());
+    return ids;
+}
+
+std::vector<std::string> choiceIds(const protocol::Ptr<protocol::Library>& library, std::size_t count)
+{
+    std::vector<std::string> ids;
+    for (const DanceChoice& choice : *danceChoicesFor(library))
+        if (ids.size() < count)
+            ids.push_back(choice.folder->id());
+    return ids;
+}
+
+TEST_F(DanceRowTest, ALargeLibrarysChoicesAreMadeOffTheWindowThreadAndItsChipsInOrderAsTheStripNearsItsEnd)
+{
+    DanceChipRow* row = showRow(DanceChipMode::start);
+    const protocol::Ptr<protocol::Library> small = context.library().value();
+    ASSERT_EQ(row->danceChips().size(), qsizetype(kDances.size()));
+
+    // 4,000 songs: the choices are made on a worker; meanwhile the row shows the library it showed.
+    const protocol::Ptr<protocol::Library> large = largeLibrary(200);
+    context.library().set(large);
+    EXPECT_TRUE(row->preparing());
+    EXPECT_EQ(row->shownLibrary().library, small);
+    EXPECT_EQ(row->danceChips().size(), qsizetype(kDances.size()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !row->preparing(); }, 5000));
+    EXPECT_EQ(row->shownLibrary().library, large);
+    // The first chips, in the choices' order: the dances, then plain folders by name.
+    const std::vector<std::string> first = chipIds(row);
+    ASSERT_GT(first.size(), kDances.size());
+    EXPECT_LT(first.size(), std::size_t(210));
+    EXPECT_EQ(first, choiceIds(large, first.size()));
+
+    // The next push: every record new, one folder renamed to sort last. Each chip keeps its widget;
+    // the renamed one leaves the chips made, the next folder's chip comes in at the end.
+    std::map<std::string, DanceChip*> before;
+    for (DanceChip* chip : row->danceChips())
+        before[chip->tapPart()->choice().folder->id()] = chip;
+    const protocol::Ptr<protocol::Library> renamed = largeLibrary(200, "Zebra folder");
+    context.library().set(renamed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !row->preparing() && row->shownLibrary().library == renamed; }, 5000));
+    const std::vector<std::string> after = chipIds(row);
+    EXPECT_EQ(after, choiceIds(renamed, first.size()));
+    EXPECT_EQ(std::count(after.begin(), after.end(), "f-plain-0"), 0);
+    for (DanceChip* chip : row->danceChips()) {
+        const std::string id = chip->tapPart()->choice().folder->id();
+        if (before.contains(id)) {
+            EXPECT_EQ(chip, before[id]) << id;
+        }
+        EXPECT_EQ(chip->tapPart()->choice().folder->userId(), "ana");
+    }
+
+    // Scrolled to its end (by wheel, drag or Tab), the strip gets the next chips, in order, until
+    // every choice has its chip; Tab goes through them in that order.
+    QScrollBar* bar = row->strip()->horizontalScrollBar();
+    for (int i = 0; i < 100 && row->danceChips().size() < 210; ++i) {
+        bar->setValue(bar->maximum());
+        QTest::qWait(1);
+    }
+    EXPECT_EQ(chipIds(row), choiceIds(renamed, 210));
+    // The next widget Tab goes to.
+    const auto nextTabStop = [](QWidget* from) {
+        QWidget* at = from->nextInFocusChain();
+        while (at != from && !(at->focusPolicy() & Qt::TabFocus))
+            at = at->nextInFocusChain();
+        return at;
+    };
+    const QList<DanceChip*> chips = row->danceChips();
+    for (qsizetype i = 0; i + 1 < chips.size(); ++i) {
+        EXPECT_EQ(nextTabStop(chips[i]->tapPart()), chips[i]->moreButton()) << i;
+        EXPECT_EQ(nextTabStop(chips[i]->moreButton()), chips[i + 1]->tapPart()) << i;
+    }
 }
 
 // ---- pictures -------------------------------------------------------------------------------------

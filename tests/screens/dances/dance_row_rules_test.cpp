@@ -102,6 +102,41 @@ TEST(LandingValue, AddingWhilePendingAddedWhenDone)
     EXPECT_EQ(landingValue(ChipLanding::done), QStringLiteral("Added"));
 }
 
+TEST(KeptInPlace, TheLongestRunInOrderStaysAndOnlyTheOthersMove)
+{
+    using Places = std::vector<std::optional<std::size_t>>;
+    const std::optional<std::size_t> none;
+    struct Case {
+        const char* what;
+        Places places; // where each entry of the new order stands now
+        std::vector<bool> stays;
+    };
+    const Case cases[] = {
+        {"nothing", {}, {}},
+        {"the same order", {0, 1, 2, 3}, {true, true, true, true}},
+        {"one moved from the front to the back", {1, 2, 3, 0}, {true, true, true, false}},
+        {"one moved from the back to the front", {3, 0, 1, 2}, {false, true, true, true}},
+        {"two swapped", {0, 2, 1, 3}, {true, false, true, true}},
+        {"new entries between, and one gone", {none, 0, none, 2, 3}, {false, true, false, true, true}},
+        {"all new", {none, none}, {false, false}},
+        {"reversed: one stays", {2, 1, 0}, {false, false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<bool> stays = keptInPlace(c.places);
+        EXPECT_EQ(stays, c.stays);
+        // What stays is in its old order.
+        std::optional<std::size_t> last;
+        for (std::size_t i = 0; i < stays.size(); ++i) {
+            if (!stays[i])
+                continue;
+            ASSERT_TRUE(c.places[i]);
+            EXPECT_TRUE(!last || *last < *c.places[i]);
+            last = c.places[i];
+        }
+    }
+}
+
 TEST(FadingEdges, EachEdgeFadesOver32pxWhileContentLiesBeyondIt)
 {
     const struct {

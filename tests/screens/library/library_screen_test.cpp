@@ -669,6 +669,52 @@ TEST_F(LibraryScreenTests, AMembersLargeLibraryFetchedAgainShowsTheShownValueUnt
     EXPECT_TRUE(showsItem(QStringLiteral("Tune 4500")));
 }
 
+// The own large library pushed again by the server after a change is all new records: its shape and
+// folder-art index are made on a worker, not in the turn that takes the push, while the page goes on
+// showing the value it shows where it was scrolled to, with no loading state; then the new value
+// shows in the same place, as it would had it been shaped at once.
+TEST_F(LibraryScreenTests, TheOwnLargeLibraryPushedAgainIsShapedOffTheWindowThreadWhileTheShownValueStays)
+{
+    signIn();
+    giveAdaALargeLibrary();
+    screens::LibraryScreen* screen = openPage();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->library() == context.library().value() && showsItem(QStringLiteral("Tango")); }, 10000));
+    const int items = int(browse()->items().size());
+    browse()->scrollToOffset(3000);
+    settle();
+    const double scrolled = browse()->scrollOffset();
+    ASSERT_GT(scrolled, 0);
+
+    const protocol::Ptr<protocol::Library> before = screen->library();
+    bool flashed = false;
+    std::optional<bool> heldValue, shapedHere;
+    const QMetaObject::Connection watch = QObject::connect(&context.library(), &StateHolder::changed, screen, [&] {
+        if (heldValue)
+            return;
+        // The page has taken the push by now (it follows the holder first).
+        heldValue = screen->library() == before && browse()->scrollOffset() == scrolled;
+        shapedHere = screens::holdsLibraryShape(context.library().value());
+    });
+    const QMetaObject::Connection loading = QObject::connect(screen, &screens::LibraryScreen::built, screen, [&] {
+        const QWidget* skeleton = screen->findChild<QWidget*>(QStringLiteral("librarySkeleton"));
+        flashed = flashed || !screen->library() || (skeleton && skeleton->isVisible());
+    });
+    libraries.patchFolder(ada, tango, {{"name", "Milonga"}});
+    ASSERT_TRUE(drive([&] { return context.library().value() != before && screen->library() == context.library().value(); }));
+    settle();
+    QObject::disconnect(watch);
+    QObject::disconnect(loading);
+    EXPECT_EQ(heldValue, std::optional(true)) << "the shown value stays while the pushed one is shaped";
+    EXPECT_EQ(shapedHere, std::optional(false)) << "the push's turn made no shape";
+    EXPECT_FALSE(flashed) << "no loading state for a library pushed again";
+    EXPECT_EQ(browse()->scrollOffset(), scrolled);
+    EXPECT_EQ(int(browse()->items().size()), items);
+    EXPECT_TRUE(showsItem(QStringLiteral("Milonga")));
+    EXPECT_FALSE(showsItem(QStringLiteral("Tango")));
+    EXPECT_TRUE(showsItem(QStringLiteral("Song 4500")));
+}
+
 // A member's large library shows after its loading state: the search field takes the focus back
 // then only if it held it when the loading state came, or a search was asked for meanwhile: a
 // keyboard user who switches to her library on the rail with the search open is not sent to the

@@ -124,7 +124,7 @@ protected:
         const auto revision = peer.rooms().room(roomId)->revision;
         return waitFor([&] {
             for (PlayerDevice* d : {master.get(), member.get()}) {
-                if (d && (!d->room.value() || d->room.value()->revision() != revision))
+                if (d && (!d->room.value() || d->room.value()->revision() < revision))
                     return false;
             }
             return true;

@@ -160,7 +160,9 @@ TEST_F(HeatEditorTest, RoundsComeInByTapEnterAndALongPressDrag)
 
     // A tap.
     QTest::mouseClick(card(*waltz), Qt::LeftButton);
-    ASSERT_TRUE(drive([&] { return adds(*heat).size() == 1; }));
+    // Every change the server makes comes back as its rounds and then its heats, and new rounds
+    // make the shelf's cards anew: the cards are taken once the heat has come back.
+    ASSERT_TRUE(drive([&] { return adds(*heat).size() == 1 && heldHeat(heat->id())->rounds().size() == 1; }));
     EXPECT_EQ(Json::parse(adds(*heat).back().body.toStdString()), addWaltz);
 
     // Released at 400 ms over the heat: no drag, and no tap either (it ended off the card).
@@ -187,7 +189,7 @@ TEST_F(HeatEditorTest, RoundsComeInByTapEnterAndALongPressDrag)
     pressMoveRelease(card(*tango), 500ms);
     EXPECT_TRUE(overWhileHeld);
     EXPECT_FALSE(view->dropHover());
-    ASSERT_TRUE(drive([&] { return adds(*heat).size() == 2; }));
+    ASSERT_TRUE(drive([&] { return adds(*heat).size() == 2 && heldHeat(heat->id())->rounds().size() == 2; }));
     EXPECT_EQ(Json::parse(adds(*heat).back().body.toStdString()), (Json{{"roundTemplateId", tango->id()}}));
 
     // Enter on a card adds the same round once more: two rows, its dances counted twice.

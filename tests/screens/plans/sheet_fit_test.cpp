@@ -54,6 +54,13 @@ protected:
         startDetached(std::move(task), QStringLiteral("sheet"));
         test::settle();
         ASSERT_NE(overlay(), nullptr);
+        // Answers from the socket's thread can put the sheet's layout off by a turn or more: it is
+        // measured once its height holds.
+        int height = -1;
+        for (int turn = 0; turn < 50 && overlay() && overlay()->panel()->height() != height; ++turn) {
+            height = overlay()->panel()->height();
+            test::settle();
+        }
     }
     void closeSheet()
     {

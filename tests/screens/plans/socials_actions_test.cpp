@@ -8,6 +8,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/social_texts.h"
+#include "session/connection_fixture.h"
 #include "socials_fixture.h"
 
 using namespace std::chrono_literals;
@@ -35,6 +36,8 @@ TEST_F(SocialsActionsTest, ReplacingStopsTheRunningSocialWithItsUpcomingSongsAnd
     ASSERT_TRUE(waitForDialog());
     EXPECT_EQ(dialogText("appAlertTitle"), QStringLiteral("Stop \u201cWarm-up\u201d and start \u201cLate night\u201d?"));
     press(QStringLiteral("Stop it and start this"));
+    // The socket writes on its own thread: the stop is at the peer once all it wrote is.
+    ASSERT_TRUE(test::waitUntilReceived(context.connection(), peer.ws()));
     ASSERT_EQ(stops().size(), 1);
     EXPECT_EQ(stops()[0].json->value("removeUpcoming", false), true);
     const Millis stopAt = time.now();

@@ -9,6 +9,7 @@
 #include "screens/plans/plan_queue_button.h"
 #include "keyboard_walk.h"
 #include "round_editor_host.h"
+#include "session/connection_fixture.h"
 #include "socials_fixture.h"
 #include "ui/components/app_pill.h"
 #include "ui/components/glyph_button.h"
@@ -98,6 +99,8 @@ TEST_F(SocialEditorTest, TheHeaderFollowsTheRoom)
     EXPECT_EQ(view->stopButton()->text(), Texts::stopSocial());
     const qsizetype before = stops().size();
     click(view->stopButton());
+    // The socket writes on its own thread: the stop is at the peer once all it wrote is.
+    ASSERT_TRUE(test::waitUntilReceived(context.connection(), peer.ws()));
     ASSERT_EQ(stops().size(), before + 1);
     EXPECT_FALSE(stops().back().json->contains("removeUpcoming")) << "the queued songs play out";
     ASSERT_TRUE(drive([&] { return view->startNowButton() != nullptr; })) << "the start buttons come back when it has stopped";

@@ -456,6 +456,9 @@ TEST_F(BreakAndPlaybackSheetsTest, PlaybackSongLengthStepperAndSlider)
     EXPECT_EQ(sheet->lengthValue()->text(), QStringLiteral("1:15"));
     stepper->accessibleIncrease();
     EXPECT_EQ(sheet->lengthValue()->text(), QStringLiteral("1:30"));
+    // Each step is sent, and reaches the server before the room is changed there below.
+    EXPECT_EQ(nthSent("set_queue_defaults", 2), "fadeStartAtMs=75000");
+    EXPECT_EQ(nthSent("set_queue_defaults", 3), "fadeStartAtMs=90000");
     EXPECT_EQ(stepper->minusButton()->toolTip(), QStringLiteral("Shorter (\u221215 s)"));
     EXPECT_EQ(stepper->accessibleName(), QStringLiteral("Songs play for, 1:30"));
 

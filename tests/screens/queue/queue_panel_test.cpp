@@ -238,6 +238,8 @@ TEST_F(QueuePanelTest, TapStartsAnEntryAndPlayNextOnTheNextOneDoesNothing)
     panel->list()->scrollToOffset(0);
     log::LogCapture logs;
     choose("q2", QStringLiteral("Play next"));
+    // The move goes to the server and back, through the socket's own thread.
+    waitFor([&] { return queueIds() == std::vector<std::string>{"q1", "q3", "q4", "q2", "q5"}; });
     EXPECT_EQ(queueIds(), (std::vector<std::string>{"q1", "q3", "q4", "q2", "q5"}));
     EXPECT_TRUE(logs.lines().contains(QStringLiteral("[snackbar/info] \"Song 2\" will play next"))) << logs.lines().join('\n').toStdString();
     ASSERT_TRUE(waitFor([&] { return !sent("queue_reorder").isEmpty(); }));

@@ -455,6 +455,7 @@ TEST_F(SongAndRoundSheetsTest, AChangeMadeWhileTheConnectionIsDownIsNotShownAsSa
     QPointer<QWidget> sheet = songSheet();
     LabeledSlider* playFor = slider(sheet, "playForSlider");
     LabeledSlider* speed = slider(sheet, "speedSlider");
+    ASSERT_TRUE(test::waitUntilReceived(*device->connection, peer.ws())); // what went out before is counted
     const qsizetype framesBefore = peer.ws().frames().size();
 
     // The connection drops; the room stays on screen while the client waits to reconnect.

@@ -9,6 +9,7 @@
 #include "ui/overlays/app_menu.h"
 #include "ui/overlays/app_sheet.h"
 #include "ui/pickers/library_source_picker.h"
+#include "ui/pickers/picker_browser.h"
 #include "ui/pickers/picker_list.h"
 #include "ui/pickers/sheet_extent.h"
 #include "ui/plan/filler_pick.h"
@@ -544,6 +545,30 @@ TEST_F(PickerTest, ALibraryUpdateRedrawsTheOpenSheetAndFolderCountsWaitForTheirR
     sync();
     settle();
     EXPECT_GE(rowOf("Aaa new"), 0);
+}
+
+TEST_F(PickerTest, ALargeLibrarysNewValueIsListedOffTheWindowThreadAsItWouldBeAtOnce)
+{
+    // 4,000 songs beside Ada's library: a new value of it is listed on a worker.
+    for (int i = 0; i < 4000; ++i)
+        model.addTrack("ada", "Song " + std::to_string(i), i % 2 ? std::optional(slow) : std::nullopt);
+    sync();
+    open(LibrarySourcePickerConfig::roundSlotSource());
+    ASSERT_GE(rowOf(QStringLiteral("Tango")), 0);
+
+    model.patchFolder("ada", tango, {{"name", "Milonga"}});
+    sync();
+    EXPECT_GE(rowOf(QStringLiteral("Tango")), 0) << "the shown value stays while the new one is listed";
+    EXPECT_LT(rowOf(QStringLiteral("Milonga")), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(QStringLiteral("Milonga")) >= 0; }, 5000));
+    EXPECT_LT(rowOf(QStringLiteral("Tango")), 0);
+    list()->viewport()->repaint(); // the folder rows drawn count their songs
+    const std::vector<Row> listed = rows();
+
+    // The same value listed at once, as opening the top level again lists it.
+    sheet()->findChild<PickerBrowser*>()->browse(std::nullopt, QString());
+    list()->viewport()->repaint();
+    EXPECT_EQ(rows(), listed);
 }
 
 TEST(LibraryPickerRecentFolders, OnlyTheOwnersExistingFoldersOtherThanTheOneShown)
