@@ -11,6 +11,7 @@
 using namespace std::chrono_literals;
 
 namespace fc {
+namespace library_queueing_test { // a batched build compiles this file with others
 namespace {
 
 using protocol::Json;
@@ -218,4 +219,5 @@ TEST_F(LibraryQueueingTest, BreakNextPlacesTheArrivedBreakAfterTheActiveItem)
 }
 
 } // namespace
+} // namespace library_queueing_test
 } // namespace fc

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 namespace fc {
+namespace queue_uploads_test { // a batched build compiles this file with others
 namespace {
 
 using test::PeerHttpAnswer;
@@ -265,4 +266,5 @@ TEST(CountUnplayedSongsTest, CountsSongsFromTheActiveItemOn)
 }
 
 } // namespace
+} // namespace queue_uploads_test
 } // namespace fc

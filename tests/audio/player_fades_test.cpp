@@ -11,6 +11,7 @@
 using namespace std::chrono_literals;
 
 namespace fc {
+namespace player_fades_test { // a batched build compiles this file with others
 namespace {
 
 using audio::PlaybackSupport;
@@ -573,4 +574,5 @@ TEST_F(PlayerFadesTest, TheSongBehindACountInFollowsTheQueueAndAnythingElseOpens
 }
 
 } // namespace
+} // namespace player_fades_test
 } // namespace fc

@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 
+namespace client_messages_test { // a batched build compiles this file with others
+
 using namespace fc::protocol;
 
 namespace {
@@ -253,3 +255,4 @@ TEST(Uuid, VersionFourFormatAndNoRepeats)
         ASSERT_TRUE(seen.insert(id).second) << "repeated " << id;
     }
 }
+} // namespace client_messages_test

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace hostile_frames_test { // a batched build compiles this file with others
+
 using namespace fc::protocol;
 
 namespace {
@@ -212,3 +214,4 @@ TEST(HostileFrames, ARecordWrittenByTheClientReadsTheSameThroughBothReaders)
     EXPECT_EQ(fast.text, text);
     EXPECT_EQ(fast.text, viaOrderedJson(text).text);
 }
+} // namespace hostile_frames_test

@@ -10,6 +10,8 @@
 #include <memory>
 #include <typeindex>
 
+namespace track_records_test { // a batched build compiles this file with others
+
 using namespace fc::protocol;
 using namespace fc::protocol::test;
 
@@ -321,3 +323,4 @@ TEST(TrackRecords, WriterOutputCanBeChangedFreely)
     EXPECT_EQ(library.folders()[0]->previewCoverUrls()->size(), 2u);
     EXPECT_EQ(text(library.toJson()), before);
 }
+} // namespace track_records_test

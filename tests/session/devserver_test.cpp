@@ -22,6 +22,7 @@
 #include <string>
 
 namespace fc {
+namespace devserver_test { // a batched build compiles this file with others
 namespace {
 
 using protocol::Json;
@@ -184,4 +185,5 @@ TEST_F(DevServerFront, HelloIsWelcomedAsItsTokensUser)
 }
 
 } // namespace
+} // namespace devserver_test
 } // namespace fc

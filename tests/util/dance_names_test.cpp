@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace dance_names_test { // a batched build compiles this file with others
+
 using fc::DanceFolder;
 using fc::DanceFolderMatch;
 using fc::DanceMatchQuality;
@@ -36,14 +38,17 @@ const char* qualityName(DanceMatchQuality quality)
 }
 
 } // namespace
+} // namespace dance_names_test
 
 namespace fc {
 void PrintTo(const DanceFolderMatch& m, std::ostream* os)
 {
-    *os << "(" << m.dance.toStdString() << ", " << qualityName(m.quality) << ", " << m.folderId.toStdString()
+    *os << "(" << m.dance.toStdString() << ", " << dance_names_test::qualityName(m.quality) << ", " << m.folderId.toStdString()
         << ", \"" << m.folderPath.toStdString() << "\")";
 }
 } // namespace fc
+
+namespace dance_names_test {
 
 TEST(DanceKey, NormalForm)
 {
@@ -300,3 +305,4 @@ TEST(DanceNameFor, FirstNonBlankLabel)
     for (const auto& c : cases)
         EXPECT_EQ(fc::danceNameFor(QueueItem(c.fields)), text(c.name)) << c.what;
 }
+} // namespace dance_names_test

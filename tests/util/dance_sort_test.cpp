@@ -5,6 +5,8 @@
 
 #include <memory>
 
+namespace dance_sort_test { // a batched build compiles this file with others
+
 using namespace fc::protocol;
 
 namespace {
@@ -131,3 +133,4 @@ TEST(DanceSortSuggestions, LoopingFolderTreeGivesFiniteCounts)
     // a: 1500 + 200 - 7 - 1 = 1692 (holds songs through the loop); c: 1000 + 200 - 7 = 1193
     expectSuggestions(fc::danceSortSuggestions(lib), {{"x", "a", "Latin / Cha Cha"}});
 }
+} // namespace dance_sort_test

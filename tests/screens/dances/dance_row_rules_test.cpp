@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace dance_row_rules_test { // a batched build compiles this file with others
+
 using namespace fc;
 using namespace fc::screens;
 
@@ -214,3 +216,4 @@ TEST(SocialPill, NamesTheSocialOrTheDanceKeptGoing)
         }
     }
 }
+} // namespace dance_row_rules_test

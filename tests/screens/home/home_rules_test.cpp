@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace fc::screens {
+namespace home_rules_test { // a batched build compiles this file with others
 namespace {
 
 ConnectionState stateOf(Status status, int attempt = 0, bool stale = false, std::optional<std::string> rejoiningId = {})
@@ -127,4 +128,5 @@ TEST(HomeRules, ANoticeIsLoggedOnceHoweverOftenItIsRedrawn)
 }
 
 } // namespace
+} // namespace home_rules_test
 } // namespace fc::screens

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace room_rules_test { // a batched build compiles this file with others
+
 using namespace fc;
 using namespace fc::screens;
 using protocol::DeviceKind;
@@ -346,3 +348,4 @@ TEST(RoomDialogs, TitlesActionsAndWidths)
         EXPECT_EQ(roomInfoContentWidth(w.window), w.info) << w.window;
     }
 }
+} // namespace room_rules_test

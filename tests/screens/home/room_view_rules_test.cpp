@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace room_view_rules_test { // a batched build compiles this file with others
+
 using namespace fc;
 using namespace fc::screens;
 using namespace std::chrono_literals;
@@ -260,3 +262,4 @@ TEST(RoomViewLayout, BarHeightsAndTheDesktopPane)
     EXPECT_EQ(desktopRailDestination(1), RoomDestination::practice);
     EXPECT_EQ(desktopRailDestination(2), RoomDestination::room);
 }
+} // namespace room_view_rules_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace split_rules_test { // a batched build compiles this file with others
+
 using namespace fc::screens;
 
 TEST(SplitRules, ConsoleWidthFromTheWindowOrTheChosenWidth)
@@ -54,3 +56,4 @@ TEST(SplitRules, DragsSlowDownNearTheLimitsAndTextsReadPercent)
     EXPECT_EQ(consoleWidthShare(900, 624, 1000).percent, 63) << "held within its range, as the text is";
     EXPECT_EQ(consoleWidthShare(418, 624, 16), ConsoleShare{}) << "before the first layout";
 }
+} // namespace split_rules_test

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace fc::screens {
+namespace library_bar_rules_test { // a batched build compiles this file with others
 namespace {
 
 using Facts = LibraryToolbarFacts;
@@ -237,4 +238,5 @@ TEST(LibraryBarRules, TheHeadersSearchFieldAndTheSearchFlag)
 }
 
 } // namespace
+} // namespace library_bar_rules_test
 } // namespace fc::screens

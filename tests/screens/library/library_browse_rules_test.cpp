@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace fc::screens {
+namespace library_browse_rules_test { // a batched build compiles this file with others
 namespace {
 
 using protocol::Folder;
@@ -254,4 +255,5 @@ TEST(LibraryBrowseRules, HeldOrdersAndTheFolderGap)
 }
 
 } // namespace
+} // namespace library_browse_rules_test
 } // namespace fc::screens

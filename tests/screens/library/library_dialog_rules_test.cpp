@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace fc::screens {
+namespace library_dialog_rules_test { // a batched build compiles this file with others
 namespace {
 
 using protocol::Folder;
@@ -240,4 +241,5 @@ TEST(LibraryDialogRules, SwatchColoursAreHslOfTheirHue)
 }
 
 } // namespace
+} // namespace library_dialog_rules_test
 } // namespace fc::screens

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace fc::screens {
+namespace library_drag_rules_test { // a batched build compiles this file with others
 namespace {
 
 using Over = LibraryDragResolution::Over;
@@ -223,4 +224,5 @@ TEST(LibraryDragRules, TheFlyingCoverFollowsTheEasedCurveShrinksTo40AndFadesAfte
 }
 
 } // namespace
+} // namespace library_drag_rules_test
 } // namespace fc::screens

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace fc::screens {
+namespace library_menu_rules_test { // a batched build compiles this file with others
 namespace {
 
 using l10n::LibraryMenuTexts;
@@ -173,4 +174,5 @@ TEST(LibraryMenuRules, QueueBulkAndReanalysisTexts)
 }
 
 } // namespace
+} // namespace library_menu_rules_test
 } // namespace fc::screens

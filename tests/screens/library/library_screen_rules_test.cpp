@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace fc::screens {
+namespace library_screen_rules_test { // a batched build compiles this file with others
 namespace {
 
 using protocol::Folder;
@@ -366,4 +367,5 @@ TEST(LibraryScreenRules, TheRailSitsBesideFrom900WideAboveBelowAndNowhereWhenEmb
 }
 
 } // namespace
+} // namespace library_screen_rules_test
 } // namespace fc::screens

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace fc::screens::search {
+namespace library_search_rules_test { // a batched build compiles this file with others
 namespace {
 
 using protocol::Folder;
@@ -268,4 +269,5 @@ TEST(LibrarySearchRules, TheNarrowBarShowsItsSearchFormOnlyWhenTheSearchIsInUse)
 }
 
 } // namespace
+} // namespace library_search_rules_test
 } // namespace fc::screens::search

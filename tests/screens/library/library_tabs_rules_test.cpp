@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace fc::screens {
+namespace library_tabs_rules_test { // a batched build compiles this file with others
 namespace {
 
 using protocol::Folder;
@@ -89,4 +90,5 @@ TEST(LibraryTabsRules, OnlyAnUnavailableOrFailedSyncIsTold)
 }
 
 } // namespace
+} // namespace library_tabs_rules_test
 } // namespace fc::screens

@@ -7,6 +7,7 @@
 #include <functional>
 
 namespace fc::screens {
+namespace library_upload_rules_test { // a batched build compiles this file with others
 namespace {
 
 TEST(LibraryUploadRules, RowsTakeTheDropBeforeTheFirstRowWhoseMiddleIsBelowThePointer)
@@ -130,4 +131,5 @@ TEST(LibraryUploadRules, TheBusyChipShowsWhileBusyWithItsProgressText)
 }
 
 } // namespace
+} // namespace library_upload_rules_test
 } // namespace fc::screens

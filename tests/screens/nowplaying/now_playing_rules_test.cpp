@@ -10,6 +10,7 @@
 #include <memory>
 
 namespace fc::screens {
+namespace now_playing_rules_test { // a batched build compiles this file with others
 namespace {
 
 using audio::PlaybackSupport;
@@ -237,4 +238,5 @@ TEST(NowPlayingRules, ShortReadoutAndTheInlineWidthChoice)
 }
 
 } // namespace
+} // namespace now_playing_rules_test
 } // namespace fc::screens

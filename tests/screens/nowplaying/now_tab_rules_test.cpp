@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace now_tab_rules_test { // a batched build compiles this file with others
+
 using namespace fc;
 using namespace fc::screens;
 using namespace std::chrono_literals;
@@ -419,3 +421,4 @@ TEST(NowTabRules, GlowGeometryAndHeadlineSwitch)
     EXPECT_LT(nowEaseIn(0.3), 0.3);
     EXPECT_GT(nowEaseOut(0.3), 0.3);
 }
+} // namespace now_tab_rules_test

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace fc::screens {
+namespace player_sheet_rules_test { // a batched build compiles this file with others
 namespace {
 
 using namespace std::chrono_literals;
@@ -247,4 +248,5 @@ TEST(PlayerSheetRules, TheFlightLandsOnAnyStatusButForward)
 }
 
 } // namespace
+} // namespace player_sheet_rules_test
 } // namespace fc::screens

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace fc::screens {
+namespace readout_rules_test { // a batched build compiles this file with others
 namespace {
 
 using namespace std::chrono_literals;
@@ -345,4 +346,5 @@ TEST(ReadoutRules, TheBreakCountsDownAndTheClapBreakPrompts)
 }
 
 } // namespace
+} // namespace readout_rules_test
 } // namespace fc::screens

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+namespace heat_rules_test { // a batched build compiles this file with others
+
 using namespace fc;
 using namespace fc::protocol;
 using namespace fc::screens;
@@ -280,3 +282,4 @@ TEST(HeatRules, PlayTimeReadoutAndBreakPill)
         EXPECT_EQ(heatSpacerOverrideLabel(*ref("1", 1, "r", c.fields)), c.label);
     }
 }
+} // namespace heat_rules_test

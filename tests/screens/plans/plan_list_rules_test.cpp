@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace plan_list_rules_test { // a batched build compiles this file with others
+
 using namespace fc;
 using namespace fc::protocol;
 using namespace fc::screens;
@@ -166,3 +168,4 @@ TEST(PlanListRules, LayoutFollowsThePanesOwnWidth)
     for (const auto& c : cases)
         EXPECT_EQ(PracticeLayout::of(c.width), c.layout) << c.width;
 }
+} // namespace plan_list_rules_test

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+namespace round_dance_rules_test { // a batched build compiles this file with others
+
 using namespace fc;
 using namespace fc::protocol;
 using namespace fc::screens;
@@ -440,3 +442,4 @@ TEST(DefaultBreakSheet, SaveBodiesByCase)
         EXPECT_EQ(body(c.state.save()), c.sent);
     }
 }
+} // namespace round_dance_rules_test

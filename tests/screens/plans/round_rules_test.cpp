@@ -11,6 +11,8 @@
 
 #include <memory>
 
+namespace round_rules_test { // a batched build compiles this file with others
+
 using namespace fc::protocol;
 using namespace fc::screens;
 
@@ -328,3 +330,4 @@ TEST(RoundPresets, SourceLabelsAndPicks)
     EXPECT_EQ(presetSourceFromPick(LibrarySourcePick{fc::ui::LibrarySourcePickNone{}}), nullptr);
     EXPECT_EQ(presetSourceFromPick(std::nullopt), nullptr) << "a dismissed picker changes nothing";
 }
+} // namespace round_rules_test

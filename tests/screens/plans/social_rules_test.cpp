@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace social_rules_test { // a batched build compiles this file with others
+
 using namespace fc;
 using namespace fc::protocol;
 using namespace fc::screens;
@@ -298,3 +300,4 @@ TEST(SocialRules, SourceTextsAndNewDanceLabels)
         EXPECT_EQ(deriveDanceLabel(*c.source, library, f.playlists), QString::fromUtf8(c.label));
     }
 }
+} // namespace social_rules_test

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace fc::screens {
+namespace playlist_rules_test { // a batched build compiles this file with others
 namespace {
 
 using protocol::Json;
@@ -141,4 +142,5 @@ TEST(PlaylistRandom, EntriesAreRecognisedByTheirSource)
 }
 
 } // namespace
+} // namespace playlist_rules_test
 } // namespace fc::screens

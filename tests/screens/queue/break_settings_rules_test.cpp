@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace break_settings_rules_test { // a batched build compiles this file with others
+
 using namespace fc;
 using namespace fc::screens;
 using protocol::Json;
@@ -362,3 +364,4 @@ TEST(BreakSettingsRules, RoomMusicPhraseAndLengthReadout)
     EXPECT_EQ(breakLengthReadout(SpacerMode::silent, 0), QStringLiteral("0:00"));
     EXPECT_EQ(breakLengthReadout(SpacerMode::clap, 95'000), QStringLiteral("1:35"));
 }
+} // namespace break_settings_rules_test

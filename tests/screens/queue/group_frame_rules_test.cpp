@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace group_frame_rules_test { // a batched build compiles this file with others
+
 using namespace fc;
 using namespace fc::screens;
 using protocol::Json;
@@ -320,3 +322,4 @@ TEST(GroupFrameRules, PinnedValueChangesOnlyPastHalfAPixel)
     for (const Case& c : cases)
         EXPECT_EQ(pinnedGroupChanged(c.held, c.next), c.changed);
 }
+} // namespace group_frame_rules_test

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace playback_settings_rules_test { // a batched build compiles this file with others
+
 using namespace fc;
 using namespace fc::screens;
 using audio::AfterEachSong;
@@ -147,3 +149,4 @@ TEST(PlaybackSettingsRules, LocalSongLengthWaitsForTheRoom)
     edit.observeRoom(150'000);
     EXPECT_DOUBLE_EQ(edit.shown(150'000), 200.0);
 }
+} // namespace playback_settings_rules_test

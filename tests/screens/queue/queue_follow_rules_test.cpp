@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace queue_follow_rules_test { // a batched build compiles this file with others
+
 using namespace fc;
 using namespace fc::screens;
 using protocol::Json;
@@ -240,3 +242,4 @@ TEST(QueueFollowRulesTest, PickersClearQuestionAndBottomFade)
 }
 
 } // namespace
+} // namespace queue_follow_rules_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace queue_onboarding_rules_test { // a batched build compiles this file with others
+
 using namespace fc;
 using namespace fc::screens;
 using Text = l10n::AppLocalizations;
@@ -171,3 +173,4 @@ TEST(LadderPlan, TheJoinPosterNeedsALargeWindowAndHeight)
     EXPECT_TRUE(emptyQueueShowsJoinPoster(WindowClass::studio, 700));
     EXPECT_FALSE(emptyQueueShowsJoinPoster(WindowClass::studio, 400));
 }
+} // namespace queue_onboarding_rules_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace queue_row_rules_test { // a batched build compiles this file with others
+
 using namespace std::chrono_literals;
 using namespace fc;
 using namespace fc::screens;
@@ -336,3 +338,4 @@ TEST(QueueRowRules, LiftedLook)
 }
 
 } // namespace
+} // namespace queue_row_rules_test

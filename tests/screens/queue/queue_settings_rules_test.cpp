@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace queue_settings_rules_test { // a batched build compiles this file with others
+
 using namespace fc;
 using namespace fc::screens;
 using protocol::Json;
@@ -324,3 +326,4 @@ TEST(QueueSettingsRules, ARoundSliderTakesTheRoomsValueOnlyWhenItChangedAndNobod
 }
 
 } // namespace
+} // namespace queue_settings_rules_test

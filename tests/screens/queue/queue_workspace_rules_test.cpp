@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace queue_workspace_rules_test { // a batched build compiles this file with others
+
 using namespace fc;
 using namespace fc::screens;
 using protocol::Json;
@@ -231,3 +233,4 @@ TEST(QueueWorkspaceRulesTest, TitlesAndSecondLinesOfEntries)
         EXPECT_EQ(queueWorkspaceItemSubtitle(c.item.get()), c.subtitle);
     }
 }
+} // namespace queue_workspace_rules_test

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace stage_rules_test { // a batched build compiles this file with others
+
 using namespace fc;
 using namespace fc::screens;
 using protocol::DeviceKind;
@@ -362,3 +364,4 @@ TEST(StageUpNext, RowsOfEntriesAndOfARandomPick)
 
     EXPECT_TRUE(stageUpNextRows(audio::UpNextPreview{}).empty());
 }
+} // namespace stage_rules_test

@@ -17,6 +17,8 @@
 
 #include <map>
 
+namespace ambient_tint_test { // a batched build compiles this file with others
+
 using namespace fc::ui;
 
 namespace {
@@ -211,3 +213,4 @@ TEST(AmbientTint, TintOfACoverOnThePeer)
     EXPECT_NEAR(hsl.hue, QColor(40, 160, 70).hslHueF() * 360, 8);
     EXPECT_EQ(two.tint(), one.tint());
 }
+} // namespace ambient_tint_test

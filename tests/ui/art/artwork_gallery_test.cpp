@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+namespace artwork_gallery_test { // a batched build compiles this file with others
+
 using namespace fc::ui;
 
 namespace {
@@ -222,3 +224,4 @@ TEST(ArtworkGallery, RendersToPng)
     const QString path = fc::test::outputDir() + q("/artwork-gallery.png");
     ASSERT_TRUE(root.grab().save(path));
 }
+} // namespace artwork_gallery_test

@@ -25,6 +25,8 @@
 #include <memory>
 #include <vector>
 
+namespace covers_test { // a batched build compiles this file with others
+
 using namespace fc::ui;
 using fc::ApiClient;
 using fc::protocol::MemberLibraryShareLevel;
@@ -521,4 +523,4 @@ TEST(FolderCoverScope, FollowsTheNearestScope)
     EXPECT_EQ(pipeline.sourceCount(), 1u);
     EXPECT_EQ(FolderArtScope::specOf(&screen, q("missing")), std::nullopt);
 }
-
+} // namespace covers_test

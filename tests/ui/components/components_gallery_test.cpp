@@ -31,6 +31,8 @@
 
 #include <string_view>
 
+namespace components_gallery_test { // a batched build compiles this file with others
+
 using namespace fc::ui;
 
 namespace {
@@ -245,3 +247,4 @@ TEST(ComponentsGallery, EveryComponentAtEachWindowClass)
     }
     app->setStyleSheet(QString());
 }
+} // namespace components_gallery_test

@@ -38,6 +38,8 @@
 #include <string>
 #include <vector>
 
+namespace library_source_picker_test { // a batched build compiles this file with others
+
 using namespace fc;
 using namespace fc::ui;
 
@@ -931,3 +933,4 @@ TEST_F(PickerTest, DraggingTheHandleResizesTheSheetWithinItsBounds)
     EXPECT_TRUE(outcome.done);
     EXPECT_FALSE(outcome.value);
 }
+} // namespace library_source_picker_test
