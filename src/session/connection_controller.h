@@ -17,8 +17,9 @@
 // LivenessWatch (liveness_watch.h) that notices a silent connection and reports the drop, and the
 // reconnect policy (reconnect_policy.h). The controller applies their decisions and owns every
 // side effect: the socket, the holders, the published state, the stored last room and the timers.
-// connection_controller.cpp holds the lifecycle and the server messages; connection_commands.cpp
-// the thin command layer (room, queue and transport commands).
+// connection_controller.cpp holds the lifecycle, connection_messages.cpp the server messages,
+// connection_room.cpp the room's entry, exit and rejoin, and connection_commands.cpp the thin
+// command layer (room, queue and transport commands).
 //
 // Everything runs on the UI thread.
 
