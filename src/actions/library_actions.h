@@ -52,9 +52,11 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace fc {
 
@@ -284,6 +286,18 @@ private:
     using FolderEdit = std::function<protocol::Ptr<protocol::Folder>(const protocol::Folder&)>;
     void patchTrack(const std::string& songId, const TrackEdit& edit);
     void patchFolder(const std::string& folderId, const FolderEdit& edit);
+    // One song's or folder's optimistic write: its change to the held library and its request.
+    template <class T>
+    struct EntryWrite {
+        std::string id;
+        std::function<protocol::Ptr<T>(const T&)> edit;
+        std::function<QCoro::Task<>(LibraryApi& service)> request;
+    };
+    // Change locally, send, put back what failed: patches the held library, sends the requests one
+    // after the other in one quiet body (all of them, a failure shown once), then puts back the own
+    // library's entries whose requests failed (see restoreFailed). Nothing without a service.
+    template <class T>
+    QCoro::Task<> sendOptimistically(std::vector<EntryWrite<T>> writes);
     // Patches and sends new sort orders: (id, order) pairs, sent one after the other in one quiet
     // body so a failure shows one notice.
     QCoro::Task<> sendTrackOrders(std::vector<std::pair<std::string, double>> orders);

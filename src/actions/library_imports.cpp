@@ -51,8 +51,7 @@ QCoro::Task<std::optional<QString>> ensureServerFolder(std::shared_ptr<LibraryAp
     }
     QStringList parentPath = path;
     const QString name = parentPath.takeLast();
-    // Each call is made before its co_await, away from g++ 12's double destruction of temporaries
-    // inside a co_await expression.
+    // Each call is made before its co_await: the co_await rule in the code map.
     QCoro::Task<std::optional<QString>> parentTask = ensureServerFolder(service, std::move(parentPath), cache);
     const std::optional<QString> parent = co_await std::move(parentTask);
     QCoro::Task<protocol::Ptr<protocol::Folder>> creation = service->createFolder(name, parent);

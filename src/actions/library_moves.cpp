@@ -14,37 +14,33 @@ namespace fc {
 
 namespace {
 
-// Sends one new order after the other, all of them even after a failure; the first failure is
-// rethrown at the end, so it is reported once.
-// The ids whose writes failed go into `failed`.
-template <class Send>
-QCoro::Task<> sendOneByOne(std::vector<std::pair<std::string, double>> orders, Send send,
+// The task's completion, its value dropped: a write's request answers with the entry written, which
+// the server's next library state brings anyway.
+template <class R>
+QCoro::Task<> completion(QCoro::Task<R> task)
+{
+    co_await std::move(task);
+}
+
+// Sends one write after the other, all of them even after a failure; the first failure is rethrown
+// at the end, so it is reported once. The ids whose writes failed go into `failed`.
+template <class Write>
+QCoro::Task<> sendOneByOne(std::vector<Write> writes, std::shared_ptr<LibraryApi> service,
                            std::shared_ptr<std::set<std::string>> failed)
 {
     std::exception_ptr first;
-    for (const auto& [id, order] : orders) {
+    for (const Write& write : writes) {
         try {
-            auto sending = send(QString::fromStdString(id), order);
+            QCoro::Task<> sending = write.request(*service);
             co_await std::move(sending);
         } catch (...) {
-            failed->insert(id);
+            failed->insert(write.id);
             if (!first)
                 first = std::current_exception();
         }
     }
     if (first)
         std::rethrow_exception(first);
-}
-
-// Runs one write; its id goes into `failed` when it fails.
-QCoro::Task<> noteFailure(std::function<QCoro::Task<>()> write, std::string id, std::shared_ptr<std::set<std::string>> failed)
-{
-    try {
-        co_await write();
-    } catch (...) {
-        failed->insert(id);
-        throw;
-    }
 }
 
 // The entries of a list with these ids.
@@ -192,106 +188,81 @@ void LibraryActions::restoreFailed(const OwnPatch& patch, const std::set<std::st
 
 // ---- sending --------------------------------------------------------------------------------------
 
-QCoro::Task<> LibraryActions::sendTrackFolder(std::string songId, std::optional<std::string> folderId)
+// Change locally, send, put back what failed: the one shape of every optimistic write.
+template <class T>
+QCoro::Task<> LibraryActions::sendOptimistically(std::vector<EntryWrite<T>> writes)
 {
     std::shared_ptr<LibraryApi> service = api();
-    if (!service)
+    if (!service || writes.empty())
         co_return;
     QPointer<LibraryActions> self(this);
-    OwnPatch patch = beginOwnPatch({songId}, {});
-    patchTrack(songId, [folderId](const Track& song) { return TrackCommon::copyCommon(song, TrackCommon::FolderChange{folderId}); });
+    std::set<std::string> ids;
+    for (const EntryWrite<T>& write : writes)
+        ids.insert(write.id);
+    constexpr bool songs = std::is_same_v<T, Track>;
+    OwnPatch patch = songs ? beginOwnPatch(std::move(ids), {}) : beginOwnPatch({}, std::move(ids));
+    for (const EntryWrite<T>& write : writes) {
+        if constexpr (songs)
+            patchTrack(write.id, write.edit);
+        else
+            patchFolder(write.id, write.edit);
+    }
     notePatched(patch);
     auto failed = std::make_shared<std::set<std::string>>();
-    Body body = [service, songId, folderId, failed] {
-        return noteFailure(
-            [service, songId, folderId]() -> QCoro::Task<> {
-                const QString id = QString::fromStdString(songId);
-                TrackUpdate update{.folderId = placeOf(folderId)};
-                co_await service->updateTrack(id, std::move(update));
-            },
-            songId, failed);
-    };
+    Body body = [writes = std::move(writes), service, failed] { return sendOneByOne(writes, service, failed); };
     co_await quiet(std::move(body));
     if (self)
         self->restoreFailed(patch, *failed);
+}
+
+QCoro::Task<> LibraryActions::sendTrackFolder(std::string songId, std::optional<std::string> folderId)
+{
+    std::vector<EntryWrite<Track>> writes{{
+        .id = songId,
+        .edit = [folderId](const Track& song) { return TrackCommon::copyCommon(song, TrackCommon::FolderChange{folderId}); },
+        .request = [songId, folderId](LibraryApi& service) {
+            return completion(service.updateTrack(QString::fromStdString(songId), TrackUpdate{.folderId = placeOf(folderId)}));
+        },
+    }};
+    return sendOptimistically(std::move(writes));
 }
 
 QCoro::Task<> LibraryActions::sendFolderParent(std::string folderId, std::optional<std::string> parentId)
 {
-    std::shared_ptr<LibraryApi> service = api();
-    if (!service)
-        co_return;
-    QPointer<LibraryActions> self(this);
-    OwnPatch patch = beginOwnPatch({}, {folderId});
-    patchFolder(folderId, [parentId](const Folder& folder) { return folderWith(folder, parentId, folder.sortOrder()); });
-    notePatched(patch);
-    auto failed = std::make_shared<std::set<std::string>>();
-    Body body = [service, folderId, parentId, failed] {
-        return noteFailure(
-            [service, folderId, parentId]() -> QCoro::Task<> {
-                const QString id = QString::fromStdString(folderId);
-                FolderUpdate update{.parentId = placeOf(parentId)};
-                co_await service->updateFolder(id, std::move(update));
-            },
-            folderId, failed);
-    };
-    co_await quiet(std::move(body));
-    if (self)
-        self->restoreFailed(patch, *failed);
+    std::vector<EntryWrite<Folder>> writes{{
+        .id = folderId,
+        .edit = [parentId](const Folder& folder) { return folderWith(folder, parentId, folder.sortOrder()); },
+        .request = [folderId, parentId](LibraryApi& service) {
+            return completion(service.updateFolder(QString::fromStdString(folderId), FolderUpdate{.parentId = placeOf(parentId)}));
+        },
+    }};
+    return sendOptimistically(std::move(writes));
 }
 
 QCoro::Task<> LibraryActions::sendTrackOrders(std::vector<std::pair<std::string, double>> orders)
 {
-    std::shared_ptr<LibraryApi> service = api();
-    if (!service || orders.empty())
-        co_return;
-    QPointer<LibraryActions> self(this);
-    std::set<std::string> ids;
-    for (const auto& change : orders)
-        ids.insert(change.first);
-    OwnPatch patch = beginOwnPatch(std::move(ids), {});
-    for (const auto& [id, order] : orders) {
-        const double value = order;
-        patchTrack(id, [value](const Track& song) { return TrackCommon::copyCommon(song, std::nullopt, value); });
+    std::vector<EntryWrite<Track>> writes;
+    for (const auto& [songId, order] : orders) {
+        writes.push_back({.id = songId,
+                          .edit = [order = order](const Track& song) { return TrackCommon::copyCommon(song, std::nullopt, order); },
+                          .request = [songId = songId, order = order](LibraryApi& service) {
+                              return completion(service.updateTrack(QString::fromStdString(songId), TrackUpdate{.sortOrder = order}));
+                          }});
     }
-    notePatched(patch);
-    auto failed = std::make_shared<std::set<std::string>>();
-    Body body = [service, orders, failed] {
-        return sendOneByOne(
-            orders,
-            [service](QString id, double order) { return service->updateTrack(std::move(id), TrackUpdate{.sortOrder = order}); },
-            failed);
-    };
-    co_await quiet(std::move(body));
-    if (self)
-        self->restoreFailed(patch, *failed);
+    return sendOptimistically(std::move(writes));
 }
 
 QCoro::Task<> LibraryActions::sendFolderOrders(std::vector<std::pair<std::string, double>> orders)
 {
-    std::shared_ptr<LibraryApi> service = api();
-    if (!service || orders.empty())
-        co_return;
-    QPointer<LibraryActions> self(this);
-    std::set<std::string> ids;
-    for (const auto& change : orders)
-        ids.insert(change.first);
-    OwnPatch patch = beginOwnPatch({}, std::move(ids));
-    for (const auto& [id, order] : orders) {
-        const double value = order;
-        patchFolder(id, [value](const Folder& folder) { return folderWith(folder, folder.parentId(), value); });
+    std::vector<EntryWrite<Folder>> writes;
+    for (const auto& [folderId, order] : orders) {
+        writes.push_back({.id = folderId,
+                          .edit = [order = order](const Folder& folder) { return folderWith(folder, folder.parentId(), order); },
+                          .request = [folderId = folderId, order = order](LibraryApi& service) {
+                              return completion(service.updateFolder(QString::fromStdString(folderId), FolderUpdate{.sortOrder = order}));
+                          }});
     }
-    notePatched(patch);
-    auto failed = std::make_shared<std::set<std::string>>();
-    Body body = [service, orders, failed] {
-        return sendOneByOne(
-            orders,
-            [service](QString id, double order) { return service->updateFolder(std::move(id), FolderUpdate{.sortOrder = order}); },
-            failed);
-    };
-    co_await quiet(std::move(body));
-    if (self)
-        self->restoreFailed(patch, *failed);
+    return sendOptimistically(std::move(writes));
 }
 
 // ---- moves ----------------------------------------------------------------------------------------

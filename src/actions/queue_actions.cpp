@@ -179,8 +179,8 @@ QCoro::Task<> QueueActions::uploadPicked(QList<PickedFile> files)
     }
     if (!self || items.isEmpty())
         co_return;
-    // Appended: no position and no hooks. The call is made before its co_await, away from g++ 12's
-    // double destruction of temporaries inside a co_await expression.
+    // Appended: no position and no hooks. The call is made before its co_await (the co_await rule in
+    // the code map).
     QCoro::Task<bool> drop = self->uploadDrop(std::move(items), std::nullopt, {});
     co_await std::move(drop);
 }

@@ -81,7 +81,7 @@ QCoro::Task<std::optional<std::string>> addAndPlaceNext(PlayNextInputs inputs,
     std::function<bool(const QueueItem&)> accepts = [userId, matches = std::move(matches)](const QueueItem& item) {
         return (!userId || item.addedByUserId() == *userId) && matches(item);
     };
-    // Made before its co_await, away from g++ 12's double destruction of temporaries inside one.
+    // Made before its co_await: the co_await rule in the code map.
     QCoro::Task<std::optional<std::string>> wait
         = awaitQueueArrival(inputs.scheduler, holder, std::move(known), std::move(accepts), poll, cancelled);
     const std::optional<std::string> arrived = co_await std::move(wait);

@@ -119,6 +119,8 @@ extern "C" Q_DECL_EXPORT int floorcast_app_run(QWidget* surface, fc::platform::H
         fc::log::line(QStringLiteral("[app] cannot start without the host's platform services"));
         return 1;
     }
+    // The host's lines so far (its window, its services) and every later one join the log first.
+    fc::app::logHostLines(*host);
     QPointer<QWidget> target(surface);
     const int status = fc::installCrashReportingAndRun([host, target] { return fc::app::start(*host, target); });
     // Screens go before the state they watch.
@@ -128,6 +130,7 @@ extern "C" Q_DECL_EXPORT int floorcast_app_run(QWidget* surface, fc::platform::H
     app.context.reset();
     // The host outlives this library's code: it must not call back into it.
     host->setUncaughtExceptionHandler({});
+    host->setLogWriter({});
     return status;
 }
 static_assert(std::is_same_v<decltype(&floorcast_app_run), fc::platform::AppRun>,

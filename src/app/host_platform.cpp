@@ -1,6 +1,7 @@
 #include "app/host_platform.h"
 
 #include "services/crash/crash_reporter.h"
+#include "util/log.h"
 
 #include <stdexcept>
 
@@ -50,6 +51,11 @@ void reportHostExceptions(platform::HostServices& host)
         CrashReporter::instance().report(error, std::nullopt, context, false,
                                          QString::fromLatin1(CrashReporter::kFrameworkKind));
     });
+}
+
+void logHostLines(platform::HostServices& host)
+{
+    host.setLogWriter([](const QString& line) { log::line(line); });
 }
 
 } // namespace fc::app

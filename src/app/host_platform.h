@@ -1,7 +1,7 @@
 #pragma once
 // What start-up takes from the host's platform services: the client's version, the window's full
-// screen, the default browser, and the reports of exceptions the host catches while delivering
-// events.
+// screen, the default browser, the reports of exceptions the host catches while delivering events,
+// and the host's log lines.
 
 #include "app/full_screen.h"
 #include "platform/host_services.h"
@@ -32,5 +32,10 @@ std::unique_ptr<UrlOpener> hostUrlOpener(platform::HostServices& host);
 // kind "qt", not fatal, with the host's context. The library clears the handler before it returns,
 // since the host outlives the library's code.
 void reportHostExceptions(platform::HostServices& host);
+
+// Gives the host the application's log as its writer: the lines it kept since it started (its
+// window's frame, the services it registered, Qt's own messages) and every later one go through
+// log::line. The library clears the writer before it returns.
+void logHostLines(platform::HostServices& host);
 
 } // namespace fc::app

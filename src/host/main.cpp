@@ -2,6 +2,7 @@
 // application library and starts it in the window with those services. The host has no logic of its
 // own and never calls into the library beyond starting it.
 #include "host_application.h"
+#include "host_log.h"
 #include "main_app_window.h"
 #include "platform_services.h"
 #include "startup_trace.h"
@@ -15,8 +16,6 @@
 
 #include <malloc.h>
 
-#include <cstdio>
-
 int main(int argc, char** argv)
 {
     // Two heaps for every thread to share: by default each of the audio back end's threads may take
@@ -27,6 +26,8 @@ int main(int argc, char** argv)
     // which the window's next large allocation then merged in one go (10-20 ms).
     mallopt(M_MXFAST, 0);
     fc::host::startupMark("main");
+    // Qt's own messages, from the first, go to the host's log and with it to the application's.
+    fc::host::installQtMessageLog();
     fc::host::HostApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Floorcast"));
     QApplication::setApplicationName(QStringLiteral("Floorcast"));
@@ -42,7 +43,9 @@ int main(int argc, char** argv)
     const auto run = reinterpret_cast<fc::platform::AppRun>(library.resolve(fc::platform::kAppRunSymbol));
     fc::host::startupMark("library loaded");
     if (!run) {
-        std::fprintf(stderr, "[host] cannot start the application library: %s\n", qPrintable(library.errorString()));
+        // No application log will ever take the host's lines: they and the failure go to stderr.
+        fc::host::logLine(QStringLiteral("[host] cannot start the application library: ") + library.errorString());
+        fc::host::flushLogToStderr();
         return 1;
     }
     window.show();
@@ -52,6 +55,6 @@ int main(int argc, char** argv)
     if (quitAfterMs > 0)
         QTimer::singleShot(quitAfterMs, &window, &QWidget::close);
 
-    std::fprintf(stderr, "[host] starting the application library\n");
+    fc::host::logLine(QStringLiteral("[host] starting the application library"));
     return run(window.content(), &services);
 }

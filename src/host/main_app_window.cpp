@@ -1,12 +1,11 @@
 #include "main_app_window.h"
 
 #include "first_launch_frame.h"
+#include "host_log.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
-
-#include <cstdio>
 
 namespace fc::host {
 
@@ -26,8 +25,12 @@ MainAppWindow::MainAppWindow(QWidget* parent)
         setGeometry(frame);
     }
     const QRect frame = geometry();
-    std::fprintf(stderr, "[host] window frame %s %d,%d %dx%d\n", m_restored ? "restored" : "first-launch", frame.x(),
-                 frame.y(), frame.width(), frame.height());
+    logLine(QStringLiteral("[host] window frame %1 %2,%3 %4x%5")
+                .arg(m_restored ? QStringLiteral("restored") : QStringLiteral("first-launch"))
+                .arg(frame.x())
+                .arg(frame.y())
+                .arg(frame.width())
+                .arg(frame.height()));
     m_saving = true; // from now on every move and resize is saved
 }
 

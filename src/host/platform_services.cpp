@@ -1,6 +1,7 @@
 #include "platform_services.h"
 
 #include "host_application.h"
+#include "host_log.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -8,8 +9,6 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QUrl>
-
-#include <cstdio>
 
 namespace fc::host {
 
@@ -76,12 +75,12 @@ HostPlatformServices::HostPlatformServices(HostApplication& application, QMainWi
     , m_services(new Services{{}, {}, {}, WindowManager(window)})
 {
     for (const platform::ServiceEntry& entry : platform::kServices) {
-        const int keyLength = int(entry.key.size());
+        const QString key = QString::fromLatin1(entry.key.data(), qsizetype(entry.key.size()));
         if (entry.service == platform::Service::AudioCodecs) {
             // The decoders ship inside libmpv; nothing to register beyond noting it.
-            std::fprintf(stderr, "[host] %.*s: provided by the audio player\n", keyLength, entry.key.data());
+            logLine(QStringLiteral("[host] ") + key + QStringLiteral(": provided by the audio player"));
         } else {
-            std::fprintf(stderr, "[host] registered %.*s\n", keyLength, entry.key.data());
+            logLine(QStringLiteral("[host] registered ") + key);
         }
         m_registered[std::size_t(entry.service)] = true;
     }
@@ -123,6 +122,11 @@ void HostPlatformServices::setUncaughtExceptionHandler(ExceptionHandler handler)
     m_exceptionConnection = {};
     if (handler)
         m_exceptionConnection = QObject::connect(&m_application, &HostApplication::uncaughtException, &m_application, std::move(handler));
+}
+
+void HostPlatformServices::setLogWriter(LogWriter writer)
+{
+    host::setLogWriter(std::move(writer));
 }
 
 } // namespace fc::host

@@ -19,7 +19,8 @@ class HostApplication;
 class HostPlatformServices final : public platform::HostServices {
 public:
     // Registers every service in platform::kServices order and logs one line per service
-    // ("[host] registered <key>"; the audio player's decoders get a line of their own). Exceptions
+    // ("[host] registered <key>"; the audio player's decoders get a line of their own) to the host's
+    // log (host_log.h), which the library takes over with setLogWriter. Exceptions
     // the application catches are passed to the library's handler; window requests go to `window`
     // while it exists.
     HostPlatformServices(HostApplication& application, QMainWindow* window);
@@ -33,6 +34,7 @@ public:
     platform::AppVersionService& appVersion() override;
     platform::WindowManagerService& windowManager() override;
     void setUncaughtExceptionHandler(ExceptionHandler handler) override;
+    void setLogWriter(LogWriter writer) override;
 
 private:
     struct Services;

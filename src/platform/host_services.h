@@ -133,6 +133,13 @@ public:
     // stops the reports. The library clears it before its entry point returns.
     using ExceptionHandler = std::function<void(const QString& error, const QString& context)>;
     virtual void setUncaughtExceptionHandler(ExceptionHandler handler) = 0;
+
+    // The host's log lines (its window's frame, the services it registered, Qt's own messages) belong
+    // in the application's log: the host keeps them until the library gives it a writer, hands them
+    // over in order, and passes on later ones as they come. An empty writer ends the hand-over; the
+    // library clears it before its entry point returns.
+    using LogWriter = std::function<void(const QString& line)>;
+    virtual void setLogWriter(LogWriter writer) = 0;
 };
 
 } // namespace fc::platform

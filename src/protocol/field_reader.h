@@ -9,11 +9,15 @@
 // the last occurrence wins, in both readers (the ordered JSON parser keeps the last value too).
 // The fields are then read in table order, so the first failing field is the same in both.
 //
-// Included only by the records' sources: it brings in the fast parser's header.
+// It stands on the failure texts of errors.h alone, below the ordered-JSON helpers of json_fields.h,
+// which read through it. Included only by the readers' sources (record_definition.h for the
+// records', json_fields.cpp, decode.cpp): it brings in the fast parser's header.
 
 #include "protocol/errors.h"
 #include "protocol/field_table.h"
-#include "protocol/json_fields.h"
+#include "protocol/json_fwd.h"
+
+#include <nlohmann/json.hpp>
 
 // The parser's result types hold an unset value next to an error code; GCC's flow analysis then
 // reports reads of the unset value on paths that check the error first.
@@ -443,40 +447,3 @@ Fields readFields(const V& object, std::string_view what)
 }
 
 } // namespace fc::protocol::field
-
-// Defines the readers declared by FC_DECLARE_READERS; `Name` is the record's name in error texts.
-#define FC_DEFINE_READERS(Class, Name)                                                       \
-    Class Class::fromJson(const ::fc::protocol::Json& json)                                  \
-    {                                                                                        \
-        return fromView(::fc::protocol::field::JsonView(json));                              \
-    }                                                                                        \
-    Class Class::fromView(const ::fc::protocol::field::JsonView& value)                      \
-    {                                                                                        \
-        return Class(::fc::protocol::field::readFields<Fields, fieldTable>(value, Name));    \
-    }                                                                                        \
-    Class Class::fromView(const ::fc::protocol::field::DomView& value)                       \
-    {                                                                                        \
-        return Class(::fc::protocol::field::readFields<Fields, fieldTable>(value, Name));    \
-    }
-
-// Defines toJson: `tagKey` and `tagValue` first when given (a kind's discriminator), then the table.
-#define FC_DEFINE_WRITER(Class)                                                              \
-    ::fc::protocol::Json Class::toJson() const                                               \
-    {                                                                                        \
-        ::fc::protocol::Json json = ::fc::protocol::Json::object();                          \
-        ::fc::protocol::field::writeFields(json, fields(), fieldTable);                      \
-        return json;                                                                         \
-    }
-
-#define FC_DEFINE_TAGGED_WRITER(Class, tagKey, tagValue)                                     \
-    ::fc::protocol::Json Class::toJson() const                                               \
-    {                                                                                        \
-        ::fc::protocol::Json json = ::fc::protocol::Json::object();                          \
-        ::fc::protocol::field::put(json, tagKey, std::string(tagValue));                     \
-        ::fc::protocol::field::writeFields(json, fields(), fieldTable);                      \
-        return json;                                                                         \
-    }
-
-#define FC_DEFINE_RECORD(Class, Name) \
-    FC_DEFINE_READERS(Class, Name)    \
-    FC_DEFINE_WRITER(Class)

@@ -13,11 +13,6 @@ namespace {
 // the reason, too short for a hostile value.
 constexpr std::size_t kSyntaxErrorBytes = 200;
 
-std::string quoted(std::string_view key)
-{
-    return "\"" + std::string(key) + "\"";
-}
-
 // Builds ordered JSON from the library's tokenizer (an event parser, not recursive) with the
 // incoming-frame reader's rules: values deeper than kMaxDepth and integers beyond 64 bits fail
 // (the library would turn the latter into reals; the frame reader refuses them, and both readers
@@ -107,7 +102,7 @@ private:
 JsonView lookup(const Json& object, std::string_view key)
 {
     if (!object.is_object())
-        throw TypeError("Expected a JSON object when reading " + quoted(key));
+        failNotAnObject(key);
     return JsonView(object).find(key);
 }
 
@@ -122,21 +117,6 @@ std::optional<T> optional(const Json& object, std::string_view key)
 {
     return readField<std::optional<T>, Rule::optional>(lookup(object, key), key);
 }
-
-} // namespace
-
-std::string clip(std::string_view text, std::size_t limit)
-{
-    if (text.size() <= limit)
-        return std::string(text);
-    std::size_t end = limit;
-    // Back up to the start of a UTF-8 character.
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    return std::string(text.substr(0, end)) + "\u2026";
-}
-
-namespace {
 
 // The value of the four hex digits at `at`, or -1.
 int hexQuad(std::string_view text, std::size_t at)
@@ -209,28 +189,6 @@ std::string dump(const Json& value)
     return value.dump();
 }
 
-// The failures every reader reports, owned here: the ordered-JSON readers of this file and the
-// generic readers of field_reader.h fail with the same texts.
-void failType(std::string_view key, std::string_view expected)
-{
-    throw TypeError("Key " + quoted(key) + " must be " + std::string(expected));
-}
-
-void failMissing(std::string_view key, std::string_view expected)
-{
-    throw TypeError("Missing required key " + quoted(key) + " (expected " + std::string(expected) + ")");
-}
-
-void failOutOfRange(std::string_view key)
-{
-    throw TypeError("Key \"" + std::string(key) + "\" is outside the 64-bit integer range");
-}
-
-void failUnknownKindText(std::string_view what, std::string_view key, std::string_view shown)
-{
-    throw FormatError("Unknown " + std::string(what) + " " + std::string(key) + ": " + std::string(shown));
-}
-
 void requireObject(const Json& value, std::string_view what)
 {
     requireObjectView(JsonView(value), what);
@@ -239,7 +197,7 @@ void requireObject(const Json& value, std::string_view what)
 const Json* find(const Json& object, std::string_view key)
 {
     if (!object.is_object())
-        throw TypeError("Expected a JSON object when reading " + quoted(key));
+        failNotAnObject(key);
     const auto it = object.find(key);
     if (it == object.end() || it->is_null())
         return nullptr;

@@ -13,7 +13,8 @@
 //
 // Records declare their fields once (field_table.h); the readers behind these rules are generic
 // over the JSON tree they read (field_reader.h), so a record read from ordered JSON and the same
-// record read from an incoming frame (decode.h) pass or fail alike.
+// record read from an incoming frame (decode.h) pass or fail alike, with the failure texts of
+// errors.h (clip, failType, failMissing, ...).
 
 #include "protocol/enums.h"
 #include "protocol/errors.h"
@@ -46,12 +47,6 @@ Json parse(std::string_view text);
 // read such an escape as U+FFFD, as the rest of the world does: this gives the text with every
 // lone surrogate escape written as "\ufffd" (the same length), or nothing when it holds none.
 std::optional<std::string> withLoneSurrogatesReplaced(std::string_view text);
-// Longest excerpt of a value quoted in an error text, in bytes, before the "…": an error never
-// carries a whole hostile value.
-inline constexpr std::size_t kExcerptBytes = 40;
-// At most `limit` bytes of `text` (cut on a character boundary), followed by "…" when cut.
-std::string clip(std::string_view text, std::size_t limit = kExcerptBytes);
-
 // Encodes to compact JSON text, keys in insertion order.
 std::string dump(const Json& value);
 
@@ -117,14 +112,6 @@ Ptr<R> readRecord(const Json& value)
         return std::make_shared<const R>(R::fromJson(value));
     }
 }
-
-// The failures every reader reports (the ordered-JSON readers here and the generic readers of
-// field_reader.h), so both fail with the same texts.
-[[noreturn]] void failType(std::string_view key, std::string_view expected);
-[[noreturn]] void failMissing(std::string_view key, std::string_view expected);
-[[noreturn]] void failOutOfRange(std::string_view key);
-// Fails with FormatError "Unknown <what> <key>: <shown>"; `shown` is the discriminator as quoted.
-[[noreturn]] void failUnknownKindText(std::string_view what, std::string_view key, std::string_view shown);
 
 template <class R>
 Ptr<R> requiredRecord(const Json& object, std::string_view key)

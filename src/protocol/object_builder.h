@@ -3,7 +3,9 @@
 // keeps its first place and its last value (what the JSON library's own builder does, but in linear
 // time). Used by the bounded parser of JSON text and by the fast DOM's copies to ordered JSON.
 
-#include "protocol/json_fields.h"
+#include "protocol/json_fwd.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cstddef>
 #include <string>

@@ -1,6 +1,6 @@
 #include "protocol/plan_templates.h"
 
-#include "protocol/field_reader.h"
+#include "protocol/record_definition.h"
 
 namespace fc::protocol {
 

@@ -1,6 +1,6 @@
 #include "protocol/room.h"
 
-#include "protocol/field_reader.h"
+#include "protocol/record_definition.h"
 
 namespace fc::protocol {
 

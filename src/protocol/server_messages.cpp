@@ -1,6 +1,6 @@
 #include "protocol/server_messages.h"
 
-#include "protocol/field_reader.h"
+#include "protocol/record_definition.h"
 #include "protocol/plan_templates.h"
 #include "protocol/playback_relay.h"
 

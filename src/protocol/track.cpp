@@ -1,6 +1,6 @@
 #include "protocol/track.h"
 
-#include "protocol/field_reader.h"
+#include "protocol/record_definition.h"
 
 #include <utility>
 

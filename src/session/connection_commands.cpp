@@ -223,16 +223,17 @@ bool ConnectionController::setQueueItemFade(const std::string& itemId, const Fad
 
 bool ConnectionController::setQueueItemSpacer(const std::string& itemId, const SpacerChange& change)
 {
+    const FillerChange& filler = change.filler;
     return sendRoom(SetQueueItemSpacer({.itemId = itemId,
                                  .durationMs = change.durationMs,
-                                 .fillerTrackId = change.fillerTrackId,
-                                 .fillerPlaylistId = change.fillerPlaylistId,
-                                 .fillerFolderId = change.fillerFolderId,
-                                 .clearFillerTrack = change.clearFillerTrack,
-                                 .clearFillerPlaylist = change.clearFillerPlaylist,
-                                 .clearFillerFolder = change.clearFillerFolder,
-                                 .fillerSameSong = change.fillerSameSong,
-                                 .fillerVolumePercent = change.fillerVolumePercent,
+                                 .fillerTrackId = filler.trackId,
+                                 .fillerPlaylistId = filler.playlistId,
+                                 .fillerFolderId = filler.folderId,
+                                 .clearFillerTrack = filler.clearTrack,
+                                 .clearFillerPlaylist = filler.clearPlaylist,
+                                 .clearFillerFolder = filler.clearFolder,
+                                 .fillerSameSong = filler.sameSong,
+                                 .fillerVolumePercent = filler.volumePercent,
                                  .clearFillerVolume = change.clearFillerVolume,
                                  .mode = change.mode,
                                  .countInBeeps = change.countInBeeps}));
@@ -241,15 +242,16 @@ bool ConnectionController::setQueueItemSpacer(const std::string& itemId, const S
 bool ConnectionController::setQueueDefaults(const DefaultsChange& change)
 {
     // This message has no clear keys: an empty id clears that filler.
-    const auto filler = [](const std::optional<std::string>& id, bool clear) { return clear ? std::optional<std::string>("") : id; };
+    const auto emptyIfCleared = [](const std::optional<std::string>& id, bool clear) { return clear ? std::optional<std::string>("") : id; };
+    const FillerChange& filler = change.filler;
     return sendRoom(SetQueueDefaults({.fadeStartAtMs = change.fadeStartAtMs,
                                .fadeDurationMs = change.fadeDurationMs,
                                .defaultSpacerMs = change.defaultSpacerMs,
-                               .fillerTrackId = filler(change.fillerTrackId, change.clearFillerTrack),
-                               .fillerPlaylistId = filler(change.fillerPlaylistId, change.clearFillerPlaylist),
-                               .fillerFolderId = filler(change.fillerFolderId, change.clearFillerFolder),
-                               .fillerSameSong = change.fillerSameSong,
-                               .fillerVolumePercent = change.fillerVolumePercent}));
+                               .fillerTrackId = emptyIfCleared(filler.trackId, filler.clearTrack),
+                               .fillerPlaylistId = emptyIfCleared(filler.playlistId, filler.clearPlaylist),
+                               .fillerFolderId = emptyIfCleared(filler.folderId, filler.clearFolder),
+                               .fillerSameSong = filler.sameSong,
+                               .fillerVolumePercent = filler.volumePercent}));
 }
 
 bool ConnectionController::stopSocial(bool removeUpcoming)

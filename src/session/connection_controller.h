@@ -17,8 +17,9 @@
 // LivenessWatch (liveness_watch.h) that notices a silent connection and reports the drop, and the
 // reconnect policy (reconnect_policy.h). The controller applies their decisions and owns every
 // side effect: the socket, the holders, the published state, the stored last room and the timers.
-// connection_controller.cpp holds the lifecycle and the server messages; connection_commands.cpp
-// the thin command layer (room, queue and transport commands).
+// connection_controller.cpp holds the lifecycle, connection_messages.cpp the server messages,
+// connection_room.cpp the room's entry, exit and rejoin, and connection_commands.cpp the thin
+// command layer (room, queue and transport commands).
 //
 // Everything runs on the UI thread.
 
@@ -193,19 +194,25 @@ public:
     };
     bool setQueueItemFade(const std::string& itemId, const FadeChange& change);
 
+    // The break music a change sets, shared by a break's settings and the room's defaults. Only what
+    // changed; none means unchanged; a clear flag takes that music away.
+    struct FillerChange {
+        std::optional<std::string> trackId = std::nullopt;
+        std::optional<std::string> playlistId = std::nullopt;
+        std::optional<std::string> folderId = std::nullopt;
+        std::optional<bool> sameSong = std::nullopt;
+        std::optional<std::int64_t> volumePercent = std::nullopt;
+        bool clearTrack = false;
+        bool clearPlaylist = false;
+        bool clearFolder = false;
+    };
+
     // Only what changed; none means unchanged.
     struct SpacerChange {
         std::optional<std::int64_t> countInBeeps = std::nullopt;
         std::optional<std::int64_t> durationMs = std::nullopt;
         std::optional<protocol::SpacerMode> mode = std::nullopt;
-        std::optional<std::string> fillerTrackId = std::nullopt;
-        std::optional<std::string> fillerPlaylistId = std::nullopt;
-        std::optional<std::string> fillerFolderId = std::nullopt;
-        std::optional<bool> fillerSameSong = std::nullopt;
-        std::optional<std::int64_t> fillerVolumePercent = std::nullopt;
-        bool clearFillerTrack = false;
-        bool clearFillerPlaylist = false;
-        bool clearFillerFolder = false;
+        FillerChange filler = {};
         bool clearFillerVolume = false;
     };
     bool setQueueItemSpacer(const std::string& itemId, const SpacerChange& change);
@@ -214,14 +221,7 @@ public:
         std::optional<std::int64_t> fadeStartAtMs = std::nullopt;
         std::optional<std::int64_t> fadeDurationMs = std::nullopt;
         std::optional<std::int64_t> defaultSpacerMs = std::nullopt;
-        std::optional<std::string> fillerTrackId = std::nullopt;
-        std::optional<std::string> fillerPlaylistId = std::nullopt;
-        std::optional<std::string> fillerFolderId = std::nullopt;
-        std::optional<bool> fillerSameSong = std::nullopt;
-        std::optional<std::int64_t> fillerVolumePercent = std::nullopt;
-        bool clearFillerTrack = false;
-        bool clearFillerPlaylist = false;
-        bool clearFillerFolder = false;
+        FillerChange filler = {};
     };
     bool setQueueDefaults(const DefaultsChange& change);
 

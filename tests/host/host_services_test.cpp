@@ -1,11 +1,16 @@
 // The host's platform services as the library sees them: exceptions caught while delivering events
-// reach the one handler the library registered, and window requests fail once the window is gone.
+// reach the one handler the library registered, window requests fail once the window is gone, and
+// the host's log lines wait for the library's log instead of going to stderr.
 #include "host_application.h"
+#include "host_log.h"
 #include "platform_services.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
 #include <QMainWindow>
+#include <QStringList>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +18,9 @@
 #include <memory>
 #include <stdexcept>
 #include <vector>
+
+#include <cstdio>
+#include <unistd.h>
 
 using fc::host::HostApplication;
 using fc::host::HostPlatformServices;
@@ -124,4 +132,92 @@ TEST(HostWindowManager, RequestsReachTheWindowWhileItExistsAndFailAfterwards)
     EXPECT_FALSE(manager.setMinimumSize(800, 600));
     EXPECT_FALSE(manager.setFullScreen(true));
     EXPECT_FALSE(manager.isFullScreen());
+}
+
+namespace {
+
+// What the process writes to stderr while it lives.
+class StderrCapture {
+public:
+    StderrCapture()
+    {
+        m_file.open();
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        ::dup2(m_file.handle(), STDERR_FILENO);
+    }
+    ~StderrCapture() { restore(); }
+
+    QString text()
+    {
+        restore();
+        QFile file(m_file.fileName());
+        file.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(file.readAll());
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
+} // namespace
+
+TEST(HostLog, LinesWaitForTheLibrarysWriterThenGoThereInOrderAndStderrStaysQuiet)
+{
+    fc::host::installQtMessageLog();
+    StderrCapture stderrCapture;
+    QStringList written;
+    {
+        HostPlatformServices services(hostApplication(), nullptr);
+        qWarning("a warning of %s", "Qt");
+        services.setLogWriter([&written](const QString& line) { written.append(line); });
+        fc::host::logLine(QStringLiteral("[host] after the hand-over"));
+        services.setLogWriter({});
+    }
+    EXPECT_EQ(stderrCapture.text(), QString());
+
+    QStringList expected;
+    for (const fc::platform::ServiceEntry& entry : fc::platform::kServices) {
+        const QString key = QString::fromLatin1(entry.key.data(), qsizetype(entry.key.size()));
+        expected.append(entry.service == fc::platform::Service::AudioCodecs ? "[host] " + key + ": provided by the audio player"
+                                                                            : "[host] registered " + key);
+    }
+    expected.append("[qt] a warning of Qt");
+    expected.append("[host] after the hand-over");
+    // Run with the other tests in one process, the lines of their services come first.
+    ASSERT_GE(written.size(), expected.size());
+    EXPECT_EQ(written.mid(written.size() - expected.size()), expected);
+
+    // Once the library has taken its writer back, nothing is kept for a log that will not come.
+    const qsizetype handedOver = written.size();
+    StderrCapture afterwards;
+    fc::host::logLine(QStringLiteral("[host] after the library"));
+    EXPECT_EQ(afterwards.text(), QStringLiteral("[host] after the library\n"));
+    EXPECT_EQ(written.size(), handedOver);
+}
+
+TEST(HostLog, QtMessagesLeaveTokenValuesOut)
+{
+    const struct {
+        const char* message;
+        const char* logged;
+    } cases[] = {
+        {"js: at http://127.0.0.1:8787/player/youtube?bt=abc123&v=2", "js: at http://127.0.0.1:8787/player/youtube?bt=…&v=2"},
+        {"ws://h/ws?sessionToken=s3cr3t failed", "ws://h/ws?sessionToken=… failed"},
+        {"GET https://h/a?x=1&access_token=zz#top", "GET https://h/a?x=1&access_token=…#top"},
+        {"no address here", "no address here"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fc::host::withoutTokens(QString::fromUtf8(c.message)), QString::fromUtf8(c.logged)) << c.message;
 }

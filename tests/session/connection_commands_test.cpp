@@ -71,7 +71,7 @@ TEST_F(ConnectionTest, CommandsSendExactlyTheKeysTheyWereGiven)
     const Case cases[] = {
         {"fade with only a cleared duration", [](auto& c) { return c.setQueueItemFade("item-1", {.clearFadeDuration = true}); },
          R"({"type":"set_queue_item_fade","itemId":"item-1","clearFadeDuration":true})"},
-        {"defaults clearing the filler playlist", [](auto& c) { return c.setQueueDefaults({.fillerPlaylistId = "p1", .clearFillerPlaylist = true}); },
+        {"defaults clearing the filler playlist", [](auto& c) { return c.setQueueDefaults({.filler = {.playlistId = "p1", .clearPlaylist = true}}); },
          R"({"type":"set_queue_defaults","fillerPlaylistId":""})"},
         {"break settings, only what changed", [](auto& c) { return c.setQueueItemSpacer("item-2", {.countInBeeps = 4, .clearFillerVolume = true}); },
          R"({"type":"set_queue_item_spacer","itemId":"item-2","clearFillerVolume":true,"countInBeeps":4})"},

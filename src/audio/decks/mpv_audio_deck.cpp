@@ -333,8 +333,8 @@ QCoro::Task<> MpvAudioDeck::open(QString source, std::optional<Millis> initialPo
 
     // Settled before this point (a refused load) or later by an event, the load limit, another open or
     // the deck's end. The deck may be gone once the wait resumes: only locals are read after it.
-    // A named awaiter, not a temporary: g++ 12 destroys a temporary of a co_await expression twice,
-    // and with it the wait's share.
+    // A named awaiter, not a temporary (the co_await rule in the code map): destroyed twice, it would
+    // give up the wait's share twice.
     OpenAwaiter awaiter{m_openWait};
     const QString error = co_await awaiter;
     if (!error.isEmpty())

@@ -301,7 +301,7 @@ QCoro::Task<bool> DeckPlayer::switchToQueued()
     startDetached(quietly(m_deck->setVolume(1.0)), QStringLiteral("deck volume"));
     if (!m_deck->skipToNext())
         wait->settle(false);
-    // A named awaiter: g++ 12 destroys a temporary of a co_await expression twice.
+    // A named awaiter: the co_await rule in the code map.
     SwitchAwaiter awaiter{wait};
     const bool switched = co_await awaiter;
     // Only the wait is read here: the player may be gone.

@@ -393,7 +393,7 @@ QCoro::Task<> ConnectForm::signInBrand(Provider provider)
     const QString word = provider == Provider::google ? QStringLiteral("google") : QStringLiteral("apple");
     std::optional<QString> failure;
     try {
-        // Two statements: g++ 12 mis-builds a co_await in each arm of a conditional expression.
+        // Two statements, not a conditional expression: the co_await rule in the code map.
         std::optional<Session> session;
         if (provider == Provider::google)
             session.emplace(co_await auth.signInWithGoogle(base));

@@ -56,7 +56,7 @@ QCoro::Task<VoiceInterpretResponse> interpretCall(ApiClient client, Json body)
 
 QCoro::Task<VoiceTranscriptionResponse> transcribeCall(ApiClient client, QString recordingPath)
 {
-    // Every argument a named local: g++ 12 destroys brace-initialised temporaries of a co_await twice.
+    // Every argument a named local: the co_await rule in the code map.
     QList<MultipartFile> files{MultipartFile::fromPath(recordingPath)};
     FormFields fields;
     ApiStreamedResponse response = co_await client.postMultipart(

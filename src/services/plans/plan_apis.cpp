@@ -81,8 +81,8 @@ QCoro::Task<ApiResponse> send(const ApiClient& client, const QByteArray& verb, c
 }
 
 // The path is made inside the task, so an id that cannot be a path segment fails the task; the task
-// holds a copy of the client, never the service. (No lambda is made inside a co_await: GCC 12
-// destroys such temporaries twice.)
+// holds a copy of the client, never the service. (No lambda is made inside a co_await: see the
+// co_await rule in the code map.)
 template <class T>
 QCoro::Task<Ptr<T>> templateCall(ApiClient client, QByteArray verb, PathMaker path, std::optional<Json> body, QString label)
 {

@@ -52,7 +52,7 @@ public:
 
     QCoro::Task<QList<Entry>> list(QString path) const override
     {
-        // The future is named: g++ 12 destroys a lambda temporary inside a co_await expression twice.
+        // The future is named: the co_await rule in the code map.
         QFuture<ListingResult> listing = QtConcurrent::run([path] { return listNow(path); });
         const ListingResult result = co_await listing;
         if (result.error)
@@ -161,7 +161,7 @@ QCoro::Task<QList<DroppedFile>> expandDrop(QList<DropItem> items, const Director
             continue;
         }
         if (lister.isDirectory(item.path)) {
-            // Temporaries inside a co_await expression trip g++ 12; build the path first.
+            // The path is built first: the co_await rule in the code map.
             QStringList topPath(baseName(item.path));
             co_await walk(item.path, std::move(topPath), out, lister);
             continue;

@@ -87,6 +87,27 @@ protocol::QueueDefaults defaultsOf(const DefaultsSpec& spec)
 }
 
 // What a change carries, key by key in a fixed order ("" for nothing).
+template <class Add>
+void describeFiller(const Add& add, const ConnectionController::FillerChange& f)
+{
+    if (f.trackId)
+        add("track=" + *f.trackId);
+    if (f.playlistId)
+        add("playlist=" + *f.playlistId);
+    if (f.folderId)
+        add("folder=" + *f.folderId);
+    if (f.sameSong)
+        add(std::string("sameSong=") + (*f.sameSong ? "true" : "false"));
+    if (f.volumePercent)
+        add("volume=" + std::to_string(*f.volumePercent));
+    if (f.clearTrack)
+        add("clearTrack");
+    if (f.clearPlaylist)
+        add("clearPlaylist");
+    if (f.clearFolder)
+        add("clearFolder");
+}
+
 std::string describe(const ConnectionController::SpacerChange& c)
 {
     std::string out;
@@ -97,22 +118,7 @@ std::string describe(const ConnectionController::SpacerChange& c)
         add("mode=" + std::string(protocol::toJson(*c.mode)));
     if (c.countInBeeps)
         add("beeps=" + std::to_string(*c.countInBeeps));
-    if (c.fillerTrackId)
-        add("track=" + *c.fillerTrackId);
-    if (c.fillerPlaylistId)
-        add("playlist=" + *c.fillerPlaylistId);
-    if (c.fillerFolderId)
-        add("folder=" + *c.fillerFolderId);
-    if (c.fillerSameSong)
-        add(std::string("sameSong=") + (*c.fillerSameSong ? "true" : "false"));
-    if (c.fillerVolumePercent)
-        add("volume=" + std::to_string(*c.fillerVolumePercent));
-    if (c.clearFillerTrack)
-        add("clearTrack");
-    if (c.clearFillerPlaylist)
-        add("clearPlaylist");
-    if (c.clearFillerFolder)
-        add("clearFolder");
+    describeFiller(add, c.filler);
     if (c.clearFillerVolume)
         add("clearVolume");
     return out;
@@ -128,22 +134,7 @@ std::string describe(const ConnectionController::DefaultsChange& c)
         add("fadeDurationMs=" + std::to_string(*c.fadeDurationMs));
     if (c.defaultSpacerMs)
         add("defaultSpacerMs=" + std::to_string(*c.defaultSpacerMs));
-    if (c.fillerTrackId)
-        add("track=" + *c.fillerTrackId);
-    if (c.fillerPlaylistId)
-        add("playlist=" + *c.fillerPlaylistId);
-    if (c.fillerFolderId)
-        add("folder=" + *c.fillerFolderId);
-    if (c.fillerSameSong)
-        add(std::string("sameSong=") + (*c.fillerSameSong ? "true" : "false"));
-    if (c.fillerVolumePercent)
-        add("volume=" + std::to_string(*c.fillerVolumePercent));
-    if (c.clearFillerTrack)
-        add("clearTrack");
-    if (c.clearFillerPlaylist)
-        add("clearPlaylist");
-    if (c.clearFillerFolder)
-        add("clearFolder");
+    describeFiller(add, c.filler);
     return out;
 }
 

@@ -85,7 +85,7 @@ QCoro::Task<> ProfileSheet::signOutEverywhere()
 QCoro::Task<> ProfileSheet::deleteAccount()
 {
     QPointer<ProfileSheet> self(this);
-    // Named, not a braced temporary: g++ 12 destroys such temporaries of a co_await twice.
+    // Named, not a braced temporary: the co_await rule in the code map.
     ui::PromptOptions options{.hint = Text::profileDeleteHint(), .initial = {}, .submitLabel = Text::profileDeleteForever()};
     const auto answer = co_await ui::promptText(this, Text::profileDeleteAccount(), std::move(options));
     if (!self || !deleteConfirmed(answer))

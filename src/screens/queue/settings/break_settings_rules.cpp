@@ -17,20 +17,19 @@ int clampPercent(std::int64_t percent) { return int(std::clamp<std::int64_t>(per
 
 // The ids of a pick, as one message carries them: only the chosen kind's id (a folder with its
 // same-song flag), or the three clear flags for none.
-template <class Change>
-void putFiller(Change& change, const ui::FillerPick& pick)
+void putFiller(ConnectionController::FillerChange& change, const ui::FillerPick& pick)
 {
     if (const auto* track = std::get_if<ui::FillerTrack>(&pick)) {
-        change.fillerTrackId = track->id();
+        change.trackId = track->id();
     } else if (const auto* playlist = std::get_if<ui::FillerPlaylist>(&pick)) {
-        change.fillerPlaylistId = playlist->id();
+        change.playlistId = playlist->id();
     } else if (const auto* folder = std::get_if<ui::FillerFolder>(&pick)) {
-        change.fillerFolderId = folder->folderId;
-        change.fillerSameSong = folder->sameSong;
+        change.folderId = folder->folderId;
+        change.sameSong = folder->sameSong;
     } else {
-        change.clearFillerTrack = true;
-        change.clearFillerPlaylist = true;
-        change.clearFillerFolder = true;
+        change.clearTrack = true;
+        change.clearPlaylist = true;
+        change.clearFolder = true;
     }
 }
 
@@ -158,7 +157,7 @@ ConnectionController::SpacerChange BreakItemDraft::save() const
     if (m_mode != SpacerMode::filler)
         return change;
     if (m_hasVolumeOverride && (!m_initialHasVolumeOverride || m_fillerVolume != m_initialFillerVolume))
-        change.fillerVolumePercent = m_fillerVolume;
+        change.filler.volumePercent = m_fillerVolume;
     else if (!m_hasVolumeOverride && m_initialHasVolumeOverride)
         change.clearFillerVolume = true;
     // The music goes out only when the user changed it here: unchanged ids (another member's
@@ -166,7 +165,7 @@ ConnectionController::SpacerChange BreakItemDraft::save() const
     const bool fillerChanged = m_hasItemFiller != m_initialHasItemFiller || m_othersMusic != m_initialOthersMusic
         || !(m_itemFiller == m_initialItemFiller);
     if (fillerChanged)
-        putFiller(change, m_hasItemFiller ? m_itemFiller : ui::FillerPick(ui::FillerNone{}));
+        putFiller(change.filler, m_hasItemFiller ? m_itemFiller : ui::FillerPick(ui::FillerNone{}));
     return change;
 }
 
@@ -204,9 +203,9 @@ ConnectionController::DefaultsChange BreakDefaultsDraft::save() const
     if (m_lengthMs != m_initialLengthMs)
         change.defaultSpacerMs = m_lengthMs;
     if (m_fillerVolume != m_initialVolume)
-        change.fillerVolumePercent = m_fillerVolume;
+        change.filler.volumePercent = m_fillerVolume;
     if (m_othersMusic != m_initialOthersMusic || !(m_filler == m_initialFiller))
-        putFiller(change, m_filler);
+        putFiller(change.filler, m_filler);
     return change;
 }
 
