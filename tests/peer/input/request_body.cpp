@@ -1,0 +1,348 @@
+#include "peer/input/request_body.h"
+
+#include "peer/store/blob_store.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace fc::test {
+
+namespace {
+
+using protocol::Json;
+
+std::string inQuotes(std::string_view key)
+{
+    return '"' + std::string(key) + '"';
+}
+
+std::string number(double value)
+{
+    return QString::number(value, 'g', 12).toStdString();
+}
+
+[[noreturn]] void refuseType(std::string_view key, const char* expected)
+{
+    peerRefuse(400, std::string(key), inQuotes(key) + " must be " + expected + ".");
+}
+
+[[noreturn]] void refuseMissing(std::string_view key)
+{
+    peerRefuse(400, std::string(key), inQuotes(key) + " is required.");
+}
+
+} // namespace
+
+PeerRefusal::PeerRefusal(int status, std::string field, const std::string& message)
+    : std::runtime_error(message)
+    , m_status(status)
+    , m_field(std::move(field))
+{
+}
+
+PeerHttpAnswer PeerRefusal::answer() const
+{
+    Json body = Json::object();
+    body["message"] = what();
+    if (!m_field.empty())
+        body["field"] = m_field;
+    return PeerHttpAnswer::json(m_status, QByteArray::fromStdString(protocol::field::dump(body)));
+}
+
+void peerRefuse(int status, const std::string& field, const std::string& message)
+{
+    throw PeerRefusal(status, field, message);
+}
+
+std::optional<PeerValueRange> peerValueRange(std::string_view key)
+{
+    // Lengths are milliseconds of at most a day; a tempo is beats per minute.
+    static const std::map<std::string_view, PeerValueRange, std::less<>> ranges{
+        {"targetBpm", {1, 1000}},
+        {"manualBpm", {1, 1000}},
+        {"detectedBpm", {1, 1000}},
+        {"artHue", {0, 359}},
+        {"color", {0, 4294967295.0}},
+        {"weight", {0, 1000}},
+        {"defaultBreakBeeps", {0, 64}},
+        {"countInBeeps", {0, 64}},
+        {"defaultBreakFillerVolumePercent", {0, 1000}},
+        {"fillerVolumePercent", {0, 1000}},
+        {"speedMultiplier", {0.1, 10}},
+    };
+    if (const auto it = ranges.find(key); it != ranges.end())
+        return it->second;
+    if (key.ends_with("Ms"))
+        return PeerValueRange{0, 86'400'000};
+    return std::nullopt;
+}
+
+void peerCheckRange(std::string_view key, const Json& value)
+{
+    if (!value.is_number())
+        return;
+    const double given = value.get<double>();
+    if (!std::isfinite(given))
+        refuseType(key, "a finite number");
+    const auto range = peerValueRange(key);
+    if (range && (given < range->min || given > range->max))
+        peerRefuse(400, std::string(key),
+                   inQuotes(key) + " must be from " + number(range->min) + " to " + number(range->max) + ".");
+}
+
+void peerCheckField(std::string_view key, const Json& value)
+{
+    if (!value.is_string()) {
+        peerCheckRange(key, value);
+        return;
+    }
+    const bool name = key == "name" || key == "title" || key == "label" || key == "artist" || key == "artText" || key == "displayName"
+        || key.ends_with("Name") || key.ends_with("Label");
+    const bool id = key == "id" || key.ends_with("Id");
+    if (!name && !id)
+        return;
+    const qsizetype longest = name ? kPeerMaxNameLength : kPeerMaxIdLength;
+    // Counted as the clients count them (UTF-16 units), never more than the bytes hold.
+    const std::string& text = value.get_ref<const std::string&>();
+    if (static_cast<qsizetype>(text.size()) > longest && QString::fromStdString(text).size() > longest)
+        peerRefuse(400, std::string(key), inQuotes(key) + " must be at most " + std::to_string(longest) + " characters long.");
+}
+
+void peerCheckFields(const Json& value)
+{
+    if (value.is_object()) {
+        for (const auto& [key, field] : value.items()) {
+            peerCheckField(key, field);
+            peerCheckFields(field);
+        }
+    } else if (value.is_array()) {
+        for (const Json& entry : value)
+            peerCheckFields(entry);
+    }
+}
+
+PeerBody PeerBody::of(const PeerHttpRequest& request)
+{
+    if (request.body.trimmed().isEmpty())
+        return PeerBody(Json::object());
+    Json parsed;
+    try {
+        parsed = protocol::field::parse(request.body.toStdString());
+    } catch (const protocol::DecodeError&) {
+        peerRefuse(400, {}, "The body is not valid JSON.");
+    }
+    if (!parsed.is_object())
+        peerRefuse(400, {}, "The body must be a JSON object.");
+    peerCheckFields(parsed);
+    return PeerBody(std::move(parsed));
+}
+
+PeerBody::PeerBody(Json object)
+    : m_object(std::move(object))
+{
+}
+
+void PeerBody::allowOnly(std::initializer_list<std::string_view> keys) const
+{
+    for (const auto& [key, value] : m_object.items()) {
+        if (std::find(keys.begin(), keys.end(), key) == keys.end())
+            peerRefuse(400, key, inQuotes(key) + " is not a field this request can set.");
+    }
+}
+
+const Json* PeerBody::value(std::string_view key) const
+{
+    const auto it = m_object.find(key);
+    return it == m_object.end() ? nullptr : &*it;
+}
+
+bool PeerBody::has(std::string_view key) const
+{
+    const Json* found = value(key);
+    return found && !found->is_null();
+}
+
+std::string PeerBody::text(std::string_view key) const
+{
+    if (auto given = optionalText(key))
+        return std::move(*given);
+    refuseMissing(key);
+}
+
+std::optional<std::string> PeerBody::optionalText(std::string_view key) const
+{
+    const Json* found = value(key);
+    if (!found)
+        return std::nullopt;
+    if (!found->is_string())
+        refuseType(key, "a text");
+    return found->get<std::string>();
+}
+
+PeerBody::Clearable<std::string> PeerBody::clearableText(std::string_view key) const
+{
+    const Json* found = value(key);
+    if (!found)
+        return std::nullopt;
+    if (found->is_null())
+        return std::optional<std::string>();
+    return optionalText(key);
+}
+
+std::string PeerBody::name(std::string_view key) const
+{
+    if (auto given = optionalName(key))
+        return std::move(*given);
+    refuseMissing(key);
+}
+
+std::optional<std::string> PeerBody::optionalName(std::string_view key) const
+{
+    auto given = optionalText(key);
+    if (!given)
+        return std::nullopt;
+    const QString text = QString::fromStdString(*given);
+    if (text.trimmed().isEmpty())
+        peerRefuse(400, std::string(key), inQuotes(key) + " must not be empty.");
+    if (text.size() > kPeerMaxNameLength)
+        peerRefuse(400, std::string(key),
+                   inQuotes(key) + " must be at most " + std::to_string(kPeerMaxNameLength) + " characters long.");
+    return given;
+}
+
+double PeerBody::number(std::string_view key) const
+{
+    if (const auto given = optionalNumber(key))
+        return *given;
+    refuseMissing(key);
+}
+
+std::optional<double> PeerBody::optionalNumber(std::string_view key) const
+{
+    const Json* found = value(key);
+    if (!found)
+        return std::nullopt;
+    if (!found->is_number())
+        refuseType(key, "a number");
+    peerCheckRange(key, *found);
+    return found->get<double>();
+}
+
+PeerBody::Clearable<double> PeerBody::clearableNumber(std::string_view key) const
+{
+    const Json* found = value(key);
+    if (!found)
+        return std::nullopt;
+    if (found->is_null())
+        return std::optional<double>();
+    return optionalNumber(key);
+}
+
+std::optional<std::int64_t> PeerBody::optionalInteger(std::string_view key) const
+{
+    const Json* found = value(key);
+    if (!found)
+        return std::nullopt;
+    if (!found->is_number_integer()
+        || (found->is_number_unsigned() && found->get<std::uint64_t>() > std::uint64_t(INT64_MAX)))
+        refuseType(key, "a whole number");
+    peerCheckRange(key, *found);
+    return found->get<std::int64_t>();
+}
+
+PeerBody::Clearable<std::int64_t> PeerBody::clearableInteger(std::string_view key) const
+{
+    const Json* found = value(key);
+    if (!found)
+        return std::nullopt;
+    if (found->is_null())
+        return std::optional<std::int64_t>();
+    return optionalInteger(key);
+}
+
+bool PeerBody::flag(std::string_view key) const
+{
+    if (const auto given = optionalFlag(key))
+        return *given;
+    refuseMissing(key);
+}
+
+std::optional<bool> PeerBody::optionalFlag(std::string_view key) const
+{
+    const Json* found = value(key);
+    if (!found)
+        return std::nullopt;
+    if (!found->is_boolean())
+        refuseType(key, "true or false");
+    return found->get<bool>();
+}
+
+const Json& PeerBody::array(std::string_view key) const
+{
+    const Json* found = value(key);
+    if (!found || found->is_null())
+        refuseMissing(key);
+    if (!found->is_array())
+        refuseType(key, "a list");
+    return *found;
+}
+
+std::optional<QByteArray> peerPart(const PeerHttpRequest& request, const QString& name)
+{
+    for (const PeerMultipartPart& part : request.parts) {
+        if (part.name == name)
+            return part.data;
+    }
+    return std::nullopt;
+}
+
+const PeerMultipartPart& peerAudioPart(const PeerHttpRequest& request, const QString& name)
+{
+    const auto file = std::find_if(request.parts.begin(), request.parts.end(),
+                                   [&](const PeerMultipartPart& part) { return part.name == name; });
+    const std::string field = name.toStdString();
+    if (file == request.parts.end())
+        peerRefuse(400, field, "An audio file is required (" + inQuotes(field) + ").");
+    if (file->data.isEmpty())
+        peerRefuse(400, field, "The file " + inQuotes(field) + " is empty.");
+    // What the file holds decides, never its name: the decks play these containers.
+    const QByteArray type = PeerBlobStore::mediaType(file->data.left(16));
+    if (type == "application/octet-stream")
+        peerRefuse(415, field, "The file " + inQuotes(field) + " is not audio the server can play.");
+    // A WAV file is a song only when its header reads: the length of every song comes from it.
+    if (type == "audio/wav" && !PeerBlobStore::wavDurationMs(file->data))
+        peerRefuse(415, field, "The file " + inQuotes(field) + " is a WAV file whose header does not read (channels, rate, a length within the file).");
+    return *file;
+}
+
+const PeerMultipartPart& peerImagePart(const PeerHttpRequest& request)
+{
+    const auto file = std::find_if(request.parts.begin(), request.parts.end(),
+                                   [](const PeerMultipartPart& part) { return part.fileName.has_value(); });
+    if (file == request.parts.end())
+        peerRefuse(400, "file", "A picture is required (\"file\").");
+    const std::string field = file->name.toStdString();
+    if (file->data.isEmpty())
+        peerRefuse(400, field, "The picture " + inQuotes(field) + " is empty.");
+    if (!peerPictureType(file->data))
+        peerRefuse(415, field, "The file " + inQuotes(field) + " is not a PNG, JPEG, GIF or WebP picture.");
+    if (file->data.size() > kPeerMaxPictureBytes)
+        peerRefuse(413, field, "The picture " + inQuotes(field) + " is larger than " + std::to_string(kPeerMaxPictureBytes / (1024 * 1024)) + " MB.");
+    return *file;
+}
+
+std::optional<QByteArray> peerPictureType(const QByteArray& head)
+{
+    if (head.startsWith("\x89PNG\r\n\x1a\n"))
+        return QByteArray("image/png");
+    if (head.startsWith("\xff\xd8\xff"))
+        return QByteArray("image/jpeg");
+    if (head.startsWith("GIF87a") || head.startsWith("GIF89a"))
+        return QByteArray("image/gif");
+    if (head.startsWith("RIFF") && head.mid(8, 4) == "WEBP")
+        return QByteArray("image/webp");
+    return std::nullopt;
+}
+
+} // namespace fc::test
