@@ -3,8 +3,6 @@
 #include "peer/store/blob_store.h"
 
 #include <algorithm>
-#include <cmath>
-#include <map>
 
 namespace fc::test {
 
@@ -12,34 +10,17 @@ namespace {
 
 using protocol::Json;
 
-std::string inQuotes(std::string_view key)
-{
-    return '"' + std::string(key) + '"';
-}
-
-std::string number(double value)
-{
-    return QString::number(value, 'g', 12).toStdString();
-}
-
 [[noreturn]] void refuseType(std::string_view key, const char* expected)
 {
-    peerRefuse(400, std::string(key), inQuotes(key) + " must be " + expected + ".");
+    peerRefuse(400, std::string(key), peerQuoted(key) + " must be " + expected + ".");
 }
 
 [[noreturn]] void refuseMissing(std::string_view key)
 {
-    peerRefuse(400, std::string(key), inQuotes(key) + " is required.");
+    peerRefuse(400, std::string(key), peerQuoted(key) + " is required.");
 }
 
 } // namespace
-
-PeerRefusal::PeerRefusal(int status, std::string field, const std::string& message)
-    : std::runtime_error(message)
-    , m_status(status)
-    , m_field(std::move(field))
-{
-}
 
 PeerHttpAnswer PeerRefusal::answer() const
 {
@@ -48,78 +29,6 @@ PeerHttpAnswer PeerRefusal::answer() const
     if (!m_field.empty())
         body["field"] = m_field;
     return PeerHttpAnswer::json(m_status, QByteArray::fromStdString(protocol::field::dump(body)));
-}
-
-void peerRefuse(int status, const std::string& field, const std::string& message)
-{
-    throw PeerRefusal(status, field, message);
-}
-
-std::optional<PeerValueRange> peerValueRange(std::string_view key)
-{
-    // Lengths are milliseconds of at most a day; a tempo is beats per minute.
-    static const std::map<std::string_view, PeerValueRange, std::less<>> ranges{
-        {"targetBpm", {1, 1000}},
-        {"manualBpm", {1, 1000}},
-        {"detectedBpm", {1, 1000}},
-        {"artHue", {0, 359}},
-        {"color", {0, 4294967295.0}},
-        {"weight", {0, 1000}},
-        {"defaultBreakBeeps", {0, 64}},
-        {"countInBeeps", {0, 64}},
-        {"defaultBreakFillerVolumePercent", {0, 1000}},
-        {"fillerVolumePercent", {0, 1000}},
-        {"speedMultiplier", {0.1, 10}},
-    };
-    if (const auto it = ranges.find(key); it != ranges.end())
-        return it->second;
-    if (key.ends_with("Ms"))
-        return PeerValueRange{0, 86'400'000};
-    return std::nullopt;
-}
-
-void peerCheckRange(std::string_view key, const Json& value)
-{
-    if (!value.is_number())
-        return;
-    const double given = value.get<double>();
-    if (!std::isfinite(given))
-        refuseType(key, "a finite number");
-    const auto range = peerValueRange(key);
-    if (range && (given < range->min || given > range->max))
-        peerRefuse(400, std::string(key),
-                   inQuotes(key) + " must be from " + number(range->min) + " to " + number(range->max) + ".");
-}
-
-void peerCheckField(std::string_view key, const Json& value)
-{
-    if (!value.is_string()) {
-        peerCheckRange(key, value);
-        return;
-    }
-    const bool name = key == "name" || key == "title" || key == "label" || key == "artist" || key == "artText" || key == "displayName"
-        || key.ends_with("Name") || key.ends_with("Label");
-    const bool id = key == "id" || key.ends_with("Id");
-    if (!name && !id)
-        return;
-    const qsizetype longest = name ? kPeerMaxNameLength : kPeerMaxIdLength;
-    // Counted as the clients count them (UTF-16 units), never more than the bytes hold.
-    const std::string& text = value.get_ref<const std::string&>();
-    if (static_cast<qsizetype>(text.size()) > longest && QString::fromStdString(text).size() > longest)
-        peerRefuse(400, std::string(key), inQuotes(key) + " must be at most " + std::to_string(longest) + " characters long.");
-}
-
-void peerCheckFields(const Json& value)
-{
-    if (value.is_object()) {
-        for (const auto& [key, field] : value.items()) {
-            peerCheckField(key, field);
-            peerCheckFields(field);
-        }
-    } else if (value.is_array()) {
-        for (const Json& entry : value)
-            peerCheckFields(entry);
-    }
 }
 
 PeerBody PeerBody::of(const PeerHttpRequest& request)
@@ -147,7 +56,7 @@ void PeerBody::allowOnly(std::initializer_list<std::string_view> keys) const
 {
     for (const auto& [key, value] : m_object.items()) {
         if (std::find(keys.begin(), keys.end(), key) == keys.end())
-            peerRefuse(400, key, inQuotes(key) + " is not a field this request can set.");
+            peerRefuse(400, key, peerQuoted(key) + " is not a field this request can set.");
     }
 }
 
@@ -204,10 +113,10 @@ std::optional<std::string> PeerBody::optionalName(std::string_view key) const
         return std::nullopt;
     const QString text = QString::fromStdString(*given);
     if (text.trimmed().isEmpty())
-        peerRefuse(400, std::string(key), inQuotes(key) + " must not be empty.");
+        peerRefuse(400, std::string(key), peerQuoted(key) + " must not be empty.");
     if (text.size() > kPeerMaxNameLength)
         peerRefuse(400, std::string(key),
-                   inQuotes(key) + " must be at most " + std::to_string(kPeerMaxNameLength) + " characters long.");
+                   peerQuoted(key) + " must be at most " + std::to_string(kPeerMaxNameLength) + " characters long.");
     return given;
 }
 
@@ -303,16 +212,16 @@ const PeerMultipartPart& peerAudioPart(const PeerHttpRequest& request, const QSt
                                    [&](const PeerMultipartPart& part) { return part.name == name; });
     const std::string field = name.toStdString();
     if (file == request.parts.end())
-        peerRefuse(400, field, "An audio file is required (" + inQuotes(field) + ").");
+        peerRefuse(400, field, "An audio file is required (" + peerQuoted(field) + ").");
     if (file->data.isEmpty())
-        peerRefuse(400, field, "The file " + inQuotes(field) + " is empty.");
+        peerRefuse(400, field, "The file " + peerQuoted(field) + " is empty.");
     // What the file holds decides, never its name: the decks play these containers.
     const QByteArray type = PeerBlobStore::mediaType(file->data.left(16));
     if (type == "application/octet-stream")
-        peerRefuse(415, field, "The file " + inQuotes(field) + " is not audio the server can play.");
+        peerRefuse(415, field, "The file " + peerQuoted(field) + " is not audio the server can play.");
     // A WAV file is a song only when its header reads: the length of every song comes from it.
     if (type == "audio/wav" && !PeerBlobStore::wavDurationMs(file->data))
-        peerRefuse(415, field, "The file " + inQuotes(field) + " is a WAV file whose header does not read (channels, rate, a length within the file).");
+        peerRefuse(415, field, "The file " + peerQuoted(field) + " is a WAV file whose header does not read (channels, rate, a length within the file).");
     return *file;
 }
 
@@ -324,11 +233,11 @@ const PeerMultipartPart& peerImagePart(const PeerHttpRequest& request)
         peerRefuse(400, "file", "A picture is required (\"file\").");
     const std::string field = file->name.toStdString();
     if (file->data.isEmpty())
-        peerRefuse(400, field, "The picture " + inQuotes(field) + " is empty.");
+        peerRefuse(400, field, "The picture " + peerQuoted(field) + " is empty.");
     if (!peerPictureType(file->data))
-        peerRefuse(415, field, "The file " + inQuotes(field) + " is not a PNG, JPEG, GIF or WebP picture.");
+        peerRefuse(415, field, "The file " + peerQuoted(field) + " is not a PNG, JPEG, GIF or WebP picture.");
     if (file->data.size() > kPeerMaxPictureBytes)
-        peerRefuse(413, field, "The picture " + inQuotes(field) + " is larger than " + std::to_string(kPeerMaxPictureBytes / (1024 * 1024)) + " MB.");
+        peerRefuse(413, field, "The picture " + peerQuoted(field) + " is larger than " + std::to_string(kPeerMaxPictureBytes / (1024 * 1024)) + " MB.");
     return *file;
 }
 

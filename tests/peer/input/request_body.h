@@ -1,67 +1,27 @@
 #pragma once
 // Reading what a request sends, field by field, as a server that never trusts its clients does.
 //
-// Every check that fails throws a PeerRefusal naming the field; the HTTP half answers it as
-// {"message": <text naming the field>, "field": <the field>} with its status (400 for a value of the
-// wrong type or out of its range, 404 for an id that names nothing, 409 for a change that cannot be
-// made, 415 for a file of a kind the server does not take). A route reads and checks everything it
-// needs before it changes anything, so nothing it refuses is stored.
+// Every check that fails throws a PeerRefusal naming the field (field_limits.h), which the HTTP half
+// answers with its status. A route reads and checks everything it needs before it changes anything,
+// so nothing it refuses is stored.
 //
 // Null is a value of its own: the "clearable" readers take it (a route that clears a value with it),
-// every other reader refuses it as a value of the wrong type. Numbers are read with their ranges (valueRange), so one table says
-// what a tempo, a hue, a length or a volume may be wherever it is sent.
+// every other reader refuses it as a value of the wrong type. Numbers are read with their field's
+// range (peerFieldLimit), so one table says what a tempo, a hue, a length or a volume may be
+// wherever it is sent.
 
 #include "peer/http/http_server.h"
+#include "peer/input/field_limits.h"
 
 #include "protocol/json_fields.h"
 
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace fc::test {
-
-class PeerRefusal : public std::runtime_error {
-public:
-    PeerRefusal(int status, std::string field, const std::string& message);
-    int status() const { return m_status; }
-    // The field the refusal names (empty when it names none).
-    const std::string& field() const { return m_field; }
-    PeerHttpAnswer answer() const;
-
-private:
-    int m_status;
-    std::string m_field;
-};
-
-[[noreturn]] void peerRefuse(int status, const std::string& field, const std::string& message);
-
-// The longest name or title the server keeps, in characters.
-inline constexpr qsizetype kPeerMaxNameLength = 200;
-// The longest id the server takes, in characters.
-inline constexpr qsizetype kPeerMaxIdLength = 200;
-
-// The range of a numeric field by its key (tempos, hues, volumes, lengths, weights, beeps); none
-// for keys without one.
-struct PeerValueRange {
-    double min;
-    double max;
-};
-std::optional<PeerValueRange> peerValueRange(std::string_view key);
-// Refuses a number under `key` outside its range (values of other keys, and non-numbers, pass).
-void peerCheckRange(std::string_view key, const protocol::Json& value);
-
-// One limit per field, wherever the field is sent (a request's body at any depth, a room command):
-// names and labels ("name", "title", "label", "artist", "artText", "displayName", keys ending in
-// "Name" or "Label") are texts of at most kPeerMaxNameLength characters, ids ("id", keys ending in
-// "Id") of at most kPeerMaxIdLength, and numbers stay within their key's range (peerValueRange).
-// Refuses the value under `key` that breaks its limit; other values pass.
-void peerCheckField(std::string_view key, const protocol::Json& value);
-// The same for every field of a JSON value, at any depth.
-void peerCheckFields(const protocol::Json& value);
 
 class PeerBody {
 public:
@@ -89,7 +49,7 @@ public:
     std::string name(std::string_view key) const;
     std::optional<std::string> optionalName(std::string_view key) const;
 
-    // Numbers within the key's range (peerValueRange), when it has one.
+    // Numbers within the key's range (peerFieldLimit), when it has one.
     double number(std::string_view key) const;
     std::optional<double> optionalNumber(std::string_view key) const;
     Clearable<double> clearableNumber(std::string_view key) const;

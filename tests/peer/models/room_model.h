@@ -280,8 +280,39 @@ private:
         std::string message;
     };
     using Check = std::function<std::optional<Refusal>(PeerWsConnection&, const protocol::Json&, const RoomData&)>;
-    void install(const std::string& type, std::function<void(PeerWsConnection&, const protocol::Json&, RoomData&)> apply,
-                 Check check = {});
+    using Apply = std::function<void(PeerWsConnection&, const protocol::Json&, RoomData&)>;
+    // A room command: answered as it comes (`answer`: membership, the playback relay), or a change
+    // of the sender's room (`apply`): refused outside a room or by its `check`, else acknowledged,
+    // applied (or held back, holdCommands), the room's revision bumped and its new state sent.
+    struct Command {
+        std::string type;
+        PeerWsServer::Handler answer = {};
+        Apply apply = {};
+        Check check = {};
+    };
+    // The room's commands by type. Each family of commands adds its own in a file of its own
+    // (socket/room_*_commands.cpp); the model registers every type with the socket and dispatches
+    // through the table.
+    class CommandTable {
+    public:
+        void answer(const std::string& type, PeerWsServer::Handler handler);
+        void change(const std::string& type, Apply apply, Check check = {});
+        const std::map<std::string, Command>& commands() const { return m_commands; }
+
+    private:
+        std::map<std::string, Command> m_commands;
+    };
+    // Rooms made, joined, left and closed, the master's role, other devices taken out.
+    void addMembershipCommands(CommandTable& table);
+    // Songs, breaks and random draws added; entries moved, removed, selected and drawn again.
+    void addQueueCommands(CommandTable& table);
+    // Playing and its mode; the master's reports and the members' transport requests relayed.
+    void addPlaybackCommands(CommandTable& table);
+    // Whole rounds, heats and socials launched into the queue.
+    void addGroupCommands(CommandTable& table);
+    // An entry's speed and fade, a break's settings and the room's queue defaults.
+    void addItemSettingsCommands(CommandTable& table);
+    void dispatch(const Command& command, PeerWsConnection& connection, const protocol::Json& message);
     // The library songs a random entry draws from: its source's songs, in order (empty without a
     // library, or when the source holds none).
     std::vector<std::string> librarySongs(const std::string& ownerId, const std::optional<std::string>& folderId,
@@ -302,6 +333,7 @@ private:
     RoomData* mutableRoomOf(const PeerWsConnection& connection);
 
     PeerWsServer& m_ws;
+    CommandTable m_commands;
     std::map<std::string, RoomData> m_rooms;
     std::map<const PeerWsConnection*, Client> m_clients;
     std::optional<std::string> m_helloRefusal;
