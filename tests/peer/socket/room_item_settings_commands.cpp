@@ -10,6 +10,43 @@ namespace fc::test {
 using protocol::Json;
 using namespace room_messages;
 
+namespace {
+
+// The music of a break: a break's own, or the room's defaults for its breaks.
+struct BreakMusic {
+    std::optional<std::string>& track;
+    std::optional<std::string>& playlist;
+    std::optional<std::string>& folder;
+    std::optional<bool>& sameSong;
+    std::optional<std::int64_t>& volume;
+};
+
+// Whether a message's clear flags ("clearFillerTrack", …) drop a key: a break's do, the room's
+// defaults have none.
+enum class Clears { honoured, ignored };
+
+// Sets the break music a message carries, key by key; an empty id clears that id.
+void setBreakMusic(const Json& message, BreakMusic music, Clears clears)
+{
+    const auto filler = [&](const char* key, const char* clear, std::optional<std::string>& field) {
+        if (const auto value = textOf(message, key))
+            field = value->empty() ? std::nullopt : value;
+        if (clears == Clears::honoured && flagOf(message, clear).value_or(false))
+            field.reset();
+    };
+    filler("fillerTrackId", "clearFillerTrack", music.track);
+    filler("fillerPlaylistId", "clearFillerPlaylist", music.playlist);
+    filler("fillerFolderId", "clearFillerFolder", music.folder);
+    if (const auto same = flagOf(message, "fillerSameSong"))
+        music.sameSong = *same;
+    if (const auto volume = intOf(message, "fillerVolumePercent"))
+        music.volume = *volume;
+    if (clears == Clears::honoured && flagOf(message, "clearFillerVolume").value_or(false))
+        music.volume.reset();
+}
+
+} // namespace
+
 void PeerRoomModel::addItemSettingsCommands(CommandTable& table)
 {
     // Speed and random re-draws of one entry.
@@ -34,21 +71,8 @@ void PeerRoomModel::addItemSettingsCommands(CommandTable& table)
             item.spacerMode = *mode;
         if (const auto beeps = intOf(message, "countInBeeps"))
             item.countInBeeps = *beeps;
-        const auto filler = [&](const char* key, const char* clear, std::optional<std::string>& field) {
-            if (const auto value = textOf(message, key))
-                field = value->empty() ? std::nullopt : value;
-            if (flagOf(message, clear).value_or(false))
-                field.reset();
-        };
-        filler("fillerTrackId", "clearFillerTrack", item.fillerTrackId);
-        filler("fillerPlaylistId", "clearFillerPlaylist", item.fillerPlaylistId);
-        filler("fillerFolderId", "clearFillerFolder", item.fillerFolderId);
-        if (const auto same = flagOf(message, "fillerSameSong"))
-            item.fillerSameSong = *same;
-        if (const auto volume = intOf(message, "fillerVolumePercent"))
-            item.fillerVolumePercent = *volume;
-        if (flagOf(message, "clearFillerVolume").value_or(false))
-            item.fillerVolumePercent.reset();
+        setBreakMusic(message, {item.fillerTrackId, item.fillerPlaylistId, item.fillerFolderId, item.fillerSameSong, item.fillerVolumePercent},
+                      Clears::honoured);
     });
     table.change("set_queue_defaults", [](PeerWsConnection&, const Json& message, RoomData& room) {
         if (const auto start = intOf(message, "fadeStartAtMs"))
@@ -57,17 +81,8 @@ void PeerRoomModel::addItemSettingsCommands(CommandTable& table)
             room.defaultFadeDurationMs = *fade;
         if (const auto spacer = intOf(message, "defaultSpacerMs"))
             room.defaultSpacerMs = *spacer;
-        const auto filler = [&](const char* key, std::optional<std::string>& field) {
-            if (const auto value = textOf(message, key))
-                field = value->empty() ? std::nullopt : value;
-        };
-        filler("fillerTrackId", room.fillerTrackId);
-        filler("fillerPlaylistId", room.fillerPlaylistId);
-        filler("fillerFolderId", room.fillerFolderId);
-        if (const auto same = flagOf(message, "fillerSameSong"))
-            room.fillerSameSong = *same;
-        if (const auto volume = intOf(message, "fillerVolumePercent"))
-            room.fillerVolumePercent = *volume;
+        setBreakMusic(message, {room.fillerTrackId, room.fillerPlaylistId, room.fillerFolderId, room.fillerSameSong, room.fillerVolumePercent},
+                      Clears::ignored);
     });
 
     // Song and round settings: one entry's own fade (a value sets it, a clear flag removes it), and
