@@ -88,6 +88,117 @@ std::string joined(const std::vector<std::string>& keys)
     return out;
 }
 
+// A stored room's members come back as after a drop: offline, holding their roles, their devices
+// free to take their places again. Their old connections are gone, and so is the master's.
+void readMembers(const Json& saved, PeerRoomModel::RoomData& room, std::vector<std::string>& bad)
+{
+    const Json members = saved.is_object() ? saved.value("members", Json::array()) : Json::array();
+    for (const Json& stored : members.is_array() ? members : Json::array()) {
+        const StoredReader member(stored, bad);
+        const auto userId = member.get<std::string>("userId");
+        const auto deviceId = member.get<std::string>("deviceId");
+        if (!userId || !deviceId) {
+            bad.push_back("a member");
+            continue;
+        }
+        room.members.push_back({.userId = *userId,
+                                .displayName = member.get<std::string>("displayName").value_or(*userId),
+                                .connId = {},
+                                .deviceId = *deviceId,
+                                .online = false,
+                                .deviceKind = member.name<protocol::DeviceKind>("deviceKind").value_or("desktop"),
+                                .lastSeenAt = member.get<std::int64_t>("lastSeenAt"),
+                                .libraryShareLevel = member.name<protocol::MemberLibraryShareLevel>("libraryShareLevel").value_or("none"),
+                                .pictureUrl = member.get<std::string>("pictureUrl")});
+    }
+}
+
+// The keys of a stored entry beside its id, song, length and sender.
+void readItemFields(const StoredReader& entry, const Json& stored, PeerRoomModel::ItemData& item)
+{
+    item.source = entry.get<std::string>("source").value_or("upload");
+    item.songMissing = entry.get<bool>("songMissing").value_or(false);
+    item.randomSource = entry.get<bool>("randomSource").value_or(false);
+    item.blobSha = entry.get<std::string>("blobSha");
+    item.speedMultiplier = entry.get<double>("speedMultiplier");
+    item.fadeStartAtMs = entry.get<std::int64_t>("fadeStartAtMs");
+    item.fadeDurationMs = entry.get<std::int64_t>("fadeDurationMs");
+    item.spacerMode = entry.name<protocol::SpacerMode>("spacerMode");
+    item.countInBeeps = entry.get<std::int64_t>("countInBeeps");
+    item.fillerTrackId = entry.get<std::string>("fillerTrackId");
+    item.fillerPlaylistId = entry.get<std::string>("fillerPlaylistId");
+    item.fillerFolderId = entry.get<std::string>("fillerFolderId");
+    item.fillerSameSong = entry.get<bool>("fillerSameSong");
+    item.fillerVolumePercent = entry.get<std::int64_t>("fillerVolumePercent");
+    item.title = entry.get<std::string>("title");
+    item.artist = entry.get<std::string>("artist");
+    item.detectedBpm = entry.get<double>("detectedBpm");
+    item.manualBpm = entry.get<double>("manualBpm");
+    item.coverUrl = entry.get<std::string>("coverUrl");
+    item.folderName = entry.get<std::string>("folderName");
+    item.roundInstanceId = entry.get<std::string>("roundInstanceId");
+    item.roundName = entry.get<std::string>("roundName");
+    item.roundLabel = entry.get<std::string>("roundLabel");
+    item.heatInstanceId = entry.get<std::string>("heatInstanceId");
+    item.heatName = entry.get<std::string>("heatName");
+    item.randomFolderId = entry.get<std::string>("randomFolderId");
+    item.randomLabel = entry.get<std::string>("randomLabel");
+    item.randomOwnerId = entry.get<std::string>("randomOwnerId");
+    item.randomPlaylistId = entry.get<std::string>("randomPlaylistId");
+    item.socialInstanceId = entry.get<std::string>("socialInstanceId");
+    item.socialName = entry.get<std::string>("socialName");
+    item.socialLabel = entry.get<std::string>("socialLabel");
+    if (const auto redraws = stored.is_object() ? stored.find("redraws") : stored.end();
+        stored.is_object() && redraws != stored.end() && redraws->is_array()) {
+        for (const Json& redraw : *redraws)
+            if (redraw.is_string())
+                item.redraws.push_back(redraw.get<std::string>());
+    }
+}
+
+// A stored room's queue: the entries that read, each one left out and each value of an entry
+// that does not read noted in `bad`.
+void readQueue(const Json& saved, PeerRoomModel::RoomData& room, std::vector<std::string>& bad)
+{
+    const Json queue = saved.is_object() ? saved.value("queue", Json::array()) : Json::array();
+    for (const Json& stored : queue.is_array() ? queue : Json::array()) {
+        std::vector<std::string> itemBad;
+        const StoredReader entry(stored, itemBad);
+        const auto itemId = entry.get<std::string>("id");
+        PeerRoomModel::ItemData item{itemId.value_or(""), entry.get<std::string>("trackId"),
+                                     entry.get<std::int64_t>("durationMs").value_or(180'000), entry.get<std::string>("addedBy").value_or("")};
+        readItemFields(entry, stored, item);
+        // The song and the pool are what the room sends: they must read as their records.
+        const auto record = [&](const char* field, auto check) -> std::optional<Json> {
+            const auto it = stored.is_object() ? stored.find(field) : stored.end();
+            if (!stored.is_object() || it == stored.end())
+                return std::nullopt;
+            try {
+                check(*it);
+                return *it;
+            } catch (const std::exception&) {
+                itemBad.push_back(field);
+                return std::nullopt;
+            }
+        };
+        item.track = record("track", [](const Json& track) { (void)protocol::Track::fromJson(track); });
+        item.randomPool = record("randomPool", [](const Json& pool) {
+            if (!pool.is_array() || pool.empty())
+                throw protocol::DecodeError("not a pool");
+            for (const Json& song : pool)
+                (void)protocol::RandomPoolTrack::fromJson(song);
+        });
+        const bool knownSource = item.source == "upload" || item.source == "youtube" || item.source == "spotify" || item.source == "apple";
+        if (!itemId || itemId->empty() || room.item(*itemId) || !knownSource) {
+            bad.push_back("an entry of the queue");
+            continue;
+        }
+        for (const std::string& what : itemBad)
+            bad.push_back(*itemId + "." + what);
+        room.queue.push_back(std::move(item));
+    }
+}
+
 } // namespace
 
 Json PeerRoomModel::snapshot() const
@@ -233,101 +344,8 @@ void PeerRoomModel::restore(const Json& snapshot)
                 room.activeSocial = SocialRun{*instance, *templateId, run.get<std::string>("name").value_or(""),
                                               run.get<std::string>("startedBy").value_or(room.hostUserId)};
         }
-        // Members come back as after a drop: offline, holding their roles, their devices free to
-        // take their places again. Their old connections are gone, and so is the master's.
-        const Json members = saved.is_object() ? saved.value("members", Json::array()) : Json::array();
-        for (const Json& stored : members.is_array() ? members : Json::array()) {
-            const StoredReader member(stored, bad);
-            const auto userId = member.get<std::string>("userId");
-            const auto deviceId = member.get<std::string>("deviceId");
-            if (!userId || !deviceId) {
-                bad.push_back("a member");
-                continue;
-            }
-            room.members.push_back({.userId = *userId,
-                                    .displayName = member.get<std::string>("displayName").value_or(*userId),
-                                    .connId = {},
-                                    .deviceId = *deviceId,
-                                    .online = false,
-                                    .deviceKind = member.name<protocol::DeviceKind>("deviceKind").value_or("desktop"),
-                                    .lastSeenAt = member.get<std::int64_t>("lastSeenAt"),
-                                    .libraryShareLevel = member.name<protocol::MemberLibraryShareLevel>("libraryShareLevel").value_or("none"),
-                                    .pictureUrl = member.get<std::string>("pictureUrl")});
-        }
-        const Json queue = saved.is_object() ? saved.value("queue", Json::array()) : Json::array();
-        for (const Json& stored : queue.is_array() ? queue : Json::array()) {
-            std::vector<std::string> itemBad;
-            const StoredReader entry(stored, itemBad);
-            const auto itemId = entry.get<std::string>("id");
-            ItemData item{itemId.value_or(""), entry.get<std::string>("trackId"), entry.get<std::int64_t>("durationMs").value_or(180'000),
-                          entry.get<std::string>("addedBy").value_or("")};
-            item.source = entry.get<std::string>("source").value_or("upload");
-            item.songMissing = entry.get<bool>("songMissing").value_or(false);
-            item.randomSource = entry.get<bool>("randomSource").value_or(false);
-            item.blobSha = entry.get<std::string>("blobSha");
-            item.speedMultiplier = entry.get<double>("speedMultiplier");
-            item.fadeStartAtMs = entry.get<std::int64_t>("fadeStartAtMs");
-            item.fadeDurationMs = entry.get<std::int64_t>("fadeDurationMs");
-            item.spacerMode = entry.name<protocol::SpacerMode>("spacerMode");
-            item.countInBeeps = entry.get<std::int64_t>("countInBeeps");
-            item.fillerTrackId = entry.get<std::string>("fillerTrackId");
-            item.fillerPlaylistId = entry.get<std::string>("fillerPlaylistId");
-            item.fillerFolderId = entry.get<std::string>("fillerFolderId");
-            item.fillerSameSong = entry.get<bool>("fillerSameSong");
-            item.fillerVolumePercent = entry.get<std::int64_t>("fillerVolumePercent");
-            item.title = entry.get<std::string>("title");
-            item.artist = entry.get<std::string>("artist");
-            item.detectedBpm = entry.get<double>("detectedBpm");
-            item.manualBpm = entry.get<double>("manualBpm");
-            item.coverUrl = entry.get<std::string>("coverUrl");
-            item.folderName = entry.get<std::string>("folderName");
-            item.roundInstanceId = entry.get<std::string>("roundInstanceId");
-            item.roundName = entry.get<std::string>("roundName");
-            item.roundLabel = entry.get<std::string>("roundLabel");
-            item.heatInstanceId = entry.get<std::string>("heatInstanceId");
-            item.heatName = entry.get<std::string>("heatName");
-            item.randomFolderId = entry.get<std::string>("randomFolderId");
-            item.randomLabel = entry.get<std::string>("randomLabel");
-            item.randomOwnerId = entry.get<std::string>("randomOwnerId");
-            item.randomPlaylistId = entry.get<std::string>("randomPlaylistId");
-            item.socialInstanceId = entry.get<std::string>("socialInstanceId");
-            item.socialName = entry.get<std::string>("socialName");
-            item.socialLabel = entry.get<std::string>("socialLabel");
-            if (const auto redraws = stored.is_object() ? stored.find("redraws") : stored.end();
-                stored.is_object() && redraws != stored.end() && redraws->is_array()) {
-                for (const Json& redraw : *redraws)
-                    if (redraw.is_string())
-                        item.redraws.push_back(redraw.get<std::string>());
-            }
-            // The song and the pool are what the room sends: they must read as their records.
-            const auto record = [&](const char* field, auto check) -> std::optional<Json> {
-                const auto it = stored.is_object() ? stored.find(field) : stored.end();
-                if (!stored.is_object() || it == stored.end())
-                    return std::nullopt;
-                try {
-                    check(*it);
-                    return *it;
-                } catch (const std::exception&) {
-                    itemBad.push_back(field);
-                    return std::nullopt;
-                }
-            };
-            item.track = record("track", [](const Json& track) { (void)protocol::Track::fromJson(track); });
-            item.randomPool = record("randomPool", [](const Json& pool) {
-                if (!pool.is_array() || pool.empty())
-                    throw protocol::DecodeError("not a pool");
-                for (const Json& song : pool)
-                    (void)protocol::RandomPoolTrack::fromJson(song);
-            });
-            const bool knownSource = item.source == "upload" || item.source == "youtube" || item.source == "spotify" || item.source == "apple";
-            if (!itemId || itemId->empty() || room.item(*itemId) || !knownSource) {
-                bad.push_back("an entry of the queue");
-                continue;
-            }
-            for (const std::string& what : itemBad)
-                bad.push_back(*itemId + "." + what);
-            room.queue.push_back(std::move(item));
-        }
+        readMembers(saved, room, bad);
+        readQueue(saved, room, bad);
         room.activeItemId = read.get<std::string>("activeItemId");
         if (room.activeItemId && !room.item(*room.activeItemId))
             room.activeItemId.reset();
