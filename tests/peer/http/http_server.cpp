@@ -1,6 +1,6 @@
 #include "peer/http/http_server.h"
 
-#include "peer/input/request_body.h"
+#include "peer/input/field_limits.h"
 
 #include <QCryptographicHash>
 #include <QTcpServer>
@@ -13,6 +13,15 @@
 #include "protocol/json_fields.h"
 
 namespace fc::test {
+
+PeerHttpAnswer PeerRefusal::answer() const
+{
+    protocol::Json body = protocol::Json::object();
+    body["message"] = what();
+    if (!m_field.empty())
+        body["field"] = m_field;
+    return PeerHttpAnswer::json(m_status, QByteArray::fromStdString(protocol::field::dump(body)));
+}
 
 namespace {
 

@@ -30,7 +30,7 @@ public:
     int status() const { return m_status; }
     // The field the refusal names (empty when it names none).
     const std::string& field() const { return m_field; }
-    // The HTTP half's answer (defined beside the request readers, request_body.cpp).
+    // The HTTP half's answer to it (defined by the HTTP half, http_server.cpp).
     PeerHttpAnswer answer() const;
 
 private:

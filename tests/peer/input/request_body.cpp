@@ -22,15 +22,6 @@ using protocol::Json;
 
 } // namespace
 
-PeerHttpAnswer PeerRefusal::answer() const
-{
-    Json body = Json::object();
-    body["message"] = what();
-    if (!m_field.empty())
-        body["field"] = m_field;
-    return PeerHttpAnswer::json(m_status, QByteArray::fromStdString(protocol::field::dump(body)));
-}
-
 PeerBody PeerBody::of(const PeerHttpRequest& request)
 {
     if (request.body.trimmed().isEmpty())
