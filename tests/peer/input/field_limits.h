@@ -56,8 +56,8 @@ struct PeerValueRange {
 // them, in UTF-16 units), or a number within `range`. A value of the other kind is not this
 // table's to judge (the readers check types).
 struct PeerFieldLimit {
-    std::optional<qsizetype> longest;
-    std::optional<PeerValueRange> range;
+    std::optional<qsizetype> longest = std::nullopt;
+    std::optional<PeerValueRange> range = std::nullopt;
 };
 
 // The declared limit of a field by its key; none for a field without one.
