@@ -9,7 +9,7 @@
 // deadline, 20 s after the request), and eight stalled covers before a healthy one on one host:
 // the connections the host sees at most and when the healthy cover shows. Beside them, the same
 // endless host read whole without a limit, as covers were read before, stopped at 512 MB.
-#include "peer/picture_host.h"
+#include "peer/pages/picture_host.h"
 #include "real_time.h"
 #include "services/rest/api_client.h"
 #include "ui/art/cover_pipeline.h"

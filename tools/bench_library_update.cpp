@@ -25,9 +25,9 @@
 // case's start).
 #include "app/app_context.h"
 #include "app/floorcast_app.h"
-#include "peer/http_server.h"
-#include "peer/library_model.h"
-#include "peer/one_port_front.h"
+#include "peer/http/http_server.h"
+#include "peer/models/library_model.h"
+#include "peer/http/one_port_front.h"
 #include "peer/test_peer.h"
 #include "real_time.h"
 #include "room_session.h"

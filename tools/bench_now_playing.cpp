@@ -14,8 +14,8 @@
 //  3. The member's shown position against the master's, sampled every 50 ms of the run.
 #include "player_fixture.h"
 
-#include "peer/http_server.h"
-#include "peer/one_port_front.h"
+#include "peer/http/http_server.h"
+#include "peer/http/one_port_front.h"
 #include "screens/nowplaying/now_playing_bar.h"
 #include "screens/nowplaying/scrub_row.h"
 #include "screens/nowplaying/transport_buttons.h"

@@ -20,8 +20,8 @@
 //     census of the paints and timer events by receiver.
 #include "app/app_context.h"
 #include "app/floorcast_app.h"
-#include "peer/http_server.h"
-#include "peer/one_port_front.h"
+#include "peer/http/http_server.h"
+#include "peer/http/one_port_front.h"
 #include "peer/test_peer.h"
 #include "real_time.h"
 #include "room_session.h"

@@ -4,9 +4,9 @@
 // does.
 
 #include "app/app_context.h"
-#include "peer/http_server.h"
-#include "peer/library_model.h"
-#include "peer/one_port_front.h"
+#include "peer/http/http_server.h"
+#include "peer/models/library_model.h"
+#include "peer/http/one_port_front.h"
 #include "peer/test_peer.h"
 #include "util/detached_task.h"
 #include "util/store/in_memory_secure_store.h"

@@ -6,8 +6,8 @@
 #include "actions/dance_queue_actions.h"
 
 #include "l10n/app_localizations.h"
-#include "peer/http_server.h"
-#include "peer/plan_model.h"
+#include "peer/http/http_server.h"
+#include "peer/models/plan_model.h"
 #include "services/rest/api_errors.h"
 #include "services/rest/humanize_error.h"
 #include "services/task_probe.h"

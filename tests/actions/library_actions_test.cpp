@@ -5,8 +5,8 @@
 #include "actions/library_actions.h"
 
 #include "l10n/app_localizations.h"
-#include "peer/http_server.h"
-#include "peer/library_model.h"
+#include "peer/http/http_server.h"
+#include "peer/models/library_model.h"
 #include "recording_secure_store.h"
 #include "services/task_probe.h"
 #include "state/library_selection.h"

@@ -6,8 +6,8 @@
 
 #include "l10n/app_localizations.h"
 #include "peer/fake_audio.h"
-#include "peer/http_server.h"
-#include "peer/library_model.h"
+#include "peer/http/http_server.h"
+#include "peer/models/library_model.h"
 #include "recording_secure_store.h"
 #include "services/task_probe.h"
 #include "util/log.h"

@@ -8,8 +8,8 @@
 #include "session/connection_fixture.h"
 #include "services/task_probe.h"
 
-#include "peer/http_server.h"
-#include "peer/plan_model.h"
+#include "peer/http/http_server.h"
+#include "peer/models/plan_model.h"
 
 using namespace std::chrono_literals;
 

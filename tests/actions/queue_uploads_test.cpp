@@ -5,8 +5,8 @@
 
 #include "l10n/app_localizations.h"
 #include "peer/fake_audio.h"
-#include "peer/http_server.h"
-#include "peer/queue_uploads.h"
+#include "peer/http/http_server.h"
+#include "peer/http/queue_uploads.h"
 #include "services/task_probe.h"
 #include "session/connection_fixture.h"
 #include "state/server_url_notifier.h"

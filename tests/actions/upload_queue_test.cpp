@@ -5,8 +5,8 @@
 #include "actions/upload_queue.h"
 
 #include "peer/fake_audio.h"
-#include "peer/http_server.h"
-#include "peer/library_model.h"
+#include "peer/http/http_server.h"
+#include "peer/models/library_model.h"
 #include "recording_secure_store.h"
 #include "services/task_probe.h"
 #include "session/session_values.h"

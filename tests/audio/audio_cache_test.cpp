@@ -3,7 +3,7 @@
 // are not hex digests).
 #include "audio/cache/audio_cache.h"
 
-#include "peer/http_server.h"
+#include "peer/http/http_server.h"
 #include "services/task_probe.h"
 
 #include <QDateTime>

@@ -4,7 +4,7 @@
 
 #include "audio/breaks/count_in_track.h"
 
-#include "peer/http_server.h"
+#include "peer/http/http_server.h"
 #include "services/task_probe.h"
 #include "wav_fixture.h"
 

@@ -8,7 +8,7 @@
 #include "services/task_probe.h"
 #include "virtual_time.h"
 
-#include "peer/http_server.h"
+#include "peer/http/http_server.h"
 
 #include <QNetworkAccessManager>
 

@@ -6,9 +6,9 @@
 // time.advance().
 
 #include "audio/bridges/youtube_driver.h"
-#include "peer/one_port_front.h"
-#include "peer/page_client.h"
-#include "peer/player_pages.h"
+#include "peer/http/one_port_front.h"
+#include "peer/pages/page_client.h"
+#include "peer/pages/player_pages.h"
 #include "player_fixture.h"
 #include "services/task_probe.h"
 

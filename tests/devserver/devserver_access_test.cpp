@@ -7,6 +7,7 @@
 #include "peer/dev_server.h"
 
 #include "peer/fake_audio.h"
+#include "room_socket_client.h"
 #include "task_probe.h"
 
 #include <QNetworkAccessManager>
@@ -243,18 +244,8 @@ TEST_F(DevServerAccess, EveryOtherRouteAsksForASignedInCallerButSigningInTheRele
 
 TEST_F(DevServerAccess, TheRoomSessionAnswersNothingButHelloBeforeItsWelcome)
 {
-    QWebSocket socket;
-    QList<Json> frames;
-    QObject::connect(&socket, &QWebSocket::textMessageReceived, [&](const QString& text) { frames.append(protocol::field::parse(text.toStdString())); });
-    socket.open(server.wsUrl());
-    ASSERT_TRUE(test::pumpUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }));
-    const auto answerTo = [&](const std::string& id) -> std::optional<Json> {
-        for (const Json& frame : frames)
-            if (frame.value("id", std::string()) == id && (frame["type"] == "ack" || frame["type"] == "error"))
-                return frame;
-        return std::nullopt;
-    };
-    const auto send = [&](Json message) { socket.sendTextMessage(QString::fromStdString(message.dump())); };
+    test::RoomSocketClient socket;
+    ASSERT_TRUE(socket.open(server.wsUrl()));
 
     const Json before = kept();
     const Json early[] = {
@@ -264,20 +255,20 @@ TEST_F(DevServerAccess, TheRoomSessionAnswersNothingButHelloBeforeItsWelcome)
     };
     for (const Json& message : early) {
         SCOPED_TRACE(message.dump());
-        send(message);
+        socket.send(message);
         const std::string id = message["id"];
-        ASSERT_TRUE(test::pumpUntil([&] { return answerTo(id).has_value(); }));
-        EXPECT_EQ((*answerTo(id))["type"], "error");
-        EXPECT_EQ((*answerTo(id))["code"], "missing_auth");
+        ASSERT_TRUE(test::pumpUntil([&] { return socket.answerTo(id) != nullptr; }));
+        EXPECT_EQ((*socket.answerTo(id))["type"], "error");
+        EXPECT_EQ((*socket.answerTo(id))["code"], "missing_auth");
     }
     EXPECT_EQ(kept(), before) << "no room was made or joined";
     EXPECT_EQ(server.peer().rooms().roomIds().size(), 1u);
 
     // Once welcomed, the same socket acts.
-    send(Json{{"type", "hello"}, {"id", "h"}, {"device", {{"id", "device-carl"}}}, {"devAuth", {{"fakeUserId", "carl"}, {"displayName", "Carl"}}}});
-    send(Json{{"type", "create_room"}, {"id", "c2"}, {"name", "Carl's"}});
-    ASSERT_TRUE(test::pumpUntil([&] { return answerTo("c2").has_value(); }));
-    EXPECT_EQ((*answerTo("c2"))["type"], "ack");
+    socket.hello("carl", "Carl");
+    socket.send(Json{{"type", "create_room"}, {"id", "c2"}, {"name", "Carl's"}});
+    ASSERT_TRUE(test::pumpUntil([&] { return socket.answerTo("c2") != nullptr; }));
+    EXPECT_EQ((*socket.answerTo("c2"))["type"], "ack");
     EXPECT_EQ(server.peer().rooms().roomIds().size(), 2u);
 }
 

@@ -10,7 +10,7 @@
 #include "app/app_context.h"
 #include "peer/dev_server.h"
 #include "peer/fake_audio.h"
-#include "peer/sample_library.h"
+#include "peer/store/sample_library.h"
 #include "services/account/account_api.h"
 #include "services/plans/plan_apis.h"
 #include "task_probe.h"

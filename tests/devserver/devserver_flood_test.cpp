@@ -5,10 +5,9 @@
 // before it; the allowance grows back with time, and another member's request is answered all along.
 #include "peer/dev_server.h"
 
+#include "room_socket_client.h"
 #include "task_probe.h"
 #include "virtual_time.h"
-
-#include <QWebSocket>
 
 #include <gtest/gtest.h>
 
@@ -18,32 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 using protocol::Json;
 
-// A raw client of the room session that keeps every frame it gets.
-struct Member {
-    QWebSocket socket;
-    std::vector<Json> frames;
-
-    Member()
-    {
-        QObject::connect(&socket, &QWebSocket::textMessageReceived, [this](const QString& text) { frames.push_back(protocol::field::parse(text.toStdString())); });
-    }
-    void send(const Json& message) { socket.sendTextMessage(QString::fromStdString(message.dump())); }
-    const Json* answerTo(const std::string& id) const
-    {
-        for (const Json& frame : frames)
-            if (frame.value("id", std::string()) == id && (frame["type"] == "ack" || frame["type"] == "error"))
-                return &frame;
-        return nullptr;
-    }
-    std::vector<const Json*> ofType(const std::string& type, std::size_t from = 0) const
-    {
-        std::vector<const Json*> out;
-        for (std::size_t i = from; i < frames.size(); ++i)
-            if (frames[i]["type"] == type)
-                out.push_back(&frames[i]);
-        return out;
-    }
-};
+using Member = test::RoomSocketClient;
 
 class DevServerFlood : public ::testing::Test {
 protected:
@@ -52,10 +26,8 @@ protected:
         ASSERT_TRUE(server.open());
         ASSERT_TRUE(server.listen()) << server.error().toStdString();
         for (auto [member, user] : {std::pair{&ana, "ana"}, std::pair{&bob, "bob"}}) {
-            member->socket.open(server.wsUrl());
-            ASSERT_TRUE(test::pumpUntil([&] { return member->socket.state() == QAbstractSocket::ConnectedState; }));
-            member->send(Json{{"type", "hello"}, {"id", "h"}, {"device", {{"id", std::string("device-") + user}}},
-                              {"devAuth", {{"fakeUserId", user}, {"displayName", user}}}});
+            ASSERT_TRUE(member->open(server.wsUrl()));
+            member->hello(user, user);
         }
         ana.send(Json{{"type", "create_room"}, {"id", "c"}, {"name", "Friday"}});
         ASSERT_TRUE(test::pumpUntil([&] { return !ana.ofType("room_state").empty(); }));

@@ -9,11 +9,11 @@
 #include "peer/dev_server.h"
 
 #include "peer/fake_audio.h"
+#include "room_socket_client.h"
 #include "task_probe.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QWebSocket>
 
 #include <gtest/gtest.h>
 
@@ -368,25 +368,13 @@ TEST_F(DevServerInput, UploadsTakeOnlyAudioTheServerPlaysNeverEmptyAndIntoAFolde
 
 TEST_F(DevServerInput, RoomCommandsThatDoNotFitTheirShapeLeaveTheRoomAsItWas)
 {
-    QWebSocket socket;
-    QList<Json> frames;
-    QObject::connect(&socket, &QWebSocket::textMessageReceived, [&](const QString& text) {
-        frames.append(protocol::field::parse(text.toStdString()));
-    });
-    socket.open(server.wsUrl());
-    ASSERT_TRUE(test::pumpUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }));
-    const auto sendFrame = [&](const Json& message) { socket.sendTextMessage(QString::fromStdString(message.dump())); };
-    const auto answerTo = [&](const std::string& id) -> std::optional<Json> {
-        for (const Json& frame : frames)
-            if (frame.value("id", std::string()) == id && (frame["type"] == "ack" || frame["type"] == "error"))
-                return frame;
-        return std::nullopt;
-    };
-    sendFrame(Json{{"type", "hello"}, {"id", "h"}, {"device", {{"id", "device-ana"}}}, {"devAuth", {{"fakeUserId", "ana"}, {"displayName", "Ana"}}}});
-    sendFrame(Json{{"type", "create_room"}, {"id", "c"}, {"name", "Friday"}});
-    ASSERT_TRUE(test::pumpUntil([&] { return answerTo("c").has_value(); }));
-    sendFrame(Json{{"type", "queue_add_spacer"}, {"id", "s"}, {"durationMs", 5000}});
-    ASSERT_TRUE(test::pumpUntil([&] { return answerTo("s").has_value(); }));
+    test::RoomSocketClient socket;
+    ASSERT_TRUE(socket.open(server.wsUrl()));
+    socket.hello("ana", "Ana");
+    socket.send(Json{{"type", "create_room"}, {"id", "c"}, {"name", "Friday"}});
+    ASSERT_TRUE(test::pumpUntil([&] { return socket.answerTo("c") != nullptr; }));
+    socket.send(Json{{"type", "queue_add_spacer"}, {"id", "s"}, {"durationMs", 5000}});
+    ASSERT_TRUE(test::pumpUntil([&] { return socket.answerTo("s") != nullptr; }));
     const auto* room = server.peer().rooms().roomOf(*server.peer().ws().lastConnection());
     ASSERT_NE(room, nullptr);
     const std::string roomId = room->id;
@@ -410,16 +398,16 @@ TEST_F(DevServerInput, RoomCommandsThatDoNotFitTheirShapeLeaveTheRoomAsItWas)
         SCOPED_TRACE(message.dump());
         const std::string id = "w" + std::to_string(++n);
         message["id"] = id;
-        sendFrame(message);
-        ASSERT_TRUE(test::pumpUntil([&] { return answerTo(id).has_value(); }));
-        EXPECT_EQ((*answerTo(id))["type"], "error");
-        EXPECT_EQ((*answerTo(id))["code"], "schema_violation");
+        socket.send(message);
+        ASSERT_TRUE(test::pumpUntil([&] { return socket.answerTo(id) != nullptr; }));
+        EXPECT_EQ((*socket.answerTo(id))["type"], "error");
+        EXPECT_EQ((*socket.answerTo(id))["code"], "schema_violation");
         ASSERT_NE(server.peer().rooms().room(roomId), nullptr);
         EXPECT_EQ(server.peer().rooms().roomJson(*server.peer().rooms().room(roomId)), before);
     }
-    sendFrame(Json{{"type", "set_playback_mode"}, {"id", "ok"}, {"mode", "repeat_all"}});
-    ASSERT_TRUE(test::pumpUntil([&] { return answerTo("ok").has_value(); }));
-    EXPECT_EQ((*answerTo("ok"))["type"], "ack") << "the session goes on";
+    socket.send(Json{{"type", "set_playback_mode"}, {"id", "ok"}, {"mode", "repeat_all"}});
+    ASSERT_TRUE(test::pumpUntil([&] { return socket.answerTo("ok") != nullptr; }));
+    EXPECT_EQ((*socket.answerTo("ok"))["type"], "ack") << "the session goes on";
     EXPECT_EQ(server.peer().rooms().room(roomId)->playbackMode, "repeat_all");
 }
 
@@ -467,25 +455,10 @@ TEST_F(DevServerInput, OneLimitPerFieldOnHttpAndOnTheRoomSessionAlike)
     }
 
     // The same fields over the room session.
-    QWebSocket socket;
-    QList<Json> frames;
-    QObject::connect(&socket, &QWebSocket::textMessageReceived, [&](const QString& text) { frames.append(protocol::field::parse(text.toStdString())); });
-    socket.open(server.wsUrl());
-    ASSERT_TRUE(test::pumpUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }));
-    const auto answerTo = [&](const std::string& id) -> std::optional<Json> {
-        for (const Json& frame : frames)
-            if (frame.value("id", std::string()) == id && (frame["type"] == "ack" || frame["type"] == "error"))
-                return frame;
-        return std::nullopt;
-    };
-    const auto command = [&](Json message, const std::string& id) {
-        message["id"] = id;
-        socket.sendTextMessage(QString::fromStdString(message.dump()));
-        EXPECT_TRUE(test::pumpUntil([&] { return answerTo(id).has_value(); }));
-        return answerTo(id).value_or(Json::object());
-    };
-    socket.sendTextMessage(QString::fromStdString(
-        Json{{"type", "hello"}, {"id", "h"}, {"device", {{"id", "device-ana"}}}, {"devAuth", {{"fakeUserId", "ana"}, {"displayName", "Ana"}}}}.dump()));
+    test::RoomSocketClient socket;
+    ASSERT_TRUE(socket.open(server.wsUrl()));
+    const auto command = [&](const Json& message, const std::string& id) { return socket.command(message, id); };
+    socket.hello("ana", "Ana");
     ASSERT_EQ(command(Json{{"type", "create_room"}, {"name", longest}}, "c")["type"], "ack");
     ASSERT_TRUE(test::pumpUntil([&] { return server.peer().rooms().roomOf(*server.peer().ws().lastConnection()) != nullptr; }));
     const std::string roomId = server.peer().rooms().roomOf(*server.peer().ws().lastConnection())->id;

@@ -1,7 +1,7 @@
-#include "dev_server.h"
+#include "peer/dev_server.h"
 
-#include "request_body.h"
-#include "session_token_hello.h"
+#include "peer/input/request_body.h"
+#include "peer/socket/session_token_hello.h"
 #include "util/library/import_link.h"
 
 #include <QCryptographicHash>

@@ -37,18 +37,18 @@
 // stops the server. The sample library is made only when enableSampleLibrary is called (the
 // executable's main does); every user the server meets afterwards for the first time finds it.
 
-#include "account_routes.h"
-#include "blob_store.h"
-#include "data_folder.h"
-#include "http_server.h"
-#include "library_model.h"
-#include "one_port_front.h"
-#include "plan_model.h"
-#include "player_pages.h"
-#include "queue_uploads.h"
-#include "sample_library.h"
-#include "signin_routes.h"
-#include "test_peer.h"
+#include "peer/http/account_routes.h"
+#include "peer/store/blob_store.h"
+#include "peer/store/data_folder.h"
+#include "peer/http/http_server.h"
+#include "peer/models/library_model.h"
+#include "peer/http/one_port_front.h"
+#include "peer/models/plan_model.h"
+#include "peer/pages/player_pages.h"
+#include "peer/http/queue_uploads.h"
+#include "peer/store/sample_library.h"
+#include "peer/http/signin_routes.h"
+#include "peer/test_peer.h"
 
 #include <QObject>
 #include <QString>

@@ -5,7 +5,7 @@
 // traffic (request lines without their queries, and the type of every frame it receives) goes to
 // standard error. It listens on 127.0.0.1 only, and ends cleanly (saving what it holds) on SIGINT
 // and SIGTERM.
-#include "dev_server.h"
+#include "peer/dev_server.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "test_peer.h"
+#include "peer/test_peer.h"
 
 namespace fc::test {
 

@@ -6,8 +6,8 @@
 //   TestPeer peer; ASSERT_TRUE(peer.start()); client.connect(peer.wsUrl()) ...
 // and scripts each half through its accessor.
 
-#include "room_model.h"
-#include "ws_server.h"
+#include "peer/models/room_model.h"
+#include "peer/socket/ws_server.h"
 
 #include <QHostAddress>
 #include <QObject>

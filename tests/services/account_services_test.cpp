@@ -8,8 +8,8 @@
 #include "services/rest/humanize_error.h"
 #include "task_probe.h"
 
-#include "peer/account_routes.h"
-#include "peer/http_server.h"
+#include "peer/http/account_routes.h"
+#include "peer/http/http_server.h"
 
 #include <QTemporaryFile>
 

@@ -7,7 +7,7 @@
 #include "task_probe.h"
 #include "virtual_time.h"
 
-#include "peer/http_server.h"
+#include "peer/http/http_server.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>

@@ -5,9 +5,9 @@
 #include "services/signin/loopback_listener.h"
 
 #include "fake_url_opener.h"
-#include "peer/http_server.h"
-#include "peer/signin_routes.h"
-#include "peer/test_browser_opener.h"
+#include "peer/http/http_server.h"
+#include "peer/http/signin_routes.h"
+#include "peer/pages/test_browser_opener.h"
 #include "task_probe.h"
 #include "util/store/in_memory_secure_store.h"
 #include "util/log.h"

@@ -2,7 +2,7 @@
 // recording sender and time driven by hand.
 #include "services/update/app_version.h"
 #include "services/crash/crash_report_uploader.h"
-#include "peer/http_server.h"
+#include "peer/http/http_server.h"
 #include "virtual_time.h"
 
 #include <QSignalSpy>

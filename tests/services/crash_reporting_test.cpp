@@ -2,7 +2,7 @@
 // terminate handler, the crash log file, and one batch end to end against the test peer.
 #include "crash_test_support.h"
 
-#include "peer/http_server.h"
+#include "peer/http/http_server.h"
 #include "services/crash/crash_report_uploader.h"
 #include "services/crash/crash_reporting.h"
 #include "util/detached_task.h"

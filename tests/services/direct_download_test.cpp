@@ -6,7 +6,7 @@
 // healthy one is answered; ending the downloads of a scheduler that goes.
 #include "services/rest/direct_download.h"
 
-#include "peer/picture_host.h"
+#include "peer/pages/picture_host.h"
 #include "task_probe.h"
 #include "virtual_time.h"
 

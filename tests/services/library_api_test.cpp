@@ -11,8 +11,8 @@
 #include "virtual_time.h"
 
 #include "peer/fake_audio.h"
-#include "peer/http_server.h"
-#include "peer/library_model.h"
+#include "peer/http/http_server.h"
+#include "peer/models/library_model.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "task_probe.h"
 #include "virtual_time.h"
 
-#include "peer/http_server.h"
-#include "peer/plan_model.h"
+#include "peer/http/http_server.h"
+#include "peer/models/plan_model.h"
 #include "peer/test_peer.h"
 
 #include <gtest/gtest.h>

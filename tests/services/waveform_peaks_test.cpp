@@ -2,7 +2,7 @@
 // requests, the 128-song cache, failures kept as none, the time-out).
 #include "services/waveform_peaks.h"
 
-#include "peer/http_server.h"
+#include "peer/http/http_server.h"
 #include "task_probe.h"
 #include "virtual_time.h"
 

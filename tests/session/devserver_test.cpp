@@ -1,10 +1,10 @@
 // The development server's front: the HTTP half and the room session answer on one loopback port,
 // and the room session welcomes the users of the session tokens the sign-in routes issued.
-#include "peer/http_server.h"
-#include "peer/one_port_front.h"
-#include "peer/session_token_hello.h"
-#include "peer/signin_routes.h"
-#include "peer/ws_server.h"
+#include "peer/http/http_server.h"
+#include "peer/http/one_port_front.h"
+#include "peer/socket/session_token_hello.h"
+#include "peer/http/signin_routes.h"
+#include "peer/socket/ws_server.h"
 
 #include "protocol/json_fields.h"
 

@@ -8,7 +8,7 @@
 #include "session/session_values.h"
 
 #include "fake_url_opener.h"
-#include "peer/http_server.h"
+#include "peer/http/http_server.h"
 #include "recording_secure_store.h"
 #include "services/update/app_update_controller.h"
 #include "services/update/app_version.h"

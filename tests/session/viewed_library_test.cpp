@@ -4,8 +4,8 @@
 // the playlists for the selected owner and the accent colour.
 #include "session/viewed_library.h"
 
-#include "peer/http_server.h"
-#include "peer/library_model.h"
+#include "peer/http/http_server.h"
+#include "peer/models/library_model.h"
 #include "recording_secure_store.h"
 #include "services/rest/api_errors.h"
 #include "services/task_probe.h"

@@ -6,9 +6,9 @@
 
 #include "app/app_context.h"
 #include "audio/breaks/qt_voice_recorder.h"
-#include "peer/account_routes.h"
-#include "peer/http_server.h"
-#include "peer/one_port_front.h"
+#include "peer/http/account_routes.h"
+#include "peer/http/http_server.h"
+#include "peer/http/one_port_front.h"
 #include "peer/test_peer.h"
 #include "screens/home/voice/home_voice.h"
 #include "test_support.h"

@@ -5,7 +5,7 @@
 // into their dance folders. Each dialog is rendered at the four window sizes.
 #include "library_fixture.h"
 
-#include "peer/account_routes.h"
+#include "peer/http/account_routes.h"
 #include "file_dialogs.h"
 #include "recording_file_picker.h"
 #include "screens/import/import_folder_tree.h"

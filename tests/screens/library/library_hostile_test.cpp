@@ -7,7 +7,7 @@
 #include "library_fixture.h"
 
 #include "l10n/app_localizations.h"
-#include "peer/picture_host.h"
+#include "peer/pages/picture_host.h"
 #include "screens/library/bars/library_breadcrumb_bar.h"
 #include "screens/library/bars/library_nav_header.h"
 #include "screens/library/bars/library_top_bars.h"

@@ -2,7 +2,7 @@
 // after the welcome and again when they change, the session's holders take them, and the open sheet
 // follows at once.
 #include "app/app_context.h"
-#include "peer/library_model.h"
+#include "peer/models/library_model.h"
 #include "peer/test_peer.h"
 #include "services/signin/user_profile.h"
 #include "session/connection_controller.h"

@@ -7,8 +7,8 @@
 
 #include "audio/bridges/apple_music_driver.h"
 #include "audio/bridges/youtube_driver.h"
-#include "peer/http_server.h"
-#include "peer/one_port_front.h"
+#include "peer/http/http_server.h"
+#include "peer/http/one_port_front.h"
 #include "screens/nowplaying/break_display.h"
 #include "screens/nowplaying/now_playing_bar.h"
 #include "screens/nowplaying/scrub_row.h"

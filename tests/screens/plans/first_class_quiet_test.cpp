@@ -5,7 +5,7 @@
 // is failed twice, whichever answers come back.
 #include "plan_journey_fixture.h"
 
-#include "peer/cover_routes.h"
+#include "peer/http/cover_routes.h"
 #include "screens/library/browse/library_browse_view.h"
 #include "screens/queue/rows/queue_entry_row.h"
 

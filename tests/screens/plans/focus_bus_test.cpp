@@ -4,7 +4,7 @@
 // a desktop's and a phone's size, a sharing choice made with Space, a picker's folder opened by its
 // row's action.
 #include "bus_journey_fixture.h"
-#include "peer/account_routes.h"
+#include "peer/http/account_routes.h"
 #include "screens/library/browse/library_browse_view.h"
 #include "screens/library/library_screen.h"
 

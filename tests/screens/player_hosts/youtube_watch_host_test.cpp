@@ -6,7 +6,7 @@
 // restart.
 #include "youtube_fixture.h"
 
-#include "peer/video_site.h"
+#include "peer/pages/video_site.h"
 #include "screens/player_hosts/youtube_watch_host.h"
 #include "test_support.h"
 #include "util/log.h"

@@ -9,7 +9,7 @@
 
 #include "l10n/app_localizations.h"
 #include "peer/fake_audio.h"
-#include "peer/queue_uploads.h"
+#include "peer/http/queue_uploads.h"
 #include "queue_panel_fixture.h"
 #include "recording_file_picker.h"
 #include "screens/queue/queue_drop.h"

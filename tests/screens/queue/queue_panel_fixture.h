@@ -8,7 +8,7 @@
 // mouse over a row.
 // Everything runs on one virtual time; network events are waited for on the event loop.
 
-#include "peer/http_server.h"
+#include "peer/http/http_server.h"
 #include "player_fixture.h"
 #include "screens/queue/rows/queue_entry_row.h"
 #include "screens/queue/queue_panel.h"

@@ -6,8 +6,8 @@
 
 #include "app/app_context.h"
 #include "app/floorcast_app.h"
-#include "peer/http_server.h"
-#include "peer/one_port_front.h"
+#include "peer/http/http_server.h"
+#include "peer/http/one_port_front.h"
 #include "peer/test_peer.h"
 #include "protocol/protocol.h"
 #include "services/signin/user_profile.h"

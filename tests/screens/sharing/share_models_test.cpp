@@ -7,8 +7,8 @@
 #include "screens/sharing/share_settings_model.h"
 
 #include "fake_url_opener.h"
-#include "peer/account_routes.h"
-#include "peer/http_server.h"
+#include "peer/http/account_routes.h"
+#include "peer/http/http_server.h"
 #include "services/rest/api_errors.h"
 #include "services/rest/humanize_error.h"
 #include "task_probe.h"

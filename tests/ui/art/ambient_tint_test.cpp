@@ -7,8 +7,8 @@
 #include "ui/theme/color_tokens.h"
 #include "virtual_time.h"
 
-#include "peer/cover_routes.h"
-#include "peer/http_server.h"
+#include "peer/http/cover_routes.h"
+#include "peer/http/http_server.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "ui/components/theme_scope.h"
 #include "ui/theme/app_theme.h"
 
-#include "peer/cover_routes.h"
-#include "peer/http_server.h"
+#include "peer/http/cover_routes.h"
+#include "peer/http/http_server.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

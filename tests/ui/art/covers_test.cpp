@@ -11,9 +11,9 @@
 #include "ui/theme/app_theme.h"
 #include "virtual_time.h"
 
-#include "peer/cover_routes.h"
-#include "peer/http_server.h"
-#include "peer/picture_host.h"
+#include "peer/http/cover_routes.h"
+#include "peer/http/http_server.h"
+#include "peer/pages/picture_host.h"
 
 #include <gtest/gtest.h>
 

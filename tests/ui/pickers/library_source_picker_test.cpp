@@ -16,7 +16,7 @@
 #include "ui/theme/app_style.h"
 #include "ui/theme/app_theme.h"
 
-#include "peer/library_model.h"
+#include "peer/models/library_model.h"
 #include "recording_secure_store.h"
 #include "test_support.h"
 #include "widget_events.h"
