@@ -1,5 +1,6 @@
 #include "ui/dragdrop/reorderable_list.h"
 
+#include "ui/components/access/component_accessibility.h"
 #include "ui/components/theme_scope.h"
 #include "ui/layout/reading_order.h"
 
@@ -55,6 +56,7 @@ ReorderableList::ReorderableList(ReorderableListDelegate& delegate, Scheduler& s
     , m_driver(driver)
     , m_state(scheduler, driver)
 {
+    installComponentAccessibility(); // its rows' interfaces come from the application's factory
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
     // Its rows read their own touches (a tap that only reveals, a swipe): no kinetic scroller
