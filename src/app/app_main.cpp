@@ -51,6 +51,7 @@ protected:
         if (event->type() == QEvent::Paint && !m_seen && insideForm(watched)) {
             m_seen = true;
             qApp->removeEventFilter(this);
+            // A turn of the event loop, not a wait: a QTimer, not the Scheduler (virtual time would hold it).
             QTimer::singleShot(0, this, [this] {
                 log::startupMark("form");
                 deleteLater();

@@ -124,6 +124,7 @@ FloorcastApp::FloorcastApp(AppContext& context, QWidget* parent, FullScreenContr
     m_playbackActions = std::make_unique<AppPlaybackActions>(m_context, m_routes);
     m_shortcuts = new ui::PlaybackShortcuts(*m_playbackActions, this, {}, this);
     m_mpris = new ui::MprisService(*m_playbackActions, QDBusConnection::sessionBus(), this);
+    // A turn of the event loop, not a wait: a QTimer, not the Scheduler (virtual time would hold it).
     // Taking a name on the session bus waits for the bus daemon: after the first frame, and never
     // from the test runner, whose bus is shared by every test.
     if (!audio::runningUnderTestRunner())

@@ -67,6 +67,8 @@ MpvAudioDeck::MpvAudioDeck(MpvDeckSettings settings, QObject* parent)
     : AudioDeck(parent)
     , m_settings(std::move(settings))
 {
+    // The real deck's own timers, not the Scheduler: they follow libmpv, which plays in real time
+    // (tests play on fake decks under virtual time).
     m_loadTimer.setSingleShot(true);
     connect(&m_loadTimer, &QTimer::timeout, this, [this] {
         if (!m_pendingOpen)

@@ -337,6 +337,7 @@ void DanceChipRow::makeMoreLater()
         return;
     // On the next turn: the strip is told it nears its end while it is being laid out.
     m_moreLater = true;
+    // A turn of the event loop, not a wait: a QTimer, not the Scheduler (virtual time would hold it).
     QTimer::singleShot(0, this, [this] {
         m_moreLater = false;
         if (!m_choices || m_made >= m_choices->size())

@@ -235,18 +235,9 @@ void DanceChipButton::paintFocus(QPainter& p, const QRectF& pill)
 
 DanceChipTap::DanceChipTap(Scheduler& scheduler, DanceChoice choice, QWidget* parent)
     : DanceChipButton(scheduler, parent)
+    , m_scheduler(scheduler)
 {
     setChoice(std::move(choice));
-    m_longPressTimer.setSingleShot(true);
-    m_longPressTimer.setInterval(int(kLongPress.count()));
-    connect(&m_longPressTimer, &QTimer::timeout, this, [this] {
-        if (!isDown())
-            return;
-        m_longPressed = true;
-        setDown(false);
-        if (onLongPress)
-            onLongPress();
-    });
 }
 
 void DanceChipTap::setChoice(DanceChoice choice)
@@ -345,14 +336,22 @@ void DanceChipTap::paintEvent(QPaintEvent*)
 void DanceChipTap::mousePressEvent(QMouseEvent* event)
 {
     m_longPressed = false;
-    if (event->button() == Qt::LeftButton)
-        m_longPressTimer.start();
+    if (event->button() == Qt::LeftButton) {
+        m_longPress = m_scheduler.singleShot(kLongPress, [this] {
+            if (!isDown())
+                return;
+            m_longPressed = true;
+            setDown(false);
+            if (onLongPress)
+                onLongPress();
+        });
+    }
     DanceChipButton::mousePressEvent(event);
 }
 
 void DanceChipTap::mouseReleaseEvent(QMouseEvent* event)
 {
-    m_longPressTimer.stop();
+    m_longPress.reset();
     if (m_longPressed) {
         // The long press opened the menu; the release is not a tap.
         m_longPressed = false;

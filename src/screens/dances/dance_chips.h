@@ -8,7 +8,6 @@
 
 #include <QAbstractButton>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -97,7 +96,8 @@ private:
     void describe();
 
     DanceChoice m_choice;
-    QTimer m_longPressTimer;
+    Scheduler& m_scheduler;
+    std::unique_ptr<Timer> m_longPress; // running while a press may still become a long press
     bool m_longPressed = false;
 };
 

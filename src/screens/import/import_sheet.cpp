@@ -358,6 +358,7 @@ QCoro::Task<std::optional<ImportRequest>> showImportSheet(QWidget* context, Impo
             startDetached(pasteInto(body, read, false), QStringLiteral("import paste"));
         });
         QWidget* frame = buildImportSheet(route, body);
+        // A turn of the event loop, not a wait: a QTimer, not the Scheduler (virtual time would hold it).
         // Once the sheet is on screen: focus given to a widget not yet shown does not stay.
         if (!initialLink)
             QTimer::singleShot(0, body->firstFocus(), [field = body->firstFocus()] { field->setFocus(Qt::OtherFocusReason); });

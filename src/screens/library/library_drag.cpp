@@ -382,6 +382,7 @@ void LibraryDragEngine::perform(const LibraryDragPayload& payload, const Library
     case LibraryMoveTarget::Kind::copyToUser: {
         // After the frame the copied item shows again in its place; the copy asks where it goes.
         const QPointer<LibraryDragEngine> guard(this);
+        // A turn of the event loop, not a wait: a QTimer, not the Scheduler (virtual time would hold it).
         QTimer::singleShot(0, this, [guard, payload, userId = *target.id] {
             if (!guard || !guard->m_screen.canUseRef())
                 return;

@@ -103,6 +103,7 @@ LibraryScreen::LibraryScreen(LibraryScreenInputs inputs, bool embedded, QWidget*
         onNextTurn([this] { ensureContent(); });
     else if (!m_columnPending)
         ensureContent();
+    // A turn of the event loop, not a wait: a QTimer, not the Scheduler (virtual time would hold it).
     // After the first frame: the mount counts, and a waiting link and folder jump are carried out.
     QTimer::singleShot(0, this, &LibraryScreen::afterFirstFrame);
 }
@@ -299,6 +300,7 @@ void LibraryScreen::scheduleFocusOrder()
     if (m_focusOrderPending)
         return;
     m_focusOrderPending = true;
+    // A turn of the event loop, not a wait: a QTimer, not the Scheduler (virtual time would hold it).
     // Once the rebuilt parts are laid out.
     QTimer::singleShot(0, this, [this] {
         m_focusOrderPending = false;
@@ -369,6 +371,7 @@ void LibraryScreen::onNextTurn(std::function<void()> step)
 {
     // A posted call runs in the turn under way (after its events and paint), and so does a timer
     // already due when the turn began; a timer started from that posted call is due on the next.
+    // A turn of the event loop, not a wait: a QTimer, not the Scheduler (virtual time would hold it).
     auto* timer = new QTimer(this);
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, this, [timer, step = std::move(step)] {
@@ -495,6 +498,7 @@ void LibraryScreen::setOpenPlaylistId(const std::optional<std::string>& playlist
     if (playlistId == m_openPlaylistId)
         return;
     m_openPlaylistId = playlistId;
+    // A turn of the event loop, not a wait: a QTimer, not the Scheduler (virtual time would hold it).
     if (m_building) // the list found it gone during this build: the next frame shows the list
         QTimer::singleShot(0, this, &LibraryScreen::build);
     else

@@ -80,6 +80,7 @@ void LibraryScreen::toggleSearch()
     if (!m_searchOpen && searchQuery().isEmpty()) {
         m_searchOpen = true;
         build();
+        // A turn of the event loop, not a wait: a QTimer, not the Scheduler (virtual time would hold it).
         // The field exists once the frame is built.
         QTimer::singleShot(0, this, [this] {
             if (canUseRef())
@@ -100,6 +101,7 @@ void LibraryScreen::focusSearch()
     m_tab = LibraryTab::library;
     m_searchOpen = true;
     build();
+    // A turn of the event loop, not a wait: a QTimer, not the Scheduler (virtual time would hold it).
     QTimer::singleShot(0, this, [this] {
         if (canUseRef())
             requestSearchFocus();
@@ -119,6 +121,7 @@ void LibraryScreen::publishSearchActive(bool active)
     if (m_publishedSearchActive == active)
         return;
     m_publishedSearchActive = active;
+    // A turn of the event loop, not a wait: a QTimer, not the Scheduler (virtual time would hold it).
     // After the frame, and only while the screen can act; the holder remembers this screen as the
     // one that set it, so only this screen's release can turn it off.
     QTimer::singleShot(0, this, [this, active] {

@@ -245,6 +245,7 @@ void LibraryUploads::maybeConsumePendingDrop(const protocol::Ptr<protocol::Libra
     const int arrived = std::min(pending->arrivedAmong(ids), int(pending->items().size()));
     if (arrived == pending->consumed())
         return;
+    // A turn of the event loop, not a wait: a QTimer, not the Scheduler (virtual time would hold it).
     // After the frame: a build never changes the controller it is reading.
     QTimer::singleShot(0, this, [this, arrived, pending] {
         if (m_screen.canUseRef())

@@ -139,6 +139,7 @@ CoverFlight::CoverFlight(BarServices services, protocol::Ptr<protocol::QueueItem
     setFixedSize(m_artwork->size());
     applyVisibility();
     if (m_machine.state == CoverFlightState::waiting) {
+        // A turn of the event loop, not a wait: a QTimer, not the Scheduler (virtual time would hold it).
         // After the next pass of the event loop: the sheet is laid out and its entrance has begun.
         QTimer::singleShot(0, this, &CoverFlight::launch);
     }

@@ -187,4 +187,33 @@ void AppCard::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+namespace {
+
+// A card with a tap action is a button to assistive technology, with its press action.
+class CardAccessible final : public AppAccessibleWidget {
+public:
+    explicit CardAccessible(AppCard* card)
+        : AppAccessibleWidget(card, card->isTappable() ? QAccessible::Button : QAccessible::Grouping)
+    {
+    }
+
+    AppCard* card() const { return static_cast<AppCard*>(widget()); }
+    QAccessible::Role role() const override { return card()->isTappable() ? QAccessible::Button : QAccessible::Grouping; }
+    QStringList actionNames() const override
+    {
+        return offeredActions(card(), card()->isTappable() ? QStringList{pressAction()} : QStringList());
+    }
+    void doAction(const QString& actionName) override
+    {
+        if (actionName == pressAction() && card()->isTappable() && card()->isEnabled())
+            card()->tap();
+        else
+            QAccessibleWidget::doAction(actionName);
+    }
+};
+
+const AccessibleRegistration cardRegistration{accessibleOf<AppCard, CardAccessible>};
+
+} // namespace
+
 } // namespace fc::ui

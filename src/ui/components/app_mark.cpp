@@ -70,9 +70,8 @@ AppMark::AppMark(int size, bool halo, AppMarkStyle, QWidget* parent)
     , m_size(size)
     , m_halo(halo)
 {
-    installComponentAccessibility();
+    markDecorative(this); // the application's mark: out of the tree's meaning, no Tab stop
     setFixedSize(size, size);
-    setFocusPolicy(Qt::NoFocus);
     if (halo)
         setGraphicsEffect(new MarkHaloEffect(size, this));
 }

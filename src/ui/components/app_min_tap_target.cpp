@@ -105,4 +105,57 @@ bool AppMinTapTarget::forward(QMouseEvent* event)
     return true;
 }
 
+namespace {
+
+// The tap target and its child are one node: the box speaks with the child's role, name, state and
+// actions, and shows no children of its own.
+class TapTargetAccessible final : public AppAccessibleWidget {
+public:
+    explicit TapTargetAccessible(AppMinTapTarget* target)
+        : AppAccessibleWidget(target)
+    {
+    }
+
+    QAccessibleInterface* inner() const
+    {
+        QWidget* child = static_cast<AppMinTapTarget*>(widget())->child();
+        return child ? QAccessible::queryAccessibleInterface(child) : nullptr;
+    }
+
+    QAccessible::Role role() const override { return inner() ? inner()->role() : QAccessible::Client; }
+    QString text(QAccessible::Text t) const override { return inner() ? inner()->text(t) : QString(); }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (QAccessibleInterface* i = inner()) {
+            const QAccessible::State c = i->state();
+            s.selectable = c.selectable;
+            s.selected = c.selected;
+            s.checkable = c.checkable;
+            s.checked = c.checked;
+            s.disabled = c.disabled;
+        }
+        return s;
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    QStringList actionNames() const override
+    {
+        QAccessibleInterface* i = inner();
+        return i && i->actionInterface() ? i->actionInterface()->actionNames() : QStringList();
+    }
+    void doAction(const QString& actionName) override
+    {
+        if (QAccessibleInterface* i = inner(); i && i->actionInterface())
+            i->actionInterface()->doAction(actionName);
+    }
+};
+
+const AccessibleRegistration tapTargetRegistration{accessibleOf<AppMinTapTarget, TapTargetAccessible>};
+
+} // namespace
+
 } // namespace fc::ui

@@ -340,4 +340,57 @@ AppEditableChip::AppEditableChip(AppEditableChipConfig config, QWidget* parent)
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
+namespace {
+
+// A pill with an action is a button (a radio button when it is one of a choice), selected when its
+// tone says so; a pill without one is static text.
+class PillAccessible final : public AppAccessibleWidget {
+public:
+    explicit PillAccessible(AppPillFrame* pill)
+        : AppAccessibleWidget(pill, pill->isButton() ? QAccessible::Button : QAccessible::StaticText, pill->look().label)
+    {
+    }
+
+    AppPillFrame* pill() const { return static_cast<AppPillFrame*>(widget()); }
+    bool oneOf() const { return pill()->isButton() && pill()->isAnnouncedChoice(); }
+    bool chosen() const { return oneOf() && pill()->announcedSelected(); }
+
+    QAccessible::Role role() const override
+    {
+        if (!pill()->isButton())
+            return QAccessible::StaticText;
+        return oneOf() ? QAccessible::RadioButton : QAccessible::Button;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (oneOf()) {
+            s.checkable = true;
+            s.checked = chosen();
+        } else if (pill()->isButton() && pill()->announcedSelected()) {
+            s.selectable = true;
+            s.selected = true;
+        }
+        return s;
+    }
+
+    QStringList actionNames() const override
+    {
+        return offeredActions(pill(), pill()->isButton() ? QStringList{pressAction()} : QStringList(), !chosen());
+    }
+
+    void doAction(const QString& actionName) override
+    {
+        if (actionName == pressAction() && pill()->isButton() && pill()->isEnabled() && !chosen())
+            pill()->tap();
+        else
+            QAccessibleWidget::doAction(actionName);
+    }
+};
+
+const AccessibleRegistration pillRegistration{accessibleOf<AppPillFrame, PillAccessible>};
+
+} // namespace
+
 } // namespace fc::ui

@@ -316,4 +316,52 @@ bool AppSegmentedChoice::step(int from, int step)
     return true;
 }
 
+namespace {
+
+// A segment of a segmented choice is one of its choices: a radio button, checked while its segment
+// is the chosen one (the toolkit would call a checkable button of its own kind a check box).
+class SegmentAccessible final : public AppAccessibleWidget {
+public:
+    explicit SegmentAccessible(QAbstractButton* segment)
+        : AppAccessibleWidget(segment, QAccessible::RadioButton)
+    {
+    }
+
+    QAbstractButton* segment() const { return static_cast<QAbstractButton*>(widget()); }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = segment()->isChecked();
+        s.pressed = segment()->isDown();
+        return s;
+    }
+
+    // The chosen segment is chosen already: pressing it would change nothing.
+    QStringList actionNames() const override { return offeredActions(segment(), {pressAction()}, !segment()->isChecked()); }
+
+    void doAction(const QString& actionName) override
+    {
+        if (actionName == pressAction() && segment()->isEnabled() && !segment()->isChecked())
+            segment()->click();
+        else
+            QAccessibleWidget::doAction(actionName);
+    }
+};
+
+// The choice is a group of its one-of segments.
+QAccessibleInterface* segmentedChoiceAccessible(const QString&, QObject* object)
+{
+    if (auto* choice = qobject_cast<AppSegmentedChoice*>(object))
+        return new QAccessibleWidget(choice, QAccessible::Grouping);
+    if (auto* segment = qobject_cast<QAbstractButton*>(object); segment && qobject_cast<AppSegmentedChoice*>(segment->parent()))
+        return new SegmentAccessible(segment);
+    return nullptr;
+}
+
+const AccessibleRegistration segmentedChoiceRegistration{segmentedChoiceAccessible};
+
+} // namespace
+
 } // namespace fc::ui

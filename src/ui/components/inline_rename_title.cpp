@@ -141,6 +141,7 @@ void InlineRenameTitle::begin()
     m_field->setAccessibleDescription(whole ? QString() : l10n::AppLocalizations::nameTooLongToEdit());
     m_editing = true;
     m_stack->setCurrentWidget(m_field);
+    // A turn of the event loop, not a wait: a QTimer, not the Scheduler (virtual time would hold it).
     // Focus once the field is on screen, if still editing by then.
     QTimer::singleShot(0, m_field, [this] {
         if (!m_editing)

@@ -1,36 +1,19 @@
 #include "ui/dragdrop/reorderable_list.h"
 
-#include "l10n/app_localizations.h"
 #include "ui/components/access/component_accessibility.h"
-
 #include "ui/components/theme_scope.h"
-#include "ui/components/touch/touch_origin.h"
 #include "ui/layout/reading_order.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
-#include <cmath>
-#include <stdexcept>
 #include <utility>
 
 namespace fc::ui {
-
-namespace {
-// The move a row's key makes: "Move up" for Alt+Up, "Move down" for Alt+Down.
-QString reorderKeyAction(bool up)
-{
-    return up ? l10n::AppLocalizations::reorderMoveUp() : l10n::AppLocalizations::reorderMoveDown();
-}
-} // namespace
-
 
 void ReorderableListDelegate::paintProxy(QPainter& painter, const QRectF& rect, int index, double lift, const QWidget* context) const
 {
@@ -66,129 +49,6 @@ private:
     QString m_key;
 };
 
-// One row for assistive technology, with the row's move actions.
-class ReorderableRowAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
-public:
-    ReorderableRowAccessible(ReorderableList* list, int index)
-        : m_list(list)
-        , m_index(index)
-    {
-    }
-
-    bool isValid() const override { return m_list && m_index < m_list->count(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_list ? m_list->window()->windowHandle() : nullptr; }
-    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation) const override { return {}; }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* parent() const override { return m_list ? QAccessible::queryAccessibleInterface(m_list.data()) : nullptr; }
-    // A row shown by a widget has that widget as its one child, with the widget's own controls.
-    QAccessibleInterface* child(int index) const override
-    {
-        QWidget* widget = rowWidget();
-        return index == 0 && widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
-    }
-    int childCount() const override { return rowWidget() ? 1 : 0; }
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        QWidget* widget = rowWidget();
-        return widget && child && child->object() == widget ? 0 : -1;
-    }
-    QString text(QAccessible::Text t) const override
-    {
-        return t == QAccessible::Name && isValid() ? m_list->delegate().itemText(m_index) : QString();
-    }
-    void setText(QAccessible::Text, const QString&) override {}
-    QRect rect() const override
-    {
-        if (!isValid())
-            return {};
-        const QRect local = m_list->itemRect(m_index).toAlignedRect();
-        return QRect(m_list->viewport()->mapToGlobal(local.topLeft()), local.size());
-    }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
-    QAccessible::State state() const override { return {}; }
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        return type == QAccessible::ActionInterface && assistiveActionsReach(m_list) ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
-    }
-
-    QStringList actionNames() const override
-    {
-        QStringList names;
-        if (isValid() && m_list->isEnabled())
-            for (const ReorderAction& action : reorderActions(m_index, m_list->count()))
-                names << action.label;
-        return names;
-    }
-    void doAction(const QString& name) override
-    {
-        if (!isValid() || !m_list->isEnabled() || m_list->state().isDragging())
-            return;
-        for (const ReorderAction& action : reorderActions(m_index, m_list->count())) {
-            if (action.label == name) {
-                m_list->state().handleReorderItem(action.from, action.to);
-                return;
-            }
-        }
-    }
-    QStringList keyBindingsForAction(const QString& name) const override
-    {
-        if (name == reorderKeyAction(true))
-            return {QStringLiteral("Alt+Up")};
-        if (name == reorderKeyAction(false))
-            return {QStringLiteral("Alt+Down")};
-        return {};
-    }
-
-private:
-    QWidget* rowWidget() const { return isValid() ? m_list->rowWidget(m_list->m_keys.value(m_index)) : nullptr; }
-
-    QPointer<ReorderableList> m_list;
-    int m_index;
-};
-
-class ReorderableListAccessible final : public QAccessibleWidget {
-public:
-    explicit ReorderableListAccessible(ReorderableList* list)
-        : QAccessibleWidget(list, QAccessible::List)
-    {
-    }
-    int childCount() const override { return list()->count(); }
-    QAccessibleInterface* child(int index) const override
-    {
-        ReorderableList* l = list();
-        if (index < 0 || index >= l->count())
-            return nullptr;
-        auto it = l->m_accessibleRows.find(index);
-        if (it == l->m_accessibleRows.end())
-            it = l->m_accessibleRows.insert(index, QAccessible::registerAccessibleInterface(new ReorderableRowAccessible(l, index)));
-        return QAccessible::accessibleInterface(*it);
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        const unsigned id = QAccessible::uniqueId(const_cast<QAccessibleInterface*>(child));
-        for (auto it = list()->m_accessibleRows.cbegin(); it != list()->m_accessibleRows.cend(); ++it)
-            if (it.value() == id)
-                return it.key();
-        return -1;
-    }
-
-private:
-    ReorderableList* list() const { return static_cast<ReorderableList*>(widget()); }
-};
-
-namespace {
-
-QAccessibleInterface* listAccessibleFactory(const QString&, QObject* object)
-{
-    if (auto* list = qobject_cast<ReorderableList*>(object))
-        return new ReorderableListAccessible(list);
-    return nullptr;
-}
-
-} // namespace
-
 ReorderableList::ReorderableList(ReorderableListDelegate& delegate, Scheduler& scheduler, AnimationDriver& driver, QWidget* parent)
     : QAbstractScrollArea(parent)
     , m_delegate(delegate)
@@ -196,11 +56,7 @@ ReorderableList::ReorderableList(ReorderableListDelegate& delegate, Scheduler& s
     , m_driver(driver)
     , m_state(scheduler, driver)
 {
-    static const bool factoryInstalled = [] {
-        addAccessibleFactory(listAccessibleFactory);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
+    installComponentAccessibility(); // its rows' interfaces come from the application's factory
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
     // Its rows read their own touches (a tap that only reveals, a swipe): no kinetic scroller
@@ -230,13 +86,6 @@ ReorderableList::~ReorderableList()
         delete widget.data();
     for (const QPointer<QWidget>& widget : m_leftRows)
         delete widget.data();
-}
-
-void ReorderableList::clearAccessibleRows()
-{
-    for (const unsigned id : std::as_const(m_accessibleRows))
-        QAccessible::deleteAccessibleInterface(id);
-    m_accessibleRows.clear();
 }
 
 void ReorderableList::reload()
@@ -739,229 +588,5 @@ void ReorderableList::scrollContentsBy(int, int)
     emit userScrolled();
 }
 
-void ReorderableList::mousePressEvent(QMouseEvent* event)
-{
-    if (!m_press.press(event))
-        return QAbstractScrollArea::mousePressEvent(event);
-    m_state.completeSettling(); // the previous drop lands before the rows under the pointer are read
-    const std::optional<int> index = indexAt(event->position());
-    if (index && m_delegate.dragHandleRect(itemRect(*index), *index).contains(event->position())) {
-        try {
-            m_state.startItemDragReorder(*index, 0);
-        } catch (const std::logic_error&) {
-            // the row left the view under the pointer: nothing to drag
-        }
-    }
-    // A press that a row widget passed on (by its handle) still has its moves and its release sent
-    // to that widget by the window, which may keep them, and the lifted row's widget is hidden: the
-    // list takes the pointer until the release, so every drag ends here.
-    if (m_state.isArmed() && QWidget::mouseGrabber() != viewport())
-        viewport()->grabMouse();
-    event->accept();
-}
-
-void ReorderableList::releasePointer()
-{
-    if (QWidget::mouseGrabber() == viewport())
-        viewport()->releaseMouse();
-}
-
-void ReorderableList::mouseMoveEvent(QMouseEvent* event)
-{
-    m_press.moved(event, m_state);
-}
-
-void ReorderableList::mouseReleaseEvent(QMouseEvent* event)
-{
-    releasePointer();
-    m_press.released(event, m_state);
-}
-
-bool ReorderableList::eventFilter(QObject* watched, QEvent* event)
-{
-    const QEvent::Type type = event->type();
-    if ((type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) && !m_touchForwarding
-        && watched->isWidgetType() && touchPanEvent(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(event)))
-        return true;
-    return QAbstractScrollArea::eventFilter(watched, event);
-}
-
-bool ReorderableList::touchPanEvent(QWidget* receiver, QMouseEvent* event)
-{
-    using Phase = TouchPanTracker::Phase;
-    const Millis now = m_scheduler.clock().now();
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        // The same press offered to the parents of a row part that ignored it is no new touch.
-        if (m_touchPan.phase() != Phase::idle && event->timestamp() == m_touchPressTime)
-            return m_touchStopsFling;
-        if (event->button() != Qt::LeftButton || !ui::fromTouch(event) || !isVisible()
-            || (receiver != viewport() && !viewport()->isAncestorOf(receiver)))
-            return false;
-        m_touchPressTime = event->timestamp();
-        m_touchPan.press(event->globalPosition(), now);
-        m_touchStopsFling = m_flinging && isScrollAnimating();
-        if (m_touchStopsFling)
-            m_scrollAnimation.reset();
-        m_flinging = false;
-        return m_touchStopsFling;
-    }
-    case QEvent::MouseMove: {
-        const Phase before = m_touchPan.phase();
-        if (before == Phase::idle || before == Phase::declined || !(event->buttons() & Qt::LeftButton))
-            return false;
-        const Phase phase = m_touchPan.move(event->globalPosition(), now, QApplication::startDragDistance());
-        if (phase != Phase::panning)
-            return m_touchStopsFling;
-        if (before == Phase::pending && !m_touchStopsFling) {
-            // A row's handle lifts the row: that touch drags, it does not scroll.
-            if (m_state.isArmed() || m_state.isDragging()) {
-                m_touchPan.cancel();
-                return false;
-            }
-            // The row sees the move that left the slop (it gives up its tap or long press), then
-            // a release far outside itself, as for a press that moved off it.
-            const QPointF far(-100000, -100000);
-            const std::unique_ptr<QMouseEvent> move(static_cast<QMouseEvent*>(event->clone()));
-            QMouseEvent release(QEvent::MouseButtonRelease, far, far, far, Qt::LeftButton, Qt::NoButton, event->modifiers(),
-                                event->pointingDevice());
-            const QPointer<QWidget> target(receiver);
-            m_touchForwarding = true;
-            QCoreApplication::sendEvent(receiver, move.get());
-            if (target)
-                QCoreApplication::sendEvent(target, &release);
-            m_touchForwarding = false;
-        }
-        if (const double delta = m_touchPan.takeDelta(); delta != 0) {
-            setScrollOffset(m_scrollY - delta);
-            emit userScrolled();
-        }
-        return true;
-    }
-    case QEvent::MouseButtonRelease: {
-        const Phase phase = m_touchPan.phase();
-        if (phase == Phase::idle || event->button() != Qt::LeftButton)
-            return false;
-        const bool taken = m_touchStopsFling || phase == Phase::panning;
-        m_touchStopsFling = false;
-        if (phase == Phase::panning) {
-            m_touchPan.move(event->globalPosition(), now, QApplication::startDragDistance());
-            if (const double delta = m_touchPan.takeDelta(); delta != 0) {
-                setScrollOffset(m_scrollY - delta);
-                emit userScrolled();
-            }
-        }
-        const std::optional<double> speed = m_touchPan.release(event->globalPosition(), now);
-        if (const std::optional<Fling> fling = speed ? flingFor(*speed) : std::nullopt) {
-            animateToOffset(m_scrollY - fling->distance, fling->duration, Easing::easeOutCubic);
-            m_flinging = isScrollAnimating();
-        }
-        return taken;
-    }
-    default:
-        return false;
-    }
-}
-
-void ReorderableList::keyPressEvent(QKeyEvent* event)
-{
-    if (m_press.escape(event, m_state, m_state.isDragging() && !m_state.isSettling())) {
-        releasePointer();
-        return;
-    }
-    // Alt+Up and Alt+Down move the row that holds the focus: its "Move up" and "Move down", so
-    // reordering needs no mouse.
-    const int key = event->key();
-    if ((key == Qt::Key_Up || key == Qt::Key_Down) && event->modifiers() == Qt::AltModifier && !m_state.isDragging()) {
-        const int index = indexOfFocusedRow();
-        const QString wanted = reorderKeyAction(key == Qt::Key_Up);
-        for (const ReorderAction& action : index < 0 ? QVector<ReorderAction>() : reorderActions(index, count())) {
-            if (action.label == wanted) {
-                m_state.handleReorderItem(action.from, action.to);
-                event->accept();
-                return;
-            }
-        }
-    }
-    // Home and End (with Ctrl too) go to the ends of the list; from a row, the focus goes along to
-    // the first or last row.
-    const bool toEnd = key == Qt::Key_End;
-    if ((key == Qt::Key_Home || toEnd) && (event->modifiers() & ~Qt::ControlModifier) == Qt::NoModifier && !m_state.isDragging()
-        && count() > 0) {
-        const bool fromRow = indexOfFocusedRow() >= 0;
-        const int target = toEnd ? count() - 1 : 0;
-        if (toEnd)
-            revealItem(target);
-        else
-            scrollToOffset(0);
-        emit userScrolled();
-        if (fromRow) {
-            const QList<QWidget*> stops = tabStopsOf({rowWidget(m_keys.value(target)), false});
-            if (!stops.isEmpty())
-                stops.first()->setFocus(Qt::OtherFocusReason);
-        }
-        event->accept();
-        return;
-    }
-    QAbstractScrollArea::keyPressEvent(event);
-}
-
-bool ReorderableList::focusNextPrevChild(bool next)
-{
-    const int index = indexOfFocusedRow();
-    QWidget* focused = QApplication::focusWidget();
-    if (index >= 0 && focused && !m_state.isDragging()) {
-        const QList<QWidget*> stops = tabStopsOf({rowWidget(m_keys.value(index)), false});
-        if (!stops.isEmpty() && focused == (next ? stops.last() : stops.first())) {
-            for (int target = index + (next ? 1 : -1); target >= 0 && target < count(); target += next ? 1 : -1) {
-                revealItem(target);
-                const QList<QWidget*> into = tabStopsOf({rowWidget(m_keys.value(target)), false});
-                if (into.isEmpty())
-                    continue; // a row without controls (a heading): read past it
-                into[next ? 0 : into.size() - 1]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-                return true;
-            }
-        }
-    }
-    return QAbstractScrollArea::focusNextPrevChild(next);
-}
-
-bool ReorderableList::focusRow(const QString& key, Qt::FocusReason reason)
-{
-    const int index = indexOfKey(key);
-    if (index < 0)
-        return false;
-    revealItem(index);
-    QWidget* row = rowWidget(key);
-    if (!row)
-        return false;
-    const QList<QWidget*> stops = tabStopsOf({row, false}); // the row first, when it takes the focus
-    if (stops.isEmpty())
-        return false;
-    stops.first()->setFocus(reason);
-    return true;
-}
-
-void ReorderableList::revealItem(int index)
-{
-    const QRectF rect = itemRect(index);
-    if (rect.isNull())
-        return;
-    const double height = viewport()->height();
-    if (rect.top() < 0 || rect.height() > height)
-        scrollToOffset(m_scrollY + rect.top());
-    else if (rect.bottom() > height)
-        scrollToOffset(m_scrollY + rect.bottom() - height);
-}
-
-int ReorderableList::indexOfFocusedRow() const
-{
-    const QWidget* focused = QApplication::focusWidget();
-    for (const auto& [key, widget] : m_rowWidgets) {
-        if (widget && focused && (widget == focused || widget->isAncestorOf(focused)))
-            return indexOfKey(key);
-    }
-    return -1;
-}
 
 } // namespace fc::ui

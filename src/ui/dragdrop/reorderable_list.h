@@ -43,6 +43,10 @@
 
 namespace fc::ui {
 
+// The move a row's key makes: "Move up" for Alt+Up, "Move down" for Alt+Down (the key and the row's
+// assistive action are one move).
+QString reorderKeyAction(bool up);
+
 // What the list shows: the owner's rows, each of its own height (a row's handle is the whole row by
 // default).
 class ReorderableListDelegate : public ReorderableItemsDelegate {

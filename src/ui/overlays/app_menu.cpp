@@ -374,4 +374,44 @@ QCoro::Task<std::optional<QVariant>> showAppMenuAt(QWidget* context, QRect ancho
     co_return co_await overlay->closed();
 }
 
+namespace {
+
+// A menu entry is a menu item that can be pressed; a divider only separates.
+class MenuEntryAccessible final : public AppAccessibleWidget {
+public:
+    explicit MenuEntryAccessible(AppMenuEntry* entry)
+        : AppAccessibleWidget(entry, entry->item().divider ? QAccessible::Separator : QAccessible::MenuItem)
+    {
+    }
+
+    AppMenuEntry* entry() const { return static_cast<AppMenuEntry*>(widget()); }
+
+    QStringList actionNames() const override
+    {
+        return offeredActions(entry(), entry()->item().divider ? QStringList() : QStringList{pressAction()});
+    }
+
+    void doAction(const QString& actionName) override
+    {
+        if (actionName == pressAction() && !entry()->item().divider && entry()->isEnabled())
+            entry()->choose();
+        else
+            QAccessibleWidget::doAction(actionName);
+    }
+};
+
+// An open menu is a popup menu of its entries.
+class MenuListAccessible final : public QAccessibleWidget {
+public:
+    explicit MenuListAccessible(AppMenuList* menu)
+        : QAccessibleWidget(menu, QAccessible::PopupMenu)
+    {
+    }
+};
+
+const AccessibleRegistration menuEntryRegistration{accessibleOf<AppMenuEntry, MenuEntryAccessible>};
+const AccessibleRegistration menuListRegistration{accessibleOf<AppMenuList, MenuListAccessible>};
+
+} // namespace
+
 } // namespace fc::ui

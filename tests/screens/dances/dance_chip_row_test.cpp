@@ -1,9 +1,10 @@
 // The dance chip row and the social status pill in the real root view, against the test peer (room
 // session, plan and library routes) on virtual time: chips of the own and of a member's library,
 // how a tap lands (spinner, check mark for 1.2 s, a tap while pending ignored, a tap while done
-// starting at once), a wait that gives up with its notice, the chip menu (open folder, keep playing
-// blocked, play three), the pill and its stop sheet, and the strip's fading edges. Renders the row
-// in both forms with pending and done chips, the pills, and the two sheets at each window size.
+// starting at once), a long press held on virtual time, a wait that gives up with its notice, the
+// chip menu (open folder, keep playing blocked, play three), the pill and its stop sheet, and the
+// strip's fading edges. Renders the row in both forms with pending and done chips, the pills, and the
+// two sheets at each window size.
 #include "screens/dances/dance_chip_row.h"
 #include "screens/dances/dance_sheets.h"
 #include "screens/dances/social_status_pill.h"
@@ -385,6 +386,24 @@ TEST_F(DanceRowTest, OpenFolderAsksTheLibraryToOpenItAndShowsMusic)
     EXPECT_GE(requests, 1);
     const std::optional<LibraryFolderJump> pending = context.libraryFolderJumpSignal().value();
     EXPECT_TRUE(!pending || *pending == (LibraryFolderJump{"f-rumba", std::nullopt}));
+}
+
+TEST_F(DanceRowTest, AChipHeldForHalfASecondOfVirtualTimeOpensItsMenuAndItsReleaseAddsNothing)
+{
+    DanceChipRow* row = showRow(DanceChipMode::next);
+    DanceChipTap* tango = chip(row, QStringLiteral("f-tango"));
+    ASSERT_NE(tango, nullptr);
+    QTest::mousePress(tango, Qt::LeftButton);
+    time.advance(499ms);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheetRow(QStringLiteral("Open folder")), nullptr) << "held short of the long press";
+    time.advance(1ms);
+    // Well before half a second of real time: the press is timed on the scheduler, not the wall clock.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheetRow(QStringLiteral("Open folder")) != nullptr; }, 200));
+    QTest::mouseRelease(tango, Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_EQ(frames("queue_add_random"), 0u) << "the release after a long press is no tap";
+    EXPECT_EQ(tango->landing(), ChipLanding::idle);
 }
 
 TEST_F(DanceRowTest, KeepPlayingIsRefusedWhileAnOrdinarySocialRuns)

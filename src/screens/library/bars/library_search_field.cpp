@@ -81,6 +81,7 @@ LibrarySearchField::LibrarySearchField(LibraryScreen& screen, QWidget* parent)
             guard->clearSearch();
     });
     connect(&screen, &LibraryScreen::searchFocusRequested, this, [this] {
+        // A turn of the event loop, not a wait: a QTimer, not the Scheduler (virtual time would hold it).
         // The field may only now be shown: the focus goes once it is laid out.
         QTimer::singleShot(0, this, &LibrarySearchField::takeFocus);
     });

@@ -142,6 +142,7 @@ void LibraryTopBars::refresh()
     // they are laid out.
     if (!m_focusOrderPending) {
         m_focusOrderPending = true;
+        // A turn of the event loop, not a wait: a QTimer, not the Scheduler (virtual time would hold it).
         QTimer::singleShot(0, this, [this] {
             m_focusOrderPending = false;
             orderTabChainByReading(&m_screen);

@@ -47,6 +47,7 @@ LibraryBrowseView::LibraryBrowseView(LibraryScreen& screen, LibraryBrowseViewInp
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    // A turn of the event loop, not a wait: a QTimer, not the Scheduler (virtual time would hold it).
     m_coverWarmer = new QTimer(this);
     m_coverWarmer->setSingleShot(true);
     m_coverWarmer->setInterval(0);

@@ -90,6 +90,7 @@ public:
         connect(m_field, &QLineEdit::returnPressed, this, [this] { save(); });
         connect(m_tap, &QPushButton::clicked, this, [this] { tap(); });
         refresh();
+        // A turn of the event loop, not a wait: a QTimer, not the Scheduler (virtual time would hold it).
         QTimer::singleShot(0, m_field, [field = QPointer<QLineEdit>(m_field)] {
             if (field)
                 field->setFocus(Qt::OtherFocusReason);

@@ -107,6 +107,7 @@ void LibraryTabBodies::updateMyPlaylists()
         return;
     }
     if (openId && !open && known) {
+        // A turn of the event loop, not a wait: a QTimer, not the Scheduler (virtual time would hold it).
         // Deleted elsewhere (or another owner's): the list shows now, and the id goes after the frame.
         QTimer::singleShot(0, &m_screen, [screen = &m_screen, id = *openId] {
             if (!screen->canUseRef() || screen->openPlaylistId() != id)

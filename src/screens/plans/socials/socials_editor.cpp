@@ -277,6 +277,7 @@ void SocialEditorView::maybeOpenFix()
     if (!m_fix || m_lastFix == m_fix->sequence)
         return;
     m_lastFix = m_fix->sequence;
+    // A turn of the event loop, not a wait: a QTimer, not the Scheduler (virtual time would hold it).
     // After this frame: the plan list may still be putting the editor in place.
     QTimer::singleShot(0, this, [this, slotId = m_fix->slotId] { openDance(slotId); });
 }

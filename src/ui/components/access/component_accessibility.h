@@ -1,9 +1,8 @@
 #pragma once
-// How the basic components present themselves to accessibility tools: a pill with an action is a
-// button (selected when its tone says so) that can be pressed; a pill without one is static text;
-// a minimum tap target and its child are one node; the application's mark is decoration and stays
-// out of the tree's meaning; a segmented choice is a group of one-of choices; an open menu is a
-// popup menu of menu items.
+// How the application presents its widgets to accessibility tools. Each component or screen with an
+// interface of its own registers its factory beside its class (addAccessibleFactory,
+// AccessibleRegistration); what one widget is set to present (a decoration, a pressable row, a
+// slider) is marked through the setters below; every other widget falls to the shared rules here.
 //
 // Every button of the application (switches, tiles, swatches, choices, plain buttons) answers its
 // press and toggle actions with a click, so assistive technology does exactly what the mouse does,
@@ -83,9 +82,30 @@ void setAccessiblePressable(QWidget* widget, QAccessible::Role role = QAccessibl
 // What an assistive press on such a widget does: Return pressed and released on it, if enabled.
 void pressWithReturn(QWidget* widget);
 
-// Adds a screen's or a component's own accessibility factory. Added factories are asked, the latest
-// first, before the shared rules above, whatever order the screens were first made in.
+// The one route from a widget to its interface: every component, screen or presentation with an
+// interface of its own adds its factory to one registry, beside its own class. The registry is asked,
+// the latest added first, before the shared rules (any button, a window, a plain widget). A screen
+// adds its factory as its first widget is made (before anything in its constructor can make an
+// interface, then `refreshAccessible`).
 void addAccessibleFactory(QAccessible::InterfaceFactory factory);
+
+// The same registry for code linked whenever its class is: a shared component registers with one of
+// these in its own .cpp, so its factory is in place before the program starts and before its first
+// widget is made, and nothing central needs to know the component. Registered before main, such
+// factories are asked after those screens add as they run.
+class AccessibleRegistration {
+public:
+    explicit AccessibleRegistration(QAccessible::InterfaceFactory factory);
+};
+
+// The factory of a class presented by one interface class: `Accessible` for every `Widget`
+// (`AccessibleRegistration{accessibleOf<AppCard, CardAccessible>}`).
+template <class Widget, class Accessible>
+QAccessibleInterface* accessibleOf(const QString&, QObject* object)
+{
+    auto* widget = qobject_cast<Widget*>(object);
+    return widget ? new Accessible(widget) : nullptr;
+}
 
 // Assistive technology that listens meets a widget while it is being made (its base class sends
 // events), before the widget's class is complete or before the factory that presents it was added:

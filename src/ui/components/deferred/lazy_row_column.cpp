@@ -356,7 +356,8 @@ void LazyRowColumn::scheduleFill()
         return;
     m_fillAsked = true;
     // A frame later: the rows in view are painted first, then those around them are made (a
-    // queued call would run before that paint, in the same turn as the event that asked).
+    // queued call would run before that paint, in the same turn as the event that asked). A frame
+    // of the event loop, not a wait: a QTimer, not the Scheduler (virtual time would hold it).
     QTimer::singleShot(kFillDelayMs, this, &LazyRowColumn::fillAround);
 }
 

@@ -210,4 +210,104 @@ void AppStepper::accessibleDecrease()
         m_config.onCommit();
 }
 
+namespace {
+
+// A stepper's minus or plus is a button that steps once when pressed.
+class StepButtonAccessible final : public AppAccessibleWidget {
+public:
+    explicit StepButtonAccessible(AppStepButton* button)
+        : AppAccessibleWidget(button, QAccessible::Button)
+    {
+    }
+
+    AppStepButton* button() const { return static_cast<AppStepButton*>(widget()); }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.disabled = s.disabled || !button()->isStepEnabled();
+        return s;
+    }
+    QStringList actionNames() const override { return offeredActions(button(), {pressAction()}, button()->isStepEnabled()); }
+    void doAction(const QString& actionName) override
+    {
+        if (actionName == pressAction() && button()->isEnabled())
+            button()->press();
+        else if (actionName == setFocusAction())
+            QAccessibleWidget::doAction(actionName);
+    }
+};
+
+// A stepper is a spin button: named by its label, its value's text as its description, its value
+// within its range as numbers, and increase and decrease actions that step once and commit, as a tap
+// on plus or minus does. Only the directions it can step in are offered, and without either it is
+// disabled and offers no value (the bridge would answer an increase of any control with a value).
+class StepperAccessible final : public AppAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit StepperAccessible(AppStepper* stepper)
+        : AppAccessibleWidget(stepper, QAccessible::SpinBox)
+    {
+    }
+
+    AppStepper* stepper() const { return static_cast<AppStepper*>(widget()); }
+    bool canIncrease() const { return bool(stepper()->config().onIncrement); }
+    bool canDecrease() const { return bool(stepper()->config().onDecrement); }
+    bool steps() const { return stepper()->isEnabled() && (canIncrease() || canDecrease()); }
+    AppStepperRange range() const { return stepper()->config().range.value_or(AppStepperRange{}); }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return steps() && stepper()->config().range && assistiveActionsReach(stepper()) ? static_cast<QAccessibleValueInterface*>(this)
+                                                                                              : nullptr;
+        return AppAccessibleWidget::interface_cast(type);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.disabled = !steps();
+        return s;
+    }
+    QStringList actionNames() const override
+    {
+        QStringList acts;
+        if (canIncrease())
+            acts << increaseAction();
+        if (canDecrease())
+            acts << decreaseAction();
+        return offeredActions(stepper(), acts);
+    }
+    QString localizedActionDescription(const QString& name) const override
+    {
+        const StepperSemantics said = stepper()->semantics();
+        if (name == increaseAction() && said.increasedValue)
+            return *said.increasedValue;
+        if (name == decreaseAction() && said.decreasedValue)
+            return *said.decreasedValue;
+        return QAccessibleWidget::localizedActionDescription(name);
+    }
+    void doAction(const QString& name) override
+    {
+        if (!stepper()->isEnabled())
+            return;
+        if (name == increaseAction())
+            stepper()->accessibleIncrease();
+        else if (name == decreaseAction())
+            stepper()->accessibleDecrease();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+    QVariant currentValue() const override { return range().value; }
+    QVariant maximumValue() const override { return range().maximum; }
+    QVariant minimumValue() const override { return range().minimum; }
+    QVariant minimumStepSize() const override { return range().step; }
+    // A stepper moves a step at a time, each step committed: a value set from outside is not one of
+    // its moves.
+    void setCurrentValue(const QVariant&) override {}
+};
+
+const AccessibleRegistration stepButtonRegistration{accessibleOf<AppStepButton, StepButtonAccessible>};
+const AccessibleRegistration stepperRegistration{accessibleOf<AppStepper, StepperAccessible>};
+
+} // namespace
+
 } // namespace fc::ui
