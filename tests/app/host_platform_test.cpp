@@ -31,6 +31,7 @@ public:
     QString hostVersion;
     QString hostBuildNumber;
     ExceptionHandler exceptionHandler;
+    LogWriter logWriter;
     bool urlAccepted = true;
     QStringList openedAddresses;
 
@@ -40,6 +41,7 @@ public:
     platform::AppVersionService& appVersion() override { return *this; }
     platform::WindowManagerService& windowManager() override { return *this; }
     void setUncaughtExceptionHandler(ExceptionHandler handler) override { exceptionHandler = std::move(handler); }
+    void setLogWriter(LogWriter writer) override { logWriter = std::move(writer); }
 
 private:
     bool openUrl(const QString& address) override
