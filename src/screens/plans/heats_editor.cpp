@@ -168,6 +168,17 @@ HeatEditorView::HeatEditorView(HeatEditorInputs inputs, Ptr<HeatTemplate> heat, 
     , m_refs(orderedRefs(*m_heat))
     , m_wide(wide)
     , m_onFix(std::move(onFix))
+    , m_steps(
+          *this,
+          [this] {
+              // For the width it has now.
+              m_mode = heatEditorLayout(width(), m_wide);
+              rebuildBody();
+          },
+          [this] {
+              if (auto* column = m_shelf ? m_shelf->findChild<ui::LazyRowColumn*>() : nullptr)
+                  column->makeRowsInView();
+          })
 {
     setObjectName(QStringLiteral("heat-editor-") + QString::fromStdString(m_heat->id()));
     const QPointer<HeatEditorView> self(this);
@@ -195,10 +206,8 @@ HeatEditorView::HeatEditorView(HeatEditorInputs inputs, Ptr<HeatTemplate> heat, 
     if (parent && parent->width() > width())
         resize(parent->width(), parent->height());
     m_mode = heatEditorLayout(width(), m_wide);
-    if (build == HeatEditorBuild::whole) {
-        rebuildBody();
-        m_stage = Stage::whole;
-    }
+    if (build == HeatEditorBuild::whole)
+        m_steps.makeWhole();
     connect(&m_inputs.plans.room, &StateHolder::changed, this, [this] {
         if (m_body)
             refreshActions();
@@ -221,35 +230,9 @@ HeatEditorView::~HeatEditorView()
         delete m_feedback.data();
 }
 
-void HeatEditorView::prepareNext()
-{
-    switch (m_stage) {
-    case Stage::none:
-        m_mode = heatEditorLayout(width(), m_wide);
-        rebuildBody();
-        m_stage = Stage::body;
-        break;
-    case Stage::body:
-        // Styled and laid out at the size it will show at: the list makes the rows in view.
-        ui::settleHidden(this);
-        m_stage = Stage::laidOut;
-        break;
-    case Stage::laidOut:
-        if (auto* column = m_shelf ? m_shelf->findChild<ui::LazyRowColumn*>() : nullptr)
-            column->makeRowsInView();
-        ui::settleHidden(this);
-        m_stage = Stage::whole;
-        break;
-    case Stage::whole:
-        break;
-    }
-}
-
 void HeatEditorView::setVisible(bool visible)
 {
-    // Shown before it is whole (its owner did not wait): what is left is made now.
-    while (visible && !prepared())
-        prepareNext();
+    m_steps.beforeVisible(visible);
     QWidget::setVisible(visible);
 }
 
