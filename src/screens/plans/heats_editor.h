@@ -132,10 +132,12 @@ private:
     void focusAddedRound();
     // The round card of the shelf for that round takes the focus; false when it has none.
     bool focusCard(const std::string& roundId);
-    void openSettings(const protocol::Ptr<protocol::HeatRoundRef>& ref);
-    void dragStarted(const protocol::RoundTemplate& round, QPoint grab, QPoint global);
-    void dragMoved(QPoint global);
-    void dragEnded(QPoint global);
+    void openRefSettings(const protocol::Ptr<protocol::HeatRoundRef>& ref);
+    // A round card of the shelf dragged: its chip follows the pointer, the workspace lights up
+    // under it, and a drop there adds the round.
+    void shelfDragStarted(const protocol::RoundTemplate& round, QPoint grab, QPoint global);
+    void shelfDragMoved(QPoint global);
+    void shelfDragEnded(QPoint global);
     bool overWorkspace(QPoint global) const;
 
     HeatEditorInputs m_inputs;
