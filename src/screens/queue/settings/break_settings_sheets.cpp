@@ -38,8 +38,6 @@ QString typeHint(SpacerMode mode)
     return Text::breakSheetSilentHint();
 }
 
-QString percentText(double value) { return QString::number(std::lround(value)) + QStringLiteral("%"); }
-
 // A sheet's slider from 0 to `max`; the sheet hands it each value it shows (showSlider).
 ui::LabeledSlider* sheetSlider(Scheduler& scheduler, const QString& label, double max, int divisions,
                                std::function<QString(double)> format, std::function<void(double)> onChanged, QWidget* parent)
@@ -56,15 +54,6 @@ void showSlider(ui::LabeledSlider& slider, const QString& label, double value)
     config.label = label;
     config.value = value;
     slider.setConfig(std::move(config));
-}
-
-// The slider of the break music's volume, 0 to 100 %.
-ui::LabeledSlider* volumeSlider(Scheduler& scheduler, std::function<void(int percent)> onChanged, const char* name, QWidget* parent)
-{
-    ui::LabeledSlider* slider = sheetSlider(scheduler, Text::breakSheetVolume(), 100, 20, percentText,
-                                            [onChanged = std::move(onChanged)](double value) { onChanged(int(std::lround(value))); }, parent);
-    slider->setObjectName(QString::fromLatin1(name));
-    return slider;
 }
 
 ui::FillerCardText othersMusicCard() { return {ui::icons::kMusicNote, Text::breakSheetOthersMusic(), QString()}; }
@@ -137,15 +126,9 @@ BreakItemSheet::BreakItemSheet(const QueueSettingsServices& services, const prot
     m_fillerText = sheetNote(QString(), m_fillerSection);
     m_fillerText->setObjectName(QStringLiteral("breakFillerText"));
     filler->addWidget(m_fillerText);
-    m_card = new ui::FillerSummaryCard(m_draft.itemFiller(), m_fillerSection);
-    m_card->setObjectName(QStringLiteral("breakFillerCard"));
-    filler->addWidget(m_card);
-    filler->addWidget(makeSameSongSlot(m_fillerSection));
-    m_volume = volumeSlider(services.scheduler, [this](int percent) {
-        m_draft.setFillerVolume(percent);
-        sync();
-    }, "breakVolume", m_fillerSection);
-    filler->addWidget(m_volume);
+    const MusicParts music = addMusicParts(*filler, m_fillerSection, "breakFillerCard", "breakVolume");
+    m_card = music.card;
+    m_volume = music.volume;
     m_roomVolume = actionButton(QString(), ui::icons::kRefresh, QStringLiteral("text"), "breakRoomVolume", m_fillerSection);
     filler->addWidget(m_roomVolume, 0, Qt::AlignLeft);
     connect(m_roomVolume, &QAbstractButton::clicked, this, [this] {
@@ -264,12 +247,6 @@ void BreakItemSheet::sync()
 
 bool BreakItemSheet::send() { return m_services.connection.setQueueItemSpacer(m_draft.itemId(), m_draft.save()); }
 
-void BreakItemSheet::takeFiller(const ui::FillerPick& pick)
-{
-    m_draft.pickFiller(pick);
-    sync();
-}
-
 // ---- BreakDefaultsSheet ----
 
 BreakDefaultsSheet::BreakDefaultsSheet(const QueueSettingsServices& services, ui::ModalOverlay& route, QWidget* parent)
@@ -291,15 +268,9 @@ BreakDefaultsSheet::BreakDefaultsSheet(const QueueSettingsServices& services, ui
     layout->addSpacing(8);
     layout->addWidget(sheetHeading(Text::breakSheetFillerHeading(), this));
     layout->addWidget(sheetNote(Text::breakDefaultsFillerText(), this));
-    m_card = new ui::FillerSummaryCard(m_draft.filler(), this);
-    m_card->setObjectName(QStringLiteral("defaultsFillerCard"));
-    layout->addWidget(m_card);
-    layout->addWidget(makeSameSongSlot(this));
-    m_volume = volumeSlider(services.scheduler, [this](int percent) {
-        m_draft.setFillerVolume(percent);
-        sync();
-    }, "defaultsVolume", this);
-    layout->addWidget(m_volume);
+    const MusicParts music = addMusicParts(*layout, this, "defaultsFillerCard", "defaultsVolume");
+    m_card = music.card;
+    m_volume = music.volume;
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     m_pick = makePickButton("defaultsPickFiller", QStringLiteral("room break music"), this);
@@ -334,12 +305,6 @@ void BreakDefaultsSheet::sync()
 }
 
 bool BreakDefaultsSheet::send() { return m_services.connection.setQueueDefaults(m_draft.save()); }
-
-void BreakDefaultsSheet::takeFiller(const ui::FillerPick& pick)
-{
-    m_draft.pickFiller(pick);
-    sync();
-}
 
 // ---- opening ----
 

@@ -19,11 +19,7 @@ class QLabel;
 
 namespace fc::ui {
 class AppSegmentedChoice;
-class AppSheetFrame;
 class AppStepper;
-class FillerSummaryCard;
-class LabeledSlider;
-class ModalOverlay;
 } // namespace fc::ui
 
 namespace fc::screens {
@@ -61,8 +57,9 @@ public:
 private:
     bool send() override;
     const ui::FillerPick& filler() const override { return m_draft.itemFiller(); }
-    void takeFiller(const ui::FillerPick& pick) override;
-    void sync();
+    void pickInto(const ui::FillerPick& pick) override { m_draft.pickFiller(pick); }
+    void volumeInto(int percent) override { m_draft.setFillerVolume(percent); }
+    void sync() override;
 
     BreakItemDraft m_draft;
     QPointer<ui::AppSheetFrame> m_frame;
@@ -101,8 +98,9 @@ public:
 private:
     bool send() override;
     const ui::FillerPick& filler() const override { return m_draft.filler(); }
-    void takeFiller(const ui::FillerPick& pick) override;
-    void sync();
+    void pickInto(const ui::FillerPick& pick) override { m_draft.pickFiller(pick); }
+    void volumeInto(int percent) override { m_draft.setFillerVolume(percent); }
+    void sync() override;
 
     BreakDefaultsDraft m_draft;
     ui::LabeledSlider* m_length;

@@ -4,12 +4,15 @@
 #include "screens/home/room_parts.h"
 #include "screens/queue/settings/queue_sheet_parts.h"
 #include "ui/components/icons.h"
+#include "ui/components/settings/labeled_slider.h"
 #include "ui/overlays/app_sheet.h"
 #include "ui/overlays/notices.h"
 #include "util/detached_task.h"
 
 #include <QBoxLayout>
 #include <QPushButton>
+
+#include <cmath>
 
 namespace fc::screens {
 
@@ -116,6 +119,12 @@ QCoro::Task<> DraftSettingsSheet::pickFiller()
     takeFiller(*pick);
 }
 
+void DraftSettingsSheet::takeFiller(const ui::FillerPick& pick)
+{
+    pickInto(pick);
+    sync();
+}
+
 QAbstractButton* DraftSettingsSheet::makePickButton(const char* objectName, const QString& task, QWidget* parent)
 {
     QPushButton* pick = room_parts::glyphButton(QString(), ui::icons::kLibraryMusic, QStringLiteral("outlined"), false, parent);
@@ -125,13 +134,31 @@ QAbstractButton* DraftSettingsSheet::makePickButton(const char* objectName, cons
     return pick;
 }
 
-QWidget* DraftSettingsSheet::makeSameSongSlot(QWidget* parent)
+DraftSettingsSheet::MusicParts DraftSettingsSheet::addMusicParts(QVBoxLayout& layout, QWidget* parent, const char* cardName,
+                                                                 const char* volumeName)
 {
+    auto* card = new ui::FillerSummaryCard(filler(), parent);
+    card->setObjectName(QString::fromLatin1(cardName));
+    layout.addWidget(card);
     m_sameSongSlot = new QWidget(parent);
-    auto* layout = new QVBoxLayout(m_sameSongSlot);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    return m_sameSongSlot;
+    auto* sameSong = new QVBoxLayout(m_sameSongSlot);
+    sameSong->setContentsMargins(0, 0, 0, 0);
+    sameSong->setSpacing(0);
+    layout.addWidget(m_sameSongSlot);
+    auto* volume = new ui::LabeledSlider(m_services.scheduler,
+                                         {.label = Text::breakSheetVolume(),
+                                          .max = 100,
+                                          .divisions = 20,
+                                          .format = [](double value) { return QString::number(std::lround(value)) + QStringLiteral("%"); },
+                                          .onChanged =
+                                              [this](double value) {
+                                                  volumeInto(int(std::lround(value)));
+                                                  sync();
+                                              }},
+                                         parent, ui::LabeledSliderLook::sheet);
+    volume->setObjectName(QString::fromLatin1(volumeName));
+    layout.addWidget(volume);
+    return {card, volume};
 }
 
 void DraftSettingsSheet::showSameSong(const ui::FillerFolder* folder)

@@ -26,6 +26,8 @@ class QVBoxLayout;
 namespace fc::ui {
 class AppSheetFrame;
 class FillerSameSongToggle;
+class FillerSummaryCard;
+class LabeledSlider;
 class ModalOverlay;
 } // namespace fc::ui
 
@@ -97,18 +99,29 @@ protected:
     QVBoxLayout* bodyLayout() const { return m_column; }
     // Sends the working copy's change: whether it went out.
     virtual bool send() = 0;
-    // The working copy's break music, and a new one into it (shown).
+    // The working copy's break music, and a new one into it.
     virtual const ui::FillerPick& filler() const = 0;
-    virtual void takeFiller(const ui::FillerPick& pick) = 0;
+    virtual void pickInto(const ui::FillerPick& pick) = 0;
+    // The working copy's music volume as the slider moved.
+    virtual void volumeInto(int percent) = 0;
+    // Shows the working copy as it now is.
+    virtual void sync() = 0;
 
+    // The card of the working copy's music, the place of its same-song switch under it and the
+    // slider of its volume, added to `layout` (of `parent`) under the object names given.
+    struct MusicParts {
+        ui::FillerSummaryCard* card;
+        ui::LabeledSlider* volume;
+    };
+    MusicParts addMusicParts(QVBoxLayout& layout, QWidget* parent, const char* cardName, const char* volumeName);
     // The button that opens the break music picker (hidden when there is none); `task` names its run.
     QAbstractButton* makePickButton(const char* objectName, const QString& task, QWidget* parent);
-    // Where the same-song switch of a folder of music shows, and the switch for `folder` there (made
-    // the first time), hidden without one.
-    QWidget* makeSameSongSlot(QWidget* parent);
+    // The same-song switch of a folder of music, for `folder` (made the first time); hidden without one.
     void showSameSong(const ui::FillerFolder* folder);
 
 private:
+    void takeFiller(const ui::FillerPick& pick);
+
     ui::ModalOverlay& m_route;
     QVBoxLayout* m_column;
     QWidget* m_sameSongSlot = nullptr;
