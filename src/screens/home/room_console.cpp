@@ -389,10 +389,10 @@ void SplitPanes::relayout()
     m_splitter->setGeometry(x, 0, ui::DragSplitter::kZoneWidth, height());
     m_splitter->raise();
     auto text = [this](double v) { return consoleWidthText(v, m_width.upper, width()); };
-    const ConsoleShare share = consoleWidthShare(m_width.width, m_width.upper, width());
+    const ui::AppStepperRange share = consoleWidthShare(m_width.width, m_width.upper, width());
     m_splitter->setConfig({.onDrag = [this](double delta) { resize(delta); },
                            .label = AppLocalizations::roomSplitterLabel(),
-                           .value = {.current = share.percent, .minimum = share.least, .maximum = share.most, .step = share.step,
+                           .value = {.current = share.value, .minimum = share.minimum, .maximum = share.maximum, .step = share.step,
                                      .text = text(m_width.width)},
                            .increasedValue = text(m_width.width + 16),
                            .decreasedValue = text(m_width.width - 16),

@@ -31,10 +31,10 @@ double draggedConsoleWidth(double current, double delta, double upper, bool righ
 
 QString consoleWidthText(double width, double upper, double available)
 {
-    return l10n::AppLocalizations::roomSplitterValue(std::llround(consoleWidthShare(width, upper, available).percent));
+    return l10n::AppLocalizations::roomSplitterValue(std::llround(consoleWidthShare(width, upper, available).value));
 }
 
-ConsoleShare consoleWidthShare(double width, double upper, double available)
+ui::AppStepperRange consoleWidthShare(double width, double upper, double available)
 {
     // Before the first layout the split has no width: the share would be infinite.
     const double whole = available - kSplitGap;
@@ -42,9 +42,9 @@ ConsoleShare consoleWidthShare(double width, double upper, double available)
         return {};
     const double most = std::max(kConsoleMinWidth, upper);
     const auto percent = [whole](double w) { return double(std::llround(w / whole * 100)); };
-    return {.percent = percent(std::clamp(width, kConsoleMinWidth, most)),
-            .least = percent(kConsoleMinWidth),
-            .most = percent(most),
+    return {.value = percent(std::clamp(width, kConsoleMinWidth, most)),
+            .minimum = percent(kConsoleMinWidth),
+            .maximum = percent(most),
             .step = 16 / whole * 100};
 }
 

@@ -3,6 +3,8 @@
 // console's width and its upper bound, how a drag on the splitter moves it (slower near the limits),
 // and the percentage a screen reader hears.
 
+#include "ui/components/stepper/stepper_range.h"
+
 #include <QString>
 
 #include <optional>
@@ -37,13 +39,6 @@ QString consoleWidthText(double width, double upper, double available);
 // The same share as a slider's numbers: the whole percentage now, the least and the most the console
 // can take (300 and upper), and what one 16 px step of the splitter's keys changes; all 0 before
 // the split has a width.
-struct ConsoleShare {
-    double percent = 0;
-    double least = 0;
-    double most = 0;
-    double step = 0;
-    bool operator==(const ConsoleShare&) const = default;
-};
-ConsoleShare consoleWidthShare(double width, double upper, double available);
+ui::AppStepperRange consoleWidthShare(double width, double upper, double available);
 
 } // namespace fc::screens

@@ -15,6 +15,7 @@
 #include "screens/plans/heats_controls.h"
 #include "screens/plans/heats_dialogs.h"
 #include "screens/plans/plan_queue_button.h"
+#include "ui/components/deferred/staged_steps.h"
 #include "ui/components/deferred/staged_view.h"
 #include "ui/dragdrop/reorderable_list.h"
 #include "ui/layout/focus_carry.h"
@@ -57,7 +58,7 @@ private:
 
 // How an editor is made: whole at once, or over several turns while hidden (ui::StagedView), for
 // an owner that keeps the view it replaces until this one is ready.
-enum class HeatEditorBuild { whole, staged };
+using HeatEditorBuild = ui::StagedBuild;
 
 class HeatEditorView final : public QWidget, public ui::StagedView, private ui::ReorderableListDelegate {
     Q_OBJECT
@@ -68,8 +69,8 @@ public:
 
     // ui::StagedView: the body and header, then their styles and layout with the heat's rows in
     // view, then the shelf's cards in view. Shown before it is whole, it makes the rest at once.
-    bool prepared() const override { return m_stage == Stage::whole; }
-    void prepareNext() override;
+    bool prepared() const override { return m_steps.whole(); }
+    void prepareNext() override { m_steps.next(); }
     void setVisible(bool visible) override;
 
     // The heat as the server now has it (the same heat: another one gets a new editor).
@@ -131,10 +132,12 @@ private:
     void focusAddedRound();
     // The round card of the shelf for that round takes the focus; false when it has none.
     bool focusCard(const std::string& roundId);
-    void openSettings(const protocol::Ptr<protocol::HeatRoundRef>& ref);
-    void dragStarted(const protocol::RoundTemplate& round, QPoint grab, QPoint global);
-    void dragMoved(QPoint global);
-    void dragEnded(QPoint global);
+    void openRefSettings(const protocol::Ptr<protocol::HeatRoundRef>& ref);
+    // A round card of the shelf dragged: its chip follows the pointer, the workspace lights up
+    // under it, and a drop there adds the round.
+    void shelfDragStarted(const protocol::RoundTemplate& round, QPoint grab, QPoint global);
+    void shelfDragMoved(QPoint global);
+    void shelfDragEnded(QPoint global);
     bool overWorkspace(QPoint global) const;
 
     HeatEditorInputs m_inputs;
@@ -143,8 +146,7 @@ private:
     bool m_wide;
     PlanFixCallback m_onFix;
     HeatEditorLayout m_mode = HeatEditorLayout::side;
-    enum class Stage { none, body, laidOut, whole };
-    Stage m_stage = Stage::none;
+    ui::StagedSteps m_steps;
     bool m_built = false;
     bool m_starting = false;
     bool m_bodyStale = false; // the rounds changed during a drag: the shelf is rebuilt after it

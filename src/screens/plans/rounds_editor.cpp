@@ -133,6 +133,7 @@ RoundEditorView::RoundEditorView(RoundDanceInputs inputs, Ptr<RoundTemplate> rou
     , m_round(std::move(round))
     , m_sidePanelAllowed(sidePanelAllowed)
     , m_fix(std::move(fix))
+    , m_steps(*this, [this] { syncBody(); }, [this] { m_rowsList->makeRowsInView(); })
 {
     setObjectName(QStringLiteral("round-editor-") + QString::fromStdString(m_round->id()));
     // The editor fills its parent's width: the inspector is there from the first build, not added
@@ -193,44 +194,16 @@ RoundEditorView::RoundEditorView(RoundDanceInputs inputs, Ptr<RoundTemplate> rou
         syncHeader();
         syncInspector();
     });
-    if (build == RoundEditorBuild::whole) {
-        syncBody();
-        m_stage = Stage::whole;
-    }
+    if (build == RoundEditorBuild::whole)
+        m_steps.makeWhole();
     maybeOpenFix();
 }
 
 RoundEditorView::~RoundEditorView() = default;
 
-void RoundEditorView::prepareNext()
-{
-    switch (m_stage) {
-    case Stage::none:
-        // From the round, the room and the width as they are now.
-        m_stage = Stage::body;
-        syncBody();
-        break;
-    case Stage::body:
-        // Styled and laid out at the size it will show at, the list's view placed.
-        ui::settleHidden(this);
-        m_stage = Stage::laidOut;
-        break;
-    case Stage::laidOut:
-        // The dances in view get their rows, styled and measured at the width they show at.
-        m_rowsList->makeRowsInView();
-        ui::settleHidden(this);
-        m_stage = Stage::whole;
-        break;
-    case Stage::whole:
-        break;
-    }
-}
-
 void RoundEditorView::setVisible(bool visible)
 {
-    // Shown before it is whole (its owner did not wait): what is left is made now.
-    while (visible && !prepared())
-        prepareNext();
+    m_steps.beforeVisible(visible);
     QWidget::setVisible(visible);
 }
 

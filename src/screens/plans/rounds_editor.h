@@ -17,6 +17,7 @@
 #include "protocol/plan_templates.h"
 #include "screens/plans/rounds_slot_card.h"
 #include "ui/components/app_pill.h"
+#include "ui/components/deferred/staged_steps.h"
 #include "ui/components/deferred/staged_view.h"
 #include "util/plans/plan_launch_rules.h"
 #include "util/time/clock.h"
@@ -83,7 +84,7 @@ private:
 
 // How an editor is made: whole at once, or over several turns while hidden (ui::StagedView), for
 // an owner that keeps the view it replaces until this one is ready.
-enum class RoundEditorBuild { whole, staged };
+using RoundEditorBuild = ui::StagedBuild;
 
 class RoundEditorView final : public QWidget, public ui::StagedView {
     Q_OBJECT
@@ -101,8 +102,8 @@ public:
 
     // ui::StagedView: the header and the body, then their styles and layout, then the dance rows in
     // view made, styled and laid out. Shown before it is whole, it makes the rest at once.
-    bool prepared() const override { return m_stage == Stage::whole; }
-    void prepareNext() override;
+    bool prepared() const override { return m_steps.whole(); }
+    void prepareNext() override { m_steps.next(); }
     void setVisible(bool visible) override;
 
     // New inputs from the plan list: the round as the server now has it, whether the plan screen
@@ -143,7 +144,7 @@ protected:
 private:
     // Whether the header, the body and the rows' list have been made (a staged editor makes them in
     // its first step, from the round as it is then).
-    bool made() const { return m_stage != Stage::none; }
+    bool made() const { return m_steps.partsMade(); }
     bool wantsInspector() const;
     bool canStart() const;
     void maybeOpenFix();
@@ -177,8 +178,7 @@ private:
     std::optional<std::string> m_focusDance;
     std::unique_ptr<Timer> m_fixTimer;
     bool m_busy = false;
-    enum class Stage { none, body, laidOut, whole };
-    Stage m_stage = Stage::none;
+    ui::StagedSteps m_steps;
 
     QVBoxLayout* m_layout;
     QString m_headerKey;

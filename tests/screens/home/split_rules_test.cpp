@@ -48,12 +48,12 @@ TEST(SplitRules, DragsSlowDownNearTheLimitsAndTextsReadPercent)
     EXPECT_EQ(consoleWidthText(418, 624, 0), "0%");
 
     // The same share as a slider's numbers: 300 … upper of the split less its gap, 16 px a step.
-    const ConsoleShare share = consoleWidthShare(418, 624, 1000);
-    EXPECT_EQ(share.percent, 42);
-    EXPECT_EQ(share.least, 30);
-    EXPECT_EQ(share.most, 63);
+    const fc::ui::AppStepperRange share = consoleWidthShare(418, 624, 1000);
+    EXPECT_EQ(share.value, 42);
+    EXPECT_EQ(share.minimum, 30);
+    EXPECT_EQ(share.maximum, 63);
     EXPECT_NEAR(share.step, 1.626, 1e-3);
-    EXPECT_EQ(consoleWidthShare(900, 624, 1000).percent, 63) << "held within its range, as the text is";
-    EXPECT_EQ(consoleWidthShare(418, 624, 16), ConsoleShare{}) << "before the first layout";
+    EXPECT_EQ(consoleWidthShare(900, 624, 1000).value, 63) << "held within its range, as the text is";
+    EXPECT_EQ(consoleWidthShare(418, 624, 16), fc::ui::AppStepperRange{}) << "before the first layout";
 }
 } // namespace split_rules_test

@@ -10,8 +10,6 @@
 #include "ui/components/settings/labeled_slider.h"
 #include "ui/components/theme_scope.h"
 #include "ui/overlays/app_sheet.h"
-#include "ui/overlays/notices.h"
-#include "util/detached_task.h"
 #include "util/queue_durations.h"
 
 #include <QBoxLayout>
@@ -39,8 +37,6 @@ QString typeHint(SpacerMode mode)
     }
     return Text::breakSheetSilentHint();
 }
-
-QString percentText(double value) { return QString::number(std::lround(value)) + QStringLiteral("%"); }
 
 // A sheet's slider from 0 to `max`; the sheet hands it each value it shows (showSlider).
 ui::LabeledSlider* sheetSlider(Scheduler& scheduler, const QString& label, double max, int divisions,
@@ -79,34 +75,17 @@ QAbstractButton* actionButton(const QString& label, std::optional<char16_t> icon
     return button;
 }
 
-// The sheet's "Cancel" and "Save" in the frame.
-ui::AppSheetFrame* frameAround(const QString& title, const QString& subtitle, char16_t icon, QWidget* body, ui::ModalOverlay& route,
-                               const std::function<bool()>& save)
-{
-    auto* cancel = actionButton(Text::cancelButton(), std::nullopt, QStringLiteral("text"), "breakSheetCancel", &route);
-    auto* confirm = actionButton(Text::saveButton(), std::nullopt, QString(), "breakSheetSave", &route);
-    QObject::connect(cancel, &QAbstractButton::clicked, &route, [&route] { route.dismiss(); });
-    QObject::connect(confirm, &QAbstractButton::clicked, body, [save] { save(); });
-    return new ui::AppSheetFrame(title, subtitle, icon, body, {cancel, confirm}, &route);
-}
-
 } // namespace
 
 // ---- BreakItemSheet ----
 
 BreakItemSheet::BreakItemSheet(const QueueSettingsServices& services, const protocol::QueueItem& item, ui::ModalOverlay& route,
                                QWidget* parent)
-    : QWidget(parent)
-    , m_services(services)
-    , m_route(route)
+    : DraftSettingsSheet(services, route, QStringLiteral("breakItemSheet"), parent)
 {
-    setObjectName(QStringLiteral("breakItemSheet"));
     const protocol::Ptr<protocol::Room> room = services.room.value();
     m_draft = BreakItemDraft::open(item, room ? room->queueDefaults().get() : nullptr, services.fillerSources());
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 4, 0, 8);
-    layout->setSpacing(8);
+    QVBoxLayout* layout = bodyLayout();
 
     // Type.
     layout->addWidget(sheetHeading(Text::breakSheetType(), this));
@@ -147,20 +126,9 @@ BreakItemSheet::BreakItemSheet(const QueueSettingsServices& services, const prot
     m_fillerText = sheetNote(QString(), m_fillerSection);
     m_fillerText->setObjectName(QStringLiteral("breakFillerText"));
     filler->addWidget(m_fillerText);
-    m_card = new ui::FillerSummaryCard(m_draft.itemFiller(), m_fillerSection);
-    m_card->setObjectName(QStringLiteral("breakFillerCard"));
-    filler->addWidget(m_card);
-    QVBoxLayout* sameSong = nullptr;
-    m_sameSongSlot = column(m_fillerSection, sameSong, 0);
-    filler->addWidget(m_sameSongSlot);
-    m_volume = sheetSlider(services.scheduler, Text::breakSheetVolume(), 100, 20, percentText,
-                           [this](double value) {
-                               m_draft.setFillerVolume(int(std::lround(value)));
-                               sync();
-                           },
-                           m_fillerSection);
-    m_volume->setObjectName(QStringLiteral("breakVolume"));
-    filler->addWidget(m_volume);
+    const MusicParts music = addMusicParts(*filler, m_fillerSection, "breakFillerCard", "breakVolume");
+    m_card = music.card;
+    m_volume = music.volume;
     m_roomVolume = actionButton(QString(), ui::icons::kRefresh, QStringLiteral("text"), "breakRoomVolume", m_fillerSection);
     filler->addWidget(m_roomVolume, 0, Qt::AlignLeft);
     connect(m_roomVolume, &QAbstractButton::clicked, this, [this] {
@@ -170,15 +138,13 @@ BreakItemSheet::BreakItemSheet(const QueueSettingsServices& services, const prot
     });
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    m_pick = actionButton(QString(), ui::icons::kLibraryMusic, QStringLiteral("outlined"), "breakPickFiller", m_fillerSection);
-    m_pick->setVisible(bool(services.pickFiller));
+    m_pick = makePickButton("breakPickFiller", QStringLiteral("break music"), m_fillerSection);
     buttons->addWidget(m_pick);
     m_roomFiller = actionButton(Text::breakSheetUseRoomFiller(), ui::icons::kRefresh, QStringLiteral("text"), "breakRoomFiller",
                                 m_fillerSection);
     buttons->addWidget(m_roomFiller);
     buttons->addStretch(1);
     filler->addLayout(buttons);
-    connect(m_pick, &QAbstractButton::clicked, this, [this] { startDetached(pickFiller(), QStringLiteral("break music")); });
     connect(m_roomFiller, &QAbstractButton::clicked, this, [this] {
         m_draft.useRoomFiller();
         sync();
@@ -246,18 +212,7 @@ void BreakItemSheet::sync()
         m_card->setText(othersMusicCard());
     else
         m_card->setPick(m_draft.itemFiller());
-    const auto* folder = std::get_if<ui::FillerFolder>(&m_draft.itemFiller());
-    if (own && folder) {
-        if (!m_sameSong) {
-            m_sameSong = new ui::FillerSameSongToggle(*folder, [this](ui::FillerFolder changed) {
-                m_draft.setFolder(changed);
-                sync();
-            }, m_sameSongSlot);
-            m_sameSongSlot->layout()->addWidget(m_sameSong);
-        }
-        m_sameSong->setFolder(*folder);
-    }
-    m_sameSongSlot->setVisible(own && folder);
+    showSameSong(own ? std::get_if<ui::FillerFolder>(&m_draft.itemFiller()) : nullptr);
     showSlider(*m_volume, m_draft.hasVolumeOverride() ? Text::breakSheetVolumeOwn() : Text::breakSheetVolume(),
                m_draft.hasVolumeOverride() ? m_draft.fillerVolume() : roomVolume);
     m_roomVolume->setText(Text::queueFillerRoomVolume(roomVolume));
@@ -290,42 +245,16 @@ void BreakItemSheet::sync()
     m_beepsStepper->setConfig(std::move(config));
 }
 
-bool BreakItemSheet::save()
-{
-    if (!m_services.connection.setQueueItemSpacer(m_draft.itemId(), m_draft.save())) {
-        ui::showRoomChangeNotSaved(this);
-        return false;
-    }
-    m_route.close(QVariant(true));
-    return true;
-}
-
-QCoro::Task<> BreakItemSheet::pickFiller()
-{
-    if (!m_services.pickFiller)
-        co_return;
-    const QPointer<BreakItemSheet> self(this);
-    const std::optional<ui::FillerPick> pick = co_await m_services.pickFiller(this, m_draft.itemFiller());
-    if (!self || !pick)
-        co_return;
-    m_draft.pickFiller(*pick);
-    sync();
-}
+bool BreakItemSheet::send() { return m_services.connection.setQueueItemSpacer(m_draft.itemId(), m_draft.save()); }
 
 // ---- BreakDefaultsSheet ----
 
 BreakDefaultsSheet::BreakDefaultsSheet(const QueueSettingsServices& services, ui::ModalOverlay& route, QWidget* parent)
-    : QWidget(parent)
-    , m_services(services)
-    , m_route(route)
+    : DraftSettingsSheet(services, route, QStringLiteral("breakDefaultsSheet"), parent)
 {
-    setObjectName(QStringLiteral("breakDefaultsSheet"));
     const protocol::Ptr<protocol::Room> room = services.room.value();
     m_draft = BreakDefaultsDraft::open(room ? room->queueDefaults().get() : nullptr, services.fillerSources());
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 4, 0, 8);
-    layout->setSpacing(8);
+    QVBoxLayout* layout = bodyLayout();
     m_length = sheetSlider(services.scheduler, Text::breakDefaultsLength(), double(kBreakMaxMs) / 1000.0, 60,
                            [](double seconds) { return formatDurationSec(seconds); },
                            [this](double seconds) {
@@ -339,31 +268,18 @@ BreakDefaultsSheet::BreakDefaultsSheet(const QueueSettingsServices& services, ui
     layout->addSpacing(8);
     layout->addWidget(sheetHeading(Text::breakSheetFillerHeading(), this));
     layout->addWidget(sheetNote(Text::breakDefaultsFillerText(), this));
-    m_card = new ui::FillerSummaryCard(m_draft.filler(), this);
-    m_card->setObjectName(QStringLiteral("defaultsFillerCard"));
-    layout->addWidget(m_card);
-    QVBoxLayout* sameSong = nullptr;
-    m_sameSongSlot = column(this, sameSong, 0);
-    layout->addWidget(m_sameSongSlot);
-    m_volume = sheetSlider(services.scheduler, Text::breakSheetVolume(), 100, 20, percentText,
-                           [this](double value) {
-                               m_draft.setFillerVolume(int(std::lround(value)));
-                               sync();
-                           },
-                           this);
-    m_volume->setObjectName(QStringLiteral("defaultsVolume"));
-    layout->addWidget(m_volume);
+    const MusicParts music = addMusicParts(*layout, this, "defaultsFillerCard", "defaultsVolume");
+    m_card = music.card;
+    m_volume = music.volume;
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    m_pick = actionButton(QString(), ui::icons::kLibraryMusic, QStringLiteral("outlined"), "defaultsPickFiller", this);
-    m_pick->setVisible(bool(services.pickFiller));
+    m_pick = makePickButton("defaultsPickFiller", QStringLiteral("room break music"), this);
     buttons->addWidget(m_pick);
     m_clear = actionButton(Text::breakDefaultsClear(), ui::icons::kClear, QStringLiteral("text"), "defaultsClearFiller", this);
     buttons->addWidget(m_clear);
     buttons->addStretch(1);
     layout->addLayout(buttons);
     layout->addStretch(1);
-    connect(m_pick, &QAbstractButton::clicked, this, [this] { startDetached(pickFiller(), QStringLiteral("room break music")); });
     connect(m_clear, &QAbstractButton::clicked, this, [this] {
         m_draft.clearFiller();
         sync();
@@ -380,18 +296,7 @@ void BreakDefaultsSheet::sync()
         m_card->setText(othersMusicCard());
     else
         m_card->setPick(m_draft.filler());
-    const auto* folder = std::get_if<ui::FillerFolder>(&m_draft.filler());
-    if (folder) {
-        if (!m_sameSong) {
-            m_sameSong = new ui::FillerSameSongToggle(*folder, [this](ui::FillerFolder changed) {
-                m_draft.setFolder(changed);
-                sync();
-            }, m_sameSongSlot);
-            m_sameSongSlot->layout()->addWidget(m_sameSong);
-        }
-        m_sameSong->setFolder(*folder);
-    }
-    m_sameSongSlot->setVisible(folder != nullptr);
+    showSameSong(std::get_if<ui::FillerFolder>(&m_draft.filler()));
     showSlider(*m_volume, m_volume->config().label, m_draft.fillerVolume());
     m_volume->setVisible(m_draft.hasFiller());
     m_pick->setText(m_draft.hasFiller() ? Text::breakSheetChangeFiller() : Text::breakDefaultsPickFiller());
@@ -399,27 +304,7 @@ void BreakDefaultsSheet::sync()
     m_clear->setVisible(m_draft.hasFiller());
 }
 
-bool BreakDefaultsSheet::save()
-{
-    if (!m_services.connection.setQueueDefaults(m_draft.save())) {
-        ui::showRoomChangeNotSaved(this);
-        return false;
-    }
-    m_route.close(QVariant(true));
-    return true;
-}
-
-QCoro::Task<> BreakDefaultsSheet::pickFiller()
-{
-    if (!m_services.pickFiller)
-        co_return;
-    const QPointer<BreakDefaultsSheet> self(this);
-    const std::optional<ui::FillerPick> pick = co_await m_services.pickFiller(this, m_draft.filler());
-    if (!self || !pick)
-        co_return;
-    m_draft.pickFiller(*pick);
-    sync();
-}
+bool BreakDefaultsSheet::send() { return m_services.connection.setQueueDefaults(m_draft.save()); }
 
 // ---- opening ----
 
@@ -428,29 +313,21 @@ QCoro::Task<> showBreakItemSheet(QWidget* context, const QueueSettingsServices& 
 {
     if (!item || item->kind() != protocol::QueueItemKind::spacer)
         co_return;
-    // A named builder: a lambda made inside the awaited expression would be a temporary of the
-    // coroutine's full-expression.
-    std::function<QWidget*(ui::SheetRoute&)> build = [&services, item](ui::SheetRoute& route) -> QWidget* {
-        auto* body = new BreakItemSheet(services, *item, route, &route);
-        ui::AppSheetFrame* frame = frameAround(Text::queueBreakSettings(), Text::breakSheetSubtitle(), ui::icons::kTimer, body, route,
-                                               [body] { return body->save(); });
-        frame->setObjectName(QStringLiteral("breakItemSheetFrame"));
-        body->setFrame(frame);
-        return frame;
+    // Named, not temporaries: g++ 12 destroys temporaries of a co_await expression twice.
+    const DraftSheetLook look{Text::queueBreakSettings(), Text::breakSheetSubtitle(), QStringLiteral("breakItemSheetFrame")};
+    std::function<DraftSettingsSheet*(ui::ModalOverlay&)> make = [&services, item](ui::ModalOverlay& route) {
+        return new BreakItemSheet(services, *item, route, &route);
     };
-    co_await ui::showAppSheetValue(context, std::move(build));
+    co_await showDraftSettingsSheet(context, look, std::move(make));
 }
 
 QCoro::Task<> showBreakDefaultsSheet(QWidget* context, const QueueSettingsServices& services)
 {
-    std::function<QWidget*(ui::SheetRoute&)> build = [&services](ui::SheetRoute& route) -> QWidget* {
-        auto* body = new BreakDefaultsSheet(services, route, &route);
-        ui::AppSheetFrame* frame = frameAround(Text::breakDefaultsTitle(), Text::breakDefaultsSubtitle(), ui::icons::kTimer, body, route,
-                                               [body] { return body->save(); });
-        frame->setObjectName(QStringLiteral("breakDefaultsSheetFrame"));
-        return frame;
+    const DraftSheetLook look{Text::breakDefaultsTitle(), Text::breakDefaultsSubtitle(), QStringLiteral("breakDefaultsSheetFrame")};
+    std::function<DraftSettingsSheet*(ui::ModalOverlay&)> make = [&services](ui::ModalOverlay& route) {
+        return new BreakDefaultsSheet(services, route, &route);
     };
-    co_await ui::showAppSheetValue(context, std::move(build));
+    co_await showDraftSettingsSheet(context, look, std::move(make));
 }
 
 } // namespace fc::screens

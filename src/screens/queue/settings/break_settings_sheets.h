@@ -7,7 +7,7 @@
 // open with its working copy.
 
 #include "screens/queue/settings/break_settings_rules.h"
-#include "screens/queue/settings/queue_settings_services.h"
+#include "screens/queue/settings/queue_sheet_frame.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -19,12 +19,7 @@ class QLabel;
 
 namespace fc::ui {
 class AppSegmentedChoice;
-class AppSheetFrame;
 class AppStepper;
-class FillerSameSongToggle;
-class FillerSummaryCard;
-class LabeledSlider;
-class ModalOverlay;
 } // namespace fc::ui
 
 namespace fc::screens {
@@ -38,7 +33,7 @@ QCoro::Task<> showBreakDefaultsSheet(QWidget* context, const QueueSettingsServic
 
 // The break settings sheet's body (object name "breakItemSheet"). Bound to the break it opened with;
 // it follows only the room's music and volume while open.
-class BreakItemSheet final : public QWidget {
+class BreakItemSheet final : public DraftSettingsSheet {
     Q_OBJECT
 public:
     BreakItemSheet(const QueueSettingsServices& services, const protocol::QueueItem& item, ui::ModalOverlay& route,
@@ -46,12 +41,8 @@ public:
     ~BreakItemSheet() override;
 
     // The frame around the body (set by the builder), whose icon follows the type.
-    void setFrame(ui::AppSheetFrame* frame);
+    void setFrame(ui::AppSheetFrame* frame) override;
     const BreakItemDraft& draft() const { return m_draft; }
-    // "Save": sends the change and closes; false (the sheet stays) when it could not be sent.
-    bool save();
-    // The break music picker, then the pick into the working copy (while the sheet is still open).
-    QCoro::Task<> pickFiller();
 
     ui::AppSegmentedChoice* typeChoice() const { return m_type; }
     ui::LabeledSlider* lengthField() const { return m_length; }
@@ -64,10 +55,12 @@ public:
     QAbstractButton* roomFillerButton() const { return m_roomFiller; }
 
 private:
-    void sync();
+    bool send() override;
+    const ui::FillerPick& filler() const override { return m_draft.itemFiller(); }
+    void pickInto(const ui::FillerPick& pick) override { m_draft.pickFiller(pick); }
+    void volumeInto(int percent) override { m_draft.setFillerVolume(percent); }
+    void sync() override;
 
-    const QueueSettingsServices& m_services;
-    ui::ModalOverlay& m_route;
     BreakItemDraft m_draft;
     QPointer<ui::AppSheetFrame> m_frame;
     ui::AppSegmentedChoice* m_type;
@@ -77,8 +70,6 @@ private:
     QWidget* m_fillerSection;
     QLabel* m_fillerText;
     ui::FillerSummaryCard* m_card;
-    ui::FillerSameSongToggle* m_sameSong = nullptr;
-    QWidget* m_sameSongSlot;
     ui::LabeledSlider* m_volume;
     QAbstractButton* m_roomVolume;
     QAbstractButton* m_pick;
@@ -90,15 +81,13 @@ private:
 
 // The break defaults sheet's body (object name "breakDefaultsSheet"). Takes the room's defaults
 // once and does not follow later changes.
-class BreakDefaultsSheet final : public QWidget {
+class BreakDefaultsSheet final : public DraftSettingsSheet {
     Q_OBJECT
 public:
     BreakDefaultsSheet(const QueueSettingsServices& services, ui::ModalOverlay& route, QWidget* parent = nullptr);
     ~BreakDefaultsSheet() override;
 
     const BreakDefaultsDraft& draft() const { return m_draft; }
-    bool save();
-    QCoro::Task<> pickFiller();
 
     ui::LabeledSlider* lengthField() const { return m_length; }
     ui::LabeledSlider* volumeField() const { return m_volume; }
@@ -107,15 +96,15 @@ public:
     QAbstractButton* clearButton() const { return m_clear; }
 
 private:
-    void sync();
+    bool send() override;
+    const ui::FillerPick& filler() const override { return m_draft.filler(); }
+    void pickInto(const ui::FillerPick& pick) override { m_draft.pickFiller(pick); }
+    void volumeInto(int percent) override { m_draft.setFillerVolume(percent); }
+    void sync() override;
 
-    const QueueSettingsServices& m_services;
-    ui::ModalOverlay& m_route;
     BreakDefaultsDraft m_draft;
     ui::LabeledSlider* m_length;
     ui::FillerSummaryCard* m_card;
-    ui::FillerSameSongToggle* m_sameSong = nullptr;
-    QWidget* m_sameSongSlot;
     ui::LabeledSlider* m_volume;
     QAbstractButton* m_pick;
     QAbstractButton* m_clear;

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/queue/settings/queue_settings_rules.h"
+#include "screens/queue/settings/queue_sheet_frame.h"
 #include "screens/queue/settings/queue_target_tempo_row.h"
 #include "services/rest/api_client.h"
 #include "ui/art/cover_image.h"
@@ -9,8 +10,6 @@
 #include "ui/components/settings/labeled_slider.h"
 #include "ui/components/settings/override_badge.h"
 #include "ui/components/theme_scope.h"
-#include "ui/overlays/app_sheet.h"
-#include "ui/overlays/notices.h"
 #include "ui/theme/color_tokens.h"
 #include "util/library/tempo.h"
 #include "util/queue_durations.h"
@@ -452,91 +451,56 @@ private:
 
 // ---- The sheet ----
 
-class QueueItemSettingsSheet final : public QWidget {
+class QueueItemSettingsSheet final : public LiveSettingsSheet {
 public:
-    QueueItemSettingsSheet(QueueSettingsServices inputs, std::string itemId)
-        : m_in(inputs)
+    QueueItemSettingsSheet(const QueueSettingsServices& services, std::string itemId)
+        : LiveSettingsSheet(services, QStringLiteral("queueItemSettingsSheet"), AppLocalizations::queueSongSettings())
         , m_id(std::move(itemId))
     {
-        setObjectName(QStringLiteral("queueItemSettingsSheet"));
-        setAccessibleName(AppLocalizations::queueSongSettings());
-        auto* outer = new QVBoxLayout(this);
-        outer->setContentsMargins(0, 0, 0, 0);
-        outer->setSpacing(0);
-        m_content = new QWidget(this);
-        outer->addWidget(m_content);
-        m_column = new QVBoxLayout(m_content);
+        m_column = new QVBoxLayout(content());
         m_column->setContentsMargins(20, 4, 20, 16);
         m_column->setSpacing(14);
-        // The empty body while the entry is gone: 1 px.
-        m_empty = new QWidget(this);
-        m_empty->setFixedHeight(1);
-        m_empty->hide();
-        outer->addWidget(m_empty);
-    }
-
-    void attach(ui::ModalOverlay* overlay)
-    {
-        m_overlay = overlay;
-        m_closer = new GoneSheetCloser(overlay, [this] { return !songEntryOf(m_in.room.value().get(), m_id); });
-        connect(&m_in.room, &StateHolder::changed, this, [this] { onRoom(); });
-        connect(&m_in.serverUrl, &StateHolder::changed, this, [this] { onRoom(); });
-        onRoom();
     }
 
 private:
-    QString httpBase() const { return wsUrlToHttpBase(m_in.serverUrl.value()); }
+    QString httpBase() const { return wsUrlToHttpBase(m_services.serverUrl.value()); }
 
-    bool report(bool sent)
-    {
-        if (!sent)
-            ui::showRoomChangeNotSaved(this);
-        return sent;
-    }
+    void attached() override { connect(&m_services.serverUrl, &StateHolder::changed, this, [this] { followRoom(); }); }
+    bool gone() const override { return !songEntryOf(m_services.room.value().get(), m_id); }
 
-    void onRoom()
+    void showSubject() override
     {
-        const protocol::Room* room = m_in.room.value().get();
-        const protocol::Ptr<QueueItem> item = songEntryOf(room, m_id);
-        if (!item) {
-            m_content->hide();
-            m_empty->show();
-            refitSheet(m_overlay);
-            m_closer->check();
-            return;
-        }
-        m_content->show();
-        m_empty->hide();
-        build(*item, *room->queueDefaults());
-        refitSheet(m_overlay);
+        const protocol::Room* room = m_services.room.value().get();
+        build(*songEntryOf(room, m_id), *room->queueDefaults());
     }
 
     void build(const QueueItem& item, const protocol::QueueDefaults& defaults)
     {
         const ui::AppTheme& theme = ui::themeOf(this);
         if (!m_header) {
-            m_header = new SheetHeader(m_in.covers, m_content);
+            m_header = new SheetHeader(m_services.covers, content());
             m_column->addWidget(m_header);
             m_swap = new SwapSongSection(
                 [this] {
                     // The sheet stays open; a redraw under the same id changes it in place.
-                    report(m_in.connection.rerollRandomItem(m_id));
+                    report(m_services.connection.rerollRandomItem(m_id));
                 },
-                m_content);
+                content());
             m_column->addWidget(m_swap);
             m_fade = new FadeOverrideSection(
-                item, defaults, m_in.scheduler,
-                [this](const ConnectionController::FadeChange& change) { return report(m_in.connection.setQueueItemFade(m_id, change)); },
-                m_content);
+                item, defaults, m_services.scheduler,
+                [this](const ConnectionController::FadeChange& change) { return report(m_services.connection.setQueueItemFade(m_id, change)); },
+                content());
             m_column->addWidget(m_fade);
-            auto* divider = new QWidget(m_content);
+            auto* divider = new QWidget(content());
             divider->setFixedHeight(1);
             divider->setStyleSheet(QStringLiteral("background: %1;").arg(QColor::fromRgba(theme.colors.outlineVariant).name(QColor::HexArgb)));
             m_column->addWidget(divider);
             m_speed = new SpeedOverrideSection(
-                item, m_in.scheduler, [this](double speed) { return report(m_in.connection.setQueueItemSpeed(m_id, speed)); }, m_content);
+                item, m_services.scheduler, [this](double speed) { return report(m_services.connection.setQueueItemSpeed(m_id, speed)); },
+                content());
             m_column->addWidget(m_speed);
-            m_caveat = new SourceCaveat(m_content);
+            m_caveat = new SourceCaveat(content());
             m_column->addWidget(m_caveat);
         }
         m_header->setSong(*item.track(), httpBase());
@@ -548,12 +512,7 @@ private:
         m_caveat->setTrack(*item.track());
     }
 
-    QueueSettingsServices m_in;
     std::string m_id;
-    QPointer<ui::ModalOverlay> m_overlay;
-    GoneSheetCloser* m_closer = nullptr;
-    QWidget* m_content;
-    QWidget* m_empty;
     QVBoxLayout* m_column;
     SheetHeader* m_header = nullptr;
     SwapSongSection* m_swap = nullptr;
@@ -562,23 +521,11 @@ private:
     SourceCaveat* m_caveat = nullptr;
 };
 
-QCoro::Task<> runQueueItemSettingsSheet(QWidget* context, QueueSettingsServices inputs, std::string itemId)
-{
-    auto* sheet = new QueueItemSettingsSheet(inputs, std::move(itemId));
-    ui::ModalOverlay* overlay = openFittedSheet(context, sheet);
-    if (!overlay) {
-        delete sheet;
-        co_return;
-    }
-    sheet->attach(overlay);
-    co_await overlay->closed();
-}
-
 } // namespace
 
 QCoro::Task<> showQueueItemSettingsSheet(QWidget* context, QueueSettingsServices inputs, const protocol::QueueItem& item)
 {
-    return runQueueItemSettingsSheet(context, inputs, item.id());
+    return runLiveSettingsSheet(context, [inputs, id = item.id()] { return new QueueItemSettingsSheet(inputs, id); });
 }
 
 } // namespace fc::screens

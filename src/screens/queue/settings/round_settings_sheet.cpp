@@ -2,11 +2,10 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/queue/settings/queue_settings_rules.h"
+#include "screens/queue/settings/queue_sheet_frame.h"
 #include "ui/components/icons.h"
 #include "ui/components/settings/labeled_slider.h"
 #include "ui/components/theme_scope.h"
-#include "ui/overlays/app_sheet.h"
-#include "ui/overlays/notices.h"
 #include "ui/theme/color_tokens.h"
 
 #include <QBoxLayout>
@@ -17,46 +16,27 @@ using l10n::AppLocalizations;
 
 namespace {
 
-class RoundSettingsSheet final : public QWidget {
+class RoundSettingsSheet final : public LiveSettingsSheet {
 public:
-    RoundSettingsSheet(QueueSettingsServices inputs, std::string roundInstanceId)
-        : m_in(inputs)
+    RoundSettingsSheet(const QueueSettingsServices& services, std::string roundInstanceId)
+        : LiveSettingsSheet(services, QStringLiteral("roundSettingsSheet"), AppLocalizations::roundSettingsSheet())
         , m_id(std::move(roundInstanceId))
     {
-        setObjectName(QStringLiteral("roundSettingsSheet"));
-        setAccessibleName(AppLocalizations::roundSettingsSheet());
-        auto* outer = new QVBoxLayout(this);
-        outer->setContentsMargins(0, 0, 0, 0);
-        outer->setSpacing(0);
-        m_content = new QWidget(this);
-        outer->addWidget(m_content);
-        m_empty = new QWidget(this);
-        m_empty->setFixedHeight(1);
-        m_empty->hide();
-        outer->addWidget(m_empty);
-    }
-
-    void attach(ui::ModalOverlay* overlay)
-    {
-        m_overlay = overlay;
-        buildUi();
-        m_closer = new GoneSheetCloser(overlay, [this] { return !summary().has_value(); });
-        connect(&m_in.room, &StateHolder::changed, this, [this] { onRoom(); });
-        onRoom();
     }
 
 private:
     // Built once the sheet is in its window, so it paints with the window's theme.
-    void buildUi()
+    void attached() override
     {
         const ui::AppTheme& theme = ui::themeOf(this);
-        auto* column = new QVBoxLayout(m_content);
+        QWidget* body = content();
+        auto* column = new QVBoxLayout(body);
         column->setContentsMargins(20, 4, 20, 16);
         column->setSpacing(0);
 
         auto* header = new QHBoxLayout;
         header->setSpacing(10);
-        auto* icon = new QLabel(QString(QChar(ui::icons::kFormatListNumbered)), m_content);
+        auto* icon = new QLabel(QString(QChar(ui::icons::kFormatListNumbered)), body);
         QFont iconFont(QStringLiteral("Material Icons"));
         iconFont.setPixelSize(22);
         icon->setFont(iconFont);
@@ -65,7 +45,7 @@ private:
         header->addWidget(icon, 0, Qt::AlignTop);
         auto* titles = new QVBoxLayout;
         titles->setSpacing(2);
-        m_title = new ui::ElidedLabel(m_content);
+        m_title = new ui::ElidedLabel(body);
         m_title->setObjectName(QStringLiteral("roundSettingsTitle"));
         ui::TextStyle titleStyle = theme.text.titleMedium;
         titleStyle.weight = 700;
@@ -75,33 +55,33 @@ private:
         titles->addWidget(m_title);
         ui::TextStyle small = theme.text.bodySmall;
         small.tabularFigures = true;
-        m_subtitle = sheetLabel(QString(), small, theme.colors.onSurfaceVariant, m_content);
+        m_subtitle = sheetLabel(QString(), small, theme.colors.onSurfaceVariant, body);
         m_subtitle->setObjectName(QStringLiteral("roundSettingsSubtitle"));
         titles->addWidget(m_subtitle);
         header->addLayout(titles, 1);
         column->addLayout(header);
 
         column->addSpacing(8);
-        auto* note = sheetLabel(AppLocalizations::roundSettingsNote(), theme.text.bodySmall, theme.colors.onSurfaceVariant, m_content, true);
+        auto* note = sheetLabel(AppLocalizations::roundSettingsNote(), theme.text.bodySmall, theme.colors.onSurfaceVariant, body, true);
         note->setObjectName(QStringLiteral("roundSettingsNote"));
         column->addWidget(note);
         column->addSpacing(14);
 
-        m_musicBlock = new QWidget(m_content);
+        m_musicBlock = new QWidget(body);
         auto* music = new QVBoxLayout(m_musicBlock);
         music->setContentsMargins(0, 0, 0, 0);
         music->setSpacing(2);
-        m_musicSlider = new ui::LabeledSlider(m_in.scheduler, {}, m_musicBlock);
+        m_musicSlider = new ui::LabeledSlider(m_services.scheduler, {}, m_musicBlock);
         m_musicSlider->setObjectName(QStringLiteral("roundMusicSlider"));
         music->addWidget(m_musicSlider);
         music->addWidget(hint(AppLocalizations::roundMusicLengthHint(), m_musicBlock));
         column->addWidget(m_musicBlock);
 
-        m_breakBlock = new QWidget(m_content);
+        m_breakBlock = new QWidget(body);
         auto* breaks = new QVBoxLayout(m_breakBlock);
         breaks->setContentsMargins(0, 16, 0, 0);
         breaks->setSpacing(2);
-        m_breakSlider = new ui::LabeledSlider(m_in.scheduler, {}, m_breakBlock);
+        m_breakSlider = new ui::LabeledSlider(m_services.scheduler, {}, m_breakBlock);
         m_breakSlider->setObjectName(QStringLiteral("roundBreakSlider"));
         breaks->addWidget(m_breakSlider);
         breaks->addWidget(hint(AppLocalizations::roundBreakLengthHint(), m_breakBlock));
@@ -116,26 +96,23 @@ private:
 
     std::optional<RoundSettingsSummary> summary() const
     {
-        const protocol::Room* room = m_in.room.value().get();
+        const protocol::Room* room = m_services.room.value().get();
         return room ? roundSettingsOf(room->queue(), m_id) : std::nullopt;
     }
 
-    void onRoom()
+    bool gone() const override { return !summary().has_value(); }
+
+    bool readSubject() override
     {
         m_shown = summary();
-        if (!m_shown) {
-            m_content->hide();
-            m_empty->show();
-            refitSheet(m_overlay);
-            m_closer->check();
-            return;
-        }
-        m_content->show();
-        m_empty->hide();
+        return m_shown.has_value();
+    }
+
+    void showSubject() override
+    {
         m_music.follow(m_shown->musicMs);
         m_break.follow(m_shown->breakMs);
         refresh();
-        refitSheet(m_overlay);
     }
 
     void refresh()
@@ -162,7 +139,7 @@ private:
             .onChangeEnd =
                 [this](double seconds) {
                     const std::int64_t ms = m_music.release(seconds);
-                    if (!report(m_in.connection.updateRound(m_id, std::nullopt, ms)))
+                    if (!report(m_services.connection.updateRound(m_id, std::nullopt, ms)))
                         m_music.revert(m_shown ? m_shown->musicMs : std::nullopt);
                     refresh();
                 },
@@ -184,29 +161,17 @@ private:
             .onChangeEnd =
                 [this](double seconds) {
                     const std::int64_t ms = m_break.release(seconds);
-                    if (!report(m_in.connection.updateRound(m_id, ms, std::nullopt)))
+                    if (!report(m_services.connection.updateRound(m_id, ms, std::nullopt)))
                         m_break.revert(m_shown ? m_shown->breakMs : std::nullopt);
                     refresh();
                 },
         });
     }
 
-    bool report(bool sent)
-    {
-        if (!sent)
-            ui::showRoomChangeNotSaved(this);
-        return sent;
-    }
-
-    QueueSettingsServices m_in;
     std::string m_id;
-    QPointer<ui::ModalOverlay> m_overlay;
-    GoneSheetCloser* m_closer = nullptr;
     std::optional<RoundSettingsSummary> m_shown;
     RoundLengthSlider m_music{kRoundDefaultMusicMs};
     RoundLengthSlider m_break{0};
-    QWidget* m_content;
-    QWidget* m_empty;
     ui::ElidedLabel* m_title = nullptr;
     QLabel* m_subtitle = nullptr;
     QWidget* m_musicBlock = nullptr;
@@ -215,21 +180,11 @@ private:
     ui::LabeledSlider* m_breakSlider = nullptr;
 };
 
-QCoro::Task<> runRoundSettingsSheet(QWidget* context, QueueSettingsServices inputs, std::string roundInstanceId)
-{
-    if (!context || !context->window())
-        co_return;
-    auto* sheet = new RoundSettingsSheet(inputs, std::move(roundInstanceId));
-    ui::ModalOverlay* overlay = openFittedSheet(context, sheet);
-    sheet->attach(overlay);
-    co_await overlay->closed();
-}
-
 } // namespace
 
 QCoro::Task<> showRoundSettingsSheet(QWidget* context, QueueSettingsServices inputs, std::string roundInstanceId)
 {
-    return runRoundSettingsSheet(context, inputs, std::move(roundInstanceId));
+    return runLiveSettingsSheet(context, [inputs, id = std::move(roundInstanceId)] { return new RoundSettingsSheet(inputs, id); });
 }
 
 } // namespace fc::screens

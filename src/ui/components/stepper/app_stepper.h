@@ -5,6 +5,7 @@
 
 #include "ui/components/component_rules.h"
 #include "ui/components/stepper/step_hold.h"
+#include "ui/components/stepper/stepper_range.h"
 
 #include <QWidget>
 
@@ -50,16 +51,6 @@ private:
     StepHold m_hold;
     std::unique_ptr<Timer> m_longPress;
     bool m_pressed = false;
-};
-
-// Where a stepper's value stands, in its own units (a speed, a tempo, seconds, a count): what a
-// screen reader's spin button reads beside the value's text.
-struct AppStepperRange {
-    double value = 0;
-    double minimum = 0;
-    double maximum = 0;
-    double step = 0;
-    bool operator==(const AppStepperRange&) const = default;
 };
 
 struct AppStepperConfig {
