@@ -72,12 +72,18 @@ protected:
     // turns while hidden.
     bool editorShown()
     {
+        const auto shown = [&] { return practice()->editor() && practice()->editor()->isVisible(); };
         for (int frames = 0; frames <= 20; ++frames) {
-            if (practice()->editor() && practice()->editor()->isVisible())
+            if (shown())
                 return true;
             nextFrame();
         }
-        return false;
+        // A list's rows are laid out a real frame after their paint; a loaded machine can hold that
+        // frame past the virtual ones.
+        return QTest::qWaitFor([&] {
+            nextFrame();
+            return shown();
+        });
     }
     std::vector<std::string> shownKeys() const
     {
