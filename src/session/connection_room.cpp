@@ -15,13 +15,12 @@ using namespace protocol;
 
 void ConnectionController::createRoom(const std::string& name)
 {
-    m_membership.joinAsked();
     send(CreateRoom({.name = name}));
 }
 
 void ConnectionController::joinRoom(const std::string& roomId)
 {
-    m_membership.joinAsked();
+    m_membership.joinAsked(roomId);
     send(JoinRoom({.roomId = roomId}));
 }
 

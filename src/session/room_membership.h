@@ -171,9 +171,14 @@ public:
     void left(const std::optional<std::string>& roomId = std::nullopt, const std::optional<std::string>& leaveRequestId = std::nullopt);
     // An "ack" or "error" quoting `answeredId` arrived: the server has handled that message.
     void answered(const std::string& answeredId);
-    // The user asks to be in a room again: states of the room left stop counting as stale, so a
-    // server that never answers a leave cannot keep the user out of it.
-    void joinAsked() { forgetLeave(); }
+    // The user asks to join `roomId` again: its states stop counting as stale, so a server that never
+    // answers a leave cannot keep the user out of it. A join elsewhere (or a new room) keeps them
+    // stale: a state of the room left that arrives meanwhile would show it for a moment.
+    void joinAsked(const std::string& roomId)
+    {
+        if (m.leavingRoomId == roomId)
+            forgetLeave();
+    }
     // The user left while the controller's own join is in flight: its answer is not shown.
     void abandonJoinInFlight();
     // A "room_state" for `sighting`'s room `roomId` arrived.

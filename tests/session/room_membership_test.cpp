@@ -204,7 +204,8 @@ TEST(RoomMembership, DropsLeavingAndTheEndOfARoomChangeOnlyWhatTheyShould)
          {.lastSighting = kBefore, .leavingRoomId = "room-1", .leaveRequestId = "req-9"}},
         {"another message's answer", kLeaving, [](RoomMembership& m) { m.answered("req-8"); }, kLeaving},
         {"the leave's answer", kLeaving, [](RoomMembership& m) { m.answered("req-9"); }, {.lastSighting = kBefore}},
-        {"a join asked for", kLeaving, [](RoomMembership& m) { m.joinAsked(); }, {.lastSighting = kBefore}},
+        {"a join of the room left", kLeaving, [](RoomMembership& m) { m.joinAsked("room-1"); }, {.lastSighting = kBefore}},
+        {"a join elsewhere", kLeaving, [](RoomMembership& m) { m.joinAsked("room-2"); }, kLeaving},
         {"a new socket", kLeaving, [](RoomMembership& m) { m.welcome("conn-3", std::nullopt); }, {.lastSighting = kBefore}},
     };
     for (const Case& c : cases) {
