@@ -10,14 +10,13 @@ include(CheckLinkerFlag)
 # runs the binary's tests after it was built (PRE_TEST), not as a step of the build: a build for the
 # run command or a benchmark starts no test binary.
 #
-# fc_add_test(<name> [WIDGETS | BUS] [PCH <family> | PCH_FROM <target>] [PROCESSORS <n>] [SOURCES ...] LIBS ...)
+# fc_add_test(<name> [WIDGETS | BUS] [PROCESSORS <n>] [SOURCES ...] LIBS ...)
 # One GoogleTest binary registered with CTest. It links fc_test_main, which prepares a headless Qt
 # application (a QApplication with WIDGETS, a QCoreApplication otherwise; with BUS a QApplication on
 # a virtual display of its own, read through the accessibility bus); a binary whose sources
-# bring their own main() keeps that one. PCH precompiles cmake/pch/<family>.h for it, PCH_FROM uses
-# the precompiled header of another test binary of the same folder that links the same libraries.
-# PROCESSORS tells CTest how many of its parallel slots each test takes (1 by default): a test held
-# to real-time limits takes more, so that a busy machine does not starve it.
+# bring their own main() keeps that one. It uses the test binaries' one precompiled header
+# (fc_test_pch below). PROCESSORS tells CTest how many of its parallel slots each test takes (1 by
+# default): a test held to real-time limits takes more, so that a busy machine does not starve it.
 # A test file of a family folder joins its binary from the folder's own CMakeLists.txt:
 #   target_sources(ui_widget_tests PRIVATE notices_test.cpp)
 option(FC_TESTS_FULL_DEBUG_INFO
@@ -64,7 +63,9 @@ endfunction()
 # goes to the project's headers its fixture includes (the composition root, the screens, the test
 # peer) and to the templates they instantiate, which a batch of files of one family shares. Files
 # whose file-local names meet another file's in a batch are listed with fc_unity_apart.
-set(FC_TEST_UNITY_BATCH 8 CACHE STRING "Test files compiled together in one unit (FC_UNITY)")
+# A batch's first file costs ~20 CPU-seconds (the project's headers and what they instantiate), each
+# further one ~1.5, so the batches are large; 16 files of the screens tests take ~2.5 GB to compile.
+set(FC_TEST_UNITY_BATCH 16 CACHE STRING "Test files compiled together in one unit (FC_UNITY)")
 function(fc_unity_tests target)
   if(FC_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${FC_TEST_UNITY_BATCH})
@@ -72,8 +73,34 @@ function(fc_unity_tests target)
   endif()
 endfunction()
 
+# One precompiled header for every test binary (cmake/pch/tests_widgets.h), compiled once by
+# fc_test_pch, a stub executable that exists for it alone: a copy per test folder cost ~25
+# CPU-seconds and ~250 MB each. GCC takes a precompiled header only where the macros it reads are
+# defined alike, so each test binary (fc_test_pch_settings) defines the three Qt module macros Qt
+# Test's header reads (QT_GUI_LIB, QT_WIDGETS_LIB, QT_NETWORK_LIB) whether it links those modules
+# or not, and leaves out Qt Test's folder macros (QT_TESTCASE_BUILDDIR, QT_TESTCASE_SOURCEDIR): they
+# differ in every folder and only QFINDTESTDATA reads them, which no test uses. The header's Qt Test
+# input helpers for windows and widgets are then compiled into every binary, so each links Qt
+# Widgets. A header that does not fit is refused (-Winvalid-pch, an error in CI builds). With
+# FC_PCH=OFF nothing of this applies.
+function(fc_test_pch_settings target)
+  if(FC_PCH)
+    target_link_libraries(${target} PRIVATE Qt6::Widgets Qt6::Network)
+    target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+  endif()
+endfunction()
+
+# fc_add_test_pch(): the owner of the test binaries' precompiled header; called once, before the
+# first fc_add_test.
+function(fc_add_test_pch)
+  fc_add_pch_owner(fc_test_pch tests_widgets GTest::gtest GTest::gmock Qt6::Test)
+  fc_test_binary_code(fc_test_pch)
+  fc_unity_tests(fc_test_pch)
+  fc_test_pch_settings(fc_test_pch)
+endfunction()
+
 function(fc_add_test name)
-  cmake_parse_arguments(ARG "WIDGETS;BUS" "PCH;PCH_FROM;PROCESSORS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS;BUS" "PROCESSORS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_BUS)
     set(main fc_test_main_bus)
@@ -88,11 +115,12 @@ function(fc_add_test name)
   fc_set_warnings(${name})
   fc_test_binary_code(${name})
   fc_unity_tests(${name})
-  if(ARG_PCH)
-    fc_precompile(${name} ${ARG_PCH})
-  elseif(ARG_PCH_FROM)
-    fc_precompile_from(${name} ${ARG_PCH_FROM})
-  endif()
+  fc_test_pch_settings(${name})
+  fc_precompile_from(${name} fc_test_pch)
+  # Its moc unit is empty (a test's own moc output is included by its file): loading the header
+  # there cost more than the unit itself.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   set(processors 1)
   if(ARG_PROCESSORS)
     set(processors ${ARG_PROCESSORS})

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace fc {
+namespace room_notifier_test { // a batched build compiles this file with others
 namespace {
 
 using namespace protocol;
@@ -208,4 +209,5 @@ TEST(CloneRoom, CopiesThroughTheJsonFormWithTheChanges)
 }
 
 } // namespace
+} // namespace room_notifier_test
 } // namespace fc

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace fc {
+namespace topic_holders_test { // a batched build compiles this file with others
 namespace {
 
 using namespace protocol;
@@ -229,4 +230,5 @@ TEST(RoomPlayback, SnapshotCarriesTheRelayedStateAndTellsWhichItemItDescribes)
 }
 
 } // namespace
+} // namespace topic_holders_test
 } // namespace fc

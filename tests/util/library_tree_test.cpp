@@ -8,6 +8,8 @@
 
 #include <memory>
 
+namespace library_tree_test { // a batched build compiles this file with others
+
 using namespace fc::protocol;
 using fc::PickerCrumb;
 
@@ -320,3 +322,4 @@ TEST(LibraryTree, TooltipOfARecentFolder)
     for (const auto& c : cases)
         EXPECT_EQ(fc::tooltipFor(*index.at(c.folderId), index), c.tooltip) << c.what;
 }
+} // namespace library_tree_test

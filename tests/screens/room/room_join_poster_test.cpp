@@ -35,6 +35,8 @@
 #include <string>
 #include <vector>
 
+namespace room_join_poster_test { // a batched build compiles this file with others
+
 using namespace fc;
 using screens::RoomInviteBlock;
 using screens::RoomJoinPoster;
@@ -389,3 +391,4 @@ TEST_F(RoomOnLoopback, RendersAtEachWindowSizeClass)
         EXPECT_EQ(decodeQrCodes(root), std::vector<QString>{lanLink()});
     }
 }
+} // namespace room_join_poster_test
