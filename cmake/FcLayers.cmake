@@ -45,13 +45,13 @@ function(fc_add_layer target folder)
   endif()
 endfunction()
 
-# Sources of a library are compiled a few at a time in one unit, so the project's own heavy headers
+# Sources of a library are compiled 16 at a time in one unit, so the project's own heavy headers
 # (the protocol's records, the holders) are parsed once per batch instead of once per file. A file
 # whose file-local helpers share a name with another file's is listed with fc_unity_apart.
 option(FC_UNITY "Compile each library's sources in batches" ON)
 function(fc_unity target)
   if(FC_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
     # A batch includes its sources, so GCC takes each for a header and warns about the file-local
     # types their coroutine frames and classes hold; only a real header could spread those.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)

@@ -81,7 +81,7 @@ public:
         auto running = m_data->inFlight.find(owner);
         if (running != m_data->inFlight.end())
             return awaitOutcome(running->second);
-        auto outcome = std::make_shared<detail::SharedOutcome<T>>();
+        auto outcome = std::make_shared<::fc::detail::SharedOutcome<T>>();
         m_data->inFlight[owner] = outcome;
         run(std::move(loader), m_data, owner, outcome);
         return awaitOutcome(outcome);
@@ -100,7 +100,7 @@ public:
     }
 
 private:
-    using Outcome = detail::SharedOutcome<T>;
+    using Outcome = ::fc::detail::SharedOutcome<T>;
     struct Data {
         std::map<std::string, T> values;
         std::map<std::string, std::shared_ptr<Outcome>> inFlight;
