@@ -98,14 +98,18 @@ protected:
     }
     // Advances time by `step` and waits for the device's next report. The reports sent before are
     // at the peer before they are counted, so a late one is never taken for the next.
+    // The step is taken a second at a time, each waiting for that second's push, so the report
+    // returned is the last one: pushes leave on the socket's own thread and can reach the peer apart.
     std::optional<Json> nextPush(const PlayerDevice& d, std::chrono::milliseconds step = 1s)
     {
         if (!test::waitUntilReceived(*d.connection, peer.ws()))
             return std::nullopt;
-        const auto before = pushes(d).size();
-        time.advance(step);
-        if (!waitFor([&] { return pushes(d).size() > before; }))
-            return std::nullopt;
+        for (std::chrono::milliseconds left = step; left > 0ms; left -= 1s) {
+            const auto before = pushes(d).size();
+            time.advance(std::min<std::chrono::milliseconds>(left, 1s));
+            if (!waitFor([&] { return pushes(d).size() > before; }))
+                return std::nullopt;
+        }
         return pushes(d).back();
     }
 
