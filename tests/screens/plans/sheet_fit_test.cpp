@@ -54,8 +54,12 @@ protected:
         startDetached(std::move(task), QStringLiteral("sheet"));
         test::settle();
         ASSERT_NE(overlay(), nullptr);
-        // Answers from the socket's thread can put the sheet's layout off by a turn or more: it is
-        // measured once its height holds.
+        settleHeight();
+    }
+    // Answers from the socket's thread and a body built over several turns can put the sheet's
+    // layout off by a turn or more: it is measured once its height holds.
+    void settleHeight()
+    {
         int height = -1;
         for (int turn = 0; turn < 50 && overlay() && overlay()->panel()->height() != height; ++turn) {
             height = overlay()->panel()->height();
@@ -122,26 +126,30 @@ protected:
     }
 
     // Opens the sheet at each window size, reveals its controls, checks them, renders it, and checks
-    // that hiding them again gives a shorter sheet.
+    // that hiding them again gives a shorter sheet. A sheet that saves each change opens from what
+    // the server last answered: `saved` says when the last size's changes are back, so the next
+    // opens as the first did.
     void atEachSize(const QString& name, const std::function<void()>& openSheet, const std::function<void()>& reveal,
-                    const std::function<void()>& hide, const char* saveName)
+                    const std::function<void()>& hide, const char* saveName, const std::function<bool()>& saved = {})
     {
         for (const QSize size : kSizes) {
             root.resize(size);
             test::settle();
+            if (saved)
+                ASSERT_TRUE(drive(saved)) << "the changes of the last size came back";
             openSheet();
             if (HasFatalFailure())
                 return;
             const int closedHeight = overlay()->panel()->height();
             reveal();
-            test::settle();
+            settleHeight();
             const QString what = QStringLiteral("%1 at %2x%3").arg(name).arg(size.width()).arg(size.height());
             EXPECT_GT(overlay()->panel()->height(), closedHeight) << what.toStdString() << ": the sheet grows with what it shows";
             expectEveryControlAboveSave(saveName, what);
             root.grab().save(QDir(test::outputDir()).filePath(QStringLiteral("%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height())));
             if (hide) {
                 hide();
-                test::settle();
+                settleHeight();
                 EXPECT_EQ(overlay()->panel()->height(), closedHeight) << what.toStdString() << ": and shrinks when they go";
             }
             closeSheet();
@@ -223,7 +231,8 @@ TEST_F(SheetFitTest, TheDanceSheetShowsItsOwnPlayTimeAboveDone)
             const auto held = heldRound(round->id());
             open(screens::showSlotSettingsSheet(view(), roundInputs(), 0, std::nullopt, {}, held, held->slotList()[0]));
         },
-        [&] { click(sheet()->customToggle()->toggle()); }, [&] { click(sheet()->customToggle()->toggle()); }, "slotSettingsDone");
+        [&] { click(sheet()->customToggle()->toggle()); }, [&] { click(sheet()->customToggle()->toggle()); }, "slotSettingsDone",
+        [&] { return !heldRound(round->id())->slotList()[0]->fadeDurationMs(); });
 }
 
 } // namespace
