@@ -135,8 +135,9 @@ protected:
         for (const QSize size : kSizes) {
             root.resize(size);
             test::settle();
-            if (saved)
+            if (saved) {
                 ASSERT_TRUE(drive(saved)) << "the changes of the last size came back";
+            }
             openSheet();
             if (HasFatalFailure())
                 return;
