@@ -64,7 +64,7 @@ endfunction()
 # peer) and to the templates they instantiate, which a batch of files of one family shares. Files
 # whose file-local names meet another file's in a batch are listed with fc_unity_apart.
 # A batch's first file costs ~20 CPU-seconds (the project's headers and what they instantiate), each
-# further one ~1.5, so the batches are large; 16 files of the screens tests take ~2.5 GB to compile.
+# further one ~1.5, so the batches are large; 16 files of the screens tests take ~2.2 GB to compile.
 set(FC_TEST_UNITY_BATCH 16 CACHE STRING "Test files compiled together in one unit (FC_UNITY)")
 function(fc_unity_tests target)
   if(FC_UNITY)
@@ -75,14 +75,13 @@ endfunction()
 
 # One precompiled header for every test binary (cmake/pch/tests_widgets.h), compiled once by
 # fc_test_pch, a stub executable that exists for it alone: a copy per test folder cost ~25
-# CPU-seconds and ~250 MB each. GCC takes a precompiled header only where the macros it reads are
-# defined alike, so each test binary (fc_test_pch_settings) defines the three Qt module macros Qt
-# Test's header reads (QT_GUI_LIB, QT_WIDGETS_LIB, QT_NETWORK_LIB) whether it links those modules
-# or not, and leaves out Qt Test's folder macros (QT_TESTCASE_BUILDDIR, QT_TESTCASE_SOURCEDIR): they
-# differ in every folder and only QFINDTESTDATA reads them, which no test uses. The header's Qt Test
-# input helpers for windows and widgets are then compiled into every binary, so each links Qt
-# Widgets. A header that does not fit is refused (-Winvalid-pch, an error in CI builds). With
-# FC_PCH=OFF nothing of this applies.
+# CPU-seconds and ~250 MB each. GCC takes a precompiled header only where every macro defined when it
+# was made is defined alike, so each test binary (fc_test_pch_settings) links Qt Widgets and Qt
+# Network, which defines the module macros Qt Test's header reads (QT_GUI_LIB, QT_WIDGETS_LIB,
+# QT_NETWORK_LIB) and links the input helpers for windows and widgets that header then compiles into
+# it; and it leaves out Qt Test's folder macros (QT_TESTCASE_BUILDDIR, QT_TESTCASE_SOURCEDIR): they
+# differ in every folder and only QFINDTESTDATA reads them, which no test uses. A header that does
+# not fit is refused (-Winvalid-pch, an error in CI builds). With FC_PCH=OFF nothing of this applies.
 function(fc_test_pch_settings target)
   if(FC_PCH)
     target_link_libraries(${target} PRIVATE Qt6::Widgets Qt6::Network)

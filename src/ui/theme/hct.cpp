@@ -42,13 +42,6 @@ Vec3 multiply(const Vec3& row, const Mat3& m)
 
 double signum(double x) { return x < 0 ? -1.0 : (x == 0 ? 0.0 : 1.0); }
 
-// Nearest integer, halves rounded up (towards +infinity).
-double roundHalfUp(double x)
-{
-    const double f = std::floor(x);
-    return x - f >= 0.5 ? f + 1 : f;
-}
-
 double lerp(double start, double stop, double amount) { return (1.0 - amount) * start + amount * stop; }
 
 double labF(double t)
@@ -342,6 +335,12 @@ quint32 findResultByJ(double hueRadians, double chroma, double y)
 }
 
 } // namespace
+
+double roundHalfUp(double x)
+{
+    const double f = std::floor(x);
+    return x - f >= 0.5 ? f + 1 : f;
+}
 
 double sanitizeDegrees(double degrees)
 {

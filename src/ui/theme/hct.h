@@ -23,6 +23,9 @@ Hct hctFromArgb(quint32 argb);
 quint32 argbFromHct(double hue, double chroma, double tone);
 inline quint32 argbFromHct(const Hct& hct) { return argbFromHct(hct.hue, hct.chroma, hct.tone); }
 
+// Nearest integer, halves rounded up (towards +infinity), as the tone rules round.
+double roundHalfUp(double x);
+
 // CIE L* and relative luminance Y (0..100) of colours and tones.
 double lstarFromArgb(quint32 argb);
 double yFromLstar(double lstar);

@@ -19,12 +19,6 @@ struct Palettes {
     Palette primary, secondary, tertiary, neutral, neutralVariant, error;
 };
 
-double roundHalfUp(double x)
-{
-    const double f = std::floor(x);
-    return x - f >= 0.5 ? f + 1 : f;
-}
-
 bool tonePrefersLightForeground(double tone) { return roundHalfUp(tone) < 60.0; }
 
 // The tone nearest to `bgTone` in the preferred direction that reaches `ratio` against it.
